@@ -6,8 +6,12 @@
 #include "Classes/Game/QuickActionController.h"
 #include "Classes/Game/QuickLaunchPlugin.h"
 #include "Classes/Korva/NativeSendMessages.h"
+#include "Classes/Korva/DeviceInfo.h"
 #include "Classes/Korva/EngineGlue.h"
 #include "Classes/Korva/ObjCRuntime.h"
+#include "Classes/UI/Input/GameControllers.h"
+#include "Classes/UI/Input/TouchInput.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -177,11 +181,22 @@ void KorvaAppController::createWindowAndViews()
     m_Window = std::make_unique<UIWindow>();
     m_Window->bounds = UIScreen::Main().bounds;
     m_KorvaView.reset(createKorvaView());
+    KorvaTouchShellContext touchContext;
+    touchContext.gameView = m_KorvaView.get();
+    touchContext.atLeast80 = KorvaSystemVersion.atLeast80;
+    touchContext.atLeast90 = KorvaSystemVersion.atLeast90;
+    touchContext.atLeast91 = KorvaSystemVersion.atLeast91;
+    touchContext.deviceGeneration = KorvaQueryDeviceGeneration();
+    touchContext.contentOrientation = [] { return KorvaGetView() != nullptr ? KorvaGetView()->contentOrientation() : 1; };
+    touchContext.screenDPI = &KorvaQueryScreenDPI;
+    KorvaSetTouchShellContext(touchContext);
     m_MainDisplay = DisplayManager::Instance().mainDisplay();
     m_MainDisplay->createWithWindowAndView(m_Window.get(), m_KorvaView.get());
     createUI();
     PerformSelector("preStartKorva");
-    // The keyboard delegate comes with the keyboard issue.
+    // One delegate for the process: a controller launched again (tests) keeps it.
+    if (KeyboardDelegate::Existing() == nullptr)
+        KeyboardDelegate::Initialize();
 }
 
 void KorvaAppController::applicationDidBecomeActive(UIApplication& application)
@@ -252,8 +267,9 @@ void KorvaAppController::applicationDidReceiveMemoryWarning(UIApplication&)
 void KorvaAppController::applicationWillTerminate(UIApplication&)
 {
     EchoLifeCycle("-> applicationWillTerminate()");
-    KorvaShutdownEngine();
+    // The sensors stop before the engine's memory goes with its shutdown.
     KorvaStopMotionSensors();
+    KorvaShutdownEngine();
 }
 
 void KorvaAppController::applicationPerformActionForShortcutItemCompletionHandler(UIApplication&, const UIKitShortcutItem& item,

@@ -31,6 +31,8 @@ packages=(
   # Fonts: FreeType faces and the system font lookup, and the two font
   # families the lookup's own configuration lists.
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-noto-cjk
+  # Property lists (the bundle's Info.plist, provisioning profiles).
+  libplist-dev
 )
 # Callers that need more (the fuzz build needs clang) name them as arguments.
 packages+=("$@")

@@ -8,6 +8,9 @@
 
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/PlayerPrefs.h"
+#include "Classes/UI/Input/GameControllers.h"
+#include "Classes/UI/Input/TouchInput.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
 #include "Runtime/CommandLine/CommandLine.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
@@ -240,28 +243,6 @@ uint32_t GetAppInBackgroundBehavior()
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     return settings != nullptr ? static_cast<uint32_t>(settings->iosAppInBackgroundBehavior) : 0u;
-}
-
-// The sensors and keyboard issues fill these.
-void KorvaStartMotionSensors()
-{
-}
-void KorvaStopMotionSensors()
-{
-}
-void KorvaResetTouches()
-{
-}
-void KorvaUpdateGyroData()
-{
-}
-void KorvaUpdateTouches()
-{
-    if (s_GlueHostHooks.updateTouches != nullptr)
-        s_GlueHostHooks.updateTouches();
-}
-void TouchScreenKeyboardShowIfRequested()
-{
 }
 
 void KorvaSetQuitPaths(void (*callQuitHandler)(), void (*removeRootViews)())

@@ -61,29 +61,21 @@ void KorvaUpdateKeyboardBeforeFrame();
 // The player setting iosAppInBackgroundBehavior (0 without player settings).
 uint32_t GetAppInBackgroundBehavior();
 
-// The steps of later parts of the shell, called in their places: displays'
-// surfaces, motion sensors, touches and the on-screen keyboard. The touches
-// step runs the host's touch source (see KorvaHostHooks).
+// The displays' surfaces, called in its place. The touches and the motion
+// sensors are Classes/UI/Input's, the keyboard Classes/UI/Keyboard's.
 void KorvaTeardownDisplays();
-void KorvaStartMotionSensors();
-void KorvaStopMotionSensors();
-void KorvaResetTouches();
-void KorvaUpdateGyroData();
-void KorvaUpdateTouches();
-void TouchScreenKeyboardShowIfRequested();
 
 // The controller's quit paths (Part of the application controller), which the
 // quit check calls after the engine shut down.
 void KorvaSetQuitPaths(void (*callQuitHandler)(), void (*removeRootViews)());
 
 // What a host (the headless player, tests) watches: each frame the loop runs,
-// the touches of each frame, and the engine's shutdown before it starts (the
-// world still loaded) and once the graphics device is gone. Null for none.
+// and the engine's shutdown before it starts (the world still loaded) and
+// once the graphics device is gone. Null for none.
 struct KorvaHostHooks
 {
     void (*beforeFrame)() = nullptr;
     void (*afterFrame)() = nullptr;
-    void (*updateTouches)() = nullptr;
     void (*engineStopping)() = nullptr;
     void (*deviceDestroyed)() = nullptr;
     // The host runs engine frames on display-link ticks only: the shell's own

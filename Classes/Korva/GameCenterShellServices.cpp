@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Classes/Korva/DeviceInfo.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
 #include "Platform/GameKit/GameKit.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -19,6 +21,23 @@ bool HasCode(ScriptingMethodPtr entry)
 class GameCenterShellPage final : public ShellDeviceServices
 {
 public:
+    const char* const* GetLocaleFontRecord() override { return KorvaGetLocaleFontRecord(); }
+
+    // The on-screen keyboard: one shared keyboard, whichever record asks.
+    void TouchScreenKeyboardCreate(TouchScreenKeyboardRecord& record, const EngineString& text, uint32_t keyboardType, bool autocorrection,
+                                   bool multiline, bool secure, bool alert, const EngineString& placeholder) override
+    {
+        ::TouchScreenKeyboardCreate(record, text, keyboardType, autocorrection, multiline, secure, alert, placeholder);
+    }
+    void TouchScreenKeyboardDestroy(TouchScreenKeyboardRecord& record) override { ::TouchScreenKeyboardDestroy(record); }
+    EngineString TouchScreenKeyboardGetText(TouchScreenKeyboardRecord&) override { return ::TouchScreenKeyboardGetText(); }
+    void TouchScreenKeyboardSetText(TouchScreenKeyboardRecord&, const EngineString& text) override { ::TouchScreenKeyboardSetText(text); }
+    void TouchScreenKeyboardSetHideInput(bool hide) override { ::TouchScreenKeyboardSetHideInput(hide); }
+    bool TouchScreenKeyboardGetActive(TouchScreenKeyboardRecord&) override { return ::TouchScreenKeyboardGetActive(); }
+    void TouchScreenKeyboardSetActive(TouchScreenKeyboardRecord&, bool active) override { ::TouchScreenKeyboardSetActive(active); }
+    bool TouchScreenKeyboardGetDone(TouchScreenKeyboardRecord&) override { return ::TouchScreenKeyboardGetDone(); }
+    bool TouchScreenKeyboardGetWasCanceled(TouchScreenKeyboardRecord&) override { return ::TouchScreenKeyboardGetWasCanceled(); }
+    void HideKeyboard() override { TouchScreenKeyboardHideForSceneLoad(); }
     void GameCenterAuthenticate() override
     {
         GameKit::AuthenticateLocalPlayer([this](bool authenticated, const std::string& error)

@@ -1,14 +1,8 @@
 #include "Classes/Korva/ObjCRuntime.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 void KorvaAssertionFailure(const char* message, const char* source)
 {
-    std::fflush(stdout);
-    std::fprintf(stderr, "Assertion failure in %s: %s\n", source != nullptr ? source : "", message != nullptr ? message : "");
-    std::fflush(stderr);
-    std::abort();
+    NSAssertionFailure(message, source);
 }
 
 void ObjCSetKnownInstanceMethod(ObjCClass* cls, const char* selector, ObjCMethodImp imp)

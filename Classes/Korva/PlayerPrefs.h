@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Runtime/Strings/EngineString.h"
 
@@ -24,3 +25,30 @@ public:
     // resume); false, after logging why, when it could not.
     static bool Sync();
 };
+
+// The key as the user defaults keep it: its UTF-8 text with every "@" replaced
+// by "_", so "a@b" and "a_b" address one preference.
+std::string PlayerPrefsKeyToNSString(const EngineString& key);
+
+// Conversions between engine strings and the platform's strings (UTF-8 text
+// here). Null or text that is no valid UTF-8 gives the empty string.
+EngineString KorvaStringFromNSStringOrEmpty(const std::string* string);
+std::string KorvaNSStringFromString(const EngineString& string);
+std::string KorvaNSStringFromCString(const char* text);
+
+// The analytics configuration's bundle information, filled by the getters on
+// first use; a field left empty is asked again on the next call.
+struct BundleInfoRecord
+{
+    EngineString identifier;
+    EngineString version;
+    EngineString installStore;
+};
+// The Info.plist's "CFBundleIdentifier".
+const EngineString& GetBundleIdentifier(BundleInfoRecord& record);
+// "CFBundleShortVersionString" when present, else "CFBundleVersion".
+const EngineString& GetBundleVersion(BundleInfoRecord& record);
+// "Apple Store" for a store install (install mode 1), else empty.
+const EngineString& GetInstallStore(BundleInfoRecord& record);
+// Assigns the NUL-terminated text (null: empty) to one of the record's fields.
+void SetBundleInfoString(EngineString& field, const char* text);

@@ -65,12 +65,6 @@ void UpdateRenderingResolution(int32_t width, int32_t height)
     GetCameraServices().RefreshImplicitAspects();
 }
 
-float KorvaQueryScreenDPI()
-{
-    // The device facts come with the input issue's device table.
-    return 0.0f;
-}
-
 void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, int32_t fullScreen, int32_t refreshRate)
 {
     m_RequestWidth = width;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Classes/Korva/DeviceInfo.h"
 #include "Runtime/Player/ScreenManager.h"
 
 // The shell's screen record: what the game view last reported and what the
@@ -34,8 +35,6 @@ void OrientRequestedResolution(int32_t orientation);
 // The size the engine renders at, after the main surface was re-created; the
 // on-screen cameras of implicit aspect recompute it.
 void UpdateRenderingResolution(int32_t width, int32_t height);
-// The screen's density; 0 until the device facts know it.
-float KorvaQueryScreenDPI();
 
 struct ScreenResolution
 {

@@ -1,11 +1,13 @@
 #include "Classes/Korva/SystemInfo.h"
 
+#include "Classes/Korva/DeviceInfo.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/Utilities/PhysicalMemory.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/utsname.h>
 
 namespace
 {
@@ -26,10 +28,10 @@ const LanguageCode kCodes[] = {
     {"id", 20}, {"in", 20}, {"it", 21}, {"ja", 22}, {"ko", 23}, {"lv", 24}, {"lt", 25}, {"no", 26}, {"nb", 26}, {"pl", 27}, {"pt", 28},
     {"ro", 29}, {"ru", 30}, {"sr", 31}, {"sk", 32}, {"sl", 33}, {"es", 34}, {"sv", 35}, {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39},
 };
+} // namespace
 
-// The first language of the environment in tag form: "pt_BR.UTF-8" reads "pt-BR";
-// the C and POSIX locales name no language.
-std::string EnvironmentLanguageTag()
+// The C and POSIX locales name no language.
+std::string SystemInfo::EnvironmentLanguageTag()
 {
     const char* const variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
     for (const char* variable : variables)
@@ -49,7 +51,6 @@ std::string EnvironmentLanguageTag()
     }
     return std::string();
 }
-} // namespace
 
 namespace SystemInfo
 {
@@ -80,7 +81,9 @@ int32_t SystemLanguageFromTag(const char* tag)
 
 int32_t GetSystemLanguage()
 {
-    static const int32_t s_Language = SystemLanguageFromTag(EnvironmentLanguageTag().c_str());
+    static int32_t s_Language = -1;
+    if (s_Language < 0)
+        s_Language = SystemLanguageFromTag(KorvaQuerySystemLanguage());
     return s_Language;
 }
 } // namespace SystemInfo
@@ -88,4 +91,40 @@ int32_t GetSystemLanguage()
 int32_t SystemInfo::GetGraphicsMemoryMB()
 {
     return GraphicsMemoryMBFromPhysical(GetPhysicalMemoryMB());
+}
+
+EngineString SystemInfo::GetOperatingSystem()
+{
+    const char* name = KorvaQuerySystemName();
+    const char* version = KorvaQuerySystemVersion();
+    return EngineString(name != nullptr ? name : "") + " " + (version != nullptr ? version : "");
+}
+
+EngineString SystemInfo::GetDeviceModel()
+{
+    return EngineString(KorvaQueryDeviceModel());
+}
+
+EngineString SystemInfo::GetMACAddress()
+{
+    const char* identifier = KorvaQueryMACAddress();
+    return EngineString(identifier != nullptr ? identifier : "");
+}
+
+EngineString SystemInfo::GetProcessorType()
+{
+    struct utsname names;
+    if (uname(&names) != 0 || names.machine[0] == '\0')
+        return EngineString("UNKNOWN");
+    return EngineString(names.machine);
+}
+
+int32_t SystemInfo::GetProcessorFrequencyMHz()
+{
+    return 0;
+}
+
+bool SystemInfo::IsIPhone()
+{
+    return KorvaIsIPhone();
 }

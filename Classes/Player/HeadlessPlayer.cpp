@@ -28,6 +28,11 @@
 #include "Classes/Korva/ShellServices.h"
 #include "Classes/Korva/iPhoneWWW.h"
 #include "Classes/KorvaAppController.h"
+#include "Classes/UI/Input/TouchInput.h"
+#include "Platform/CoreMotion/CoreMotion.h"
+#include "Platform/GameController/GameController.h"
+#include "Platform/UIKit/TextInput.h"
+#include "Platform/UIKit/Touch.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/QuartzCore/DisplayLink.h"
@@ -36,7 +41,6 @@
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TouchPointer.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Loading/KorvaScene.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
@@ -132,7 +136,7 @@ void (*s_RunStart)() = nullptr;
 void (*s_RunEnd)() = nullptr;
 AnalyticsServices* s_AnalyticsServices = nullptr;
 // The scripted touches of the run, when it has any.
-ScriptedTouchScreen* s_TouchScreen = nullptr;
+ScriptedTouchSource* s_TouchScreen = nullptr;
 int64_t s_TouchFrame = 0;
 
 void NoteTouchSceneLoaded(SceneHandle handle, LoadedObjectQueue&, int32_t)
@@ -390,14 +394,13 @@ struct HostRun
     int status = kHeadlessPlayerExitSuccess;
     FrameCounts counts;
     HeadlessGfxDevice* nullDevice = nullptr;
-    std::unique_ptr<ScriptedTouchScreen> touches;
+    std::unique_ptr<ScriptedTouchSource> touches;
     // Kept inline: nothing of the run is on the heap after the engine's
     // allocators are gone.
     PacedRunLoopClock pacedClock;
     std::optional<SteppedRunLoopClock> steppedClock;
     bool defaultResourcesMissing = false;
     bool summaryDone = false;
-    int64_t lastTouchTick = -1;
     std::chrono::steady_clock::time_point firstTick;
     // The frame being measured.
     std::chrono::steady_clock::time_point frameStart;
@@ -414,6 +417,8 @@ public:
 };
 ShellRealClock s_ShellRealClock;
 
+void DeliverToGameView(int32_t phase, const std::vector<UITouch*>& touches, UIEvent& event);
+
 // Once the engine has graphics, before its first scene: the test build's
 // fakes, the touches and the clock of the run.
 void HostBeforeFirstScene()
@@ -429,16 +434,18 @@ void HostBeforeFirstScene()
         run.nullDevice = static_cast<HeadlessGfxDevice*>(&GetGfxDevice());
     if (s_RunStart != nullptr)
         s_RunStart();
+    // The scripts' controllers connect through the framework's bundle.
+    InstallGameControllerFramework();
     if (!run.options.touchLines.empty() || !run.options.touchesFile.empty())
     {
         TouchScript script;
         std::string error;
         // The host checked the script before the run began.
         BuildHeadlessPlayerTouchScript(run.options, script, error);
-        run.touches = std::make_unique<ScriptedTouchScreen>(std::move(script), static_cast<float>(GetScreenManager().GetHeight()));
+        run.touches = std::make_unique<ScriptedTouchSource>(std::move(script), KorvaGetView(), GetScreenManager().GetWidth(),
+                                                            GetScreenManager().GetHeight(), &DeliverToGameView);
         s_TouchScreen = run.touches.get();
         s_TouchFrame = 0;
-        SetTouchPointerServices(s_TouchScreen);
         GetGlobalCallbacks().sceneLoaded.Register(&NoteTouchSceneLoaded);
     }
     GetSceneLoadFailureCallbacks().Register(&RecordSceneLoadFailure);
@@ -453,6 +460,100 @@ void HostBeforeFirstScene()
     run.defaultResourcesMissing = !IsFileCreated(defaultResources.c_str());
     std::signal(SIGINT, &OnInterrupt);
     std::signal(SIGTERM, &OnInterrupt);
+}
+
+// The system hands a touch set to the game view's touch method of its phase.
+void DeliverToGameView(int32_t phase, const std::vector<UITouch*>& touches, UIEvent& event)
+{
+    KorvaView* view = KorvaGetView();
+    if (view == nullptr)
+        return;
+    switch (static_cast<UITouchPhase>(phase))
+    {
+    case UITouchPhase::Began:
+        view->touchesBegan(touches, &event);
+        break;
+    case UITouchPhase::Moved:
+    case UITouchPhase::Stationary:
+        view->touchesMoved(touches, &event);
+        break;
+    case UITouchPhase::Ended:
+        view->touchesEnded(touches, &event);
+        break;
+    case UITouchPhase::Cancelled:
+        view->touchesCancelled(touches, &event);
+        break;
+    }
+}
+
+// What a person does with a controller: it connects or goes, an element
+// moves, the pause button is pressed.
+void DeliverControllerEvent(const TouchScriptEvent& event)
+{
+    GCControllerClass& controllers = InstallGameControllerFramework();
+    const size_t index = static_cast<size_t>(event.joystick - 1);
+    if (event.kind == TouchScriptEvent::Kind::Controller)
+    {
+        if (event.element == "none")
+            controllers.Disconnect(index);
+        else
+            controllers.Connect(index, event.element == "extended" ? GCController::Profile::Extended : GCController::Profile::Basic);
+        return;
+    }
+    GCController* controller = controllers.At(index);
+    if (controller == nullptr)
+        return;
+    if (event.kind == TouchScriptEvent::Kind::Pause)
+    {
+        controller->PressPause();
+        return;
+    }
+    GCExtendedGamepad* extended = controller->extendedGamepad.get();
+    GCGamepad* pad = extended != nullptr ? extended : controller->gamepad.get();
+    if (pad == nullptr)
+        return;
+    const float value = event.values[0];
+    const std::string& element = event.element;
+    // A pad direction moves its axis too, as the hardware's does.
+    auto direction = [value](GCControllerButtonInput& button, float& axis, float sign)
+    {
+        button.value = value < 0.0f ? -value : value;
+        axis = sign * button.value;
+    };
+    if (element == "dpad.up")
+        direction(pad->dpad.up, pad->dpad.yAxis, 1.0f);
+    else if (element == "dpad.down")
+        direction(pad->dpad.down, pad->dpad.yAxis, -1.0f);
+    else if (element == "dpad.left")
+        direction(pad->dpad.left, pad->dpad.xAxis, -1.0f);
+    else if (element == "dpad.right")
+        direction(pad->dpad.right, pad->dpad.xAxis, 1.0f);
+    else if (element == "buttonA")
+        pad->buttonA.value = value;
+    else if (element == "buttonB")
+        pad->buttonB.value = value;
+    else if (element == "buttonX")
+        pad->buttonX.value = value;
+    else if (element == "buttonY")
+        pad->buttonY.value = value;
+    else if (element == "leftShoulder")
+        pad->leftShoulder.value = value;
+    else if (element == "rightShoulder")
+        pad->rightShoulder.value = value;
+    else if (extended == nullptr)
+        return;
+    else if (element == "leftTrigger")
+        extended->leftTrigger.value = value;
+    else if (element == "rightTrigger")
+        extended->rightTrigger.value = value;
+    else if (element == "leftThumbstick.x")
+        extended->leftThumbstick.xAxis = value;
+    else if (element == "leftThumbstick.y")
+        extended->leftThumbstick.yAxis = value;
+    else if (element == "rightThumbstick.x")
+        extended->rightThumbstick.xAxis = value;
+    else if (element == "rightThumbstick.y")
+        extended->rightThumbstick.yAxis = value;
 }
 
 void DeliverScriptEvent(const TouchScriptEvent& event)
@@ -479,6 +580,27 @@ void DeliverScriptEvent(const TouchScriptEvent& event)
         // None of that type installed: the home screen offers nothing to choose.
         application.ChooseShortcutItem(event.shortcutType);
         break;
+    case TouchScriptEvent::Kind::KeyboardType:
+        UIKitKeyboard::Type(event.shortcutType);
+        break;
+    case TouchScriptEvent::Kind::KeyboardReturn:
+        UIKitKeyboard::PressReturn();
+        break;
+    case TouchScriptEvent::Kind::KeyboardDone:
+        UIKitKeyboard::PressBarItem(UIBarButtonItem::SystemItem::Done);
+        break;
+    case TouchScriptEvent::Kind::KeyboardCancel:
+        UIKitKeyboard::PressBarItem(UIBarButtonItem::SystemItem::Cancel);
+        break;
+    case TouchScriptEvent::Kind::Controller:
+    case TouchScriptEvent::Kind::Pad:
+    case TouchScriptEvent::Kind::Pause:
+        DeliverControllerEvent(event);
+        break;
+    case TouchScriptEvent::Kind::Accel:
+        CMMotionManager::DeliverAccelerometerSample(CMAcceleration{event.values[0], event.values[1], event.values[2]},
+                                                    NSRunLoop::Main().GetClock().Now());
+        break;
     }
 }
 
@@ -502,6 +624,8 @@ bool HostBeforeTick(int64_t tick)
     {
         for (const TouchScriptEvent& event : run.touches->TakeEvents(tick))
             DeliverScriptEvent(event);
+        // The touches of the tick, which its frame publishes.
+        run.touches->DeliverTouches(tick, NSRunLoop::Main().GetClock().Now());
     }
     return true;
 }
@@ -573,20 +697,6 @@ void HostAfterFrame()
     }
 }
 
-// The frame's touches: the script's lines of this tick, once per tick.
-void HostUpdateTouches()
-{
-    HostRun& run = *s_HostRun;
-    if (run.touches == nullptr)
-        return;
-    if (s_TouchFrame != run.lastTouchTick)
-    {
-        run.lastTouchTick = s_TouchFrame;
-        run.touches->BeginFrame(s_TouchFrame);
-    }
-    SimulateMouseWithTouches(0);
-}
-
 // The engine starts shutting down with the world still loaded: the summary,
 // the test build's end and the run's failures.
 void HostEngineStopping()
@@ -618,10 +728,11 @@ void HostEngineStopping()
     if (s_TouchScreen != nullptr)
     {
         GetGlobalCallbacks().sceneLoaded.Unregister(&NoteTouchSceneLoaded);
-        SetTouchPointerServices(nullptr);
         s_TouchScreen = nullptr;
     }
     run.touches.reset();
+    // The framework's bundle goes with the engine's memory it was made in.
+    RemoveGameControllerFramework();
     if (TimeManager* time = GetTimeManager())
         time->SetRealClock(nullptr);
 }
@@ -687,7 +798,6 @@ void HostBeforeApplication()
     KorvaHostHooks hooks;
     hooks.beforeFrame = &HostBeforeFrame;
     hooks.afterFrame = &HostAfterFrame;
-    hooks.updateTouches = &HostUpdateTouches;
     hooks.engineStopping = &HostEngineStopping;
     hooks.deviceDestroyed = &HostDeviceDestroyed;
     // Nothing is shown between presents: the run's frames are its ticks.
@@ -957,6 +1067,7 @@ void InstallHeadlessPlayerModules()
     shell.scripting = &GetPlayerScriptingServices(s_ScriptingRuntime.stop, &DeliverNativeSendMessages);
     shell.analytics = s_AnalyticsServices;
     shell.webTransport = &GetKorvaWebTransport();
+    shell.touchPointer = &GetShellTouchPointerServices();
     InstallEngineModules(shell);
 }
 

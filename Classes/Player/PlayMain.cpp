@@ -29,6 +29,8 @@
 //                              installed action is chosen, as a person
 //                              chooses it (none installed: nothing): the
 //                              script line "F shortcut <the game's type>".
+//   --device-model TEXT        the device's hardware model (default: the
+//                              machine's architecture name).
 //   --system-version TEXT      the device's system version string (default
 //                              "9.0"); a major version of 8 or less has no
 //                              home-screen actions.
@@ -87,6 +89,8 @@ const char kPlayUsage[] = "\n"
                           "  --screen WxH[@S]   the main screen in points and its scale (default 1024x768@1)\n"
                           "  --shortcut F       before frame F (from 1) choose the installed\n"
                           "                     home-screen action, as a person does (none: nothing)\n"
+                          "  --device-model TEXT  the device's hardware model, such as \"iPhone8,1\" (default:\n"
+                          "                     the machine's architecture name)\n"
                           "  --system-version TEXT  the device's system version (default \"9.0\"); at a\n"
                           "                     major version of 8 or less no action is installed\n";
 
@@ -258,6 +262,16 @@ int main(int argc, char** argv)
             s_ShortcutLines.push_back(std::to_string(frame) + " shortcut " + kPlayShortcutType);
             arguments.push_back("--touch");
             arguments.push_back(s_ShortcutLines.back().c_str());
+            ++i;
+        }
+        else if (i > 0 && std::strcmp(argv[i], "--device-model") == 0)
+        {
+            if (i + 1 >= argc)
+            {
+                std::fprintf(stderr, "korva-player-play: --device-model needs a value\n");
+                return 2;
+            }
+            UIKitDevice::SetModelIdentifier(argv[i + 1]);
             ++i;
         }
         else if (i > 0 && std::strcmp(argv[i], "--system-version") == 0)

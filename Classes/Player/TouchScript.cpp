@@ -9,6 +9,10 @@
 #include <limits>
 #include <sstream>
 
+#include "Classes/UI/Input/TouchInput.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Touch.h"
+
 namespace
 {
 constexpr long kTouchScriptMaximumFileSize = 16L * 1024 * 1024;
@@ -117,7 +121,112 @@ constexpr TouchEventWord kTouchEventWords[] = {
     {"foreground", TouchScriptEvent::Kind::Foreground},
     {"memory-warning", TouchScriptEvent::Kind::MemoryWarning},
     {"shortcut", TouchScriptEvent::Kind::Shortcut},
+    {"keyboard-type", TouchScriptEvent::Kind::KeyboardType},
+    {"keyboard-return", TouchScriptEvent::Kind::KeyboardReturn},
+    {"keyboard-done", TouchScriptEvent::Kind::KeyboardDone},
+    {"keyboard-cancel", TouchScriptEvent::Kind::KeyboardCancel},
+    {"controller", TouchScriptEvent::Kind::Controller},
+    {"pad", TouchScriptEvent::Kind::Pad},
+    {"pause", TouchScriptEvent::Kind::Pause},
+    {"accel", TouchScriptEvent::Kind::Accel},
 };
+
+const char* const kTouchPadElements[] = {"dpad.up",          "dpad.down",        "dpad.left",         "dpad.right",
+                                         "buttonA",          "buttonB",          "buttonX",           "buttonY",
+                                         "leftShoulder",     "rightShoulder",    "leftTrigger",       "rightTrigger",
+                                         "leftThumbstick.x", "leftThumbstick.y", "rightThumbstick.x", "rightThumbstick.y"};
+
+// A value from -1 to 1.
+bool TouchPadValue(const std::string& word, float& out)
+{
+    return TouchPixel(word, out) && out >= -1.0f && out <= 1.0f;
+}
+
+// The words after the event's: keyboard, controller, pad, pause and accel lines.
+bool ReadDeviceEventWords(TouchScriptEvent& event, const std::vector<std::string>& words, const std::string& text, const std::string& file,
+                          size_t& end, std::string& error)
+{
+    const int32_t line = event.line;
+    auto joystick = [&](size_t at)
+    {
+        int64_t number = 0;
+        if (words.size() <= at || !TouchWholeNumber(words[at], 1, 11, number))
+        {
+            error = TouchExpected(file, line, "a joystick number from 1 to 11", words.size() <= at ? "" : words[at]);
+            return false;
+        }
+        event.joystick = static_cast<int32_t>(number);
+        return true;
+    };
+    switch (event.kind)
+    {
+    case TouchScriptEvent::Kind::KeyboardType:
+    {
+        // The rest of the line, as written after one space.
+        const size_t at = text.find("keyboard-type");
+        const size_t start = at + std::string("keyboard-type").size();
+        event.shortcutType = start < text.size() ? text.substr(start + 1) : std::string();
+        while (!event.shortcutType.empty() && event.shortcutType.back() == '\r')
+            event.shortcutType.pop_back();
+        end = words.size();
+        return true;
+    }
+    case TouchScriptEvent::Kind::Controller:
+        if (!joystick(2))
+            return false;
+        if (words.size() < 4 || (words[3] != "extended" && words[3] != "basic" && words[3] != "none"))
+        {
+            error = TouchExpected(file, line, "extended, basic or none", words.size() < 4 ? "" : words[3]);
+            return false;
+        }
+        event.element = words[3];
+        end = 4;
+        return true;
+    case TouchScriptEvent::Kind::Pad:
+    {
+        if (!joystick(2))
+            return false;
+        bool known = false;
+        for (const char* element : kTouchPadElements)
+            known = known || (words.size() >= 4 && words[3] == element);
+        if (!known)
+        {
+            error = TouchExpected(file, line, "a pad element", words.size() < 4 ? "" : words[3]);
+            return false;
+        }
+        event.element = words[3];
+        const std::string state = words.size() < 5 ? "" : words[4];
+        if (state == "down" || state == "up")
+            event.values[0] = state == "down" ? 1.0f : 0.0f;
+        else if (!TouchPadValue(state, event.values[0]))
+        {
+            error = TouchExpected(file, line, "down, up or a value from -1 to 1", state);
+            return false;
+        }
+        event.state = state;
+        end = 5;
+        return true;
+    }
+    case TouchScriptEvent::Kind::Pause:
+        if (!joystick(2))
+            return false;
+        end = 3;
+        return true;
+    case TouchScriptEvent::Kind::Accel:
+        for (size_t i = 0; i < 3; ++i)
+        {
+            if (words.size() <= 2 + i || !TouchPixel(words[2 + i], event.values[i]))
+            {
+                error = TouchExpected(file, line, "an acceleration in units of gravity", words.size() <= 2 + i ? "" : words[2 + i]);
+                return false;
+            }
+        }
+        end = 5;
+        return true;
+    default:
+        return true;
+    }
+}
 
 const char* TouchEventWordOf(TouchScriptEvent::Kind kind)
 {
@@ -130,10 +239,12 @@ const char* TouchEventWordOf(TouchScriptEvent::Kind kind)
 }
 
 // "F <event> [TYPE]" after its frame was read; false with the error.
-bool AddTouchScriptEvent(TouchScript& script, const std::vector<std::string>& words, TouchScriptEvent event, const std::string& file,
-                         std::string& error)
+bool AddTouchScriptEvent(TouchScript& script, const std::vector<std::string>& words, const std::string& text, TouchScriptEvent event,
+                         const std::string& file, std::string& error)
 {
     size_t end = 2;
+    if (!ReadDeviceEventWords(event, words, text, file, end, error))
+        return false;
     if (event.kind == TouchScriptEvent::Kind::Shortcut)
     {
         if (words.size() < 3)
@@ -221,7 +332,7 @@ bool AddTouchScriptLine(TouchScript& script, const std::string& text, const std:
             event.frame = step.frame;
             event.kind = entry.kind;
             event.line = line;
-            return AddTouchScriptEvent(script, words, std::move(event), file, error);
+            return AddTouchScriptEvent(script, words, text, std::move(event), file, error);
         }
     }
     if (words.size() < 2 || !TouchPixel(words[1], step.x))
@@ -383,22 +494,47 @@ std::string FormatTouchScript(const TouchScript& script)
             if (size_t(event.section) != section)
                 continue;
             out << event.frame << ' ' << TouchEventWordOf(event.kind);
-            if (event.kind == TouchScriptEvent::Kind::Shortcut)
+            switch (event.kind)
+            {
+            case TouchScriptEvent::Kind::Shortcut:
+            case TouchScriptEvent::Kind::KeyboardType:
                 out << ' ' << event.shortcutType;
+                break;
+            case TouchScriptEvent::Kind::Controller:
+                out << ' ' << event.joystick << ' ' << event.element;
+                break;
+            case TouchScriptEvent::Kind::Pad:
+                out << ' ' << event.joystick << ' ' << event.element << ' ' << event.state;
+                break;
+            case TouchScriptEvent::Kind::Pause:
+                out << ' ' << event.joystick;
+                break;
+            case TouchScriptEvent::Kind::Accel:
+            {
+                char values[96];
+                std::snprintf(values, sizeof(values), " %.9g %.9g %.9g", static_cast<double>(event.values[0]),
+                              static_cast<double>(event.values[1]), static_cast<double>(event.values[2]));
+                out << values;
+                break;
+            }
+            default:
+                break;
+            }
             out << '\n';
         }
     }
     return out.str();
 }
 
-ScriptedTouchScreen::ScriptedTouchScreen(TouchScript script, float screenHeight)
-    : m_Script(std::move(script)), m_ScreenHeight(screenHeight), m_SectionStart(m_Script.anchors.size() + 1, -1)
+ScriptedTouchSource::ScriptedTouchSource(TouchScript script, UIView* view, int32_t screenWidth, int32_t screenHeight, Delivery delivery)
+    : m_Script(std::move(script)), m_View(view), m_Delivery(delivery), m_ScreenWidth(static_cast<float>(screenWidth)),
+      m_ScreenHeight(static_cast<float>(screenHeight)), m_SectionStart(m_Script.anchors.size() + 1, -1)
 {
     m_SectionStart[0] = 0;
     ScheduleSection(0);
 }
 
-void ScriptedTouchScreen::ScheduleSection(size_t section)
+void ScriptedTouchSource::ScheduleSection(size_t section)
 {
     const int64_t start = m_SectionStart[section];
     for (size_t i = 0; i < m_Script.steps.size(); ++i)
@@ -414,7 +550,7 @@ void ScriptedTouchScreen::ScheduleSection(size_t section)
     }
 }
 
-std::vector<TouchScriptEvent> ScriptedTouchScreen::TakeEvents(int64_t frame)
+std::vector<TouchScriptEvent> ScriptedTouchSource::TakeEvents(int64_t frame)
 {
     std::vector<TouchScriptEvent> events;
     const auto due = m_DueEvents.find(frame);
@@ -428,7 +564,7 @@ std::vector<TouchScriptEvent> ScriptedTouchScreen::TakeEvents(int64_t frame)
     return events;
 }
 
-void ScriptedTouchScreen::SceneLoaded(const std::string& name, const std::string& path, int64_t frame)
+void ScriptedTouchSource::SceneLoaded(const std::string& name, const std::string& path, int64_t frame)
 {
     // Each anchor counts the loads of its own scene; a load counted once for
     // a name also counts for the path only when they are the same text.
@@ -450,95 +586,103 @@ void ScriptedTouchScreen::SceneLoaded(const std::string& name, const std::string
     }
 }
 
-void ScriptedTouchScreen::BeginFrame(int64_t frame)
+double ScriptedTouchSource::PointForPixel(float pixel, float pixels, double points, bool flip)
 {
-    // Touches that ended last frame go; the others stand still unless moved.
-    std::vector<Live> kept;
-    for (Live& touch : m_Touches)
+    if (!(pixels > 0.0f) || !(points > 0.0))
+        return 0.0;
+    const float extent = static_cast<float>(points);
+    // The table's own arithmetic, in 32-bit floats.
+    auto screenOf = [pixels, extent, flip](float point) { return flip ? pixels - (pixels * point) / extent : (pixels * point) / extent; };
+    const double exact = flip ? (1.0 - static_cast<double>(pixel) / pixels) * points : static_cast<double>(pixel) / pixels * points;
+    float candidate = static_cast<float>(exact);
+    if (screenOf(candidate) == pixel)
+        return candidate;
+    // Rounding moved it: the nearest float point that maps back exactly.
+    float below = candidate;
+    float above = candidate;
+    for (int step = 0; step < 64; ++step)
     {
-        if (touch.ended)
-            continue;
-        touch.record.shellWord2 = kTouchPhaseStationary;
-        touch.record.shellWords1[2] = 0;
-        touch.record.shellWords1[3] = 0;
-        kept.push_back(touch);
+        below = std::nextafter(below, -HUGE_VALF);
+        above = std::nextafter(above, HUGE_VALF);
+        if (screenOf(below) == pixel)
+            return below;
+        if (screenOf(above) == pixel)
+            return above;
     }
-    m_Touches = std::move(kept);
+    return candidate;
+}
 
+void ScriptedTouchSource::Send(const std::shared_ptr<UITouch>& touch)
+{
+    UIEvent event;
+    event.allTouches.reserve(m_Live.size());
+    for (const Live& live : m_Live)
+        event.allTouches.push_back(live.touch.get());
+    const std::vector<UITouch*> touches{touch.get()};
+    if (m_Delivery != nullptr)
+    {
+        m_Delivery(static_cast<int32_t>(touch->phase), touches, event);
+        return;
+    }
+    switch (touch->phase)
+    {
+    case UITouchPhase::Began:
+        KorvaTouchesBegan(touches, event);
+        break;
+    case UITouchPhase::Moved:
+    case UITouchPhase::Stationary:
+        KorvaTouchesMoved(touches, event);
+        break;
+    case UITouchPhase::Ended:
+        KorvaTouchesEnded(touches, event);
+        break;
+    case UITouchPhase::Cancelled:
+        KorvaTouchesCancelled(touches, event);
+        break;
+    }
+}
+
+void ScriptedTouchSource::DeliverTouches(int64_t frame, double timestamp)
+{
     const auto due = m_Due.find(frame);
     if (due == m_Due.end())
         return;
     std::vector<size_t> indices = std::move(due->second);
     m_Due.erase(due);
     std::sort(indices.begin(), indices.end());
+    const double width = m_View != nullptr ? m_View->bounds.width : 0.0;
+    const double height = m_View != nullptr ? m_View->bounds.height : 0.0;
     for (const size_t i : indices)
     {
         const TouchScriptStep& step = m_Script.steps[i];
-        Live* touch = nullptr;
-        for (Live& live : m_Touches)
-        {
-            if (live.record.shellWord0 == step.finger)
-                touch = &live;
-        }
+        auto live = std::find_if(m_Live.begin(), m_Live.end(), [&step](const Live& touch) { return touch.finger == step.finger; });
+        const UIPoint point{PointForPixel(step.x, m_ScreenWidth, width, false), PointForPixel(step.y, m_ScreenHeight, height, true)};
         if (step.kind == TouchScriptStep::Kind::Down)
         {
-            if (touch != nullptr)
+            if (live != m_Live.end())
                 continue;
             Live added;
-            added.record.shellWord0 = step.finger;
-            added.record.tapCount = 1;
-            added.record.position = Vector2f(step.x, step.y);
-            std::memcpy(&added.record.shellWords1[0], &step.x, sizeof(float));
-            std::memcpy(&added.record.shellWords1[1], &step.y, sizeof(float));
-            added.record.shellWord2 = kTouchPhaseBegan;
-            m_Touches.push_back(added);
+            added.finger = step.finger;
+            added.touch = std::make_shared<UITouch>();
+            added.touch->view = m_View;
+            added.touch->location = point;
+            added.touch->previousLocation = point;
+            added.touch->timestamp = timestamp;
+            added.touch->phase = UITouchPhase::Began;
+            m_Live.push_back(added);
+            Send(added.touch);
             continue;
         }
-        // The parser lets no other step come without its down.
-        if (touch == nullptr)
+        // The parser lets no other step come without its down; a stay sends nothing.
+        if (live == m_Live.end() || step.kind == TouchScriptStep::Kind::Stay)
             continue;
-        const Vector2f delta(step.x - touch->record.position.x, step.y - touch->record.position.y);
-        std::memcpy(&touch->record.shellWords1[2], &delta.x, sizeof(float));
-        std::memcpy(&touch->record.shellWords1[3], &delta.y, sizeof(float));
-        touch->record.position = Vector2f(step.x, step.y);
-        switch (step.kind)
-        {
-        case TouchScriptStep::Kind::Move:
-            touch->record.shellWord2 = kTouchPhaseMoved;
-            break;
-        case TouchScriptStep::Kind::Stay:
-            touch->record.shellWord2 = kTouchPhaseStationary;
-            break;
-        case TouchScriptStep::Kind::Up:
-            touch->record.shellWord2 = kTouchPhaseEnded;
-            touch->ended = true;
-            break;
-        case TouchScriptStep::Kind::Down:
-            break;
-        }
+        const std::shared_ptr<UITouch> touch = live->touch;
+        touch->previousLocation = touch->location;
+        touch->location = point;
+        touch->timestamp = timestamp;
+        touch->phase = step.kind == TouchScriptStep::Kind::Up ? UITouchPhase::Ended : UITouchPhase::Moved;
+        if (step.kind == TouchScriptStep::Kind::Up)
+            m_Live.erase(live);
+        Send(touch);
     }
-}
-
-size_t ScriptedTouchScreen::GetActiveTouchCount()
-{
-    size_t live = 0;
-    for (const Live& touch : m_Touches)
-    {
-        if (!touch.ended)
-            ++live;
-    }
-    return live;
-}
-
-size_t ScriptedTouchScreen::GetTouchCount()
-{
-    return m_Touches.size();
-}
-
-bool ScriptedTouchScreen::GetTouch(size_t index, TouchRecord& out)
-{
-    if (index >= m_Touches.size())
-        return false;
-    out = m_Touches[index].record;
-    return true;
 }

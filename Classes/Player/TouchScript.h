@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "Runtime/Input/TouchPointer.h"
+struct UIEvent;
+struct UITouch;
+struct UIView;
 
 // Scripted touches for the headless player: lines "F X Y down|move|stay|up|tap
 // [finger=N]" given with --touch or read from a --touches file, where the file
@@ -17,7 +20,15 @@
 // foreground", "F memory-warning" and "F shortcut TYPE" are what the system
 // tells the application between frames F - 1 and F (the home screen's choice
 // of the installed action of that type for "shortcut"); F counts display-link
-// ticks.
+// ticks. So are what a person does with the keyboard, the controllers and the
+// device between those frames: "F keyboard-type TEXT" (the rest of the line
+// replaces the editor's text, through its delegate), "F keyboard-return", "F
+// keyboard-done", "F keyboard-cancel"; "F controller N extended|basic|none"
+// (joystick N, from 1, connected or gone), "F pad N ELEMENT down|up|VALUE"
+// (ELEMENT one of dpad.up, dpad.down, dpad.left, dpad.right, buttonA, buttonB,
+// buttonX, buttonY, leftShoulder, rightShoulder, leftTrigger, rightTrigger,
+// leftThumbstick.x, leftThumbstick.y, rightThumbstick.x, rightThumbstick.y;
+// VALUE from -1 to 1), "F pause N"; "F accel X Y Z" (in units of gravity).
 
 struct TouchScriptStep
 {
@@ -52,12 +63,27 @@ struct TouchScriptEvent
         Foreground,
         MemoryWarning,
         Shortcut,
+        KeyboardType,
+        KeyboardReturn,
+        KeyboardDone,
+        KeyboardCancel,
+        Controller,
+        Pad,
+        Pause,
+        Accel,
     };
     int32_t section = 0;
     int64_t frame = 0;
     Kind kind = Kind::Resign;
-    // The shortcut item's type.
+    // The shortcut item's type; the typed text.
     std::string shortcutType;
+    // The joystick number, from 1.
+    int32_t joystick = 0;
+    // "extended", "basic" or "none"; the pad's element and its "down", "up" or value.
+    std::string element;
+    std::string state;
+    // The pad's value; the accelerometer's x, y and z.
+    float values[3] = {0.0f, 0.0f, 0.0f};
     int32_t line = 0;
 };
 
@@ -93,37 +119,53 @@ bool LoadTouchScriptFile(TouchScript& script, const std::string& path, std::stri
 // The script as a --touches file (the writer of the tests and the fuzz seeds).
 std::string FormatTouchScript(const TouchScript& script);
 
-// The touch screen the script plays: before each frame the host calls
-// BeginFrame with the frame's number (from 1), then SimulateMouseWithTouches.
-// A touch that went up stays for its frame with phase 3, then goes; a live
-// touch no line moves this frame is stationary (phase 2).
-class ScriptedTouchScreen final : public TouchPointerServices
+// The system's touches the script plays, handed to the game view's touch
+// entry points between frames: before tick F the host calls DeliverTouches
+// with F (from 1), and the touch table publishes them in that tick's frame.
+// A line's screen pixels (from the bottom left) become the view's points (from
+// the top left), chosen so that the table's records come out at the same
+// pixels. "down", "move" and "up" send began, moved and ended; "stay" sends
+// nothing, since a touch no event moved is stationary by the table's rule.
+// Each touch object lives from its down to its up.
+class ScriptedTouchSource
 {
 public:
-    ScriptedTouchScreen(TouchScript script, float screenHeight);
+    // Where a touch set goes with its phase (the game view's touch methods);
+    // null hands it to the touch table's entry points.
+    using Delivery = void (*)(int32_t phase, const std::vector<UITouch*>& touches, UIEvent& event);
+
+    // The view the touches land in, its bounds in points, and the engine's
+    // rendering size in pixels.
+    ScriptedTouchSource(TouchScript script, UIView* view, int32_t screenWidth, int32_t screenHeight, Delivery delivery = nullptr);
 
     // A completed load of the scene (its name or path), in the frame given.
     void SceneLoaded(const std::string& name, const std::string& path, int64_t frame);
-    void BeginFrame(int64_t frame);
+    // Sends the frame's touch events, each as one event whose full set holds
+    // every live touch; timestamps from the clock given (seconds).
+    void DeliverTouches(int64_t frame, double timestamp);
     // The life-cycle events due before the frame, in script order; each once.
     std::vector<TouchScriptEvent> TakeEvents(int64_t frame);
+    size_t GetLiveTouchCount() const { return m_Live.size(); }
 
-    size_t GetActiveTouchCount() override;
-    size_t GetTouchCount() override;
-    bool GetTouch(size_t index, TouchRecord& out) override;
-    float GetScreenHeight() override { return m_ScreenHeight; }
+    // The view point whose screen position is exactly the pixel along one
+    // axis (flip: the y axis, which grows downwards in points).
+    static double PointForPixel(float pixel, float pixels, double points, bool flip);
 
 private:
     struct Live
     {
-        TouchRecord record{};
-        bool ended = false;
+        int32_t finger = 0;
+        std::shared_ptr<UITouch> touch;
     };
     // Files the steps of a section whose start frame just became known under
     // the frames they run in.
     void ScheduleSection(size_t section);
+    void Send(const std::shared_ptr<UITouch>& touch);
 
     TouchScript m_Script;
+    UIView* m_View;
+    Delivery m_Delivery;
+    float m_ScreenWidth;
     float m_ScreenHeight;
     // The frame each section counts from (section 0: 0); -1 until known.
     std::vector<int64_t> m_SectionStart;
@@ -134,11 +176,5 @@ private:
     std::map<int64_t, std::vector<size_t>> m_DueEvents;
     std::map<std::string, int32_t> m_Loads;
     // Fingers in the order they went down.
-    std::vector<Live> m_Touches;
+    std::vector<Live> m_Live;
 };
-
-// The phase codes the managed touch record holds.
-constexpr int32_t kTouchPhaseBegan = 0;
-constexpr int32_t kTouchPhaseMoved = 1;
-constexpr int32_t kTouchPhaseStationary = 2;
-constexpr int32_t kTouchPhaseEnded = 3;

@@ -17,6 +17,7 @@
 #include "Classes/Korva/ObjCRuntime.h"
 #include "Classes/Korva/ShellServices.h"
 #include "Classes/KorvaAppController.h"
+#include "Classes/UI/Input/TouchInput.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -52,7 +53,6 @@ const ::testing::Environment* const s_ShellEnvironment = KORVA_TEST_ENVIRONMENT(
 
 int s_StartKorvaCalls = 0;
 int s_ShortcutCalls = 0;
-int s_TouchUpdates = 0;
 int s_Frames = 0;
 
 // A controller of the class (registered once) as the shared application's
@@ -72,7 +72,6 @@ protected:
         UIApplication::Shared().SetDelegate(m_Controller);
         s_StartKorvaCalls = 0;
         s_ShortcutCalls = 0;
-        s_TouchUpdates = 0;
         s_Frames = 0;
         m_Build = NewTestObject<BuildSettings>();
         m_Player = NewTestObject<PlayerSettings>();
@@ -81,7 +80,6 @@ protected:
         StorePlayerPause(0);
         KorvaSetSystemVersionFlags("9.0");
         KorvaHostHooks hooks;
-        hooks.updateTouches = [] { ++s_TouchUpdates; };
         hooks.beforeFrame = [] { ++s_Frames; };
         KorvaSetHostHooks(hooks);
     }
@@ -414,12 +412,13 @@ TEST_F(ShellController, ADisplayLinkFrameIsNeverInBatchMode)
 
 TEST_F(ShellController, APausedInputUpdateSamplesNothing)
 {
+    const uint32_t before = KorvaTouchTable().frameNumber;
     StorePlayerPause(2);
     KorvaUpdateInputBeforeFrame();
-    EXPECT_EQ(s_TouchUpdates, 0);
+    EXPECT_EQ(KorvaTouchTable().frameNumber, before);
     StorePlayerPause(0);
     KorvaUpdateInputBeforeFrame();
-    EXPECT_EQ(s_TouchUpdates, 1);
+    EXPECT_NE(KorvaTouchTable().frameNumber, before) << "the touch table published a frame";
 }
 
 TEST_F(ShellController, ShutdownWithNoMountedHandlerRunsTheOtherSteps)

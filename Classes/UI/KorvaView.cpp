@@ -4,7 +4,9 @@
 #include "Classes/Korva/ScreenManagerIPhone.h"
 #include "Classes/Korva/SurfaceGlue.h"
 #include "Classes/KorvaAppController.h"
+#include "Classes/UI/Input/TouchInput.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Platform/UIKit/Touch.h"
 #include "Platform/QuartzCore/Layers.h"
 
 namespace
@@ -143,20 +145,24 @@ void KorvaView::recreateGLESSurface()
 }
 
 // The touch input's entries come with the input issue.
-void KorvaView::touchesBegan(const std::vector<UITouch*>&, UIEvent*)
+void KorvaView::touchesBegan(const std::vector<UITouch*>& touches, UIEvent* event)
 {
+    KorvaTouchesBegan(touches, event != nullptr ? *event : UIEvent());
 }
 
-void KorvaView::touchesEnded(const std::vector<UITouch*>&, UIEvent*)
+void KorvaView::touchesEnded(const std::vector<UITouch*>& touches, UIEvent* event)
 {
+    KorvaTouchesEnded(touches, event != nullptr ? *event : UIEvent());
 }
 
-void KorvaView::touchesCancelled(const std::vector<UITouch*>&, UIEvent*)
+void KorvaView::touchesCancelled(const std::vector<UITouch*>& touches, UIEvent* event)
 {
+    KorvaTouchesCancelled(touches, event != nullptr ? *event : UIEvent());
 }
 
-void KorvaView::touchesMoved(const std::vector<UITouch*>&, UIEvent*)
+void KorvaView::touchesMoved(const std::vector<UITouch*>& touches, UIEvent* event)
 {
+    KorvaTouchesMoved(touches, event != nullptr ? *event : UIEvent());
 }
 
 int32_t OnSurfaceSizeChanged(uint32_t width, uint32_t height, int32_t orientation)

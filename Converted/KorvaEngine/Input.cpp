@@ -111,6 +111,18 @@ TV_BODY(KorvaEngine_Touch_get_position)
     return self->m_Position;
 }
 
+TV_BODY(KorvaEngine_Touch_get_rawPosition)
+{
+    (void)method;
+    return self->m_RawPosition;
+}
+
+TV_BODY(KorvaEngine_Touch_get_deltaPosition)
+{
+    (void)method;
+    return self->m_PositionDelta;
+}
+
 TV_BODY(KorvaEngine_Touch_get_phase)
 {
     (void)method;

@@ -44,3 +44,20 @@ int CC_SHA1_Final(unsigned char* digest, CC_SHA1_CTX* context)
     EVP_MD_CTX_free(state);
     return result;
 }
+
+unsigned char* CC_MD5(const void* data, CC_LONG length, unsigned char* digest)
+{
+    if (digest == nullptr)
+        return nullptr;
+    static const unsigned char s_Empty = 0;
+    unsigned int size = 0;
+    const bool ok =
+        EVP_Digest(length != 0 ? data : &s_Empty, length, digest, &size, EVP_md5(), nullptr) == 1 && size == CC_MD5_DIGEST_LENGTH;
+    if (!ok)
+    {
+        for (int i = 0; i < CC_MD5_DIGEST_LENGTH; ++i)
+            digest[i] = 0;
+        return nullptr;
+    }
+    return digest;
+}

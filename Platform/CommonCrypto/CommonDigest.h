@@ -9,6 +9,7 @@
 using CC_LONG = uint32_t;
 
 constexpr int CC_SHA1_DIGEST_LENGTH = 20;
+constexpr int CC_MD5_DIGEST_LENGTH = 16;
 
 struct CC_SHA1_CTX
 {
@@ -28,3 +29,7 @@ struct CC_SHA1_CTX
 int CC_SHA1_Init(CC_SHA1_CTX* context);
 int CC_SHA1_Update(CC_SHA1_CTX* context, const void* data, CC_LONG length);
 int CC_SHA1_Final(unsigned char* digest, CC_SHA1_CTX* context);
+
+// The one-shot MD5 digest of length bytes into 16 bytes; returns digest, or
+// null when the backing library failed (digest then holds zeros).
+unsigned char* CC_MD5(const void* data, CC_LONG length, unsigned char* digest);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+
+class PropertyList;
 
 // Stand-in for the platform's bundles of frameworks: a path names a bundle only
 // when one was registered for it (tests register fakes; this system ships none,
@@ -36,3 +39,19 @@ private:
     std::map<std::string, void*> m_Functions;
     std::map<std::string, void*> m_Classes;
 };
+
+// The application's own bundle: the folder FileManager gives as the bundle
+// folder. Its information dictionary is the "Info.plist" at its top, read at
+// each call (the callers keep what they need). Main thread.
+namespace MainBundle
+{
+std::string GetBundlePath();
+// Null when the bundle has no readable "Info.plist" dictionary.
+std::unique_ptr<PropertyList> ReadInfoDictionary();
+// The string under the key of the information dictionary; false when there is
+// none or it is no string.
+bool GetInfoString(const char* key, std::string& out);
+// "<bundle>/<name>.<type>" when that file exists, else empty. Names with a
+// path separator or "..", which could leave the bundle, find nothing.
+std::string PathForResource(const char* name, const char* type);
+} // namespace MainBundle

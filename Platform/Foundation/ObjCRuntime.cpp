@@ -1,5 +1,7 @@
 #include "Platform/Foundation/ObjCRuntime.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -96,4 +98,12 @@ bool ObjCObject::PerformSelector(const char* selector, void* argument)
         return false;
     imp(this, argument);
     return true;
+}
+
+void NSAssertionFailure(const char* message, const char* source)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "Assertion failure in %s: %s\n", source != nullptr ? source : "", message != nullptr ? message : "");
+    std::fflush(stderr);
+    std::abort();
 }

@@ -64,3 +64,7 @@ struct ObjCObject
 
     ObjCClass* isa;
 };
+
+// The platform's assertion handler: prints "Assertion failure in <source>:
+// <message>" to standard error and ends the process.
+[[noreturn]] void NSAssertionFailure(const char* message, const char* source);

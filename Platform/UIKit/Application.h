@@ -36,6 +36,9 @@ struct UIView : ObjCObject
 
     UIRect bounds;
     double contentScaleFactor = 1.0;
+    // hidden, and whether the view is first responder (text editors).
+    bool hidden = false;
+    bool firstResponder = false;
     UIView* superview = nullptr;
     std::vector<UIView*> subviews;
 
@@ -67,7 +70,6 @@ struct UIWindow : UIView
     UIViewController* rootViewController = nullptr;
     UIScreen* screen = nullptr;
     bool visible = false;
-    bool hidden = false;
 };
 
 // The stand-in classes' handler slots are the class "UIViewController"'s

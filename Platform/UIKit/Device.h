@@ -17,4 +17,17 @@ bool CanVibrate();
 // line set another. Main thread.
 std::string GetSystemVersion();
 void SetSystemVersion(std::string version);
+// The system name: "Linux".
+std::string GetSystemName();
+
+// The hardware model identifier ("hw.machine"): the one a test or the
+// player's --device-model set, else the machine's architecture name.
+std::string GetModelIdentifier();
+void SetModelIdentifier(std::string model);
+
+// identifierForVendor: a random UUID made on first use and kept in the file
+// "VendorIdentifier" of the folder given (the preferences folder), so every
+// run of the application reads the same one. Never a hardware address or the
+// machine's identifier. Empty when no randomness could be had.
+std::string GetVendorIdentifier(const std::string& folder);
 } // namespace UIKitDevice

@@ -2,6 +2,7 @@
 
 #include "Runtime/EngineClasses/EngineModuleList.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
+#include "Runtime/Input/TouchPointer.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Services/Analytics.h"
 #include "Runtime/Services/Scripting.h"
@@ -18,6 +19,7 @@ void InstallEngineModules(const EngineShellProviders& shell)
     SetGLESShellServices(shell.gles);
     SetAnalyticsServices(shell.analytics);
     SetWebTransportServices(shell.webTransport);
+    SetTouchPointerServices(shell.touchPointer);
     for (const EngineModuleRecord* module = g_EngineModules; module->library != nullptr; ++module)
         module->registerModule();
 }
@@ -37,4 +39,5 @@ void RemoveEngineModules()
     SetGLESShellServices(nullptr);
     SetAnalyticsServices(nullptr);
     SetWebTransportServices(nullptr);
+    SetTouchPointerServices(nullptr);
 }

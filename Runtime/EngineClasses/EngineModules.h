@@ -6,6 +6,7 @@ class GLESShellServices;
 class ILoadingScriptingServices;
 class ScriptingServices;
 class ShellDeviceServices;
+class TouchPointerServices;
 class WebTransportServices;
 
 // The shell's providers, which live in a layer above the engine: the host
@@ -23,6 +24,8 @@ struct EngineShellProviders
     AnalyticsServices* analytics = nullptr;
     // The connections that web requests drive.
     WebTransportServices* webTransport = nullptr;
+    // The touch records of each frame: the shell's touch table.
+    TouchPointerServices* touchPointer = nullptr;
 };
 
 // The one root of the engine's installation: every host that starts the engine

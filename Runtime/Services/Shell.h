@@ -83,6 +83,14 @@ bool IsDefaultApplicationShellServices();
 struct TouchScreenKeyboardRecord
 {
     EngineString text;
+    // What the script asked for: the keyboard type, a copy of the
+    // placeholder and the four flags.
+    int32_t keyboardType = 0;
+    EngineString placeholder;
+    bool autocorrection = false;
+    bool multiline = false;
+    bool secure = false;
+    bool alert = false;
 };
 
 // The shell's platform objects behind a local notification, a remote

@@ -50,6 +50,7 @@
 #include "tools/DataTool/Internal/ScriptFields.h"
 #include "tools/DataTool/Internal/StoredFields.h"
 #include "tools/DataTool/Internal/WrittenFiles.h"
+#include "Platform/Foundation/PropertyList.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/ShaderBake/ShaderBake.h"
 
@@ -1357,6 +1358,64 @@ std::string Plural(size_t count, const char* singular, const char* plural)
 }
 } // namespace
 
+// The player setting's last value in the description, or the fallback.
+std::string PlayerSettingValue(const DataDescription& description, const char* field, const char* fallback)
+{
+    std::string value = fallback;
+    for (const DataSetting& setting : description.settings)
+    {
+        if (setting.managerClass == "PlayerSettings" && setting.field == field)
+            value = setting.value;
+    }
+    return value;
+}
+
+bool PlayerSettingFlag(const DataDescription& description, const char* field)
+{
+    const std::string value = PlayerSettingValue(description, field, "0");
+    return value == "1" || value == "true";
+}
+
+// The bundle's "Info.plist" beside Data, from the player settings: the
+// identifier, the version (both version keys), the orientations the settings
+// allow (portrait when they allow none) and the hidden status bar of a game
+// that fills the screen.
+bool WriteInfoPlist(const DataDescription& description, const fs::path& bundle, std::string& error)
+{
+    PropertyListWriter info;
+    info.SetString("CFBundleIdentifier", PlayerSettingValue(description, "bundleIdentifier", "com.Company.ProductName"));
+    const std::string version = PlayerSettingValue(description, "bundleVersion", "1.0");
+    info.SetString("CFBundleShortVersionString", version);
+    info.SetString("CFBundleVersion", version);
+    std::vector<std::string> orientations;
+    const std::pair<const char*, const char*> allowed[] = {
+        {"allowedAutorotateToPortrait", "UIInterfaceOrientationPortrait"},
+        {"allowedAutorotateToPortraitUpsideDown", "UIInterfaceOrientationPortraitUpsideDown"},
+        {"allowedAutorotateToLandscapeLeft", "UIInterfaceOrientationLandscapeLeft"},
+        {"allowedAutorotateToLandscapeRight", "UIInterfaceOrientationLandscapeRight"}};
+    for (const auto& [field, name] : allowed)
+    {
+        if (PlayerSettingFlag(description, field))
+            orientations.push_back(name);
+    }
+    if (orientations.empty())
+        orientations.push_back("UIInterfaceOrientationPortrait");
+    info.SetStringArray("UISupportedInterfaceOrientations", orientations);
+    info.SetBool("UIStatusBarHidden", true);
+    const fs::path path = bundle / "Info.plist";
+    const fs::path temporary = bundle / "Info.plist.tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << info.ToXML();
+        if (!file.flush())
+        {
+            error = "cannot write '" + temporary.string() + "'";
+            return false;
+        }
+    }
+    return MoveFile(temporary, path, error);
+}
+
 bool BuildDataBundle(const DataDescription& description, const std::string& bundleFolder, const DataBuildOptions& options,
                      std::string& summary, std::string& error)
 {
@@ -1457,6 +1516,8 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
     {
         error = "cannot make the folder '" + dataFolder.string() + "': " + code.message();
     }
+    if (built)
+        built = WriteInfoPlist(description, bundle, error);
     fs::remove_all(staging, code);
     fs::remove_all(managedStaging, code);
     return built;

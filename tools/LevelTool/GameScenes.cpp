@@ -810,6 +810,12 @@ bool WriteGameScenes(const GameContent& content, std::string& description, std::
     scene.Line("# the levels and strings.txt; korva-data build turns them into the bundle.");
     scene.Line("set PlayerSettings companyName Korva");
     scene.Line("set PlayerSettings productName Lumora");
+    // The quick action's type without its last part.
+    scene.Line("set PlayerSettings bundleIdentifier com.tolvard.Lumora");
+    scene.Line("set PlayerSettings bundleVersion 1.0");
+    scene.Line("set PlayerSettings allowedAutorotateToPortrait true");
+    scene.Line("set PlayerSettings allowedAutorotateToLandscapeLeft true");
+    scene.Line("set PlayerSettings allowedAutorotateToLandscapeRight true");
     scene.Line("set MonoManager m_AssemblyNames KorvaEngine.dll KorvaEngine.UI.dll TweenKit.dll Game.dll");
     scene.Line("set TimeManager \"Fixed Timestep\" " + Number(kLevelFixedStep));
     // The level and page buttons answer the pointer messages.

@@ -1,6 +1,6 @@
 // The fuzz entry of the scripted touches' file reader: any text is read or
 // refused with a reason naming the file, never a fault; what it accepts
-// plays through a touch screen without a fault, and its written form reads
+// plays through the touch table without a fault, and its written form reads
 // back to the same steps and life-cycle events, each handed out once.
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <string>
 
 #include "Classes/Player/TouchScript.h"
+#include "Classes/UI/Input/TouchInput.h"
+#include "Platform/UIKit/Application.h"
 #include "tools/FuzzSupport/FuzzEntry.h"
 
 KORVA_FUZZ_ENTRY(TouchScriptFuzzer)(const uint8_t* data, size_t size)
@@ -25,7 +27,10 @@ KORVA_FUZZ_ENTRY(TouchScriptFuzzer)(const uint8_t* data, size_t size)
     if (!ParseTouchScriptText(again, FormatTouchScript(script), "again.txt", error) || again.steps.size() != script.steps.size() ||
         again.anchors.size() != script.anchors.size() || again.events.size() != script.events.size())
         std::abort();
-    ScriptedTouchScreen screen(script, 768.0f);
+    UIView view;
+    view.bounds = UIRect{0.0, 0.0, 1024.0, 768.0};
+    KorvaResetTouches();
+    ScriptedTouchSource screen(script, &view, 1024, 768);
     int64_t last = 0;
     for (const TouchScriptStep& step : script.steps)
         last = step.frame > last ? step.frame : last;
@@ -38,16 +43,18 @@ KORVA_FUZZ_ENTRY(TouchScriptFuzzer)(const uint8_t* data, size_t size)
     for (int64_t frame = 1; frame <= last + 3 && frame < 4096; ++frame)
     {
         events += screen.TakeEvents(frame).size();
-        screen.BeginFrame(frame);
-        TouchRecord record{};
-        for (size_t i = 0; i < screen.GetTouchCount(); ++i)
+        screen.DeliverTouches(frame, 0.02 * static_cast<double>(frame));
+        KorvaUpdateTouches();
+        KorvaTouch record{};
+        for (size_t i = 0; i < GetTouchCount(); ++i)
         {
-            if (!screen.GetTouch(i, record))
+            if (!GetTouch(i, record) || record.fingerId < 0 || record.fingerId >= 128 || record.phase < 0 || record.phase > 4)
                 std::abort();
         }
-        if (screen.GetActiveTouchCount() > screen.GetTouchCount() || screen.GetTouch(screen.GetTouchCount(), record))
+        if (GetActiveTouchCount() > GetTouchCount() || GetTouch(GetTouchCount(), record))
             std::abort();
     }
+    KorvaShutdownInput();
     // Each event is handed out once, in the frame it is due (all of them when
     // the frames reached the last).
     if (events > script.events.size() || (last + 3 < 4096 && events != script.events.size()))

@@ -1,6 +1,7 @@
 // Writes the touches-file entry's seed corpus: scripts laid out by the
 // player's own writer (taps, drags, two fingers, sections after scene loads,
-// life-cycle events) and the hand-typed forms the README shows.
+// life-cycle events, keyboard, controller and accelerometer lines) and the
+// hand-typed forms the README shows.
 
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ KORVA_SEED_WRITER(TouchScriptSeedWriter)(int argc, char** argv)
                 // One life-cycle line of each kind, the last after a scene load.
                 {"3 resign", "5 activate", "6 background", "7 foreground", "8 memory-warning", "2 10 10 tap", "after scene Title",
                  "9 shortcut com.tolvard.Lumora.activeLevel"},
+                // What a person does with the keyboard, the controllers and the device.
+                {"2 keyboard-type abc", "2 controller 2 extended", "3 keyboard-type a b\xF0\x9F\x98\x80", "3 pad 2 buttonA down",
+                 "3 pad 2 leftThumbstick.y 1", "3 accel 0.5 -0.25 -1", "4 keyboard-return", "4 pad 2 buttonA up", "4 controller 1 basic",
+                 "5 keyboard-done", "5 pad 1 dpad.left -0.5", "6 keyboard-cancel", "6 pause 1", "7 controller 2 none"},
             };
             SeedCorpus corpus;
             for (const std::vector<std::string>& lines : scripts)

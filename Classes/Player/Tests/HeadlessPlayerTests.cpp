@@ -1228,6 +1228,104 @@ TEST_F(FieldProbeTest, TheInputProbeGetsItsPointerMessagesFromScriptedTouchesAnd
     }
 }
 
+// Touches enter as the system gives them, through the touch table: each
+// record as Input.GetTouch reads it ("touch <frame>" finger, phase, position,
+// raw position in points, delta), on a 320 x 568-point screen at scale 2.
+TEST_F(FieldProbeTest, TheTouchProbeReadsTheTouchTablesRecords)
+{
+    const std::string bundle = BuildProbe("touches", KORVA_PLAY_MANAGED, false, false, KORVA_TOUCHES_DESCRIPTION);
+    struct Run
+    {
+        const char* name;
+        std::vector<std::string> touches;
+        std::vector<std::string> expected;
+    };
+    const Run runs[] = {
+        {"tap", {"2 200 860 tap"}, {"touch 2 0 0 200 860 100 138 0 0", "touch 3 0 3 200 860 100 138 0 0"}},
+        {"drag",
+         {"2 100 100 down", "3 110 100 move", "4 120 110 move", "6 120 110 up"},
+         {"touch 2 0 0 100 100 50 518 0 0", "touch 3 0 1 110 100 55 518 10 0", "touch 4 0 1 120 110 60 513 10 10",
+          "touch 5 0 2 120 110 60 513 0 0", "touch 6 0 3 120 110 60 513 0 0"}},
+    };
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.name);
+        std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "7", "--dt", "0.02", "--screen", "320x568@2"};
+        for (const std::string& touch : run.touches)
+            arguments.insert(arguments.end(), {"--touch", touch});
+        const ProcessResult result = RunPlay(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        std::vector<std::string> lines;
+        for (const std::string& line : LinesBeforeTheSummary(result.out))
+        {
+            if (line.compare(0, 6, "touch ") == 0)
+                lines.push_back(line);
+        }
+        EXPECT_EQ(lines, run.expected) << result.out;
+    }
+
+    // The 129th finger down at once finds no slot: said once, and 128 records.
+    std::vector<std::string> arguments = {"--bundle", bundle, "--frames", "2", "--dt", "0.02", "--screen", "320x568@2"};
+    for (int finger = 0; finger < 129; ++finger)
+        arguments.insert(arguments.end(), {"--touch", "2 " + std::to_string(finger) + " 10 down finger=" + std::to_string(finger)});
+    const ProcessResult crowded = RunPlay(arguments);
+    EXPECT_EQ(crowded.exitCode, 0) << crowded.out << crowded.err;
+    EXPECT_EQ(Occurrences(crowded.out, "Out of free touches!"), 1u) << crowded.out;
+    EXPECT_EQ(Occurrences(crowded.out, "touch 2 "), 128u);
+
+    // The keyboard opened in frame 2 with "x" shows in frame 3; the typed
+    // "abc" is taken, "a" with an emoji refused; done keeps the text, cancel
+    // gives back the first.
+    struct KeyboardRun
+    {
+        const char* name;
+        const char* finish;
+        std::vector<std::string> expected;
+    };
+    const KeyboardRun keyboardRuns[] = {
+        {"done",
+         "6 keyboard-done",
+         {"keyboard 2 x 1 0 0", "keyboard 3 x 1 0 0", "keyboard 4 abc 1 0 0", "keyboard 5 abc 1 0 0", "keyboard 6 abc 0 1 0"}},
+        {"cancel",
+         "6 keyboard-cancel",
+         {"keyboard 2 x 1 0 0", "keyboard 3 x 1 0 0", "keyboard 4 abc 1 0 0", "keyboard 5 abc 1 0 0", "keyboard 6 x 0 1 1"}},
+    };
+    for (const KeyboardRun& run : keyboardRuns)
+    {
+        SCOPED_TRACE(run.name);
+        const ProcessResult result =
+            RunPlay({"--bundle", bundle, "--frames", "6", "--dt", "0.02", "--screen", "320x568@2", "--touch", "4 keyboard-type abc",
+                     "--touch", "5 keyboard-type a\xF0\x9F\x98\x80", "--touch", run.finish});
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        std::vector<std::string> lines;
+        for (const std::string& line : LinesBeforeTheSummary(result.out))
+        {
+            if (line.compare(0, 9, "keyboard ") == 0)
+                lines.push_back(line);
+        }
+        EXPECT_EQ(lines, run.expected) << result.out;
+    }
+
+    // Two runs on one preferences folder: the first finds nothing and stores
+    // 7 under "a@b" (the file holds it after the run's pause), the second
+    // reads it under "a_b".
+    const RunFolders shared = NewRunFolders("prefs");
+    const ProcessResult first = RunPlayIn(shared, {"--bundle", bundle, "--frames", "4", "--dt", "0.02", "--touch", "3 resign"});
+    EXPECT_EQ(first.exitCode, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find("read -1\n"), std::string::npos) << first.out;
+    EXPECT_NE(ReadWholeFileText(shared.preferences + "/UserDefaults.prefs").find("q a_b\t7\n"), std::string::npos);
+    const ProcessResult second = RunPlayIn(shared, {"--bundle", bundle, "--frames", "2", "--dt", "0.02"});
+    EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+    EXPECT_NE(second.out.find("read 7\n"), std::string::npos) << second.out;
+
+    // korva-data wrote who the application is beside its data.
+    const std::string info = ReadWholeFileText(bundle + "/Info.plist");
+    EXPECT_NE(info.find("<key>CFBundleIdentifier</key>\n\t<string>com.example.probe</string>"), std::string::npos) << info;
+    EXPECT_NE(info.find("<key>CFBundleShortVersionString</key>\n\t<string>2.5</string>"), std::string::npos) << info;
+    EXPECT_NE(info.find("<string>UIInterfaceOrientationPortrait</string>"), std::string::npos) << info;
+    EXPECT_NE(info.find("<key>UIStatusBarHidden</key>\n\t<true/>"), std::string::npos) << info;
+}
+
 TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
 {
     const std::string bundle = BuildProbe("input-file", KORVA_PLAY_MANAGED, false, false, KORVA_INPUT_DESCRIPTION);
@@ -1257,6 +1355,12 @@ TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
         {"1 1 1 down\n2 1 1 down\n", ":2: a down of finger 0, which is already down"},
         {"after stage Menu\n", ":1: expected 'scene', found 'stage'"},
         {"after scene Menu 0\n", ":1: expected a load count of 1 or more, found '0'"},
+        {"1 controller 0 extended\n", ":1: expected a joystick number from 1 to 11, found '0'"},
+        {"1 controller 1 fancy\n", ":1: expected extended, basic or none, found 'fancy'"},
+        {"1 pad 1 buttonZ down\n", ":1: expected a pad element, found 'buttonZ'"},
+        {"1 pad 1 buttonA 2\n", ":1: expected down, up or a value from -1 to 1, found '2'"},
+        {"1 accel 1 x 0\n", ":1: expected an acceleration in units of gravity, found 'x'"},
+        {"1 keyboard-done now\n", ":1: expected the end of the line, found 'now'"},
     };
     for (const Mistake& mistake : mistakes)
     {

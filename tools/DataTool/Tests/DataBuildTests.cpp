@@ -194,7 +194,11 @@ TEST_F(DataBuildTest, ALooseBuildReadsBackThroughTheManagersPassesAndTheSceneFil
     EXPECT_EQ(FolderNames(DataFolder()),
               (std::vector<std::string>{".korva-data-files", "globalgamemanagers", "globalgamemanagers.assets", "korva default resources",
                                         "level0", "level1", "sharedassets0.assets", "sharedassets1.assets"}));
-    EXPECT_EQ(FolderNames(m_Folder.Path()), std::vector<std::string>{"Data"}) << "the staging folder is gone";
+    EXPECT_EQ(FolderNames(m_Folder.Path()), (std::vector<std::string>{"Data", "Info.plist"}))
+        << "the staging folder is gone; the bundle's information sits beside its data";
+    const std::string info = ReadFileBytes((fs::path(m_Folder.Path()) / "Info.plist").string());
+    EXPECT_NE(info.find("<key>CFBundleIdentifier</key>"), std::string::npos) << info;
+    EXPECT_NE(info.find("<key>CFBundleVersion</key>\n\t<string>1.0</string>"), std::string::npos) << info;
     ExpectSampleReadsBack();
 }
 
@@ -501,7 +505,7 @@ TEST_F(DataBuildTest, SettingsMistakesNameTheLineAndLeaveTheDataFolderAlone)
             EXPECT_EQ(error.rfind("game.txt:1: expected a global manager class (", 0), 0u) << error;
     }
     EXPECT_EQ(ReadFileBytes((DataFolder() / "globalgamemanagers").string()), before);
-    EXPECT_EQ(FolderNames(m_Folder.Path()), std::vector<std::string>{"Data"});
+    EXPECT_EQ(FolderNames(m_Folder.Path()), (std::vector<std::string>{"Data", "Info.plist"}));
 }
 
 TEST_F(DataBuildTest, ScriptFieldMistakesNameTheFileAndLine)

@@ -1,0 +1,123 @@
+#include "Platform/Foundation/PropertyList.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include <plist/plist.h>
+
+PropertyList::~PropertyList()
+{
+    plist_free(static_cast<plist_t>(m_Root));
+}
+
+std::unique_ptr<PropertyList> PropertyList::FromBytes(const void* bytes, size_t size)
+{
+    if (bytes == nullptr || size == 0 || size > std::numeric_limits<uint32_t>::max())
+        return nullptr;
+    plist_t root = nullptr;
+    plist_from_memory(static_cast<const char*>(bytes), static_cast<uint32_t>(size), &root);
+    if (root == nullptr)
+        return nullptr;
+    return std::unique_ptr<PropertyList>(new PropertyList(root));
+}
+
+std::unique_ptr<PropertyList> PropertyList::FromFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return nullptr;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return nullptr;
+    return FromBytes(bytes.data(), bytes.size());
+}
+
+bool PropertyList::Node::IsDictionary() const
+{
+    return m_Node != nullptr && plist_get_node_type(static_cast<plist_t>(m_Node)) == PLIST_DICT;
+}
+
+bool PropertyList::Node::IsArray() const
+{
+    return m_Node != nullptr && plist_get_node_type(static_cast<plist_t>(m_Node)) == PLIST_ARRAY;
+}
+
+PropertyList::Node PropertyList::Node::operator[](const char* key) const
+{
+    if (!IsDictionary() || key == nullptr)
+        return Node();
+    return Node(plist_dict_get_item(static_cast<plist_t>(m_Node), key));
+}
+
+size_t PropertyList::Node::ArraySize() const
+{
+    return IsArray() ? plist_array_get_size(static_cast<plist_t>(m_Node)) : 0;
+}
+
+bool PropertyList::Node::GetString(std::string& out) const
+{
+    if (m_Node == nullptr || plist_get_node_type(static_cast<plist_t>(m_Node)) != PLIST_STRING)
+        return false;
+    char* value = nullptr;
+    plist_get_string_val(static_cast<plist_t>(m_Node), &value);
+    if (value == nullptr)
+        return false;
+    out = value;
+    // The library hands out malloc'd copies.
+    free(value);
+    return true;
+}
+
+bool PropertyList::Node::GetBool(bool& out) const
+{
+    if (m_Node == nullptr || plist_get_node_type(static_cast<plist_t>(m_Node)) != PLIST_BOOLEAN)
+        return false;
+    uint8_t value = 0;
+    plist_get_bool_val(static_cast<plist_t>(m_Node), &value);
+    out = value != 0;
+    return true;
+}
+
+PropertyListWriter::PropertyListWriter() : m_Dictionary(plist_new_dict())
+{
+}
+
+PropertyListWriter::~PropertyListWriter()
+{
+    plist_free(static_cast<plist_t>(m_Dictionary));
+}
+
+void PropertyListWriter::SetString(const char* key, const std::string& value)
+{
+    plist_dict_set_item(static_cast<plist_t>(m_Dictionary), key, plist_new_string(value.c_str()));
+}
+
+void PropertyListWriter::SetBool(const char* key, bool value)
+{
+    plist_dict_set_item(static_cast<plist_t>(m_Dictionary), key, plist_new_bool(value ? 1 : 0));
+}
+
+void PropertyListWriter::SetStringArray(const char* key, const std::vector<std::string>& values)
+{
+    plist_t array = plist_new_array();
+    for (const std::string& value : values)
+        plist_array_append_item(array, plist_new_string(value.c_str()));
+    plist_dict_set_item(static_cast<plist_t>(m_Dictionary), key, array);
+}
+
+void PropertyListWriter::SetDictionary(const char* key, const PropertyListWriter& dictionary)
+{
+    plist_dict_set_item(static_cast<plist_t>(m_Dictionary), key, plist_copy(static_cast<plist_t>(dictionary.m_Dictionary)));
+}
+
+std::string PropertyListWriter::ToXML() const
+{
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(static_cast<plist_t>(m_Dictionary), &xml, &length);
+    std::string text = xml != nullptr ? std::string(xml, length) : std::string();
+    plist_to_xml_free(xml);
+    return text;
+}
