@@ -8,6 +8,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
@@ -82,10 +83,20 @@ protected:
     }
     void TearDown() override
     {
+        // Game objects last: components and managers may still reach theirs
+        // while they go (a source's manager releases it through its object).
+        // Objects are found again by identifier: one may take others with it.
         dynamic_array<Object*> alive(MemLabel::TempAlloc);
         Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
+        std::vector<int32_t> ids;
         for (Object* object : alive)
-            DestroySingleObject(object);
+            ids.push_back(object->GetInstanceID());
+        const ClassRecord* gameObjectClass = FindClassByName("GameObject");
+        for (bool gameObjects : {false, true})
+            for (int32_t id : ids)
+                if (Object* object = Object::IDToPointer(id))
+                    if ((gameObjectClass != nullptr && object->IsDerivedFrom(*gameObjectClass)) == gameObjects)
+                        DestroySingleObject(object);
         ResetCurrentDirectory();
         PersistentManagerFixture::TearDown();
     }

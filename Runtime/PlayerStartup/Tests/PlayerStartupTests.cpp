@@ -225,12 +225,15 @@ TEST_F(PlayerStartupTest, StartsInTheShellsOrderAndTearsTheWorldDownInItsOrder)
             }
             Check(device->GetPresentCount() == 3, "one present per frame");
 
-            // Listeners on every game object and transform and on each manager.
+            // Listeners on every game object of the scene and its transform
+            // (not the renderers' hidden identity object) and on each manager.
             std::vector<Object*> objects;
             {
                 dynamic_array<Object*> found(MemLabel::BaseObject);
                 Object::FindObjectsOfType(GameObject::GetClassRecordStatic(), found, false);
-                objects.assign(found.begin(), found.end());
+                for (Object* object : found)
+                    if (object->GetHideFlags() == 0)
+                        objects.push_back(object);
             }
             for (Object* object : objects)
             {
