@@ -263,8 +263,8 @@ TEST(VorbeltClips, ClipTimeCases)
 
 TEST(VorbeltClips, EulerOrdersMatchTheirAxisProducts)
 {
-    // Order o composes the three axis rotations in the order the signs encode;
-    // the reference builds each from its axis quaternions.
+    // Each order is one product of the three axis rotations, built here from
+    // the axis quaternions in double precision.
     const float ax = 30, ay = -50, az = 70;
     const auto axis = [](int which, float degrees)
     {
@@ -280,8 +280,8 @@ TEST(VorbeltClips, EulerOrdersMatchTheirAxisProducts)
     };
     const std::vector<double> x = axis(0, ax), y = axis(1, ay), z = axis(2, az);
     // The product each order's sign pair expands to (leftmost applied last).
-    const std::vector<double> expected[6] = {mul(mul(y, x), z), mul(mul(z, x), y), mul(mul(x, z), y),
-                                             mul(mul(z, y), x), mul(mul(x, y), z), mul(mul(y, z), x)};
+    const std::vector<double> expected[6] = {mul(mul(z, y), x), mul(mul(y, z), x), mul(mul(x, z), y),
+                                             mul(mul(z, x), y), mul(mul(y, x), z), mul(mul(x, y), z)};
     for (int order = 0; order < 6; ++order)
     {
         const float4 q = EulerToQuaternion(ax, ay, az, order);

@@ -103,15 +103,16 @@ TEST(VorbeltValues, CopiesByKindByMapAndMasked)
     CopyValueArray(*a, *b);
     EXPECT_EQ(b->m_FloatValues[0], 1.0f);
     EXPECT_EQ(b->m_IntValues[0], 3);
-    // Entry 0 skipped by -1, entry 1 (integer) given a float: skipped too.
+    // Entry 0 skipped by -1; entry 1 takes the source's integer.
     b->m_FloatValues[0] = 5;
     b->m_IntValues[0] = 6;
-    const int32_t map[] = {-1, 0};
+    const int32_t map[] = {-1, 2};
     CopyValuesByMap(*big.constant, *a, *small.constant, *b, map);
     EXPECT_EQ(b->m_FloatValues[0], 5.0f);
-    EXPECT_EQ(b->m_IntValues[0], 6);
-    const int32_t mapped[] = {-1, 0};
-    const int32_t intoInt[] = {1, 1};
+    EXPECT_EQ(b->m_IntValues[0], 3);
+    b->m_IntValues[0] = 6;
+    // A float from an integer and an integer from a float: both skipped.
+    const int32_t intoInt[] = {2, 0};
     CopyValuesByMap(*big.constant, *a, *small.constant, *b, intoInt);
     EXPECT_EQ(b->m_FloatValues[0], 5.0f);
     EXPECT_EQ(b->m_IntValues[0], 6);
@@ -119,7 +120,6 @@ TEST(VorbeltValues, CopiesByKindByMapAndMasked)
     CopyValuesBySourceMap(*big.constant, *a, *small.constant, *b, sourceMap);
     EXPECT_EQ(b->m_FloatValues[0], 2.0f);
     EXPECT_EQ(b->m_IntValues[0], 3);
-    (void)mapped;
 
     ValueArrayMask* mask = CreateValueArrayMask(*big.constant, big.allocator);
     EXPECT_EQ(mask->m_FloatCount, 2u);
