@@ -176,7 +176,9 @@ float SampleDenseClip(const DenseClip& clip, float* output, float t)
     const int32_t i = static_cast<int32_t>(whole);
     const int32_t last = static_cast<int32_t>(frames) - 1;
     const int32_t a = std::min(std::max(i, 0), last);
-    const int32_t b = i < 0 ? 0 : std::min(i + 1, last);
+    // Any time before the begin reads frame 0: u in (-1, 0) truncates to 0 and
+    // would otherwise extrapolate towards frame 1 with a negative fraction.
+    const int32_t b = u < 0.0f ? 0 : std::min(i + 1, last);
     const float* samples = clip.m_SampleArray.m_Data.Get();
     const float* av = samples + size_t(a) * curves;
     const float* bv = samples + size_t(b) * curves;

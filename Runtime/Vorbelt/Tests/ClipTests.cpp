@@ -293,3 +293,201 @@ TEST(VorbeltClips, EulerOrdersMatchTheirAxisProducts)
     }
 }
 } // namespace
+
+namespace
+{
+ClipDescription StreamOfTwoCurves(bool terminatingFrame)
+{
+    ClipDescription d;
+    d.streamedCurveCount = 2;
+    d.terminatingFrame = terminatingFrame;
+    d.frames = {{0.0f, {{0, {0, 0, 1, 0}}, {1, {0, 0, 0, 5}}}}, {1.0f, {{0, {0, 0, 0, 10}}}}, {2.0f, {{1, {0, 0, 2, 1}}}}};
+    return d;
+}
+
+struct StreamSampler
+{
+    memory::VorbeltAllocator allocator{MemLabel::Animation};
+    vorbelt_test::VorbeltBlob blob;
+    const ClipCurves& curves;
+    StreamedClipCache cache{};
+    float out[2] = {-1, -1};
+
+    explicit StreamSampler(const ClipDescription& d) : blob(vorbelt_test::WriteClipCurves(d)), curves(blob.Root<ClipCurves>())
+    {
+        CreateStreamedClipCache(curves.m_StreamedClip, cache, allocator);
+    }
+    ~StreamSampler() { allocator.Deallocate(cache.m_Segments); }
+    void Sample(float t) { SampleStreamedClip(curves.m_StreamedClip, cache, out, t); }
+};
+
+TEST(VorbeltSampling, StreamedCacheReadsForwardAndRestartsBackward)
+{
+    StreamSampler s(StreamOfTwoCurves(true));
+    EXPECT_EQ(s.cache.m_Time, -std::numeric_limits<float>::infinity());
+    s.Sample(0.5f);
+    EXPECT_FLOAT_EQ(s.out[0], 0.5f);
+    EXPECT_FLOAT_EQ(s.out[1], 5.0f);
+    const uint32_t offset = s.cache.m_StreamOffset;
+    EXPECT_EQ(offset, 4u * (2 + 10));
+    // The same time twice reads no frame: a damaged cache offset stays put.
+    s.cache.m_StreamOffset = 12345;
+    s.Sample(0.5f);
+    EXPECT_EQ(s.cache.m_StreamOffset, 12345u);
+    s.cache.m_StreamOffset = offset;
+    // A key exactly at t applies.
+    s.Sample(1.0f);
+    EXPECT_FLOAT_EQ(s.out[0], 10.0f);
+    s.Sample(2.0f);
+    EXPECT_FLOAT_EQ(s.out[1], 1.0f);
+    s.Sample(2.5f);
+    EXPECT_FLOAT_EQ(s.out[1], 2.0f);
+    // Back to 1.0 equals a fresh cache.
+    s.Sample(1.0f);
+    StreamSampler fresh(StreamOfTwoCurves(true));
+    fresh.Sample(1.0f);
+    EXPECT_EQ(s.out[0], fresh.out[0]);
+    EXPECT_EQ(s.out[1], fresh.out[1]);
+    EXPECT_EQ(s.cache.m_StreamOffset, fresh.cache.m_StreamOffset);
+}
+
+TEST(VorbeltSampling, StreamWithoutATerminatingFrameStopsAtItsEnd)
+{
+    StreamSampler s(StreamOfTwoCurves(false));
+    s.Sample(100.0f);
+    EXPECT_EQ(s.cache.m_StreamOffset, 4u * s.curves.m_StreamedClip.m_Data.m_Count);
+    EXPECT_FLOAT_EQ(s.out[1], 2 * 98.0f + 1);
+    s.Sample(200.0f);
+    EXPECT_EQ(s.cache.m_StreamOffset, 4u * s.curves.m_StreamedClip.m_Data.m_Count);
+}
+
+TEST(VorbeltSampling, DenseFramesClampAndInterpolate)
+{
+    ClipDescription d;
+    d.denseFrameCount = 3;
+    d.denseCurveCount = 2;
+    d.denseSampleRate = 10.0f;
+    d.denseBeginTime = 1.0f;
+    d.denseSamples = {0, 100, 1, 200, 3, 400};
+    vorbelt_test::VorbeltBlob blob = vorbelt_test::WriteClipCurves(d);
+    const DenseClip& dense = blob.Root<ClipCurves>().m_DenseClip;
+    const struct
+    {
+        float t;
+        float a, b, fraction;
+    } cases[] = {
+        {0.0f, 0, 100, 0},     // before the begin: frame 0
+        {0.95f, 0, 100, -0.5f}, // within one frame before the begin: still frame 0
+        {1.05f, 0.5f, 150, 0.5f}, {1.15f, 2, 300, 0.5f},
+        {1.2f, 3, 400, 0},     // the last frame
+        {9.0f, 3, 400, 0},     // after the end: the last
+    };
+    for (const auto& c : cases)
+    {
+        float out[2];
+        const float f = SampleDenseClip(dense, out, c.t);
+        EXPECT_NEAR(out[0], c.a, 1e-4f) << c.t;
+        EXPECT_NEAR(out[1], c.b, 1e-2f) << c.t;
+        EXPECT_NEAR(f, c.fraction, 1e-4f) << c.t;
+    }
+    d.denseFrameCount = 0;
+    d.denseSamples.clear();
+    vorbelt_test::VorbeltBlob empty = vorbelt_test::WriteClipCurves(d);
+    float out[2] = {7, 7};
+    SampleDenseClip(empty.Root<ClipCurves>().m_DenseClip, out, 1.1f);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[1], 0.0f);
+}
+
+TEST(VorbeltClips, BindingPrefersQuaternionsMarksDefaultsAndBoundsIntegers)
+{
+    memory::VorbeltAllocator allocator(MemLabel::Animation);
+    ValueArrayConstant* constant = CreateValueArrayConstant(kUnfilledType, 6, allocator);
+    constant->m_Values[0] = {1, kQuaternionType, 0};
+    constant->m_Values[1] = {2, kQuaternionType, 1};
+    constant->m_Values[2] = {3, kFloatType, 0};
+    constant->m_Values[3] = {4, kIntType, 0};
+    constant->m_Values[4] = {5, kIntType, 1};
+    constant->m_Values[5] = {6, kIntType, 2};
+    ValueArray* defaults = CreateValueArray(*constant, allocator);
+    defaults->m_FloatValues[0] = 42;
+    for (int i = 0; i < 3; ++i)
+        defaults->m_IntValues[i] = -7;
+    ValueArray* out = CreateValueArray(*constant, allocator);
+    ValueArrayMask* mask = CreateValueArrayMask(*constant, allocator);
+    // Samples: a quaternion, Euler angles, then integer samples 1, 2 and 1.5.
+    float samples[] = {0, 0.6f, 0, 0.8f, 90, 0, 0, 1, 2, 1.5f};
+    ClipSampleBuffer buffer{samples};
+    int16_t quaternions[] = {0, -1}, eulers[] = {4, 4}, orders[] = {5, 5}, floats[] = {-1}, ints[] = {7, 8, 9};
+    const int32_t table[] = {100, 0, 101, 0}; // two entries, stride 8
+    ClipValueBinding binding{nullptr, quaternions, eulers, orders, nullptr, floats, ints, table};
+    ClipCurves curves{};
+    for (bool writeDefaults : {false, true})
+    {
+        FillValueArrayMask(*mask, 9);
+        BindClipSample(*defaults, curves, buffer, binding, 8, 2, *out, *mask, writeDefaults);
+        EXPECT_EQ(out->m_QuaternionValues[0].y, 0.6f);
+        EXPECT_NEAR(out->m_QuaternionValues[1].x, std::sin(kPi / 4), 1e-6);
+        EXPECT_EQ(out->m_FloatValues[0], 42.0f);
+        EXPECT_EQ(mask->m_FloatValues[0], writeDefaults ? 1 : 0);
+        EXPECT_EQ(mask->m_QuaternionValues[0], 1);
+        EXPECT_EQ(out->m_IntValues[0], 101);
+        EXPECT_EQ(out->m_IntValues[1], -7) << "sample 2 is beyond the table";
+        EXPECT_EQ(out->m_IntValues[2], -7) << "sample 1.5 is no whole number";
+    }
+
+    // Start, stop and reference values from the value deltas.
+    ClipDescription d;
+    d.constants = std::vector<float>(10, 0.0f);
+    d.valueDeltas.resize(10);
+    for (uint32_t c = 0; c < 10; ++c)
+        d.valueDeltas[c] = {float(c), float(c) + 0.5f};
+    d.valueDeltas[4] = {90, 180};
+    d.valueDeltas[5] = d.valueDeltas[6] = {0, 0};
+    vorbelt_test::VorbeltBlob clip = vorbelt_test::WriteClip(d);
+    ValueArray* start = CreateValueArray(*constant, allocator);
+    ValueArray* stop = CreateValueArray(*constant, allocator);
+    ValueArray* reference = CreateValueArray(*constant, allocator);
+    floats[0] = 9;
+    FillValueArrayMask(*mask, 1);
+    mask->m_QuaternionValues[0] = 0;
+    BindClipStartStopValues(clip.Root<ClipConstant>(), binding, *mask, *start, *stop, *reference);
+    EXPECT_EQ(start->m_QuaternionValues[0].w, 1.0f) << "masked out";
+    EXPECT_NEAR(start->m_QuaternionValues[1].x, std::sin(kPi / 4), 1e-6);
+    EXPECT_NEAR(stop->m_QuaternionValues[1].x, 1.0f, 1e-6);
+    EXPECT_EQ(start->m_FloatValues[0], 9.0f);
+    EXPECT_EQ(stop->m_FloatValues[0], 9.5f);
+    EXPECT_EQ(reference->m_FloatValues[0], 9.0f) << "no reference values: the start";
+    EXPECT_EQ(start->m_IntValues[0], 0) << "integers are not written";
+    for (ValueArray* v : {defaults, out, start, stop, reference})
+        DestroyValueArray(v, allocator);
+    DestroyValueArrayMask(mask, allocator);
+    DestroyValueArrayConstant(constant, allocator);
+}
+
+TEST(VorbeltClips, PoseAndValuesRoundTripThroughBindings)
+{
+    Rig rig;
+    ValueArray* values = CreateValueArray(*rig.constant, rig.allocator);
+    rig.local->m_X[0].t = {1, 2, 3, 0};
+    rig.local->m_X[1].q = {0, 0.6f, 0, 0.8f};
+    rig.local->m_X[2].s = {2, 2, 2, 1};
+    PoseToValues(3, *rig.local, rig.nodes, *values);
+    EXPECT_EQ(values->m_PositionValues[0].y, 2.0f);
+    EXPECT_EQ(values->m_QuaternionValues[0].y, 0.6f);
+    EXPECT_EQ(values->m_ScaleValues[0].x, 2.0f);
+    ValueArray* chain = CreateValueArray(*rig.constant, rig.allocator);
+    // The chain from node 1 down to stop node 0 writes node 1 only.
+    PoseChainToValues(rig.skeleton, *rig.local, rig.nodes, nullptr, *chain, 1, 0);
+    EXPECT_EQ(chain->m_PositionValues[0].y, 0.0f);
+    EXPECT_EQ(chain->m_QuaternionValues[0].y, 0.6f);
+    SkeletonPose* pose = NewSkeletonPose(&rig.skeleton, rig.allocator);
+    ValuesToPoseChain(rig.skeleton, *rig.defaultPose, *values, rig.nodes, nullptr, *pose, 2, -1);
+    EXPECT_EQ(pose->m_X[0].t.z, 3.0f);
+    EXPECT_EQ(pose->m_X[1].t.y, 1.0f) << "unbound translation from the default pose";
+    EXPECT_EQ(pose->m_X[2].s.x, 2.0f);
+    FreeSkeletonPose(pose, rig.allocator);
+    DestroyValueArray(values, rig.allocator);
+    DestroyValueArray(chain, rig.allocator);
+}
+} // namespace
