@@ -92,6 +92,8 @@ VorbeltBlob WriteSkeleton(const std::vector<int32_t>& parents, const std::vector
 
 std::vector<uint32_t> StreamWords(const ClipDescription& clip)
 {
+    if (!clip.rawStream.empty())
+        return clip.rawStream;
     std::vector<uint32_t> words;
     const auto frame = [&](float time, const std::vector<StreamKey>& keys)
     {

@@ -36,6 +36,7 @@ struct StreamFrame
 struct ClipDescription
 {
     std::vector<StreamFrame> frames; // written in order
+    std::vector<uint32_t> rawStream; // when not empty: the stream's words as given, frames ignored
     uint32_t streamedCurveCount = 0;
     bool terminatingFrame = true; // a frame after every sampled time
     uint32_t denseFrameCount = 0;
