@@ -23,7 +23,7 @@ template <class T> struct BlobArray
     T* end() const { return m_Data.Get() + m_Count; }
     T& operator[](uint32_t index) const { return m_Data.Get()[index]; }
 
-    template <class Transfer> void Transfer(Transfer& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Count, "m_Count");
         transfer.TransferBlobArray(m_Data, m_Count, "m_Data");

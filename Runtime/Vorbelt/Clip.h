@@ -12,7 +12,7 @@ struct ConstantClip
 {
     BlobArray<float> m_Data;
 
-    template <class Transfer> void Transfer(Transfer& transfer) { transfer.Transfer(m_Data, "data"); }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Data, "data"); }
 };
 
 // The streamed part, the dense part and the constant part, in this order.
@@ -22,7 +22,7 @@ struct ClipCurves
     DenseClip m_DenseClip;
     ConstantClip m_ConstantClip;
 
-    template <class Transfer> void Transfer(Transfer& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_StreamedClip, "m_StreamedClip");
         transfer.Transfer(m_DenseClip, "m_DenseClip");
@@ -35,7 +35,7 @@ struct ValueDelta
     float m_Start;
     float m_Stop;
 
-    template <class Transfer> void Transfer(Transfer& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Start, "m_Start");
         transfer.Transfer(m_Stop, "m_Stop");
@@ -73,7 +73,7 @@ struct ClipConstant
     bool m_StartAtOriginXZ;
     bool m_HeightFromFeet;
 
-    template <class Transfer> void Transfer(Transfer& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_RootRefX, "m_RootRefX");
         transfer.Transfer(m_RootRefX2, "m_RootRefX2");

@@ -14,7 +14,7 @@ struct StreamedClip
     BlobArray<uint32_t> m_Data;
     uint32_t m_CurveCount;
 
-    template <class Transfer> void Transfer(Transfer& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Data, "data");
         transfer.Transfer(m_CurveCount, "curveCount");
@@ -31,7 +31,7 @@ struct DenseClip
     float m_BeginTime;
     BlobArray<float> m_SampleArray;
 
-    template <class Transfer> void Transfer(Transfer& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_FrameCount, "m_FrameCount");
         transfer.Transfer(m_CurveCount, "m_CurveCount");

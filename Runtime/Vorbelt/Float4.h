@@ -15,7 +15,7 @@ struct alignas(16) float4
 {
     float x, y, z, w;
 
-    template <class Transfer> void Transfer(Transfer& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");

@@ -17,7 +17,7 @@ struct TRS
 
     static TRS Identity() { return {{0, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}}; }
 
-    template <class Transfer> void Transfer(Transfer& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(t, "t");
         transfer.Transfer(q, "q");
@@ -41,7 +41,7 @@ struct SkeletonNode
     int32_t m_ParentIndex; // -1 for a root; always below the node's own index
     int32_t m_AxesIndex;   // -1 without a joint axes record
 
-    template <class Transfer> void Transfer(Transfer& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_ParentIndex, "m_ParentIndex");
         transfer.Transfer(m_AxesIndex, "m_AxesIndex");

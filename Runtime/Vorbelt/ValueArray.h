@@ -30,7 +30,7 @@ struct ValueConstant
     uint32_t m_Type;
     uint32_t m_Index;
 
-    template <class Transfer> void Transfer(Transfer& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_ID, "m_ID");
         transfer.Transfer(m_Type, "m_Type");
@@ -44,7 +44,7 @@ struct ValueArrayConstant
     uint32_t m_Count;
     BlobPtr<ValueConstant> m_Values;
 
-    template <class Transfer> void Transfer(Transfer& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Count, "m_Count");
         transfer.TransferBlobArray(m_Values, m_Count, "m_Values");

@@ -7,23 +7,32 @@ namespace
 using namespace math;
 
 // Weighted sums of vectors (positions and scales) and of quaternions, which
-// are sign-corrected against what has been summed so far.
-void AccumulateVectors(uint32_t count, const BlobPtr<float4>& output, const BlobPtr<float>& weights, const BlobPtr<uint8_t>& touched,
-                       const BlobPtr<float4>& input, const BlobPtr<uint8_t>& read, float w, bool quaternions)
+// are sign-corrected against what has been summed so far. Raw pointers are
+// taken once: the byte stores would otherwise make the compiler reload every
+// blob offset after each one.
+void AccumulateVectors(uint32_t count, const BlobPtr<float4>& outputValues, const BlobPtr<float>& weightValues,
+                       const BlobPtr<uint8_t>& touchedValues, const BlobPtr<float4>& inputValues, const BlobPtr<uint8_t>& readValues, float w,
+                       bool quaternions)
 {
+    float4* output = outputValues.Get();
+    float* weights = weightValues.Get();
+    uint8_t* touched = touchedValues.Get();
+    const float4* input = inputValues.Get();
+    const uint8_t* read = readValues.Get();
     const v4 wv = Splat(w);
     for (uint32_t i = 0; i < count; ++i)
     {
         if (read[i] == 0)
             continue;
+        v4 current = Load(output[i]);
+        float weight = weights[i];
         if (touched[i] == 0)
         {
-            weights[i] = 0.0f;
-            output[i] = {0, 0, 0, 0};
+            weight = 0.0f;
+            current = Splat(0.0f);
             touched[i] = 1;
         }
-        weights[i] += w;
-        const v4 current = Load(output[i]);
+        weights[i] = weight + w;
         v4 value = Load(input[i]);
         if (quaternions)
             value = SignCorrect(value, current);
@@ -31,9 +40,13 @@ void AccumulateVectors(uint32_t count, const BlobPtr<float4>& output, const Blob
     }
 }
 
-void CompleteVectors(uint32_t count, const BlobPtr<float4>& output, const BlobPtr<float>& weights, const BlobPtr<uint8_t>& mask,
-                     const BlobPtr<float4>* defaults, bool quaternions)
+void CompleteVectors(uint32_t count, const BlobPtr<float4>& outputValues, const BlobPtr<float>& weightValues,
+                     const BlobPtr<uint8_t>& maskValues, const BlobPtr<float4>* defaultValues, bool quaternions)
 {
+    float4* output = outputValues.Get();
+    const float* weights = weightValues.Get();
+    const uint8_t* mask = maskValues.Get();
+    const float4* defaults = defaultValues != nullptr ? defaultValues->Get() : nullptr;
     for (uint32_t i = 0; i < count; ++i)
     {
         if (mask[i] == 0)
@@ -41,7 +54,7 @@ void CompleteVectors(uint32_t count, const BlobPtr<float4>& output, const BlobPt
         v4 value = Load(output[i]);
         if (defaults != nullptr && weights[i] < 1.0f)
         {
-            v4 fill = Load((*defaults)[i]);
+            v4 fill = Load(defaults[i]);
             if (quaternions)
                 fill = SignCorrect(fill, value);
             value = Add(value, Mul(Splat(1.0f - weights[i]), fill));

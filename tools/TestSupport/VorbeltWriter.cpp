@@ -20,7 +20,7 @@ struct SkeletonSource
     uint32_t m_AxesCount = 0;
     OffsetPtr<uint8_t> m_Axes;
 
-    template <class Transfer> void Transfer(Transfer& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_NodeCount, "m_NodeCount");
         transfer.TransferBlobArray(m_Nodes, m_NodeCount, "m_Nodes");
