@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace vorbelt
 {
@@ -29,25 +28,27 @@ const std::array<EulerOrderSigns, 6>& EulerOrderTable()
     return s_Table;
 }
 
-float4 Vector3(const float* v, float w)
+// Curve values read through `read`: the sample buffer, or one column of the
+// clip's start, stop and reference values.
+template <class Read> float4 Vector3(Read read, int32_t first)
 {
-    return {v[0], v[1], v[2], w};
+    return {read(first), read(first + 1), read(first + 2), 0.0f};
 }
 
-// The rotation a binding reads from consecutive floats: the quaternion curves
-// when bound, else the Euler curves; false with neither.
-bool BoundRotation(const ClipValueBinding& binding, uint32_t i, const float* values, float4& out)
+// The rotation a binding reads: the quaternion curves when bound, else the
+// Euler curves; false with neither.
+template <class Read> bool BoundRotation(const ClipValueBinding& binding, uint32_t i, Read read, float4& out)
 {
     if (binding.m_QuaternionCurves[i] != -1)
     {
-        const float* q = values + binding.m_QuaternionCurves[i];
-        out = {q[0], q[1], q[2], q[3]};
+        const int32_t q = binding.m_QuaternionCurves[i];
+        out = {read(q), read(q + 1), read(q + 2), read(q + 3)};
         return true;
     }
     if (binding.m_EulerCurves[i] != -1)
     {
-        const float* e = values + binding.m_EulerCurves[i];
-        out = EulerToQuaternion(e[0], e[1], e[2], binding.m_RotationOrders[i]);
+        const int32_t e = binding.m_EulerCurves[i];
+        out = EulerToQuaternion(read(e), read(e + 1), read(e + 2), binding.m_RotationOrders[i]);
         return true;
     }
     return false;
@@ -136,6 +137,7 @@ void BindClipSample(const ValueArray& defaults, const ClipCurves&, const ClipSam
                     uint32_t integerStride, uint32_t integerCount, ValueArray& output, ValueArrayMask& outputMask, bool writeDefaults)
 {
     const float* samples = buffer.m_Values;
+    const auto read = [samples](int32_t curve) { return samples[curve]; };
     const uint8_t unbound = writeDefaults ? 1 : 0;
     const auto bindVectors = [&](uint32_t count, const int16_t* curves, const BlobPtr<float4>& defaultValues, const BlobPtr<float4>& out,
                                  const BlobPtr<uint8_t>& mask)
@@ -143,7 +145,7 @@ void BindClipSample(const ValueArray& defaults, const ClipCurves&, const ClipSam
         for (uint32_t i = 0; i < count; ++i)
         {
             const bool bound = curves[i] != -1;
-            out[i] = bound ? Vector3(samples + curves[i], 0.0f) : defaultValues[i];
+            out[i] = bound ? Vector3(read, curves[i]) : defaultValues[i];
             mask[i] = bound ? 1 : unbound;
         }
     };
@@ -152,7 +154,7 @@ void BindClipSample(const ValueArray& defaults, const ClipCurves&, const ClipSam
     bindVectors(output.m_ScaleCount, binding.m_ScaleCurves, defaults.m_ScaleValues, output.m_ScaleValues, outputMask.m_ScaleValues);
     for (uint32_t i = 0; i < output.m_QuaternionCount; ++i)
     {
-        const bool bound = BoundRotation(binding, i, samples, output.m_QuaternionValues[i]);
+        const bool bound = BoundRotation(binding, i, read, output.m_QuaternionValues[i]);
         if (!bound)
             output.m_QuaternionValues[i] = defaults.m_QuaternionValues[i];
         outputMask.m_QuaternionValues[i] = bound ? 1 : unbound;
@@ -180,37 +182,34 @@ void BindClipSample(const ValueArray& defaults, const ClipCurves&, const ClipSam
 void BindClipStartStopValues(const ClipConstant& clip, const ClipValueBinding& binding, const ValueArrayMask& mask, ValueArray& outStart,
                              ValueArray& outStop, ValueArray& outReference)
 {
-    const uint32_t curveCount = clip.m_ValueDeltas.m_Count;
-    std::array<std::vector<float>, 3> columns;
-    for (auto& column : columns)
-        column.resize(curveCount);
-    for (uint32_t c = 0; c < curveCount; ++c)
-    {
-        columns[0][c] = clip.m_ValueDeltas[c].m_Start;
-        columns[1][c] = clip.m_ValueDeltas[c].m_Stop;
-        columns[2][c] = clip.m_ReferenceValues.m_Count != 0 ? clip.m_ReferenceValues[c] : clip.m_ValueDeltas[c].m_Start;
-    }
+    const ValueDelta* deltas = clip.m_ValueDeltas.m_Data.Get();
+    const float* references = clip.m_ReferenceValues.m_Count != 0 ? clip.m_ReferenceValues.m_Data.Get() : nullptr;
     ValueArray* outs[] = {&outStart, &outStop, &outReference};
     for (size_t k = 0; k < 3; ++k)
     {
-        const float* values = columns[k].data();
+        const auto read = [&](int32_t curve)
+        {
+            if (k == 1)
+                return deltas[curve].m_Stop;
+            return k == 2 && references != nullptr ? references[curve] : deltas[curve].m_Start;
+        };
         ValueArray& out = *outs[k];
         for (uint32_t i = 0; i < out.m_PositionCount; ++i)
             if (mask.m_PositionValues[i] != 0 && binding.m_PositionCurves[i] != -1)
-                out.m_PositionValues[i] = Vector3(values + binding.m_PositionCurves[i], 0.0f);
+                out.m_PositionValues[i] = Vector3(read, binding.m_PositionCurves[i]);
         for (uint32_t i = 0; i < out.m_ScaleCount; ++i)
             if (mask.m_ScaleValues[i] != 0 && binding.m_ScaleCurves[i] != -1)
-                out.m_ScaleValues[i] = Vector3(values + binding.m_ScaleCurves[i], 0.0f);
+                out.m_ScaleValues[i] = Vector3(read, binding.m_ScaleCurves[i]);
         for (uint32_t i = 0; i < out.m_QuaternionCount; ++i)
             if (mask.m_QuaternionValues[i] != 0)
             {
                 float4 q;
-                if (BoundRotation(binding, i, values, q))
+                if (BoundRotation(binding, i, read, q))
                     out.m_QuaternionValues[i] = q;
             }
         for (uint32_t i = 0; i < out.m_FloatCount; ++i)
             if (mask.m_FloatValues[i] != 0 && binding.m_FloatCurves[i] != -1)
-                out.m_FloatValues[i] = values[binding.m_FloatCurves[i]];
+                out.m_FloatValues[i] = read(binding.m_FloatCurves[i]);
     }
 }
 

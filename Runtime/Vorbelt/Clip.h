@@ -89,8 +89,8 @@ struct ClipConstant
         transfer.Transfer(m_HumanCurveIndex, "m_HumanCurveIndex");
         transfer.Transfer(m_ValueDeltas, "m_ValueDeltas");
         transfer.Transfer(m_ReferenceValues, "m_ReferenceValues");
-        bool* flags[] = {&m_Mirrored,      &m_Looping,          &m_LoopPoseCorrection, &m_BakeRotation,
-                         &m_BakePositionY, &m_BakePositionXZ,   &m_UnreadRootOption,   &m_StartHeadingZero,
+        bool* flags[] = {&m_Mirrored,        &m_Looping,         &m_LoopPoseCorrection, &m_BakeRotation,
+                         &m_BakePositionY,   &m_BakePositionXZ,  &m_UnreadRootOption,   &m_StartHeadingZero,
                          &m_KeepStartHeight, &m_StartAtOriginXZ, &m_HeightFromFeet};
         for (bool* flag : flags)
             transfer.Transfer(*flag, "flag");
@@ -148,7 +148,8 @@ void BindClipSample(const ValueArray& defaults, const ClipCurves& curves, const 
 void BindClipStartStopValues(const ClipConstant& clip, const ClipValueBinding& binding, const ValueArrayMask& mask, ValueArray& outStart,
                              ValueArray& outStop, ValueArray& outReference);
 void ValuesToPoseChain(const SkeletonConstant& skeleton, const SkeletonPose& defaultPose, const ValueArray& values,
-                       const TransformValueBinding* bindings, const int32_t* nodeMap, SkeletonPose& outPose, int32_t node, int32_t stopNode);
+                       const TransformValueBinding* bindings, const int32_t* nodeMap, SkeletonPose& outPose, int32_t node,
+                       int32_t stopNode);
 void PoseToValues(uint32_t nodeCount, const SkeletonPose& pose, const TransformValueBinding* bindings, ValueArray& outValues);
 void PoseChainToValues(const SkeletonConstant& skeleton, const SkeletonPose& pose, const TransformValueBinding* bindings,
                        const int32_t* nodeMap, ValueArray& outValues, int32_t node, int32_t stopNode);

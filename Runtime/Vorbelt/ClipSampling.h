@@ -47,7 +47,7 @@ struct StreamedClipCache
 {
     float* m_Segments;
     uint32_t m_CurveCount;
-    float m_Time;          // minus infinity until the first sample
+    float m_Time;            // minus infinity until the first sample
     uint32_t m_StreamOffset; // bytes: the first frame not read yet
 };
 
@@ -62,8 +62,7 @@ struct ClipOutput
     float* m_Values;
 };
 
-ClipMemory* CreateClipMemory(const StreamedClip& clip, uint32_t totalCurveCount, uint32_t denseCurveCount,
-                             memory::Allocator& allocator);
+ClipMemory* CreateClipMemory(const StreamedClip& clip, uint32_t totalCurveCount, uint32_t denseCurveCount, memory::Allocator& allocator);
 bool CreateStreamedClipCache(const StreamedClip& clip, StreamedClipCache& cache, memory::Allocator& allocator);
 ClipOutput* CreateClipOutput(uint32_t count, memory::Allocator& allocator);
 void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator);

@@ -20,14 +20,27 @@ ValueKindCounts CountValueKinds(const ValueArrayConstant& constant)
     {
         switch (constant.m_Values[i].m_Type)
         {
-        case kPositionType: ++counts.positions; break;
-        case kQuaternionType: ++counts.quaternions; break;
-        case kScaleType: ++counts.scales; break;
-        case kFloatType: ++counts.floats; break;
-        case kIntType: ++counts.ints; break;
+        case kPositionType:
+            ++counts.positions;
+            break;
+        case kQuaternionType:
+            ++counts.quaternions;
+            break;
+        case kScaleType:
+            ++counts.scales;
+            break;
+        case kFloatType:
+            ++counts.floats;
+            break;
+        case kIntType:
+            ++counts.ints;
+            break;
         case kBoolType:
-        case kTriggerType: ++counts.bools; break;
-        default: break;
+        case kTriggerType:
+            ++counts.bools;
+            break;
+        default:
+            break;
         }
     }
     return counts;
@@ -52,18 +65,32 @@ void CopyValueByType(const ValueConstant& from, const ValueArray& source, const 
         return;
     switch (from.m_Type)
     {
-    case kFloatType: destination.m_FloatValues[to.m_Index] = source.m_FloatValues[from.m_Index]; break;
-    case kIntType: destination.m_IntValues[to.m_Index] = source.m_IntValues[from.m_Index]; break;
+    case kFloatType:
+        destination.m_FloatValues[to.m_Index] = source.m_FloatValues[from.m_Index];
+        break;
+    case kIntType:
+        destination.m_IntValues[to.m_Index] = source.m_IntValues[from.m_Index];
+        break;
     case kBoolType:
-    case kTriggerType: destination.m_BoolValues[to.m_Index] = source.m_BoolValues[from.m_Index]; break;
-    case kPositionType: destination.m_PositionValues[to.m_Index] = source.m_PositionValues[from.m_Index]; break;
-    case kQuaternionType: destination.m_QuaternionValues[to.m_Index] = source.m_QuaternionValues[from.m_Index]; break;
-    case kScaleType: destination.m_ScaleValues[to.m_Index] = source.m_ScaleValues[from.m_Index]; break;
-    default: break;
+    case kTriggerType:
+        destination.m_BoolValues[to.m_Index] = source.m_BoolValues[from.m_Index];
+        break;
+    case kPositionType:
+        destination.m_PositionValues[to.m_Index] = source.m_PositionValues[from.m_Index];
+        break;
+    case kQuaternionType:
+        destination.m_QuaternionValues[to.m_Index] = source.m_QuaternionValues[from.m_Index];
+        break;
+    case kScaleType:
+        destination.m_ScaleValues[to.m_Index] = source.m_ScaleValues[from.m_Index];
+        break;
+    default:
+        break;
     }
 }
 
-template <class T> void CopyMaskedGroup(uint32_t count, const BlobPtr<T>& source, const BlobPtr<T>& destination, const BlobPtr<uint8_t>& mask)
+template <class T>
+void CopyMaskedGroup(uint32_t count, const BlobPtr<T>& source, const BlobPtr<T>& destination, const BlobPtr<uint8_t>& mask)
 {
     for (uint32_t i = 0; i < count; ++i)
         if (mask[i] != 0)

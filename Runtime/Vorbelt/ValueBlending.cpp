@@ -11,8 +11,8 @@ using namespace math;
 // taken once: the byte stores would otherwise make the compiler reload every
 // blob offset after each one.
 void AccumulateVectors(uint32_t count, const BlobPtr<float4>& outputValues, const BlobPtr<float>& weightValues,
-                       const BlobPtr<uint8_t>& touchedValues, const BlobPtr<float4>& inputValues, const BlobPtr<uint8_t>& readValues, float w,
-                       bool quaternions)
+                       const BlobPtr<uint8_t>& touchedValues, const BlobPtr<float4>& inputValues, const BlobPtr<uint8_t>& readValues,
+                       float w, bool quaternions)
 {
     float4* output = outputValues.Get();
     float* weights = weightValues.Get();
@@ -148,8 +148,8 @@ void BlendLayerValues(const ValueArray& base, const ValueArray& layer, const Val
             fresh[i] = 0;
         }
     };
-    blendVectors(output.m_PositionCount, base.m_PositionValues, layer.m_PositionValues, layerMask.m_PositionValues,
-                 output.m_PositionValues, untouched.m_PositionValues);
+    blendVectors(output.m_PositionCount, base.m_PositionValues, layer.m_PositionValues, layerMask.m_PositionValues, output.m_PositionValues,
+                 untouched.m_PositionValues);
     blendVectors(output.m_ScaleCount, base.m_ScaleValues, layer.m_ScaleValues, layerMask.m_ScaleValues, output.m_ScaleValues,
                  untouched.m_ScaleValues);
     for (uint32_t i = 0; i < output.m_QuaternionCount; ++i)
@@ -212,8 +212,8 @@ void SubtractReferenceValues(const ValueArray& reference, ValueArray& values, co
 void ApplyValueDifference(const ValueArray& a, const ValueArray& b, ValueArray& output, const ValueArrayMask& mask, float w)
 {
     const v4 wv = Splat(w);
-    const auto apply = [&](uint32_t count, const BlobPtr<float4>& av, const BlobPtr<float4>& bv, const BlobPtr<float4>& out,
-                           const BlobPtr<uint8_t>& m)
+    const auto apply =
+        [&](uint32_t count, const BlobPtr<float4>& av, const BlobPtr<float4>& bv, const BlobPtr<float4>& out, const BlobPtr<uint8_t>& m)
     {
         for (uint32_t i = 0; i < count; ++i)
             if (m[i] != 0)

@@ -42,8 +42,8 @@ inline vorbelt_test::ClipDescription DecodeClipSamplingFuzzInput(const uint8_t* 
 inline std::vector<uint8_t> EncodeClipSamplingFuzzInput(const vorbelt_test::ClipDescription& clip)
 {
     const std::vector<uint32_t> stream = vorbelt_test::StreamWords(clip);
-    std::vector<uint32_t> words = {clip.streamedCurveCount, static_cast<uint32_t>(stream.size()), clip.denseFrameCount,
-                                   clip.denseCurveCount, 0, 0};
+    std::vector<uint32_t> words = {
+        clip.streamedCurveCount, static_cast<uint32_t>(stream.size()), clip.denseFrameCount, clip.denseCurveCount, 0, 0};
     std::memcpy(&words[4], &clip.denseSampleRate, 4);
     std::memcpy(&words[5], &clip.denseBeginTime, 4);
     words.insert(words.end(), stream.begin(), stream.end());

@@ -22,7 +22,7 @@ KORVA_FUZZ_ENTRY(VorbeltClipSamplingFuzzer)(const uint8_t* data, size_t size)
     KORVA_FUZZ_CHECK(!blob.failed, "the writer lays out any curves");
     // A copy of exactly the blob's size, aligned as its root.
     const size_t bytes = blob.bytes.size();
-    void* exact = ::operator new(bytes, std::align_val_t{16});
+    void* exact = ::operator new (bytes, std::align_val_t{16});
     std::memcpy(exact, blob.bytes.data(), bytes);
     const vorbelt::ClipCurves& curves = *static_cast<const vorbelt::ClipCurves*>(exact);
 
@@ -43,6 +43,6 @@ KORVA_FUZZ_ENTRY(VorbeltClipSamplingFuzzer)(const uint8_t* data, size_t size)
             KORVA_FUZZ_CHECK(!noFrame || value == 0.0f, "a dense part without a frame writes 0");
     }
     allocator.Deallocate(cache.m_Segments);
-    ::operator delete(exact, std::align_val_t{16});
+    ::operator delete (exact, std::align_val_t{16});
     return 0;
 }

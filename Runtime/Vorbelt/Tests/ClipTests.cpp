@@ -275,8 +275,9 @@ TEST(VorbeltClips, EulerOrdersMatchTheirAxisProducts)
     };
     const auto mul = [](const std::vector<double>& a, const std::vector<double>& b)
     {
-        return std::vector<double>{a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
-                                   a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+        return std::vector<double>{
+            a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+            a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
     };
     const std::vector<double> x = axis(0, ax), y = axis(1, ay), z = axis(2, az);
     // The product each order's sign pair expands to (leftmost applied last).
@@ -376,11 +377,10 @@ TEST(VorbeltSampling, DenseFramesClampAndInterpolate)
         float t;
         float a, b, fraction;
     } cases[] = {
-        {0.0f, 0, 100, 0},     // before the begin: frame 0
-        {0.95f, 0, 100, -0.5f}, // within one frame before the begin: still frame 0
-        {1.05f, 0.5f, 150, 0.5f}, {1.15f, 2, 300, 0.5f},
-        {1.2f, 3, 400, 0},     // the last frame
-        {9.0f, 3, 400, 0},     // after the end: the last
+        {0.0f, 0, 100, 0},                                                  // before the begin: frame 0
+        {0.95f, 0, 100, -0.5f},                                             // within one frame before the begin: still frame 0
+        {1.05f, 0.5f, 150, 0.5f}, {1.15f, 2, 300, 0.5f}, {1.2f, 3, 400, 0}, // the last frame
+        {9.0f, 3, 400, 0},                                                  // after the end: the last
     };
     for (const auto& c : cases)
     {
