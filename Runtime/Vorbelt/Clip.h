@@ -8,28 +8,6 @@
 
 namespace vorbelt
 {
-struct ConstantClip
-{
-    BlobArray<float> m_Data;
-
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Data, "data"); }
-};
-
-// The streamed part, the dense part and the constant part, in this order.
-struct ClipCurves
-{
-    StreamedClip m_StreamedClip;
-    DenseClip m_DenseClip;
-    ConstantClip m_ConstantClip;
-
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_StreamedClip, "m_StreamedClip");
-        transfer.Transfer(m_DenseClip, "m_DenseClip");
-        transfer.Transfer(m_ConstantClip, "m_ConstantClip");
-    }
-};
-
 struct ValueDelta
 {
     float m_Start;
@@ -122,6 +100,18 @@ struct TransformValueBinding
     int32_t m_ScaleIndex;
 };
 static_assert(sizeof(TransformValueBinding) == 12, "a transform binding is three indices");
+
+// What a clip playable hands to the clip's pose and root motion passes.
+struct ClipTimeInput
+{
+    float m_NormalizedTime;
+    float m_PreviousNormalizedTime;
+    float m_Speed; // its sign is the playback direction
+    bool m_Mirror;
+    float m_TimeOffset; // added to the clip's cycle offset
+    bool m_WholeCycles;
+    bool m_RelativeTransforms;
+};
 
 struct ClipTime
 {

@@ -82,7 +82,7 @@ bool CreateStreamedClipCache(const StreamedClip& clip, StreamedClipCache& cache,
     return true;
 }
 
-ClipMemory* CreateClipMemory(const StreamedClip& clip, uint32_t totalCurveCount, uint32_t denseCurveCount, memory::Allocator& allocator)
+ClipMemory* CreateClipMemory(const ClipCurves& clip, uint32_t totalCurveCount, memory::Allocator& allocator)
 {
     void* memory = allocator.Allocate(sizeof(ClipMemory), alignof(ClipMemory));
     if (memory == nullptr)
@@ -91,12 +91,12 @@ ClipMemory* CreateClipMemory(const StreamedClip& clip, uint32_t totalCurveCount,
         return nullptr;
     }
     auto* clipMemory = new (memory) ClipMemory();
-    if (!CreateStreamedClipCache(clip, clipMemory->m_StreamedCache, allocator))
+    if (!CreateStreamedClipCache(clip.m_StreamedClip, clipMemory->m_StreamedCache, allocator))
     {
         allocator.Deallocate(memory);
         return nullptr;
     }
-    clipMemory->m_ConstantCurveCount = totalCurveCount - clip.m_CurveCount - denseCurveCount;
+    clipMemory->m_ConstantCurveCount = totalCurveCount - clip.m_StreamedClip.m_CurveCount - clip.m_DenseClip.m_CurveCount;
     return clipMemory;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Vorbelt/Blob.h"
@@ -42,6 +43,28 @@ struct DenseClip
 };
 static_assert(offsetof(DenseClip, m_SampleArray) == 16, "the samples follow the dense header");
 
+struct ConstantClip
+{
+    BlobArray<float> m_Data;
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Data, "data"); }
+};
+
+// The streamed part, the dense part and the constant part, in this order.
+struct ClipCurves
+{
+    StreamedClip m_StreamedClip;
+    DenseClip m_DenseClip;
+    ConstantClip m_ConstantClip;
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_StreamedClip, "m_StreamedClip");
+        transfer.Transfer(m_DenseClip, "m_DenseClip");
+        transfer.Transfer(m_ConstantClip, "m_ConstantClip");
+    }
+};
+
 // The current segment of every streamed curve: {start time, c0, c1, c2, c3}.
 struct StreamedClipCache
 {
@@ -62,7 +85,9 @@ struct ClipOutput
     float* m_Values;
 };
 
-ClipMemory* CreateClipMemory(const StreamedClip& clip, uint32_t totalCurveCount, uint32_t denseCurveCount, memory::Allocator& allocator);
+// The streamed cache of the clip and its constant curve count: the total less
+// the streamed and dense curves.
+ClipMemory* CreateClipMemory(const ClipCurves& clip, uint32_t totalCurveCount, memory::Allocator& allocator);
 bool CreateStreamedClipCache(const StreamedClip& clip, StreamedClipCache& cache, memory::Allocator& allocator);
 ClipOutput* CreateClipOutput(uint32_t count, memory::Allocator& allocator);
 void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator);

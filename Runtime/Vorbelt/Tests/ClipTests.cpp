@@ -139,8 +139,7 @@ struct PlayedClip
 
     PlayedClip(memory::VorbeltAllocator& a, const ClipDescription& d)
         : allocator(a), blob(vorbelt_test::WriteClip(d)), clip(blob.Root<ClipConstant>()),
-          memory(CreateClipMemory(clip.m_Curves->m_StreamedClip, ClipCurveCount(clip), clip.m_Curves->m_DenseClip.m_CurveCount, a)),
-          buffer(NewClipSampleBuffer(*clip.m_Curves, a))
+          memory(CreateClipMemory(*clip.m_Curves, ClipCurveCount(clip), a)), buffer(NewClipSampleBuffer(*clip.m_Curves, a))
     {
     }
     ~PlayedClip()

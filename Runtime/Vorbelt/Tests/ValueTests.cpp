@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryLabel.h"
 #include "Runtime/Hashing/CRC32.h"
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Vorbelt/ValueArray.h"
 #include "Runtime/Vorbelt/ValueBlending.h"
 #include "Runtime/Vorbelt/WellKnownValueNames.h"
@@ -89,6 +90,21 @@ TEST(VorbeltValues, InPlaceRefusalLeavesTheCursor)
     EXPECT_EQ(allocator.GetUsed(), 32u);
     EXPECT_EQ(allocator.Allocate(32, 16), buffer + 32);
     EXPECT_EQ(allocator.Allocate(1, 1), nullptr);
+}
+
+// A buffer sized too small is a fault of its owner: found in debug and test
+// builds, and nothing is written through the refused block elsewhere.
+TEST(VorbeltValuesDeathTest, CreationThatDoesNotFitIsRefused)
+{
+    TypedConstant c({kPositionType, kFloatType});
+    alignas(64) uint8_t buffer[96];
+    memory::InPlaceAllocator small(buffer, sizeof(buffer));
+#if KORVA_ASSERTS_ENABLED
+    EXPECT_DEATH(CreateValueArray(*c.constant, small), "a value array did not fit its allocator");
+#else
+    EXPECT_EQ(CreateValueArray(*c.constant, small), nullptr);
+#endif
+    EXPECT_EQ(small.GetUsed(), 0u);
 }
 
 TEST(VorbeltValues, CopiesByKindByMapAndMasked)
