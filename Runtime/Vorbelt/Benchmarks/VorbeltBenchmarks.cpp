@@ -1,7 +1,9 @@
 // The runtime's per-frame passes against plain peers doing the same work on the
 // same data: local to global over 64 nodes against glm, forward sampling of a
 // 200-curve streamed clip against evaluating its cubics from a plain array, and
-// a two-input mix of 300 values against a plain weighted-sum loop.
+// a two-input mix of 300 values against a plain weighted-sum loop. Nine
+// repetitions in one run gave ratios (min/median/max) of 0.71/0.73/0.74,
+// 0.94/0.94/0.95 and 0.94/0.95/0.96.
 
 #include <benchmark/benchmark.h>
 

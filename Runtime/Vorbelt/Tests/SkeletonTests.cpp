@@ -48,6 +48,11 @@ TEST(VorbeltPoses, CountZeroHasNoArrayAndCopiesKeepTheCommonPrefix)
     EXPECT_EQ(large->m_X[0].t.x, 9.0f);
     EXPECT_EQ(large->m_X[2].t.x, 3.0f);
     ExpectNear4(large->m_X[2].q, {0, 0, 0, 1}, 0);
+    const int32_t indices[] = {2, 0};
+    PoseScatter(*small, *large, 2, indices);
+    EXPECT_EQ(large->m_X[2].t.x, 9.0f);
+    EXPECT_EQ(large->m_X[0].t.x, 2.0f);
+    EXPECT_EQ(large->m_X[1].t.x, 2.0f);
     FreeSkeletonPose(empty, allocator);
     FreeSkeletonPose(small, allocator);
     FreeSkeletonPose(large, allocator);
