@@ -458,6 +458,11 @@ TEST(VorbeltClips, BindingPrefersQuaternionsMarksDefaultsAndBoundsIntegers)
     EXPECT_EQ(stop->m_FloatValues[0], 9.5f);
     EXPECT_EQ(reference->m_FloatValues[0], 9.0f) << "no reference values: the start";
     EXPECT_EQ(start->m_IntValues[0], 0) << "integers are not written";
+    d.referenceValues = std::vector<float>(10, 0.25f);
+    vorbelt_test::VorbeltBlob withReference = vorbelt_test::WriteClip(d);
+    BindClipStartStopValues(withReference.Root<ClipConstant>(), binding, *mask, *start, *stop, *reference);
+    EXPECT_EQ(reference->m_FloatValues[0], 0.25f);
+    EXPECT_EQ(start->m_FloatValues[0], 9.0f);
     for (ValueArray* v : {defaults, out, start, stop, reference})
         DestroyValueArray(v, allocator);
     DestroyValueArrayMask(mask, allocator);
