@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 
@@ -79,10 +80,17 @@ void DeferRenderNodeRun(RenderNodeFillContext& context, void* /*typeData*/)
     while (context.position < context.end && NodeTypeAt(context) == type);
 }
 
-// LOD fades come with the LOD groups; a node outside a group fades 0.
-float NodeLODFade(const RenderNodeFillContext& /*context*/, const SceneNode& /*node*/)
+// A node outside a group, or in a group its manager no longer holds, fades 0.
+float NodeLODFade(const RenderNodeFillContext& context, const SceneNode& node)
 {
-    return 0.0f;
+    const LODVisibilityArray* lod = context.header->lodVisibility;
+    if (node.lodGroupIndex == 0 || lod == nullptr)
+        return 0.0f;
+    const LODVisibilityArray& groups = lod[node.lodDataIndex];
+    if (groups.visibility == nullptr || groups.fades == nullptr || node.lodGroupIndex >= groups.groupCount)
+        return 0.0f;
+    return LODGroupManager::ComputeFadeValue(groups.visibility[node.lodGroupIndex], uint8_t(node.lodMask & 0xFFu),
+                                             groups.fades[node.lodGroupIndex]);
 }
 
 void FillRenderNodeRun(RenderNodeFillContext& context, void* /*typeData*/)
