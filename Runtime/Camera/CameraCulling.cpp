@@ -13,6 +13,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -20,6 +21,7 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Services/Quality.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Time/TimeManager.h"
 
 namespace
 {
@@ -75,6 +77,26 @@ bool IsNotPlainFrustum(const Matrix4x4f& clipToWorld, const Vector3f& position, 
             return true;
     }
     return false;
+}
+
+// One visibility record per LOD manager handle; a free handle gets empty arrays.
+void UpdateCameraLODVisibility(const Camera& camera, const LODParameters& parameters, dynamic_array<LODVisibilityArray>& visibility)
+{
+    dynamic_array<LODGroupManager*> managers(MemLabel::TempAlloc);
+    LODGroupManager::CollectForCamera(&camera, managers, 0);
+    const TimeManager* time = GetTimeManager();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    visibility.clear();
+    visibility.resize_initialized(managers.size(), LODVisibilityArray{});
+    for (size_t i = 0; i < managers.size(); ++i)
+    {
+        if (managers[i] == nullptr)
+            continue;
+        const CameraLODResult result = managers[i]->UpdateCameraLODs(parameters, &camera, deltaTime);
+        // This camera was just updated, so its arrays outlive the release.
+        managers[i]->ReleaseStaleCameras();
+        visibility[i] = LODVisibilityArray{result.masks, result.fades, result.groupCount};
+    }
 }
 
 void InvokeWillRenderArrays(Camera& camera, CullResults& results)
@@ -275,9 +297,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     scene.nodeLists[kExtensionNodeList] = CullingNodeListView{};
     CreateVisibleIndexLists(scene.nodeLists, results.visible);
     scene.outputLists = results.visible;
-    // The LOD groups fill these arrays once they are connected.
-    results.lodVisibility.clear();
-    scene.lodVisibility = nullptr;
+    UpdateCameraLODVisibility(*this, scene.lodParameters, results.lodVisibility);
+    scene.lodVisibility = results.lodVisibility.data();
 
     if (parameters.replacementShader != nullptr)
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 
@@ -50,6 +51,19 @@ uint32_t GetRenderNodeFillFlags(const RenderNodeFillContext& context)
     return context.header->flags;
 }
 
+// A node outside a group, or in a group its manager no longer holds, fades 0.
+float GetRenderNodeLODFade(const RenderNodeFillContext& context, const SceneNode& node)
+{
+    const LODVisibilityArray* lod = context.header->lodVisibility;
+    if (node.lodGroupIndex == 0 || lod == nullptr)
+        return 0.0f;
+    const LODVisibilityArray& groups = lod[node.lodDataIndex];
+    if (groups.visibility == nullptr || groups.fades == nullptr || node.lodGroupIndex >= groups.groupCount)
+        return 0.0f;
+    return LODGroupManager::ComputeFadeValue(groups.visibility[node.lodGroupIndex], uint8_t(node.lodMask & 0xFFu),
+                                             groups.fades[node.lodGroupIndex]);
+}
+
 void RegisterRenderNodeTypeCallbacks(int32_t type, RenderNodeFillFunc mainThreadFill, RenderNodeFillFunc jobFill,
                                      RenderNodeCreateDataFunc createData, RenderNodeDestroyDataFunc destroyData)
 {
@@ -79,12 +93,6 @@ void DeferRenderNodeRun(RenderNodeFillContext& context, void* /*typeData*/)
     while (context.position < context.end && NodeTypeAt(context) == type);
 }
 
-// LOD fades come with the LOD groups; a node outside a group fades 0.
-float NodeLODFade(const RenderNodeFillContext& /*context*/, const SceneNode& /*node*/)
-{
-    return 0.0f;
-}
-
 void FillRenderNodeRun(RenderNodeFillContext& context, void* /*typeData*/)
 {
     const int32_t type = NodeTypeAt(context);
@@ -96,7 +104,7 @@ void FillRenderNodeRun(RenderNodeFillContext& context, void* /*typeData*/)
         ++context.position;
         if (castersOnly && !renderer.CastsShadows())
             continue;
-        const RenderNodeFillRequest request{&renderer, NodeLODFade(context, node), context.outputIndex, context.chunk};
+        const RenderNodeFillRequest request{&renderer, GetRenderNodeLODFade(context, node), context.outputIndex, context.chunk};
         const uint32_t result = renderer.FillRenderNode(context.nodes, request);
         if (result != uint32_t(-1))
             context.outputIndex = result + 1;

@@ -44,6 +44,8 @@ struct RenderNodeFillContext
 
 // The preparation's flags (RenderNodeQueueFlags), for the per-type fills.
 uint32_t GetRenderNodeFillFlags(const RenderNodeFillContext& context);
+// The LOD fade value of a node the context's cull saw, for the per-type fills.
+float GetRenderNodeLODFade(const RenderNodeFillContext& context, const SceneNode& node);
 
 using RenderNodeFillFunc = void (*)(RenderNodeFillContext& context, void* typeData);
 using RenderNodeCreateDataFunc = void* (*)();

@@ -168,7 +168,11 @@ bool IsNodeInMaskAndLOD(const CullingParameters& parameters, const LODVisibility
         return true;
     if (lodVisibility == nullptr)
         return false;
-    return (lodVisibility[node.lodDataIndex].visibility[node.lodGroupIndex] & uint8_t(node.lodMask & 0xFFu)) != 0;
+    // A manager that is gone, or a group it no longer holds, shows nothing.
+    const LODVisibilityArray& groups = lodVisibility[node.lodDataIndex];
+    if (groups.visibility == nullptr || node.lodGroupIndex >= groups.groupCount)
+        return false;
+    return (groups.visibility[node.lodGroupIndex] & uint8_t(node.lodMask & 0xFFu)) != 0;
 }
 
 bool IsNodeWithinLayerCullDistance(const CullingParameters& parameters, const Vector3f& cameraPosition, const SceneNode& node,

@@ -45,6 +45,9 @@ struct CullingNodeListView
 struct LODVisibilityArray
 {
     const uint8_t* visibility = nullptr;
+    // One cross-fade value per group, and how many groups both arrays hold.
+    const float* fades = nullptr;
+    uint32_t groupCount = 0;
 };
 
 enum LayerCullMode : int32_t

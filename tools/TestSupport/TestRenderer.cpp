@@ -38,7 +38,7 @@ void TestRendererRun(RenderNodeFillContext& context, bool inJob)
             continue;
         if (!inJob)
         {
-            const RenderNodeFillRequest request{&renderer, 0.0f, context.outputIndex, context.chunk};
+            const RenderNodeFillRequest request{&renderer, GetRenderNodeLODFade(context, scene), context.outputIndex, context.chunk};
             const uint32_t result = renderer.FillRenderNode(context.nodes, request);
             if (result != uint32_t(-1))
                 context.outputIndex = result + 1;
@@ -47,7 +47,7 @@ void TestRendererRun(RenderNodeFillContext& context, bool inJob)
         if (TestRendererFails(renderer))
             continue;
         RenderNode& node = context.nodes[context.outputIndex];
-        BaseRenderer::FillRenderNodeBase(renderer, node, 0.0f);
+        BaseRenderer::FillRenderNodeBase(renderer, node, GetRenderNodeLODFade(context, scene));
         BaseRenderer::FillNodeLightProbes(renderer, LightProbeSnapshot{}, node);
         const NodeMaterialsResult materials = FillNodeMaterialsInJob(renderer, *context.chunk, node);
         if (materials != kNodeMaterialsFilled)

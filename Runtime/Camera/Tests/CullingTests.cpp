@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Meshes/LODGroupManager.h"
+#include "tools/TestSupport/FakeRealClock.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/TestRenderer.h"
 
@@ -99,13 +103,68 @@ protected:
                 layer(random));
     }
 
+    // A group of the engine's LOD manager at the point, its update gate on
+    // the test's clock: level 0 below measure 20, level 1 below 60, culled
+    // beyond (measure = 2 tan(fov / 2) x distance).
+    uint16_t AddLODGroup(const Vector3f& point)
+    {
+        LODGroupManager& manager = *GetLODSettings();
+        manager.SetClock(&m_Clock);
+        LODGroupRecord record{};
+        record.referencePoint = point;
+        record.levelCount = 2;
+        record.switchValues[0] = 20.0f;
+        record.switchValues[1] = 60.0f;
+        record.cullValue = 60.0f;
+        return uint16_t(manager.AddGroup(record));
+    }
+    void PutInLODGroup(const TestRenderer& renderer, uint16_t group, uint32_t levels)
+    {
+        SceneNode& node = GetRendererScene().GetNodes()[size_t(renderer.handle)];
+        node.lodDataIndex = uint16_t(GetLODSettings()->GetManagerIndex());
+        node.lodGroupIndex = group;
+        node.lodMask = levels;
+    }
+    void StepLODClock() { m_Clock.Advance(1.0); }
+
     std::vector<std::unique_ptr<TestRenderer>> m_Renderers;
+    FakeRealClock m_Clock{1.0};
+};
+
+struct LODClockReset
+{
+    ~LODClockReset()
+    {
+        if (LODGroupManager* manager = GetLODSettings())
+            manager->SetClock(nullptr);
+    }
 };
 
 TEST_F(CullingTest, TheVisibleListsEqualASingleThreadReferenceAtEveryWorkerCount)
 {
+    LODClockReset reset;
     AddRandomScene(20000);
     Camera& camera = MakeCamera("Eye");
+    // Two LOD groups: every tenth node from 3 to 5 in one of them.
+    const Vector3f groupPoints[2] = {Vector3f(0.0f, 0.0f, 40.0f), Vector3f(0.0f, 0.0f, 100.0f)};
+    const uint16_t groups[2] = {AddLODGroup(groupPoints[0]), AddLODGroup(groupPoints[1])};
+    for (size_t i = 0; i < m_Renderers.size(); ++i)
+    {
+        if (i % 10 == 3 || i % 10 == 4)
+            PutInLODGroup(*m_Renderers[i], groups[0], i % 10 == 3 ? 0x1 : 0x2);
+        else if (i % 10 == 5)
+            PutInLODGroup(*m_Renderers[i], groups[1], 0x3);
+    }
+    // The same level rule worked out here: the levels each group shows.
+    std::map<uint16_t, uint8_t> shownLevels;
+    for (int g = 0; g < 2; ++g)
+    {
+        const float measure = 2.0f * std::tan(glm::radians(camera.GetFov()) * 0.5f) * Magnitude(groupPoints[g] - camera.GetPosition());
+        shownLevels[groups[g]] = measure >= 60.0f ? 0 : measure < 20.0f ? 0x1 : 0x2;
+    }
+    ASSERT_EQ(shownLevels[groups[0]], 0x2);
+    ASSERT_EQ(shownLevels[groups[1]], 0);
+    auto lodShown = [&](const SceneNode& node) { return node.lodGroupIndex == 0 || (shownLevels[node.lodGroupIndex] & node.lodMask) != 0; };
     camera.SetCullingMask(~(1u << 3));
     camera.SetFar(150.0f);
     float distances[32] = {};
@@ -125,7 +184,7 @@ TEST_F(CullingTest, TheVisibleListsEqualASingleThreadReferenceAtEveryWorkerCount
         std::vector<int32_t> expected;
         RendererScene& scene = GetRendererScene();
         for (size_t i = 0; i < scene.GetNodes().size(); ++i)
-            if (reference.Sees(scene.GetNodes()[i], scene.GetBounds()[i]))
+            if (reference.Sees(scene.GetNodes()[i], scene.GetBounds()[i]) && lodShown(scene.GetNodes()[i]))
                 expected.push_back(int32_t(i));
         ASSERT_GT(expected.size(), 1000u);
         ASSERT_LT(expected.size(), 15000u);
@@ -142,6 +201,68 @@ TEST_F(CullingTest, TheVisibleListsEqualASingleThreadReferenceAtEveryWorkerCount
                 EXPECT_EQ(results.visible[list].size, 0) << list;
         }
     }
+}
+
+TEST_F(CullingTest, ALODGroupShowsTheLevelItsDistanceSelects)
+{
+    LODClockReset reset;
+    ASSERT_NE(GetLODSettings(), nullptr);
+    ASSERT_EQ(GetLODSettings()->GetManagerIndex(), 0) << "the engine's manager fills entry 0";
+    Camera& camera = MakeCamera("Eye");
+    camera.SetFar(500.0f);
+    struct Case
+    {
+        float distance;
+        bool level0, level1;
+    };
+    // 2 tan(30 degrees) = 1.1547: measure 11.5, 34.6, 69.3 and 150.
+    const Case cases[] = {{10.0f, true, false}, {30.0f, false, true}, {60.0f, false, false}, {130.0f, false, false}};
+    std::vector<std::pair<TestRenderer*, TestRenderer*>> levels;
+    for (const Case& c : cases)
+    {
+        const Vector3f point(0.0f, 0.0f, c.distance);
+        const uint16_t group = AddLODGroup(point);
+        TestRenderer& fine = Add(AABB(point, Vector3f(1.0f, 1.0f, 1.0f)), 0);
+        TestRenderer& coarse = Add(AABB(point, Vector3f(1.0f, 1.0f, 1.0f)), 0);
+        PutInLODGroup(fine, group, 0x1);
+        PutInLODGroup(coarse, group, 0x2);
+        levels.emplace_back(&fine, &coarse);
+    }
+    TestRenderer& outside = Add(AABB(Vector3f(0.0f, 0.0f, 100.0f), Vector3f(1.0f, 1.0f, 1.0f)), 0);
+    StepLODClock();
+    for (int32_t workers : {0, 2})
+    {
+        ScopedWorkers queue(workers);
+        CullResults results;
+        camera.Cull(results, 0);
+        ASSERT_EQ(results.lodVisibility.size(), 1u);
+        ASSERT_NE(results.lodVisibility[0].visibility, nullptr);
+        const IndexList& list = results.visible[kDynamicNodeList];
+        const std::vector<int32_t> visible(list.indices, list.indices + list.size);
+        auto seen = [&](const TestRenderer& r) { return std::count(visible.begin(), visible.end(), r.handle) == 1; };
+        for (size_t i = 0; i < levels.size(); ++i)
+        {
+            EXPECT_EQ(seen(*levels[i].first), cases[i].level0) << "level 0 at " << cases[i].distance << ", " << workers << " workers";
+            EXPECT_EQ(seen(*levels[i].second), cases[i].level1) << "level 1 at " << cases[i].distance << ", " << workers << " workers";
+        }
+        EXPECT_TRUE(seen(outside)) << "a node outside every group";
+    }
+    // Moving the camera up to the far group selects its finest level once the
+    // update gate has passed.
+    camera.GetGameObject().GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 125.0f));
+    auto countIn = [](const CullResults& results, const TestRenderer& r)
+    {
+        const IndexList& list = results.visible[kDynamicNodeList];
+        return std::count(list.indices, list.indices + list.size, r.handle);
+    };
+    CullResults early;
+    camera.Cull(early, 0);
+    EXPECT_EQ(countIn(early, *levels[3].first), 0) << "within the update gate the old levels stay";
+    StepLODClock();
+    CullResults moved;
+    camera.Cull(moved, 0);
+    EXPECT_EQ(countIn(moved, *levels[3].first), 1);
+    EXPECT_EQ(countIn(moved, *levels[0].first), 0) << "now behind the camera";
 }
 
 // One list of nodes culled by a parameter set, the indices that stay.
@@ -174,6 +295,12 @@ TEST_F(CullingTest, TheNodeTestsKeepTheirEdges)
          kLayerCullSpherical, 10.0f, 0, false},
         {"a removal-pending node", AABB(Vector3f(5.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)), kLayerCullNone, 0.0f,
          kSceneNodeRemovalPending, false},
+        {"a LOD level the group shows", AABB(Vector3f(5.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)), kLayerCullNone, 0.0f, 0, true, 2,
+         0x04},
+        {"a LOD level the group hides", AABB(Vector3f(5.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)), kLayerCullNone, 0.0f, 0, false, 2,
+         0x01},
+        {"a group beyond the manager's groups", AABB(Vector3f(5.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)), kLayerCullNone, 0.0f, 0,
+         false, 7, 0x04},
     };
     for (int32_t workers : {0, 3})
     {
@@ -189,7 +316,7 @@ TEST_F(CullingTest, TheNodeTestsKeepTheirEdges)
             nodes[0].flags = c.flags;
             // Group 2 of LOD data array 0, the renderer in levels 1 and 2.
             const uint8_t shown[3] = {0, 0, c.lodShown};
-            const LODVisibilityArray lod{shown};
+            const LODVisibilityArray lod{shown, nullptr, 3};
             nodes[0].lodGroupIndex = c.lodGroup;
             nodes[0].lodMask = 0x06;
             parameters.lodVisibility = &lod;

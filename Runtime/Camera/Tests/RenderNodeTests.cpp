@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -15,9 +17,11 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
+#include "tools/TestSupport/FakeRealClock.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/TestRenderer.h"
 
@@ -234,6 +238,46 @@ TEST_F(RenderNodeTest, ShadowCastersOnlyAndAnEmptyVisibleSet)
     RenderNodeQueue none;
     EXPECT_FALSE(none.Prepare(empty, 0));
     EXPECT_EQ(none.size(), 0u);
+}
+
+TEST_F(RenderNodeTest, ANodeInALODGroupGetsItsGroupsFade)
+{
+    RegisterTestRendererFills({});
+    LODGroupManager& manager = *GetLODSettings();
+    FakeRealClock clock(1.0);
+    manager.SetClock(&clock);
+    // Level 0 below measure 20, fading over the last 10 before it.
+    LODGroupRecord record{};
+    record.referencePoint = kAhead.m_Center;
+    record.levelCount = 2;
+    record.switchValues[0] = 20.0f;
+    record.switchValues[1] = 60.0f;
+    record.cullValue = 60.0f;
+    const float width = 10.0f;
+    std::memcpy(&record.fadeWords[0], &width, sizeof(width));
+    const uint16_t group = uint16_t(manager.AddGroup(record));
+    TestRenderer& fading = Add(kAhead, {});
+    TestRenderer& outside = Add(kAhead, {});
+    SceneNode& node = GetRendererScene().GetNodes()[size_t(fading.handle)];
+    node.lodDataIndex = uint16_t(manager.GetManagerIndex());
+    node.lodGroupIndex = group;
+    node.lodMask = 0x1;
+
+    CullResults results;
+    Cull(results);
+    manager.SetClock(nullptr);
+    RenderNodeQueue queue;
+    ASSERT_TRUE(queue.Prepare(results, 0));
+    std::map<const BaseRenderer*, float> fades;
+    for (size_t n = 0; n < queue.size(); ++n)
+        fades[queue.GetNode(n).renderer] = queue.GetNode(n).lodFade;
+    ASSERT_EQ(fades.size(), 2u);
+    const float measure = 2.0f * std::tan(m_Camera->GetFov() * 3.14159265f / 360.0f) * Magnitude(kAhead.m_Center);
+    ASSERT_LT(20.0f - measure, width) << "inside the fade band";
+    EXPECT_NEAR(fades[&fading], LODGroupManager::ComputeFadeValue(0x3, 0x1, (20.0f - measure) / width), 1e-5f);
+    EXPECT_LT(fades[&fading], 0.0f);
+    EXPECT_EQ(fades[&outside], 0.0f);
+    queue.Clear();
 }
 
 void HoldSharedSceneJob(void* userData)

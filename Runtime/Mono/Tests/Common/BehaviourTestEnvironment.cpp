@@ -25,12 +25,14 @@ namespace
 MonoManager* s_BehaviourManager = nullptr;
 behaviour_testing::SteppedClock s_BehaviourClock;
 
+ExtraClassRegistration s_ExtraClasses = nullptr;
+
 class BehaviourEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        InitializeEngineClasses();
+        InitializeEngineClasses(s_ExtraClasses);
         static const char* const kArguments[] = {"korva_script_behaviours_tests"};
         ASSERT_TRUE(InitializeScriptingRuntime(BEHAVIOURS_DATA_DIR "/Managed", BEHAVIOURS_DATA_DIR "/Managed", 1, kArguments));
         s_BehaviourManager = NewTestObject<MonoManager>();
@@ -57,6 +59,11 @@ public:
 
 namespace behaviour_testing
 {
+void SetExtraClasses(ExtraClassRegistration extra)
+{
+    s_ExtraClasses = extra;
+}
+
 MonoManager& Manager()
 {
     return *s_BehaviourManager;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Lifecycle/Tests/Common/FrameDriver.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -19,6 +20,10 @@ namespace behaviour_testing
 {
 // A clock stepped by hand.
 using SteppedClock = ManualClock;
+
+// Classes of the test binary's own, entered with the engine's when the
+// environment starts (set from a static initialiser).
+void SetExtraClasses(ExtraClassRegistration extra);
 
 MonoManager& Manager();
 SteppedClock& Clock();
