@@ -253,7 +253,8 @@ template <bool kMainThread> void MeshRenderer::Prepare(RenderNodeFillContext& co
             }
         }
         RenderNode& node = context.nodes[context.outputIndex];
-        BaseRenderer::FillRenderNodeBase(renderer, node, 0.0f);
+        const SceneNode& sceneNode = context.list.nodes[context.visibleIndices[context.position]];
+        BaseRenderer::FillRenderNodeBase(renderer, node, GetRenderNodeLODFade(context, sceneNode));
         if (lighting)
             BaseRenderer::FillNodeLightProbes(renderer, LightProbeSnapshot{}, node);
         NodeMaterialsResult materials = kNodeMaterialsFilled;
