@@ -40,8 +40,7 @@ public:
 
     // 8-, 16-, 32- and 64-bit integers and floats; multi-byte ones big-endian.
     template <typename T>
-        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-    void Write(T value)
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void Write(T value)
     {
         uint8_t bytes[sizeof(T)];
         std::memcpy(bytes, &value, sizeof(T));
@@ -49,8 +48,7 @@ public:
         WriteBits(bytes, sizeof(T) * 8, true);
     }
     template <typename T>
-        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-    bool Read(T& value)
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) bool Read(T& value)
     {
         uint8_t bytes[sizeof(T)];
         if (!ReadBits(bytes, sizeof(T) * 8, true))

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/Internal/Frames.h"
+#include "Platform/RakNet/Frames.h"
 
 namespace RakNet
 {
@@ -222,9 +222,8 @@ struct RakPeerInterface::State
 
     uint16_t IncomingCount() const
     {
-        return static_cast<uint16_t>(std::count_if(connections.begin(), connections.end(), [](const ConnectionPtr& c) {
-            return c->phase == Phase::Connected && c->incoming;
-        }));
+        return static_cast<uint16_t>(std::count_if(connections.begin(), connections.end(),
+                                                   [](const ConnectionPtr& c) { return c->phase == Phase::Connected && c->incoming; }));
     }
 
     void OnFrame(const ConnectionPtr& connection, const std::vector<uint8_t>& frame)
@@ -525,10 +524,12 @@ void RakPeerInterface::Shutdown(unsigned blockDurationMilliseconds, uint8_t, Pac
                 shutdown(connection->fd, SHUT_WR);
             connection->phase = Phase::Closing;
         }
-        state.drained.wait_for(lock, std::chrono::milliseconds(blockDurationMilliseconds), [&state] {
-            return std::none_of(state.connections.begin(), state.connections.end(),
-                                [](const ConnectionPtr& c) { return c->phase == Phase::Closing; });
-        });
+        state.drained.wait_for(lock, std::chrono::milliseconds(blockDurationMilliseconds),
+                               [&state]
+                               {
+                                   return std::none_of(state.connections.begin(), state.connections.end(),
+                                                       [](const ConnectionPtr& c) { return c->phase == Phase::Closing; });
+                               });
     }
     state.stopping = true;
     state.Wake();
@@ -600,8 +601,8 @@ void RakPeerInterface::Ping(const char* host, uint16_t port, bool onlyReplyOnAcc
     if (!state.active)
         return;
     // One connection's time to answer: three attempts 500 ms apart.
-    state.connections.push_back(MakeOutgoing(target, onlyReplyOnAcceptingConnections ? Frames::Purpose::PingIfAccepting : Frames::Purpose::Ping,
-                                             {}, 3, 500));
+    state.connections.push_back(
+        MakeOutgoing(target, onlyReplyOnAcceptingConnections ? Frames::Purpose::PingIfAccepting : Frames::Purpose::Ping, {}, 3, 500));
     state.Wake();
 }
 
@@ -647,8 +648,8 @@ bool RakPeerInterface::Send(const BitStream* stream, PacketPriority priority, Pa
     return sent;
 }
 
-bool RakPeerInterface::Send(const uint8_t* data, uint32_t length, PacketPriority priority, PacketReliability reliability, char orderingChannel,
-                            const SystemAddress& target, bool broadcast)
+bool RakPeerInterface::Send(const uint8_t* data, uint32_t length, PacketPriority priority, PacketReliability reliability,
+                            char orderingChannel, const SystemAddress& target, bool broadcast)
 {
     if (data == nullptr || length == 0)
         return false;
@@ -809,11 +810,7 @@ void RakPeerInterface::UnregisterAsRemoteProcedureCall(const char* name)
         m_State->calls.erase(name);
 }
 
-namespace
-{
-// A remote call's message: 11, the name's length and bytes, the time stamp, the
-// parameters' bit count and bits.
-bool WriteCall(BitStream& out, const char* name, const BitStream* parameters, const uint64_t* timestamp)
+bool WriteRemoteCallMessage(BitStream& out, const char* name, const BitStream* parameters, const uint64_t* timestamp)
 {
     const size_t nameLength = name != nullptr ? std::strlen(name) : 0;
     if (nameLength == 0 || nameLength > 255)
@@ -827,23 +824,24 @@ bool WriteCall(BitStream& out, const char* name, const BitStream* parameters, co
         out.Write(*parameters);
     return true;
 }
-} // namespace
 
 bool RakPeerInterface::RPC(const char* name, const BitStream* parameters, PacketPriority priority, PacketReliability reliability,
                            char orderingChannel, const SystemAddress& target, bool broadcast, const uint64_t* timestamp)
 {
     BitStream message;
-    return WriteCall(message, name, parameters, timestamp) && Send(&message, priority, reliability, orderingChannel, target, broadcast);
+    return WriteRemoteCallMessage(message, name, parameters, timestamp) &&
+           Send(&message, priority, reliability, orderingChannel, target, broadcast);
 }
 
-bool RakPeerInterface::RPCThroughProxy(const char* name, const BitStream* parameters, PacketPriority priority, PacketReliability reliability,
-                                       char orderingChannel, const SystemAddress& proxy, const SystemAddress& receiver,
-                                       const uint64_t* timestamp)
+bool RakPeerInterface::RPCThroughProxy(const char* name, const BitStream* parameters, PacketPriority priority,
+                                       PacketReliability reliability, char orderingChannel, const SystemAddress& proxy,
+                                       const SystemAddress& receiver, const uint64_t* timestamp)
 {
     BitStream message;
     message.Write(static_cast<uint8_t>(134));
     message.Write(receiver);
-    return WriteCall(message, name, parameters, timestamp) && Send(&message, priority, reliability, orderingChannel, proxy, false);
+    return WriteRemoteCallMessage(message, name, parameters, timestamp) &&
+           Send(&message, priority, reliability, orderingChannel, proxy, false);
 }
 
 const char* RakPeerInterface::HandleRPCPacket(const uint8_t* data, uint32_t length, const SystemAddress& sender)

@@ -117,7 +117,8 @@ public:
     // The same call for a receiver behind the proxy: 134 and the receiver's
     // address in front, sent to the proxy.
     bool RPCThroughProxy(const char* name, const BitStream* parameters, PacketPriority priority, PacketReliability reliability,
-                         char orderingChannel, const SystemAddress& proxy, const SystemAddress& receiver, const uint64_t* timestamp = nullptr);
+                         char orderingChannel, const SystemAddress& proxy, const SystemAddress& receiver,
+                         const uint64_t* timestamp = nullptr);
     // Runs a received message 11's handler; an error text (static) when the
     // message is damaged or names no registered call, else null.
     const char* HandleRPCPacket(const uint8_t* data, uint32_t length, const SystemAddress& sender);
@@ -126,6 +127,11 @@ private:
     struct State;
     std::unique_ptr<State> m_State;
 };
+
+// A remote call's message: 11, the name's length (1 to 255) and bytes, the time
+// stamp (the kit's time when null), the parameters' bit count and bits. False
+// for a name out of range.
+bool WriteRemoteCallMessage(BitStream& out, const char* name, const BitStream* parameters, const uint64_t* timestamp);
 
 // The kit's factory: peers are made and released only through it.
 class RakNetworkFactory

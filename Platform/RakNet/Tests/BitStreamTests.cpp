@@ -28,7 +28,8 @@ TEST(BitStream, WritesTheWireForms)
     };
     const Case cases[] = {
         {"address 192.168.0.1|25000",
-         [](BitStream& s) {
+         [](BitStream& s)
+         {
              RakNet::SystemAddress address;
              ASSERT_TRUE(address.FromString("192.168.0.1|25000"));
              s.Write(address);
@@ -36,25 +37,33 @@ TEST(BitStream, WritesTheWireForms)
          48,
          {0x3F, 0x57, 0xFF, 0xFE, 0x61, 0xA8}},
         {"uint32", [](BitStream& s) { s.Write(uint32_t{0x01020304}); }, 32, {0x01, 0x02, 0x03, 0x04}},
-        {"uint16 and uint64", [](BitStream& s) {
+        {"uint16 and uint64",
+         [](BitStream& s)
+         {
              s.Write(uint16_t{0xA1B2});
              s.Write(uint64_t{0x0102030405060708});
-         }, 80,
+         },
+         80,
          {0xA1, 0xB2, 1, 2, 3, 4, 5, 6, 7, 8}},
         {"float 1.0", [](BitStream& s) { s.Write(1.0f); }, 32, {0x3F, 0x80, 0x00, 0x00}},
         // Low byte BC first, then the low six bits of 2A, each most significant bit first.
         {"14-bit field 0x2ABC",
-         [](BitStream& s) {
+         [](BitStream& s)
+         {
              const uint16_t value = 0x2ABC;
              s.WriteBits(reinterpret_cast<const uint8_t*>(&value), 14, true);
          },
          14,
          {0xBC, 0xA8}},
-        {"bits then a byte, unaligned", [](BitStream& s) {
+        {"bits then a byte, unaligned",
+         [](BitStream& s)
+         {
              s.Write1();
              s.Write0();
              s.Write(uint8_t{0xFF});
-         }, 10, {0xBF, 0xC0}},
+         },
+         10,
+         {0xBF, 0xC0}},
         {"string", [](BitStream& s) { RakNet::StringCompressor::Instance()->EncodeString("ab", 4096, s); }, 32, {0x00, 0x02, 'a', 'b'}},
     };
     for (const Case& c : cases)

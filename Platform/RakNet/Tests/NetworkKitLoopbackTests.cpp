@@ -148,7 +148,8 @@ TEST(NetworkKitLoopback, MessagesArriveInOrderBothWays)
     for (size_t size = 1; size <= 65536; size *= 4)
         sizes.push_back(size);
     sizes.push_back(65536);
-    auto message = [](size_t size, uint8_t seed) {
+    auto message = [](size_t size, uint8_t seed)
+    {
         std::vector<uint8_t> bytes(size);
         for (size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<uint8_t>(seed + i * 7);
@@ -159,8 +160,10 @@ TEST(NetworkKitLoopback, MessagesArriveInOrderBothWays)
     {
         const std::vector<uint8_t> up = message(size, 1);
         const std::vector<uint8_t> down = message(size, 2);
-        ASSERT_TRUE(client->Send(up.data(), static_cast<uint32_t>(up.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, ServerAddress(server), false));
-        ASSERT_TRUE(server->Send(down.data(), static_cast<uint32_t>(down.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, clientAddress, false));
+        ASSERT_TRUE(
+            client->Send(up.data(), static_cast<uint32_t>(up.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, ServerAddress(server), false));
+        ASSERT_TRUE(
+            server->Send(down.data(), static_cast<uint32_t>(down.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, clientAddress, false));
     }
     for (size_t size : sizes)
     {

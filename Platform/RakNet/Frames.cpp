@@ -1,4 +1,4 @@
-#include "Platform/RakNet/Internal/Frames.h"
+#include "Platform/RakNet/Frames.h"
 
 #include <cstring>
 
