@@ -1,7 +1,6 @@
 #include "Platform/RakNet/BitStream.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace RakNet
 {
@@ -24,31 +23,14 @@ void BitStream::SetData(const uint8_t* data, size_t length)
     m_ReadBits = 0;
 }
 
-void BitStream::SwapToNetwork(uint8_t* bytes, size_t count)
-{
-    static_assert(std::endian::native == std::endian::little, "the stream swaps from little-endian memory");
-    std::reverse(bytes, bytes + count);
-}
-
-void BitStream::WriteBit(bool bit)
-{
-    const size_t byteIndex = m_WriteBits / 8;
-    if (byteIndex >= m_Data.size())
-        m_Data.push_back(0);
-    if (bit)
-        m_Data[byteIndex] = static_cast<uint8_t>(m_Data[byteIndex] | (0x80u >> (m_WriteBits % 8)));
-    ++m_WriteBits;
-}
-
 void BitStream::WriteBits(const uint8_t* input, size_t bitCount, bool rightAligned)
 {
     for (size_t byteIndex = 0; bitCount > 0; ++byteIndex)
     {
         const size_t take = std::min<size_t>(bitCount, 8);
         // A partial last byte gives its low bits (right-aligned) or its high bits.
-        const unsigned value = rightAligned ? static_cast<unsigned>(input[byteIndex]) << (8 - take) : input[byteIndex];
-        for (size_t bit = 0; bit < take; ++bit)
-            WriteBit(((value << bit) & 0x80u) != 0);
+        const unsigned value = rightAligned || take == 8 ? input[byteIndex] : static_cast<unsigned>(input[byteIndex]) >> (8 - take);
+        AppendBits(value, take);
         bitCount -= take;
     }
 }
@@ -60,13 +42,7 @@ bool BitStream::ReadBits(uint8_t* output, size_t bitCount, bool rightAligned)
     for (size_t byteIndex = 0; bitCount > 0; ++byteIndex)
     {
         const size_t take = std::min<size_t>(bitCount, 8);
-        unsigned value = 0;
-        for (size_t bit = 0; bit < take; ++bit)
-        {
-            const bool set = (m_Data[m_ReadBits / 8] & (0x80u >> (m_ReadBits % 8))) != 0;
-            value = (value << 1) | (set ? 1u : 0u);
-            ++m_ReadBits;
-        }
+        const auto value = static_cast<unsigned>(TakeBits(take));
         output[byteIndex] = static_cast<uint8_t>(rightAligned ? value : value << (8 - take));
         bitCount -= take;
     }
@@ -100,17 +76,11 @@ bool BitStream::ReadBytes(void* output, size_t byteCount)
     return ReadBits(static_cast<uint8_t*>(output), byteCount * 8, true);
 }
 
-void BitStream::Write(bool value)
-{
-    WriteBit(value);
-}
-
 bool BitStream::Read(bool& value)
 {
-    uint8_t bit = 0;
-    if (!ReadBits(&bit, 1, true))
+    if (GetNumberOfUnreadBits() < 1)
         return false;
-    value = bit != 0;
+    value = TakeBits(1) != 0;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,28 +34,42 @@ public:
     void WriteBytes(const void* input, size_t byteCount);
     bool ReadBytes(void* output, size_t byteCount);
 
-    void Write(bool value);
-    void Write0() { Write(false); }
-    void Write1() { Write(true); }
+    void Write(bool value) { AppendBits(value ? 1u : 0u, 1); }
+    void Write0() { AppendBits(0, 1); }
+    void Write1() { AppendBits(1, 1); }
     bool Read(bool& value);
 
     // 8-, 16-, 32- and 64-bit integers and floats; multi-byte ones big-endian.
     template <typename T>
     requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) void Write(T value)
     {
-        uint8_t bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        SwapToNetwork(bytes, sizeof(T));
-        WriteBits(bytes, sizeof(T) * 8, true);
+        // Most significant bit first is big-endian: no byte swap needed.
+        if constexpr (sizeof(T) == 8)
+        {
+            uint64_t bits = 0;
+            std::memcpy(&bits, &value, 8);
+            AppendBits(bits >> 32, 32);
+            AppendBits(bits & 0xFFFFFFFFu, 32);
+        }
+        else
+            AppendBits(UnsignedOf(value), sizeof(T) * 8);
     }
     template <typename T>
     requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) bool Read(T& value)
     {
-        uint8_t bytes[sizeof(T)];
-        if (!ReadBits(bytes, sizeof(T) * 8, true))
+        if (GetNumberOfUnreadBits() < sizeof(T) * 8)
             return false;
-        SwapToNetwork(bytes, sizeof(T));
-        std::memcpy(&value, bytes, sizeof(T));
+        if constexpr (sizeof(T) == 8)
+        {
+            const uint64_t high = TakeBits(32);
+            const uint64_t bits = (high << 32) | TakeBits(32);
+            std::memcpy(&value, &bits, 8);
+        }
+        else
+        {
+            const auto bits = static_cast<UnsignedFor<T>>(TakeBits(sizeof(T) * 8));
+            std::memcpy(&value, &bits, sizeof(T));
+        }
         return true;
     }
 
@@ -79,8 +94,55 @@ public:
     const uint8_t* GetData() const { return m_Data.data(); }
 
 private:
-    static void SwapToNetwork(uint8_t* bytes, size_t count);
-    void WriteBit(bool bit);
+    template <typename T>
+    using UnsignedFor = std::conditional_t<sizeof(T) == 1, uint8_t, std::conditional_t<sizeof(T) == 2, uint16_t, uint32_t>>;
+
+    template <typename T> static uint64_t UnsignedOf(T value)
+    {
+        UnsignedFor<T> bits = 0;
+        std::memcpy(&bits, &value, sizeof(T));
+        return bits;
+    }
+
+    // Appends the low count bits of the value (at most 32), most significant
+    // first. Inline: the packer writes one bit per unchanged value.
+    void AppendBits(uint64_t value, size_t count)
+    {
+        const size_t end = m_WriteBits + count;
+        while (m_Data.size() < (end + 7) / 8)
+            m_Data.push_back(0);
+        size_t index = m_WriteBits / 8;
+        size_t offset = m_WriteBits % 8;
+        while (count > 0)
+        {
+            const size_t take = std::min(8 - offset, count);
+            const auto chunk = static_cast<unsigned>((value >> (count - take)) & ((1u << take) - 1));
+            m_Data[index] = static_cast<uint8_t>(m_Data[index] | (chunk << (8 - offset - take)));
+            count -= take;
+            offset = 0;
+            ++index;
+        }
+        m_WriteBits = end;
+    }
+
+    // Takes count bits (at most 32); the caller checked that they are there.
+    uint64_t TakeBits(size_t count)
+    {
+        uint64_t value = 0;
+        size_t index = m_ReadBits / 8;
+        size_t offset = m_ReadBits % 8;
+        m_ReadBits += count;
+        while (count > 0)
+        {
+            const size_t take = std::min(8 - offset, count);
+            const unsigned chunk = (static_cast<unsigned>(m_Data[index]) >> (8 - offset - take)) & ((1u << take) - 1);
+            value = (value << take) | chunk;
+            count -= take;
+            offset = 0;
+            ++index;
+        }
+        return value;
+    }
 
     std::vector<uint8_t> m_Data;
     size_t m_WriteBits = 0;

@@ -77,17 +77,6 @@ StatePacker::StatePacker(RakNet::BitStream& stream, bool reading, const uint8_t*
 {
 }
 
-void StatePacker::ReadReference(void* value, size_t size)
-{
-    const int64_t position = m_ReferencePosition;
-    if (position >= 0 && position + static_cast<int64_t>(size) <= m_ReferenceSize)
-        std::memcpy(value, m_Reference + position, size);
-    else
-        std::memset(value, 0, size);
-    // Saturate: a long walk past the end must not wrap the position.
-    m_ReferencePosition = static_cast<int32_t>(std::min<int64_t>(position + static_cast<int64_t>(size), INT32_MAX));
-}
-
 std::vector<uint8_t> StatePacker::ReadReferenceBlock()
 {
     const int64_t position = m_ReferencePosition;
@@ -104,14 +93,6 @@ std::vector<uint8_t> StatePacker::ReadReferenceBlock()
     }
     m_ReferencePosition = static_cast<int32_t>(position + 4 + length);
     return std::vector<uint8_t>(m_Reference + position + 4, m_Reference + position + 4 + length);
-}
-
-void StatePacker::Collect(const void* value, size_t size)
-{
-    if (m_Collected == nullptr)
-        return;
-    const auto* bytes = static_cast<const uint8_t*>(value);
-    m_Collected->insert(m_Collected->end(), bytes, bytes + size);
 }
 
 void StatePacker::CollectBlock(const uint8_t* bytes, size_t size)

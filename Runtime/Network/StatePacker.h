@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,9 +45,26 @@ public:
     bool HasDeltaRecord() const { return m_Collected != nullptr; }
 
     // The record operations the serialize calls share.
-    void ReadReference(void* value, size_t size);
+    // Inline: one of each per delta-coded value, with a size known at the call.
+    void ReadReference(void* value, size_t size)
+    {
+        const int64_t position = m_ReferencePosition;
+        if (position >= 0 && position + static_cast<int64_t>(size) <= m_ReferenceSize)
+            std::memcpy(value, m_Reference + position, size);
+        else
+            std::memset(value, 0, size);
+        // Saturate: a long walk past the end must not wrap the position.
+        m_ReferencePosition = static_cast<int32_t>(std::min<int64_t>(position + static_cast<int64_t>(size), INT32_MAX));
+    }
+    void Collect(const void* value, size_t size)
+    {
+        if (m_Collected == nullptr)
+            return;
+        const auto* bytes = static_cast<const uint8_t*>(value);
+        for (size_t i = 0; i < size; ++i)
+            m_Collected->push_back(bytes[i]);
+    }
     std::vector<uint8_t> ReadReferenceBlock();
-    void Collect(const void* value, size_t size);
     void CollectBlock(const uint8_t* bytes, size_t size);
     void SetChanged() { m_Changed = true; }
     void SetFailed() { m_Ok = false; }

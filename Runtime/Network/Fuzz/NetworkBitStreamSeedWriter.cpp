@@ -2,6 +2,7 @@
 // states plain and delta-coded, compact view IDs, the engine's messages, kit
 // frames and remote calls, each behind its mode byte.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,8 +18,9 @@ namespace
 {
 SeedInput WithMode(uint8_t mode, const RakNet::BitStream& stream)
 {
-    SeedInput seed{mode};
-    seed.insert(seed.end(), stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+    SeedInput seed(1 + stream.GetNumberOfBytesUsed());
+    seed[0] = mode;
+    std::copy(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed(), seed.begin() + 1);
     return seed;
 }
 
