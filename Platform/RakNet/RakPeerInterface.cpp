@@ -139,6 +139,7 @@ struct RakPeerInterface::State
     std::deque<Packet*> packets;
     std::map<std::string, RPCFunction> calls;
     std::vector<PluginInterface*> plugins;
+    std::vector<uint32_t> banned;
 
     void Wake()
     {
@@ -250,7 +251,9 @@ struct RakPeerInterface::State
                 return;
             }
             uint8_t result = ID_CONNECTION_REQUEST_ACCEPTED;
-            if (hello->password != incomingPassword)
+            if (std::find(banned.begin(), banned.end(), connection->address.binaryAddress) != banned.end())
+                result = ID_CONNECTION_BANNED;
+            else if (hello->password != incomingPassword)
                 result = ID_INVALID_PASSWORD;
             else if (full)
                 result = ID_NO_FREE_INCOMING_CONNECTIONS;
@@ -692,6 +695,15 @@ uint16_t RakPeerInterface::NumberOfConnections() const
     std::lock_guard lock(m_State->mutex);
     return static_cast<uint16_t>(std::count_if(m_State->connections.begin(), m_State->connections.end(),
                                                [](const ConnectionPtr& c) { return c->phase == Phase::Connected; }));
+}
+
+void RakPeerInterface::AddToBanList(const char* address)
+{
+    SystemAddress parsed;
+    if (!parsed.FromString(address))
+        return;
+    std::lock_guard lock(m_State->mutex);
+    m_State->banned.push_back(parsed.binaryAddress);
 }
 
 void RakPeerInterface::SetIncomingPassword(const char* password, int passwordLength)

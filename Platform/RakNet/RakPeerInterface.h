@@ -81,6 +81,8 @@ public:
     void SetMaximumIncomingConnections(uint16_t count);
     uint16_t GetMaximumIncomingConnections() const;
     uint16_t NumberOfConnections() const;
+    // Connections from a banned IPv4 address (dotted text) are answered 22.
+    void AddToBanList(const char* address);
     void SetIncomingPassword(const char* password, int passwordLength);
     std::string GetIncomingPassword() const;
     // The stand-in has no encryption: both are accepted and change nothing.

@@ -119,6 +119,12 @@ TEST(NetworkKitLoopback, ConnectsWithTheRightPasswordOnly)
     ASSERT_TRUE(late->Connect("127.0.0.1", PortOf(server), "secret", 6));
     EXPECT_EQ(NextId(late), ID_NO_FREE_INCOMING_CONNECTIONS);
 
+    // A banned address is refused before its password is looked at.
+    const Peer banned = StartPeer(0);
+    server->AddToBanList("127.0.0.1");
+    ASSERT_TRUE(banned->Connect("127.0.0.1", PortOf(server), "secret", 6));
+    EXPECT_EQ(NextId(banned), ID_CONNECTION_BANNED);
+
     // A second connect to a connected address is the already-connected notice.
     ASSERT_TRUE(client->Connect("127.0.0.1", PortOf(server), "secret", 6));
     EXPECT_EQ(NextId(client), ID_ALREADY_CONNECTED);
