@@ -12,18 +12,30 @@ namespace
 {
 constexpr size_t kPackerTextLimit = RakNet::StringCompressor::kMaximumCharacters;
 
+// The stream forms: numbers as the kit writes them, view IDs compact.
+template <typename T> struct PackerNumberForm
+{
+    static void Write(RakNet::BitStream& stream, const T& value) { stream.Write(value); }
+    static bool Read(RakNet::BitStream& stream, T& value) { return stream.Read(value); }
+};
+struct PackerViewIDForm
+{
+    static void Write(RakNet::BitStream& stream, const NetworkViewID& value) { WriteCompactViewID(stream, value); }
+    static bool Read(RakNet::BitStream& stream, NetworkViewID& value) { return ReadCompactViewID(stream, value); }
+};
+
 // One value of a fixed-size kind through the changed-bit rules.
-template <typename T, typename Unchanged> void SerializeDelta(StatePacker& packer, T& value, Unchanged unchanged)
+template <typename Form, typename T, typename Unchanged> void SerializeDelta(StatePacker& packer, T& value, Unchanged unchanged)
 {
     RakNet::BitStream& stream = packer.GetStream();
     if (!packer.HasDeltaRecord())
     {
         if (packer.IsWriting())
         {
-            stream.Write(value);
+            Form::Write(stream, value);
             packer.SetChanged();
         }
-        else if (!stream.Read(value))
+        else if (!Form::Read(stream, value))
             packer.SetFailed();
         return;
     }
@@ -39,7 +51,7 @@ template <typename T, typename Unchanged> void SerializeDelta(StatePacker& packe
             return;
         }
         stream.Write1();
-        stream.Write(value);
+        Form::Write(stream, value);
         packer.Collect(&value, sizeof(T));
         packer.SetChanged();
         return;
@@ -52,7 +64,7 @@ template <typename T, typename Unchanged> void SerializeDelta(StatePacker& packe
     }
     else if (changed)
     {
-        if (!stream.Read(value))
+        if (!Form::Read(stream, value))
             packer.SetFailed();
     }
     else
@@ -122,23 +134,23 @@ void BitStreamSerializeb(StatePacker& packer, bool& value)
 
 void BitStreamSerializec(StatePacker& packer, uint8_t& value)
 {
-    SerializeDelta(packer, value, PackerEqual<uint8_t>);
+    SerializeDelta<PackerNumberForm<uint8_t>>(packer, value, PackerEqual<uint8_t>);
 }
 
 void BitStreamSerializes(StatePacker& packer, int16_t& value)
 {
-    SerializeDelta(packer, value, PackerEqual<int16_t>);
+    SerializeDelta<PackerNumberForm<int16_t>>(packer, value, PackerEqual<int16_t>);
 }
 
 void BitStreamSerializei(StatePacker& packer, int32_t& value)
 {
-    SerializeDelta(packer, value, PackerEqual<int32_t>);
+    SerializeDelta<PackerNumberForm<int32_t>>(packer, value, PackerEqual<int32_t>);
 }
 
 void BitStreamSerializef(StatePacker& packer, float& value, float maximumDelta)
 {
-    SerializeDelta(packer, value,
-                   [maximumDelta](float current, float reference) { return std::fabs(current - reference) <= maximumDelta; });
+    SerializeDelta<PackerNumberForm<float>>(
+        packer, value, [maximumDelta](float current, float reference) { return std::fabs(current - reference) <= maximumDelta; });
 }
 
 void BitStreamSerializev(StatePacker& packer, Vector3f& value, float maximumDelta)
@@ -158,48 +170,7 @@ void BitStreamSerializeq(StatePacker& packer, Quaternionf& value, float maximumD
 
 void BitStreamSerializen(StatePacker& packer, NetworkViewID& viewID)
 {
-    RakNet::BitStream& stream = packer.GetStream();
-    if (!packer.HasDeltaRecord())
-    {
-        if (packer.IsWriting())
-        {
-            WriteCompactViewID(stream, viewID);
-            packer.SetChanged();
-        }
-        else if (!ReadCompactViewID(stream, viewID))
-            packer.SetFailed();
-        return;
-    }
-    NetworkViewID reference;
-    packer.ReadReference(&reference, sizeof(reference));
-    if (packer.IsWriting())
-    {
-        if (viewID == reference)
-        {
-            stream.Write0();
-            packer.Collect(&reference, sizeof(reference));
-            return;
-        }
-        stream.Write1();
-        WriteCompactViewID(stream, viewID);
-        packer.Collect(&viewID, sizeof(viewID));
-        packer.SetChanged();
-        return;
-    }
-    bool changed = false;
-    if (!stream.Read(changed))
-    {
-        packer.SetFailed();
-        viewID = reference;
-    }
-    else if (changed)
-    {
-        if (!ReadCompactViewID(stream, viewID))
-            packer.SetFailed();
-    }
-    else
-        viewID = reference;
-    packer.Collect(&viewID, sizeof(viewID));
+    SerializeDelta<PackerViewIDForm>(packer, viewID, PackerEqual<NetworkViewID>);
 }
 
 void BitStreamSerialize(StatePacker& packer, std::string& value)

@@ -12,6 +12,7 @@
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/Frames.h"
 #include "Platform/RakNet/RakPeerInterface.h"
+#include "Runtime/Network/Fuzz/PackerFuzzFields.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/WireMessages.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
@@ -21,29 +22,9 @@ namespace
 {
 void ReadEveryValue(StatePacker& packer)
 {
-    bool flag = false;
-    uint8_t byte = 0;
-    int16_t shortValue = 0;
-    int32_t number = 0;
-    float real = 0;
-    Vector3f vector;
-    Quaternionf rotation;
-    NetworkViewID viewID;
-    std::string text;
-    uint8_t block[8] = {};
+    PackerFuzzFields fields;
     for (int round = 0; round < 2; ++round)
-    {
-        BitStreamSerializeb(packer, flag);
-        BitStreamSerializec(packer, byte);
-        BitStreamSerializes(packer, shortValue);
-        BitStreamSerializei(packer, number);
-        BitStreamSerializef(packer, real, 0.0f);
-        BitStreamSerializev(packer, vector, 0.5f);
-        BitStreamSerializeq(packer, rotation, -1.0f);
-        BitStreamSerializen(packer, viewID);
-        BitStreamSerialize(packer, text);
-        BitStreamSerializeBytes(packer, block, sizeof(block));
-    }
+        SerializePackerFuzzFields(packer, fields);
     KORVA_FUZZ_CHECK(packer.GetStream().GetReadOffset() <= packer.GetStream().GetNumberOfBitsUsed(), "reads stay inside the stream");
 }
 

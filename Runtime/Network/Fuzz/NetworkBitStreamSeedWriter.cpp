@@ -10,6 +10,7 @@
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/Frames.h"
 #include "Platform/RakNet/RakPeerInterface.h"
+#include "Runtime/Network/Fuzz/PackerFuzzFields.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/WireMessages.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
@@ -26,26 +27,8 @@ SeedInput WithMode(uint8_t mode, const RakNet::BitStream& stream)
 
 void WriteState(StatePacker& packer)
 {
-    bool flag = true;
-    uint8_t byte = 7;
-    int16_t shortValue = -2;
-    int32_t number = 1000;
-    float real = 0.5f;
-    Vector3f vector(1, 2, 3);
-    Quaternionf rotation(0, 0, 0, 1);
-    NetworkViewID viewID{3, 200, 1};
-    std::string text = "state";
-    uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    BitStreamSerializeb(packer, flag);
-    BitStreamSerializec(packer, byte);
-    BitStreamSerializes(packer, shortValue);
-    BitStreamSerializei(packer, number);
-    BitStreamSerializef(packer, real, 0.0f);
-    BitStreamSerializev(packer, vector, 0.5f);
-    BitStreamSerializeq(packer, rotation, -1.0f);
-    BitStreamSerializen(packer, viewID);
-    BitStreamSerialize(packer, text);
-    BitStreamSerializeBytes(packer, block, sizeof(block));
+    PackerFuzzFields fields;
+    SerializePackerFuzzFields(packer, fields);
 }
 
 SeedCorpus MakeNetworkSeeds()
