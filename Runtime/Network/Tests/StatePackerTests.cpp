@@ -204,27 +204,34 @@ TEST(StatePackerDelta, AChangedTextIsCollectedOnce)
     EXPECT_EQ(pass.stream.GetNumberOfBitsUsed(), 1u + 16 + 24);
 }
 
-TEST(StatePackerDelta, TheInitialStateCarriesChangedBits)
+// One walk serves both directions, as it does for a component's state.
+struct PackerTestState
 {
-    // Every field against an empty reference: numbers count as 0, texts as empty.
     bool flag = false;
     int32_t zero = 0;
     int32_t number = 5;
     float real = 2.5f;
-    Vector3f vector(1, 0, 3);
+    Vector3f vector = Vector3f(1, 0, 3);
     NetworkViewID id{3, 200, 1};
-    std::string text = "";
-    const DeltaPass pass = Write({},
-                                 [&](StatePacker& p)
-                                 {
-                                     BitStreamSerializeb(p, flag);
-                                     BitStreamSerializei(p, zero);
-                                     BitStreamSerializei(p, number);
-                                     BitStreamSerializef(p, real, 0.0f);
-                                     BitStreamSerializev(p, vector, 0.0f);
-                                     BitStreamSerializen(p, id);
-                                     BitStreamSerialize(p, text);
-                                 });
+    std::string text;
+
+    void Walk(StatePacker& packer)
+    {
+        BitStreamSerializeb(packer, flag);
+        BitStreamSerializei(packer, zero);
+        BitStreamSerializei(packer, number);
+        BitStreamSerializef(packer, real, 0.0f);
+        BitStreamSerializev(packer, vector, 0.0f);
+        BitStreamSerializen(packer, id);
+        BitStreamSerialize(packer, text);
+    }
+};
+
+TEST(StatePackerDelta, TheInitialStateCarriesChangedBits)
+{
+    // Every field against an empty reference: numbers count as 0, texts as empty.
+    PackerTestState sent;
+    const DeltaPass pass = Write({}, [&](StatePacker& p) { sent.Walk(p); });
     EXPECT_TRUE(pass.changed);
     // bool 1; zero 1; number 1+32; real 1+32; vector (1+32)+1+(1+32); id 1+16; text 1.
     EXPECT_EQ(pass.stream.GetNumberOfBitsUsed(), 1u + 1 + 33 + 33 + 33 + 1 + 33 + 17 + 1);
@@ -234,27 +241,16 @@ TEST(StatePackerDelta, TheInitialStateCarriesChangedBits)
     BitStream stream(pass.stream.GetData(), pass.stream.GetNumberOfBytesUsed());
     std::vector<uint8_t> received;
     StatePacker reader(stream, true, nullptr, 0, &received);
-    bool readFlag = true;
-    int32_t readZero = 9, readNumber = 0;
-    float readReal = 0;
-    Vector3f readVector;
-    NetworkViewID readId;
-    std::string readText = "x";
-    BitStreamSerializeb(reader, readFlag);
-    BitStreamSerializei(reader, readZero);
-    BitStreamSerializei(reader, readNumber);
-    BitStreamSerializef(reader, readReal, 0.0f);
-    BitStreamSerializev(reader, readVector, 0.0f);
-    BitStreamSerializen(reader, readId);
-    BitStreamSerialize(reader, readText);
+    PackerTestState got{true, 9, 0, 0.0f, Vector3f(), NetworkViewID{}, "x"};
+    got.Walk(reader);
     EXPECT_TRUE(reader.IsOk());
-    EXPECT_FALSE(readFlag);
-    EXPECT_EQ(readZero, 0);
-    EXPECT_EQ(readNumber, 5);
-    EXPECT_EQ(readReal, 2.5f);
-    EXPECT_EQ(readVector, vector);
-    EXPECT_EQ(readId, id);
-    EXPECT_EQ(readText, "");
+    EXPECT_FALSE(got.flag);
+    EXPECT_EQ(got.zero, 0);
+    EXPECT_EQ(got.number, 5);
+    EXPECT_EQ(got.real, 2.5f);
+    EXPECT_EQ(got.vector, sent.vector);
+    EXPECT_EQ(got.id, sent.id);
+    EXPECT_EQ(got.text, "");
     EXPECT_EQ(received, pass.collected);
 }
 
@@ -278,51 +274,49 @@ TEST(StatePackerRecords, ADamagedReferenceReadsAsEmpty)
     EXPECT_EQ(pass.stream.GetNumberOfBitsUsed(), 2u);
 }
 
+struct PlainTestValues
+{
+    bool flag = false;
+    uint8_t byte = 0;
+    int16_t shortValue = 0;
+    int32_t number = 0;
+    Quaternionf rotation;
+    std::string text;
+    uint8_t block[3] = {};
+
+    void Walk(StatePacker& packer)
+    {
+        BitStreamSerializeb(packer, flag);
+        BitStreamSerializec(packer, byte);
+        BitStreamSerializes(packer, shortValue);
+        BitStreamSerializei(packer, number);
+        BitStreamSerializeq(packer, rotation, 0.0f);
+        BitStreamSerialize(packer, text);
+        BitStreamSerializeBytes(packer, block, 3);
+    }
+};
+
 TEST(StatePackerPlain, ValuesRoundTripWithoutRecords)
 {
     BitStream stream;
     StatePacker writer(stream, false);
-    bool flag = true;
-    uint8_t byte = 0xAB;
-    int16_t shortValue = -300;
-    int32_t number = 0x01020304;
-    Quaternionf rotation(0.5f, -0.5f, 0.25f, 1.0f);
-    std::string text = "tarvic";
-    uint8_t block[3] = {1, 2, 3};
-    BitStreamSerializeb(writer, flag);
-    BitStreamSerializec(writer, byte);
-    BitStreamSerializes(writer, shortValue);
-    BitStreamSerializei(writer, number);
-    BitStreamSerializeq(writer, rotation, 0.0f);
-    BitStreamSerialize(writer, text);
-    BitStreamSerializeBytes(writer, block, 3);
+    PlainTestValues sent{true, 0xAB, -300, 0x01020304, Quaternionf(0.5f, -0.5f, 0.25f, 1.0f), "tarvic", {1, 2, 3}};
+    sent.Walk(writer);
     EXPECT_TRUE(writer.HasChanged());
     EXPECT_TRUE(writer.IsWriting());
 
     BitStream input(stream.GetData(), stream.GetNumberOfBytesUsed());
     StatePacker reader(input, true);
-    bool readFlag = false;
-    uint8_t readByte = 0;
-    int16_t readShort = 0;
-    int32_t readNumber = 0;
-    Quaternionf readRotation;
-    std::string readText;
-    uint8_t readBlock[3] = {};
-    BitStreamSerializeb(reader, readFlag);
-    BitStreamSerializec(reader, readByte);
-    BitStreamSerializes(reader, readShort);
-    BitStreamSerializei(reader, readNumber);
-    BitStreamSerializeq(reader, readRotation, 0.0f);
-    BitStreamSerialize(reader, readText);
-    BitStreamSerializeBytes(reader, readBlock, 3);
+    PlainTestValues got;
+    got.Walk(reader);
     EXPECT_TRUE(reader.IsOk());
-    EXPECT_TRUE(readFlag);
-    EXPECT_EQ(readByte, 0xAB);
-    EXPECT_EQ(readShort, -300);
-    EXPECT_EQ(readNumber, 0x01020304);
-    EXPECT_EQ(readRotation, rotation);
-    EXPECT_EQ(readText, "tarvic");
-    EXPECT_EQ(std::vector<uint8_t>(readBlock, readBlock + 3), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(got.flag);
+    EXPECT_EQ(got.byte, 0xAB);
+    EXPECT_EQ(got.shortValue, -300);
+    EXPECT_EQ(got.number, 0x01020304);
+    EXPECT_EQ(got.rotation, sent.rotation);
+    EXPECT_EQ(got.text, "tarvic");
+    EXPECT_EQ(std::vector<uint8_t>(got.block, got.block + 3), (std::vector<uint8_t>{1, 2, 3}));
     int32_t past = 5;
     BitStreamSerializei(reader, past);
     EXPECT_EQ(past, 5);
