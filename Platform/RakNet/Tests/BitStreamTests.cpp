@@ -7,6 +7,7 @@
 
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/StringCompressor.h"
+#include "Platform/RakNet/TableSerializer.h"
 
 namespace
 {
@@ -170,5 +171,44 @@ TEST(BitStream, AddressTextsAreCheckedBeforeUse)
     }
     ASSERT_TRUE(address.FromString("127.0.0.1"));
     EXPECT_EQ(address.binaryAddress, htonl(0x7F000001));
+}
+TEST(BitStream, TablesRoundTripAndRefuseDamage)
+{
+    RakNet::Table table;
+    table.columns = {{"NAT", RakNet::Table::NUMERIC}, {"Game name", RakNet::Table::STRING}, {"IP address", RakNet::Table::BINARY}};
+    RakNet::Table::Row row;
+    row.rowId = 4;
+    row.cells.resize(3);
+    row.cells[0].isEmpty = false;
+    row.cells[0].i = 1;
+    row.cells[1].isEmpty = false;
+    row.cells[1].c = "korva";
+    row.cells[2].isEmpty = false;
+    row.cells[2].c = std::string("127.0.0.1\0\0\0\0\0\0\0", 16);
+    table.rows = {row, RakNet::Table::Row{9, std::vector<RakNet::Table::Cell>(3)}};
+    BitStream stream;
+    RakNet::TableSerializer::SerializeTable(table, stream);
+
+    RakNet::Table back;
+    ASSERT_TRUE(RakNet::TableSerializer::DeserializeTable(stream, back));
+    ASSERT_EQ(back.columns.size(), 3u);
+    EXPECT_EQ(back.columns[1].name, "Game name");
+    EXPECT_EQ(back.columns[2].type, RakNet::Table::BINARY);
+    ASSERT_EQ(back.rows.size(), 2u);
+    EXPECT_EQ(back.rows[0].rowId, 4u);
+    EXPECT_EQ(back.rows[0].cells[0].i, 1.0);
+    EXPECT_EQ(back.rows[0].cells[1].c, "korva");
+    EXPECT_EQ(back.rows[0].cells[2].c.size(), 16u);
+    EXPECT_TRUE(back.rows[1].cells[1].isEmpty);
+
+    // Cut anywhere, the table reads as nothing.
+    const std::vector<uint8_t> bytes = BytesOf(stream);
+    for (size_t length : {size_t{1}, size_t{10}, bytes.size() - 1})
+    {
+        BitStream cut(bytes.data(), length);
+        RakNet::Table damaged = table;
+        EXPECT_FALSE(RakNet::TableSerializer::DeserializeTable(cut, damaged)) << length;
+        EXPECT_TRUE(damaged.rows.empty());
+    }
 }
 } // namespace

@@ -2,7 +2,7 @@
 // the rest is the stream: every packer read (plain, and delta against a
 // reference made from the same bytes), the compact view ID, the readers of
 // 129, 130, 131 (relayed), 135 and 136 and the remote-call arguments, or frames
-// into the kit's frame decoder and remote-call parser.
+// into the kit's frame decoder and remote-call parser, or a database table.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/Frames.h"
 #include "Platform/RakNet/RakPeerInterface.h"
+#include "Platform/RakNet/TableSerializer.h"
 #include "Runtime/Network/Fuzz/PackerFuzzFields.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/WireMessages.h"
@@ -38,7 +39,7 @@ KORVA_FUZZ_ENTRY(NetworkBitStreamFuzzer)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const uint8_t mode = data[0] % 10;
+    const uint8_t mode = data[0] % 11;
     const std::vector<uint8_t> bytes(data + 1, data + size);
     RakNet::BitStream stream(bytes.data(), bytes.size());
     switch (mode)
@@ -116,6 +117,12 @@ KORVA_FUZZ_ENTRY(NetworkBitStreamFuzzer)(const uint8_t* data, size_t size)
         ReadReceiveViewIDBatchArguments(stream);
         stream.ResetReadPointer();
         ReadNetworkDestroyArguments(stream);
+        break;
+    }
+    case 10:
+    {
+        RakNet::Table table;
+        RakNet::TableSerializer::DeserializeTable(stream, table);
         break;
     }
     default:

@@ -10,6 +10,7 @@
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/Frames.h"
 #include "Platform/RakNet/RakPeerInterface.h"
+#include "Platform/RakNet/TableSerializer.h"
 #include "Runtime/Network/Fuzz/PackerFuzzFields.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/WireMessages.h"
@@ -104,6 +105,19 @@ SeedCorpus MakeNetworkSeeds()
         const uint64_t time = 5;
         RakNet::WriteRemoteCallMessage(call, kReceiveViewIDBatchCall, &parameters, &time);
         seeds.push_back(WithMode(9, call));
+    }
+    {
+        RakNet::Table table;
+        table.columns = {{"NAT", RakNet::Table::NUMERIC}, {"Game name", RakNet::Table::STRING}, {"IP address", RakNet::Table::BINARY}};
+        RakNet::Table::Row row{1, std::vector<RakNet::Table::Cell>(3)};
+        row.cells[1].isEmpty = false;
+        row.cells[1].c = "korva";
+        row.cells[2].isEmpty = false;
+        row.cells[2].c = std::string(16, '1');
+        table.rows = {row};
+        RakNet::BitStream stream;
+        RakNet::TableSerializer::SerializeTable(table, stream);
+        seeds.push_back(WithMode(10, stream));
     }
     return seeds;
 }
