@@ -455,6 +455,25 @@ struct RakPeerInterface::State
         }
     }
 
+    // Priority, reliability and channel change nothing on one ordered stream.
+    bool SendBits(const uint8_t* data, size_t bitCount, const SystemAddress& target, bool broadcast)
+    {
+        if (bitCount == 0 || bitCount > size_t{Frames::kMaximumFrame - 5} * 8)
+            return false;
+        const std::vector<uint8_t> frame = Frames::EncodeData(data, static_cast<uint32_t>(bitCount));
+        std::vector<ConnectionPtr> receivers;
+        {
+            std::lock_guard lock(mutex);
+            for (const ConnectionPtr& connection : connections)
+                if (connection->phase == Phase::Connected && (connection->address == target) != broadcast)
+                    receivers.push_back(connection);
+        }
+        bool sent = false;
+        for (const ConnectionPtr& connection : receivers)
+            sent = SendFrame(*connection, frame) || sent;
+        return sent;
+    }
+
     ConnectionPtr Find(const SystemAddress& address) const
     {
         for (const ConnectionPtr& connection : connections)
@@ -629,35 +648,19 @@ void RakPeerInterface::CloseConnection(const SystemAddress& target, bool sendNot
     state.Wake();
 }
 
-bool RakPeerInterface::Send(const BitStream* stream, PacketPriority priority, PacketReliability reliability, char orderingChannel,
-                            const SystemAddress& target, bool broadcast)
+bool RakPeerInterface::Send(const BitStream* stream, PacketPriority, PacketReliability, char, const SystemAddress& target, bool broadcast)
 {
-    if (stream == nullptr || stream->GetNumberOfBitsUsed() == 0)
+    if (stream == nullptr)
         return false;
-    const std::vector<uint8_t> frame = Frames::EncodeData(stream->GetData(), static_cast<uint32_t>(stream->GetNumberOfBitsUsed()));
-    std::vector<ConnectionPtr> receivers;
-    {
-        std::lock_guard lock(m_State->mutex);
-        for (const ConnectionPtr& connection : m_State->connections)
-            if (connection->phase == Phase::Connected && (connection->address == target) != broadcast)
-                receivers.push_back(connection);
-    }
-    (void)priority;
-    (void)reliability;
-    (void)orderingChannel;
-    bool sent = false;
-    for (const ConnectionPtr& connection : receivers)
-        sent = SendFrame(*connection, frame) || sent;
-    return sent;
+    return m_State->SendBits(stream->GetData(), stream->GetNumberOfBitsUsed(), target, broadcast);
 }
 
-bool RakPeerInterface::Send(const uint8_t* data, uint32_t length, PacketPriority priority, PacketReliability reliability,
-                            char orderingChannel, const SystemAddress& target, bool broadcast)
+bool RakPeerInterface::Send(const uint8_t* data, uint32_t length, PacketPriority, PacketReliability, char, const SystemAddress& target,
+                            bool broadcast)
 {
-    if (data == nullptr || length == 0)
+    if (data == nullptr)
         return false;
-    BitStream stream(data, length);
-    return Send(&stream, priority, reliability, orderingChannel, target, broadcast);
+    return m_State->SendBits(data, size_t{length} * 8, target, broadcast);
 }
 
 Packet* RakPeerInterface::ReceiveIgnoreRPC()

@@ -204,6 +204,12 @@ TEST(NetworkKitLoopback, MessagesArriveInOrderBothWays)
     EXPECT_LE(time, GetTime());
     EXPECT_EQ(identifier, 127);
 
+    // A message longer than a frame may carry is refused at the sender, not
+    // left to break the receiver's stream.
+    const std::vector<uint8_t> huge((1u << 20) + 1, 200);
+    EXPECT_FALSE(
+        client->Send(huge.data(), static_cast<uint32_t>(huge.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, ServerAddress(server), false));
+
     // Nobody at the address: nothing is sent.
     EXPECT_FALSE(server->Send(&bits, HIGH_PRIORITY, RELIABLE_ORDERED, 0, UNASSIGNED_SYSTEM_ADDRESS, false));
 }
