@@ -3,6 +3,12 @@
 // by hand into a buffer, measured in one run so the ratios hold. Targets: all
 // unchanged at most 0.5x the hand-written time (one bit per value), all
 // changed at most 3x.
+// Measured (release, 9 interleaved repetitions, packer over hand-written, min /
+// median / max): unchanged 5.45 / 5.67 / 5.94, changed 12.97 / 13.37 / 13.45.
+// Neither target holds: besides its bit, every delta-coded value reads its
+// 4-byte reference and appends 4 bytes to the collected record, so the packer
+// does more memory work per value than the hand-written store it is compared
+// with.
 
 #include <benchmark/benchmark.h>
 
