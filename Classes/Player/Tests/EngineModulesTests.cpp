@@ -69,7 +69,6 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         "Physics: IPhysics, IRaycast",
         "Physics2D: IPhysics2D",
         "Animation: AnimationServices, IAnimation",
-        "Networking: NetworkingServices",
         "Analytics: AnalyticsServices",
         "IMGUI: IMGUIServices, IIMGUI",
         "Canvas: CanvasServices",
