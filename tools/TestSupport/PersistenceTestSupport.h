@@ -83,19 +83,27 @@ protected:
     }
     void TearDown() override
     {
-        // Game objects last: components and managers may still reach theirs
-        // while they go (a source's manager releases it through its object).
-        // Objects are found again by identifier: one may take others with it.
+        // Managers and assets first, then components, then game objects: each
+        // may still reach the later ones while it goes (the audio manager
+        // releases its sources through their objects' components). Objects
+        // are found again by identifier: one may take others with it.
         dynamic_array<Object*> alive(MemLabel::TempAlloc);
         Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
         std::vector<int32_t> ids;
         for (Object* object : alive)
             ids.push_back(object->GetInstanceID());
-        const ClassRecord* gameObjectClass = FindClassByName("GameObject");
-        for (bool gameObjects : {false, true})
+        const ClassRecord* kinds[] = {FindClassByName("Component"), FindClassByName("GameObject")};
+        const auto rank = [&kinds](const Object& object)
+        {
+            for (int32_t kind = 0; kind < 2; ++kind)
+                if (kinds[kind] != nullptr && object.IsDerivedFrom(*kinds[kind]))
+                    return kind + 1;
+            return 0;
+        };
+        for (int32_t pass = 0; pass < 3; ++pass)
             for (int32_t id : ids)
                 if (Object* object = Object::IDToPointer(id))
-                    if ((gameObjectClass != nullptr && object->IsDerivedFrom(*gameObjectClass)) == gameObjects)
+                    if (rank(*object) == pass)
                         DestroySingleObject(object);
         ResetCurrentDirectory();
         PersistentManagerFixture::TearDown();
