@@ -51,6 +51,11 @@ struct URLRequest
     std::string method = "GET";
     URLHeaderFields headers;
     std::vector<uint8_t> body;
+    // The seconds without progress (connecting, waiting for the head or
+    // between body bytes) after which the transfer fails timed out; the
+    // platform's default unless a caller sets its own.
+    long timeoutSeconds = kDefaultTimeoutSeconds;
+    static constexpr long kDefaultTimeoutSeconds = 60;
 
     // Replaces the field of that name (compared ignoring case) or adds it.
     void SetHeader(const std::string& name, const std::string& value);
@@ -150,9 +155,6 @@ public:
     // (a message running on the transfer's thread finishes first).
     void Cancel();
     bool IsCancelled() const { return m_Cancelled.load(std::memory_order_acquire); }
-
-    // The seconds without progress after which a transfer fails timed out.
-    static constexpr long kTimeoutSeconds = 60;
 
 private:
     struct Attempt;

@@ -1,4 +1,5 @@
 #include "Classes/Korva/WWWConnection.h"
+#include "Platform/Foundation/URLConnection.h"
 #include "tools/TestSupport/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +363,70 @@ TEST_F(TransfersLoopbackTests, ParallelTransfersStayWithinTheWebQueue)
     EXPECT_GT(m_Server.GetPeakConcurrent(), 1);
     for (int i = 0; i < kCount; ++i)
         EXPECT_EQ(m_Recorder.Events(&tokens[i]).back(), "finished");
+}
+
+// Only the failure and whether a response came, for a request run on its own.
+class FailureRecorder final : public URLConnectionDelegate
+{
+public:
+    bool WillSendRequest(URLConnection&, const std::string&, const URLResponse&) override { return true; }
+    void DidReceiveResponse(URLConnection&, const URLResponse&) override { responded = true; }
+    void DidReceiveData(URLConnection&, const uint8_t*, size_t) override {}
+    void DidSendBodyData(URLConnection&, int64_t, int64_t, int64_t) override {}
+    void DidFailWithError(URLConnection&, const URLError& error) override { code = error.code; }
+    void DidFinishLoading(URLConnection&) override { finished = true; }
+    void WillSendRequestForAuthenticationChallenge(URLConnection&, AuthenticationChallenge& challenge) override
+    {
+        challenge.PerformDefaultHandling();
+    }
+
+    bool responded = false;
+    bool finished = false;
+    int code = 0;
+};
+
+// A transfer that makes no progress fails timed out: waiting for the head and
+// stalled inside a body. The default is the platform's 60 s; these requests
+// set 1 s so the test does not wait a minute.
+TEST_F(TransfersLoopbackTests, NoProgressForTheTimeoutFailsTimedOut)
+{
+    EXPECT_EQ(URLRequest().timeoutSeconds, 60);
+    LoopbackResponse silent;
+    silent.holdMilliseconds = 2500;
+    m_Server.Route("/silent", silent);
+    LoopbackResponse stalled;
+    stalled.body = Pattern(1024);
+    stalled.pauseMilliseconds = 2500; // after the head, before the only write
+    m_Server.Route("/stalled", stalled);
+
+    const struct
+    {
+        const char* path;
+        bool responded;
+    } cases[] = {{"/silent", false}, {"/stalled", true}};
+    FailureRecorder recorders[2];
+    std::vector<std::thread> runs;
+    for (int i = 0; i < 2; ++i)
+    {
+        runs.emplace_back(
+            [this, &cases, &recorders, i]
+            {
+                URLRequest request;
+                request.url = m_Server.URL(cases[i].path);
+                request.timeoutSeconds = 1;
+                URLConnection connection(request, &recorders[i]);
+                connection.Run();
+            });
+    }
+    for (std::thread& run : runs)
+        run.join();
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_EQ(recorders[i].code, kURLErrorTimedOut);
+        EXPECT_EQ(recorders[i].responded, cases[i].responded);
+        EXPECT_FALSE(recorders[i].finished);
+    }
 }
 
 TEST_F(TransfersLoopbackTests, HeaderDictionaryAndHeaderText)

@@ -1860,6 +1860,17 @@ TEST_F(FieldProbeTest, ThePauseProbeHearsFocusAndPauseOnceEachInTheShellsOrder)
     EXPECT_NE(result.out.find("Ran 91 frames"), std::string::npos) << result.out;
 }
 
+// A script's Application.OpenURL reaches the shell's page, which logs the URL
+// and opens nothing on this system.
+TEST_F(FieldProbeTest, TheOpenURLProbeLogsTheURLItOpens)
+{
+    const std::string bundle = BuildProbe("open-url", KORVA_PLAY_MANAGED, false, false, KORVA_OPEN_URL_DESCRIPTION);
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "2"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    const std::vector<std::string> lines = LinesBeforeTheSummary(result.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "OpenURL: https://example.invalid/x"), 1) << result.out;
+}
+
 // The build settings' graphics APIs choose the device: OpenGL ES 3 by
 // default, OpenGL ES 2 when listed first, nothing for Metal alone (its
 // framework is not on this system).
