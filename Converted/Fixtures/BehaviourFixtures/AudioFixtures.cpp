@@ -32,14 +32,14 @@ TV_BODY(Fixtures_Audio_ConfigurationListener_Subscribe)
         handler, nullptr,
         reinterpret_cast<intptr_t>(TV_METHOD(Fixtures.Audio.ConfigurationListener::OnAudioConfigurationChanged(System.Boolean))),
         TV_METHOD(KorvaEngine.AudioSettings + ConfigurationChangedHandler::.ctor(System.Object, System.IntPtr)));
-    tarvic::codegen::StaticFieldsOf<KorvaEngine_AudioSettings_StaticFields>(TV_CLASS(KorvaEngine.AudioSettings))->configurationChangedHandler =
-        handler;
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_AudioSettings_StaticFields>(TV_CLASS(KorvaEngine.AudioSettings));
+    statics->configurationChangedHandler = handler;
 }
 
 TV_BODY(Fixtures_Audio_ConfigurationListener_Unsubscribe)
 {
     TV_METHOD_INIT(Fixtures_Audio_ConfigurationListener_Unsubscribe);
     (void)method;
-    tarvic::codegen::StaticFieldsOf<KorvaEngine_AudioSettings_StaticFields>(TV_CLASS(KorvaEngine.AudioSettings))->configurationChangedHandler =
-        nullptr;
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_AudioSettings_StaticFields>(TV_CLASS(KorvaEngine.AudioSettings));
+    statics->configurationChangedHandler = nullptr;
 }
