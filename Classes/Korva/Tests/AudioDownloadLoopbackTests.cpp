@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,20 +41,6 @@ protected:
         SetWebTransportServices(nullptr);
     }
 
-    // The WAV bytes of the sound's resource range, as the server sends them.
-    static std::string ServedBytes(const ResourceSound& sound)
-    {
-        std::string bytes(sound.size, '\0');
-        FILE* file = std::fopen(sound.path.c_str(), "rb");
-        EXPECT_NE(file, nullptr);
-        if (file == nullptr)
-            return {};
-        std::fseek(file, static_cast<long>(sound.offset), SEEK_SET);
-        EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-        std::fclose(file);
-        return bytes;
-    }
-
     static bool WaitDone(const AudioDownload& download)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -75,7 +60,8 @@ TEST_F(AudioDownloadLoopback, AClipOfARequestsAudioDownloadPlaysTheServedSamples
 {
     const ResourceSound sound = WriteResourceSound(m_Folder, kFrames, 48000);
     LoopbackResponse response;
-    response.body = ServedBytes(sound);
+    const std::vector<uint8_t> bytes = ResourceSoundBytes(sound);
+    response.body.assign(bytes.begin(), bytes.end());
     response.writeSize = 512;
     server.Route("/tone.wav", response);
     Start();

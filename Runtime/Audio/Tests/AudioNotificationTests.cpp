@@ -11,10 +11,10 @@
 #include "Platform/FMOD/FMOD.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
-#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace
@@ -42,11 +42,7 @@ protected:
         m_WavPath = m_Folder + "/out.wav";
         FMOD::Host_SetClock(&ReadNotificationClock, &m_Seconds);
         FMOD::Host_SetOutput(FMOD::HostOutput::WavFile, m_WavPath.c_str());
-        m_Manager = static_cast<AudioManager*>(
-            CreateObjectFromClassRecord(FindClassByClassID(AudioManager::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
-        m_Manager->SetSampleRate(48000);
-        m_Manager->SetDSPBufferSize(480);
-        SetGameManagerInTable(AudioManager::kManagerTableIndex, m_Manager);
+        m_Manager = NewSampleAudioManager();
         m_Manager->AwakeAfterLoad(kDidLoadFromDisk);
         behaviour_testing::TakeJournal();
     }
