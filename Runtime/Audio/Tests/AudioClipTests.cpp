@@ -249,19 +249,6 @@ private:
     bool m_Done = false;
     bool m_Locked = false;
 };
-
-std::vector<uint8_t> SoundBytes(const ResourceSound& sound)
-{
-    std::vector<uint8_t> bytes(sound.size);
-    FILE* file = std::fopen(sound.path.c_str(), "rb");
-    EXPECT_NE(file, nullptr);
-    if (file == nullptr)
-        return {};
-    std::fseek(file, static_cast<long>(sound.offset), SEEK_SET);
-    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
-    return bytes;
-}
 } // namespace
 
 TEST(AudioClip, DownloadTypesComeFromTheLowerCasedExtensionOfTheLastComponent)
@@ -353,7 +340,7 @@ TEST_F(AudioManagerTest, ANonStreamedDownloadGivesNoSoundUntilItFinishes)
     const ResourceSound sound = WriteResourceSound(m_Folder, 960, 48000);
     Start();
     AudioClip& clip = NewClip();
-    StepDownload* download = new StepDownload(SoundBytes(sound));
+    StepDownload* download = new StepDownload(ResourceSoundBytes(sound));
     download->Feed(100);
     ASSERT_TRUE(clip.InitStream(download, "http://h/tone.wav", false, false, FMOD_SOUND_TYPE_UNKNOWN));
     EXPECT_TRUE(clip.IsDownloadClip());
@@ -376,7 +363,7 @@ TEST_F(AudioManagerTest, AudioSourcePitchOnAnExternalStreamIsKeptWithinZeroAndTh
     const ResourceSound sound = WriteResourceSound(m_Folder, 480, 48000);
     Start();
     AudioClip& clip = NewClip();
-    ASSERT_TRUE(clip.InitStream(new StepDownload(SoundBytes(sound)), "http://h/tone.wav", true, false, FMOD_SOUND_TYPE_UNKNOWN));
+    ASSERT_TRUE(clip.InitStream(new StepDownload(ResourceSoundBytes(sound)), "http://h/tone.wav", true, false, FMOD_SOUND_TYPE_UNKNOWN));
     GameObject& holder = *CreateGameObjectWithComponents("Stream", "Transform", "AudioSource", nullptr);
     AudioSource& source = *static_cast<AudioSource*>(holder.GetComponentAtIndex(1));
     source.SetClip(&clip);
@@ -403,7 +390,7 @@ TEST_F(AudioManagerTest, TheModuleMakesDownloadClipsAndDestroysWhatFailsToOpen)
         EXPECT_EQ(module.CreateClipFromStream(static_cast<AudioDownload*>(new StepDownload({1})), "a", 0, 0, 0), nullptr);
         EXPECT_EQ(log.Count("Unable to determine the audio type"), 1);
     }
-    StepDownload* download = new StepDownload(SoundBytes(sound));
+    StepDownload* download = new StepDownload(ResourceSoundBytes(sound));
     download->Feed(static_cast<uint32_t>(sound.size));
     AudioClip* clip = module.CreateClipFromStream(static_cast<AudioDownload*>(download), "http://h/b", 0, 0, FMOD_SOUND_TYPE_WAV);
     ASSERT_NE(clip, nullptr);

@@ -45,11 +45,7 @@ void AudioManagerTest::SetUp()
     m_Seconds = 0.0;
     FMOD::Host_SetClock(&ReadAudioTestClock, &m_Seconds);
     FMOD::Host_SetOutput(FMOD::HostOutput::WavFile, m_WavPath.c_str());
-    m_Manager = static_cast<AudioManager*>(
-        CreateObjectFromClassRecord(FindClassByClassID(AudioManager::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    m_Manager->SetSampleRate(48000);
-    m_Manager->SetDSPBufferSize(480);
-    SetGameManagerInTable(AudioManager::kManagerTableIndex, m_Manager);
+    m_Manager = NewSampleAudioManager();
 }
 
 void AudioManagerTest::TearDown()
@@ -152,6 +148,19 @@ StreamedResource ResourceOf(const ResourceSound& sound)
     resource.m_Offset = sound.offset;
     resource.m_Size = sound.size;
     return resource;
+}
+
+std::vector<uint8_t> ResourceSoundBytes(const ResourceSound& sound)
+{
+    std::vector<uint8_t> bytes(sound.size);
+    FILE* file = std::fopen(sound.path.c_str(), "rb");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr)
+        return {};
+    std::fseek(file, static_cast<long>(sound.offset), SEEK_SET);
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+    return bytes;
 }
 
 AudioClip& NewResourceClip(const ResourceSound& sound, float length)

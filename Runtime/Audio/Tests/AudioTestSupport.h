@@ -9,6 +9,21 @@
 #include "Platform/FMOD/FMOD.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Objects/ClassRegistry.h"
+
+// A manager with the sample settings (48 kHz, 480-sample blocks) in slot 3,
+// not started yet. Inline: test programs with their own environment use it
+// without this header's fixture.
+inline AudioManager* NewSampleAudioManager()
+{
+    auto* manager = static_cast<AudioManager*>(
+        CreateObjectFromClassRecord(FindClassByClassID(AudioManager::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    manager->SetSampleRate(48000);
+    manager->SetDSPBufferSize(480);
+    SetGameManagerInTable(AudioManager::kManagerTableIndex, manager);
+    return manager;
+}
 
 // The audio manager as the engine starts it, on the kit's WAV driver (or no
 // driver) and a clock the test steps; the manager sits in slot 3.
@@ -52,5 +67,7 @@ struct ResourceSound
 };
 ResourceSound WriteResourceSound(const std::string& folder, int frames, int rate);
 StreamedResource ResourceOf(const ResourceSound& sound);
+// The WAV bytes of the sound's resource range.
+std::vector<uint8_t> ResourceSoundBytes(const ResourceSound& sound);
 // A mono 48 kHz clip of the length over the sound's resource range.
 AudioClip& NewResourceClip(const ResourceSound& sound, float length);
