@@ -387,16 +387,18 @@ public:
 
 // A transfer that makes no progress fails timed out: waiting for the head and
 // stalled inside a body. The default is the platform's 60 s; these requests
-// set 1 s so the test does not wait a minute.
+// set 1 s so the test does not wait a minute. The transport checks progress
+// about once a second, so a timed-out transfer ends between 1 and 2 s (later
+// on a loaded machine): the server keeps still for 5 s, well past that.
 TEST_F(TransfersLoopbackTests, NoProgressForTheTimeoutFailsTimedOut)
 {
     EXPECT_EQ(URLRequest().timeoutSeconds, 60);
     LoopbackResponse silent;
-    silent.holdMilliseconds = 2500;
+    silent.holdMilliseconds = 5000;
     m_Server.Route("/silent", silent);
     LoopbackResponse stalled;
     stalled.body = Pattern(1024);
-    stalled.pauseMilliseconds = 2500; // after the head, before the only write
+    stalled.pauseMilliseconds = 5000; // after the head, before the only write
     m_Server.Route("/stalled", stalled);
 
     const struct
