@@ -7,6 +7,7 @@
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/Core/BuiltinTextureParam.h"
 #include "Runtime/GfxDevice/GfxSubProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -192,4 +193,16 @@ void LoadFullScreenOrthoMatrix(GfxDevice& device, float zNear, float zFar)
     Matrix4x4f identity;
     identity.SetIdentity();
     device.SetViewMatrix(identity);
+}
+
+ShaderTextureProperty GetBuiltinTextureRecord(GfxDevice& device, int32_t slot)
+{
+    const GfxDevice::BuiltinTexture& builtin = device.GetBuiltinTexture(slot);
+    ShaderTextureProperty record;
+    record.textureID = static_cast<int32_t>(builtin.textureID);
+    record.dimension = builtin.dimension;
+    record.declaredDimension = builtin.declaredDimension;
+    record.bindingFlags = builtin.bindingFlags;
+    record.defaultTexture = builtin.defaultTextureID;
+    return record;
 }

@@ -7,6 +7,7 @@
 
 class GfxDevice;
 class ShaderPropertySheet;
+struct ShaderTextureProperty;
 
 namespace GraphicsHelper
 {
@@ -79,3 +80,7 @@ void UpdateCameraWorldClipPlanes(GfxDevice& device);
 // An orthographic projection over the unit square with the planes, and an
 // identity view.
 void LoadFullScreenOrthoMatrix(GfxDevice& device, float zNear, float zFar);
+
+// The device's built-in texture slot as a binding record: the record's first
+// five fields, the derived-vector indices unset.
+ShaderTextureProperty GetBuiltinTextureRecord(GfxDevice& device, int32_t slot);

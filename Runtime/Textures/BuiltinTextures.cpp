@@ -8,6 +8,7 @@
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/LightAttenuation.h"
@@ -308,12 +309,7 @@ void BindBuiltinTextureParams()
     for (int32_t index = 0; index < 20; ++index)
     {
         GfxDevice::BuiltinTexture& builtin = device.GetBuiltinTexture(index);
-        ShaderTextureProperty record;
-        record.textureID = static_cast<int32_t>(builtin.textureID);
-        record.dimension = builtin.dimension;
-        record.declaredDimension = builtin.declaredDimension;
-        record.bindingFlags = builtin.bindingFlags;
-        record.defaultTexture = builtin.defaultTextureID;
+        ShaderTextureProperty record = GetBuiltinTextureRecord(device, index);
         const Texture* texture = bound[index];
         BuiltinTextureParam::Set(record, static_cast<int32_t>(IDOf(texture)), texture != nullptr ? texture->GetDimension() : 0, 0,
                                  static_cast<int32_t>(0xC0000000u + static_cast<uint32_t>(index)));

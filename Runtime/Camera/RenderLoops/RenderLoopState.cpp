@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Services/Quality.h"
 #include "Runtime/Shaders/Core/BuiltinTextureParam.h"
@@ -28,12 +29,7 @@ void SetRenderLoopKeywordBit(ShaderPassContext& context, uint64_t bit, bool on)
 void BindLightmapTexture(GfxDevice& device, int32_t slot, uint32_t textureID)
 {
     GfxDevice::BuiltinTexture& builtin = device.GetBuiltinTexture(slot);
-    ShaderTextureProperty record;
-    record.textureID = static_cast<int32_t>(builtin.textureID);
-    record.dimension = builtin.dimension;
-    record.declaredDimension = builtin.declaredDimension;
-    record.bindingFlags = builtin.bindingFlags;
-    record.defaultTexture = builtin.defaultTextureID;
+    ShaderTextureProperty record = GetBuiltinTextureRecord(device, slot);
     BuiltinTextureParam::Set(record, static_cast<int32_t>(textureID), 2, 0,
                              static_cast<int32_t>(FastPropertyName::kTextureTag | uint32_t(slot)));
     builtin.textureID = static_cast<TextureID>(record.textureID);
