@@ -5,6 +5,8 @@
 #include <iterator>
 #include <limits>
 
+#include <cstring>
+
 #include <plist/plist.h>
 
 PropertyList::~PropertyList()
@@ -60,13 +62,14 @@ bool PropertyList::Node::GetString(std::string& out) const
 {
     if (m_Node == nullptr || plist_get_node_type(static_cast<plist_t>(m_Node)) != PLIST_STRING)
         return false;
-    char* value = nullptr;
-    plist_get_string_val(static_cast<plist_t>(m_Node), &value);
-    if (value == nullptr)
+    // The pointer form: the copying getter asserts (and aborts) on a string
+    // that holds a NUL byte, which a binary list can carry. Such a string is
+    // no text: refused.
+    uint64_t length = 0;
+    const char* value = plist_get_string_ptr(static_cast<plist_t>(m_Node), &length);
+    if (value == nullptr || std::memchr(value, 0, static_cast<size_t>(length)) != nullptr)
         return false;
-    out = value;
-    // The library hands out malloc'd copies.
-    free(value);
+    out.assign(value, static_cast<size_t>(length));
     return true;
 }
 

@@ -151,6 +151,10 @@ bool AddResponseHeadLine(URLResponse& response, const std::string& line)
         }
         return true;
     }
+    // A field holding a NUL byte is dropped: fields travel on as C texts, which
+    // it would cut short.
+    if (line.find('\0') != std::string::npos)
+        return false;
     size_t colon = line.find(':');
     if (colon == std::string::npos)
         return false;

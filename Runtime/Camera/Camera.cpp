@@ -271,7 +271,9 @@ void Camera::AfterRender(const CullResults* /*results*/)
 
 void Camera::CleanupBeforeDestroy()
 {
-    if (Object* texture = GetTargetTexture())
+    // Only a target that is loaded holds surfaces; a camera going during a
+    // load or an unload must not read its target from disk.
+    if (Object* texture = Object::IDToPointer(m_TargetTexture.GetInstanceID()))
         GetTextureServices().RenderTextureRelease(*texture);
     AfterRender(nullptr);
     GetCameraRendererHooks().ForgetCamera(*this);

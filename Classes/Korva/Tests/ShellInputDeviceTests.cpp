@@ -109,6 +109,13 @@ TEST(InputPreferences, BundleInformationFromInfoPlist)
     WriteFileBytes(bundle / "Info.plist", "<plist><dict><key>CFBundleIdentifier</key><integer>5</integer></dict></plist>");
     BundleInfoRecord wrongKind;
     EXPECT_EQ(GetBundleIdentifier(wrongKind), "");
+
+    // A NUL byte inside a string (found by fuzzing: the library's copying
+    // getter aborted on it) is no text.
+    WriteFileBytes(bundle / "Info.plist", std::string("<plist><dict><key>CFBundleIdentifier</key><string>co") + std::string(1, '\0') +
+                                              "m</string></dict></plist>");
+    BundleInfoRecord nulByte;
+    EXPECT_EQ(GetBundleIdentifier(nulByte), "");
     FileManager::SetFolderPath(FileManager::Folder::Bundle, nullptr);
 }
 

@@ -449,6 +449,16 @@ TEST_F(TransfersLoopbackTests, HeaderDictionaryAndHeaderText)
     response.statusCode = 404;
     response.headerFields = {{"A", "x\r\ny"}, {"B", "z"}};
     EXPECT_EQ(BuildResponseHeaderText(response), "Status: HTTP/1.1 404 Not Found\nA: xy\nB: z\n");
+
+    // A field holding a NUL byte is dropped as it arrives (found by fuzzing:
+    // the header text lost the field's line).
+    URLResponse received;
+    EXPECT_FALSE(AddResponseHeadLine(received, "HTTP/1.1 500 Broken\r\n"));
+    EXPECT_FALSE(AddResponseHeadLine(received, std::string("Co\0x: 1\r\n", 9)));
+    EXPECT_FALSE(AddResponseHeadLine(received, "Connection: close\r\n"));
+    EXPECT_TRUE(AddResponseHeadLine(received, "\r\n"));
+    ASSERT_EQ(received.headerFields.size(), 1u);
+    EXPECT_EQ(BuildResponseHeaderText(received), "Status: HTTP/1.1 500 Internal Server Error\nConnection: close\n");
 }
 
 TEST(TransfersDelegateClassesTest, WrongClassesEndTheProcess)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "Runtime/EngineClasses/Fuzz/SceneLoadFuzzer.h"
@@ -132,5 +135,20 @@ TEST(SceneLoadFuzzCorpus, MutatedFilesRunThroughTheEntry)
                 mutated[next() % mutated.size()] ^= uint8_t(1u << (next() % 8));
             EXPECT_TRUE(RunEntry(role, mutated).completed);
         }
+    }
+}
+
+// Inputs the fuzz entry found faults with, replayed whole. A camera destroyed
+// while a load was undone read its unloaded target texture from disk under the
+// object-creation lock (a lock-order stop).
+TEST(SceneLoadFuzzCorpus, FoundInputsRunClean)
+{
+    for (const char* name : {"scene-load-camera-target-destroyed.bin"})
+    {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(KORVA_SCENE_LOAD_REGRESSIONS) + "/" + name, std::ios::binary);
+        ASSERT_TRUE(in.good());
+        const std::vector<uint8_t> input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(SceneLoadFuzzerEntry(input.data(), input.size()), 0);
     }
 }
