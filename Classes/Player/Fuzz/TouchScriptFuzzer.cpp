@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "Classes/Player/TouchScript.h"
@@ -37,9 +38,21 @@ KORVA_FUZZ_ENTRY(TouchScriptFuzzer)(const uint8_t* data, size_t size)
     for (const TouchScriptEvent& event : script.events)
         last = event.frame > last ? event.frame : last;
     size_t events = 0;
-    // Every section starts at frame 1; a few frames past the last step.
+    // Every section starts at frame 1: each anchor's scene is loaded as often
+    // as it counts (up to 64 loads; a section waiting for more never starts,
+    // and its events are never due). A few frames past the last step.
+    std::map<std::string, int32_t> loads;
+    bool everySectionStarts = true;
     for (const TouchScriptAnchor& anchor : script.anchors)
-        screen.SceneLoaded(anchor.scene, anchor.scene, 1);
+    {
+        int32_t& loaded = loads[anchor.scene];
+        while (loaded < anchor.load && loaded < 64)
+        {
+            ++loaded;
+            screen.SceneLoaded(anchor.scene, anchor.scene, 1);
+        }
+        everySectionStarts = everySectionStarts && loaded >= anchor.load;
+    }
     for (int64_t frame = 1; frame <= last + 3 && frame < 4096; ++frame)
     {
         events += screen.TakeEvents(frame).size();
@@ -57,7 +70,7 @@ KORVA_FUZZ_ENTRY(TouchScriptFuzzer)(const uint8_t* data, size_t size)
     KorvaShutdownInput();
     // Each event is handed out once, in the frame it is due (all of them when
     // the frames reached the last).
-    if (events > script.events.size() || (last + 3 < 4096 && events != script.events.size()))
+    if (events > script.events.size() || (everySectionStarts && last + 3 < 4096 && events != script.events.size()))
         std::abort();
     return 0;
 }

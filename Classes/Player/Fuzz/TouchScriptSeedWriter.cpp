@@ -37,6 +37,9 @@ KORVA_SEED_WRITER(TouchScriptSeedWriter)(int argc, char** argv)
                 // One life-cycle line of each kind, the last after a scene load.
                 {"3 resign", "5 activate", "6 background", "7 foreground", "8 memory-warning", "2 10 10 tap", "after scene Title",
                  "9 shortcut com.tolvard.Lumora.activeLevel"},
+                // An event in a section that waits for a scene's second load
+                // (found by fuzzing: the entry loaded each scene once).
+                {"after scene Title 2", "9 shortcut com.tolvard.Lumora.activeLevel=2"},
                 // What a person does with the keyboard, the controllers and the device.
                 {"2 keyboard-type abc", "2 controller 2 extended", "3 keyboard-type a b\xF0\x9F\x98\x80", "3 pad 2 buttonA down",
                  "3 pad 2 leftThumbstick.y 1", "3 accel 0.5 -0.25 -1", "4 keyboard-return", "4 pad 2 buttonA up", "4 controller 1 basic",
