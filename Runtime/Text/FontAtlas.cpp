@@ -282,15 +282,35 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
             static_cast<uint64_t>(content.m_TexHeight / content.m_BlockSize) * (content.m_TexWidth / content.m_BlockSize);
         if (content.m_BlockIndex + 1 >= blocks)
             return false;
+        // A cell larger than a block fits in none: the walk over the empty
+        // blocks would end on the last one, reset, without placing it (and
+        // with tiny blocks there are millions of them).
+        if (static_cast<int64_t>(cellWidth) > static_cast<int64_t>(content.m_BlockSize) ||
+            static_cast<int64_t>(cellHeight) > static_cast<int64_t>(content.m_BlockSize))
+        {
+            content.m_BlockIndex = static_cast<uint32_t>(blocks - 1);
+            ResetAtlasPacking(content);
+            return false;
+        }
         ++content.m_BlockIndex;
         ResetAtlasPacking(content);
     }
 
+    // The cell slides left, then up, while it stays free. A free cell's
+    // neighbours in its rows lie wholly to one side, so it stops at the
+    // nearest right edge to its left (or 0), then at the nearest bottom edge
+    // above it: one pass over the cells instead of one per pixel slid.
     int32_t x = taken->first, y = taken->second;
-    while (IsAtlasRectFree(content, {x - 1, y, cellWidth, cellHeight}))
-        --x;
-    while (IsAtlasRectFree(content, {x, y - 1, cellWidth, cellHeight}))
-        --y;
+    int32_t left = 0;
+    for (const AtlasRect& o : content.m_OccupiedCells)
+        if (o.y < y + cellHeight && y < o.y + o.height && o.x + o.width <= x)
+            left = std::max(left, o.x + o.width);
+    x = left;
+    int32_t top = 0;
+    for (const AtlasRect& o : content.m_OccupiedCells)
+        if (o.x < x + cellWidth && x < o.x + o.width && o.y + o.height <= y)
+            top = std::max(top, o.y + o.height);
+    y = top;
     content.m_OccupiedCells.push_back({x, y, cellWidth, cellHeight});
     content.m_SearchStart = content.m_Candidates.erase(taken);
     const int64_t block = content.m_BlockSize;

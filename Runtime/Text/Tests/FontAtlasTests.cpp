@@ -169,6 +169,22 @@ TEST_F(FontTest, AnEstimatePastTheLargestTextureStopsGrowingAndFails)
     EXPECT_EQ(content.m_TexHeight, 4096u);
 }
 
+// A cell larger than the blocks fits in none of them (found by fuzzing: a
+// stored block size of 1 made the walk reset the packing once per texel
+// block). It is refused at once, ending on the last block as the walk did.
+TEST_F(FontTest, ACellLargerThanTheBlocksIsRefusedOnTheLastBlock)
+{
+    Font& font = MakeDynamicFont(16);
+    FontContent& content = font.GetContent();
+    content.m_BlockSize = 1;
+    content.m_BlockIndex = 0;
+    EXPECT_FALSE(TextRendering::AddCharacterToTexture(content, 'W', 16, 0, 1.0f));
+    EXPECT_EQ(content.m_BlockIndex, content.m_TexWidth * content.m_TexHeight - 1);
+    EXPECT_TRUE(content.m_OccupiedCells.empty());
+    ASSERT_EQ(content.m_Candidates.size(), 1u);
+    EXPECT_EQ(*content.m_Candidates.begin(), std::make_pair(0, 0));
+}
+
 TEST_F(FontTest, ACachedRequestUploadsNothing)
 {
     Font& font = MakeDynamicFont(16);
