@@ -66,19 +66,24 @@ size_t CopyInto(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+// One GET through the plain functions, its body copied by the installed
+// callbacks; answers the body's size.
+size_t TransportGet(const std::string& url)
+{
+    std::string body;
+    KorvaWebConnection connection = KorvaCreateWebConnection(&body, "GET", nullptr, url.c_str());
+    KorvaStartWebConnection(connection, nullptr, 0, false);
+    KorvaWaitForWebConnection(connection);
+    KorvaDestroyWebConnection(connection);
+    return body.size();
+}
+
 void TransportDownload64MiB(benchmark::State& state)
 {
     const std::string url = Server().URL("/big");
     SetWebConnectionCallbacks(&s_Copying);
     for (auto _ : state)
-    {
-        std::string body;
-        KorvaWebConnection connection = KorvaCreateWebConnection(&body, "GET", nullptr, url.c_str());
-        KorvaStartWebConnection(connection, nullptr, 0, false);
-        KorvaWaitForWebConnection(connection);
-        KorvaDestroyWebConnection(connection);
-        benchmark::DoNotOptimize(body.size());
-    }
+        benchmark::DoNotOptimize(TransportGet(url));
     SetWebConnectionCallbacks(nullptr);
 }
 BENCHMARK(TransportDownload64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -190,14 +195,7 @@ void TransportSequential1000(benchmark::State& state)
     {
         SetWebConnectionCallbacks(&s_Copying);
         for (int i = 0; i < 1000; ++i)
-        {
-            std::string body;
-            KorvaWebConnection connection = KorvaCreateWebConnection(&body, "GET", nullptr, url.c_str());
-            KorvaStartWebConnection(connection, nullptr, 0, false);
-            KorvaWaitForWebConnection(connection);
-            KorvaDestroyWebConnection(connection);
-            benchmark::DoNotOptimize(body.size());
-        }
+            benchmark::DoNotOptimize(TransportGet(url));
         SetWebConnectionCallbacks(nullptr);
     }
 }

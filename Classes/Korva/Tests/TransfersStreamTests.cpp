@@ -20,6 +20,7 @@
 #include "Runtime/AssetBundleLoad/Fuzz/BundleFiles.h"
 #include "Runtime/AssetBundleLoad/Tests/BundleTestSupport.h"
 #include "Runtime/AssetBundleStream/AssetBundleLoadFromStreamAsyncOperation.h"
+#include "Runtime/AssetBundleStream/Tests/StreamLoadFixture.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
@@ -86,17 +87,14 @@ private:
     bool m_UseCache;
 };
 
-class TransfersStreamTests : public ::testing::Test
+class TransfersStreamTests : public StreamLoadFixture
 {
 protected:
     void SetUp() override
     {
-        DestroyAllObjects();
-        CreateAsyncReadManager();
-        m_Manager = CreatePersistentManager();
-        FileManager::SetFolderPath(FileManager::Folder::Library, m_Library.Path().c_str());
-        GetCachingManager().Initialize();
-        ASSERT_TRUE(MakePrefabBundles(m_Prefabs));
+        StreamLoadFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         const std::string folder = m_Folder / "in";
         MakeFolder(folder);
         for (const BundleNode& node : m_Prefabs.b0)
@@ -112,13 +110,7 @@ protected:
     {
         SetWebTransportServices(nullptr);
         SetWebConnectionCallbacks(nullptr);
-        for (InstanceID bundle : m_Loaded)
-            UnloadAssetBundle(dynamic_cast<AssetBundle*>(Object::IDToPointer(bundle)), true);
-        DestroyPreloadManager();
-        DestroyAllObjects();
-        DestroyPersistentManager();
-        GetCachingManager().GetCurrentCache()->ReadIndex("Shared", false);
-        FileManager::SetFolderPath(FileManager::Folder::Library, nullptr);
+        StreamLoadFixture::TearDown();
     }
 
     void Download(StreamingRequest& request, const std::string& path)
@@ -152,12 +144,7 @@ protected:
     }
 
     FileSystemScope m_FileSystem;
-    TempFolder m_Folder;
-    TempFolder m_Library;
-    PersistentManager* m_Manager = nullptr;
-    PrefabBundles m_Prefabs;
     std::string m_Archive;
-    std::vector<InstanceID> m_Loaded;
     LoopbackHttpServer m_Server;
 };
 

@@ -18,6 +18,7 @@
 #include "Runtime/Archive/Tests/Common/ArchiveTestSupport.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundleStream/AssetBundleLoadFromStreamAsyncOperation.h"
+#include "Runtime/AssetBundleStream/Tests/StreamLoadFixture.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundleCache/CachingManager.h"
 #include "Runtime/AssetBundleLoad/Fuzz/BundleFiles.h"
@@ -67,33 +68,18 @@ struct FeedOutcome
     size_t piecesTaken = 0;
 };
 
-class StreamLoadTest : public ::testing::Test
+class StreamLoadTest : public StreamLoadFixture
 {
 protected:
     void SetUp() override
     {
-        DestroyAllObjects();
-        CreateAsyncReadManager();
-        m_Manager = CreatePersistentManager();
-        FileManager::SetFolderPath(FileManager::Folder::Library, m_Library.Path().c_str());
-        GetCachingManager().Initialize();
-        ASSERT_TRUE(MakePrefabBundles(m_Prefabs));
+        StreamLoadFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // A second, larger node beside the serialized file, so the output has several chunks.
         m_Nodes = m_Prefabs.b0;
         Bytes large = MakeTextBytes(300000, 7);
         m_Nodes.push_back(BundleNode{"CAB-b0.resS", 0, large});
-    }
-
-    void TearDown() override
-    {
-        for (InstanceID bundle : m_Loaded)
-            UnloadAssetBundle(dynamic_cast<AssetBundle*>(Object::IDToPointer(bundle)), true);
-        DestroyPreloadManager();
-        DestroyAllObjects();
-        DestroyPersistentManager();
-        // Joins the index thread: the process-wide manager outlives the tests.
-        GetCachingManager().GetCurrentCache()->ReadIndex("Shared", false);
-        FileManager::SetFolderPath(FileManager::Folder::Library, nullptr);
     }
 
     // The archive korva-archive packs from a folder of the nodes.
@@ -205,12 +191,7 @@ protected:
     }
 
     FileSystemScope m_FileSystem;
-    TempFolder m_Folder;
-    TempFolder m_Library;
-    PersistentManager* m_Manager = nullptr;
-    PrefabBundles m_Prefabs;
     std::vector<BundleNode> m_Nodes;
-    std::vector<InstanceID> m_Loaded;
     int m_Packed = 0;
 };
 
