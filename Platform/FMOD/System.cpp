@@ -637,8 +637,8 @@ void WriteOutputBlock(SystemImpl* system, const float* mix, unsigned int frames)
     system->wavFrames += frames;
 }
 
-// How long a waiting side spins before it sleeps: one update's mix is short,
-// and two sleeping hand-offs per update would cost more than the mix itself.
+// How long an update spins for its mix before it sleeps: the mix is short,
+// and a sleeping hand-off back would cost about as much as the mix itself.
 constexpr auto kMixSpin = std::chrono::microseconds(200);
 
 template <class Done> bool SpinUntil(Done done)
@@ -671,10 +671,9 @@ void MixerThread(SystemImpl* system)
             }
             lock.lock();
             system->mixDone.notify_all();
-            // The next update usually follows at once: catch it without sleeping.
-            lock.unlock();
-            SpinUntil([system] { return system->dspClock < system->targetClock || system->stopMixer; });
-            lock.lock();
+            // The mixer sleeps until the next update: a host's frames come
+            // far apart next to a mix, and spinning for them took a core
+            // from every frame. The update waiting for its mix still spins.
             if (!(system->dspClock < system->targetClock) && !system->stopMixer)
                 break;
         }
