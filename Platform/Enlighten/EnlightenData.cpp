@@ -175,30 +175,27 @@ RadSystemCore* ReadRadSystemCore(Geo::IGeoStream& stream, int32_t sections)
     if (core == nullptr)
         return nullptr;
     const uint64_t texels = uint64_t(header.outputWidth) * uint64_t(header.outputHeight);
-    const bool read = ReadSections(reader, sections, kRadSystemCoreSolveData,
-                                   [&](int32_t, const uint8_t* payload, uint32_t length)
-                                   {
-                                       // The texel weights, then the transfer.
-                                       uint64_t weightBytes = 0, transferBytes = 0;
-                                       if (__builtin_mul_overflow(texels, sizeof(TexelClusterWeights), &weightBytes) ||
-                                           __builtin_mul_overflow(uint64_t(core->clusterCount) * core->clusterCount, sizeof(float),
-                                                                  &transferBytes) ||
-                                           weightBytes > length || uint64_t(length) - weightBytes != transferBytes)
-                                           return false;
-                                       core->texelWeights = CopyPayload<TexelClusterWeights>(payload, static_cast<uint32_t>(weightBytes),
-                                                                                             "RadSystemCore weights");
-                                       core->transfer = CopyPayload<float>(payload + weightBytes, static_cast<uint32_t>(transferBytes),
-                                                                           "RadSystemCore transfer");
-                                       if (core->texelWeights == nullptr || core->transfer == nullptr)
-                                           return false;
-                                       // A link that carries light must name a cluster of the core.
-                                       for (uint64_t t = 0; t < texels; ++t)
-                                           for (int link = 0; link < kTexelClusterLinks; ++link)
-                                               if (core->texelWeights[t].weight[link] != 0.0f &&
-                                                   core->texelWeights[t].cluster[link] >= core->clusterCount)
-                                                   return false;
-                                       return true;
-                                   });
+    const bool read = ReadSections(
+        reader, sections, kRadSystemCoreSolveData,
+        [&](int32_t, const uint8_t* payload, uint32_t length)
+        {
+            // The texel weights, then the transfer.
+            uint64_t weightBytes = 0, transferBytes = 0;
+            if (__builtin_mul_overflow(texels, sizeof(TexelClusterWeights), &weightBytes) ||
+                __builtin_mul_overflow(uint64_t(core->clusterCount) * core->clusterCount, sizeof(float), &transferBytes) ||
+                weightBytes > length || uint64_t(length) - weightBytes != transferBytes)
+                return false;
+            core->texelWeights = CopyPayload<TexelClusterWeights>(payload, static_cast<uint32_t>(weightBytes), "RadSystemCore weights");
+            core->transfer = CopyPayload<float>(payload + weightBytes, static_cast<uint32_t>(transferBytes), "RadSystemCore transfer");
+            if (core->texelWeights == nullptr || core->transfer == nullptr)
+                return false;
+            // A link that carries light must name a cluster of the core.
+            for (uint64_t t = 0; t < texels; ++t)
+                for (int link = 0; link < kTexelClusterLinks; ++link)
+                    if (core->texelWeights[t].weight[link] != 0.0f && core->texelWeights[t].cluster[link] >= core->clusterCount)
+                        return false;
+            return true;
+        });
     if (!read)
     {
         FreeRadSystemCore(core);

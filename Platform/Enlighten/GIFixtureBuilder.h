@@ -13,12 +13,12 @@ namespace Enlighten
 {
 struct FixtureQuad
 {
-    float corners[4][3];  // in winding order
-    float normal[3];      // unit length
-    uint8_t albedo[3];    // red, green, blue
-    int32_t atlas[4];     // x, y, width, height in output texels
-    uint64_t materialId;  // the material's identifier
-    int32_t instanceId;   // the renderer's instance identifier
+    float corners[4][3]; // in winding order
+    float normal[3];     // unit length
+    uint8_t albedo[3];   // red, green, blue
+    int32_t atlas[4];    // x, y, width, height in output texels
+    uint64_t materialId; // the material's identifier
+    int32_t instanceId;  // the renderer's instance identifier
 };
 
 struct FixtureScene

@@ -1,9 +1,9 @@
 #include "Runtime/GI/Enlighten/EnvironmentFace.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "Runtime/Image/ImageReference.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 
 namespace
 {
@@ -11,28 +11,15 @@ constexpr int32_t kFaceFormatARGB32 = 5;
 constexpr int32_t kFaceFormatARGBFloat = 6;
 } // namespace
 
+// The shader property sheet's curves: one definition of each for the engine.
 float GammaToLinearSpace(float value)
 {
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
+    return ShaderGammaToLinear(value);
 }
 
 float LinearToGammaSpace(float value)
 {
-    if (value <= 0.0f)
-        return 0.0f;
-    if (value <= 0.0031308f)
-        return 12.92f * value;
-    if (value < 1.0f)
-        return 1.055f * std::pow(value, 1.0f / 2.4f) - 0.055f;
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 1.0f / 2.2f);
+    return ShaderLinearToGamma(value);
 }
 
 void ConvertEnvironmentFace(GIEnvironmentBuffer& buffer, const ImageReference& face, int32_t faceIndex, bool gammaSpace)

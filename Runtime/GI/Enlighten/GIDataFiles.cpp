@@ -82,8 +82,7 @@ bool OpenGIFile(FileAccessor& file, const char* baseFolder, const char* relative
         return true;
     if (StartsWith(baseFolder, "archive:/"))
     {
-        const EngineString lightmaps =
-            AppendPathName(DeleteLastPathNameComponent(DeleteLastPathNameComponent(baseFolder)), "Lightmaps");
+        const EngineString lightmaps = AppendPathName(DeleteLastPathNameComponent(DeleteLastPathNameComponent(baseFolder)), "Lightmaps");
         if (OpenUnder(file, lightmaps.c_str(), relativePath))
             return true;
     }
@@ -199,7 +198,8 @@ bool LoadProbeSetPositions(ProbeSetPositions*& out, const char* folder, const Ha
                           // The count must fit the file before the array grows.
                           bool read = ReadValue(stream, &count, 4) && uint64_t(count) * sizeof(ProbeSetPosition) <= BytesLeft(file, stream);
                           if (read && count > 0)
-                              read = positions->resize_uninitialized(count) && stream.Read(positions->data(), sizeof(ProbeSetPosition), count) == count;
+                              read = positions->resize_uninitialized(count) &&
+                                     stream.Read(positions->data(), sizeof(ProbeSetPosition), count) == count;
                           if (!read)
                           {
                               FreeProbeSetPositions(positions);
@@ -258,10 +258,10 @@ bool WriteGIFixtureFolder(const char* folder, const Hash128& systemHash, const H
         const std::vector<uint8_t>& bytes;
     };
     const File all[] = {
-        {systemHash, Extension("iws", true), files.inputWorkspace},   {systemHash, Extension("vis", false), files.visibility},
-        {systemHash, Extension("caw", false), files.materialData},    {systemHash, Extension("rsc", true), files.systemCore},
-        {systemHash, Extension("rgb", false), files.albedo},          {systemHash, Extension("ecm", false), files.texelMap},
-        {probeSetHash, Extension("rpc", true), files.probeSetCore},   {probeSetHash, Extension("pos", false), files.probePositions},
+        {systemHash, Extension("iws", true), files.inputWorkspace}, {systemHash, Extension("vis", false), files.visibility},
+        {systemHash, Extension("caw", false), files.materialData},  {systemHash, Extension("rsc", true), files.systemCore},
+        {systemHash, Extension("rgb", false), files.albedo},        {systemHash, Extension("ecm", false), files.texelMap},
+        {probeSetHash, Extension("rpc", true), files.probeSetCore}, {probeSetHash, Extension("pos", false), files.probePositions},
     };
     for (const File& file : all)
     {

@@ -102,27 +102,25 @@ bool LoadProbeSetPositions(ProbeSetPositions*& out, const char* folder, const Ha
 void FreeGITexelMap(GITexelMap* map);
 void FreeProbeSetPositions(ProbeSetPositions* positions);
 
-// The loader of a record field, for StoreRadiosityDataField and StoreProbeSetDataField.
-template <class T> using GIFileLoader = bool (*)(T*& out, const char* folder, const Hash128& hash);
-
 // Loads one kind into the hash's record (made with every field empty when the
 // map has none); false, with the map untouched, when the loader fails.
-template <auto Field, auto Loader> bool StoreRadiosityDataField(const char* folder, const Hash128& hash, RadiosityDataMap& records)
+template <auto Field, auto Loader, class Map> bool StoreGIDataField(const char* folder, const Hash128& hash, Map& records)
 {
-    std::remove_reference_t<decltype(RadiosityData{}.*Field)> object = nullptr;
+    std::remove_reference_t<decltype(typename Map::mapped_type{}.*Field)> object = nullptr;
     if (!Loader(object, folder, hash))
         return false;
     records[hash].*Field = object;
     return true;
 }
 
+template <auto Field, auto Loader> bool StoreRadiosityDataField(const char* folder, const Hash128& hash, RadiosityDataMap& records)
+{
+    return StoreGIDataField<Field, Loader>(folder, hash, records);
+}
+
 template <auto Field, auto Loader> bool StoreProbeSetDataField(const char* folder, const Hash128& hash, ProbeSetDataMap& records)
 {
-    std::remove_reference_t<decltype(ProbeSetData{}.*Field)> object = nullptr;
-    if (!Loader(object, folder, hash))
-        return false;
-    records[hash].*Field = object;
-    return true;
+    return StoreGIDataField<Field, Loader>(folder, hash, records);
 }
 
 // Frees what the loaders stored in a record and empties those fields.

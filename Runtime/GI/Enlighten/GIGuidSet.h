@@ -190,7 +190,8 @@ template <class Payload> void GIGuidMap<Payload>::RemoveKeys(const Hash128* keys
     // Indices on the stack below 2000 bytes, else in temporary memory.
     constexpr size_t kStackIndices = 2000 / sizeof(size_t) - 1;
     size_t stackIndices[kStackIndices];
-    size_t* indices = count <= kStackIndices ? stackIndices : static_cast<size_t*>(KORVA_MALLOC(MemLabel::TempAlloc, count * sizeof(size_t)));
+    size_t* indices =
+        count <= kStackIndices ? stackIndices : static_cast<size_t*>(KORVA_MALLOC(MemLabel::TempAlloc, count * sizeof(size_t)));
     if (indices == nullptr)
         return;
     size_t found = 0;

@@ -22,17 +22,17 @@ void RegisterRealtimeGIModule();
 // run-time clean-up.
 struct GIDebugVisualizerState
 {
-    int32_t m_ShownObject = 0;   // instance identifier of the renderer whose GI texture is shown
-    int32_t m_TextureType = 3;   // which GI texture type to show
-    Hash128 m_SystemHash;        // the shown renderer's GI system
+    int32_t m_ShownObject = 0;         // instance identifier of the renderer whose GI texture is shown
+    int32_t m_TextureType = 3;         // which GI texture type to show
+    Hash128 m_SystemHash;              // the shown renderer's GI system
     uint64_t m_TextureKey[2] = {0, 0}; // key of the debug texture last built
     void* m_DebugTexture = nullptr;    // destroyed when replaced
     int32_t m_FilterMode = 0;
-    uint8_t m_Cycling = 0;       // the shown renderer advances every interval
-    uint8_t m_CyclingHeld = 0;   // cycling runs only while this is 0
-    int32_t m_Index = 0;         // position of the shown renderer among the candidates
-    float m_Interval = 2.0f;     // seconds between two automatic advances
-    double m_NextAdvance = 0.0;  // time since start-up of the next advance
+    uint8_t m_Cycling = 0;      // the shown renderer advances every interval
+    uint8_t m_CyclingHeld = 0;  // cycling runs only while this is 0
+    int32_t m_Index = 0;        // position of the shown renderer among the candidates
+    float m_Interval = 2.0f;    // seconds between two automatic advances
+    double m_NextAdvance = 0.0; // time since start-up of the next advance
 };
 
 // Null before run-time initialisation and after run-time clean-up.

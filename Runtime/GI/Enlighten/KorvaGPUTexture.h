@@ -14,8 +14,8 @@ class KorvaGPUTextureUpdater : public Enlighten::IGpuTextureUpdater
 {
 public:
     // Made through the kit's allocator ("KorvaGPUTextureUpdater").
-    static KorvaGPUTextureUpdater* Create(int32_t format, int32_t rowPitch, int32_t width, int32_t height, void* texels,
-                                          int32_t colorSpace, int32_t kind, int32_t outputIndex);
+    static KorvaGPUTextureUpdater* Create(int32_t format, int32_t rowPitch, int32_t width, int32_t height, void* texels, int32_t colorSpace,
+                                          int32_t kind, int32_t outputIndex);
 
     // Frees through the kit's allocator ("KorvaGPUTextureUpdater this").
     void Release() override;
@@ -35,8 +35,8 @@ public:
     int32_t GetKind() const { return m_Kind; }
     int32_t GetOutputIndex() const { return m_OutputIndex; }
 
-    KorvaGPUTextureUpdater(int32_t format, int32_t rowPitch, int32_t width, int32_t height, void* texels, int32_t colorSpace,
-                           int32_t kind, int32_t outputIndex)
+    KorvaGPUTextureUpdater(int32_t format, int32_t rowPitch, int32_t width, int32_t height, void* texels, int32_t colorSpace, int32_t kind,
+                           int32_t outputIndex)
         : m_Format(format), m_RowPitch(rowPitch), m_Width(width), m_Height(height), m_Texels(texels), m_ColorSpace(colorSpace),
           m_Kind(kind), m_OutputIndex(outputIndex)
     {

@@ -11,7 +11,7 @@ struct GIDataFileKind
 };
 
 inline constexpr GIDataFileKind kGIDataFileKinds[] = {
-    {"iws.neo", false}, {"vis", false}, {"caw", false}, {"rsc.neo", false},
+    {"iws.neo", false}, {"vis", false}, {"caw", false},    {"rsc.neo", false},
     {"rgb", false},     {"ecm", false}, {"rpc.neo", true}, {"pos", true},
 };
 inline constexpr uint8_t kGIDataFileKindCount = sizeof(kGIDataFileKinds) / sizeof(kGIDataFileKinds[0]);

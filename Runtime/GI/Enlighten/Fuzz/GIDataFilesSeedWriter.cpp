@@ -29,8 +29,8 @@ SeedInput Edited(uint8_t kind, std::vector<uint8_t> bytes, size_t offset, uint32
 SeedCorpus MakeSeeds()
 {
     const Enlighten::FixtureFiles files = Enlighten::BuildFixtureFiles(GIFixtureScene());
-    const std::vector<uint8_t>* byKind[kGIDataFileKindCount] = {&files.inputWorkspace, &files.visibility,     &files.materialData,
-                                                                &files.systemCore,     &files.albedo,         &files.texelMap,
+    const std::vector<uint8_t>* byKind[kGIDataFileKindCount] = {&files.inputWorkspace, &files.visibility,    &files.materialData,
+                                                                &files.systemCore,     &files.albedo,        &files.texelMap,
                                                                 &files.probeSetCore,   &files.probePositions};
     SeedCorpus seeds;
     for (uint8_t kind = 0; kind < kGIDataFileKindCount; ++kind)

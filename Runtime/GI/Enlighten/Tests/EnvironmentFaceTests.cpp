@@ -49,12 +49,9 @@ TEST(EnvironmentFaceTest, FacesTurnLinearWithTheIntensityAppliedInGammaSpace)
         float tolerance;
     };
     const Case cases[] = {
-        {kARGB32, 255, true, 1.0f, 1.0f, 0.0f},
-        {kARGB32, 255, true, 0.5f, 0.2140f, 0.0005f},
-        {kARGB32, 255, false, 1.0f, 1.0f, 0.0f},
-        {kARGBFloat, 0.2140f, false, 1.0f, 0.2140f, 0.0005f},
-        {kARGBFloat, 0.2140f, false, 2.0f, 1.0f, 0.002f},
-        {kARGBFloat, 1.0f, false, 1.0f, 1.0f, 0.0f},
+        {kARGB32, 255, true, 1.0f, 1.0f, 0.0f},           {kARGB32, 255, true, 0.5f, 0.2140f, 0.0005f},
+        {kARGB32, 255, false, 1.0f, 1.0f, 0.0f},          {kARGBFloat, 0.2140f, false, 1.0f, 0.2140f, 0.0005f},
+        {kARGBFloat, 0.2140f, false, 2.0f, 1.0f, 0.002f}, {kARGBFloat, 1.0f, false, 1.0f, 1.0f, 0.0f},
         {kARGBFloat, 0.0f, true, 3.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases)

@@ -317,7 +317,7 @@ TEST_F(GIDataTest, KitBlocksCutOrForeignReadAsNothing)
         std::vector<std::string> bad;
         for (size_t cut : {size_t(0), size_t(4), size_t(8), size_t(20), whole.size() / 2, whole.size() - 1})
             bad.push_back(whole.substr(0, cut));
-        bad.push_back("X" + whole.substr(1));                         // foreign magic
+        bad.push_back("X" + whole.substr(1));                          // foreign magic
         bad.push_back(whole.substr(0, 4) + Raw(2u) + whole.substr(8)); // another version
         bad.push_back(whole + std::string(3, '\0'));                   // a cut section header at the end
         for (const std::string& bytes : bad)
@@ -349,7 +349,8 @@ TEST_F(GIDataTest, KitBlocksCutOrForeignReadAsNothing)
 
 TEST(GIPlatformTagTest, IndexMinusOneIsTheRunningPlatform)
 {
-    const std::pair<int32_t, const char*> tags[] = {{-1, "neo"}, {0, "ref"}, {1, "sse"}, {2, "nil"}, {4, "nil"}, {5, "neo"}, {7, "nil"}, {-2, "nil"}};
+    const std::pair<int32_t, const char*> tags[] = {{-1, "neo"}, {0, "ref"}, {1, "sse"}, {2, "nil"},
+                                                    {4, "nil"},  {5, "neo"}, {7, "nil"}, {-2, "nil"}};
     for (const auto& [index, tag] : tags)
         EXPECT_STREQ(Geo::GetPlatformTag(index), tag) << index;
 }

@@ -72,11 +72,9 @@ TEST(GIGuidSetTest, DiffAppendsEachSidesOwnKeysAndCountsWhatTheOutputsHold)
         std::vector<uint64_t> onlyInB, onlyInA;
     };
     const Case cases[] = {
-        {{1, 2, 3}, {2, 3, 4}, {4}, {1}},
-        {{3, 1, 2}, {2, 3, 1}, {}, {}},   // same keys, other orders: one hash compare
-        {{}, {5, 1}, {1, 5}, {}},         // against an empty container: everything
-        {{7, 2}, {}, {}, {2, 7}},
-        {{1, 4, 9}, {2, 3, 10}, {2, 3, 10}, {1, 4, 9}},
+        {{1, 2, 3}, {2, 3, 4}, {4}, {1}}, {{3, 1, 2}, {2, 3, 1}, {}, {}}, // same keys, other orders: one hash compare
+        {{}, {5, 1}, {1, 5}, {}},                                         // against an empty container: everything
+        {{7, 2}, {}, {}, {2, 7}},         {{1, 4, 9}, {2, 3, 10}, {2, 3, 10}, {1, 4, 9}},
     };
     for (const Case& c : cases)
     {
