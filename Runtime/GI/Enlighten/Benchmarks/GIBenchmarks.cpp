@@ -24,9 +24,10 @@ namespace
 {
 constexpr size_t kFileBytes = 1 << 20;
 
-const std::string& StreamFile()
+// A 1 MiB file of the process's own, removed at exit.
+struct TemporaryFile
 {
-    static const std::string path = []
+    TemporaryFile()
     {
         char pattern[] = "/tmp/korva-gi-bench-XXXXXX";
         const int descriptor = mkstemp(pattern);
@@ -36,9 +37,16 @@ const std::string& StreamFile()
         if (descriptor < 0 || write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
             abort();
         close(descriptor);
-        return std::string(pattern);
-    }();
-    return path;
+        path = pattern;
+    }
+    ~TemporaryFile() { unlink(path.c_str()); }
+    std::string path;
+};
+
+const std::string& StreamFile()
+{
+    static const TemporaryFile file;
+    return file.path;
 }
 
 void BM_KorvaGeoStreamRead4(benchmark::State& state)
