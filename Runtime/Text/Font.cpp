@@ -190,10 +190,13 @@ void Font::BuildCharacterLookup()
             info.index = static_cast<uint32_t>(i);
         if (info.size == 0)
             info.size = m_FontSize;
-        auto at = std::lower_bound(content.m_CharacterTable.begin(), content.m_CharacterTable.end(), info, CharacterInfoLess);
-        if (at == content.m_CharacterTable.end() || !CharacterInfoKeyEqual(*at, info))
-            content.m_CharacterTable.insert(at, info);
     }
+    // Sorted once rather than inserted in place: a font of many characters would
+    // otherwise take quadratic time. A stable sort keeps the first of equal keys.
+    content.m_CharacterTable.assign(content.m_CharacterRects.begin(), content.m_CharacterRects.end());
+    std::stable_sort(content.m_CharacterTable.begin(), content.m_CharacterTable.end(), CharacterInfoLess);
+    content.m_CharacterTable.erase(std::unique(content.m_CharacterTable.begin(), content.m_CharacterTable.end(), CharacterInfoKeyEqual),
+                                   content.m_CharacterTable.end());
 }
 
 void Font::AwakeAfterLoad(AwakeFromLoadMode mode)

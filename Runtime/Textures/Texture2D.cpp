@@ -780,9 +780,16 @@ void Texture2D::ReadStoredData(int32_t width, int32_t height, int32_t imageSize,
         else if (imageSize > CalculateImageSizeWithFullMipChain(gpuWidth, gpuHeight, format))
             refusal = "its image size is above the bytes of its levels";
     }
+    else if (refusal == nullptr && imageSize > 0)
+        refusal = "its image size is above the bytes of its levels"; // a picture without pixels has none
+
     const int64_t blockBytes = static_cast<int64_t>(imageSize) * imageCount;
     if (refusal == nullptr && (imageSize < 0 || imageCount < 0 || blockBytes > std::numeric_limits<int32_t>::max()))
         refusal = "its image size or count is out of range";
+    // A stored block holds one image, or six for a cube map; a larger count would
+    // have a readable texture allocate gigabytes for a file of a few bytes.
+    if (refusal == nullptr && imageCount != 0 && imageCount != 1 && imageCount != 6)
+        refusal = "its image count is not 1 or 6";
     if (refusal == nullptr && byteCount > blockBytes)
         refusal = "its image data is larger than its images";
     if (refusal != nullptr)

@@ -173,6 +173,15 @@ TEST_F(FontAssetTest, StoredIndexMinusOneIsThePositionAndEqualKeysKeepTheFirst)
     EXPECT_EQ(font.GetCharacterAdvance(7, 0, 0), 3.0f);
     EXPECT_EQ(font.GetCharacterAdvance(101, 0, 0), 1.0f) << "the first of two equal keys stays";
     EXPECT_EQ(font.GetContent().m_CharacterTable.size(), 8u);
+
+    // Found by the font fuzzer: a large font in falling order took quadratic
+    // time to sort in place (50,000 characters would run for minutes).
+    rects.clear();
+    for (uint32_t i = 0; i < 50000; ++i)
+        rects.push_back(StoredCharacter(50000 - i / 2, i % 2 == 0 ? 2.0f : 6.0f));
+    font.BuildCharacterLookup();
+    EXPECT_EQ(font.GetContent().m_CharacterTable.size(), 25000u);
+    EXPECT_EQ(font.GetCharacterAdvance(26000, 0, 0), 2.0f) << "the first of two equal keys stays";
 }
 
 TEST_F(FontAssetTest, TheTableOrdersByIndexSizeLargerStyleFirstAndScale)

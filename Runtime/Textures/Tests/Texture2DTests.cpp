@@ -496,6 +496,16 @@ TEST_F(TextureTest, ReadingStoredTextures)
              s.pixels.resize(128);
          },
          true, 0, "its image data is larger than its images", 0, false},
+        // Found by the fuzzers: a readable texture of a few bytes asked for gigabytes.
+        {"image count 8,404,736", [](StoredTexture2D& s) { s.imageCount = 8404736; }, true, 0, "its image count is not 1 or 6", 0, false},
+        {"no pixels but an image size of 1 GiB",
+         [](StoredTexture2D& s)
+         {
+             s.width = s.height = 0;
+             s.imageSize = 1 << 30;
+         },
+         true, 0, "its image size is above the bytes of its levels", 0, false},
+        {"image count 2", [](StoredTexture2D& s) { s.imageCount = 2; }, true, 0, "its image count is not 1 or 6", 0, false},
     };
     for (const Case& c : cases)
     {
