@@ -562,6 +562,10 @@ void VertexData::ApplyStoredLayout(uint32_t storedMask, uint32_t vertexCount, co
 uint8_t* VertexData::PrepareStoredBlock(uint32_t storedSize)
 {
     FreeBlock();
+    // Vertices without a single channel have no bytes to back their count, which
+    // would size the default streams a draw adds.
+    if (m_CurrentChannels == 0)
+        m_VertexCount = 0;
     if (storedSize == 0)
     {
         m_DataSize = 0;

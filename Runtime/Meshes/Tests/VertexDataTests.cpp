@@ -288,6 +288,17 @@ TEST(VertexDataTest, StoredFormsRoundTripAndOlderChannelTablesConvert)
             EXPECT_EQ(data.GetData(), nullptr) << c.name;
         }
     }
+
+    // Found by the mesh fuzzer: a billion vertices without a channel sized the
+    // default streams of a draw at 8 GiB.
+    OldVertexData bare;
+    bare.m_CurrentChannels = 0;
+    bare.m_VertexCount = 1065353216;
+    bare.m_Channels.resize(8);
+    BytesSource bareSource(WriteBytes(bare));
+    VertexData none;
+    StreamRead<StreamReadTransfer>(none, bareSource.Get(), 0, bareSource.Size());
+    EXPECT_EQ(none.GetVertexCount(), 0u);
 }
 
 TEST(VertexDataTest, SingleChannelViewsAndIterators)
