@@ -80,6 +80,12 @@ public:
     // or without vertices or indices.
     SharedSpriteRenderData* AcquireSharedRenderData() const;
     bool IsLinkedToSprite() const { return m_ListNode.IsLinked(); }
+    bool HasDirtyTransformOrBounds() const { return m_TransformDirty || m_BoundsDirty; }
+    void ClearDirtyFlags()
+    {
+        m_TransformDirty = false;
+        m_BoundsDirty = false;
+    }
 
     // Read and written as they are; nothing else follows a change.
     const ColorRGBAf& GetColor() const { return m_Color; }
