@@ -29,7 +29,9 @@ SharedSpriteRenderData* NewSharedSpriteRenderData()
 
 // ---- Shared data ----
 
-SharedSpriteRenderData::SharedSpriteRenderData() : vertices(MemLabel::DynamicArray), indices(MemLabel::DynamicArray) {}
+SharedSpriteRenderData::SharedSpriteRenderData() : vertices(MemLabel::DynamicArray), indices(MemLabel::DynamicArray)
+{
+}
 
 SharedSpriteRenderData::~SharedSpriteRenderData() = default;
 

@@ -282,4 +282,3 @@ template <class TransferFunction> void Sprite::Transfer(TransferFunction& transf
     if constexpr (TransferFunction::kIsReading)
         ValidateLoadedMesh();
 }
-

@@ -44,21 +44,6 @@ bool IsMeshDirty(const Mesh* mesh)
     return mesh != nullptr && (mesh->GetMeshFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0;
 }
 
-void DropNodeSheet(RenderNode& node)
-{
-    if (node.data.propertyOverrides != nullptr)
-        node.data.propertyOverrides->Release();
-    node.data.propertyOverrides = nullptr;
-}
-
-// A node that cannot draw gives back its sheet and material references.
-void DropNodeHoldings(RenderNode& node)
-{
-    DropNodeSheet(node);
-    for (int32_t m = 0; m < node.materialCount; ++m)
-        node.materials[m].sharedData->Release();
-    node.materialCount = 0;
-}
 } // namespace
 
 MeshRenderer::MeshRenderer(MemoryLabel label, ObjectCreationMode mode)

@@ -17,6 +17,7 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -489,6 +490,21 @@ void Renderer::UpdateTransformInfo()
 }
 
 // ---- Property sheet ----
+
+void Renderer::DropNodeSheet(RenderNode& node)
+{
+    if (node.data.propertyOverrides != nullptr)
+        node.data.propertyOverrides->Release();
+    node.data.propertyOverrides = nullptr;
+}
+
+void Renderer::DropNodeHoldings(RenderNode& node)
+{
+    DropNodeSheet(node);
+    for (int32_t m = 0; m < node.materialCount; ++m)
+        node.materials[m].sharedData->Release();
+    node.materialCount = 0;
+}
 
 ShaderPropertySheet& Renderer::GetUniquePropertySheet()
 {

@@ -149,6 +149,10 @@ public:
     ShaderPropertySheet& GetUniquePropertySheet();
     ShaderPropertySheet* GetPropertySheet() const { return m_Data.propertyOverrides; }
     void ReleaseSharedData();
+    // A prepared node that cannot draw gives back its sheet, and with the
+    // holdings its material references too.
+    static void DropNodeSheet(RenderNode& node);
+    static void DropNodeHoldings(RenderNode& node);
 
     uint32_t GetRendererType() const { return m_Data.flags & kRendererTypeMask; }
     // The settings masked to their widths: two bits, receive shadows one.

@@ -1,7 +1,6 @@
 #include "Runtime/Renderers/SpriteNodeDraws.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "Runtime/Allocator/BatchAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -103,22 +102,11 @@ uint32_t GetSpriteLayoutStride(uint32_t layoutMask)
     return layoutMask == 143 ? 52 : layoutMask == 15 ? 36 : layoutMask == 141 ? 40 : 24;
 }
 
-float SpriteSRGBToLinear(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
-}
-
 uint32_t SpriteVertexColor(const ColorRGBAf& color, bool linearSpace)
 {
     ColorRGBAf c = color;
     if (linearSpace)
-        c = ColorRGBAf(SpriteSRGBToLinear(c.r), SpriteSRGBToLinear(c.g), SpriteSRGBToLinear(c.b), c.a);
+        c = ColorRGBAf(ShaderGammaToLinear(c.r), ShaderGammaToLinear(c.g), ShaderGammaToLinear(c.b), c.a);
     return static_cast<uint32_t>(ToByte(c.r)) | static_cast<uint32_t>(ToByte(c.g)) << 8 | static_cast<uint32_t>(ToByte(c.b)) << 16 |
            static_cast<uint32_t>(ToByte(c.a)) << 24;
 }

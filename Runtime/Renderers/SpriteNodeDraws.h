@@ -26,9 +26,9 @@ uint32_t SelectSpriteLayoutMask(uint32_t requestedChannels);
 uint32_t GetSpriteLayoutStride(uint32_t layoutMask);
 
 // The tint as the vertices get it: r, g and b to linear in a linear colour
-// space, then to 8 bits (clamped, rounded) packed red first.
+// space (ShaderGammaToLinear), then to 8 bits (clamped, rounded) packed red
+// first.
 uint32_t SpriteVertexColor(const ColorRGBAf& color, bool linearSpace);
-float SpriteSRGBToLinear(float value);
 
 // The node callbacks: the applied pass's channels, or the plain layout without a pass.
 void DrawSpriteRenderNode(const RenderNode* nodes, uint32_t nodeIndex, const uint32_t* pass, uint32_t subsetIndex);

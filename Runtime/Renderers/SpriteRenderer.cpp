@@ -39,20 +39,6 @@ void ClearSpriteRendererCache(void* owner)
     static_cast<SpriteRenderer*>(owner)->ClearCachedSprite();
 }
 
-void DropSpriteNodeSheet(RenderNode& node)
-{
-    if (node.data.propertyOverrides != nullptr)
-        node.data.propertyOverrides->Release();
-    node.data.propertyOverrides = nullptr;
-}
-
-void DropSpriteNodeHoldings(RenderNode& node)
-{
-    DropSpriteNodeSheet(node);
-    for (int32_t m = 0; m < node.materialCount; ++m)
-        node.materials[m].sharedData->Release();
-    node.materialCount = 0;
-}
 
 uint32_t SpriteWorldScaleKind(const Transform& transform)
 {
@@ -269,7 +255,7 @@ uint32_t SpriteRenderer::FillRenderNode(RenderNode* nodes, const RenderNodeFillR
     void* record = AllocateRenderNodeData(*request.chunk, sizeof(SpriteNodeData));
     if (record == nullptr)
     {
-        DropSpriteNodeHoldings(node);
+        DropNodeHoldings(node);
         return uint32_t(-1);
     }
     FillNodeData(node, *new (record) SpriteNodeData());
@@ -319,7 +305,7 @@ template <bool kMainThread> void SpriteRenderer::Prepare(RenderNodeFillContext& 
             materials = FillNodeMaterialsInJob(renderer, *context.chunk, node);
         if (materials != kNodeMaterialsFilled)
         {
-            DropSpriteNodeSheet(node);
+            DropNodeSheet(node);
             if (!kMainThread && materials == kNodeMaterialsDeferred)
                 RenderNodeQueue::DeferNode(context);
             else
@@ -330,7 +316,7 @@ template <bool kMainThread> void SpriteRenderer::Prepare(RenderNodeFillContext& 
         void* record = AllocateRenderNodeData(*context.chunk, sizeof(SpriteNodeData));
         if (record == nullptr)
         {
-            DropSpriteNodeHoldings(node);
+            DropNodeHoldings(node);
             ++context.position;
             continue;
         }

@@ -582,7 +582,8 @@ bool ParseSpriteOptions(LineParser& parser, DataSpriteOptions& options)
         }
         else if (option == "packed" || option == "rotation")
         {
-            const char* what = option == "packed" ? "a packing (rectangle or tight)" : "a rotation (none, flip-h, flip-v, rotate-180 or rotate-90)";
+            const char* what =
+                option == "packed" ? "a packing (rectangle or tight)" : "a rotation (none, flip-h, flip-v, rotate-180 or rotate-90)";
             const Word* found = parser.Peek();
             std::string value;
             if (!parser.Take(what, value))

@@ -289,7 +289,8 @@ bool PackArtAtlas(const std::vector<ArtImage>& images, ArtAtlas& out, std::strin
     for (const ArtImage& image : images)
         order.push_back(&image);
     std::stable_sort(order.begin(), order.end(),
-                     [](const ArtImage* a, const ArtImage* b) { return a->height != b->height ? a->height > b->height : a->name < b->name; });
+                     [](const ArtImage* a, const ArtImage* b)
+                     { return a->height != b->height ? a->height > b->height : a->name < b->name; });
     // Shelves from the top of the picture down; x and top in picture rows.
     int32_t x = kArtAtlasPadding;
     int32_t top = kArtAtlasPadding;

@@ -232,8 +232,8 @@ int RunArt(const std::string& folder, std::ostream& out, std::ostream& err)
         err << "korva-levels: " << error << "\n";
         return kLevelExitFailed;
     }
-    const size_t files = static_cast<size_t>(std::count_if(written.begin(), written.end(), [](const std::string& line)
-                                                           { return line.rfind("sprite ", 0) != 0; }));
+    const size_t files = static_cast<size_t>(
+        std::count_if(written.begin(), written.end(), [](const std::string& line) { return line.rfind("sprite ", 0) != 0; }));
     out << "Wrote " << files << " files into " << folder << "\n";
     return 0;
 }

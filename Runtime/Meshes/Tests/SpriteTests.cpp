@@ -150,7 +150,8 @@ TEST_F(SpriteTest, TextureCoordinatesFollowEveryPackingRotation)
         {SpriteRenderData::kRotationFlipVertical, {0.0f, 0.5f}, {0.5f, 0.0f}},
         {SpriteRenderData::kRotationRotate180, {0.5f, 0.5f}, {0.0f, 0.0f}},
         // u from pos.y, v from pos.x.
-        {SpriteRenderData::kRotationRotate90, {(-0.32f * 100.0f + 64.0f) / 256.0f, (-0.64f * 100.0f + 32.0f) / 128.0f},
+        {SpriteRenderData::kRotationRotate90,
+         {(-0.32f * 100.0f + 64.0f) / 256.0f, (-0.64f * 100.0f + 32.0f) / 128.0f},
          {(0.32f * 100.0f + 64.0f) / 256.0f, (0.64f * 100.0f + 32.0f) / 128.0f}},
         {5, {7.0f, 7.0f}, {7.0f, 7.0f}},
     };

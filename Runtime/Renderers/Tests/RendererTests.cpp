@@ -679,7 +679,7 @@ TEST_F(RendererTest, TwoTrailNodesDrawOneChunkWithTheirRanges)
 
 namespace
 {
-class SpriteRendererTest : public RendererTest
+class SpriteRendererTest : public MeshPreparationTest
 {
 protected:
     SpriteRenderer& MakeSpriteRenderer(const char* name = "Piece", const Vector3f& position = Vector3f(0.0f, 0.0f, 10.0f))
@@ -713,19 +713,6 @@ protected:
         m_Made.push_back(material->GetInstanceID());
         return *material;
     }
-    void Prepare(RenderNodeQueue& queue, int32_t workers)
-    {
-        if (workers > 0)
-            CreateJobQueue("Korva Job System", "Worker Thread", workers);
-        if (m_Camera == nullptr)
-            m_Camera = &MakeCamera();
-        CullResults results;
-        m_Camera->Cull(results, 0);
-        queue.Prepare(results, 0);
-        if (workers > 0)
-            DestroyJobSystem();
-    }
-    Camera* m_Camera = nullptr;
 };
 
 TEST_F(SpriteRendererTest, ANewRendererAndItsResetMaterial)
@@ -951,9 +938,8 @@ protected:
     void DrawBatched(uint32_t channels)
     {
         m_Draws.clear();
-        SetSpriteBatchObserverForTests([](const SpriteBatchDrawInfo& draw, void* self)
-                                       { static_cast<SpriteDrawTest*>(self)->m_Draws.push_back(draw); },
-                                       this);
+        SetSpriteBatchObserverForTests(
+            [](const SpriteBatchDrawInfo& draw, void* self) { static_cast<SpriteDrawTest*>(self)->m_Draws.push_back(draw); }, this);
         m_Device.Device().draws.clear();
         const BatchDrawRecord record = {m_Entries.data(), static_cast<uint32_t>(m_Entries.size()), 0, nullptr};
         DrawSpriteRenderNodesBatched(m_Nodes.data(), record, &channels);
@@ -1087,8 +1073,6 @@ TEST_F(SpriteDrawTest, NodesWithoutDataDrawNothing)
 
 TEST_F(SpriteDrawTest, TheTintIsConvertedToLinearOncePerSprite)
 {
-    EXPECT_NEAR(SpriteSRGBToLinear(0.5f), 0.214f, 0.001f);
-    EXPECT_EQ(SpriteSRGBToLinear(1.0f), 1.0f);
     EXPECT_EQ(SpriteVertexColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), true), 0xFFFFFFFFu);
     EXPECT_EQ(SpriteVertexColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), false), 0xFFFFFFFFu);
     // 0.214 x 255 + 0.5 truncates to 55; alpha 0.5 to 128.

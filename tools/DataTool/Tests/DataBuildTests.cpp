@@ -694,16 +694,18 @@ TEST_F(DataBuildTest, SpriteAndMaterialAssetsReferToTheSceneTexture)
     std::memset(picture.data, 200, static_cast<size_t>(picture.rowBytes) * 32);
     const std::string png = (fs::path(m_Folder.Path()) / "atlas.png").string();
     ASSERT_TRUE(EncodeImageToPNG(picture, png.c_str()));
-    ASSERT_TRUE(Build("scene A\nasset Atlas texture " + png +
-                          "\nasset Piece sprite Atlas rect 2 4 32 16 pivot 0.25 0.5 ppu 16 border 1 2 3 4 packed rectangle rotation flip-h\n"
-                          "asset Look material Korva/Sprite texture _MainTex Atlas color _Color 1 0.5 0.25 1 float _Cutoff 0.5 keyword B keyword A\n"
-                          "asset Same material 30001\n"
-                          "object Thing\ncomponent SpriteRenderer\nref m_Sprite Piece\nrefs m_Materials Look\nend\n",
-                      false));
+    ASSERT_TRUE(Build(
+        "scene A\nasset Atlas texture " + png +
+            "\nasset Piece sprite Atlas rect 2 4 32 16 pivot 0.25 0.5 ppu 16 border 1 2 3 4 packed rectangle rotation flip-h\n"
+            "asset Look material Korva/Sprite texture _MainTex Atlas color _Color 1 0.5 0.25 1 float _Cutoff 0.5 keyword B keyword A\n"
+            "asset Same material 30001\n"
+            "object Thing\ncomponent SpriteRenderer\nref m_Sprite Piece\nrefs m_Materials Look\nend\n",
+        false));
     EnterDataFolder();
     LogCapture log;
     ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("sharedassets0.assets"), 0);
-    const auto at = [](int64_t id) { return Object::IDToPointer(GetPersistentManager().InstanceIDFromPathAndLocalID("sharedassets0.assets", id)); };
+    const auto at = [](int64_t id)
+    { return Object::IDToPointer(GetPersistentManager().InstanceIDFromPathAndLocalID("sharedassets0.assets", id)); };
     auto* atlas = dynamic_cast<Texture2D*>(at(2));
     auto* sprite = dynamic_cast<Sprite*>(at(3));
     auto* look = dynamic_cast<Material*>(at(4));

@@ -503,7 +503,8 @@ TEST(level_content, ArtWritesImagesAndSixteenBitMonoSounds)
     ASSERT_TRUE(EAGL::ReadPNGFile(folder / "art" + "/atlas.png", image, text, error)) << error;
     EXPECT_EQ(image.width, kArtAtlasSize);
     EXPECT_EQ(image.pixels, atlas.image.pixels);
-    EXPECT_NE(std::find(written.begin(), written.end(), "sprite pickup: x " + std::to_string(pickup.x) + ", y " + std::to_string(pickup.y) + ", 64 x 64"),
+    EXPECT_NE(std::find(written.begin(), written.end(),
+                        "sprite pickup: x " + std::to_string(pickup.x) + ", y " + std::to_string(pickup.y) + ", 64 x 64"),
               written.end());
 }
 } // namespace
@@ -629,8 +630,8 @@ TEST(level_content, ScenesAreTheFiftyEightInBuildOrderWithTheSolversBoxesAndStar
         }
         EXPECT_GT(renderers, 0);
         EXPECT_EQ(faders, 1);
-        const auto material = std::find_if(scene.assets.begin(), scene.assets.end(),
-                                           [](const DataComponent& a) { return a.name == "SpriteMaterial"; });
+        const auto material =
+            std::find_if(scene.assets.begin(), scene.assets.end(), [](const DataComponent& a) { return a.name == "SpriteMaterial"; });
         ASSERT_NE(material, scene.assets.end());
         EXPECT_EQ(material->material.shader, "Korva/Sprite");
     }
