@@ -39,7 +39,6 @@ void ClearSpriteRendererCache(void* owner)
     static_cast<SpriteRenderer*>(owner)->ClearCachedSprite();
 }
 
-
 uint32_t SpriteWorldScaleKind(const Transform& transform)
 {
     const TransformAccess access = transform.GetHierarchyAccess();
