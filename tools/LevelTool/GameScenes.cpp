@@ -202,12 +202,16 @@ public:
         Line("end");
     }
 
-    // The scene's art, after its objects: the textures, the sprites its
-    // renderers named and the sprite material; the next scene starts anew.
+    // Where the scene's art goes: after its line and clips, before its objects.
+    void MarkSceneArt() { m_ArtAt = m_Text.size(); }
+    // The scene's art at the mark: the textures, the sprites its renderers
+    // named and the sprite material; the next scene starts anew.
     void CloseScene(const std::string& artFolder)
     {
+        std::string lines;
         for (const std::string& line : m_Art.AssetLines(artFolder))
-            Line(line);
+            lines += line + "\n";
+        m_Text.insert(std::min(m_ArtAt, m_Text.size()), lines);
         m_Art = SceneArt();
     }
 
@@ -268,6 +272,7 @@ public:
 private:
     std::string m_Text;
     SceneArt m_Art;
+    size_t m_ArtAt = 0;
 };
 
 // ---- the game's texts ------------------------------------------------------------------
@@ -372,6 +377,7 @@ void OpenScene(SceneText& scene, const std::string& path, const std::vector<Clip
 {
     scene.Line("scene " + path);
     Clips(scene, clips, withIntro);
+    scene.MarkSceneArt();
     ObjectOptions options;
     options.position = camera.position;
     options.tag = "MainCamera";
