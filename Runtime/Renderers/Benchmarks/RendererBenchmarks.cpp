@@ -5,7 +5,9 @@
 // callback on 4 workers against the main-thread callback alone; four gradient
 // times at once against four single evaluations; the batched sprite draw's
 // vertex expansion of 8,129 four-vertex sprites by geometry jobs on 4 workers
-// against one thread writing the same vertices in a plain loop.
+// against one thread writing the same vertices in a plain loop; preparing
+// 10,000 visible sprite renderers through the job callback on 4 workers, in
+// nanoseconds a sprite.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -277,5 +279,66 @@ void BM_SpriteVerticesPlainLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SpriteVerticesPlainLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// 10,000 sprite renderers of one sprite, made once and enabled only while
+// their benchmark runs (the mesh renderers leave the scene meanwhile).
+void BM_PrepareSpriteNodesJobOnFourWorkers(benchmark::State& state)
+{
+    RendererEngineForBenchmarks& engine = Engine();
+    static std::vector<SpriteRenderer*> s_Sprites;
+    if (s_Sprites.empty())
+    {
+        auto* sprite =
+            static_cast<Sprite*>(Object::AllocateAndAssignInstanceID(ProduceObject<Sprite>(MemLabel::BaseObject, kCreateObjectDefault)));
+        sprite->SetRect(Rectf(0.0f, 0.0f, 10.0f, 10.0f));
+        SharedSpriteRenderData& data = sprite->GetRenderData().GetShared();
+        data.vertices.resize(4);
+        const uint16_t indices[] = {0, 2, 1, 1, 2, 3};
+        data.indices.assign(indices, indices + 6);
+        sprite->GetRenderData().dirty = false;
+        for (int i = 0; i < kRendererCount; ++i)
+        {
+            GameObject& holder = *CreateGameObjectWithName("Sprite");
+            holder.GetTransform().SetPosition(Vector3f(float(i % 100) * 0.05f - 2.5f, float(i / 100) * 0.05f - 2.5f, 10.0f));
+            auto* renderer = static_cast<SpriteRenderer*>(AddComponentByName(holder, "SpriteRenderer", nullptr));
+            renderer->SetMaterialCount(0);
+            renderer->SetSprite(sprite->GetInstanceID());
+            s_Sprites.push_back(renderer);
+        }
+    }
+    for (MeshRenderer* renderer : engine.renderers)
+        renderer->SetEnabled(false);
+    for (SpriteRenderer* renderer : s_Sprites)
+        renderer->SetEnabled(true);
+    Renderer::ProcessPendingRegistrations(true);
+    CreateJobQueue("Korva Job System", "Worker Thread", 4);
+    CullResults results;
+    engine.camera->Cull(results, 0);
+    // A first preparation leaves every transform clean, as a frame's would.
+    {
+        RenderNodeQueue warm;
+        warm.Prepare(results, 0);
+    }
+    for (auto _ : state)
+    {
+        RenderNodeQueue queue;
+        queue.Prepare(results, 0);
+        benchmark::DoNotOptimize(queue.GetNodes());
+        state.PauseTiming();
+        queue.Clear();
+        state.ResumeTiming();
+    }
+    const double nodes = double(results.visible[kDynamicNodeList].size);
+    state.counters["nodes"] = nodes;
+    state.counters["ns_per_sprite"] =
+        benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    DestroyJobSystem();
+    for (SpriteRenderer* renderer : s_Sprites)
+        renderer->SetEnabled(false);
+    for (MeshRenderer* renderer : engine.renderers)
+        renderer->SetEnabled(true);
+    Renderer::ProcessPendingRegistrations(true);
+}
+BENCHMARK(BM_PrepareSpriteNodesJobOnFourWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();
