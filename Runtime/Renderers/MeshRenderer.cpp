@@ -242,21 +242,8 @@ template <bool kMainThread> void MeshRenderer::Prepare(RenderNodeFillContext& co
         BaseRenderer::FillRenderNodeBase(renderer, node, GetRenderNodeLODFade(context, sceneNode));
         if (lighting)
             BaseRenderer::FillNodeLightProbes(renderer, LightProbeSnapshot{}, node);
-        NodeMaterialsResult materials = kNodeMaterialsFilled;
-        if constexpr (kMainThread)
-            materials = BaseRenderer::FillNodeMaterials(renderer, *context.chunk, node) ? kNodeMaterialsFilled : kNodeMaterialsRefused;
-        else
-            materials = FillNodeMaterialsInJob(renderer, *context.chunk, node);
-        if (materials != kNodeMaterialsFilled)
-        {
-            DropNodeSheet(node);
-            // The main thread gets a second chance; a refused chunk none.
-            if (!kMainThread && materials == kNodeMaterialsDeferred)
-                RenderNodeQueue::DeferNode(context);
-            else
-                ++context.position;
+        if (!FillPreparedNodeMaterials(renderer, context, node, kMainThread))
             continue;
-        }
         RenderNode::ClearClassData(node);
         if (!renderer.FillMeshNodeData(node, AllocateRenderNodeData(*context.chunk, sizeof(MeshRenderData))))
         {

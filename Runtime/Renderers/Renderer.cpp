@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Geometry/AABB.h"
@@ -496,6 +497,22 @@ void Renderer::DropNodeSheet(RenderNode& node)
     if (node.data.propertyOverrides != nullptr)
         node.data.propertyOverrides->Release();
     node.data.propertyOverrides = nullptr;
+}
+
+bool Renderer::FillPreparedNodeMaterials(BaseRenderer& renderer, RenderNodeFillContext& context, RenderNode& node, bool mainThread)
+{
+    const NodeMaterialsResult materials =
+        mainThread ? (BaseRenderer::FillNodeMaterials(renderer, *context.chunk, node) ? kNodeMaterialsFilled : kNodeMaterialsRefused)
+                   : FillNodeMaterialsInJob(renderer, *context.chunk, node);
+    if (materials == kNodeMaterialsFilled)
+        return true;
+    DropNodeSheet(node);
+    // The main thread gets a second chance; a refused chunk none.
+    if (!mainThread && materials == kNodeMaterialsDeferred)
+        RenderNodeQueue::DeferNode(context);
+    else
+        ++context.position;
+    return false;
 }
 
 void Renderer::DropNodeHoldings(RenderNode& node)

@@ -297,20 +297,8 @@ template <bool kMainThread> void SpriteRenderer::Prepare(RenderNodeFillContext& 
         RenderNode& node = context.nodes[context.outputIndex];
         BaseRenderer::FillRenderNodeBase(renderer, node, GetRenderNodeLODFade(context, sceneNode));
         RenderNode::ResetLighting(node);
-        NodeMaterialsResult materials = kNodeMaterialsFilled;
-        if constexpr (kMainThread)
-            materials = BaseRenderer::FillNodeMaterials(renderer, *context.chunk, node) ? kNodeMaterialsFilled : kNodeMaterialsRefused;
-        else
-            materials = FillNodeMaterialsInJob(renderer, *context.chunk, node);
-        if (materials != kNodeMaterialsFilled)
-        {
-            DropNodeSheet(node);
-            if (!kMainThread && materials == kNodeMaterialsDeferred)
-                RenderNodeQueue::DeferNode(context);
-            else
-                ++context.position;
+        if (!FillPreparedNodeMaterials(renderer, context, node, kMainThread))
             continue;
-        }
         RenderNode::ClearClassData(node);
         void* record = AllocateRenderNodeData(*context.chunk, sizeof(SpriteNodeData));
         if (record == nullptr)

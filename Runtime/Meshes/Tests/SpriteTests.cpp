@@ -343,9 +343,13 @@ TEST_F(SpriteTest, TheStreamHoldsEveryFieldAndReadsBackWithoutTextureCoordinates
         if (std::strcmp(node.Type(), "Rectf") == 0)
             rectVersions += node.GetNode().m_Version == 2 ? 1 : -100;
         if (std::strcmp(node.Type(), "SpriteVertex") == 0)
+        {
             EXPECT_EQ(node.GetNode().m_Version, 2);
+        }
         if (std::strcmp(node.Name(), "m_Offset") == 0 || std::strcmp(node.Name(), "uvTransform") == 0)
+        {
             EXPECT_NE(node.GetNode().m_MetaFlag & 0x200000u, 0u) << node.Name();
+        }
     }
     EXPECT_EQ(rectVersions, 2);
     for (const char* name : {"m_IsPolygon", "m_RD", "indices"})

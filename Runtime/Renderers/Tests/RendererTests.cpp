@@ -876,7 +876,9 @@ TEST_F(SpriteRendererTest, JobsDeferDirtySpritesAndNodesCarryTheSpriteData)
         Prepare(queue, workers);
         ASSERT_EQ(queue.size(), 2u);
         if (workers > 0)
+        {
             EXPECT_EQ(queue.GetNode(1).renderer, static_cast<BaseRenderer*>(&dirty)) << "deferred nodes come last";
+        }
         for (size_t n = 0; n < queue.size(); ++n)
         {
             const RenderNode& node = queue.GetNode(n);

@@ -730,7 +730,9 @@ TEST(level_content, ScenesAreTheFiftyEightInBuildOrderWithTheSolversBoxesAndStar
         for (const DataComponent& clip : withFiles.scenes.at(0).assets)
         {
             if (clip.className == "Texture2D")
+            {
                 EXPECT_EQ(clip.texture.file.rfind(folder.Path() + "/", 0), 0u) << clip.name;
+            }
             if (clip.className != "AudioClip")
                 continue;
             EXPECT_EQ(clip.file, folder.Path() + "/" + clip.name + ".wav");
