@@ -30,6 +30,7 @@
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/TrailRenderer.h"
@@ -81,6 +82,8 @@ void RegisterEngineClassImplementations()
                                {&RuntimeInitializeOnLoadManager::InitializeClass, nullptr, &RuntimeInitializeOnLoadManager::CleanupClass}));
     SetClassImplementation(TextAsset::kClassID, "TextAsset", MakeClassImplementation<TextAsset>());
     SetClassImplementation(Mesh::kClassID, "Mesh", MakeClassImplementation<Mesh>());
+    SetClassImplementation(Sprite::kClassID, "Sprite",
+                           MakeClassImplementation<Sprite>({&Sprite::InitializeClass, nullptr, &Sprite::CleanupClass}));
     SetClassImplementation(MonoScript::kClassID, "MonoScript", MakeClassImplementation<MonoScript>());
     SetClassImplementation(MonoManager::kClassID, "MonoManager", MakeClassImplementation<MonoManager>());
     SetClassImplementation(

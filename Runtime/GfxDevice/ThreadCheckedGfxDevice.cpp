@@ -14,6 +14,8 @@ bool IsGfxDeviceCallFromAnyThread(GfxDeviceCall call)
     case GfxDeviceCall::GetDeviceKeyValue:
     case GfxDeviceCall::CalculateDeviceProjectionMatrix:
     case GfxDeviceCall::AcquireThreadOwnership:
+    // An atomic counter: textures are made on the loading thread too.
+    case GfxDeviceCall::CreateTextureID:
         return true;
     default:
         return false;

@@ -9,8 +9,9 @@
 // validity query, the key value and the device projection (the main thread
 // asks them while the render thread drives the device; the projection reads
 // no state), the DynamicVBO's creation and the vertex declarations (each
-// under a lock of its own), and the ownership take, which makes the caller
-// the owner.
+// under a lock of its own), a new texture ID (an atomic counter; the loading
+// thread makes textures), and the ownership take, which makes the caller the
+// owner.
 bool IsGfxDeviceCallFromAnyThread(GfxDeviceCall call);
 // Logs "GfxDevice::<call> called on a thread that does not own the device" as
 // a failed assert and stops the program.

@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 
@@ -118,4 +119,75 @@ ScriptingArrayPtr CreateScriptingIntArray(const dynamic_array<uint32_t>& values,
     if (array != nullptr && !values.empty())
         std::memcpy(GetScriptingArrayElementPtr(array, 0, kElementSize), values.data(), values.size() * kElementSize);
     return array;
+}
+
+// ---- Sprites ----
+
+namespace
+{
+Sprite* AsSprite(Object& object)
+{
+    return object.IsDerivedFrom(Sprite::GetClassRecordStatic()) ? static_cast<Sprite*>(&object) : nullptr;
+}
+
+SpriteVector4 ToSpriteVector4(const Vector4f& value)
+{
+    return SpriteVector4{value.x, value.y, value.z, value.w};
+}
+} // namespace
+
+SpriteRenderDataInfo MeshPage::SpriteGetRenderData(Object& object)
+{
+    Sprite* sprite = AsSprite(object);
+    if (sprite == nullptr)
+        return MeshServices::SpriteGetRenderData(object);
+    const SpriteRenderData& data = sprite->GetRenderData();
+    SpriteRenderDataInfo info;
+    info.texture = data.texture.instanceID;
+    info.alphaTexture = data.alphaTexture.instanceID;
+    info.textureRect = data.textureRect;
+    info.packingFlags = data.settingsRaw & (SpriteRenderDataInfo::kPacked | SpriteRenderDataInfo::kRectanglePacking);
+    return info;
+}
+
+bool MeshPage::SpriteGetPacked(Object& object)
+{
+    Sprite* sprite = AsSprite(object);
+    return sprite != nullptr ? sprite->GetPacked() : MeshServices::SpriteGetPacked(object);
+}
+
+SpriteVector4 MeshPage::GetSpriteInnerUV(Object& object)
+{
+    Sprite* sprite = AsSprite(object);
+    return sprite != nullptr ? ToSpriteVector4(::GetSpriteInnerUV(*sprite)) : MeshServices::GetSpriteInnerUV(object);
+}
+
+SpriteVector4 MeshPage::GetSpriteOuterUV(Object& object)
+{
+    Sprite* sprite = AsSprite(object);
+    return sprite != nullptr ? ToSpriteVector4(::GetSpriteOuterUV(*sprite)) : MeshServices::GetSpriteOuterUV(object);
+}
+
+SpriteVector4 MeshPage::GetSpritePadding(Object& object)
+{
+    Sprite* sprite = AsSprite(object);
+    return sprite != nullptr ? ToSpriteVector4(::GetSpritePadding(*sprite)) : MeshServices::GetSpritePadding(object);
+}
+
+Rectf MeshPage::SpriteGetRect(Object& object)
+{
+    Sprite* sprite = AsSprite(object);
+    return sprite != nullptr ? sprite->GetRect() : MeshServices::SpriteGetRect(object);
+}
+
+float MeshPage::SpriteGetPixelsPerUnit(Object& object)
+{
+    Sprite* sprite = AsSprite(object);
+    return sprite != nullptr ? sprite->GetPixelsToUnits() : MeshServices::SpriteGetPixelsPerUnit(object);
+}
+
+SpriteVector4 MeshPage::SpriteGetBorder(Object& object)
+{
+    Sprite* sprite = AsSprite(object);
+    return sprite != nullptr ? ToSpriteVector4(sprite->GetBorder()) : MeshServices::SpriteGetBorder(object);
 }

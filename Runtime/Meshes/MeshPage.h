@@ -8,9 +8,9 @@
 
 class Mesh;
 
-// The mesh members of the mesh services over real meshes; an object that is
-// not a mesh answers as the default does. The renderer and sprite members
-// keep the default answers here: the renderers' page derives from this one,
+// The mesh and sprite members of the mesh services over real meshes and
+// sprites; an object of another kind answers as the default does. The
+// renderer members keep the default answers here: the renderers' page derives from this one,
 // so one page answers the whole interface. Main thread.
 class MeshPage : public MeshServices
 {
@@ -28,6 +28,16 @@ public:
                         bool calculateBounds) override;
     // The static vertex formats, once the format cache exists.
     void InitializeStaticVertexFormats() override;
+
+    // The sprite members over real sprites.
+    SpriteRenderDataInfo SpriteGetRenderData(Object& sprite) override;
+    bool SpriteGetPacked(Object& sprite) override;
+    SpriteVector4 GetSpriteInnerUV(Object& sprite) override;
+    SpriteVector4 GetSpriteOuterUV(Object& sprite) override;
+    SpriteVector4 GetSpritePadding(Object& sprite) override;
+    Rectf SpriteGetRect(Object& sprite) override;
+    float SpriteGetPixelsPerUnit(Object& sprite) override;
+    SpriteVector4 SpriteGetBorder(Object& sprite) override;
 };
 
 // The mesh behind an object a script holds, or null for another kind.

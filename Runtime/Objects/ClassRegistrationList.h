@@ -78,7 +78,7 @@
     X(180, NoStandIn, AudioBehaviour, "", Behaviour, true, false, kClassNone)                                                              \
     X(187, ObjectStandIns::Texture2DArray, Texture2DArray, "", Texture, false, false, kClassI | kClassC)                                   \
     X(212, NoStandIn, SpriteRenderer, "", Renderer, false, true, kClassI | kClassC)                                                        \
-    X(213, ObjectStandIns::Sprite, Sprite, "", NamedObject, false, false, kClassNone)                                                      \
+    X(213, ObjectStandIns::Sprite, Sprite, "", NamedObject, false, false, kClassI | kClassC)                                               \
     X(222, ObjectStandIns::UI::CanvasRenderer, CanvasRenderer, "UI", Component, false, true, kClassI | kClassC)                            \
     X(223, ObjectStandIns::UI::Canvas, Canvas, "UI", Behaviour, false, true, kClassI | kClassC)                                            \
     X(224, ObjectStandIns::UI::RectTransform, RectTransform, "UI", Transform, false, true, kClassI | kClassC)                              \

@@ -44,21 +44,6 @@ bool IsMeshDirty(const Mesh* mesh)
     return mesh != nullptr && (mesh->GetMeshFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0;
 }
 
-void DropNodeSheet(RenderNode& node)
-{
-    if (node.data.propertyOverrides != nullptr)
-        node.data.propertyOverrides->Release();
-    node.data.propertyOverrides = nullptr;
-}
-
-// A node that cannot draw gives back its sheet and material references.
-void DropNodeHoldings(RenderNode& node)
-{
-    DropNodeSheet(node);
-    for (int32_t m = 0; m < node.materialCount; ++m)
-        node.materials[m].sharedData->Release();
-    node.materialCount = 0;
-}
 } // namespace
 
 MeshRenderer::MeshRenderer(MemoryLabel label, ObjectCreationMode mode)
@@ -257,21 +242,8 @@ template <bool kMainThread> void MeshRenderer::Prepare(RenderNodeFillContext& co
         BaseRenderer::FillRenderNodeBase(renderer, node, GetRenderNodeLODFade(context, sceneNode));
         if (lighting)
             BaseRenderer::FillNodeLightProbes(renderer, LightProbeSnapshot{}, node);
-        NodeMaterialsResult materials = kNodeMaterialsFilled;
-        if constexpr (kMainThread)
-            materials = BaseRenderer::FillNodeMaterials(renderer, *context.chunk, node) ? kNodeMaterialsFilled : kNodeMaterialsRefused;
-        else
-            materials = FillNodeMaterialsInJob(renderer, *context.chunk, node);
-        if (materials != kNodeMaterialsFilled)
-        {
-            DropNodeSheet(node);
-            // The main thread gets a second chance; a refused chunk none.
-            if (!kMainThread && materials == kNodeMaterialsDeferred)
-                RenderNodeQueue::DeferNode(context);
-            else
-                ++context.position;
+        if (!FillPreparedNodeMaterials(renderer, context, node, kMainThread))
             continue;
-        }
         RenderNode::ClearClassData(node);
         if (!renderer.FillMeshNodeData(node, AllocateRenderNodeData(*context.chunk, sizeof(MeshRenderData))))
         {

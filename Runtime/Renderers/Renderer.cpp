@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Geometry/AABB.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -489,6 +491,37 @@ void Renderer::UpdateTransformInfo()
 }
 
 // ---- Property sheet ----
+
+void Renderer::DropNodeSheet(RenderNode& node)
+{
+    if (node.data.propertyOverrides != nullptr)
+        node.data.propertyOverrides->Release();
+    node.data.propertyOverrides = nullptr;
+}
+
+bool Renderer::FillPreparedNodeMaterials(BaseRenderer& renderer, RenderNodeFillContext& context, RenderNode& node, bool mainThread)
+{
+    const NodeMaterialsResult materials =
+        mainThread ? (BaseRenderer::FillNodeMaterials(renderer, *context.chunk, node) ? kNodeMaterialsFilled : kNodeMaterialsRefused)
+                   : FillNodeMaterialsInJob(renderer, *context.chunk, node);
+    if (materials == kNodeMaterialsFilled)
+        return true;
+    DropNodeSheet(node);
+    // The main thread gets a second chance; a refused chunk none.
+    if (!mainThread && materials == kNodeMaterialsDeferred)
+        RenderNodeQueue::DeferNode(context);
+    else
+        ++context.position;
+    return false;
+}
+
+void Renderer::DropNodeHoldings(RenderNode& node)
+{
+    DropNodeSheet(node);
+    for (int32_t m = 0; m < node.materialCount; ++m)
+        node.materials[m].sharedData->Release();
+    node.materialCount = 0;
+}
 
 ShaderPropertySheet& Renderer::GetUniquePropertySheet()
 {

@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 
 struct LODGroupOwner;
+struct RenderNodeFillContext;
 class Renderer;
 
 namespace RendererDetail
@@ -149,6 +150,15 @@ public:
     ShaderPropertySheet& GetUniquePropertySheet();
     ShaderPropertySheet* GetPropertySheet() const { return m_Data.propertyOverrides; }
     void ReleaseSharedData();
+    // A prepared node that cannot draw gives back its sheet, and with the
+    // holdings its material references too.
+    static void DropNodeSheet(RenderNode& node);
+    static void DropNodeHoldings(RenderNode& node);
+    // A preparation callback's materials of the node, loading them on the
+    // main thread and never in a job. False when the node is not filled: its
+    // sheet is dropped and the renderer deferred to the main thread (a job
+    // whose materials need it) or passed over (a refused chunk).
+    static bool FillPreparedNodeMaterials(BaseRenderer& renderer, RenderNodeFillContext& context, RenderNode& node, bool mainThread);
 
     uint32_t GetRendererType() const { return m_Data.flags & kRendererTypeMask; }
     // The settings masked to their widths: two bits, receive shadows one.

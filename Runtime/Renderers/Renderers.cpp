@@ -1,5 +1,4 @@
 #include "Runtime/Renderers/Renderer.h"
-#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/TrailRenderer.h"
 
 #include <algorithm>
@@ -12,29 +11,7 @@
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 
-KORVA_IMPLEMENT_OBJECT_CLASS(SpriteRenderer)
 KORVA_IMPLEMENT_OBJECT_CLASS(TrailRenderer)
-
-SpriteRenderer::SpriteRenderer(MemoryLabel label, ObjectCreationMode mode)
-    : Renderer(label, mode, kSpriteRendererType), m_Color(1.0f, 1.0f, 1.0f, 1.0f), m_FlipX(false), m_FlipY(false)
-{
-    SetCastShadows(0);
-    SetReceiveShadows(false);
-    SetReflectionProbeUsage(0);
-    SetLightProbeUsage(0);
-}
-
-SpriteRenderer::~SpriteRenderer() = default;
-
-void SpriteRenderer::InitializeClass()
-{
-    RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<SpriteRenderer>::Get());
-}
-
-void SpriteRenderer::CleanupClass()
-{
-    UnregisterObjectTransferFunctions(kClassID);
-}
 
 TrailRenderer::TrailRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(label, mode, kTrailRendererType), m_Time(0.0f)
 {

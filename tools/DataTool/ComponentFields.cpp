@@ -64,6 +64,9 @@ bool ApplyDataComponentFields(const DataComponent& component, const TypeTree& tr
 {
     for (const DataScriptField& field : component.fields.fields)
     {
+        // A renderer's material list is set on the object before it is written.
+        if (field.type == "refs" && field.name == "m_Materials")
+            continue;
         TypeTreeIterator node;
         for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
         {

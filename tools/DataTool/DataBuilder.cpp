@@ -44,6 +44,10 @@
 #include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Shaders/Materials/KorvaPropertySheet.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/Internal/ComponentFields.h"
 #include "tools/DataTool/Internal/DataFiles.h"
@@ -763,6 +767,187 @@ struct SceneReferences
     }
 };
 
+// The texture asset of the scene by name, null (with the error) for another kind.
+Texture2D* FindSceneTexture(const DataDescription& description, const DataScene& scene, const std::vector<Object*>& made,
+                            const DataComponent& asset, const std::string& name, std::string& error)
+{
+    for (size_t a = 0; a < scene.assets.size(); ++a)
+    {
+        if (scene.assets[a].name == name && scene.assets[a].className == "Texture2D")
+            return static_cast<Texture2D*>(made[a]);
+    }
+    error = LineError(description, asset.line, "a texture asset of the scene", name);
+    return nullptr;
+}
+
+// A sprite's quad in units about its pivot, its uv transform mapping units to
+// the texture's pixels, and its packing settings.
+void FillDataSprite(const DataSpriteOptions& options, Texture2D& texture, Sprite& sprite)
+{
+    const float x = options.rect[0];
+    const float y = options.rect[1];
+    const float w = options.rect[2];
+    const float h = options.rect[3];
+    const float ppu = options.pixelsPerUnit;
+    const float px = options.pivot[0];
+    const float py = options.pivot[1];
+    sprite.SetRect(Rectf(x, y, w, h));
+    sprite.SetPivot(Vector2f(px, py));
+    sprite.SetOffset(Vector2f((px - 0.5f) * w, (py - 0.5f) * h));
+    sprite.SetBorder(Vector4f(options.border[0], options.border[1], options.border[2], options.border[3]));
+    sprite.SetPixelsToUnits(ppu);
+    SpriteRenderData& rd = sprite.GetRenderData();
+    rd.texture.instanceID = texture.GetInstanceID();
+    rd.textureRect = Rectf(x, y, w, h);
+    rd.textureRectOffset = Vector2f(0.0f, 0.0f);
+    rd.settingsRaw = (options.packed ? 1u : 0u) | (options.rectanglePacking ? 2u : 0u) | (options.rotation << 2);
+    rd.uvTransform = Vector4f(ppu, x + px * w, ppu, y + py * h);
+    SharedSpriteRenderData& data = rd.GetShared();
+    const float left = -px * w / ppu;
+    const float right = (1.0f - px) * w / ppu;
+    const float bottom = -py * h / ppu;
+    const float top = (1.0f - py) * h / ppu;
+    data.vertices.resize(4);
+    data.vertices[0].pos = Vector3f(left, bottom, 0.0f);
+    data.vertices[1].pos = Vector3f(right, bottom, 0.0f);
+    data.vertices[2].pos = Vector3f(left, top, 0.0f);
+    data.vertices[3].pos = Vector3f(right, top, 0.0f);
+    const uint16_t indices[] = {0, 2, 1, 1, 2, 3};
+    data.indices.assign(indices, indices + 6);
+}
+
+// The scene's sprite and material assets, after its textures: a material's
+// shader is a built-in one of the default resources.
+bool MakeSceneSpritesAndMaterials(const DataDescription& description, const DataScene& scene, std::vector<Object*>& made, DataFile& shared,
+                                  DataObjectPool& pool, std::string& error)
+{
+    for (size_t a = 0; a < scene.assets.size(); ++a)
+    {
+        const DataComponent& asset = scene.assets[a];
+        if (asset.className == "Sprite")
+        {
+            Texture2D* texture = FindSceneTexture(description, scene, made, asset, asset.sprite.texture, error);
+            if (texture == nullptr)
+                return false;
+            const DataSpriteOptions& options = asset.sprite;
+            if (options.rect[0] + options.rect[2] > static_cast<float>(texture->GetDataWidth()) ||
+                options.rect[1] + options.rect[3] > static_cast<float>(texture->GetDataHeight()))
+            {
+                error = LineError(description, asset.line, "a rect inside the texture '" + options.texture + "'", "rect");
+                return false;
+            }
+            auto* sprite = dynamic_cast<Sprite*>(pool.MakeWritable(Sprite::GetClassRecordStatic()));
+            if (sprite == nullptr)
+            {
+                error = LineError(description, asset.line, "a class that can be written", asset.className);
+                return false;
+            }
+            sprite->SetName(asset.name.c_str());
+            FillDataSprite(options, *texture, *sprite);
+            shared.Add(*sprite, static_cast<int64_t>(a + 2));
+            made[a] = sprite;
+        }
+        else if (asset.className == "Material")
+        {
+            const DataMaterialOptions& options = asset.material;
+            int64_t shaderIdentifier = 0;
+            for (const BuiltinShaderRow& row : kBuiltinShaderRows)
+            {
+                if (options.shader == row.shaderName || options.shader == std::to_string(row.localIdentifier))
+                    shaderIdentifier = row.localIdentifier;
+            }
+            if (shaderIdentifier == 0)
+            {
+                error = LineError(description, asset.line, "a built-in shader name or identifier", options.shader);
+                return false;
+            }
+            auto* material = dynamic_cast<Material*>(pool.MakeWritable(Material::GetClassRecordStatic()));
+            Object* shader = pool.MakeWritable(Shader::GetClassRecordStatic());
+            if (material == nullptr || shader == nullptr)
+            {
+                error = LineError(description, asset.line, "a class that can be written", asset.className);
+                return false;
+            }
+            shared.ReferToObjectIn(kDefaultResourcesFile, *shader, shaderIdentifier);
+            material->SetName(asset.name.c_str());
+            material->SetShader(static_cast<Shader*>(shader));
+            KorvaPropertySheet& saved = material->GetSavedProperties();
+            for (const auto& [property, textureName] : options.textures)
+            {
+                Texture2D* texture = FindSceneTexture(description, scene, made, asset, textureName, error);
+                if (texture == nullptr)
+                    return false;
+                FastPropertyName name;
+                name.Init(property.c_str());
+                KorvaTexEnv env;
+                env.m_Texture.instanceID = texture->GetInstanceID();
+                saved.m_TexEnvs[name.index] = env;
+            }
+            for (const auto& [property, color] : options.colors)
+            {
+                FastPropertyName name;
+                name.Init(property.c_str());
+                saved.m_Colors[name.index] = ColorRGBAf(color[0], color[1], color[2], color[3]);
+            }
+            for (const auto& [property, value] : options.floats)
+            {
+                FastPropertyName name;
+                name.Init(property.c_str());
+                saved.m_Floats[name.index] = value;
+            }
+            std::vector<std::string> keywords = options.keywords;
+            std::sort(keywords.begin(), keywords.end());
+            keywords.erase(std::unique(keywords.begin(), keywords.end()), keywords.end());
+            std::string text;
+            for (const std::string& keyword : keywords)
+                text += (text.empty() ? "" : " ") + keyword;
+            material->SetShaderKeywords(EngineString(text.c_str()));
+            shared.Add(*material, static_cast<int64_t>(a + 2));
+            made[a] = material;
+        }
+    }
+    return true;
+}
+
+// "refs m_Materials <material>..." of a renderer: the scene's material assets,
+// referred to in its shared assets.
+bool SetDataRendererMaterials(const DataDescription& description, const DataScene& scene, const DataComponent& component,
+                              const std::vector<Object*>& made, const std::string& sharedName, DataFile& level, Object& object,
+                              std::string& error)
+{
+    for (const DataScriptField& field : component.fields.fields)
+    {
+        if (field.type != "refs" || field.name != "m_Materials")
+            continue;
+        auto* renderer = dynamic_cast<Renderer*>(&object);
+        if (renderer == nullptr)
+        {
+            error = LineError(description, field.line, "a field " + component.className + " lets the description set", field.type);
+            return false;
+        }
+        renderer->SetMaterialCount(static_cast<int32_t>(field.values.size()));
+        for (size_t v = 0; v < field.values.size(); ++v)
+        {
+            Object* material = nullptr;
+            for (size_t a = 0; a < scene.assets.size(); ++a)
+            {
+                if (scene.assets[a].name == field.values[v] && scene.assets[a].className == "Material")
+                {
+                    material = made[a];
+                    level.ReferToObjectIn(sharedName, *material, static_cast<int64_t>(a + 2));
+                }
+            }
+            if (material == nullptr)
+            {
+                error = LineError(description, field.line, "a material asset of the scene", field.values[v]);
+                return false;
+            }
+            renderer->SetMaterialPPtr(static_cast<int32_t>(v), material->GetInstanceID());
+        }
+    }
+    return true;
+}
+
 // The classes a component line may name: engine components with stored
 // fields of their own, other than the transform and script behaviours that
 // object and script lines make.
@@ -891,9 +1076,13 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
         return false;
     };
     const DataReferenceResolver noReferences = [](const std::string&, int32_t&, int64_t&) { return false; };
+    std::vector<Object*> madeAssets(scene.assets.size(), nullptr);
     for (size_t a = 0; a < scene.assets.size(); ++a)
     {
         const DataComponent& asset = scene.assets[a];
+        // Sprites and materials refer to the textures: made after them.
+        if (asset.className == "Sprite" || asset.className == "Material")
+            continue;
         if (asset.className == "Texture2D")
         {
             auto* texture = dynamic_cast<Texture2D*>(pool.MakeWritable(Texture2D::GetClassRecordStatic()));
@@ -908,6 +1097,7 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
             if (asset.texture.stream)
                 StreamDataTexture(*texture, "sharedassets" + std::to_string(buildIndex) + ".stream", files);
             shared.Add(*texture, static_cast<int64_t>(a + 2));
+            madeAssets[a] = texture;
             continue;
         }
         Object* clip = clipClass != nullptr ? pool.MakeWritable(*clipClass) : nullptr;
@@ -924,11 +1114,15 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
                 !FillDataClip(description, asset, "sharedassets" + std::to_string(buildIndex) + ".resource", files, *audioClip, error))
                 return false;
         }
+        madeAssets[a] = clip;
         const std::string& fileName = description.fileName;
         shared.AddPatched(*clip, static_cast<int64_t>(a + 2),
                           [&asset, &fileName, noReferences](const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
                           { return ApplyDataComponentFields(asset, tree, bytes, noReferences, fileName, patchError); });
     }
+
+    if (!MakeSceneSpritesAndMaterials(description, scene, madeAssets, shared, pool, error))
+        return false;
 
     // Engine components after the script behaviours.
     for (size_t i = 0; i < scene.objects.size(); ++i)
@@ -949,6 +1143,8 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
             }
             made->SetGameObjectInternal(gameObjects[i]);
             gameObjects[i]->GetComponentContainerInternal().push_back(ComponentPair{record->runtimeTypeIndex, made});
+            if (!SetDataRendererMaterials(description, scene, component, madeAssets, sharedName, level, *made, error))
+                return false;
             const std::string& fileName = description.fileName;
             level.AddPatched(
                 *made, nextPathID++,

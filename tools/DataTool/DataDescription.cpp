@@ -74,6 +74,15 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  # trilinear, wrap repeat|clamp, aniso N; ref <field> <name> refers to it\n"
                            "  asset Title texture art/title.png mipmaps filter trilinear wrap clamp\n"
                            "\n"
+                           "  # A sprite of a texture asset: its rect in pixels, then pivot PX PY (0.5 0.5),\n"
+                           "  # ppu N (100), border L B R T, packed rectangle|tight, rotation none|flip-h|\n"
+                           "  # flip-v|rotate-180|rotate-90; a quad about the pivot\n"
+                           "  asset Piece sprite Atlas rect 2 2 64 64 pivot 0.5 0.5 ppu 64 packed rectangle\n"
+                           "  # A material on a built-in shader (name or identifier: Korva/Sprite is 30001)\n"
+                           "  # with texture <property> <asset>, color <property> R G B A, float <property> V\n"
+                           "  # and keyword K values\n"
+                           "  asset SpriteMaterial material Korva/Sprite texture _MainTex Atlas\n"
+                           "\n"
                            "Component and clip fields take the script-field types that match their stored\n"
                            "type (bool, int, uint, float, string, Vector2, Vector3, Rect, Color, Color32,\n"
                            "ref); an object's \"tag <name>\" is a built-in tag or a tag the build adds to\n"
@@ -526,6 +535,131 @@ bool ParseTextureOptions(LineParser& parser, DataTextureOptions& options)
     return true;
 }
 
+// The options of a sprite asset after its texture: "rect" first, then each
+// option at most once in any order.
+bool ParseSpriteOptions(LineParser& parser, DataSpriteOptions& options)
+{
+    std::string keyword;
+    const Word* rectWord = parser.Peek();
+    if (!parser.Take("rect", keyword))
+        return false;
+    if (keyword != "rect" || rectWord->quoted)
+        return parser.Fail("rect", rectWord);
+    for (int i = 0; i < 4; ++i)
+    {
+        if (!parser.TakeFloat("a number (rect)", options.rect[i]))
+            return false;
+    }
+    if (options.rect[2] <= 0.0f || options.rect[3] <= 0.0f || options.rect[0] < 0.0f || options.rect[1] < 0.0f)
+        return parser.Fail("a rect of positive width and height inside the texture", nullptr, "rect");
+    const char* const expected = "a sprite option (pivot, ppu, border, packed or rotation)";
+    while (const Word* word = parser.Peek())
+    {
+        std::string option;
+        parser.Take(expected, option);
+        if (word->quoted)
+            return parser.Fail(expected, nullptr, option);
+        if (option == "pivot")
+        {
+            if (!parser.TakeFloat("a number (pivot x)", options.pivot[0]) || !parser.TakeFloat("a number (pivot y)", options.pivot[1]))
+                return false;
+        }
+        else if (option == "ppu")
+        {
+            const Word* found = parser.Peek();
+            if (!parser.TakeFloat("a number of pixels per unit", options.pixelsPerUnit))
+                return false;
+            if (!(options.pixelsPerUnit > 0.0f))
+                return parser.Fail("a positive number of pixels per unit", found);
+        }
+        else if (option == "border")
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                if (!parser.TakeFloat("a number (border)", options.border[i]))
+                    return false;
+            }
+        }
+        else if (option == "packed" || option == "rotation")
+        {
+            const char* what =
+                option == "packed" ? "a packing (rectangle or tight)" : "a rotation (none, flip-h, flip-v, rotate-180 or rotate-90)";
+            const Word* found = parser.Peek();
+            std::string value;
+            if (!parser.Take(what, value))
+                return false;
+            if (option == "packed")
+            {
+                if (value != "rectangle" && value != "tight")
+                    return parser.Fail(what, found);
+                options.packed = true;
+                options.rectanglePacking = value == "rectangle";
+            }
+            else
+            {
+                static const char* const kRotations[] = {"none", "flip-h", "flip-v", "rotate-180", "rotate-90"};
+                const auto it = std::find(std::begin(kRotations), std::end(kRotations), value);
+                if (it == std::end(kRotations))
+                    return parser.Fail(what, found);
+                options.rotation = static_cast<uint32_t>(it - std::begin(kRotations));
+            }
+        }
+        else
+            return parser.Fail(expected, nullptr, option);
+    }
+    return true;
+}
+
+// The values of a material asset after its shader.
+bool ParseMaterialOptions(LineParser& parser, DataMaterialOptions& options)
+{
+    const char* const expected = "a material value (texture, color, float or keyword)";
+    while (const Word* word = parser.Peek())
+    {
+        std::string kind;
+        parser.Take(expected, kind);
+        if (word->quoted)
+            return parser.Fail(expected, nullptr, kind);
+        std::string property;
+        if (kind == "keyword")
+        {
+            if (!parser.TakeNonEmpty("a shader keyword", property))
+                return false;
+            options.keywords.push_back(property);
+            continue;
+        }
+        if (kind != "texture" && kind != "color" && kind != "float")
+            return parser.Fail(expected, nullptr, kind);
+        if (!parser.TakeNonEmpty("a shader property name", property))
+            return false;
+        if (kind == "texture")
+        {
+            std::string asset;
+            if (!parser.TakeNonEmpty("a texture asset name", asset))
+                return false;
+            options.textures.emplace_back(property, asset);
+        }
+        else if (kind == "color")
+        {
+            std::array<float, 4> color{};
+            for (float& channel : color)
+            {
+                if (!parser.TakeFloat("a number (colour)", channel))
+                    return false;
+            }
+            options.colors.emplace_back(property, color);
+        }
+        else
+        {
+            float value = 0.0f;
+            if (!parser.TakeFloat("a number", value))
+                return false;
+            options.floats.emplace_back(property, value);
+        }
+    }
+    return true;
+}
+
 bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBlockState& state, std::string& error)
 {
     LineParser parser(out.fileName, line, error);
@@ -663,24 +797,35 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         lookahead.Take("asset", ignored);
         lookahead.Take("an asset path", ignored);
         const Word* kind = lookahead.Peek();
-        const bool isTexture = kind != nullptr && !kind->quoted && kind->text == "texture";
-        if (kind != nullptr && !kind->quoted && (kind->text == "clip" || isTexture))
+        const std::string kindText = kind != nullptr && !kind->quoted ? kind->text : std::string();
+        const bool isTexture = kindText == "texture";
+        const bool isSprite = kindText == "sprite";
+        const bool isMaterial = kindText == "material";
+        const bool oneLine = isTexture || isSprite || isMaterial;
+        if (kindText == "clip" || oneLine)
         {
             if (out.scenes.empty())
-                return parser.Fail(isTexture ? "a scene statement before its texture" : "a scene statement before its clip", statement);
+                return parser.Fail(("a scene statement before its " + kindText).c_str(), statement);
             parser.Take(expectedStatement, keyword);
             DataComponent asset;
             asset.line = line;
             asset.fields.line = line;
-            asset.className = isTexture ? "Texture2D" : "AudioClip";
+            asset.className = isTexture ? "Texture2D" : isSprite ? "Sprite" : isMaterial ? "Material" : "AudioClip";
             asset.fields.className = asset.className;
             if (!parser.TakeNonEmpty("an asset name", asset.name))
                 return false;
-            parser.Take(isTexture ? "texture" : "clip", ignored);
-            if (!isTexture && parser.Peek() != nullptr && !parser.TakeNonEmpty("a WAV or Ogg Vorbis file", asset.file))
-                return false;
-            if (isTexture ? !parser.TakeNonEmpty("a PNG file", asset.texture.file) || !ParseTextureOptions(parser, asset.texture)
-                          : !parser.ExpectEnd())
+            parser.Take(kindText.c_str(), ignored);
+            bool parsed = true;
+            if (isTexture)
+                parsed = parser.TakeNonEmpty("a PNG file", asset.texture.file) && ParseTextureOptions(parser, asset.texture);
+            else if (isSprite)
+                parsed = parser.TakeNonEmpty("a texture asset name", asset.sprite.texture) && ParseSpriteOptions(parser, asset.sprite);
+            else if (isMaterial)
+                parsed = parser.TakeNonEmpty("a shader name or built-in identifier", asset.material.shader) &&
+                         ParseMaterialOptions(parser, asset.material);
+            else
+                parsed = (parser.Peek() == nullptr || parser.TakeNonEmpty("a WAV or Ogg Vorbis file", asset.file)) && parser.ExpectEnd();
+            if (!parsed)
                 return false;
             DataScene& scene = out.scenes.back();
             for (const DataComponent& earlier : scene.assets)
@@ -691,8 +836,8 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
                         asset.name);
             }
             scene.assets.push_back(std::move(asset));
-            // A clip's stored fields follow in lines up to "end"; a texture is one line.
-            if (!isTexture)
+            // A clip's stored fields follow in lines up to "end"; the other kinds are one line.
+            if (!oneLine)
             {
                 state.script = &scene.assets.back().fields;
                 state.open.push_back({&state.script->fields, nullptr, line});
@@ -710,7 +855,7 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
             return false;
         const Word* kind = parser.Peek();
         if (kind == nullptr || kind->quoted || kind->text != "script")
-            return parser.Fail("an asset kind (script, clip or texture)", kind);
+            return parser.Fail("an asset kind (script, clip, texture, sprite or material)", kind);
         std::string ignored;
         parser.Take("script", ignored);
         if (!ParseScriptClass(parser, asset.script))

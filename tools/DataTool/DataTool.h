@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // korva-data's library: a line-based description of a game's data (settings,
@@ -95,6 +98,31 @@ struct DataTextureOptions
     int32_t wrap = 0;
     int32_t aniso = 1;
 };
+// "asset <name> sprite <texture asset> rect X Y W H [options]": a sprite of a
+// texture asset of the scene, its quad built about the pivot.
+struct DataSpriteOptions
+{
+    std::string texture;
+    float rect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float pivot[2] = {0.5f, 0.5f};
+    float pixelsPerUnit = 100.0f;
+    // Left, bottom, right, top.
+    float border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool packed = false;
+    bool rectanglePacking = false;
+    // 0 none, 1 flip-h, 2 flip-v, 3 rotate-180, 4 rotate-90.
+    uint32_t rotation = 0;
+};
+// "asset <name> material <shader> [texture|color|float|keyword ...]": a
+// material on a built-in shader (by name or identifier) with saved values.
+struct DataMaterialOptions
+{
+    std::string shader;
+    std::vector<std::pair<std::string, std::string>> textures;
+    std::vector<std::pair<std::string, std::array<float, 4>>> colors;
+    std::vector<std::pair<std::string, float>> floats;
+    std::vector<std::string> keywords;
+};
 struct DataComponent
 {
     std::string className;
@@ -104,6 +132,9 @@ struct DataComponent
     int line = 0;
     // For a texture asset (class Texture2D).
     DataTextureOptions texture;
+    // For a sprite asset (class Sprite) and a material asset (class Material).
+    DataSpriteOptions sprite;
+    DataMaterialOptions material;
     // For a clip asset: a WAV or Ogg Vorbis file beside the description whose
     // bytes go into the scene's resource file; empty for a clip without data.
     std::string file;

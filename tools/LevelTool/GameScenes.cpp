@@ -1,6 +1,7 @@
 #include "tools/LevelTool/GameScenes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -53,12 +54,98 @@ std::string Numbers(const Colour& c)
 }
 
 constexpr Colour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Colour kPieceColour{0.94f, 0.47f, 0.16f, 1.0f};
-constexpr Colour kPickupColour{0.98f, 0.82f, 0.24f, 1.0f};
-constexpr Colour kWallColour{0.24f, 0.27f, 0.35f, 1.0f};
-constexpr Colour kButtonColour{0.27f, 0.63f, 0.86f, 1.0f};
-constexpr Colour kPanelColour{0.12f, 0.14f, 0.2f, 0.9f};
 constexpr Colour kBackground{0.07f, 0.08f, 0.12f, 1.0f};
+
+// What a sprite renderer shows: an image of the atlas (or the title's own
+// texture) at a world width and height.
+struct SpriteLook
+{
+    std::string image;
+    float width;
+    float height;
+};
+
+constexpr const char* kSpriteMaterialAsset = "SpriteMaterial";
+
+// The art one scene refers to: a sprite asset per image and world size, each
+// the largest centred part of the image with the size's aspect at the pixels
+// per unit that give that size, and the textures they come from.
+class SceneArt
+{
+public:
+    std::string SpriteFor(const SpriteLook& look)
+    {
+        const std::string name = look.image + "_" + Number(look.width) + "x" + Number(look.height);
+        for (const Entry& entry : m_Sprites)
+        {
+            if (entry.name == name)
+                return name;
+        }
+        m_Sprites.push_back({name, look});
+        return name;
+    }
+    int32_t NextSortingOrder() { return m_NextOrder++; }
+
+    std::vector<std::string> AssetLines(const std::string& artFolder) const
+    {
+        const std::string folder = artFolder.empty() ? std::string("art") : artFolder;
+        std::vector<std::string> lines;
+        bool title = false;
+        for (const Entry& entry : m_Sprites)
+            title = title || entry.look.image == "title";
+        lines.push_back("asset Atlas texture " + Quoted(folder + "/atlas.png") + " filter bilinear wrap clamp");
+        if (title)
+            lines.push_back("asset Title texture " + Quoted(folder + "/title.png") + " filter bilinear wrap clamp");
+        lines.push_back("asset Fader texture " + Quoted(folder + "/fader.png") + " filter point wrap clamp");
+        lines.push_back(std::string("asset ") + kSpriteMaterialAsset + " material Korva/Sprite");
+        const ArtAtlas atlas = MakeArtAtlas();
+        for (const Entry& entry : m_Sprites)
+        {
+            ArtAtlasRect rect;
+            std::string texture = "Atlas";
+            if (entry.look.image == "title")
+            {
+                rect.name = "title";
+                rect.width = 256;
+                rect.height = 256;
+                texture = "Title";
+            }
+            for (const ArtAtlasRect& packed : atlas.rects)
+            {
+                if (packed.name == entry.look.image)
+                    rect = packed;
+            }
+            // The centred part with the look's aspect.
+            const float aspect = entry.look.width / entry.look.height;
+            float w = static_cast<float>(rect.width);
+            float h = static_cast<float>(rect.height);
+            if (w / h > aspect)
+                w = std::floor(h * aspect);
+            else
+                h = std::floor(w / aspect);
+            w = std::max(w, 1.0f);
+            h = std::max(h, 1.0f);
+            const float x = static_cast<float>(rect.x) + std::floor((static_cast<float>(rect.width) - w) * 0.5f);
+            const float y = static_cast<float>(rect.y) + std::floor((static_cast<float>(rect.height) - h) * 0.5f);
+            std::string line = "asset " + entry.name + " sprite " + texture + " rect " + Number(x) + " " + Number(y) + " " + Number(w) +
+                               " " + Number(h) + " ppu " + Number(w / entry.look.width) + " packed rectangle";
+            if (rect.border[0] != 0 && w == static_cast<float>(rect.width) && h == static_cast<float>(rect.height))
+                line += " border " + std::to_string(rect.border[0]) + " " + std::to_string(rect.border[1]) + " " +
+                        std::to_string(rect.border[2]) + " " + std::to_string(rect.border[3]);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    struct Entry
+    {
+        std::string name;
+        SpriteLook look;
+    };
+    std::vector<Entry> m_Sprites;
+    int32_t m_NextOrder = 0;
+};
 
 struct ObjectOptions
 {
@@ -102,12 +189,30 @@ public:
         Line("end");
     }
 
-    void Sprite(const Colour& colour)
+    // A sprite renderer showing the image at the world size, with the sprite
+    // material and a sorting order of its own: no two sprites of a scene
+    // share a key, so no frame depends on how equal keys fall.
+    void Sprite(const Colour& colour, const SpriteLook& look)
     {
-        // No texture subsystem yet: the sprite stays null, the tint is stored.
         Line("component SpriteRenderer");
+        Line("ref m_Sprite " + m_Art.SpriteFor(look));
+        Line("refs m_Materials " + std::string(kSpriteMaterialAsset));
+        Line("int m_SortingOrder " + std::to_string(m_Art.NextSortingOrder()));
         Line("Color m_Color " + Numbers(colour));
         Line("end");
+    }
+
+    // Where the scene's art goes: after its line and clips, before its objects.
+    void MarkSceneArt() { m_ArtAt = m_Text.size(); }
+    // The scene's art at the mark: the textures, the sprites its renderers
+    // named and the sprite material; the next scene starts anew.
+    void CloseScene(const std::string& artFolder)
+    {
+        std::string lines;
+        for (const std::string& line : m_Art.AssetLines(artFolder))
+            lines += line + "\n";
+        m_Text.insert(std::min(m_ArtAt, m_Text.size()), lines);
+        m_Art = SceneArt();
     }
 
     void Label(const std::string& text, float size)
@@ -166,6 +271,8 @@ public:
 
 private:
     std::string m_Text;
+    SceneArt m_Art;
+    size_t m_ArtAt = 0;
 };
 
 // ---- the game's texts ------------------------------------------------------------------
@@ -250,6 +357,19 @@ void Clips(SceneText& scene, const std::vector<ClipInfo>& clips, bool withIntro)
     }
 }
 
+// The full-screen fade in from black, on the camera's object: its GUI draws
+// the fade's white texture tinted.
+void ScreenFaderScript(SceneText& scene)
+{
+    scene.Line("script ScreenFader");
+    scene.Line("ref texture Fader");
+    scene.Line("float fadeSpeed 0.2");
+    scene.Line("float drawDepth -1000");
+    scene.Line("float alpha 1");
+    scene.Line("float fadeDirection -1");
+    scene.Line("end");
+}
+
 // The scene's line and clips, then its camera; with sets, its
 // OrientationLayout switching them.
 void OpenScene(SceneText& scene, const std::string& path, const std::vector<ClipInfo>& clips, bool withIntro, const FittedCamera& camera,
@@ -257,6 +377,7 @@ void OpenScene(SceneText& scene, const std::string& path, const std::vector<Clip
 {
     scene.Line("scene " + path);
     Clips(scene, clips, withIntro);
+    scene.MarkSceneArt();
     ObjectOptions options;
     options.position = camera.position;
     options.tag = "MainCamera";
@@ -278,6 +399,7 @@ void OpenScene(SceneText& scene, const std::string& path, const std::vector<Clip
     scene.Line("float offset 0");
     scene.Line("Vector3 targetPosition 0 0 0");
     scene.Line("end");
+    ScreenFaderScript(scene);
     if (portraitSet == nullptr)
         return;
     scene.Line("script OrientationLayout");
@@ -339,7 +461,7 @@ void ButtonObject(SceneText& scene, const std::string& name, const ObjectOptions
 {
     scene.Object(name, options);
     scene.Box(size, false);
-    scene.Sprite(kButtonColour);
+    scene.Sprite(kWhite, {"button", size.x, size.y});
     scene.Button(target, method, argument);
 }
 
@@ -357,13 +479,13 @@ void TitleScene(SceneText& scene, const GameContent& content, const std::vector<
     // The portrait and landscape backdrops; the glow follows the logo.
     scene.Object("Portrait");
     scene.Object("Glow", At(0.0f, 4.0f, "Portrait"));
-    scene.Sprite({1.0f, 0.9f, 0.6f, 0.35f});
+    scene.Sprite({1.0f, 0.9f, 0.6f, 0.35f}, {"marker", 4.0f, 4.0f});
     scene.Line("script TargetFollower");
     scene.Line("ref target Logo:Transform");
     scene.Line("end");
     scene.Object("Landscape", At(0.0f, 0.0f, "", false));
     scene.Object("Backdrop", At(0.0f, 0.0f, "Landscape"));
-    scene.Sprite(kPanelColour);
+    scene.Sprite(kWhite, {"panel", kDesignWidth, kDesignWidth * 0.5f});
 
     scene.Object("Point1", At(-2.5f, 4.5f));
     scene.Object("Point2", At(2.5f, 5.5f));
@@ -372,7 +494,7 @@ void TitleScene(SceneText& scene, const GameContent& content, const std::vector<
 
     // The title object: the intro, then its loop of steps until Play.
     scene.Object("Logo", At(0.0f, 4.0f));
-    scene.Sprite(kWhite);
+    scene.Sprite(kWhite, {"title", 6.0f, 6.0f});
     scene.Line("component AudioSource");
     scene.Line("ref m_audioClip intro");
     scene.Line("bool m_PlayOnAwake false");
@@ -392,7 +514,7 @@ void TitleScene(SceneText& scene, const GameContent& content, const std::vector<
     // The orientation switch, top right.
     scene.Object("Rotate", At(4.0f, 8.6f));
     scene.Box(Vector2f(1.0f, 1.0f), false);
-    scene.Sprite(kButtonColour);
+    scene.Sprite(kWhite, {"button", 1.0f, 1.0f});
     scene.Line("script OrientationToggle");
     scene.Line("end");
     scene.Button("Rotate:OrientationToggle", "Toggle");
@@ -404,30 +526,30 @@ void TitleScene(SceneText& scene, const GameContent& content, const std::vector<
     scene.Line("float angle 0");
     scene.Line("end");
     scene.Object("Spark", At(1.8f, 4.0f, "Orbit"));
-    scene.Sprite(kPickupColour);
+    scene.Sprite(kWhite, {"pickup", 0.6f, 0.6f});
     scene.Object("Light", At(-3.0f, -6.0f));
-    scene.Sprite(kPickupColour);
+    scene.Sprite(kWhite, {"pickup", 0.8f, 0.8f});
     scene.Line("script Pulse");
     scene.Line("Vector3 normalScale 0 0 0");
     scene.Line("Vector3 smallScale 0 0 0");
     scene.Line("bool startSmall true");
     scene.Line("end");
     scene.Object("Badge", At(0.0f, 1.8f));
-    scene.Sprite(kButtonColour);
+    scene.Sprite(kWhite, {"button", 1.5f, 1.5f});
     scene.Line("script PopInEffect");
     scene.Line("float initialScaleX 0");
     scene.Line("end");
     scene.Object("Cloud1", At(-3.0f, 6.5f));
-    scene.Sprite(kPanelColour);
+    scene.Sprite(kWhite, {"panel", 3.0f, 1.5f});
     scene.Object("Cloud2", At(3.0f, -5.0f));
-    scene.Sprite(kPanelColour);
+    scene.Sprite(kWhite, {"panel", 3.0f, 1.5f});
     scene.Object("Clouds");
     scene.Line("script FloatingMotion");
     scene.Line("ref first Cloud1:Transform");
     scene.Line("ref second Cloud2:Transform");
     scene.Line("end");
     scene.Object("DemoPiece", At(-2.0f, -0.5f));
-    scene.Sprite(kPieceColour);
+    scene.Sprite(kWhite, {"piece", 1.0f, 1.0f});
     scene.Object("Demo");
     scene.Line("script LogoSequence");
     scene.Line("ref target DemoPiece:Transform");
@@ -507,13 +629,13 @@ void MenuScene(SceneText& scene, const GameContent& content, const std::vector<C
     MenuSettingsSet(scene, "LandscapeSet", "B", Vector2f(4.2f, 6.5f), Vector2f(0.0f, -1.6f));
     // The settings panel and the about panel, shown by their toggles.
     scene.Object("PanelA", At(0.0f, 3.0f, "PortraitSet", false));
-    scene.Sprite(kPanelColour);
+    scene.Sprite(kWhite, {"panel", 8.0f, 4.0f});
     LabelObject(scene, strings, "PanelATitle", At(0.0f, 4.6f, "PanelA"), "menu.settings", 0.12f);
     LabelObject(scene, strings, "PanelASound", At(0.0f, 3.4f, "PanelA"), "settings.sound", 0.1f);
     LabelObject(scene, strings, "PanelALanguage", At(0.0f, 2.4f, "PanelA"), "settings.language", 0.1f);
     LabelObject(scene, strings, "PanelAAchievements", At(0.0f, 1.4f, "PanelA"), "menu.achievements", 0.1f);
     scene.Object("PanelB", At(0.0f, 0.0f, "PortraitSet", false));
-    scene.Sprite(kPanelColour);
+    scene.Sprite(kWhite, {"panel", 8.0f, 4.0f});
     LabelObject(scene, strings, "PanelBTitle", At(0.0f, 1.2f, "PanelB"), "settings.about", 0.12f);
     LabelObject(scene, strings, "PanelBText", At(0.0f, 0.0f, "PanelB"), "settings.about.text", 0.06f);
 
@@ -522,7 +644,7 @@ void MenuScene(SceneText& scene, const GameContent& content, const std::vector<C
     scene.Line("script LevelLoader");
     scene.Line("end");
     scene.Object("Marker", At(0.0f, 0.0f, "", false));
-    scene.Sprite(kWhite);
+    scene.Sprite(kWhite, {"marker", 2.8f, 2.8f});
 
     // Seven pages of eight, all hidden: the pager shows the one of the next
     // level to play. The buttons are named by their levels, as the grid's
@@ -545,7 +667,7 @@ void MenuScene(SceneText& scene, const GameContent& content, const std::vector<C
             const std::string name = std::to_string(level);
             scene.Object(name, options);
             scene.Box(kLevelButtonScaled, false);
-            scene.Sprite(kButtonColour);
+            scene.Sprite(kWhite, {"button", kLevelButtonScaled.x, kLevelButtonScaled.y});
             scene.Line("script LevelButton");
             scene.Line("Vector3 pressedScale 0.25 0.25 1");
             scene.Line("Vector3 normalScale 0.4 0.4 1");
@@ -587,7 +709,7 @@ void MenuScene(SceneText& scene, const GameContent& content, const std::vector<C
 
 // One tagged trigger box a root object, named name1, name2 and so on.
 void TriggerBoxes(SceneText& scene, const std::vector<LevelBox>& boxes, const std::string& name, const std::string& tag,
-                  const Colour& colour)
+                  const std::string& image)
 {
     for (size_t i = 0; i < boxes.size(); ++i)
     {
@@ -595,7 +717,7 @@ void TriggerBoxes(SceneText& scene, const std::vector<LevelBox>& boxes, const st
         options.tag = tag;
         scene.Object(name + std::to_string(i + 1), options);
         scene.Box(boxes[i].size, true);
-        scene.Sprite(colour);
+        scene.Sprite(kWhite, {image, boxes[i].size.x, boxes[i].size.y});
     }
 }
 
@@ -660,7 +782,7 @@ void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& g
     ObjectOptions arrow = At(piece.centre.x, piece.centre.y, "", false);
     arrow.angle = static_cast<float>(grid.startAngle);
     scene.Object("Arrow", arrow);
-    scene.Sprite({1.0f, 1.0f, 1.0f, 0.5f});
+    scene.Sprite({1.0f, 1.0f, 1.0f, 0.5f}, {"arrow", cell, cell});
 
     // The result panel: the hint while the level runs.
     ObjectOptions results = At(middle, (frame.bottom + frame.top - frame.hud) * 0.5f);
@@ -670,7 +792,7 @@ void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& g
     scene.Line("ref panel Panel");
     scene.Line("end");
     scene.Object("Panel", At(middle, results.position.y, "Results", false));
-    scene.Sprite(kPanelColour);
+    scene.Sprite(kWhite, {"panel", (frame.right - frame.left) * 0.8f, (frame.right - frame.left) * 0.4f});
     LabelObject(scene, strings, "Hint", At(middle, results.position.y, "Panel"), "level.hint", cell * 0.2f);
 
     if (grid.last)
@@ -683,8 +805,8 @@ void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& g
     }
 
     // Pickups first: level 1 names the "Pickup" tag before "Obstacle".
-    TriggerBoxes(scene, LevelPickupBoxes(grid), "Pickup", "Pickup", kPickupColour);
-    TriggerBoxes(scene, LevelObstacleRuns(grid), "Wall", "Obstacle", kWallColour);
+    TriggerBoxes(scene, LevelPickupBoxes(grid), "Pickup", "Pickup", "pickup");
+    TriggerBoxes(scene, LevelObstacleRuns(grid), "Wall", "Obstacle", "obstacle");
 
     // The piece, at its start cell and heading.
     ObjectOptions start = At(piece.centre.x, piece.centre.y);
@@ -695,7 +817,7 @@ void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& g
     scene.Line("float m_GravityScale 0");
     scene.Line("end");
     scene.Box(piece.size, false);
-    scene.Sprite(kPieceColour);
+    scene.Sprite(kWhite, {"piece", piece.size.x, piece.size.y});
     scene.Line("script PlayerController");
     scene.Line("float speed " + Number(kLevelSpeed));
     scene.Line("float angle 0");
@@ -822,12 +944,15 @@ bool WriteGameScenes(const GameContent& content, std::string& description, std::
     scene.Line("set BuildSettings usesOnMouseEvents true");
     scene.Line("");
     TitleScene(scene, content, clips);
+    scene.CloseScene(soundFolder);
     scene.Line("");
     MenuScene(scene, content, clips);
+    scene.CloseScene(soundFolder);
     for (const LevelGrid& grid : content.levels)
     {
         scene.Line("");
         LevelScene(scene, content, grid, clips);
+        scene.CloseScene(soundFolder);
     }
     description = scene.Text();
     return true;

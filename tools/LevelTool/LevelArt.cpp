@@ -275,6 +275,96 @@ std::vector<ArtImage> MakeArtImages()
     return images;
 }
 
+const std::vector<std::string>& ArtAtlasSpriteNames()
+{
+    static const std::vector<std::string> s_Names = {"piece", "pickup", "obstacle", "button", "marker", "panel", "arrow"};
+    return s_Names;
+}
+
+bool PackArtAtlas(const std::vector<ArtImage>& images, ArtAtlas& out, std::string& error)
+{
+    out = ArtAtlas();
+    out.image = Blank("atlas", kArtAtlasSize, kArtAtlasSize);
+    std::vector<const ArtImage*> order;
+    for (const ArtImage& image : images)
+        order.push_back(&image);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const ArtImage* a, const ArtImage* b)
+                     { return a->height != b->height ? a->height > b->height : a->name < b->name; });
+    // Shelves from the top of the picture down; x and top in picture rows.
+    int32_t x = kArtAtlasPadding;
+    int32_t top = kArtAtlasPadding;
+    int32_t shelf = 0;
+    for (const ArtImage* image : order)
+    {
+        if (x + image->width + kArtAtlasPadding > kArtAtlasSize)
+        {
+            x = kArtAtlasPadding;
+            top += shelf + kArtAtlasPadding;
+            shelf = 0;
+        }
+        if (image->width + 2 * kArtAtlasPadding > kArtAtlasSize || top + image->height + kArtAtlasPadding > kArtAtlasSize)
+        {
+            error = "the atlas has no room for '" + image->name + "'";
+            return false;
+        }
+        for (int32_t row = 0; row < image->height; ++row)
+        {
+            const size_t from = static_cast<size_t>(row) * static_cast<size_t>(image->width) * 4u;
+            const size_t to = (static_cast<size_t>(top + row) * kArtAtlasSize + static_cast<size_t>(x)) * 4u;
+            std::copy(image->pixels.begin() + static_cast<std::ptrdiff_t>(from),
+                      image->pixels.begin() + static_cast<std::ptrdiff_t>(from + static_cast<size_t>(image->width) * 4u),
+                      out.image.pixels.begin() + static_cast<std::ptrdiff_t>(to));
+        }
+        ArtAtlasRect rect;
+        rect.name = image->name;
+        rect.x = x;
+        rect.y = kArtAtlasSize - top - image->height;
+        rect.width = image->width;
+        rect.height = image->height;
+        // The button's corners are rounded with radius 18 four pixels in.
+        if (image->name == "button")
+            std::fill(std::begin(rect.border), std::end(rect.border), 24);
+        out.rects.push_back(rect);
+        x += image->width + kArtAtlasPadding;
+        shelf = std::max(shelf, image->height);
+    }
+    // Listed in the images' order, not the packing's.
+    std::vector<ArtAtlasRect> listed;
+    for (const ArtImage& image : images)
+    {
+        for (const ArtAtlasRect& rect : out.rects)
+        {
+            if (rect.name == image.name)
+                listed.push_back(rect);
+        }
+    }
+    out.rects = listed;
+    return true;
+}
+
+ArtAtlas MakeArtAtlas()
+{
+    std::vector<ArtImage> sprites;
+    for (const ArtImage& image : MakeArtImages())
+    {
+        const std::vector<std::string>& names = ArtAtlasSpriteNames();
+        if (std::find(names.begin(), names.end(), image.name) != names.end())
+            sprites.push_back(image);
+    }
+    ArtAtlas atlas;
+    std::string error;
+    PackArtAtlas(sprites, atlas, error);
+    return atlas;
+}
+
+ArtImage MakeFaderImage()
+{
+    ArtImage image = Blank("fader", 4, 4);
+    std::fill(image.pixels.begin(), image.pixels.end(), 255);
+    return image;
+}
+
 bool WriteArt(const std::string& folder, std::vector<std::string>& written, std::string& error)
 {
     std::error_code code;
@@ -284,7 +374,11 @@ bool WriteArt(const std::string& folder, std::vector<std::string>& written, std:
         error = folder + ": cannot be made (" + code.message() + ")";
         return false;
     }
-    for (const ArtImage& art : MakeArtImages())
+    std::vector<ArtImage> images = MakeArtImages();
+    const ArtAtlas atlas = MakeArtAtlas();
+    images.push_back(atlas.image);
+    images.push_back(MakeFaderImage());
+    for (const ArtImage& art : images)
     {
         EAGL::Image image;
         image.width = art.width;
@@ -294,6 +388,11 @@ bool WriteArt(const std::string& folder, std::vector<std::string>& written, std:
         if (!EAGL::WritePNGFile(path, image, {{"Software", "korva-levels"}}, error))
             return false;
         written.push_back("image " + path + ": " + std::to_string(art.width) + " x " + std::to_string(art.height));
+        if (art.name != "atlas")
+            continue;
+        for (const ArtAtlasRect& rect : atlas.rects)
+            written.push_back("sprite " + rect.name + ": x " + std::to_string(rect.x) + ", y " + std::to_string(rect.y) + ", " +
+                              std::to_string(rect.width) + " x " + std::to_string(rect.height));
     }
     for (const ArtSound& sound : MakeArtSounds())
     {

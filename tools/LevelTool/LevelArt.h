@@ -42,7 +42,37 @@ struct ArtImage
 };
 std::vector<ArtImage> MakeArtImages();
 
-// Writes every image as <name>.png and every sound as <name>.wav into the
-// folder (made when missing), one line each into written. False with the
+// The sprite images packed into one atlas: a shelf packer of our own, tallest
+// first (then by name), two pixels of padding around each. Rectangles are in
+// texture pixels, origin at the bottom left, as sprites name them; the
+// button's border (left, bottom, right, top) keeps its rounded corners whole.
+constexpr int32_t kArtAtlasSize = 512;
+constexpr int32_t kArtAtlasPadding = 2;
+struct ArtAtlasRect
+{
+    std::string name;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t border[4] = {0, 0, 0, 0};
+};
+struct ArtAtlas
+{
+    ArtImage image;
+    std::vector<ArtAtlasRect> rects;
+};
+// piece, pickup, obstacle, button, marker, panel and arrow.
+const std::vector<std::string>& ArtAtlasSpriteNames();
+// False, naming the image, when one does not fit.
+bool PackArtAtlas(const std::vector<ArtImage>& images, ArtAtlas& out, std::string& error);
+// The game's atlas of MakeArtImages' sprite images.
+ArtAtlas MakeArtAtlas();
+// A 4 x 4 white image, the full-screen fade's texture.
+ArtImage MakeFaderImage();
+
+// Writes every image as <name>.png, the atlas as atlas.png (its rectangles
+// listed), the fade's image as fader.png and every sound as <name>.wav into
+// the folder (made when missing), one line each into written. False with the
 // reason; files written before a failure stay.
 bool WriteArt(const std::string& folder, std::vector<std::string>& written, std::string& error);

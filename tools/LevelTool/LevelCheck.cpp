@@ -1,5 +1,6 @@
 #include "tools/LevelTool/LevelCheck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -231,7 +232,9 @@ int RunArt(const std::string& folder, std::ostream& out, std::ostream& err)
         err << "korva-levels: " << error << "\n";
         return kLevelExitFailed;
     }
-    out << "Wrote " << written.size() << " files into " << folder << "\n";
+    const size_t files = static_cast<size_t>(
+        std::count_if(written.begin(), written.end(), [](const std::string& line) { return line.rfind("sprite ", 0) != 0; }));
+    out << "Wrote " << files << " files into " << folder << "\n";
     return 0;
 }
 } // namespace

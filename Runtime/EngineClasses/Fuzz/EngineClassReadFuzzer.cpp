@@ -19,6 +19,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Textures/CubemapArray.h"
+#include "Runtime/Meshes/Fuzz/SpriteVersion1.h"
 #include "Runtime/Textures/Fuzz/Texture2DVersion1.h"
 #include "tools/FuzzSupport/FuzzEntry.h"
 
@@ -77,6 +78,8 @@ KORVA_FUZZ_ENTRY(EngineClassReadFuzzer)(const uint8_t* data, size_t size)
             MakeTexture2DVersion1Tree(tree);
         else if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kAudioSource)
             MakeAudioSourceOlderTree((selector & 1) != 0 ? 2 : 1, tree);
+        else if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kSprite)
+            MakeSpriteVersion1Tree(tree);
         else
             functions->generateTypeTree(*object, tree, 0);
         ConvertingReadTransfer transfer;

@@ -3,8 +3,9 @@
 // a curve, the audio settings, a clip, a source, a camera, the graphics settings, the tag manager,
 // every manager, 2D textures of every CPU format and a few compressed ones, a
 // multisampled render texture), written by their own write transfers, in each
-// read the entry knows; 2D textures in the stored form's version 1 and
-// audio sources in versions 1 and 2.
+// read the entry knows; 2D textures in the stored form's version 1, audio
+// sources in versions 1 and 2; sprites packed and not in every packing
+// rotation, and in the version 1 layout whose vertices keep their "uv".
 
 #include <tuple>
 #include <vector>
@@ -22,6 +23,9 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Meshes/Fuzz/SpriteVersion1.h"
+#include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
@@ -166,6 +170,33 @@ std::vector<Object*> MakeObjects()
         sprite.SetFlipX(true);
         sprite.SetSortingLayerID(5);
         objects.push_back(&sprite);
+    }
+    // Sprite quads, packed and not, in each packing rotation and one past them.
+    for (uint32_t rotation = 0; rotation <= 5; ++rotation)
+    {
+        for (const bool packed : {false, true})
+        {
+            auto* sprite = static_cast<Sprite*>(Make(Sprite::GetClassRecordStatic()));
+            if (sprite == nullptr)
+                continue;
+            sprite->SetName("Seed");
+            sprite->SetRect(Rectf(4.0f, 8.0f, 64.0f, 32.0f));
+            sprite->SetPivot(Vector2f(0.5f, 0.25f));
+            sprite->SetBorder(Vector4f(2.0f, 2.0f, 2.0f, 2.0f));
+            SpriteRenderData& rd = sprite->GetRenderData();
+            rd.textureRect = Rectf(4.0f, 8.0f, 64.0f, 32.0f);
+            rd.settingsRaw = (packed ? 3u : 0u) | (rotation << 2);
+            rd.uvTransform = Vector4f(100.0f, 36.0f, 100.0f, 16.0f);
+            SharedSpriteRenderData& data = rd.GetShared();
+            data.vertices.resize(4);
+            const float xs[] = {-0.32f, 0.32f, -0.32f, 0.32f};
+            const float ys[] = {-0.08f, -0.08f, 0.24f, 0.24f};
+            for (int i = 0; i < 4; ++i)
+                data.vertices[i].pos = Vector3f(xs[i], ys[i], 0.0f);
+            const uint16_t indices[] = {0, 2, 1, 1, 2, 3};
+            data.indices.assign(indices, indices + 6);
+            objects.push_back(sprite);
+        }
     }
     if (Object* made = Make(GraphicsSettings::GetClassRecordStatic()))
     {
@@ -358,6 +389,31 @@ SeedCorpus MakeSeeds()
         SeedInput input = EngineClassFuzzSelector(kEngineClassFuzzCubemapArray, read);
         input.insert(input.end(), cubemapArray.begin(), cubemapArray.end());
         seeds.push_back(input);
+    }
+    // A sprite of version 1 vertices, packed and not, read through its own tree.
+    size_t spriteIndex = 0;
+    while (spriteIndex < classes.size() && classes[spriteIndex] != &Sprite::GetClassRecordStatic())
+        ++spriteIndex;
+    if (spriteIndex < classes.size())
+    {
+        TypeTree older(MemLabel::TypeTree);
+        MakeSpriteVersion1Tree(older);
+        for (const auto& [rotation, packed] : {std::tuple{0u, false}, std::tuple{4u, true}})
+        {
+            const std::vector<uint8_t> bytes = WriteSpriteVersion1(rotation, packed);
+            std::vector<uint8_t> swapped = bytes;
+            const bool canSwap = SwapObjectBytes(older, swapped, true);
+            for (EngineClassFuzzRead read : {kEngineClassFuzzConverting, kEngineClassFuzzConvertingSwapped})
+            {
+                if (read == kEngineClassFuzzConvertingSwapped && !canSwap)
+                    continue;
+                SeedInput input = EngineClassFuzzSelector(spriteIndex, read);
+                input[0] |= kEngineClassFuzzOlderLayout;
+                const std::vector<uint8_t>& payload = read == kEngineClassFuzzConvertingSwapped ? swapped : bytes;
+                input.insert(input.end(), payload.begin(), payload.end());
+                seeds.push_back(input);
+            }
+        }
     }
     // AudioSource's versions 1 (the legacy rolloff) and 2 (curves in world
     // units), read through their own trees; bit 0 selects version 2.

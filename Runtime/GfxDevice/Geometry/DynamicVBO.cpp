@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -9,6 +10,8 @@
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
+#include "Runtime/GfxDevice/Geometry/VertexKernels.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -447,4 +450,26 @@ void ResetDynamicVBOFramesForTests()
     }
     for (dynamic_array<DynamicVBOChunk>& records : GetChunkRecordArrays().arrays)
         records.clear();
+}
+
+void WriteSpriteGeometry(uint8_t*& vertexCursor, uint16_t*& indexCursor, uint32_t channelMask, const Matrix4x4f& matrix,
+                         const void* spriteVertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, uint32_t color,
+                         uint32_t baseVertex)
+{
+    constexpr uint32_t kSourceStride = 20;
+    const bool withNormal = (channelMask & 0x2u) != 0;
+    const bool withTangent = withNormal && (channelMask & 0x80u) != 0;
+    const uint32_t stride = withTangent ? 52 : withNormal ? 36 : 24;
+    const auto* source = static_cast<const uint8_t*>(spriteVertices);
+    TransformSpriteVertices(vertexCursor, source, source + static_cast<size_t>(vertexCount) * kSourceStride, matrix, color, withNormal,
+                            withTangent);
+    vertexCursor += static_cast<size_t>(vertexCount) * stride;
+    if (baseVertex == 0)
+        std::memcpy(indexCursor, indices, static_cast<size_t>(indexCount) * sizeof(uint16_t));
+    else
+    {
+        for (uint32_t i = 0; i < indexCount; ++i)
+            indexCursor[i] = static_cast<uint16_t>(indices[i] + baseVertex);
+    }
+    indexCursor += indexCount;
 }

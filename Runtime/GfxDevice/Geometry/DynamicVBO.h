@@ -149,6 +149,16 @@ private:
     uint32_t m_MinSize[2];
 };
 
+// Writes one sprite into dynamic geometry: each vertex (position, uv; 20
+// bytes) as matrix x position, then with the normal bit (0x2) the normal
+// -(matrix's third column), the colour, uv, and with the normal and tangent
+// bits (0x82) the tangent (first column, w -1): 24, 36 or 52 bytes. The
+// indices are copied with the base vertex added. Both cursors advance past
+// what was written. No checks: the caller keeps indices inside the vertices.
+void WriteSpriteGeometry(uint8_t*& vertexCursor, uint16_t*& indexCursor, uint32_t channelMask, const class Matrix4x4f& matrix,
+                         const void* spriteVertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, uint32_t color,
+                         uint32_t baseVertex);
+
 // The frame indices and chunk counters start again and the chunk records are
 // emptied; for tests only.
 void ResetDynamicVBOFramesForTests();

@@ -94,6 +94,8 @@ TEST(ThreadCheckedGfxDevice, ValidityDynamicGeometryAndDeclarationsAnswerAnyThre
         [&]
         {
             EXPECT_TRUE(device.IsValidState());
+            // The loading thread makes textures, each with a new ID.
+            EXPECT_NE(device.CreateTextureID(), device.CreateTextureID());
             EXPECT_NE(device.GetDynamicVBO(), nullptr);
             EXPECT_NE(device.GetVertexDeclaration(VertexChannelLayout{}), nullptr);
         });

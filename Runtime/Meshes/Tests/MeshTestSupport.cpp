@@ -1,6 +1,8 @@
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
 
+#include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(MeshUserProbe)
@@ -10,6 +12,9 @@ void MeshClassesEnvironment::RegisterClasses(ClassRegistry& registry)
     RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
     RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
     RegisterClassForTest<Mesh>(registry, Mesh::kClassID, "Mesh");
+    RegisterClassForTest<Sprite>(registry, Sprite::kClassID, "Sprite");
+    RegisterClassForTest<Texture>(registry, Texture::kClassID, "Texture", true);
+    RegisterClassForTest<Texture2D>(registry, Texture2D::kClassID, "Texture2D");
     RegisterClassForTest<MeshUserProbe>(registry, MeshUserProbe::kClassID, "MeshUserProbe");
 }
 

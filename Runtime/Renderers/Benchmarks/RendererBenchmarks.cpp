@@ -3,7 +3,11 @@
 // newly enabled renderers against RendererScene::AddRenderer called for the
 // same renderers; preparing 10,000 visible mesh renderers through the job
 // callback on 4 workers against the main-thread callback alone; four gradient
-// times at once against four single evaluations.
+// times at once against four single evaluations; the batched sprite draw's
+// vertex expansion of 8,129 four-vertex sprites by geometry jobs on 4 workers
+// against one thread writing the same vertices in a plain loop; preparing
+// 10,000 visible sprite renderers through the job callback on 4 workers, in
+// nanoseconds a sprite.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -22,7 +26,12 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
+#include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SpriteNodeDraws.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -196,5 +205,140 @@ void BM_GradientFourSingle(benchmark::State& state)
 }
 BENCHMARK(BM_GradientFourSingle);
 } // namespace
+
+// 8,129 sprite nodes (one draw's worth: 127 blocks of 64 and one) of one
+// quad, each at its own place.
+struct SpriteNodesForBenchmarks
+{
+    static constexpr int kSprites = 8129;
+    SpriteNodesForBenchmarks() : nodes(kSprites), data(kSprites), entries(kSprites)
+    {
+        // The engine and its null device (whose dynamic geometry keeps memory).
+        Engine();
+        shared = new SharedSpriteRenderData();
+        shared->vertices.resize(4);
+        const float xs[] = {-0.5f, 0.5f, -0.5f, 0.5f};
+        const float ys[] = {-0.5f, -0.5f, 0.5f, 0.5f};
+        for (int i = 0; i < 4; ++i)
+            shared->vertices[i] = {Vector3f(xs[i], ys[i], 0.0f), Vector2f(xs[i] + 0.5f, ys[i] + 0.5f)};
+        const uint16_t indices[] = {0, 2, 1, 1, 2, 3};
+        shared->indices.assign(indices, indices + 6);
+        for (int i = 0; i < kSprites; ++i)
+        {
+            nodes[i] = RenderNode{};
+            nodes[i].worldMatrix.SetIdentity();
+            nodes[i].worldMatrix.Get(0, 3) = float(i % 100);
+            nodes[i].worldMatrix.Get(1, 3) = float(i / 100);
+            data[i] = SpriteNodeData{shared, false, false, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)};
+            nodes[i].perClassData = &data[i];
+            entries[i] = BatchEntry{uint32_t(i), 0};
+        }
+        plain.resize(size_t(kSprites) * 4 * 24);
+        plainIndices.resize(size_t(kSprites) * 6);
+    }
+    static SpriteNodesForBenchmarks& Get()
+    {
+        static SpriteNodesForBenchmarks s_Nodes;
+        return s_Nodes;
+    }
+    SharedSpriteRenderData* shared;
+    std::vector<RenderNode> nodes;
+    std::vector<SpriteNodeData> data;
+    std::vector<BatchEntry> entries;
+    std::vector<uint8_t> plain;
+    std::vector<uint16_t> plainIndices;
+};
+
+void BM_SpriteBatchExpansionFourWorkers(benchmark::State& state)
+{
+    SpriteNodesForBenchmarks& sprites = SpriteNodesForBenchmarks::Get();
+    CreateJobQueue("Korva Job System", "Worker Thread", 4);
+    const uint32_t channels = 13;
+    const BatchDrawRecord record = {sprites.entries.data(), uint32_t(sprites.entries.size()), 1, nullptr};
+    for (auto _ : state)
+    {
+        DynamicVBO::NewFrame();
+        DrawSpriteRenderNodesBatched(sprites.nodes.data(), record, &channels);
+        GetGfxDevice().GetDynamicVBO()->AdvanceFrame(0);
+    }
+    DestroyJobSystem();
+}
+BENCHMARK(BM_SpriteBatchExpansionFourWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_SpriteVerticesPlainLoop(benchmark::State& state)
+{
+    SpriteNodesForBenchmarks& sprites = SpriteNodesForBenchmarks::Get();
+    for (auto _ : state)
+    {
+        uint8_t* vertices = sprites.plain.data();
+        uint16_t* indices = sprites.plainIndices.data();
+        for (int i = 0; i < SpriteNodesForBenchmarks::kSprites; ++i)
+            WriteSpriteGeometry(vertices, indices, 13, sprites.nodes[i].worldMatrix, sprites.shared->vertices.data(), 4,
+                                sprites.shared->indices.data(), 6, 0xFFFFFFFFu, uint32_t(i) * 4);
+        benchmark::DoNotOptimize(sprites.plain.data());
+    }
+}
+BENCHMARK(BM_SpriteVerticesPlainLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// 10,000 sprite renderers of one sprite, made once and enabled only while
+// their benchmark runs (the mesh renderers leave the scene meanwhile).
+void BM_PrepareSpriteNodesJobOnFourWorkers(benchmark::State& state)
+{
+    RendererEngineForBenchmarks& engine = Engine();
+    static std::vector<SpriteRenderer*> s_Sprites;
+    if (s_Sprites.empty())
+    {
+        auto* sprite =
+            static_cast<Sprite*>(Object::AllocateAndAssignInstanceID(ProduceObject<Sprite>(MemLabel::BaseObject, kCreateObjectDefault)));
+        sprite->SetRect(Rectf(0.0f, 0.0f, 10.0f, 10.0f));
+        SharedSpriteRenderData& data = sprite->GetRenderData().GetShared();
+        data.vertices.resize(4);
+        const uint16_t indices[] = {0, 2, 1, 1, 2, 3};
+        data.indices.assign(indices, indices + 6);
+        sprite->GetRenderData().dirty = false;
+        for (int i = 0; i < kRendererCount; ++i)
+        {
+            GameObject& holder = *CreateGameObjectWithName("Sprite");
+            holder.GetTransform().SetPosition(Vector3f(float(i % 100) * 0.05f - 2.5f, float(i / 100) * 0.05f - 2.5f, 10.0f));
+            auto* renderer = static_cast<SpriteRenderer*>(AddComponentByName(holder, "SpriteRenderer", nullptr));
+            renderer->SetMaterialCount(0);
+            renderer->SetSprite(sprite->GetInstanceID());
+            s_Sprites.push_back(renderer);
+        }
+    }
+    for (MeshRenderer* renderer : engine.renderers)
+        renderer->SetEnabled(false);
+    for (SpriteRenderer* renderer : s_Sprites)
+        renderer->SetEnabled(true);
+    Renderer::ProcessPendingRegistrations(true);
+    CreateJobQueue("Korva Job System", "Worker Thread", 4);
+    CullResults results;
+    engine.camera->Cull(results, 0);
+    // A first preparation leaves every transform clean, as a frame's would.
+    {
+        RenderNodeQueue warm;
+        warm.Prepare(results, 0);
+    }
+    for (auto _ : state)
+    {
+        RenderNodeQueue queue;
+        queue.Prepare(results, 0);
+        benchmark::DoNotOptimize(queue.GetNodes());
+        state.PauseTiming();
+        queue.Clear();
+        state.ResumeTiming();
+    }
+    const double nodes = double(results.visible[kDynamicNodeList].size);
+    state.counters["nodes"] = nodes;
+    state.counters["ns_per_sprite"] =
+        benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    DestroyJobSystem();
+    for (SpriteRenderer* renderer : s_Sprites)
+        renderer->SetEnabled(false);
+    for (MeshRenderer* renderer : engine.renderers)
+        renderer->SetEnabled(true);
+    Renderer::ProcessPendingRegistrations(true);
+}
+BENCHMARK(BM_PrepareSpriteNodesJobOnFourWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -5,7 +5,8 @@
 // main thread), and MeshNodesBatchDraw draws them into a frame equal byte for
 // byte to Golden/renderer-scene.png, which records GL_RENDERER and
 // GL_VERSION. KORVA_UPDATE_GOLDEN=1 rewrites the golden after a reviewed
-// change; a failure writes the frame under the build tree.
+// change; a failure writes the frame under the build tree. Sprite renderers
+// drawn through the sprite node entries, against Golden/sprite-nodes.png.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,6 +28,11 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/MeshNodeDraws.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SpriteNodeDraws.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
@@ -65,24 +71,7 @@ protected:
         CreateDefaultMaterial();
         // Built once on the main thread, as a draw would, so jobs find it.
         GetDefaultMaterial()->AcquireSharedMaterialData()->Release();
-        std::ifstream file(KORVA_BUILTIN_SHADER_FILE, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::vector<BakedShaderRecord> records;
-        std::string error;
-        ASSERT_TRUE(ReadBakedShaderFile(bytes, records, error)) << error;
-        for (BakedShaderRecord& record : records)
-        {
-            if (record.m_ParsedForm.m_Name != "Hidden/Internal-Colored")
-                continue;
-            MemoryStream stream;
-            stream.Write(record);
-            m_Shader = static_cast<Shader*>(
-                Object::AllocateAndAssignInstanceID(ProduceObject<Shader>(MemLabel::BaseObject, kCreateObjectDefault)));
-            stream.Read(*m_Shader);
-            m_Shader->GetDependencies().clear();
-            m_Shader->AwakeAfterLoadThreaded();
-            m_Shader->AwakeAfterLoad(kDidLoadFromDisk);
-        }
+        m_Shader = LoadBuiltinShader("Hidden/Internal-Colored");
         ASSERT_NE(m_Shader, nullptr);
         m_Properties.CopyFrom(*m_Shader->GetParsedShader()->m_DefaultProperties);
         m_Properties.SetVector(ScenePropertyIndex("_Color"), ShaderVector4f{1.0f, 1.0f, 1.0f, 1.0f}, 0);
@@ -104,7 +93,34 @@ protected:
         Renderer::ProcessPendingRegistrations(true);
         if (m_Shader != nullptr)
             DestroySingleObject(m_Shader);
+        if (m_SpriteShader != nullptr)
+            DestroySingleObject(m_SpriteShader);
         DestroyVertexFormatCache();
+    }
+
+    // A built-in shader from the build's bake, awake; null when not baked.
+    static Shader* LoadBuiltinShader(const char* name)
+    {
+        std::ifstream file(KORVA_BUILTIN_SHADER_FILE, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::vector<BakedShaderRecord> records;
+        std::string error;
+        EXPECT_TRUE(ReadBakedShaderFile(bytes, records, error)) << error;
+        for (BakedShaderRecord& record : records)
+        {
+            if (record.m_ParsedForm.m_Name != name)
+                continue;
+            MemoryStream stream;
+            stream.Write(record);
+            auto* shader = static_cast<Shader*>(
+                Object::AllocateAndAssignInstanceID(ProduceObject<Shader>(MemLabel::BaseObject, kCreateObjectDefault)));
+            stream.Read(*shader);
+            shader->GetDependencies().clear();
+            shader->AwakeAfterLoadThreaded();
+            shader->AwakeAfterLoad(kDidLoadFromDisk);
+            return shader;
+        }
+        return nullptr;
     }
 
     GameObject& MakeGameObject(const char* name, const Vector3f& position)
@@ -134,6 +150,7 @@ protected:
 
     QuenlarTesting::QuenlarGlesEnvironment m_Gles;
     Shader* m_Shader = nullptr;
+    Shader* m_SpriteShader = nullptr;
     ShaderPropertySheet m_Properties{MemLabel::Shader};
     uint32_t m_StateKey = 0;
     std::vector<InstanceID> m_Made;
@@ -212,5 +229,142 @@ TEST_F(RendererSceneGles, CulledPreparedAndBatchedNodesDrawTheFrame)
     EXPECT_EQ(stats.drawCalls, 3) << "one alone, one dynamic batch, the static pair in one draw";
     ExpectGoldenFrame(m_Gles.EndFrameReadingPixels(), kSceneGlesSide, KORVA_RENDERER_GOLDEN_DIR, KORVA_RENDERER_FAILURE_DIR,
                       "renderer-scene");
+}
+
+// Sprite renderers of one 16 x 16 texture under "Korva/Sprite": a plain
+// sprite, one flipped on x (the texture's red left half goes right), one
+// tinted at half alpha over another (blended), prepared on jobs and drawn once
+// node by node and once as one batched run: both frames equal the golden
+// Golden/sprite-nodes.png, the batch in one draw call.
+TEST_F(RendererSceneGles, SpriteNodesDrawTheSameFrameSinglyAndBatched)
+{
+    m_SpriteShader = LoadBuiltinShader("Korva/Sprite");
+    ASSERT_NE(m_SpriteShader, nullptr);
+    auto* texture =
+        static_cast<Texture2D*>(Object::AllocateAndAssignInstanceID(ProduceObject<Texture2D>(MemLabel::BaseObject, kCreateObjectDefault)));
+    m_Made.push_back(texture->GetInstanceID());
+    ASSERT_TRUE(texture->InitTexture(16, 16, kTexFormatRGBA32, 0));
+    texture->GetSettings().m_FilterMode = 0;
+    uint8_t* pixels = texture->GetTextureData()->GetData();
+    for (int32_t y = 0; y < 16; ++y)
+    {
+        for (int32_t x = 0; x < 16; ++x)
+        {
+            uint8_t* p = pixels + (y * 16 + x) * 4;
+            // Red left, green right, a blue bottom row band.
+            p[0] = x < 8 ? 255 : 0;
+            p[1] = x < 8 ? 0 : 255;
+            p[2] = y < 4 ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    texture->Apply(false, false);
+
+    // A 16-pixel sprite at 32 pixels per unit: half a unit about its centre.
+    const auto makeSprite = [&]()
+    {
+        auto* sprite =
+            static_cast<Sprite*>(Object::AllocateAndAssignInstanceID(ProduceObject<Sprite>(MemLabel::BaseObject, kCreateObjectDefault)));
+        m_Made.push_back(sprite->GetInstanceID());
+        sprite->SetRect(Rectf(0.0f, 0.0f, 16.0f, 16.0f));
+        sprite->SetPivot(Vector2f(0.5f, 0.5f));
+        sprite->SetPixelsToUnits(32.0f);
+        SpriteRenderData& rd = sprite->GetRenderData();
+        rd.texture.instanceID = texture->GetInstanceID();
+        rd.textureRect = Rectf(0.0f, 0.0f, 16.0f, 16.0f);
+        rd.uvTransform = Vector4f(32.0f, 8.0f, 32.0f, 8.0f);
+        SharedSpriteRenderData& data = rd.GetShared();
+        data.vertices.resize(4);
+        const float xs[] = {-0.25f, 0.25f, -0.25f, 0.25f};
+        const float ys[] = {-0.25f, -0.25f, 0.25f, 0.25f};
+        for (int i = 0; i < 4; ++i)
+            data.vertices[i].pos = Vector3f(xs[i], ys[i], 0.0f);
+        const uint16_t indices[] = {0, 2, 1, 1, 2, 3};
+        data.indices.assign(indices, indices + 6);
+        sprite->AwakeAfterLoad(kDefaultAwakeFromLoad);
+        return sprite;
+    };
+    Sprite& sprite = *makeSprite();
+    EXPECT_FALSE(sprite.GetRenderData().IsDirty());
+    struct Placed
+    {
+        const char* name;
+        Vector3f position;
+        bool flipX;
+        ColorRGBAf color;
+        int16_t order;
+    };
+    const Placed placed[] = {
+        {"Plain", Vector3f(-0.5f, 0.5f, 0.0f), false, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 0},
+        {"Flipped", Vector3f(0.5f, 0.5f, 0.0f), true, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1},
+        {"Under", Vector3f(-0.1f, -0.5f, 0.0f), false, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 2},
+        {"Faded", Vector3f(0.1f, -0.4f, 0.0f), false, ColorRGBAf(1.0f, 1.0f, 0.0f, 0.5f), 3},
+    };
+    std::vector<SpriteRenderer*> renderers;
+    for (const Placed& p : placed)
+    {
+        auto* renderer = static_cast<SpriteRenderer*>(AddComponentByName(MakeGameObject(p.name, p.position), "SpriteRenderer", nullptr));
+        renderer->SetMaterialCount(0);
+        renderer->SetSprite(sprite.GetInstanceID());
+        renderer->SetFlipX(p.flipX);
+        renderer->SetColor(p.color);
+        renderer->SetSortingOrder(p.order);
+        renderers.push_back(renderer);
+    }
+    Renderer::ProcessPendingRegistrations(true);
+    Camera& camera = *static_cast<Camera*>(AddComponentByName(MakeGameObject("Eye", Vector3f(0.0f, 0.0f, -10.0f)), "Camera", nullptr));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+    CreateJobQueue("Korva Job System", "Worker Thread", 2);
+    CullResults results;
+    camera.Cull(results, 0);
+    RenderNodeQueue queue;
+    queue.Prepare(results, 0);
+    DestroyJobSystem();
+    ASSERT_EQ(queue.size(), renderers.size());
+    std::vector<BatchEntry> order;
+    for (SpriteRenderer* r : renderers)
+        for (size_t n = 0; n < queue.size(); ++n)
+            if (queue.GetNode(n).renderer == static_cast<BaseRenderer*>(r))
+                order.push_back({static_cast<uint32_t>(n), 0});
+    ASSERT_EQ(order.size(), renderers.size());
+
+    ShaderPropertySheet properties{MemLabel::Shader};
+    properties.CopyFrom(*m_SpriteShader->GetParsedShader()->m_DefaultProperties);
+    properties.SetTextureWithID(ScenePropertyIndex("_MainTex"), static_cast<int32_t>(texture->GetTextureID()), 2, 0);
+    Quenlar::ParsedShader& parsed = *m_SpriteShader->GetParsedShader();
+    const ShaderPropertySheet* global = &GetDefaultPassContext().properties;
+    const uint32_t stateKey = ComputeStateValuesHash(parsed.m_StatePropertyIDs, &properties, global);
+    parsed.PrepareStateCache(static_cast<int32_t>(stateKey), &properties, global);
+    const auto applySpritePass = [&]()
+    {
+        Quenlar::Pass& pass = *parsed.GetSubShader(0).m_Passes[0];
+        const uint32_t* channels = pass.ApplyPass(stateKey, properties, GetDefaultPassContext(), m_SpriteShader, nullptr, nullptr);
+        return channels != nullptr ? *channels : 0u;
+    };
+    GfxDevice& device = m_Gles.Device();
+    for (const bool batched : {false, true})
+    {
+        SCOPED_TRACE(batched ? "batched" : "single");
+        m_Gles.BeginBlackFrame();
+        device.GetFrameStats().ResetFrame();
+        const uint32_t channels = applySpritePass();
+        if (batched)
+            DrawSpriteRenderNodesBatched(queue.GetNodes(), BatchDrawRecord{order.data(), static_cast<uint32_t>(order.size()), 1, nullptr},
+                                         &channels);
+        else
+        {
+            for (const BatchEntry& entry : order)
+            {
+                const RenderNode& node = queue.GetNode(entry.nodeIndex);
+                device.SetWorldMatrixAndType(node.worldMatrix, static_cast<uint32_t>(node.transformType));
+                DrawSpriteRenderNode(queue.GetNodes(), entry.nodeIndex, &channels, 0);
+            }
+        }
+        EXPECT_EQ(device.GetFrameStats().drawCalls, batched ? 1 : 4);
+        ExpectGoldenFrame(m_Gles.EndFrameReadingPixels(), kSceneGlesSide, KORVA_RENDERER_GOLDEN_DIR, KORVA_RENDERER_FAILURE_DIR,
+                          "sprite-nodes");
+    }
+    queue.Clear();
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The renderer base in the renderer scene: registration, visibility, the
 // settings it derives, its transform info and property sheet; the mesh
-// renderer's meshes, bounds and render-node preparation.
+// renderer's meshes, bounds and render-node preparation; the sprite
+// renderer and sprite node drawing.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -18,19 +22,24 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Objects/EventManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Renderers/MeshNodeDraws.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Renderers/SpriteNodeDraws.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Services/Animation.h"
 #include "Runtime/Services/GI.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -663,5 +672,414 @@ TEST_F(RendererTest, TwoTrailNodesDrawOneChunkWithTheirRanges)
     EXPECT_EQ(device.draws[0].ranges[0].firstVertex, 10u);
     TrailNodesBatchDraw(nodes, list, 0, kTrailChannels);
     EXPECT_EQ(device.draws.size(), 1u) << "an empty list draws nothing";
+}
+} // namespace
+
+// ---- Sprite renderers ----
+
+namespace
+{
+class SpriteRendererTest : public MeshPreparationTest
+{
+protected:
+    SpriteRenderer& MakeSpriteRenderer(const char* name = "Piece", const Vector3f& position = Vector3f(0.0f, 0.0f, 10.0f))
+    {
+        auto* renderer = static_cast<SpriteRenderer*>(AddComponentByName(MakeGameObject(name, position), "SpriteRenderer", nullptr));
+        renderer->SetMaterialCount(0);
+        return *renderer;
+    }
+    // A 100 x 50 pixel sprite at 100 pixels per unit with a quad mesh.
+    Sprite& MakeSprite()
+    {
+        auto* sprite = static_cast<Sprite*>(
+            CreateObjectFromClassRecord(&Sprite::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        m_Made.push_back(sprite->GetInstanceID());
+        sprite->SetRect(Rectf(0.0f, 0.0f, 100.0f, 50.0f));
+        SharedSpriteRenderData& data = sprite->GetRenderData().GetShared();
+        data.vertices.resize(4);
+        const float xs[] = {-0.5f, 0.5f, -0.5f, 0.5f};
+        const float ys[] = {-0.25f, -0.25f, 0.25f, 0.25f};
+        for (int i = 0; i < 4; ++i)
+            data.vertices[i] = {Vector3f(xs[i], ys[i], 0.0f), Vector2f(static_cast<float>(i) * 0.25f, 0.5f)};
+        const uint16_t indices[] = {0, 2, 1, 1, 2, 3};
+        data.indices.assign(indices, indices + 6);
+        sprite->GetRenderData().dirty = false;
+        return *sprite;
+    }
+    Material& MakeMaterial()
+    {
+        auto* material = static_cast<Material*>(
+            CreateObjectFromClassRecord(&Material::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        m_Made.push_back(material->GetInstanceID());
+        return *material;
+    }
+};
+
+TEST_F(SpriteRendererTest, ANewRendererAndItsResetMaterial)
+{
+    SpriteRenderer& renderer = MakeSpriteRenderer();
+    EXPECT_EQ(renderer.GetColor(), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_FALSE(renderer.GetFlipX());
+    EXPECT_FALSE(renderer.GetFlipY());
+    EXPECT_EQ(renderer.GetSprite(), 0);
+    EXPECT_EQ(renderer.GetRendererType(), 3u);
+    EXPECT_EQ(renderer.GetCastShadows(), 0u);
+    EXPECT_FALSE(renderer.GetReceiveShadows());
+    EXPECT_EQ(renderer.GetReflectionProbeUsage(), 0u);
+    EXPECT_EQ(renderer.GetLightProbeUsage(), 0u);
+
+    auto* settings = static_cast<GraphicsSettings*>(
+        CreateObjectFromClassRecord(&GraphicsSettings::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    m_Made.push_back(settings->GetInstanceID());
+    Material& material = MakeMaterial();
+    settings->SetSpritesDefaultMaterial(material.GetInstanceID());
+    SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, settings);
+    renderer.SetMaterialCount(3);
+    renderer.ResetAndNotify();
+    ClearGameManagerFromTable(settings);
+    ASSERT_EQ(renderer.GetMaterialCount(), 1);
+    EXPECT_EQ(renderer.GetMaterial(0), material.GetInstanceID());
+}
+
+TEST_F(SpriteRendererTest, SettingASpriteMovesTheRendererBetweenTheSpritesLists)
+{
+    SpriteRenderer& renderer = MakeSpriteRenderer();
+    Sprite& first = MakeSprite();
+    Sprite& second = MakeSprite();
+    renderer.SetSprite(first.GetInstanceID());
+    EXPECT_EQ(renderer.GetCachedSprite(), &first);
+    EXPECT_TRUE(first.HasRenderers());
+    renderer.ClearDirtyFlags();
+    renderer.SetSprite(first.GetInstanceID());
+    EXPECT_FALSE(renderer.HasDirtyTransformOrBounds()) << "the same sprite changes nothing";
+    renderer.SetSprite(second.GetInstanceID());
+    EXPECT_TRUE(renderer.HasDirtyTransformOrBounds());
+    EXPECT_FALSE(first.HasRenderers());
+    EXPECT_TRUE(second.HasRenderers());
+    EXPECT_EQ(renderer.GetCachedSprite(), &second);
+}
+
+TEST_F(SpriteRendererTest, ADestroyedSpriteLeavesBothRenderersWithoutIt)
+{
+    SpriteRenderer& a = MakeSpriteRenderer("A");
+    SpriteRenderer& b = MakeSpriteRenderer("B");
+    Sprite& sprite = MakeSprite();
+    a.SetSprite(sprite.GetInstanceID());
+    b.SetSprite(sprite.GetInstanceID());
+    DestroyObjectHighLevel(&sprite, false);
+    for (SpriteRenderer* renderer : {&a, &b})
+    {
+        EXPECT_EQ(renderer->GetCachedSprite(), nullptr);
+        EXPECT_FALSE(renderer->IsLinkedToSprite());
+    }
+    Renderer::ProcessPendingRegistrations(true);
+    RenderNodeQueue queue;
+    Prepare(queue, 0);
+    EXPECT_EQ(queue.size(), 0u);
+}
+
+TEST_F(SpriteRendererTest, FlippedBoundsMirrorAboutThePivot)
+{
+    SpriteRenderer& renderer = MakeSpriteRenderer();
+    Sprite& sprite = MakeSprite();
+    sprite.SetOffset(Vector2f(10.0f, 0.0f));
+    renderer.SetSprite(sprite.GetInstanceID());
+    EXPECT_NEAR(renderer.GetSpriteBounds().m_Center.x, -0.1f, 1e-6f);
+    renderer.SetFlipX(true);
+    EXPECT_NEAR(renderer.GetSpriteBounds().m_Center.x, 0.1f, 1e-6f);
+    renderer.SetSprite(0);
+    EXPECT_EQ(renderer.GetSpriteBounds().m_Extent, Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(SpriteRendererTest, TwoMaterialsGiveNoNodeAndAWarningNamingTheGameObject)
+{
+    LogCapture log;
+    SpriteRenderer& renderer = MakeSpriteRenderer("Doubled");
+    renderer.SetSprite(MakeSprite().GetInstanceID());
+    renderer.SetMaterialCount(2);
+    RenderNode nodes[1] = {};
+    PageAllocator pages(MemLabel::TempJobAlloc, "SpriteNodes");
+    PageAllocatorChunk chunk(pages);
+    EXPECT_EQ(renderer.FillRenderNode(nodes, RenderNodeFillRequest{&renderer, 1.0f, 0, &chunk}), uint32_t(-1));
+    EXPECT_EQ(LogCapture::Count("Doubled has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to reset the "
+                                "SpriteRenderer's material list."),
+              1);
+}
+
+TEST_F(SpriteRendererTest, AnAlphaTextureSetsTheKeywordOnEveryMaterialAndTheSheet)
+{
+    SpriteRenderer& renderer = MakeSpriteRenderer();
+    Material& a = MakeMaterial();
+    Material& b = MakeMaterial();
+    renderer.SetMaterialCount(2);
+    renderer.SetMaterialPPtr(0, a.GetInstanceID());
+    renderer.SetMaterialPPtr(1, b.GetInstanceID());
+    auto* alpha = static_cast<Texture2D*>(
+        CreateObjectFromClassRecord(&Texture2D::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    m_Made.push_back(alpha->GetInstanceID());
+    Sprite& split = MakeSprite();
+    split.GetRenderData().alphaTexture.instanceID = alpha->GetInstanceID();
+    renderer.SetSprite(split.GetInstanceID());
+    FastPropertyName alphaTex;
+    alphaTex.Init("_AlphaTex");
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    ASSERT_NE(renderer.GetPropertySheet(), nullptr);
+    EXPECT_TRUE(renderer.GetPropertySheet()->HasProperty(alphaTex.index));
+    EXPECT_TRUE(renderer.GetPropertySheet()->HasProperty(mainTex.index));
+    for (Material* material : {&a, &b})
+        EXPECT_NE(std::string(material->GetShaderKeywords().c_str()).find("ETC1_EXTERNAL_ALPHA"), std::string::npos);
+    renderer.SetSprite(MakeSprite().GetInstanceID());
+    for (Material* material : {&a, &b})
+        EXPECT_EQ(std::string(material->GetShaderKeywords().c_str()).find("ETC1_EXTERNAL_ALPHA"), std::string::npos);
+    EXPECT_TRUE(renderer.GetPropertySheet()->HasProperty(alphaTex.index)) << "an earlier value stays";
+}
+
+TEST_F(SpriteRendererTest, TheSpriteBindsOnlyAsAReferenceCurve)
+{
+    IAnimationBinding* binding = nullptr;
+    for (const FakeAnimation::Registration& r : s_FakeAnimation.registrations)
+        if (r.classID == SpriteRenderer::kClassID && r.kind == kSpriteRendererBinding)
+            binding = r.binding;
+    ASSERT_NE(binding, nullptr);
+    AnimationBindingRecord record;
+    record.attributeID = 7;
+    EXPECT_EQ(binding->BindAttribute("m_Sprite", 0, record), 0);
+    EXPECT_EQ(binding->BindAttribute("m_Color", kBindReferenceCurve, record), 0);
+    EXPECT_EQ(binding->BindAttribute("m_Sprite", kBindReferenceCurve, record), 1);
+    EXPECT_EQ(record.attributeID, 0u);
+    SpriteRenderer& renderer = MakeSpriteRenderer();
+    Sprite& sprite = MakeSprite();
+    record.targetObject = &renderer;
+    binding->SetPPtrValue(record, sprite.GetInstanceID());
+    EXPECT_EQ(renderer.GetCachedSprite(), &sprite);
+    EXPECT_EQ(binding->GetPPtrValue(record), sprite.GetInstanceID());
+    EXPECT_EQ(binding->GetValueType(record), 213);
+}
+
+TEST_F(SpriteRendererTest, JobsDeferDirtySpritesAndNodesCarryTheSpriteData)
+{
+    SpriteRenderer& dirty = MakeSpriteRenderer("Dirty", Vector3f(-2.0f, 0.0f, 10.0f));
+    Sprite& dirtySprite = MakeSprite();
+    dirty.SetSprite(dirtySprite.GetInstanceID());
+    SpriteRenderer& clean = MakeSpriteRenderer("Clean", Vector3f(2.0f, 0.0f, 10.0f));
+    Sprite& cleanSprite = MakeSprite();
+    clean.SetSprite(cleanSprite.GetInstanceID());
+    clean.SetFlipX(true);
+    clean.SetColor(ColorRGBAf(0.5f, 0.25f, 1.0f, 0.5f));
+    for (int32_t workers : {0, 2})
+    {
+        SCOPED_TRACE(workers);
+        Sprite::MarkAllRenderDataDirty();
+        cleanSprite.GetRenderData().dirty = false;
+        RenderNodeQueue queue;
+        Prepare(queue, workers);
+        ASSERT_EQ(queue.size(), 2u);
+        if (workers > 0)
+        {
+            EXPECT_EQ(queue.GetNode(1).renderer, static_cast<BaseRenderer*>(&dirty)) << "deferred nodes come last";
+        }
+        for (size_t n = 0; n < queue.size(); ++n)
+        {
+            const RenderNode& node = queue.GetNode(n);
+            EXPECT_EQ(node.singleDraw, &DrawSpriteRenderNode);
+            EXPECT_EQ(node.batchDraw, &DrawSpriteRenderNodesBatched);
+            EXPECT_EQ(node.cleanup, &ReleaseSpriteRenderNode);
+            EXPECT_EQ(node.callbackFlags, 1);
+            const auto* data = static_cast<const SpriteNodeData*>(node.perClassData);
+            ASSERT_NE(data, nullptr);
+            const bool isClean = node.renderer == static_cast<BaseRenderer*>(&clean);
+            EXPECT_EQ(data->shared, (isClean ? cleanSprite : dirtySprite).GetRenderData().shared);
+            EXPECT_EQ(data->flipX, isClean);
+            EXPECT_EQ(data->color.g, isClean ? 0.25f : 1.0f);
+        }
+        EXPECT_EQ(cleanSprite.GetRenderData().shared->GetRefCount(), 2) << "the node holds a reference";
+        queue.Clear();
+        EXPECT_EQ(cleanSprite.GetRenderData().shared->GetRefCount(), 1) << "released with the node";
+    }
+}
+
+// ---- Sprite drawing ----
+
+class SpriteDrawTest : public RendererTest
+{
+protected:
+    ~SpriteDrawTest() override
+    {
+        SetSpriteBatchObserverForTests(nullptr, nullptr);
+        for (SharedSpriteRenderData* data : m_Shared)
+            data->Release();
+    }
+    // A sprite mesh of the vertex and index count: vertex i at (i, 2i, 0).
+    SharedSpriteRenderData* MakeShared(uint32_t vertices, uint32_t indices)
+    {
+        auto* data = new SharedSpriteRenderData();
+        data->vertices.resize(vertices);
+        for (uint32_t i = 0; i < vertices; ++i)
+            data->vertices[i] = {Vector3f(static_cast<float>(i), static_cast<float>(2 * i), 0.0f), Vector2f(0.5f, 0.25f)};
+        data->indices.resize(indices);
+        for (uint32_t i = 0; i < indices; ++i)
+            data->indices[i] = static_cast<uint16_t>(i % vertices);
+        m_Shared.push_back(data);
+        return data;
+    }
+    // count nodes of one shared mesh (or none), each moved by its index in x.
+    void MakeNodes(size_t count, SharedSpriteRenderData* shared)
+    {
+        m_Nodes.assign(count, RenderNode{});
+        m_Data.assign(count, SpriteNodeData{shared, false, false, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)});
+        m_Entries.resize(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            m_Nodes[i].worldMatrix.SetIdentity();
+            m_Nodes[i].worldMatrix.Get(0, 3) = static_cast<float>(i);
+            m_Nodes[i].perClassData = &m_Data[i];
+            m_Entries[i] = {static_cast<uint32_t>(i), 0};
+        }
+    }
+    void DrawBatched(uint32_t channels)
+    {
+        m_Draws.clear();
+        SetSpriteBatchObserverForTests(
+            [](const SpriteBatchDrawInfo& draw, void* self) { static_cast<SpriteDrawTest*>(self)->m_Draws.push_back(draw); }, this);
+        m_Device.Device().draws.clear();
+        const BatchDrawRecord record = {m_Entries.data(), static_cast<uint32_t>(m_Entries.size()), 0, nullptr};
+        DrawSpriteRenderNodesBatched(m_Nodes.data(), record, &channels);
+    }
+    std::vector<float> DrawnFloats(size_t draw, uint32_t stride, uint32_t vertices)
+    {
+        const DrawRecordingDevice::Draw& d = m_Device.Device().draws[draw];
+        return m_Device.Device().Read<float>(d.streams[0].buffer, static_cast<size_t>(d.ranges[0].baseVertex) * stride,
+                                             static_cast<size_t>(vertices) * stride / 4);
+    }
+    std::vector<uint16_t> DrawnIndices(size_t draw)
+    {
+        const DrawRecordingDevice::Draw& d = m_Device.Device().draws[draw];
+        return m_Device.Device().Read<uint16_t>(d.indexBuffer, d.ranges[0].firstIndex, d.ranges[0].indexCount);
+    }
+
+    std::vector<SharedSpriteRenderData*> m_Shared;
+    std::vector<RenderNode> m_Nodes;
+    std::vector<SpriteNodeData> m_Data;
+    std::vector<BatchEntry> m_Entries;
+    std::vector<SpriteBatchDrawInfo> m_Draws;
+};
+
+TEST_F(SpriteDrawTest, TheSingleDrawWritesTheLayoutThePassAsksFor)
+{
+    SharedSpriteRenderData* shared = MakeShared(3, 3);
+    MakeNodes(1, shared);
+    struct Row
+    {
+        uint32_t channels;
+        uint32_t stride;
+        bool flipX;
+    };
+    for (const Row& row : {Row{13, 24, false}, Row{15, 36, false}, Row{13 | 0x80, 52, true}, Row{15 | 0x80, 52, false}})
+    {
+        SCOPED_TRACE(row.channels);
+        m_Data[0].flipX = row.flipX;
+        m_Device.Device().draws.clear();
+        DrawSpriteRenderNode(m_Nodes.data(), 0, &row.channels, 0);
+        ASSERT_EQ(m_Device.Device().draws.size(), 1u);
+        EXPECT_EQ(m_Device.Device().draws[0].streams[0].stride, row.stride);
+        const std::vector<float> v = DrawnFloats(0, row.stride, 3);
+        const size_t second = row.stride / 4;
+        EXPECT_EQ(v[second], row.flipX ? -1.0f : 1.0f) << "x of vertex 1";
+        EXPECT_EQ(v[second + 1], 2.0f);
+        if (row.stride >= 36)
+        {
+            EXPECT_EQ(v[3], 0.0f);
+            EXPECT_EQ(v[4], 0.0f);
+            EXPECT_EQ(v[5], -1.0f) << "normal (0, 0, -1)";
+        }
+        if (row.stride == 52)
+        {
+            EXPECT_EQ(v[9], row.flipX ? -1.0f : 1.0f) << "tangent x";
+            EXPECT_EQ(v[12], -1.0f) << "tangent w";
+        }
+        const size_t uv = row.stride >= 36 ? 7 : 4;
+        EXPECT_EQ(v[uv], 0.5f);
+        EXPECT_EQ(v[uv + 1], 0.25f);
+    }
+    m_Data[0].shared = nullptr;
+    m_Device.Device().draws.clear();
+    const uint32_t channels = 13;
+    DrawSpriteRenderNode(m_Nodes.data(), 0, &channels, 0);
+    EXPECT_TRUE(m_Device.Device().draws.empty()) << "a node without data draws nothing";
+}
+
+TEST_F(SpriteDrawTest, BatchedPositionsAreWorldTimesLocalAndIndicesFollowEarlierVertices)
+{
+    SharedSpriteRenderData* shared = MakeShared(4, 6);
+    MakeNodes(3, shared);
+    m_Data[2].flipX = true;
+    DrawBatched(13);
+    ASSERT_EQ(m_Device.Device().draws.size(), 1u);
+    const std::vector<float> v = DrawnFloats(0, 24, 12);
+    for (uint32_t sprite = 0; sprite < 3; ++sprite)
+    {
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            const float x = (sprite == 2 ? -1.0f : 1.0f) * static_cast<float>(i) + static_cast<float>(sprite);
+            EXPECT_EQ(v[(sprite * 4 + i) * 6], x) << sprite << " " << i;
+            EXPECT_EQ(v[(sprite * 4 + i) * 6 + 1], 2.0f * static_cast<float>(i));
+        }
+    }
+    const std::vector<uint16_t> indices = DrawnIndices(0);
+    ASSERT_EQ(indices.size(), 18u);
+    EXPECT_EQ(indices[6], 4);
+    EXPECT_EQ(indices[17], 9) << "index 1 of the third sprite";
+}
+
+TEST_F(SpriteDrawTest, DrawsSplitIntoBlocksAndCloseAtTheirLimits)
+{
+    struct Row
+    {
+        const char* name;
+        size_t sprites;
+        uint32_t vertices;
+        uint32_t indices;
+        std::vector<std::vector<uint32_t>> draws; // sprites, blocks, vertices, indices
+    };
+    const std::vector<Row> rows = {
+        {"65 quads", 65, 4, 6, {{65, 2, 260, 390}}},
+        {"6000-index sprites", 7, 3, 6000, {{5, 1, 15, 30000}, {2, 1, 6, 12000}}},
+        {"8200 triangles", 8200, 3, 3, {{8129, 128, 24387, 24387}, {71, 2, 213, 213}}},
+        {"40000-vertex sprites", 2, 40000, 3, {{1, 1, 40000, 3}, {1, 1, 40000, 3}}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        MakeNodes(row.sprites, MakeShared(row.vertices, row.indices));
+        DrawBatched(13);
+        ASSERT_EQ(m_Draws.size(), row.draws.size());
+        EXPECT_EQ(m_Device.Device().draws.size(), row.draws.size()) << "one draw call per run";
+        for (size_t d = 0; d < row.draws.size(); ++d)
+        {
+            EXPECT_EQ(m_Draws[d].sprites, row.draws[d][0]) << d;
+            EXPECT_EQ(m_Draws[d].blocks, row.draws[d][1]) << d;
+            EXPECT_EQ(m_Draws[d].vertices, row.draws[d][2]) << d;
+            EXPECT_EQ(m_Draws[d].indices, row.draws[d][3]) << d;
+        }
+    }
+}
+
+TEST_F(SpriteDrawTest, NodesWithoutDataDrawNothing)
+{
+    MakeNodes(5, nullptr);
+    DrawBatched(13);
+    EXPECT_TRUE(m_Draws.empty());
+    EXPECT_TRUE(m_Device.Device().draws.empty());
+}
+
+TEST_F(SpriteDrawTest, TheTintIsConvertedToLinearOncePerSprite)
+{
+    EXPECT_EQ(SpriteVertexColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), true), 0xFFFFFFFFu);
+    EXPECT_EQ(SpriteVertexColor(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), false), 0xFFFFFFFFu);
+    // 0.214 x 255 + 0.5 truncates to 55; alpha 0.5 to 128.
+    EXPECT_EQ(SpriteVertexColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), true), 0x80373737u);
+    EXPECT_EQ(SpriteVertexColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), false), 0x80808080u);
+    EXPECT_EQ(SpriteVertexColor(ColorRGBAf(2.0f, -1.0f, 0.0f, 1.0f), false), 0xFF0000FFu) << "clamped";
 }
 } // namespace

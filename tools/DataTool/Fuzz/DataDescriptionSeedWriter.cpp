@@ -52,7 +52,7 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
     for (const char* line : {"set A title \"a longer title\"\n", "set A count -7\n", "set A inner.flag true\n", "set A inner.small -300\n",
                              "set A wide 9000000000\n", "set A ratio 1e300\n", "set A values 1\n", "set A byte 255\n"})
         seeds.emplace_back(line, line + strlen(line));
-    // Component, clip, texture and tag lines.
+    // Component, clip, texture, sprite, material and tag lines.
     for (const char* text :
          {"scene A\nasset Beep clip\nfloat m_Length 0.05\nint m_Channels 1\nend\nobject Main tag MainCamera\ncomponent Camera\n"
           "bool orthographic true\nfloat \"near clip plane\" 0.3\nRect m_NormalizedViewPortRect 0 0 1 1\nColor m_BackGroundColor 0 0 0 1\n"
@@ -64,7 +64,13 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
           "scene A\nobject P\ncomponent Widget\nfloat m_Nothing 1\nend\n",
           "scene A\nasset Title texture art/title.png mipmaps readable format rgb24 filter trilinear wrap clamp aniso 4\n"
           "asset Plain texture plain.png\nasset Far texture far.png stream format rgba32\nobject S\ncomponent SpriteRenderer\nref m_Sprite "
-          "Title\nend\n"})
+          "Title\nend\n",
+          "scene A\nasset Atlas texture atlas.png filter bilinear wrap clamp\nasset Piece sprite Atlas rect 2 2 64 64 pivot 0.5 0.25 ppu "
+          "64 "
+          "border 4 4 4 4 packed rectangle rotation flip-h\nasset Tight sprite Atlas rect 70 2 10 20 packed tight rotation rotate-90\n"
+          "asset Look material Korva/Sprite texture _MainTex Atlas color _Color 1 1 1 0.5 float _Cutoff 0.5 keyword ETC1_EXTERNAL_ALPHA\n"
+          "asset Other material 30001\nobject S\ncomponent SpriteRenderer\nref m_Sprite Piece\nrefs m_Materials Look Other\n"
+          "int m_SortingOrder 3\nend\nscript ScreenFader\nref texture Atlas\nend\n"})
         seeds.emplace_back(text, text + strlen(text));
     // Script blocks with a field of each kind the builder encodes.
     for (const char* text : {"set MonoManager m_AssemblyNames KorvaEngine.dll Game.dll\n",

@@ -40,6 +40,10 @@
 #include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -677,6 +681,92 @@ TEST_F(DataBuildTest, ATextureAssetIsItsPictureStoredAsATexture)
     {
         std::string error;
         EXPECT_FALSE(Build("scene A\n" + c.line + "\n", false, &error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// Sprite and material assets over a texture asset: the sprite's quad about
+// its pivot and its texture, the material's built-in shader and saved values,
+// and a sprite renderer referring to both; and the mistakes they name.
+TEST_F(DataBuildTest, SpriteAndMaterialAssetsReferToTheSceneTexture)
+{
+    Image picture(64, 32, kTexFormatRGBA32);
+    std::memset(picture.data, 200, static_cast<size_t>(picture.rowBytes) * 32);
+    const std::string png = (fs::path(m_Folder.Path()) / "atlas.png").string();
+    ASSERT_TRUE(EncodeImageToPNG(picture, png.c_str()));
+    ASSERT_TRUE(Build(
+        "scene A\nasset Atlas texture " + png +
+            "\nasset Piece sprite Atlas rect 2 4 32 16 pivot 0.25 0.5 ppu 16 border 1 2 3 4 packed rectangle rotation flip-h\n"
+            "asset Look material Korva/Sprite texture _MainTex Atlas color _Color 1 0.5 0.25 1 float _Cutoff 0.5 keyword B keyword A\n"
+            "asset Same material 30001\n"
+            "object Thing\ncomponent SpriteRenderer\nref m_Sprite Piece\nrefs m_Materials Look\nend\n",
+        false));
+    EnterDataFolder();
+    LogCapture log;
+    ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("sharedassets0.assets"), 0);
+    const auto at = [](int64_t id)
+    { return Object::IDToPointer(GetPersistentManager().InstanceIDFromPathAndLocalID("sharedassets0.assets", id)); };
+    auto* atlas = dynamic_cast<Texture2D*>(at(2));
+    auto* sprite = dynamic_cast<Sprite*>(at(3));
+    auto* look = dynamic_cast<Material*>(at(4));
+    auto* same = dynamic_cast<Material*>(at(5));
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(look, nullptr);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(sprite->GetRect(), Rectf(2.0f, 4.0f, 32.0f, 16.0f));
+    EXPECT_EQ(sprite->GetPixelsToUnits(), 16.0f);
+    EXPECT_EQ(sprite->GetBorder(), Vector4f(1.0f, 2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(sprite->GetOffset(), Vector2f(-8.0f, 0.0f));
+    const SpriteRenderData& rd = sprite->GetRenderData();
+    EXPECT_EQ(rd.texture.instanceID, atlas->GetInstanceID());
+    EXPECT_EQ(rd.settingsRaw, 1u | 2u | (1u << 2));
+    EXPECT_EQ(rd.uvTransform, Vector4f(16.0f, 2.0f + 8.0f, 16.0f, 4.0f + 8.0f));
+    ASSERT_EQ(rd.shared->vertices.size(), 4u);
+    EXPECT_EQ(rd.shared->vertices[0].pos, Vector3f(-0.5f, -0.5f, 0.0f));
+    EXPECT_EQ(rd.shared->vertices[3].pos, Vector3f(1.5f, 0.5f, 0.0f));
+    EXPECT_EQ(rd.shared->indices.size(), 6u);
+    Object* shader = Object::IDToPointer(look->GetShaderInstanceID());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), "Korva/Sprite");
+    EXPECT_EQ(same->GetShaderInstanceID(), look->GetShaderInstanceID());
+    EXPECT_STREQ(look->GetShaderKeywords().c_str(), "A B");
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    FastPropertyName color;
+    color.Init("_Color");
+    ASSERT_EQ(look->GetSavedProperties().m_TexEnvs.count(mainTex.index), 1u);
+    EXPECT_EQ(look->GetSavedProperties().m_TexEnvs[mainTex.index].m_Texture.instanceID, atlas->GetInstanceID());
+    EXPECT_EQ(look->GetSavedProperties().m_Colors[color.index], ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    EXPECT_EQ(look->GetSavedProperties().m_Floats.size(), 1u);
+    ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("level0"), 0);
+    dynamic_array<Object*> renderers(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(SpriteRenderer::GetClassRecordStatic(), renderers, false);
+    ASSERT_EQ(renderers.size(), 1u);
+    auto* renderer = static_cast<SpriteRenderer*>(renderers[0]);
+    EXPECT_EQ(renderer->GetSprite(), sprite->GetInstanceID());
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterial(0), look->GetInstanceID());
+
+    struct Case
+    {
+        std::string line;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"asset S sprite Atlas", "game.txt:3: expected rect, found the end of the line"},
+        {"asset S sprite Atlas rect 0 0 65 1", "game.txt:3: expected a rect inside the texture 'Atlas', found 'rect'"},
+        {"asset S sprite Missing rect 0 0 1 1", "game.txt:3: expected a texture asset of the scene, found 'Missing'"},
+        {"asset S sprite Atlas rect 0 0 1 1 ppu 0", "game.txt:3: expected a positive number of pixels per unit, found '0'"},
+        {"asset S sprite Atlas rect 0 0 1 1 rotation sideways",
+         "game.txt:3: expected a rotation (none, flip-h, flip-v, rotate-180 or rotate-90), found 'sideways'"},
+        {"asset M material Korva/Nothing", "game.txt:3: expected a built-in shader name or identifier, found 'Korva/Nothing'"},
+        {"asset M material Korva/Sprite shiny", "game.txt:3: expected a material value (texture, color, float or keyword), found 'shiny'"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(Build("scene A\nasset Atlas texture " + png + "\n" + c.line + "\n", false, &error)) << c.line;
         EXPECT_EQ(error, c.error);
     }
 }

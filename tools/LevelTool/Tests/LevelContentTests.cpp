@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -460,6 +461,51 @@ TEST(level_content, ArtWritesImagesAndSixteenBitMonoSounds)
     // The same bytes on every run.
     EXPECT_EQ(MakeArtSounds()[0].samples, MakeArtSounds()[0].samples);
     EXPECT_EQ(MakeArtImages()[0].pixels, MakeArtImages()[0].pixels);
+
+    // The atlas: every sprite image inside 512 x 512, two pixels apart and
+    // from the edges, its pixels copied (rows bottom first in its rectangle);
+    // the fade's image white.
+    const ArtAtlas atlas = MakeArtAtlas();
+    ASSERT_EQ(atlas.rects.size(), ArtAtlasSpriteNames().size());
+    for (size_t i = 0; i < atlas.rects.size(); ++i)
+    {
+        const ArtAtlasRect& a = atlas.rects[i];
+        SCOPED_TRACE(a.name);
+        EXPECT_EQ(a.name, ArtAtlasSpriteNames()[i]);
+        EXPECT_GE(a.x, kArtAtlasPadding);
+        EXPECT_GE(a.y, kArtAtlasPadding);
+        EXPECT_LE(a.x + a.width + kArtAtlasPadding, kArtAtlasSize);
+        EXPECT_LE(a.y + a.height + kArtAtlasPadding, kArtAtlasSize);
+        for (size_t j = 0; j < i; ++j)
+        {
+            const ArtAtlasRect& b = atlas.rects[j];
+            const bool apart = a.x >= b.x + b.width + kArtAtlasPadding || b.x >= a.x + a.width + kArtAtlasPadding ||
+                               a.y >= b.y + b.height + kArtAtlasPadding || b.y >= a.y + a.height + kArtAtlasPadding;
+            EXPECT_TRUE(apart) << b.name;
+        }
+        EXPECT_EQ(a.border[0], a.name == "button" ? 24 : 0);
+    }
+    const ArtAtlasRect& pickup = atlas.rects[1];
+    const int32_t pickupTop = kArtAtlasSize - pickup.y - pickup.height;
+    EXPECT_EQ(atlas.image.pixels[(static_cast<size_t>(pickupTop + 32) * kArtAtlasSize + static_cast<size_t>(pickup.x + 32)) * 4u + 3u],
+              255);
+    ArtAtlas tooSmall;
+    std::vector<ArtImage> huge(1);
+    huge[0].name = "huge";
+    huge[0].width = 600;
+    huge[0].height = 8;
+    huge[0].pixels.resize(600u * 8u * 4u);
+    EXPECT_FALSE(PackArtAtlas(huge, tooSmall, error));
+    EXPECT_EQ(error, "the atlas has no room for 'huge'");
+    const ArtImage fader = MakeFaderImage();
+    EXPECT_EQ(fader.width, 4);
+    EXPECT_EQ(fader.pixels, std::vector<uint8_t>(64, 255));
+    ASSERT_TRUE(EAGL::ReadPNGFile(folder / "art" + "/atlas.png", image, text, error)) << error;
+    EXPECT_EQ(image.width, kArtAtlasSize);
+    EXPECT_EQ(image.pixels, atlas.image.pixels);
+    EXPECT_NE(std::find(written.begin(), written.end(),
+                        "sprite pickup: x " + std::to_string(pickup.x) + ", y " + std::to_string(pickup.y) + ", 64 x 64"),
+              written.end());
 }
 } // namespace
 
@@ -544,19 +590,50 @@ TEST(level_content, ScenesAreTheFiftyEightInBuildOrderWithTheSolversBoxesAndStar
     EXPECT_NE(std::find(settings.begin(), settings.end(), "TimeManager Fixed Timestep 0.02"), settings.end());
     EXPECT_NE(std::find(settings.begin(), settings.end(), "BuildSettings usesOnMouseEvents true"), settings.end());
 
-    // The user tags in the order the tag manager numbers them.
+    // The user tags in the order the tag manager numbers them; every sprite
+    // renderer shows a sprite of its scene with the sprite material, at a
+    // sorting order no other sprite of the scene has; every camera fades in.
     std::vector<std::string> tags;
     for (const DataScene& scene : description.scenes)
     {
+        SCOPED_TRACE(scene.path);
+        std::set<std::string> orders;
+        int32_t renderers = 0;
+        int32_t faders = 0;
         for (const DataGameObject& object : scene.objects)
         {
             if (!object.tag.empty() && object.tag != "MainCamera" && std::find(tags.begin(), tags.end(), object.tag) == tags.end())
                 tags.push_back(object.tag);
             for (const DataScript& script : object.scripts)
-                EXPECT_NE(script.className, "ScreenFader") << "left out until textures are stored";
+            {
+                if (script.className != "ScreenFader")
+                    continue;
+                ++faders;
+                EXPECT_EQ(object.name, "Main");
+                EXPECT_EQ(FieldValues(script, "texture"), std::vector<std::string>{"Fader"});
+            }
             for (const DataComponent& component : object.components)
-                EXPECT_TRUE(FieldValues(component.fields, "m_Sprite").empty()) << "sprites stay null";
+            {
+                if (component.className != "SpriteRenderer")
+                    continue;
+                ++renderers;
+                const std::vector<std::string> sprite = FieldValues(component.fields, "m_Sprite");
+                ASSERT_EQ(sprite.size(), 1u) << object.name;
+                const auto asset = std::find_if(scene.assets.begin(), scene.assets.end(),
+                                                [&](const DataComponent& a) { return a.name == sprite[0] && a.className == "Sprite"; });
+                EXPECT_NE(asset, scene.assets.end()) << sprite[0];
+                EXPECT_EQ(FieldValues(component.fields, "m_Materials"), std::vector<std::string>{"SpriteMaterial"});
+                const std::vector<std::string> order = FieldValues(component.fields, "m_SortingOrder");
+                ASSERT_EQ(order.size(), 1u);
+                EXPECT_TRUE(orders.insert(order[0]).second) << object.name << " shares sorting order " << order[0];
+            }
         }
+        EXPECT_GT(renderers, 0);
+        EXPECT_EQ(faders, 1);
+        const auto material =
+            std::find_if(scene.assets.begin(), scene.assets.end(), [](const DataComponent& a) { return a.name == "SpriteMaterial"; });
+        ASSERT_NE(material, scene.assets.end());
+        EXPECT_EQ(material->material.shader, "Korva/Sprite");
     }
     EXPECT_EQ(tags, (std::vector<std::string>{"Pickup", "Obstacle"}));
 
@@ -629,6 +706,8 @@ TEST(level_content, ScenesAreTheFiftyEightInBuildOrderWithTheSolversBoxesAndStar
         ASSERT_GE(scene.assets.size(), 7u) << scene.path;
         for (const DataComponent& clip : scene.assets)
         {
+            if (clip.className != "AudioClip")
+                continue;
             const std::string bytes = ReadFileBytes(folder / (clip.name + ".wav"));
             const std::vector<uint8_t> wav(reinterpret_cast<const uint8_t*>(bytes.data()),
                                            reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size());
@@ -650,6 +729,12 @@ TEST(level_content, ScenesAreTheFiftyEightInBuildOrderWithTheSolversBoxesAndStar
         ASSERT_TRUE(ParseDataDescription(text, "game-scenes.txt", withFiles, sceneError)) << sceneError;
         for (const DataComponent& clip : withFiles.scenes.at(0).assets)
         {
+            if (clip.className == "Texture2D")
+            {
+                EXPECT_EQ(clip.texture.file.rfind(folder.Path() + "/", 0), 0u) << clip.name;
+            }
+            if (clip.className != "AudioClip")
+                continue;
             EXPECT_EQ(clip.file, folder.Path() + "/" + clip.name + ".wav");
             EXPECT_TRUE(clip.fields.fields.empty()) << clip.name;
         }

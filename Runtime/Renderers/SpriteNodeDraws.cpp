@@ -1,0 +1,285 @@
+#include "Runtime/Renderers/SpriteNodeDraws.h"
+
+#include <algorithm>
+
+#include "Runtime/Allocator/BatchAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Curves/ColorSpace.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/VertexFormat.h"
+#include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+
+namespace
+{
+constexpr uint32_t kSpriteNormalBit = 0x2;
+constexpr uint32_t kSpriteTangentBit = 0x80;
+
+SpriteBatchObserver s_SpriteBatchObserver = nullptr;
+void* s_SpriteBatchObserverData = nullptr;
+
+const SpriteNodeData* SpriteData(const RenderNode& node)
+{
+    return static_cast<const SpriteNodeData*>(node.perClassData);
+}
+
+VertexDeclaration* SpriteDeclaration(uint32_t layoutMask, uint32_t requestedChannels)
+{
+    VertexFormat* format = StaticVertexFormats::Get(layoutMask).GetVertexFormat();
+    return format != nullptr ? format->GetVertexDeclaration(requestedChannels, nullptr) : nullptr;
+}
+
+uint8_t ToByte(float value)
+{
+    const float clamped = std::clamp(value, 0.0f, 1.0f);
+    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+}
+
+void ApplySpriteNodeProperties(GfxDevice& device, const RenderNode& node)
+{
+    if (const ShaderPropertySheet* sheet = node.data.propertyOverrides)
+        device.SetShaderPropertiesShared(*sheet);
+}
+
+// The world matrix with the flips as a scale on the right.
+Matrix4x4f FlippedMatrix(const Matrix4x4f& world, bool flipX, bool flipY)
+{
+    if (!flipX && !flipY)
+        return world;
+    Matrix4x4f out = world;
+    if (flipX)
+    {
+        for (int32_t row = 0; row < 4; ++row)
+            out.Get(row, 0) = -out.Get(row, 0);
+    }
+    if (flipY)
+    {
+        for (int32_t row = 0; row < 4; ++row)
+            out.Get(row, 1) = -out.Get(row, 1);
+    }
+    return out;
+}
+
+SpriteBatchJobData* NewSpriteBatchJobData(GfxDevice& device)
+{
+    BatchAllocator batch;
+    SpriteBatchJobData* root = nullptr;
+    const int rootRecord = batch.Allocate(root, 1);
+    batch.Allocate(reinterpret_cast<void*>(offsetof(SpriteBatchJobData, set) + offsetof(DynamicGeometryJobSet, jobs)), rootRecord,
+                   kSpriteBatchBlocks, sizeof(DynamicGeometryJob), alignof(DynamicGeometryJob));
+    batch.Allocate(reinterpret_cast<void*>(offsetof(SpriteBatchJobData, blocks)), rootRecord, kSpriteBatchBlocks, sizeof(SpriteBatchBlock),
+                   16);
+    if (batch.Commit(MemLabel::TempJobAlloc) == nullptr)
+        return nullptr;
+    root->set.fence = device.CreateGeometryJobFence();
+    root->set.userData = nullptr;
+    root->linearSpace = GetActiveColorSpace() == 1;
+    return root;
+}
+
+void CloseSpriteBlock(SpriteBatchJobData& data, uint32_t blockIndex, uint32_t vertices, uint32_t indices, uint32_t stride)
+{
+    DynamicGeometryJob& job = data.set.jobs[blockIndex];
+    job = DynamicGeometryJob{nullptr, nullptr, vertices, indices, stride, 0};
+}
+} // namespace
+
+uint32_t SelectSpriteLayoutMask(uint32_t requestedChannels)
+{
+    if ((requestedChannels & kSpriteTangentBit) != 0)
+        return 143;
+    return (requestedChannels & kSpriteNormalBit) != 0 ? 15 : 13;
+}
+
+uint32_t GetSpriteLayoutStride(uint32_t layoutMask)
+{
+    return layoutMask == 143 ? 52 : layoutMask == 15 ? 36 : layoutMask == 141 ? 40 : 24;
+}
+
+uint32_t SpriteVertexColor(const ColorRGBAf& color, bool linearSpace)
+{
+    ColorRGBAf c = color;
+    if (linearSpace)
+        c = ColorRGBAf(ShaderGammaToLinear(c.r), ShaderGammaToLinear(c.g), ShaderGammaToLinear(c.b), c.a);
+    return static_cast<uint32_t>(ToByte(c.r)) | static_cast<uint32_t>(ToByte(c.g)) << 8 | static_cast<uint32_t>(ToByte(c.b)) << 16 |
+           static_cast<uint32_t>(ToByte(c.a)) << 24;
+}
+
+void DrawSpriteRenderNode(const RenderNode* nodes, uint32_t nodeIndex, const uint32_t* pass, uint32_t /*subsetIndex*/)
+{
+    const RenderNode& node = nodes[nodeIndex];
+    const SpriteNodeData* data = SpriteData(node);
+    if (data == nullptr || data->shared == nullptr)
+        return;
+    const uint32_t requested = pass != nullptr ? *pass : 13u;
+    const uint32_t layout = SelectSpriteLayoutMask(requested);
+    const uint32_t stride = GetSpriteLayoutStride(layout);
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO* vbo = device.GetDynamicVBO();
+    if (vbo == nullptr)
+        return;
+    const SharedSpriteRenderData& shared = *data->shared;
+    const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
+    const uint32_t indexCount = static_cast<uint32_t>(shared.indices.size());
+    DynamicVBOChunkHandle chunk;
+    if (!vbo->GetChunk(stride, vertexCount, indexCount, kPrimitiveTriangles, chunk))
+        return;
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    if (data->flipX)
+        matrix.Get(0, 0) = -1.0f;
+    if (data->flipY)
+        matrix.Get(1, 1) = -1.0f;
+    auto* vertices = static_cast<uint8_t*>(chunk.vertexPointer);
+    uint16_t* indices = chunk.indexPointer;
+    WriteSpriteGeometry(vertices, indices, layout, matrix, shared.vertices.data(), vertexCount, shared.indices.data(), indexCount,
+                        SpriteVertexColor(data->color, GetActiveColorSpace() == 1), 0);
+    vbo->ReleaseChunk(chunk, vertexCount, indexCount);
+    ApplySpriteNodeProperties(device, node);
+    vbo->DrawChunk(chunk, requested, layout, SpriteDeclaration(layout, requested), nullptr, 0);
+}
+
+void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass)
+{
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetWorldMatrix(identity);
+    const uint32_t requested = pass != nullptr ? *pass : 13u;
+    const uint32_t layout = SelectSpriteLayoutMask(requested);
+    const uint32_t stride = GetSpriteLayoutStride(layout);
+    VertexDeclaration* declaration = SpriteDeclaration(layout, requested);
+    if (record.count == 0)
+        return;
+
+    uint32_t next = 0;
+    while (next < record.count)
+    {
+        SpriteBatchJobData* data = NewSpriteBatchJobData(device);
+        if (data == nullptr)
+            return;
+        uint32_t blockCount = 0;
+        bool blockOpen = false;
+        uint32_t blockVertices = 0;
+        uint32_t blockIndices = 0;
+        uint32_t drawVertices = 0;
+        uint32_t drawIndices = 0;
+        uint32_t drawSprites = 0;
+        for (; next < record.count; ++next)
+        {
+            const RenderNode& node = nodes[record.entries[next].nodeIndex];
+            const SpriteNodeData* nodeData = SpriteData(node);
+            if (nodeData == nullptr || nodeData->shared == nullptr)
+                continue;
+            const SharedSpriteRenderData& shared = *nodeData->shared;
+            const uint32_t vertices = static_cast<uint32_t>(shared.vertices.size());
+            const uint32_t indices = static_cast<uint32_t>(shared.indices.size());
+            if (blockOpen && drawIndices + indices >= kSpriteBatchMaxIndices)
+                break;
+            // 16-bit indices cannot reach past this, block boundary or not.
+            if (drawSprites != 0 && drawVertices + vertices > kSpriteBatchMaxVertices)
+                break;
+            if (!blockOpen)
+            {
+                SpriteBatchBlock& block = data->blocks[blockCount];
+                block.firstVertex = drawVertices;
+                block.spriteCount = 0;
+                ++blockCount;
+                blockOpen = true;
+                blockVertices = 0;
+                blockIndices = 0;
+            }
+            SpriteBatchBlock& block = data->blocks[blockCount - 1];
+            const uint32_t slot = block.spriteCount++;
+            block.shared[slot] = nodeData->shared;
+            block.colors[slot] = nodeData->color;
+            block.layoutMasks[slot] = layout;
+            block.matrices[slot] = FlippedMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY);
+            blockVertices += vertices;
+            blockIndices += indices;
+            drawVertices += vertices;
+            drawIndices += indices;
+            ++drawSprites;
+            if (block.spriteCount == kSpritesPerBlock)
+            {
+                CloseSpriteBlock(*data, blockCount - 1, blockVertices, blockIndices, stride);
+                blockOpen = false;
+            }
+            if (blockCount == kSpriteBatchBlocks)
+            {
+                ++next;
+                break;
+            }
+        }
+        if (blockOpen)
+            CloseSpriteBlock(*data, blockCount - 1, blockVertices, blockIndices, stride);
+        if (blockCount == 0)
+        {
+            device.ReleaseGeometryJobFence(data->set.fence);
+            SpriteGeometryJobRelease(data);
+            continue;
+        }
+        const uint32_t fence = data->set.fence;
+        DynamicVBOChunkHandle chunk;
+        device.ScheduleDynamicVBOGeometryJobs(&SpriteGeometryJob, &SpriteGeometryJobRelease, &data->set, static_cast<int32_t>(blockCount),
+                                              kPrimitiveTriangles, &chunk);
+        device.SyncGeometryJob(fence);
+        if (s_SpriteBatchObserver != nullptr)
+            s_SpriteBatchObserver({drawSprites, blockCount, drawVertices, drawIndices}, s_SpriteBatchObserverData);
+        ApplySpriteNodeProperties(device, nodes[record.entries[0].nodeIndex]);
+        if (DynamicVBO* vbo = device.GetDynamicVBO())
+        {
+            const DynamicVBODrawRange range = {stride, 0, drawVertices, 0, drawIndices};
+            vbo->DrawChunk(chunk, requested, layout, declaration, &range, 1);
+        }
+    }
+}
+
+void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t blockIndex)
+{
+    auto* data = reinterpret_cast<SpriteBatchJobData*>(jobs);
+    const DynamicGeometryJob& header = jobs->jobs[blockIndex];
+    const SpriteBatchBlock& block = data->blocks[blockIndex];
+    if (header.vertexPointer == nullptr || header.indexPointer == nullptr || block.spriteCount == 0)
+        return;
+    auto* vertices = static_cast<uint8_t*>(header.vertexPointer);
+    uint16_t* indices = header.indexPointer;
+    uint32_t baseVertex = block.firstVertex;
+    for (uint32_t i = 0; i < block.spriteCount; ++i)
+    {
+        const SharedSpriteRenderData& shared = *block.shared[i];
+        const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
+        WriteSpriteGeometry(vertices, indices, block.layoutMasks[i], block.matrices[i], shared.vertices.data(), vertexCount,
+                            shared.indices.data(), static_cast<uint32_t>(shared.indices.size()),
+                            SpriteVertexColor(block.colors[i], data->linearSpace), baseVertex);
+        baseVertex += vertexCount;
+    }
+}
+
+void SpriteGeometryJobRelease(void* jobData)
+{
+    KORVA_FREE(MemLabel::TempJobAlloc, jobData);
+}
+
+void ReleaseSpriteRenderNode(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    RenderNode& node = queue.GetNodes()[nodeIndex];
+    auto* data = static_cast<SpriteNodeData*>(node.perClassData);
+    if (data != nullptr && data->shared != nullptr)
+    {
+        data->shared->Release();
+        data->shared = nullptr;
+    }
+}
+
+void SetSpriteBatchObserverForTests(SpriteBatchObserver observer, void* userData)
+{
+    s_SpriteBatchObserver = observer;
+    s_SpriteBatchObserverData = userData;
+}

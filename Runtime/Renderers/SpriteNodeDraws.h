@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Curves/Color.h"
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+class RenderNodeQueue;
+class SharedSpriteRenderData;
+struct BatchDrawRecord;
+struct RenderNode;
+
+// Drawing sprite render nodes (per-class data: a SpriteNodeData record). A
+// sprite's mesh is expanded every frame into the device's dynamic geometry in
+// the layout the pass asks for, tint and flips baked in: one node in its own
+// space under the world matrix the loop set, a run of nodes pre-transformed
+// to world space by geometry jobs of up to 64 sprites and drawn at once. On
+// the thread that runs the render loop; the jobs on workers.
+
+// The four sprite layouts: position, colour, uv (13), with normal (15), with
+// tangent (141) and with both (143). A pass that asks for tangents gets the
+// 52-byte layout of 143 whether or not it asks for normals, so the
+// declaration and the written vertices agree.
+uint32_t SelectSpriteLayoutMask(uint32_t requestedChannels);
+uint32_t GetSpriteLayoutStride(uint32_t layoutMask);
+
+// The tint as the vertices get it: r, g and b to linear in a linear colour
+// space (ShaderGammaToLinear), then to 8 bits (clamped, rounded) packed red
+// first.
+uint32_t SpriteVertexColor(const ColorRGBAf& color, bool linearSpace);
+
+// The node callbacks: the applied pass's channels, or the plain layout without a pass.
+void DrawSpriteRenderNode(const RenderNode* nodes, uint32_t nodeIndex, const uint32_t* pass, uint32_t subsetIndex);
+void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass);
+void ReleaseSpriteRenderNode(RenderNodeQueue& queue, uint32_t nodeIndex);
+
+// The batch job data of one draw: one allocation (label "TempJobAlloc") of
+// the root, 128 job headers and 128 blocks of up to 64 sprites.
+constexpr uint32_t kSpriteBatchBlocks = 128;
+constexpr uint32_t kSpritesPerBlock = 64;
+// A draw is closed before its indices reach this (but for a block's first
+// sprite) and before its vertices pass what 16-bit indices reach.
+constexpr uint32_t kSpriteBatchMaxIndices = 32000;
+constexpr uint32_t kSpriteBatchMaxVertices = 65536;
+
+struct SpriteBatchBlock
+{
+    SharedSpriteRenderData* shared[kSpritesPerBlock];
+    ColorRGBAf colors[kSpritesPerBlock];
+    uint32_t layoutMasks[kSpritesPerBlock];
+    Matrix4x4f matrices[kSpritesPerBlock];
+    uint32_t firstVertex;
+    uint32_t spriteCount;
+};
+
+struct SpriteBatchJobData
+{
+    // First, so that the device's job set pointer is the allocation.
+    DynamicGeometryJobSet set;
+    SpriteBatchBlock* blocks;
+    // Set by the device's colour space when the draw is built.
+    bool linearSpace;
+};
+
+// One block's vertices and indices; nothing without write pointers.
+void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t blockIndex);
+void SpriteGeometryJobRelease(void* jobData);
+
+// What the batched draws did, for tests: each draw's sprite, block, vertex
+// and index counts, in order.
+struct SpriteBatchDrawInfo
+{
+    uint32_t sprites;
+    uint32_t blocks;
+    uint32_t vertices;
+    uint32_t indices;
+};
+using SpriteBatchObserver = void (*)(const SpriteBatchDrawInfo& draw, void* userData);
+void SetSpriteBatchObserverForTests(SpriteBatchObserver observer, void* userData);
