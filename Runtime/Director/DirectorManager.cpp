@@ -96,6 +96,7 @@ PlayableHandleRecord* MakeHandleRecord(uint32_t version)
 {
     auto* tracked = KORVA_NEW(TrackedHandleRecord, MemLabel::Director);
     tracked->record.version = version;
+    tracked->tracking.SetData(0, tracked);
     s_AllHandleRecords->Push(&tracked->tracking);
     return &tracked->record;
 }
@@ -108,8 +109,7 @@ void FreeAllHandleRecords()
     while (node != nullptr)
     {
         AtomicNode* next = node->Next();
-        auto* tracked = reinterpret_cast<TrackedHandleRecord*>(reinterpret_cast<char*>(node) - offsetof(TrackedHandleRecord, tracking));
-        KORVA_DELETE(tracked, MemLabel::Director);
+        KORVA_DELETE(static_cast<TrackedHandleRecord*>(node->GetData(0)), MemLabel::Director);
         node = next;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <thread>
@@ -62,6 +63,8 @@ TEST_F(DirectorManagerTest, AnAllNativeGraphIsPreparedOnTheWorkersAndAManagedOne
     for (int32_t i = 0; i < 16; ++i)
     {
         RecordingPlayable* root = NewPlayable();
+        // Long enough that the workers take part while the main thread helps.
+        root->prepareSleep = std::chrono::milliseconds(2);
         RecordingPlayable* child = NewPlayable();
         Playable::Connect(child, root, 0, -1);
         roots.push_back(root);
@@ -87,11 +90,9 @@ TEST_F(DirectorManagerTest, AnAllNativeGraphIsPreparedOnTheWorkersAndAManagedOne
     std::set<std::thread::id> workers;
     for (RecordingPlayable* root : roots)
         for (const auto& call : GetJournal().Of("prepare", root))
-        {
-            EXPECT_NE(mainThread, call.thread);
-            workers.insert(call.thread);
-        }
-    EXPECT_GE(workers.size(), 1u);
+            if (call.thread != mainThread)
+                workers.insert(call.thread);
+    EXPECT_GE(workers.size(), 1u) << "prepared as jobs (the waiting main thread may take some)";
     for (const auto& call : GetJournal().Of("prepare", managedRoot))
         EXPECT_EQ(mainThread, call.thread);
     for (const auto& call : GetJournal().Of("process"))
@@ -182,9 +183,9 @@ TEST_F(DirectorManagerTest, ARegistrationFromInsideACallbackWaitsForTheNextPhase
     s_LatePlayer = &NewPlayer();
     RecordingPlayable* root = NewPlayable();
     TestDirectorPlayer& player = NewPlayer();
-    player.extraCallbacks.push_back({[](DirectorBindingList&)
+    player.extraCallbacks.push_back({[](DirectorBindingList& entries)
                                      {
-                                         if (s_LatePlayer->GetPlayRecord() == nullptr)
+                                         if (!entries.empty() && s_LatePlayer->GetPlayRecord() == nullptr)
                                              s_LatePlayer->Play(s_Late->GetHandle(), nullptr);
                                      },
                                      2});

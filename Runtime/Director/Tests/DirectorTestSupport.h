@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -67,11 +68,14 @@ class RecordingPlayable : public Playable
 {
 public:
     bool jobSafe = true;
+    std::chrono::milliseconds prepareSleep{0};
 
     bool CanRunInJobs() const override { return jobSafe && Playable::CanRunInJobs(); }
     void PrepareFrame(const FrameData& frameData, Playable* parent) override
     {
         GetJournal().Add("prepare", this, frameData.m_Time);
+        if (prepareSleep.count() > 0)
+            std::this_thread::sleep_for(prepareSleep);
         Playable::PrepareFrame(frameData, parent);
     }
     void ProcessFrame(int32_t port, const FrameData& frameData, DirectorPlayer* player, void* extra) override
