@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "InternalCallBodies.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -311,7 +312,7 @@ TEST_F(AnimationAudioBindingsTest, TheControllerComesBackAsItsWrapperOrNull)
 {
     auto* wrapper = WrapperAs<KorvaEngine_Animator>(NewStandIn<ObjectStandIns::Animator>());
     EXPECT_EQ(nullptr, KorvaEngine_Animator_get_runtimeAnimatorController(wrapper, nullptr));
-    Object& controller = NewStandIn<ObjectStandIns::RuntimeAnimatorController>();
+    Object& controller = NewStandIn<::RuntimeAnimatorController>();
     animation.controller = &controller;
     KorvaEngine_RuntimeAnimatorController* managed = KorvaEngine_Animator_get_runtimeAnimatorController(wrapper, nullptr);
     EXPECT_EQ(ScriptingWrapperFor(&controller), reinterpret_cast<ScriptingObjectPtr>(managed));
