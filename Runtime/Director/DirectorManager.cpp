@@ -191,14 +191,10 @@ struct DirectorStepSlot
     PlayerLoopStep step;
 };
 constexpr DirectorStepSlot kDirectorStepSlots[] = {
-    {PlayerLoopSlot::DirectorPrepare, &DirectorPrepareStep},
-    {PlayerLoopSlot::DirectorFixed, &DirectorFixedStep},
-    {PlayerLoopSlot::DirectorPhase0, &DirectorPhaseWhilePlaying<0>},
-    {PlayerLoopSlot::DirectorPhase1, &DirectorPhaseWhilePlaying<1>},
-    {PlayerLoopSlot::DirectorPhase2, &DirectorPhaseAlways<2>},
-    {PlayerLoopSlot::DirectorPhase3, &DirectorPhaseWhilePlaying<3>},
-    {PlayerLoopSlot::DirectorPhase4, &DirectorPhaseWhilePlaying<4>},
-    {PlayerLoopSlot::DirectorPhase5, &DirectorPhaseAlways<5>},
+    {PlayerLoopSlot::DirectorPrepare, &DirectorPrepareStep},         {PlayerLoopSlot::DirectorFixed, &DirectorFixedStep},
+    {PlayerLoopSlot::DirectorPhase0, &DirectorPhaseWhilePlaying<0>}, {PlayerLoopSlot::DirectorPhase1, &DirectorPhaseWhilePlaying<1>},
+    {PlayerLoopSlot::DirectorPhase2, &DirectorPhaseAlways<2>},       {PlayerLoopSlot::DirectorPhase3, &DirectorPhaseWhilePlaying<3>},
+    {PlayerLoopSlot::DirectorPhase4, &DirectorPhaseWhilePlaying<4>}, {PlayerLoopSlot::DirectorPhase5, &DirectorPhaseAlways<5>},
     {PlayerLoopSlot::DirectorPhase6, &DirectorRenderPhase},
 };
 static_assert(sizeof(kDirectorStepSlots) / sizeof(kDirectorStepSlots[0]) == 9, "the director owns nine frame steps");

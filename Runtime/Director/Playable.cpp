@@ -461,11 +461,12 @@ ScriptingObjectPtr Playable::CastTo(Playable& playable, ScriptingClassPtr klass)
         // A boxed value type: the handle is its first two fields.
         std::memcpy(scripting_object_unbox(object), &handle, sizeof(handle));
     }
-    else if (ScriptingMethodPtr setHandle = scripting_class_get_method_from_name(klass, "SetHandle", 1))
+    else if (ScriptingMethodPtr setHandle = scripting_class_get_method_from_name(klass, "SetHandle", -1))
     {
+        // SetHandle(int version, IntPtr record).
         ScriptingInvocation invocation(object, setHandle);
-        PlayableHandle argument = handle;
-        invocation.AddStruct(&argument);
+        invocation.AddInt(static_cast<int32_t>(handle.version));
+        invocation.AddIntPtr(reinterpret_cast<intptr_t>(handle.record));
         InvokePlayableCallback(invocation);
     }
     ScriptingExceptionPtr exception = nullptr;

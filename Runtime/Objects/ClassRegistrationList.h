@@ -52,7 +52,7 @@
     X(84, ObjectStandIns::RenderTexture, RenderTexture, "", Texture, false, false, kClassI | kClassC)                                      \
     X(89, ObjectStandIns::Cubemap, Cubemap, "", Texture2D, false, false, kClassI | kClassC)                                                \
     X(92, NoStandIn, GUILayer, "", Behaviour, false, false, kClassI | kClassC)                                                             \
-    X(93, NoStandIn, RuntimeAnimatorController, "", NamedObject, true, false, kClassNone)                                                 \
+    X(93, NoStandIn, RuntimeAnimatorController, "", NamedObject, true, false, kClassNone)                                                  \
     X(94, ObjectStandIns::ScriptMapper, ScriptMapper, "", GlobalGameManager, false, false, kClassNone)                                     \
     X(95, ObjectStandIns::Animator, Animator, "", DirectorPlayer, false, false, kClassI | kClassC)                                         \
     X(96, NoStandIn, TrailRenderer, "", Renderer, false, false, kClassI | kClassC)                                                         \

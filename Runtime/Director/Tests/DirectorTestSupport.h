@@ -152,10 +152,7 @@ struct TimeSettings
 class DirectorTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        CreateJobQueue("Korva Job System", "Worker Thread", 4);
-    }
+    static void SetUpTestSuite() { CreateJobQueue("Korva Job System", "Worker Thread", 4); }
     static void TearDownTestSuite() { DestroyJobSystem(); }
 
     void SetUp() override
