@@ -243,19 +243,19 @@ bool Playable::CanRunInJobs() const
     return m_ScriptCallbacksIndex == kCallbacksUnresolved;
 }
 
-bool Playable::HasScriptCallback(int32_t slot) const
+ScriptingMethodPtr Playable::ScriptCallback(int32_t slot) const
 {
     if (m_ScriptCallbacksIndex < 1 || m_ScriptObject == nullptr)
-        return false;
+        return nullptr;
     const DirectorManager* manager = GetDirectorManagerPtr();
-    return manager != nullptr && manager->GetScriptCallbacks(m_ScriptCallbacksIndex)[slot] != nullptr;
+    return manager != nullptr ? manager->GetScriptCallbacks(m_ScriptCallbacksIndex)[slot] : nullptr;
 }
 
 void Playable::PrepareFrame(const FrameData& frameData, Playable* /*parent*/)
 {
-    if (!HasScriptCallback(DirectorManager::kPrepareFrame))
+    ScriptingMethodPtr method = ScriptCallback(DirectorManager::kPrepareFrame);
+    if (method == nullptr)
         return;
-    ScriptingMethodPtr method = GetDirectorManager().GetScriptCallbacks(m_ScriptCallbacksIndex)[DirectorManager::kPrepareFrame];
     ManagedFrameData managed = ToManagedFrameData(frameData);
     ScriptingInvocation invocation(m_ScriptObject, method);
     invocation.AddStruct(&managed);
@@ -274,9 +274,8 @@ double Playable::GetDuration() const
 
 void Playable::SetTime(double time)
 {
-    if (HasScriptCallback(DirectorManager::kOnSetTime))
+    if (ScriptingMethodPtr method = ScriptCallback(DirectorManager::kOnSetTime))
     {
-        ScriptingMethodPtr method = GetDirectorManager().GetScriptCallbacks(m_ScriptCallbacksIndex)[DirectorManager::kOnSetTime];
         ScriptingInvocation invocation(m_ScriptObject, method);
         invocation.AddFloat(static_cast<float>(time));
         InvokePlayableCallback(invocation);
@@ -294,9 +293,8 @@ double Playable::GetTime() const
 void Playable::SetPlayState(uint32_t state)
 {
     m_PlayState = state;
-    if (HasScriptCallback(DirectorManager::kOnSetPlayState))
+    if (ScriptingMethodPtr method = ScriptCallback(DirectorManager::kOnSetPlayState))
     {
-        ScriptingMethodPtr method = GetDirectorManager().GetScriptCallbacks(m_ScriptCallbacksIndex)[DirectorManager::kOnSetPlayState];
         ScriptingInvocation invocation(m_ScriptObject, method);
         invocation.AddEnum(static_cast<int32_t>(state));
         InvokePlayableCallback(invocation);
@@ -322,9 +320,9 @@ void Playable::ProcessFrame(int32_t /*outputPort*/, const FrameData& frameData, 
 {
     if (m_ScriptCallbacksIndex == kCallbacksUnresolved && m_ScriptObject != nullptr)
         m_ScriptCallbacksIndex = GetDirectorManager().GetScriptCallbacksIndex(scripting_object_get_class(m_ScriptObject));
-    if (!HasScriptCallback(DirectorManager::kProcessFrame))
+    ScriptingMethodPtr method = ScriptCallback(DirectorManager::kProcessFrame);
+    if (method == nullptr)
         return;
-    ScriptingMethodPtr method = GetDirectorManager().GetScriptCallbacks(m_ScriptCallbacksIndex)[DirectorManager::kProcessFrame];
     ManagedFrameData managed = ToManagedFrameData(frameData);
     ScriptingInvocation invocation(m_ScriptObject, method);
     invocation.AddStruct(&managed);
@@ -346,9 +344,8 @@ bool Playable::IsOfScriptClass(ScriptingClassPtr klass) const
 
 void Playable::OnDestroy()
 {
-    if (HasScriptCallback(DirectorManager::kOnDestroy))
+    if (ScriptingMethodPtr method = ScriptCallback(DirectorManager::kOnDestroy))
     {
-        ScriptingMethodPtr method = GetDirectorManager().GetScriptCallbacks(m_ScriptCallbacksIndex)[DirectorManager::kOnDestroy];
         ScriptingInvocation invocation(m_ScriptObject, method);
         InvokePlayableCallback(invocation);
     }

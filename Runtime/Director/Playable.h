@@ -183,8 +183,8 @@ private:
     static constexpr uint16_t kFlagDestroying = 1u << 0;
     friend class DirectorManager;
 
-    // Calls callback slot (0 to 4) of the resolved entry with the arguments.
-    bool HasScriptCallback(int32_t slot) const;
+    // The method of a callback slot (0 to 4) of the resolved entry, or null.
+    ScriptingMethodPtr ScriptCallback(int32_t slot) const;
 
     ScriptingObjectPtr m_ScriptObject = nullptr;
     PlayableNode* m_Node = nullptr;

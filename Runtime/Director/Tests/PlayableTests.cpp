@@ -261,6 +261,24 @@ void RecordVisit(void* userData, Playable& playable, Playable*, void*, void*, vo
     static_cast<std::vector<const Playable*>*>(userData)->push_back(&playable);
 }
 
+// The playables a walk called back, in order, and its hash.
+struct WalkResult
+{
+    std::vector<const Playable*> order;
+    uint64_t hash;
+};
+
+WalkResult Walk(Playable* root, bool followPlayingInputs)
+{
+    WalkResult result;
+    PlayableGraphVisitor visitor;
+    visitor.callback = &RecordVisit;
+    visitor.followPlayingInputs = followPlayingInputs;
+    PlayableGraphVisitor::Traverse(visitor, &result.order, root, nullptr, nullptr, nullptr, nullptr, 1.0f);
+    result.hash = visitor.graphHash;
+    return result;
+}
+
 TEST_F(PlayableWalkTest, APlayableReachedTwiceIsVisitedOncePerPath)
 {
     // root -> a (0.5) -> shared (0.5); root -> b (1) -> shared (0.25)
@@ -277,17 +295,10 @@ TEST_F(PlayableWalkTest, APlayableReachedTwiceIsVisitedOncePerPath)
     a->SetInputWeight(0, 0.5f);
     b->SetInputWeight(0, 0.25f);
 
-    PlayableGraphVisitor visitor;
-    visitor.callback = &RecordVisit;
-    visitor.followPlayingInputs = true;
-    std::vector<const Playable*> order;
-    PlayableGraphVisitor::Traverse(visitor, &order, root, nullptr, nullptr, nullptr, nullptr, 1.0f);
-    EXPECT_EQ((std::vector<const Playable*>{root, a, shared, b, shared}), order);
+    EXPECT_EQ((std::vector<const Playable*>{root, a, shared, b, shared}), Walk(root, true).order);
     // A path whose product is 0 still walks (the input plays) but calls nothing.
     b->SetInputWeight(0, 0.0f);
-    order.clear();
-    PlayableGraphVisitor::Traverse(visitor, &order, root, nullptr, nullptr, nullptr, nullptr, 1.0f);
-    EXPECT_EQ((std::vector<const Playable*>{root, a, shared, b}), order);
+    EXPECT_EQ((std::vector<const Playable*>{root, a, shared, b}), Walk(root, true).order);
     b->SetInputConnection(nullptr, 0);
     DestroyAll({root, shared});
 }
@@ -304,30 +315,13 @@ TEST_F(PlayableWalkTest, FollowingPlayingInputsVisitsAZeroWeightInputWithoutCall
     for (bool follow : {true, false})
     {
         SCOPED_TRACE(follow);
-        std::vector<const Playable*> order;
-        PlayableGraphVisitor visitor;
-        visitor.callback = &RecordVisit;
-        visitor.followPlayingInputs = follow;
-        PlayableGraphVisitor::Traverse(visitor, &order, root, nullptr, nullptr, nullptr, nullptr, 1.0f);
-        EXPECT_EQ(std::vector<const Playable*>{root}, order) << "a zero product calls nothing";
+        const WalkResult walk = Walk(root, follow);
+        EXPECT_EQ(std::vector<const Playable*>{root}, walk.order) << "a zero product calls nothing";
         // The walk reached 'below' only when following: its port then counts.
-        PlayableGraphVisitor bare;
-        bare.callback = &RecordVisit;
-        bare.followPlayingInputs = false;
-        std::vector<const Playable*> ignored;
-        PlayableGraphVisitor::Traverse(bare, &ignored, root, nullptr, nullptr, nullptr, nullptr, 1.0f);
-        EXPECT_EQ(follow, visitor.graphHash != bare.graphHash);
+        EXPECT_EQ(follow, walk.hash != Walk(root, false).hash);
     }
     muted->SetPlayState(0);
-    PlayableGraphVisitor visitor;
-    visitor.callback = &RecordVisit;
-    visitor.followPlayingInputs = true;
-    std::vector<const Playable*> order;
-    PlayableGraphVisitor::Traverse(visitor, &order, root, nullptr, nullptr, nullptr, nullptr, 1.0f);
-    const uint64_t pausedHash = visitor.graphHash;
-    visitor.followPlayingInputs = false;
-    PlayableGraphVisitor::Traverse(visitor, &order, root, nullptr, nullptr, nullptr, nullptr, 1.0f);
-    EXPECT_EQ(pausedHash, visitor.graphHash) << "a paused input at weight 0 is skipped either way";
+    EXPECT_EQ(Walk(root, true).hash, Walk(root, false).hash) << "a paused input at weight 0 is skipped either way";
     Playable::Destroy(root);
 }
 
@@ -341,14 +335,7 @@ TEST_F(PlayableWalkTest, TheHashFollowsPortOrderAndIgnoresEmptyPorts)
     forward->SetInputConnection(second, -1);
     backward->SetInputConnection(second, -1);
     backward->SetInputConnection(first, -1);
-    auto hashOf = [](Playable* root)
-    {
-        PlayableGraphVisitor visitor;
-        visitor.callback = &RecordVisit;
-        std::vector<const Playable*> order;
-        PlayableGraphVisitor::Traverse(visitor, &order, root, nullptr, nullptr, nullptr, nullptr, 1.0f);
-        return visitor.graphHash;
-    };
+    auto hashOf = [](Playable* root) { return Walk(root, false).hash; };
     const uint64_t forwardHash = hashOf(forward);
     EXPECT_NE(forwardHash, hashOf(backward));
     const uint64_t k = PlayableGraphVisitor::kHashMultiplier;
