@@ -7,16 +7,11 @@
 
 namespace
 {
-void JournalPlayableLine(const char* line)
-{
-    Fixtures_Journal_Add(reinterpret_cast<System_String*>(tarvic::vm::String::New(line)), TV_METHOD(Fixtures.Journal::Add(System.String)));
-}
-
-void JournalPlayableTime(const char* what, double time)
+System_String* PlayableLine(const char* what, double time)
 {
     char line[64];
     std::snprintf(line, sizeof(line), "%s %g", what, time);
-    JournalPlayableLine(line);
+    return reinterpret_cast<System_String*>(tarvic::vm::String::New(line));
 }
 } // namespace
 
@@ -25,7 +20,7 @@ TV_BODY(Test_CountingPlayable_PrepareFrame)
     TV_METHOD_INIT(Test_CountingPlayable_PrepareFrame);
     (void)self;
     (void)method;
-    JournalPlayableTime("PrepareFrame", info.m_Time);
+    Fixtures_Journal_Add(PlayableLine("PrepareFrame", info.m_Time), TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Test_CountingPlayable_ProcessFrame)
@@ -34,7 +29,7 @@ TV_BODY(Test_CountingPlayable_ProcessFrame)
     (void)self;
     (void)method;
     (void)playerData;
-    JournalPlayableTime("ProcessFrame", info.m_Time);
+    Fixtures_Journal_Add(PlayableLine("ProcessFrame", info.m_Time), TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Test_CountingPlayable_OnSetTime)
@@ -42,7 +37,7 @@ TV_BODY(Test_CountingPlayable_OnSetTime)
     TV_METHOD_INIT(Test_CountingPlayable_OnSetTime);
     (void)self;
     (void)method;
-    JournalPlayableTime("OnSetTime", static_cast<double>(localTime));
+    Fixtures_Journal_Add(PlayableLine("OnSetTime", static_cast<double>(localTime)), TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Test_CountingPlayable_OnDestroy)
@@ -50,7 +45,8 @@ TV_BODY(Test_CountingPlayable_OnDestroy)
     TV_METHOD_INIT(Test_CountingPlayable_OnDestroy);
     (void)self;
     (void)method;
-    JournalPlayableLine("OnDestroy");
+    Fixtures_Journal_Add(reinterpret_cast<System_String*>(tarvic::vm::String::New("OnDestroy")),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Test_SilentPlayable_Unrelated)
