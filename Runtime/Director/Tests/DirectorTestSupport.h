@@ -69,10 +69,14 @@ class RecordingPlayable : public Playable
 public:
     bool jobSafe = true;
     std::chrono::milliseconds prepareSleep{0};
+    // Written unguarded by every prepare, as a real playable writes its own
+    // times: two threads preparing one playable race here.
+    double preparedTime = 0.0;
 
     bool CanRunInJobs() const override { return jobSafe && Playable::CanRunInJobs(); }
     void PrepareFrame(const FrameData& frameData, Playable* parent) override
     {
+        preparedTime = frameData.m_Time;
         GetJournal().Add("prepare", this, frameData.m_Time);
         if (prepareSleep.count() > 0)
             std::this_thread::sleep_for(prepareSleep);
