@@ -586,8 +586,9 @@ int16_t DirectorManager::GetScriptCallbacksIndex(ScriptingClassPtr klass)
     ScriptingClassPtr root = klass;
     while (ScriptingClassPtr parent = scripting_class_get_parent(root))
         root = parent;
+    // A generic class instance is keyed by the first class below it that is none.
     ScriptingClassPtr key = klass;
-    while (key != root && scripting_class_is_generic(key))
+    while (key != root && scripting_class_is_inflated(key))
         key = scripting_class_get_parent(key);
     if (auto found = m_ScriptClassMap.find(key); found != m_ScriptClassMap.end())
         return found->second;

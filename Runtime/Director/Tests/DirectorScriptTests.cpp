@@ -136,6 +136,20 @@ TEST_F(DirectorScriptTest, AClassWithoutCallbacksMapsToMinusOne)
     EXPECT_NE(nullptr, methods[DirectorManager::kOnDestroy]);
 }
 
+TEST_F(DirectorScriptTest, AGenericInstanceResolvesThroughItsParent)
+{
+    ScriptingClassPtr closed = FixtureClass("Test", "ClosedCountingPlayable");
+    ASSERT_NE(nullptr, closed);
+    ScriptingClassPtr instance = scripting_class_get_parent(closed);
+    ASSERT_TRUE(scripting_class_is_inflated(instance));
+    DirectorManager& manager = GetDirectorManager();
+    const int16_t counting = manager.GetScriptCallbacksIndex(FixtureClass("Test", "CountingPlayable"));
+    EXPECT_EQ(counting, manager.GetScriptCallbacksIndex(instance)) << "keyed by the parent below the outermost ancestor";
+    const int16_t own = manager.GetScriptCallbacksIndex(closed);
+    EXPECT_NE(counting, own);
+    EXPECT_NE(nullptr, manager.GetScriptCallbacks(own)[DirectorManager::kOnSetPlayState]) << "found in its generic parent";
+}
+
 TEST_F(DirectorScriptTest, CastToAnswersNullForAnotherClassAndGivesAValueTypeItsHandle)
 {
     auto* mixer = KORVA_NEW(Playable, MemLabel::Director);
