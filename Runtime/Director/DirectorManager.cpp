@@ -42,9 +42,27 @@ struct TrackedHandleRecord
     AtomicNode tracking;
 };
 
-// The frame's deltas of time modes 0, 1 and 2, and the fixed delta.
+// The frame's deltas of time modes 0, 1 and 2, the fixed delta and the time
+// scale, read on the main thread before the advance jobs run: the time
+// manager is a main-thread object.
 float s_ModeDeltas[3] = {0.0f, 0.0f, 0.0f};
 float s_FixedDelta = 0.0f;
+float s_AdvanceTimeScale = 1.0f;
+
+float CurrentTimeScale()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetTimeScale() : 1.0f;
+}
+
+void AdvanceFrameData(FrameData& frameData, float delta, float timeScale)
+{
+    frameData.m_Flags = 0;
+    frameData.m_TimeScale = timeScale;
+    frameData.m_UpdateId += 1;
+    frameData.m_LastTime = frameData.m_Time;
+    frameData.m_Time = frameData.m_Time + static_cast<double>(delta);
+}
 
 AtomicStack* MakeDirectorQueue()
 {
@@ -220,7 +238,7 @@ void AdvanceRecordJob(void* userData, unsigned index)
     float delta = s_FixedDelta;
     if (!job.fixed)
         delta = record.m_TimeMode <= 2 ? s_ModeDeltas[record.m_TimeMode] : 0.0f;
-    DirectorManager::AdvanceRecordTime(record, delta);
+    AdvanceFrameData(record.m_FrameData, delta, s_AdvanceTimeScale);
 }
 
 void PrepareBindingJob(void* userData, unsigned index)
@@ -461,13 +479,7 @@ void DirectorManager::ForgetPlayer(DirectorPlayer& player)
 
 void DirectorManager::AdvanceRecordTime(DirectorPlayRecord& record, float delta)
 {
-    FrameData& frameData = record.m_FrameData;
-    frameData.m_Flags = 0;
-    const TimeManager* time = GetTimeManager();
-    frameData.m_TimeScale = time != nullptr ? time->GetTimeScale() : 1.0f;
-    frameData.m_UpdateId += 1;
-    frameData.m_LastTime = frameData.m_Time;
-    frameData.m_Time = frameData.m_Time + static_cast<double>(delta);
+    AdvanceFrameData(record.m_FrameData, delta, CurrentTimeScale());
 }
 
 void DirectorManager::AdvanceVariableStep()
@@ -479,6 +491,7 @@ void DirectorManager::AdvanceVariableStep()
     s_ModeDeltas[0] = scaled;
     s_ModeDeltas[1] = scaled;
     s_ModeDeltas[2] = time != nullptr ? static_cast<float>(time->GetUnscaledDeltaTime()) : 0.0f;
+    s_AdvanceTimeScale = CurrentTimeScale();
     DirectorAdvanceJob job{m_VariableStepRecords.data(), false};
     JobFence fence;
     ScheduleJobForEach(fence, &AdvanceRecordJob, &job, static_cast<int32_t>(m_VariableStepRecords.size()), nullptr, kJobFlagReady);
@@ -491,6 +504,7 @@ void DirectorManager::AdvanceFixedStep()
         return;
     const TimeManager* time = GetTimeManager();
     s_FixedDelta = time != nullptr ? time->GetFixedDeltaTime() : 0.0f;
+    s_AdvanceTimeScale = CurrentTimeScale();
     DirectorAdvanceJob job{m_FixedStepRecords.data(), true};
     JobFence fence;
     ScheduleJobForEach(fence, &AdvanceRecordJob, &job, static_cast<int32_t>(m_FixedStepRecords.size()), nullptr, kJobFlagReady);

@@ -100,7 +100,8 @@ public:
     void UnregisterRecord(DirectorPlayRecord& record);
     // Unregisters at once every variable-step record whose only player it is.
     void ForgetPlayer(DirectorPlayer& player);
-    // Any thread, on a record no other thread touches meanwhile.
+    // Main thread (it reads the time manager's time scale); the frame steps
+    // advance their records in jobs with the scale read before.
     static void AdvanceRecordTime(DirectorPlayRecord& record, float delta);
     void RunPhase(int32_t phase);
     // Any thread: prepares the entry's graph and notices a changed hash.
