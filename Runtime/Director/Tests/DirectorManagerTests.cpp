@@ -10,8 +10,10 @@
 
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Director/Tests/DirectorTestSupport.h"
+#include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/PlayerLoopSlots.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace
@@ -325,6 +327,14 @@ TEST_F(DirectorManagerTest, TheTimeAdvancesByTheFrameDeltaAndSetTimeSetsIt)
 TEST_F(DirectorManagerTest, TheStoredFormIsTheBehaviourPartAlignedTo4)
 {
     EXPECT_EQ(64u, sizeof(DirectorPlayer));
-    EXPECT_STREQ("DirectorPlayer", DirectorPlayer::GetTypeString());
+    TestDirectorPlayer& player = NewPlayer();
+    player.SetEnabled(true);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectBytes(static_cast<DirectorPlayer&>(player), bytes));
+    // The component's game object reference (none: 12 zero bytes), the enabled
+    // byte, then alignment to 4.
+    std::vector<uint8_t> expected(12, 0);
+    expected.insert(expected.end(), {1, 0, 0, 0});
+    EXPECT_EQ(expected, bytes);
 }
 } // namespace
