@@ -25,7 +25,6 @@ struct PlayableNodePoolState
     AtomicStack* free[PlayableNode::kSizeClassCount] = {};
     std::atomic<int32_t> allocated[PlayableNode::kSizeClassCount] = {};
     std::atomic<int32_t> inUse[PlayableNode::kSizeClassCount] = {};
-    std::atomic<int32_t> freeCount[PlayableNode::kSizeClassCount] = {};
     std::atomic<uint32_t> refillRequested{0};
     bool created = false;
 };
@@ -42,7 +41,6 @@ PlayableNode* MakePlayableNode(int32_t sizeClass)
 
 void PushFreePlayableNode(PlayableNode* node)
 {
-    s_PlayableNodePool.freeCount[node->sizeClass].fetch_add(1);
     s_PlayableNodePool.free[node->sizeClass]->Push(node);
 }
 
@@ -64,7 +62,6 @@ void PlayableNodePool::Create()
         s_PlayableNodePool.free[n] = new (storage) AtomicStack();
         s_PlayableNodePool.allocated[n] = 0;
         s_PlayableNodePool.inUse[n] = 0;
-        s_PlayableNodePool.freeCount[n] = 0;
     }
     s_PlayableNodePool.refillRequested = 0;
     s_PlayableNodePool.created = true;
@@ -96,7 +93,6 @@ PlayableNode* PlayableNodePool::Acquire(int32_t sizeClass)
     PlayableNode* node = static_cast<PlayableNode*>(s_PlayableNodePool.free[sizeClass]->Pop());
     if (node != nullptr)
     {
-        s_PlayableNodePool.freeCount[sizeClass].fetch_sub(1);
         s_PlayableNodePool.inUse[sizeClass].fetch_add(1);
     }
     else
@@ -163,7 +159,8 @@ int32_t PlayableNodePool::GetInUseCount(int32_t sizeClass)
 
 int32_t PlayableNodePool::GetFreeCount(int32_t sizeClass)
 {
-    return s_PlayableNodePool.freeCount[sizeClass].load();
+    // Every node of a class is either lent or on its free list.
+    return s_PlayableNodePool.allocated[sizeClass].load() - s_PlayableNodePool.inUse[sizeClass].load();
 }
 
 bool PlayableNodePool::IsRefillRequested()
@@ -243,10 +240,8 @@ bool Playable::CanRunInJobs() const
     return m_ScriptCallbacksIndex == kCallbacksUnresolved;
 }
 
-ScriptingMethodPtr Playable::ScriptCallback(int32_t slot) const
+ScriptingMethodPtr Playable::ResolvedScriptCallback(int32_t slot) const
 {
-    if (m_ScriptCallbacksIndex < 1 || m_ScriptObject == nullptr)
-        return nullptr;
     const DirectorManager* manager = GetDirectorManagerPtr();
     return manager != nullptr ? manager->GetScriptCallbacks(m_ScriptCallbacksIndex)[slot] : nullptr;
 }
@@ -512,7 +507,8 @@ void PlayableGraphVisitor::Traverse(PlayableGraphVisitor& visitor, void* userDat
         const uint64_t term = reinterpret_cast<uintptr_t>(input.source) * kHashMultiplier;
         const uint32_t rotation = static_cast<uint32_t>((k + 1) % 64);
         visitor.graphHash ^= rotation == 0 ? term : (term << rotation) | (term >> (64 - rotation));
-        if ((input.source->GetPlayState() == Playable::kPlayStatePlaying && visitor.followPlayingInputs) || input.weight > 0.0f)
+        // The weight first: it spares the play-state call on most inputs.
+        if (input.weight > 0.0f || (visitor.followPlayingInputs && input.source->GetPlayState() == Playable::kPlayStatePlaying))
             Traverse(visitor, userData, input.source, playable, first, second, third, input.weight * weight);
     }
 }

@@ -184,7 +184,12 @@ private:
     friend class DirectorManager;
 
     // The method of a callback slot (0 to 4) of the resolved entry, or null.
-    ScriptingMethodPtr ScriptCallback(int32_t slot) const;
+    // Inline: every native playable of a walk asks.
+    ScriptingMethodPtr ScriptCallback(int32_t slot) const
+    {
+        return m_ScriptCallbacksIndex < 1 || m_ScriptObject == nullptr ? nullptr : ResolvedScriptCallback(slot);
+    }
+    ScriptingMethodPtr ResolvedScriptCallback(int32_t slot) const;
 
     ScriptingObjectPtr m_ScriptObject = nullptr;
     PlayableNode* m_Node = nullptr;

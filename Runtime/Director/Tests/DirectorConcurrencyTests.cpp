@@ -51,8 +51,20 @@ TEST_F(DirectorConcurrencyTest, TheNodePoolKeepsItsCountsUnderFourThreads)
         });
     for (int32_t n = 0; n < PlayableNode::kSizeClassCount; ++n)
     {
-        EXPECT_EQ(0, PlayableNodePool::GetInUseCount(n)) << n;
-        EXPECT_EQ(PlayableNodePool::GetAllocatedCount(n), PlayableNodePool::GetFreeCount(n)) << n;
+        SCOPED_TRACE(n);
+        EXPECT_EQ(0, PlayableNodePool::GetInUseCount(n));
+        // Every node made is on the free list once: as many come back out
+        // without a new one, and the next is new.
+        const int32_t allocated = PlayableNodePool::GetAllocatedCount(n);
+        std::set<PlayableNode*> taken;
+        for (int32_t i = 0; i < allocated; ++i)
+            taken.insert(PlayableNodePool::Acquire(n));
+        EXPECT_EQ(static_cast<size_t>(allocated), taken.size());
+        EXPECT_EQ(allocated, PlayableNodePool::GetAllocatedCount(n));
+        taken.insert(PlayableNodePool::Acquire(n));
+        EXPECT_EQ(allocated + 1, PlayableNodePool::GetAllocatedCount(n));
+        for (PlayableNode* node : taken)
+            PlayableNodePool::Release(node);
     }
     EXPECT_TRUE(PlayableNodePool::IsRefillRequested());
 }
