@@ -21,8 +21,6 @@
 
 namespace
 {
-constexpr const char* kDirectorSourceFile = "Runtime/Director/DirectorManager.cpp";
-
 DirectorManager* s_DirectorManager = nullptr;
 
 // The queues beside the manager: lock-free stacks of small items (label
@@ -268,12 +266,12 @@ void DirectorPlayRecord::Bind(DirectorPlayRecord& record, Playable* playable, Di
 {
     if (playable == nullptr)
     {
-        LogMessage("The playable you are trying to bind is null.", 0, kDirectorSourceFile, __LINE__, kLogModeError);
+        LogMessage("The playable you are trying to bind is null.", 0, "", __LINE__, kLogModeError);
         return;
     }
     if (player == nullptr)
     {
-        LogMessage("The player you are trying to bind is null.", 0, kDirectorSourceFile, __LINE__, kLogModeError);
+        LogMessage("The player you are trying to bind is null.", 0, "", __LINE__, kLogModeError);
         return;
     }
     record.m_Players.push_back(player);

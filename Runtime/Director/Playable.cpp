@@ -172,11 +172,10 @@ bool PlayableNodePool::IsRefillRequested()
 
 namespace
 {
-constexpr const char* kPlayableSourceFile = "Runtime/Director/Playable.cpp";
-
+// Errors without object context or file, as the engine logs its own.
 void LogPlayableError(const EngineString& message, int32_t line)
 {
-    LogMessage(message, 0, kPlayableSourceFile, line, kLogModeError);
+    LogMessage(message, 0, "", line, kLogModeError);
 }
 
 // Calls one of the five script callbacks; an exception is logged.
