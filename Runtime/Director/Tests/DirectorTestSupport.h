@@ -96,6 +96,22 @@ inline RecordingPlayable* NewPlayable()
     return playable;
 }
 
+// root <- child <- grandchild, each through input 0 at weight 1.
+struct PlayableChain
+{
+    RecordingPlayable* root;
+    RecordingPlayable* child;
+    RecordingPlayable* grandchild;
+};
+
+inline PlayableChain NewChain()
+{
+    PlayableChain chain{NewPlayable(), NewPlayable(), NewPlayable()};
+    Playable::Connect(chain.child, chain.root, 0, -1);
+    Playable::Connect(chain.grandchild, chain.child, 0, -1);
+    return chain;
+}
+
 // The test-only director player: its update phase, time mode and callbacks
 // are the test's choice.
 class TestDirectorPlayer : public DirectorPlayer

@@ -202,11 +202,7 @@ using PlayableDestructionTest = DirectorTest;
 
 TEST_F(PlayableDestructionTest, DestroyingARootDestroysItsSubtreeAtTheNextPhaseRun)
 {
-    RecordingPlayable* root = NewPlayable();
-    RecordingPlayable* middle = NewPlayable();
-    RecordingPlayable* leaf = NewPlayable();
-    Playable::Connect(middle, root, 0, -1);
-    Playable::Connect(leaf, middle, 0, -1);
+    const auto [root, middle, leaf] = director_testing::NewChain();
     const PlayableHandle leafHandle = leaf->GetHandle();
 
     Playable::Destroy(root);
@@ -305,11 +301,7 @@ TEST_F(PlayableWalkTest, APlayableReachedTwiceIsVisitedOncePerPath)
 
 TEST_F(PlayableWalkTest, FollowingPlayingInputsVisitsAZeroWeightInputWithoutCallingIt)
 {
-    RecordingPlayable* root = NewPlayable();
-    RecordingPlayable* muted = NewPlayable();
-    RecordingPlayable* below = NewPlayable();
-    Playable::Connect(muted, root, 0, -1);
-    Playable::Connect(below, muted, 0, -1);
+    const auto [root, muted, below] = director_testing::NewChain();
     root->SetInputWeight(0, 0.0f);
 
     for (bool follow : {true, false})
@@ -352,11 +344,7 @@ TEST_F(PlayableWalkTest, TheHashFollowsPortOrderAndIgnoresEmptyPorts)
 
 TEST_F(PlayableWalkTest, TimeAndPlayStateReachTheWholeGraph)
 {
-    RecordingPlayable* root = NewPlayable();
-    RecordingPlayable* child = NewPlayable();
-    RecordingPlayable* grandchild = NewPlayable();
-    Playable::Connect(child, root, 0, -1);
-    Playable::Connect(grandchild, child, 0, -1);
+    const auto [root, child, grandchild] = director_testing::NewChain();
     root->SetPlayState(0);
     EXPECT_EQ(0u, grandchild->GetPlayState());
     root->SetTime(1.5);
