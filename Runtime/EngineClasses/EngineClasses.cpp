@@ -1,5 +1,6 @@
 #include "Runtime/EngineClasses/EngineClasses.h"
 
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Input/InputManager.h"
@@ -122,6 +124,10 @@ void RegisterEngineClassImplementations()
                            MakeClassImplementation<SampleClip>({&SampleClip::InitializeClass, nullptr, &SampleClip::CleanupClass}));
     SetClassImplementation(AudioClip::kClassID, "AudioClip",
                            MakeClassImplementation<AudioClip>({&AudioClip::InitializeClass, nullptr, &AudioClip::CleanupClass}));
+    // The director's player base and the controller base, both abstract.
+    SetClassImplementation(DirectorPlayer::kClassID, "DirectorPlayer", MakeClassImplementation<DirectorPlayer>());
+    SetClassImplementation(RuntimeAnimatorController::kClassID, "RuntimeAnimatorController",
+                           MakeClassImplementation<RuntimeAnimatorController>());
     RegisterTextClassImplementations();
     RegisterTextureClassImplementations();
     // The renderers held as data until rendering exists.

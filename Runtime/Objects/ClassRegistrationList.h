@@ -52,7 +52,7 @@
     X(84, ObjectStandIns::RenderTexture, RenderTexture, "", Texture, false, false, kClassI | kClassC)                                      \
     X(89, ObjectStandIns::Cubemap, Cubemap, "", Texture2D, false, false, kClassI | kClassC)                                                \
     X(92, NoStandIn, GUILayer, "", Behaviour, false, false, kClassI | kClassC)                                                             \
-    X(93, ObjectStandIns::RuntimeAnimatorController, RuntimeAnimatorController, "", NamedObject, true, false, kClassNone)                  \
+    X(93, NoStandIn, RuntimeAnimatorController, "", NamedObject, true, false, kClassNone)                                                  \
     X(94, ObjectStandIns::ScriptMapper, ScriptMapper, "", GlobalGameManager, false, false, kClassNone)                                     \
     X(95, ObjectStandIns::Animator, Animator, "", DirectorPlayer, false, false, kClassI | kClassC)                                         \
     X(96, NoStandIn, TrailRenderer, "", Renderer, false, false, kClassI | kClassC)                                                         \
@@ -89,7 +89,7 @@
     X(301, ObjectStandIns::CloudWebServicesManager, CloudWebServicesManager, "", GlobalGameManager, false, false, kClassNone)              \
     X(303, ObjectStandIns::KorvaAnalyticsManager, KorvaAnalyticsManager, "", GlobalGameManager, false, false, kClassNone)                  \
     X(310, ObjectStandIns::KorvaConnectSettings, KorvaConnectSettings, "", GlobalGameManager, false, false, kClassNone)                    \
-    X(320, ObjectStandIns::DirectorPlayer, DirectorPlayer, "", Behaviour, true, false, kClassNone)
+    X(320, NoStandIn, DirectorPlayer, "", Behaviour, true, false, kClassNone)
 
 // The C++ type column of a class without a stand-in.
 struct NoStandIn;

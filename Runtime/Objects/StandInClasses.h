@@ -60,8 +60,9 @@ KORVA_STAND_IN_CLASS(RectTransform, Transform)
 KORVA_STAND_IN_CLASS(MonoBehaviour, Behaviour)
 KORVA_STAND_IN_CLASS(FlareLayer, Behaviour)
 KORVA_STAND_IN_CLASS(NetworkView, Behaviour)
-KORVA_STAND_IN_CLASS(DirectorPlayer, Behaviour)
-KORVA_STAND_IN_CLASS(Animator, DirectorPlayer)
+// Registered below DirectorPlayer, whose real class lives above this module:
+// a stand-in below a replaced class, so its factory makes nothing.
+KORVA_STAND_IN_CLASS(Animator, Behaviour)
 namespace UI
 {
 KORVA_STAND_IN_CLASS(Canvas, Behaviour)
@@ -75,7 +76,6 @@ KORVA_STAND_IN_CLASS(Cubemap, Texture2D)
 KORVA_STAND_IN_CLASS(RenderTexture, Texture)
 KORVA_STAND_IN_CLASS(Texture3D, Texture)
 KORVA_STAND_IN_CLASS(Texture2DArray, Texture)
-KORVA_STAND_IN_CLASS(RuntimeAnimatorController, NamedObject)
 namespace TextRendering
 {
 KORVA_STAND_IN_CLASS(Font, NamedObject)

@@ -33,14 +33,14 @@ void WritePlayableHandle(DirectorPlayableLayout* address, const PlayableHandle& 
     korva::bindings::WriteValue(address, handle);
 }
 
-// The playable of a handle that must be valid. A valid node has its playable;
-// one without raises as a null reference rather than being used.
+// The playable of a handle that must be valid. A valid record has its
+// playable; one without raises as a null reference rather than being used.
 Playable& ValidatedPlayable(const PlayableHandle& handle)
 {
     CheckPlayableHandle(handle);
-    if (handle.node->playable == nullptr)
+    if (handle.record->playable == nullptr)
         RaiseNullReferenceException("(null)");
-    return *handle.node->playable;
+    return *handle.record->playable;
 }
 
 Playable& ValidatedPlayable(const DirectorPlayableLayout* address)
@@ -52,10 +52,10 @@ Playable& ValidatedPlayable(const DirectorPlayableLayout* address)
 PlayableHandle PlayableHandleOf(Playable* playable)
 {
     AnimationServices& animation = GetAnimationServices();
-    PlayableNode* node = playable != nullptr ? animation.GetNode(*playable) : nullptr;
-    if (node == nullptr)
+    PlayableHandleRecord* record = playable != nullptr ? animation.GetHandleRecord(*playable) : nullptr;
+    if (record == nullptr)
         return animation.GetNullHandle();
-    return {node, node->version};
+    return {record, record->version};
 }
 
 bool PlayableAllows(const Playable& playable, uint32_t forbidden)
@@ -74,7 +74,7 @@ void CheckPlayableHandle(const PlayableHandle& handle)
     if (handle.version == 0)
         RaiseInvalidOperationException(
             "This playable is invalid. To create a valid playable, please use the Create method for your playable type");
-    if (handle.node == nullptr)
+    if (handle.record == nullptr)
         RaiseNullReferenceException(
             "This playable is null. Call IsValid() on playables to verify that they are valid before calling methods on them.");
     if (!handle.IsValid())
@@ -86,9 +86,9 @@ void CheckPlayableArgument(const PlayableHandle& handle, bool nullAllowed)
     if (handle.version == 0)
         RaiseArgumentException(
             "The playable passed as an argument is invalid. To create a valid playable, please use the appropriate Create method");
-    if (handle.node != nullptr && !handle.IsValid())
+    if (handle.record != nullptr && !handle.IsValid())
         RaiseInvalidOperationException("The playable passed as an argument is invalid. It may have been deleted.");
-    if (handle.node == nullptr && !nullAllowed)
+    if (handle.record == nullptr && !nullAllowed)
         RaiseArgumentNullException(
             "The playable passed as an argument is null. Call IsValid() on playables to verify that they are valid before you use them.");
 }
@@ -187,15 +187,15 @@ namespace korva::icalls::KorvaEngine::Experimental::Director::Playables
 {
 System_Object* CastToInternal(System_Type* castType, intptr_t handle, int32_t version)
 {
-    auto* node = reinterpret_cast<PlayableNode*>(handle);
-    if (node == nullptr)
+    auto* record = reinterpret_cast<PlayableHandleRecord*>(handle);
+    if (record == nullptr)
         RaiseNullReferenceException("(null)");
-    if (node->version != version)
+    if (record->version != static_cast<uint32_t>(version))
         return nullptr;
-    if (node->playable == nullptr || castType == nullptr)
+    if (record->playable == nullptr || castType == nullptr)
         RaiseNullReferenceException("(null)");
     ScriptingClassPtr klass = scripting_class_from_system_type(reinterpret_cast<ScriptingObjectPtr>(castType));
-    ScriptingObjectPtr cast = GetAnimationServices().CastTo(*node->playable, klass);
+    ScriptingObjectPtr cast = GetAnimationServices().CastTo(*record->playable, klass);
     if (cast == nullptr)
         RaiseInvalidCastException("Invalid cast between unrelated Playable types");
     return bindings::AsLayout<System_Object>(cast);
@@ -211,7 +211,7 @@ void INTERNAL_CALL_InternalDestroy(DirectorPlayableLayout* playable)
         return;
     }
     GetAnimationServices().Destroy(node);
-    ++handle.node->version;
+    ++handle.record->version;
 }
 
 int32_t INTERNAL_CALL_ConnectInternal(DirectorPlayableLayout* source, DirectorPlayableLayout* target, int32_t sourceOutputPort,
@@ -225,7 +225,7 @@ int32_t INTERNAL_CALL_ConnectInternal(DirectorPlayableLayout* source, DirectorPl
         LogPlayableRefusal(kPlayableInputsRefused, kPlayableConnectRefusedLogLine);
         return 0;
     }
-    ::Playable* sourcePlayable = sourceHandle.node != nullptr ? sourceHandle.node->playable : nullptr;
+    ::Playable* sourcePlayable = sourceHandle.record != nullptr ? sourceHandle.record->playable : nullptr;
     return bindings::BooleanResult(GetAnimationServices().Connect(sourcePlayable, targetPlayable, sourceOutputPort, targetInputPort));
 }
 

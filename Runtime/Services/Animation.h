@@ -5,29 +5,30 @@
 #include "Runtime/Allocator/MemoryLabel.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Strings/EngineString.h"
+#include "Runtime/Threads/AtomicNode.h"
 
 class Object;
-// A node's payload in the director's playable graph; the animation module
-// defines it.
+// A node of the director's playable graph (Runtime/Director).
 class Playable;
 
-// What a playable handle points at. The animation module makes one for a
-// playable on its first handle and keeps it after the playable is destroyed:
-// destroying moves the version on, so that every copy of an old handle reads
-// as stale instead of reaching freed memory.
-struct PlayableNode
+// What a playable handle points at: a link of the director's lock-free free
+// list, a version and the playable. The director gives a playable its record on
+// its first handle and never frees it while the engine runs: destroying the
+// playable through a script moves the version on, so that every copy of an old
+// handle reads as stale instead of reaching freed memory.
+struct PlayableHandleRecord : AtomicNode
 {
+    uint32_t version = 0;
     Playable* playable = nullptr;
-    int32_t version = 0;
 };
 
 // A handle as scripts hold it (the managed Playable), passed by address.
 struct PlayableHandle
 {
-    PlayableNode* node = nullptr;
-    int32_t version = 0;
+    PlayableHandleRecord* record = nullptr;
+    uint32_t version = 0;
 
-    bool IsValid() const { return node != nullptr && node->version == version; }
+    bool IsValid() const { return record != nullptr && record->version == version; }
 };
 static_assert(sizeof(PlayableHandle) == 16, "a playable handle crosses as 16 bytes");
 
@@ -83,8 +84,8 @@ public:
     virtual Playable* GetInput(const Playable&, int32_t /*index*/) { return nullptr; }
     virtual Playable* GetOutput(const Playable&, int32_t /*index*/) { return nullptr; }
     virtual float GetInputWeight(const Playable&, int32_t /*index*/) { return 0.0f; }
-    // The playable's node, made on first use.
-    virtual PlayableNode* GetNode(Playable&) { return nullptr; }
+    // The playable's handle record, made on first use.
+    virtual PlayableHandleRecord* GetHandleRecord(Playable&) { return nullptr; }
 
     virtual int32_t GetPlayState(const Playable&) { return 0; }
     virtual void SetPlayState(Playable&, int32_t /*state*/) {}
@@ -96,7 +97,8 @@ public:
     // A new playable of the kind in memory of the label (the generic mixer is
     // kind 3); null when none can be made.
     virtual Playable* CreatePlayable(MemoryLabel /*label*/, int32_t /*kind*/) { return nullptr; }
-    // Destroys the playable; its node stays, and the caller moves its version on.
+    // Destroys the playable; its handle record stays, and the caller moves its
+    // version on.
     virtual void Destroy(Playable&) {}
     // Connects the source (null for none) to the target's input; logs
     // "Cannot connect output %d, it is already connected" and answers false
@@ -112,7 +114,7 @@ public:
     // when the playable is not of that class.
     virtual ScriptingObjectPtr CastTo(Playable&, ScriptingClassPtr /*klass*/) { return nullptr; }
 
-    // The handle given for "no playable": no node, version 10.
+    // The handle given for "no playable": no record, version 10.
     virtual PlayableHandle GetNullHandle() { return {nullptr, 10}; }
 };
 

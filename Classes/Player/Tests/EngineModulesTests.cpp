@@ -68,7 +68,7 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         "Audio: IAudio",
         "Physics: IPhysics, IRaycast",
         "Physics2D: IPhysics2D",
-        "Animation: AnimationServices, IAnimation",
+        "Animation: IAnimation",
         "Analytics: AnalyticsServices",
         "IMGUI: IMGUIServices, IIMGUI",
         "Canvas: CanvasServices",

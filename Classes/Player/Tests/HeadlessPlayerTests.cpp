@@ -1871,6 +1871,36 @@ TEST_F(FieldProbeTest, TheOpenURLProbeLogsTheURLItOpens)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "OpenURL: https://example.invalid/x"), 1) << result.out;
 }
 
+// A script builds a playable graph through the managed API: the counts and
+// weights it reads back, the two refusals the director logs, and a destroyed
+// mixer's handle that reads as invalid.
+TEST_F(FieldProbeTest, TheGraphProbeBuildsAPlayableGraph)
+{
+    const std::string bundle = BuildProbe("playables", KORVA_PLAY_MANAGED, false, false, KORVA_PLAYABLES_DESCRIPTION);
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "3", "--fake", "log"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    const std::vector<std::string> lines = LinesBeforeTheSummary(result.out);
+    const std::vector<std::string> expected = {
+        "connect 1",
+        "inputs 1",
+        "outputs 1",
+        "weight 1",
+        "weight 0.5",
+        "weight past the inputs 0",
+        "Cannot connect output 0, it is already connected, the tree topology will be invalid. Disconnect it first",
+        "second target 0",
+        "Attempt to disconnect invalid input (3)",
+        "valid 0",
+    };
+    // In this order; the log entries' own lines come between them.
+    auto at = lines.begin();
+    for (const std::string& line : expected)
+    {
+        at = std::find(at, lines.end(), line);
+        ASSERT_NE(at, lines.end()) << line << "\n" << result.out;
+    }
+}
+
 // The build settings' graphics APIs choose the device: OpenGL ES 3 by
 // default, OpenGL ES 2 when listed first, nothing for Metal alone (its
 // framework is not on this system).

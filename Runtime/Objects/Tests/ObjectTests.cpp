@@ -285,27 +285,50 @@ TEST(ObjectCreation, NothingIsMadeOrRegisteredWithoutAnObject)
 
 // Every concrete class of the list is made by its class ID with the identifier at
 // offset 8; abstract classes make nothing, and so does a class whose code lives
-// above the object model, which this program does not install, saying so.
+// above the object model, which this program does not install, saying so. A
+// stand-in below such a class makes nothing either, silently.
 TEST(ObjectCreation, EveryListedClassByClassID)
 {
     struct Listed
     {
         int32_t classID;
         const char* name;
+        const char* base;
         bool isAbstract;
         bool hasStandIn;
     };
     const Listed list[] = {
 #define KORVA_LISTED(classID, Type, name, classNamespace, base, isAbstract, flag2, callbacks)                                              \
-    {classID, #name, isAbstract, !std::is_same_v<Type, NoStandIn>},
+    {classID, #name, #base, isAbstract, !std::is_same_v<Type, NoStandIn>},
         KORVA_REGISTERED_CLASS_LIST(KORVA_LISTED)
 #undef KORVA_LISTED
+    };
+    // Whether every listed base up to Object has a stand-in.
+    const auto basesStandIn = [&list](const char* base)
+    {
+        while (std::string(base) != "Object")
+        {
+            const Listed* found = nullptr;
+            for (const Listed& candidate : list)
+                if (std::string(candidate.name) == base)
+                    found = &candidate;
+            if (found == nullptr || !found->hasStandIn)
+                return false;
+            base = found->base;
+        }
+        return true;
     };
     for (const Listed& c : list)
     {
         SCOPED_TRACE(c.name);
         LogCapture log;
         Object* object = CreateObjectFromClassRecord(FindClassByClassID(c.classID), 0, MemLabel::BaseObject, kCreateObjectDefault);
+        if (c.hasStandIn && !c.isAbstract && !basesStandIn(c.base))
+        {
+            EXPECT_EQ(object, nullptr);
+            EXPECT_TRUE(LogCapture::Messages().empty());
+            continue;
+        }
         if (c.isAbstract || !c.hasStandIn)
         {
             EXPECT_EQ(object, nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "InternalCallBodies.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -33,11 +34,11 @@ using DirectorPlayable = KorvaEngine_Experimental_Director_Playable;
 
 // ---- The fake animation module -------------------------------------------------------
 
-// A playable of the fake graph: the node its handles point at, its ports and
+// A playable of the fake graph: the record its handles point at, its ports and
 // values.
 struct FakePlayable
 {
-    PlayableNode node;
+    PlayableHandleRecord record;
     uint32_t flags = 0;
     std::vector<FakePlayable*> inputs;
     std::vector<float> weights;
@@ -76,18 +77,18 @@ public:
         int32_t inputPort;
     };
 
-    // A playable with version 1 whose node is made on the first handle.
+    // A playable with version 1 whose record is made on the first handle.
     FakePlayable& NewPlayable()
     {
         FakePlayable& playable = playables.emplace_back();
-        playable.node.version = 1;
+        playable.record.version = 1;
         return playable;
     }
 
     PlayableHandle HandleOf(FakePlayable& playable)
     {
-        playable.node.playable = reinterpret_cast<Playable*>(&playable);
-        return {&playable.node, playable.node.version};
+        playable.record.playable = reinterpret_cast<Playable*>(&playable);
+        return {&playable.record, playable.record.version};
     }
 
     Object* GetRuntimeAnimatorController(Object&) override { return controller; }
@@ -118,11 +119,11 @@ public:
     {
         return AsFake(playable).weights.at(static_cast<size_t>(index));
     }
-    PlayableNode* GetNode(Playable& playable) override
+    PlayableHandleRecord* GetHandleRecord(Playable& playable) override
     {
         FakePlayable& fake = AsFake(playable);
-        fake.node.playable = &playable;
-        return &fake.node;
+        fake.record.playable = &playable;
+        return &fake.record;
     }
     int32_t GetPlayState(const Playable& playable) override { return AsFake(playable).playState; }
     void SetPlayState(Playable& playable, int32_t state) override { AsFake(playable).playState = state; }
@@ -140,7 +141,7 @@ public:
     {
         FakePlayable& fake = AsFake(playable);
         ++fake.destroyed;
-        fake.node.playable = nullptr;
+        fake.record.playable = nullptr;
     }
     bool Connect(Playable* source, Playable& target, int32_t outputPort, int32_t inputPort) override
     {
@@ -311,7 +312,7 @@ TEST_F(AnimationAudioBindingsTest, TheControllerComesBackAsItsWrapperOrNull)
 {
     auto* wrapper = WrapperAs<KorvaEngine_Animator>(NewStandIn<ObjectStandIns::Animator>());
     EXPECT_EQ(nullptr, KorvaEngine_Animator_get_runtimeAnimatorController(wrapper, nullptr));
-    Object& controller = NewStandIn<ObjectStandIns::RuntimeAnimatorController>();
+    Object& controller = NewStandIn<::RuntimeAnimatorController>();
     animation.controller = &controller;
     KorvaEngine_RuntimeAnimatorController* managed = KorvaEngine_Animator_get_runtimeAnimatorController(wrapper, nullptr);
     EXPECT_EQ(ScriptingWrapperFor(&controller), reinterpret_cast<ScriptingObjectPtr>(managed));
@@ -470,7 +471,7 @@ TEST_F(AnimationAudioBindingsTest, EveryValidatedPlayableCallRejectsDefaultNullA
 {
     FakePlayable& stale = animation.NewPlayable();
     PlayableHandle staleHandle = animation.HandleOf(stale);
-    ++stale.node.version;
+    ++stale.record.version;
     FakePlayable& valid = animation.NewPlayable();
     const DirectorPlayable validManaged = Managed(animation.HandleOf(valid));
 
@@ -554,7 +555,7 @@ TEST_F(AnimationAudioBindingsTest, DestroyingAPlayableInvalidatesEveryCopyOfItsH
 
     KorvaEngine_Experimental_Director_Playables_INTERNAL_CALL_InternalDestroy(&first, nullptr);
     EXPECT_EQ(1, playable.destroyed);
-    EXPECT_EQ(handle.version + 1, playable.node.version);
+    EXPECT_EQ(handle.version + 1, playable.record.version);
     EXPECT_FALSE(KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_IsValidInternal(&copy, nullptr));
     const module_bindings_testing::Raised raised =
         RaisedBy([&] { KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetTimeInternal(&copy, nullptr); });
@@ -562,7 +563,7 @@ TEST_F(AnimationAudioBindingsTest, DestroyingAPlayableInvalidatesEveryCopyOfItsH
     EXPECT_EQ("This playable is invalid. It may have been deleted.", raised.message);
     EXPECT_EQ(nullptr, KorvaEngine_Experimental_Director_Playables_CastToInternal(
                            reinterpret_cast<System_Type*>(GetScriptingTypeObjectOfClass(behaviour_testing::EngineClass("Object"))),
-                           reinterpret_cast<intptr_t>(handle.node), handle.version, nullptr))
+                           reinterpret_cast<intptr_t>(handle.record), handle.version, nullptr))
         << "a stale version casts to null";
     EXPECT_EQ("InvalidOperationException",
               RaisedBy([&] { KorvaEngine_Experimental_Director_Playables_INTERNAL_CALL_InternalDestroy(&first, nullptr); }).className);
@@ -573,7 +574,7 @@ TEST_F(AnimationAudioBindingsTest, PortsOutsideTheListOrUnconnectedGiveTheNullHa
 {
     FakePlayable& mixer = animation.NewPlayable();
     FakePlayable& clip = animation.NewPlayable();
-    clip.node.version = 7;
+    clip.record.version = 7;
     mixer.inputs = {nullptr, &clip};
     mixer.weights = {0.25f, 0.75f};
     mixer.outputs = {&clip};
@@ -584,27 +585,27 @@ TEST_F(AnimationAudioBindingsTest, PortsOutsideTheListOrUnconnectedGiveTheNullHa
     {
         int32_t index;
         bool output;
-        PlayableNode* node;
-        int32_t version;
+        PlayableHandleRecord* record;
+        uint32_t version;
         float weight;
     };
     const Case cases[] = {
-        {-1, false, none.node, none.version, 0.0f},
-        {0, false, none.node, none.version, 0.25f},
-        {1, false, &clip.node, 7, 0.75f},
-        {2, false, none.node, none.version, 0.0f},
-        {0, true, &clip.node, 7, 0.0f},
-        {1, true, none.node, none.version, 0.0f},
+        {-1, false, none.record, none.version, 0.0f},
+        {0, false, none.record, none.version, 0.25f},
+        {1, false, &clip.record, 7, 0.75f},
+        {2, false, none.record, none.version, 0.0f},
+        {0, true, &clip.record, 7, 0.0f},
+        {1, true, none.record, none.version, 0.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << (c.output ? "output " : "input ") << c.index);
-        DirectorPlayable out = Managed({&mixer.node, 99});
+        DirectorPlayable out = Managed({&mixer.record, 99});
         if (c.output)
             KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetOutputInternal(&managed, c.index, &out, nullptr);
         else
             KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_GetInputInternal(&managed, c.index, &out, nullptr);
-        EXPECT_EQ(c.node, Native(out).node);
+        EXPECT_EQ(c.record, Native(out).record);
         EXPECT_EQ(c.version, Native(out).version);
         if (!c.output)
         {
@@ -697,7 +698,7 @@ TEST_F(AnimationAudioBindingsTest, ConnectChecksItsSourceAsAnArgumentThatMayBeNo
     DirectorPlayable targetManaged = Managed(animation.HandleOf(target));
     DirectorPlayable sourceManaged = Managed(animation.HandleOf(source));
     DirectorPlayable goneManaged = Managed(animation.HandleOf(gone));
-    ++gone.node.version;
+    ++gone.record.version;
     DirectorPlayable defaultManaged = Managed({nullptr, 0});
     DirectorPlayable none = Managed(animation.GetNullHandle());
 
@@ -739,14 +740,14 @@ TEST_F(AnimationAudioBindingsTest, AMixerIsMadeInDirectorMemoryAndWithoutAModule
     EXPECT_EQ(MemLabel::Director, animation.createdLabel);
     EXPECT_EQ(3, animation.createdKind);
     ASSERT_EQ(1u, animation.playables.size());
-    EXPECT_EQ(&animation.playables[0].node, Native(made).node);
-    EXPECT_EQ(1, Native(made).version);
+    EXPECT_EQ(&animation.playables[0].record, Native(made).record);
+    EXPECT_EQ(1u, Native(made).version);
     EXPECT_TRUE(KorvaEngine_Experimental_Director_Playable_INTERNAL_CALL_IsValidInternal(&made, nullptr));
 
     SetAnimationServices(nullptr);
     KorvaEngine_Experimental_Director_GenericMixerPlayable_InternalCreate(&made, nullptr);
-    EXPECT_EQ(nullptr, Native(made).node);
-    EXPECT_EQ(10, Native(made).version);
+    EXPECT_EQ(nullptr, Native(made).record);
+    EXPECT_EQ(10u, Native(made).version);
 }
 
 TEST_F(AnimationAudioBindingsTest, CastsGiveTheModulesObjectOrRaise)
@@ -762,8 +763,8 @@ TEST_F(AnimationAudioBindingsTest, CastsGiveTheModulesObjectOrRaise)
     playable.castClass = mixerClass;
     const PlayableHandle handle = animation.HandleOf(playable);
     FakePlayable& empty = animation.NewPlayable();
-    empty.node.playable = nullptr;
-    const auto node = reinterpret_cast<intptr_t>(handle.node);
+    empty.record.playable = nullptr;
+    const auto node = reinterpret_cast<intptr_t>(handle.record);
 
     System_Object* cast = KorvaEngine_Experimental_Director_Playables_CastToInternal(mixerType, node, handle.version, nullptr);
     ASSERT_NE(nullptr, cast);
@@ -777,8 +778,8 @@ TEST_F(AnimationAudioBindingsTest, CastsGiveTheModulesObjectOrRaise)
         {"node without playable",
          [&]
          {
-             KorvaEngine_Experimental_Director_Playables_CastToInternal(mixerType, reinterpret_cast<intptr_t>(&empty.node),
-                                                                        empty.node.version, nullptr);
+             KorvaEngine_Experimental_Director_Playables_CastToInternal(mixerType, reinterpret_cast<intptr_t>(&empty.record),
+                                                                        empty.record.version, nullptr);
          },
          "NullReferenceException", "(null)"},
         {"no type", [&] { KorvaEngine_Experimental_Director_Playables_CastToInternal(nullptr, node, handle.version, nullptr); },

@@ -137,7 +137,7 @@ private:
 // with its weight.
 struct WrappersNode
 {
-    PlayableNode node;
+    PlayableHandleRecord record;
     std::vector<WrappersNode*> inputs;
     std::vector<float> weights;
 };
@@ -148,10 +148,10 @@ public:
     // A live handle of the node, as the managed value holds it.
     KorvaEngine_Experimental_Director_Playable HandleOf(WrappersNode& fake)
     {
-        fake.node.version = 1;
-        fake.node.playable = reinterpret_cast<Playable*>(&fake);
+        fake.record.version = 1;
+        fake.record.playable = reinterpret_cast<Playable*>(&fake);
         KorvaEngine_Experimental_Director_Playable value{};
-        value.m_Handle = reinterpret_cast<intptr_t>(&fake.node);
+        value.m_Handle = reinterpret_cast<intptr_t>(&fake.record);
         value.m_Version = 1;
         return value;
     }
@@ -163,12 +163,12 @@ public:
     {
         return reinterpret_cast<Playable*>(Of(playable).inputs.at(static_cast<size_t>(index)));
     }
-    PlayableNode* GetNode(Playable& playable) override { return &Of(playable).node; }
+    PlayableHandleRecord* GetHandleRecord(Playable& playable) override { return &Of(playable).record; }
     Playable* CreatePlayable(MemoryLabel, int32_t kind) override
     {
         createdKinds.push_back(kind);
         HandleOf(made);
-        return made.node.playable;
+        return made.record.playable;
     }
     void Destroy(Playable& playable) override { destroyed.push_back(&Of(playable)); }
     bool Connect(Playable* source, Playable& target, int32_t, int32_t inputPort) override
@@ -721,7 +721,7 @@ TEST_F(ApiWrappers, GenericMixersAreMadeInPlaceAndGoStaleTogetherWhenDestroyed)
     EXPECT_EQ((std::vector<int32_t>{3}), m_Animation.createdKinds);
     KorvaEngine_Experimental_Director_Playable playable =
         KorvaEngine_Experimental_Director_GenericMixerPlayable_op_Implicit(mixer, nullptr);
-    EXPECT_EQ(reinterpret_cast<intptr_t>(&m_Animation.made.node), playable.m_Handle);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(&m_Animation.made.record), playable.m_Handle);
     EXPECT_EQ(1, playable.m_Version);
 
     KorvaEngine_Experimental_Director_GenericMixerPlayable copy = mixer;

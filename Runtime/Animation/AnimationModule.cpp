@@ -1,0 +1,72 @@
+#include "Runtime/Animation/AnimationModule.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Director/Playable.h"
+#include "Runtime/Services/Animation.h"
+
+namespace
+{
+constexpr int32_t kGenericMixerKind = 3;
+
+class AnimationPage final : public AnimationServices
+{
+public:
+    uint32_t GetPermissionFlags(const Playable& playable) override { return playable.GetApiRestrictions(); }
+    int32_t GetInputCount(const Playable& playable) override { return playable.GetInputCount(); }
+    int32_t GetOutputCount(const Playable& playable) override { return playable.GetOutputCount(); }
+    Playable* GetInput(const Playable& playable, int32_t index) override
+    {
+        return index >= 0 && index < playable.GetInputCount() ? playable.GetInput(index) : nullptr;
+    }
+    Playable* GetOutput(const Playable& playable, int32_t index) override
+    {
+        return index >= 0 && index < playable.GetOutputCount() ? playable.GetOutput(index) : nullptr;
+    }
+    float GetInputWeight(const Playable& playable, int32_t index) override { return playable.GetInputWeight(index); }
+    PlayableHandleRecord* GetHandleRecord(Playable& playable) override { return playable.GetHandle().record; }
+
+    int32_t GetPlayState(const Playable& playable) override { return static_cast<int32_t>(playable.GetPlayState()); }
+    void SetPlayState(Playable& playable, int32_t state) override { playable.SetPlayState(static_cast<uint32_t>(state)); }
+    double GetTime(const Playable& playable) override { return playable.GetTime(); }
+    void SetTime(Playable& playable, double time) override { playable.SetTime(time); }
+    double GetDuration(const Playable& playable) override { return playable.GetDuration(); }
+    void SetDuration(Playable& playable, double duration) override { playable.SetDuration(duration); }
+
+    // Only the generic mixer is made here; the animation playables come with
+    // their own module parts.
+    Playable* CreatePlayable(MemoryLabel, int32_t kind) override
+    {
+        if (kind != kGenericMixerKind)
+            return nullptr;
+        auto* playable = KORVA_NEW(Playable, MemLabel::Director);
+        playable->Init(nullptr, static_cast<uint32_t>(kGenericMixerKind));
+        return playable;
+    }
+    void Destroy(Playable& playable) override { Playable::Destroy(&playable); }
+    bool Connect(Playable* source, Playable& target, int32_t sourceOutputPort, int32_t targetInputPort) override
+    {
+        return Playable::Connect(source, &target, sourceOutputPort, targetInputPort);
+    }
+    void Disconnect(Playable& playable, int32_t inputPort) override { Playable::Disconnect(playable, inputPort); }
+    void SetInputWeight(Playable& playable, int32_t index, float weight) override { playable.SetInputWeight(index, weight); }
+    ScriptingObjectPtr CastTo(Playable& playable, ScriptingClassPtr klass) override { return Playable::CastTo(playable, klass); }
+};
+} // namespace
+
+AnimationServices& GetAnimationPage()
+{
+    static AnimationPage s_Page;
+    return s_Page;
+}
+
+void RegisterAnimationModule()
+{
+    if (IsDefaultAnimationServices())
+        SetAnimationServices(&GetAnimationPage());
+}
+
+void RemoveAnimationModule()
+{
+    if (&GetAnimationServices() == &GetAnimationPage())
+        SetAnimationServices(nullptr);
+}

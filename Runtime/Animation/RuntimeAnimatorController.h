@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Tags/NamedObject.h"
+
+// The runtime's controller data and the bindings of a controller's animation
+// set; the animation runtime and the Animator's bindings define them.
+namespace vorbelt
+{
+struct ControllerConstant;
+}
+struct AnimationSetBindings;
+
+// The abstract base of every controller asset an Animator plays. No concrete
+// controller is registered yet: a concrete one answers its constant and its
+// animation-set bindings and keeps its user list. Main thread.
+class RuntimeAnimatorController : public NamedObject
+{
+    KORVA_DECLARE_OBJECT_CLASS(RuntimeAnimatorController, NamedObject)
+
+public:
+    static constexpr int32_t kClassID = ClassID::kRuntimeAnimatorController;
+    static const char* GetTypeString() { return "RuntimeAnimatorController"; }
+
+    RuntimeAnimatorController(MemoryLabel label, ObjectCreationMode mode);
+    ~RuntimeAnimatorController() override;
+
+    static void InitializeClass() {}
+    static void CleanupClass() {}
+    static void PostInitializeClass() {}
+
+    // The runtime's constant of the controller; the Animator passes true.
+    virtual vorbelt::ControllerConstant* GetControllerConstant(bool forEvaluation);
+    // Owned by the controller and shared by every Animator that plays it.
+    virtual AnimationSetBindings* GetAnimationSetBindings();
+
+    // The objects that use the controller, so that a change reaches them; a
+    // user links itself when it binds and unlinks when it tears down.
+    void AddUser(Object& user);
+    void RemoveUser(Object& user);
+    const dynamic_array<Object*>& GetUsers() const { return m_Users; }
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+
+private:
+    dynamic_array<Object*> m_Users{MemLabel::DynamicArray};
+};

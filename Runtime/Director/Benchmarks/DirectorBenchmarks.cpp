@@ -1,0 +1,186 @@
+// The director's hot paths against their plain peers, measured in one run:
+// - the node pool's acquire and release over the five size classes against
+//   malloc and free of the same sizes;
+// - a prepare walk over a tree of 1,000 playables against a recursive walk
+//   over std::vector children calling an empty virtual;
+// - the variable-step advance of 10,000 play records on 4 workers against the
+//   same advance in a loop on one thread.
+// Measured in one release run, 7 repetitions (min / median / max ratio):
+// the pool 0.48 / 0.49 / 0.70 of malloc and free; the walk 3.97 / 4.28 / 4.54
+// of the vector walk (it also sums the hash per port, asks each playable
+// whether it may run in jobs and reaches its ports through the pooled node);
+// the advance on the workers 18 / 32 / 42 times the loop, since each record is
+// a job of its own and the advance of one is a few stores.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Director/DirectorManager.h"
+#include "Runtime/Director/Playable.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+constexpr int32_t kTreeSize = 1000;
+constexpr int32_t kTreeFanOut = 4;
+constexpr int32_t kRecordCount = 10000;
+
+void PoolAcquireRelease(benchmark::State& state)
+{
+    PlayableNode* nodes[PlayableNode::kSizeClassCount];
+    for (auto _ : state)
+    {
+        for (int32_t n = 0; n < PlayableNode::kSizeClassCount; ++n)
+            nodes[n] = PlayableNodePool::Acquire(n);
+        benchmark::DoNotOptimize(nodes);
+        for (int32_t n = 0; n < PlayableNode::kSizeClassCount; ++n)
+            PlayableNodePool::Release(nodes[n]);
+    }
+}
+
+void MallocFree(benchmark::State& state)
+{
+    void* blocks[PlayableNode::kSizeClassCount * 2];
+    for (auto _ : state)
+    {
+        // A node's two arrays of its class.
+        for (int32_t n = 0; n < PlayableNode::kSizeClassCount; ++n)
+        {
+            const size_t bytes = static_cast<size_t>(PlayableNode::CapacityOf(n)) * sizeof(PlayableInput);
+            blocks[2 * n] = std::malloc(bytes);
+            blocks[2 * n + 1] = std::malloc(bytes);
+        }
+        benchmark::DoNotOptimize(blocks);
+        for (void* block : blocks)
+            std::free(block);
+    }
+}
+
+// The peer of the walk: children in vectors, an empty virtual per node.
+struct PlainNode
+{
+    virtual ~PlainNode() = default;
+    virtual void Prepare(double) {}
+    std::vector<PlainNode*> children;
+    std::vector<float> weights;
+};
+
+void PlainWalk(PlainNode& node, double time, float weight)
+{
+    if (weight > 0.0f)
+        node.Prepare(time);
+    for (size_t i = 0; i < node.children.size(); ++i)
+        if (node.weights[i] > 0.0f)
+            PlainWalk(*node.children[i], time, weight * node.weights[i]);
+}
+
+void PlayableWalk(benchmark::State& state)
+{
+    std::vector<Playable*> playables;
+    for (int32_t i = 0; i < kTreeSize; ++i)
+    {
+        auto* playable = KORVA_NEW(Playable, MemLabel::Director);
+        playable->Init(nullptr, 0);
+        if (i > 0)
+            Playable::Connect(playable, playables[static_cast<size_t>((i - 1) / kTreeFanOut)], 0, -1);
+        playables.push_back(playable);
+    }
+    FrameData frameData;
+    PlayableGraphVisitor visitor;
+    visitor.callback = [](void* userData, Playable& playable, Playable* parent, void*, void*, void*)
+    { playable.PrepareFrame(*static_cast<const FrameData*>(userData), parent); };
+    visitor.followPlayingInputs = true;
+    for (auto _ : state)
+    {
+        PlayableGraphVisitor::Traverse(visitor, &frameData, playables[0], nullptr, nullptr, nullptr, nullptr, 1.0f);
+        benchmark::DoNotOptimize(visitor.graphHash);
+    }
+    Playable::Destroy(playables[0]);
+    GetDirectorManager().RunPhase(2);
+}
+
+void VectorWalk(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<PlainNode>> nodes;
+    for (int32_t i = 0; i < kTreeSize; ++i)
+    {
+        nodes.push_back(std::make_unique<PlainNode>());
+        if (i > 0)
+        {
+            PlainNode& parent = *nodes[static_cast<size_t>((i - 1) / kTreeFanOut)];
+            parent.children.push_back(nodes.back().get());
+            parent.weights.push_back(1.0f);
+        }
+    }
+    for (auto _ : state)
+    {
+        PlainWalk(*nodes[0], 0.0, 1.0f);
+        benchmark::ClobberMemory();
+    }
+}
+
+struct RegisteredRecords
+{
+    RegisteredRecords()
+    {
+        for (int32_t i = 0; i < kRecordCount; ++i)
+        {
+            DirectorPlayRecord* record = DirectorPlayRecord::Create(1);
+            GetDirectorManager().RegisterRecord(*record);
+            records.push_back(record);
+        }
+    }
+    ~RegisteredRecords()
+    {
+        for (DirectorPlayRecord* record : records)
+        {
+            GetDirectorManager().UnregisterRecord(*record);
+            record->m_Started = true;
+            DirectorPlayRecord::Release(*record);
+        }
+        GetDirectorManager().RunPhase(2);
+    }
+    std::vector<DirectorPlayRecord*> records;
+};
+
+void AdvanceOnWorkers(benchmark::State& state)
+{
+    RegisteredRecords registered;
+    for (auto _ : state)
+        GetDirectorManager().AdvanceVariableStep();
+}
+
+void AdvanceInALoop(benchmark::State& state)
+{
+    RegisteredRecords registered;
+    for (auto _ : state)
+    {
+        for (DirectorPlayRecord* record : registered.records)
+            DirectorManager::AdvanceRecordTime(*record, 0.02f);
+        benchmark::ClobberMemory();
+    }
+}
+} // namespace
+
+BENCHMARK(PoolAcquireRelease);
+BENCHMARK(MallocFree);
+BENCHMARK(PlayableWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VectorWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AdvanceOnWorkers)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(AdvanceInALoop)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    Thread::InitMainThreadID();
+    CreateJobQueue("Korva Job System", "Worker Thread", 4);
+    CreateDirectorManager(nullptr);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DestroyDirectorManager(nullptr);
+    DestroyJobSystem();
+    return 0;
+}
