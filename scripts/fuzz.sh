@@ -55,6 +55,15 @@ text_bound() {
   esac
 }
 
+# Seconds before a run counts as a hang. Starting the player on a whole data
+# folder takes about half a second by itself, more on a loaded machine.
+entry_timeout() {
+  case $1 in
+    PlayerStartFuzzer) echo 10 ;;
+    *) echo 1 ;;
+  esac
+}
+
 run_entry() {
   local manifest=$1 cpu=$2
   local name entry writer arguments seeds folder
@@ -67,11 +76,11 @@ run_entry() {
   mkdir -p "$folder/corpus" "$folder/artifacts" "$seeds"
   # shellcheck disable=SC2086 # the arguments are words of our own manifest
   ASAN_OPTIONS=detect_leaks=0 "$writer" $arguments "$seeds" >"$folder/seeds.log" 2>&1
-  # A crash, a timeout over a second or a leak ends the run with the input kept.
+  # A crash, a timeout (over a second for most entries) or a leak ends the run with the input kept.
   set +e
   # shellcheck disable=SC2046 # the bound is one option or none
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    taskset -c "$cpu" "$entry" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 $(text_bound "$name") \
+    taskset -c "$cpu" "$entry" -max_total_time="$seconds" -timeout="$(entry_timeout "$name")" -rss_limit_mb=2048 -print_final_stats=1 $(text_bound "$name") \
     -artifact_prefix="$folder/artifacts/" "$folder/corpus" "$seeds" >"$folder/fuzz.log" 2>&1
   echo $? >"$folder/status"
   set -e
