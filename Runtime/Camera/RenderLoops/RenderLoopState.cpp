@@ -45,17 +45,19 @@ void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformType)
 
 int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replacement, const Material* material)
 {
+    return FindReplacementSubShader(shader, replacement, material != nullptr ? material->GetSharedMaterialData() : nullptr);
+}
+
+int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replacement, const SharedMaterialData* material)
+{
     if (replacement.replacementShader == nullptr)
         return shader.GetActiveSubShaderIndex();
     int32_t value = -1;
     if (material != nullptr && replacement.tag >= 0)
     {
-        if (const SharedMaterialData* data = material->GetSharedMaterialData())
-        {
-            const SortedTagList::Tag* found = data->tags.Find(replacement.tag);
-            if (found != data->tags.end())
-                value = found->value;
-        }
+        const SortedTagList::Tag* found = material->tags.Find(replacement.tag);
+        if (found != material->tags.end())
+            value = found->value;
     }
     return FindReplacementSubShaderByTagValue(shader, *replacement.replacementShader, replacement.tag, value);
 }

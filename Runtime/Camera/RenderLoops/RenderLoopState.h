@@ -9,6 +9,7 @@ class Material;
 class Shader;
 class ShaderPropertySheet;
 class SharedLightmapSettingsData;
+class SharedMaterialData;
 struct QualityLevelSettings;
 struct ShaderPassContext;
 
@@ -48,6 +49,8 @@ void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformType);
 // The subshader of the shader to draw under the replacement, or -1 when the
 // object is not drawn.
 int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replacement, const Material* material);
+// The same for the material's shared data, which the render nodes hold.
+int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replacement, const SharedMaterialData* material);
 // With a negative value, the shader's own value of the tag in its active
 // subshader; -1 when it has none.
 int32_t FindReplacementSubShaderByTagValue(Shader& shader, Shader& replacementShader, int32_t tag, int32_t value);
