@@ -332,7 +332,8 @@ void Camera::RenderImageEffects(RenderTexture* /*target*/, bool opaqueOnly)
 
 void Camera::Render(CullResults& results, int32_t renderFlags)
 {
-    if (!IsValidToRender() || results.culled == 0)
+    // Without a device or its global pass context there is nothing to draw into.
+    if (!IsValidToRender() || results.culled == 0 || !IsGfxDevice() || GetDefaultPassContextPtr() == nullptr)
     {
         AfterRender(&results);
         return;

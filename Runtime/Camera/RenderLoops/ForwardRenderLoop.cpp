@@ -201,26 +201,27 @@ bool SameKey(const ForwardStateKey& a, const ForwardStateKey& b)
 
 // Runs the pending custom draw nodes up to the queue position; returns the
 // index of the first left.
-uint32_t RunCustomDrawNodes(RenderNodeQueue& queue, uint32_t pending, int32_t upTo, ShaderPassContext& context, ForwardStateKey& key)
+uint32_t RunCustomDrawNodes(const RenderLoopContext& loopContext, uint32_t pending, int32_t upTo, ShaderPassContext& context,
+                            ForwardStateKey& key)
 {
-    while (pending < queue.size() && queue.GetNode(pending).layer <= upTo)
+    while (pending < loopContext.nodeCount && loopContext.nodes[pending].layer <= upTo)
     {
-        const RenderNode& node = queue.GetNode(pending);
+        const RenderNode& node = loopContext.nodes[pending];
         const auto* data = static_cast<const CustomDrawNodeData*>(node.perClassData);
         if (node.nodeKind == kCustomDrawNodeKind && data != nullptr && data->draw != nullptr)
         {
             context.keywords.Disable(kForwardKeywordInstancingOn);
             key = ForwardStateKey{};
-            data->draw(queue, pending, context);
+            data->draw(*loopContext.nodeQueue, pending, context);
         }
         ++pending;
     }
     return pending;
 }
 
-uint32_t SkipCustomDrawNodesBelow(const RenderNodeQueue& queue, uint32_t pending, int32_t queueValue)
+uint32_t SkipCustomDrawNodesBelow(const RenderLoopContext& context, uint32_t pending, int32_t queueValue)
 {
-    while (pending < queue.size() && queue.GetNode(pending).layer < queueValue)
+    while (pending < context.nodeCount && context.nodes[pending].layer < queueValue)
         ++pending;
     return pending;
 }
@@ -230,13 +231,12 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     auto& scratch = *static_cast<ForwardShaderRenderLoopScratch*>(argument);
     auto& loop = *static_cast<ForwardShaderRenderLoop*>(userData);
     RenderLoopContext& context = *loop.context;
-    RenderNodeQueue& queue = *context.nodeQueue;
     GfxDevice& device = *argument->device;
     ShaderPassContext& passContext = scratch.passContext;
 
     const bool scissor = device.IsScissorEnabled();
     const RectInt scissorRect = device.GetScissorRect();
-    BatchRenderer batch(&loop, queue.GetNodes(), (loop.loopFlags & ForwardShaderRenderLoop::kDynamicBatching) != 0,
+    BatchRenderer batch(&loop, context.nodes, (loop.loopFlags & ForwardShaderRenderLoop::kDynamicBatching) != 0,
                         (loop.loopFlags & ForwardShaderRenderLoop::kInstancing) != 0);
     ForwardDrawCaches caches;
     InitSHConstantsCache(caches.sh, &loop, &scratch);
@@ -251,18 +251,18 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     ForwardStateKey applied;
     bool lastAppliedForwardAdd = false;
     int32_t currentQueue = scratch.startQueue;
-    uint32_t pending = SkipCustomDrawNodesBelow(queue, scratch.pendingCustomNode, scratch.startQueue);
+    uint32_t pending = SkipCustomDrawNodesBelow(context, scratch.pendingCustomNode, scratch.startQueue);
 
     for (uint32_t i = scratch.first; i < scratch.end; ++i)
     {
         const RenderPassEntry& entry = loop.passes[i];
         const RenderObjectEntry& object = loop.objects[entry.objectIndex];
-        const RenderNode& node = queue.GetNode(object.nodeIndex);
+        const RenderNode& node = context.nodes[object.nodeIndex];
         const ForwardLightBlock* lights = &loop.lightData[loop.lightBlockOffsets[entry.objectIndex]];
         if (object.queue > currentQueue)
         {
             batch.Flush();
-            pending = RunCustomDrawNodes(queue, pending, object.queue, passContext, applied);
+            pending = RunCustomDrawNodes(context, pending, object.queue, passContext, applied);
             currentQueue = object.queue;
         }
         uint32_t objectFlags = uint32_t(node.callbackFlags);
@@ -334,7 +334,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     else
         device.DisableScissor();
     if (scratch.lastJob)
-        RunCustomDrawNodes(queue, pending, scratch.queueLimit - 1, passContext, applied);
+        RunCustomDrawNodes(context, pending, scratch.queueLimit - 1, passContext, applied);
 }
 
 void SortJob(void* userData)
@@ -342,7 +342,7 @@ void SortJob(void* userData)
     auto& loop = *static_cast<ForwardShaderRenderLoop*>(userData);
     const bool opaque = (loop.sortFlags & ForwardShaderRenderLoop::kSortOpaque) != 0;
     const bool frontToBack = (loop.sortFlags & ForwardShaderRenderLoop::kSortFrontToBack) != 0;
-    const RenderObjectOrderInput input{loop.objects.data(), loop.context->nodeQueue->GetNodes(), frontToBack};
+    const RenderObjectOrderInput input{loop.objects.data(), loop.context->nodes, frontToBack};
     if (opaque)
         std::sort(loop.passes.begin(), loop.passes.end(),
                   [&](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardOpaquePassLess(a, b, input); });
@@ -399,7 +399,7 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
     // The device decodes RGBM lightmaps from shader level 3 on.
     const bool rgbmCaps = GetGraphicsCaps()->shaderCaps >= 30;
     const bool vertexLitPath = renderingPath == 0;
-    const RenderNodeQueue& queue = *loop.context->nodeQueue;
+    const RenderNode* nodes = loop.context->nodes;
     loop.lightBlockOffsets.resize_uninitialized(loop.objects.size());
     loop.lightData.reserve(loop.objects.size());
     loop.loopFlags &= uint8_t(~ForwardShaderRenderLoop::kGrabPass);
@@ -407,7 +407,7 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
     for (uint32_t index = 0; index < loop.objects.size(); ++index)
     {
         RenderObjectEntry& object = loop.objects[index];
-        const RenderNode& node = queue.GetNode(object.nodeIndex);
+        const RenderNode& node = nodes[object.nodeIndex];
         const bool lightmapped = IsLightmapped(node);
         uint8_t objectFlags = uint8_t((lightmapped ? kForwardObjectLightmapped : 0) |
                                       (NeedsLightProbes(node, loop.probeFlags) ? kForwardObjectLightProbes : 0));
@@ -485,7 +485,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     loop->objects = objects;
     loop->shadowProjection = GetQualityServices().GetCurrentQualityLevel().shadowProjection;
     // Shadows come with the lights; a vertex-lit render never has them.
-    SyncFence(context.sharedScene->perObjectLightFence);
+    if (context.sharedScene != nullptr)
+        SyncFence(context.sharedScene->perObjectLightFence);
     BuildForwardPassList(*loop, results.sceneCullParameters.renderingPath);
     SortForwardPassList(*loop, opaque, UseForwardFrontToBack(context.camera->GetOpaqueSortMode()));
     loop->Run(afterDeferred, clearFirst, opaque, callbackFlags);
@@ -526,8 +527,7 @@ void ForwardShaderRenderLoop::ExecuteJobs(bool opaque)
         jobs = std::max(1, GetJobQueueThreadCount());
     const uint32_t count = uint32_t(passes.size());
     const uint32_t slice = std::max<uint32_t>(kMinimumPassesPerJob, count / uint32_t(jobs) + 1);
-    const RenderNodeQueue& queue = *context->nodeQueue;
-    const uint32_t firstCustomNode = uint32_t(std::max(0, queue.GetRendererNodeCount()));
+    const uint32_t firstCustomNode = context->rendererNodeCount;
 
     // The scratches of one batch, as the device takes them.
     dynamic_array<GfxAsyncArgument*> arguments(MemLabel::TempJobAlloc);
@@ -549,9 +549,9 @@ void ForwardShaderRenderLoop::ExecuteJobs(bool opaque)
 
     // Each slice starts where the walk before it stopped, so every custom
     // node runs exactly once whichever job reaches its queue.
-    if (scratches.size() > 1 && firstCustomNode < queue.size())
+    if (scratches.size() > 1 && firstCustomNode < context->nodeCount)
     {
-        uint32_t pending = SkipCustomDrawNodesBelow(queue, firstCustomNode, scratches[0]->startQueue);
+        uint32_t pending = SkipCustomDrawNodesBelow(*context, firstCustomNode, scratches[0]->startQueue);
         int32_t current = scratches[0]->startQueue;
         size_t next = 1;
         for (uint32_t i = 0; i < count && next < scratches.size(); ++i)
@@ -565,7 +565,7 @@ void ForwardShaderRenderLoop::ExecuteJobs(bool opaque)
             const int32_t queueValue = objects[passes[i].objectIndex].queue;
             if (queueValue > current)
             {
-                while (pending < queue.size() && queue.GetNode(pending).layer <= queueValue)
+                while (pending < context->nodeCount && context->nodes[pending].layer <= queueValue)
                     ++pending;
                 current = queueValue;
             }

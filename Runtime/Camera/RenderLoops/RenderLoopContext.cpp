@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
@@ -142,6 +143,9 @@ RenderLoopContext* CreateRenderLoopContext(Camera& camera, SharedRendererScene& 
     context->sharedScene = &scene;
     context->nodeQueue = &scene.queue;
     context->commandBufferQueue = &scene.loopQueue;
+    context->nodes = scene.queue.GetNodes();
+    context->nodeCount = uint32_t(scene.queue.size());
+    context->rendererNodeCount = uint32_t(std::max(0, scene.queue.GetRendererNodeCount()));
     // A render that never reached its clean-up still lets its context go.
     if (loop.context != nullptr)
         loop.context->Release();
@@ -164,14 +168,12 @@ void PrepareRenderLoopContext(RenderLoopContext& context)
 
 void BuildRenderObjectLists(RenderLoopContext& context)
 {
-    const RenderNodeQueue& queue = *context.nodeQueue;
     const Matrix4x4f& m = context.worldToCamera;
     const ShaderReplaceData& replacement = context.replacement;
     // Custom draw nodes follow the renderer nodes and draw themselves.
-    const size_t rendererNodes = size_t(queue.GetRendererNodeCount());
-    for (size_t i = 0; i < rendererNodes && i < queue.size(); ++i)
+    for (uint32_t i = 0; i < context.rendererNodeCount && i < context.nodeCount; ++i)
     {
-        const RenderNode& node = queue.GetNode(i);
+        const RenderNode& node = context.nodes[i];
         if ((node.data.flags & kShadowsOnlyMask) == kShadowsOnlyMask)
             continue;
         const Vector3f& centre = node.worldBounds.m_Center;
@@ -201,7 +203,7 @@ void BuildRenderObjectLists(RenderLoopContext& context)
             RenderObjectEntry entry;
             entry.shader = replacement.replacementShader != nullptr ? replacement.replacementShader : shader;
             entry.materialID = material->owner;
-            entry.nodeIndex = uint32_t(i);
+            entry.nodeIndex = i;
             entry.queue = int16_t(queueValue);
             entry.submesh = uint16_t(node.data.staticBatchFirstSubMesh + k);
             entry.subshaderIndex = int16_t(subshader);

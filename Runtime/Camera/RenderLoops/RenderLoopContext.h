@@ -88,6 +88,11 @@ public:
     SharedRendererScene* sharedScene = nullptr;
     RenderNodeQueue* nodeQueue = nullptr;
     RenderNodeQueue* commandBufferQueue = nullptr;
+    // The node queue's nodes, read-only during the loops: the renderer nodes,
+    // then the custom draw nodes up to the count.
+    const RenderNode* nodes = nullptr;
+    uint32_t nodeCount = 0;
+    uint32_t rendererNodeCount = 0;
     dynamic_array<RenderObjectEntry> opaqueObjects;
     dynamic_array<RenderObjectEntry> transparentObjects;
     void* depthPassScratch = nullptr;
