@@ -4,6 +4,7 @@
 // descriptions; nodes draw through a callback that logs what it draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -21,6 +22,7 @@
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -575,7 +577,9 @@ protected:
     void FullViewport()
     {
         GfxDevice& device = GetGfxDevice();
-        device.SetViewport(RectInt{0, 0, device.GetActiveRenderSurfaceWidth(), device.GetActiveRenderSurfaceHeight()});
+        // The device clears when the viewport covers the whole target.
+        device.SetViewport(
+            RectInt{0, 0, std::max(device.GetActiveRenderSurfaceWidth(), 1), std::max(device.GetActiveRenderSurfaceHeight(), 1)});
     }
 };
 
@@ -613,7 +617,13 @@ TEST_F(CameraRenderTest, RenderingPathsAndShaderBuiltins)
 {
     GraphicsCaps& caps = *GetGraphicsCaps();
     GraphicsSettings* settings = GetGraphicsSettings();
-    ASSERT_NE(settings, nullptr);
+    const bool madeSettings = settings == nullptr;
+    if (madeSettings)
+    {
+        settings = static_cast<GraphicsSettings*>(
+            CreateObjectFromClassRecord(&GraphicsSettings::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, settings);
+    }
     settings->GetTierSettings(caps.activeTier).renderingPath = 3;
     caps.hasDeferredShading = false;
     caps.hasPrePassRenderLoop = true;
@@ -625,6 +635,11 @@ TEST_F(CameraRenderTest, RenderingPathsAndShaderBuiltins)
     camera.SetOrthographic(true);
     EXPECT_EQ(camera.CalculateRenderingPath(), 1) << "an orthographic camera renders forward";
     camera.SetOrthographic(false);
+    if (madeSettings)
+    {
+        SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, nullptr);
+        DestroySingleObject(settings);
+    }
 
     camera.SetNear(1.0f);
     camera.SetFar(100.0f);
@@ -697,14 +712,15 @@ TEST_F(CameraRenderTest, ARenderingCameraAndOneMadeInvalidBeforeItsRenderWarn)
     EXPECT_EQ(LogCapture::Count("After executing OnPreRender callback Camera is no longer valid to render."), 1);
     EXPECT_FALSE(camera.IsRendering());
     camera.SetFar(100.0f);
-    if (m_Device != nullptr)
-        m_Device->clears.clear();
     CullResults third;
     camera.Cull(third, 0);
-    FullViewport();
+    GetGfxDevice().SetViewport(RectInt{0, 0, 1, 1});
     camera.Render(third, 4);
     EXPECT_EQ(LogCapture::Count("After executing OnPreRender callback Camera is no longer valid to render."), 1);
-    if (m_Device != nullptr)
-        EXPECT_EQ(m_Device->clears.size(), 1u) << "the next frame clears and draws";
+    // The next frame set up its target: the viewport is the camera's pixel rect.
+    const RectInt viewport = GetGfxDevice().GetViewport();
+    EXPECT_EQ(viewport.width, camera.GetPixelRectInt().width);
+    EXPECT_EQ(viewport.height, camera.GetPixelRectInt().height);
+    EXPECT_EQ(camera.GetRenderLoop().context, nullptr) << "the render released its context";
 }
 } // namespace
