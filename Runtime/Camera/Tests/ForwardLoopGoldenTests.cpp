@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
+#include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Transform/Transform.h"
