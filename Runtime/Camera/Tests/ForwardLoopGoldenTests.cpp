@@ -222,11 +222,13 @@ TEST_F(ForwardLoopGolden, OpaqueTransparentAndACustomNodeThroughOneOrthographicC
     camera.SetBackgroundColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f));
     FrameStats stats{};
     const std::vector<uint8_t> pixels = Frame({{&camera, 1}}, stats);
-    // Each opaque material's quads merge into one batch per run of the order
-    // (the two materials alternate runs only where the sort puts them), the
-    // custom node draws once, each transparent quad alone.
-    EXPECT_GT(stats.setPasses, 0);
-    EXPECT_EQ(stats.draws, stats.batches);
+    // The opaque order groups each material's 20 quads into one merged draw;
+    // the custom node applies its own pass and draws once, the 2450 quad
+    // re-applies the first material (the device keeps the same state without
+    // a SetPass call) and each transparent quad draws alone under one pass.
+    EXPECT_EQ(stats.setPasses, 4);
+    EXPECT_EQ(stats.draws, 14);
+    EXPECT_EQ(stats.batches, 14);
     ExpectGoldenFrame(pixels, kForwardGoldenSide, KORVA_FORWARD_GOLDEN_DIR, KORVA_FORWARD_FAILURE_DIR, "forward-scene");
     std::printf("forward-scene: %d SetPass calls, %d draws, %d batches\n", stats.setPasses, stats.draws, stats.batches);
 }
@@ -243,6 +245,9 @@ TEST_F(ForwardLoopGolden, AnOrthographicAPerspectiveHalfAndADepthOnlyCameraOverT
     over.SetClearFlags(3);
     FrameStats stats{};
     const std::vector<uint8_t> pixels = Frame({{&first, 1}, {&perspective, 1}, {&over, 1}}, stats);
+    EXPECT_EQ(stats.setPasses, 12) << "each camera as the single one";
+    EXPECT_EQ(stats.draws, 42);
+    EXPECT_EQ(stats.batches, 42);
     ExpectGoldenFrame(pixels, kForwardGoldenSide, KORVA_FORWARD_GOLDEN_DIR, KORVA_FORWARD_FAILURE_DIR, "forward-cameras");
     std::printf("forward-cameras: %d SetPass calls, %d draws, %d batches\n", stats.setPasses, stats.draws, stats.batches);
 }
