@@ -387,8 +387,7 @@ private:
             }
             m_Space.notify_one();
             char name[32];
-            std::snprintf(name, sizeof(name), "/frame-%05lld.png",
-                          static_cast<long long>(frame.number > 0 ? frame.number : m_Written + 1));
+            std::snprintf(name, sizeof(name), "/frame-%05lld.png", static_cast<long long>(frame.number > 0 ? frame.number : m_Written + 1));
             const std::string path = m_Folder + name;
             std::string error;
             if (!EAGL::WritePNGFile(path, frame.image, frame.text, error))

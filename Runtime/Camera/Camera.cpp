@@ -839,4 +839,3 @@ void Camera::RemoveImageFilter(const ImageFilter& filter)
 void Camera::ExecuteCommandBuffers(int32_t /*cameraEvent*/)
 {
 }
-

@@ -286,10 +286,17 @@ void Camera::Clear(bool colorOnly)
     ColorRGBAf color = m_BackGroundColor;
     switch (m_ClearFlags)
     {
-    case 1: mask = skybox != nullptr ? 6u : 7u; break;
-    case 2: mask = 7; break;
-    case 3: mask = 6; break;
-    default: return;
+    case 1:
+        mask = skybox != nullptr ? 6u : 7u;
+        break;
+    case 2:
+        mask = 7;
+        break;
+    case 3:
+        mask = 6;
+        break;
+    default:
+        return;
     }
     if (skybox != nullptr && m_ClearFlags == 1)
         color = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tools/TestSupport/PosixTestFiles.h"
-#include "tools/TestSupport/PlayerFramesGolden.h"
+#include "tools/TestSupport/PlayerFrames/PlayerFramesGolden.h"
 #include "tools/TestSupport/Subprocess.h"
 
 namespace
@@ -25,11 +25,11 @@ TEST(GameFramesGolden, TheTitleTheMenuAndTheFirstLevelEqualTheirGoldens)
     std::filesystem::create_directories(folder.Path() + "/preferences");
     const std::string frames = folder.Path() + "/frames";
     // Level 1 loads a few frames after the menu's tap; the run ends well after its 60th.
-    const ProcessResult result = RunProcessWithAppFolders(
-        {KORVA_PLAYER_PLAY_PATH, "--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "700", "--dt", "0.02", "--screen", "640x1136",
-         "--touches", KORVA_GAME_TOUCHES, "--fake", "analytics,scenes", "--gfx", "gles", "--frames-out", frames, "--frames-out-at",
-         "90,359,Menu+9,Level1+1,Level1+60"},
-        folder.Path() + "/play", folder.Path() + "/documents", folder.Path() + "/preferences");
+    const ProcessResult result =
+        RunProcessWithAppFolders({KORVA_PLAYER_PLAY_PATH, "--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "700", "--dt", "0.02", "--screen",
+                                  "640x1136", "--touches", KORVA_GAME_TOUCHES, "--fake", "analytics,scenes", "--gfx", "gles",
+                                  "--frames-out", frames, "--frames-out-at", "90,359,Menu+9,Level1+1,Level1+60"},
+                                 folder.Path() + "/play", folder.Path() + "/documents", folder.Path() + "/preferences");
     ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(frames))

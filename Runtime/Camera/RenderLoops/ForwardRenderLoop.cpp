@@ -137,8 +137,8 @@ bool SameLODFade(float a, float b)
 
 void ApplyLightmapScaleOffset(BatchRenderer& batch, ForwardDrawCaches& caches, const RenderNode& node)
 {
-    const bool none = (node.data.lightmapIndex >= kNoLightmap && node.data.dynamicLightmapIndex >= kNoLightmap) ||
-                      node.data.staticBatchSubMeshCount != 0;
+    const bool none =
+        (node.data.lightmapIndex >= kNoLightmap && node.data.dynamicLightmapIndex >= kNoLightmap) || node.data.staticBatchSubMeshCount != 0;
     const ForwardBuiltins& builtins = GetForwardBuiltins();
     if (none)
     {
@@ -281,8 +281,8 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
                     (node.lodFade != 0.0f ? 1u << 16 : 0u) | (node.lodFade < 0.0f ? 1u << 17 : 0u);
         key.lightmaps = uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16);
         key.lights = lights;
-        const bool apply = lightMode == kLightModeForwardAdd || lastAppliedForwardAdd || !SameKey(key, applied) ||
-                           !batch.CanAddToBatch(node, objectFlags);
+        const bool apply =
+            lightMode == kLightModeForwardAdd || lastAppliedForwardAdd || !SameKey(key, applied) || !batch.CanAddToBatch(node, objectFlags);
         if (apply)
         {
             batch.Flush();
@@ -361,11 +361,16 @@ bool IsForwardPassUsable(bool softVegetation, uint32_t passFlags, int32_t lightM
     {
         switch (lightMode)
         {
-        case kLightModeAlways: return true;
-        case kLightModeVertex: return !lightmapped;
-        case kLightModeVertexLM: return lightmapped && !rgbmCaps;
-        case kLightModeVertexLMRGBM: return lightmapped && rgbmCaps;
-        default: return false;
+        case kLightModeAlways:
+            return true;
+        case kLightModeVertex:
+            return !lightmapped;
+        case kLightModeVertexLM:
+            return lightmapped && !rgbmCaps;
+        case kLightModeVertexLMRGBM:
+            return lightmapped && rgbmCaps;
+        default:
+            return false;
         }
     }
     if (lightMode == kLightModeAlways || lightMode == kLightModeForwardBase)
@@ -446,8 +451,8 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
         int32_t usable = 0;
         for (const Quenlar::Pass* pass : subShader.m_Passes)
         {
-            if (usable < 2 && IsForwardPassUsable(softVegetation, pass->m_Flags, pass->m_State.m_LightMode, lightmapped, rgbmCaps, vertexLit,
-                                                  additionalLights))
+            if (usable < 2 && IsForwardPassUsable(softVegetation, pass->m_Flags, pass->m_State.m_LightMode, lightmapped, rgbmCaps,
+                                                  vertexLit, additionalLights))
                 ++usable;
         }
         bool first = true;
@@ -472,7 +477,8 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
 
 void SortForwardPassList(ForwardShaderRenderLoop& loop, bool opaque, bool frontToBack)
 {
-    loop.sortFlags = uint8_t((opaque ? ForwardShaderRenderLoop::kSortOpaque : 0) | (frontToBack ? ForwardShaderRenderLoop::kSortFrontToBack : 0));
+    loop.sortFlags =
+        uint8_t((opaque ? ForwardShaderRenderLoop::kSortOpaque : 0) | (frontToBack ? ForwardShaderRenderLoop::kSortFrontToBack : 0));
     JobFence fence;
     ScheduleJob(fence, &SortJob, &loop);
     SyncFence(fence);

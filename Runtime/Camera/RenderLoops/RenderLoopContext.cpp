@@ -276,8 +276,8 @@ void DoRenderLoop(CameraRenderLoop& loop, int32_t renderingPath, CullResults& re
     (void)renderingPath;
 }
 
-void RenderForwardObjectsAfterDeferred(int32_t /*renderingPath*/, RenderLoopContext& context, CullResults& results,
-                                       bool depthTextureFlag, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+void RenderForwardObjectsAfterDeferred(int32_t /*renderingPath*/, RenderLoopContext& context, CullResults& results, bool depthTextureFlag,
+                                       RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
                                        const dynamic_array<RenderObjectEntry>& leftovers)
 {
     if (leftovers.empty())

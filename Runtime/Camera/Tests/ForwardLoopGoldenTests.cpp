@@ -129,9 +129,9 @@ protected:
     {
         m_Colors.reserve(64);
         for (int32_t i = 0; i < 20; ++i)
-            AddQuad(-0.95f + 0.19f * float(i % 5), -0.95f + 0.19f * float(i / 5),
-                    0.0f, ColorRGBA32(uint8_t(40 + 10 * i), uint8_t(200 - 8 * i), uint8_t(90 + 5 * i), 255), m_Opaque[i % 2], 2000,
-                    0x80008000u, true);
+            AddQuad(-0.95f + 0.19f * float(i % 5), -0.95f + 0.19f * float(i / 5), 0.0f,
+                    ColorRGBA32(uint8_t(40 + 10 * i), uint8_t(200 - 8 * i), uint8_t(90 + 5 * i), 255), m_Opaque[i % 2], 2000, 0x80008000u,
+                    true);
         AddQuad(0.1f, -0.95f, 0.0f, ColorRGBA32(255, 255, 255, 255), m_Opaque[0], 2450, 0x80008000u, true);
         for (int32_t i = 0; i < 10; ++i)
             AddQuad(-0.6f + 0.07f * float(i), 0.2f + 0.03f * float(i), 0.1f * float(i % 4),

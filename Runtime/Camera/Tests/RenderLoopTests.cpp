@@ -148,8 +148,8 @@ protected:
     }
     Shader* NewTestShader()
     {
-        auto* shader = static_cast<Shader*>(CreateObjectFromClassRecord(&Shader::GetClassRecordStatic(), 0, MemLabel::BaseObject,
-                                                                         kCreateObjectDefault));
+        auto* shader = static_cast<Shader*>(
+            CreateObjectFromClassRecord(&Shader::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
         m_Objects.push_back(shader);
         return shader;
     }
@@ -264,8 +264,8 @@ TEST_F(RenderLoopListTest, SortModesChooseViewDepthOrSquaredDistanceAndTheBiasMo
         float distance;
     };
     // The node at (3, 4, 10): view depth 10 (view z -10), squared distance 125.
-    const Case cases[] = {{true, 0, -10.0f}, {false, 0, -125.0f}, {true, 1, -125.0f},
-                          {false, 1, -125.0f}, {true, 2, -10.0f}, {false, 2, -10.0f}};
+    const Case cases[] = {{true, 0, -10.0f},   {false, 0, -125.0f}, {true, 1, -125.0f},
+                          {false, 1, -125.0f}, {true, 2, -10.0f},   {false, 2, -10.0f}};
     for (const Case& c : cases)
     {
         m_Nodes.clear();
@@ -345,12 +345,22 @@ using OrderCase = std::pair<const char*, std::function<void(RenderNode* nodes, R
 TEST_F(RenderLoopOrderTest, EachKeyOfTheForwardOrdersDecidesWhenTheEarlierOnesAreEqual)
 {
     const std::vector<OrderCase> opaque = {
-        {"layering key", [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*) { n[1].data.layeringKey = 1; n[0].data.layeringKey = 0; }},
+        {"layering key",
+         [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*)
+         {
+             n[1].data.layeringKey = 1;
+             n[0].data.layeringKey = 0;
+         }},
         {"queue", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[1].queue = 2001; }},
         {"first pass", [](RenderNode*, RenderObjectEntry*, RenderPassEntry* p) { p[0].passFlags |= kPassEntryFirstPass; }},
         {"static batch", [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*) { n[0].data.staticBatchSubMeshCount = 1; }},
         {"front to back", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[1].distance = 1e30f; }},
-        {"lightmaps", [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*) { n[1].data.lightmapIndex = 0xFFFF; n[0].data.lightmapIndex = 3; }},
+        {"lightmaps",
+         [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*)
+         {
+             n[1].data.lightmapIndex = 0xFFFF;
+             n[0].data.lightmapIndex = 3;
+         }},
         {"material", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[1].materialID = 9; }},
         {"pass index", [](RenderNode*, RenderObjectEntry*, RenderPassEntry* p) { p[1].passFlags |= 1; }},
         {"key descending", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[0].key = 5; }},
@@ -373,14 +383,30 @@ TEST_F(RenderLoopOrderTest, EachKeyOfTheForwardOrdersDecidesWhenTheEarlierOnesAr
     EXPECT_FALSE(ForwardOpaquePassLess(m_Passes[0], m_Passes[1], RenderObjectOrderInput{m_Objects, m_Nodes, false}));
 
     const std::vector<OrderCase> transparent = {
-        {"layering key", [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*) { n[1].data.layeringKey = 1; n[0].data.layeringKey = 0; }},
+        {"layering key",
+         [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*)
+         {
+             n[1].data.layeringKey = 1;
+             n[0].data.layeringKey = 0;
+         }},
         {"queue", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[1].queue = 3001; }},
         {"far first", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[0].distance = -5.0f; }},
         {"canvas order", [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*) { n[1].canvasBatchOrder = 1; }},
-        {"material index", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[1].materialID = 9; o[1].materialIndex = 1; o[0].materialID = 10; }},
+        {"material index",
+         [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*)
+         {
+             o[1].materialID = 9;
+             o[1].materialIndex = 1;
+             o[0].materialID = 10;
+         }},
         {"first pass", [](RenderNode*, RenderObjectEntry*, RenderPassEntry* p) { p[0].passFlags |= kPassEntryFirstPass; }},
         {"static batch", [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*) { n[0].data.staticBatchSubMeshCount = 1; }},
-        {"lightmaps", [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*) { n[0].data.lightmapIndex = 3; n[1].data.lightmapIndex = 4; }},
+        {"lightmaps",
+         [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*)
+         {
+             n[0].data.lightmapIndex = 3;
+             n[1].data.lightmapIndex = 4;
+         }},
         {"material", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[1].materialID = 9; }},
         {"pass index", [](RenderNode*, RenderObjectEntry*, RenderPassEntry* p) { p[1].passFlags |= 1; }},
         {"object index", [](RenderNode*, RenderObjectEntry*, RenderPassEntry*) {}},
@@ -398,7 +424,12 @@ TEST_F(RenderLoopOrderTest, EachKeyOfTheForwardOrdersDecidesWhenTheEarlierOnesAr
 TEST_F(RenderLoopOrderTest, EachKeyOfTheMotionVectorAndLegacyDeferredOrdersDecides)
 {
     const std::vector<OrderCase> motion = {
-        {"layering key", [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*) { n[1].data.layeringKey = 1; n[0].data.layeringKey = 0; }},
+        {"layering key",
+         [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*)
+         {
+             n[1].data.layeringKey = 1;
+             n[0].data.layeringKey = 0;
+         }},
         {"queue", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[1].queue = 2001; }},
         {"distance high byte", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[1].distance = 1e30f; }},
         {"key descending", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[0].key = 5; }},
@@ -415,16 +446,28 @@ TEST_F(RenderLoopOrderTest, EachKeyOfTheMotionVectorAndLegacyDeferredOrdersDecid
         EXPECT_FALSE(MotionVectorObjectLess(1, 0, input)) << name;
     }
     const std::vector<OrderCase> deferred = {
-        {"layering key", [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*) { n[1].data.layeringKey = 1; n[0].data.layeringKey = 0; }},
+        {"layering key",
+         [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*)
+         {
+             n[1].data.layeringKey = 1;
+             n[0].data.layeringKey = 0;
+         }},
         {"queue", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[1].queue = 2001; }},
         {"static batch", [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*) { n[0].data.staticBatchSubMeshCount = 1; }},
-        {"static batches by material alone", [](RenderNode* n, RenderObjectEntry* o, RenderPassEntry*) {
+        {"static batches by material alone",
+         [](RenderNode* n, RenderObjectEntry* o, RenderPassEntry*)
+         {
              n[0].data.staticBatchSubMeshCount = n[1].data.staticBatchSubMeshCount = 1;
              o[1].materialID = 9;
              o[1].key = 100;
          }},
         {"front to back", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[1].distance = 1e30f; }},
-        {"lightmaps", [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*) { n[0].data.lightmapIndex = 3; n[1].data.lightmapIndex = 4; }},
+        {"lightmaps",
+         [](RenderNode* n, RenderObjectEntry*, RenderPassEntry*)
+         {
+             n[0].data.lightmapIndex = 3;
+             n[1].data.lightmapIndex = 4;
+         }},
         {"material", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[1].materialID = 9; }},
         {"key descending", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[0].key = 5; }},
         {"distance descending", [](RenderNode*, RenderObjectEntry* o, RenderPassEntry*) { o[0].distance = 1.5f; }},
@@ -482,11 +525,11 @@ TEST_F(ForwardLoopTest, PassFilter)
     };
     const Case cases[] = {
         {kLightModeForwardAdd, false, false, false, false, false}, {kLightModeForwardAdd, false, false, false, true, true},
-        {kLightModeForwardBase, false, false, false, false, true},  {kLightModeAlways, false, false, false, false, true},
-        {kLightModeVertex, false, false, false, false, false},      {kLightModeVertex, false, false, true, false, true},
-        {kLightModeVertex, true, false, true, false, false},        {kLightModeVertexLM, true, false, true, false, true},
-        {kLightModeVertexLM, true, true, true, false, false},       {kLightModeVertexLMRGBM, true, true, true, false, true},
-        {kLightModeVertexLMRGBM, true, false, true, false, false},  {kLightModeForwardBase, false, false, true, false, false},
+        {kLightModeForwardBase, false, false, false, false, true}, {kLightModeAlways, false, false, false, false, true},
+        {kLightModeVertex, false, false, false, false, false},     {kLightModeVertex, false, false, true, false, true},
+        {kLightModeVertex, true, false, true, false, false},       {kLightModeVertexLM, true, false, true, false, true},
+        {kLightModeVertexLM, true, true, true, false, false},      {kLightModeVertexLMRGBM, true, true, true, false, true},
+        {kLightModeVertexLMRGBM, true, false, true, false, false}, {kLightModeForwardBase, false, false, true, false, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsForwardPassUsable(true, 0, c.lightMode, c.lightmapped, c.rgbm, c.vertexLit, c.additional), c.usable)
@@ -700,7 +743,8 @@ TEST_F(CameraRenderTest, ARenderingCameraAndOneMadeInvalidBeforeItsRenderWarn)
     // Made invalid as its render starts: a warning, then the next frame renders.
     static Camera* s_Invalidated = nullptr;
     s_Invalidated = &camera;
-    auto invalidate = [](Camera& rendering) {
+    auto invalidate = [](Camera& rendering)
+    {
         if (&rendering == s_Invalidated)
             rendering.SetFar(rendering.GetNear());
     };

@@ -1,23 +1,17 @@
-#pragma once
+#include "tools/TestSupport/PlayerFrames/PlayerFramesGolden.h"
 
-// The player-frames golden check: PNG frames a player run wrote with
-// --frames-out against goldens of the same names, pixel for pixel, each
-// recording GL_RENDERER and GL_VERSION as the player's frames do. With
-// KORVA_UPDATE_GOLDEN set the goldens are rewritten from the frames and the
-// changed pixels printed; a difference writes a difference image (changed
-// pixels red) beside a copy of the frame into the failure folder and names
-// both renderers and versions. CI never sets the variable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <vector>
 
 #include "Platform/EAGL/PNGImage.h"
 
-inline std::string PlayerFrameText(const EAGL::PNGText& text, const char* key)
+namespace
+{
+std::string PlayerFrameText(const EAGL::PNGText& text, const char* key)
 {
     for (const auto& [name, value] : text)
         if (name == key)
@@ -25,10 +19,10 @@ inline std::string PlayerFrameText(const EAGL::PNGText& text, const char* key)
     return "";
 }
 
-// Compares every named frame (as "frame-00090.png") of framesDir with the
-// golden of the same name in goldenDir.
-inline void ExpectPlayerFramesEqualGoldens(const std::string& framesDir, const std::string& goldenDir, const std::string& failureDir,
-                                           const std::vector<std::string>& names)
+} // namespace
+
+void ExpectPlayerFramesEqualGoldens(const std::string& framesDir, const std::string& goldenDir, const std::string& failureDir,
+                                    const std::vector<std::string>& names)
 {
     const bool update = std::getenv("KORVA_UPDATE_GOLDEN") != nullptr;
     for (const std::string& name : names)
@@ -48,8 +42,8 @@ inline void ExpectPlayerFramesEqualGoldens(const std::string& framesDir, const s
         EAGL::Image difference = frame;
         for (size_t i = 0; i + 3 < frame.pixels.size(); i += 4)
         {
-            const bool same = sameSize && std::equal(frame.pixels.begin() + long(i), frame.pixels.begin() + long(i) + 4,
-                                                     golden.pixels.begin() + long(i));
+            const bool same =
+                sameSize && std::equal(frame.pixels.begin() + long(i), frame.pixels.begin() + long(i) + 4, golden.pixels.begin() + long(i));
             if (!same)
             {
                 ++changed;
