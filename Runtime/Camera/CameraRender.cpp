@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -41,40 +42,22 @@ namespace
 constexpr int32_t kKeywordHDROn = 21;
 constexpr uint32_t kHideFlagRendering = 0x40;
 
-int32_t CameraBuiltinVector(const char* name)
-{
-    int32_t index = -1;
-    return FindBuiltinVector(name, index) ? index : -1;
-}
-
-int32_t CameraBuiltinMatrix(const char* name)
-{
-    int32_t index = -1;
-    return FindBuiltinMatrix(name, index) ? index : -1;
-}
-
 // The camera built-ins SetCameraShaderProps writes, found once.
 struct CameraBuiltins
 {
-    int32_t worldSpaceCameraPos = CameraBuiltinVector("_WorldSpaceCameraPos");
-    int32_t screenParams = CameraBuiltinVector("_ScreenParams");
-    int32_t zBufferParams = CameraBuiltinVector("_ZBufferParams");
-    int32_t orthoParams = CameraBuiltinVector("korva_OrthoParams");
-    int32_t worldToCamera = CameraBuiltinMatrix("korva_WorldToCamera");
-    int32_t cameraToWorld = CameraBuiltinMatrix("korva_CameraToWorld");
-    int32_t cameraProjection = CameraBuiltinMatrix("korva_CameraProjection");
-    int32_t cameraInvProjection = CameraBuiltinMatrix("korva_CameraInvProjection");
+    int32_t worldSpaceCameraPos = FindBuiltinVectorIndex("_WorldSpaceCameraPos");
+    int32_t screenParams = FindBuiltinVectorIndex("_ScreenParams");
+    int32_t zBufferParams = FindBuiltinVectorIndex("_ZBufferParams");
+    int32_t orthoParams = FindBuiltinVectorIndex("korva_OrthoParams");
+    int32_t worldToCamera = FindBuiltinMatrixIndex("korva_WorldToCamera");
+    int32_t cameraToWorld = FindBuiltinMatrixIndex("korva_CameraToWorld");
+    int32_t cameraProjection = FindBuiltinMatrixIndex("korva_CameraProjection");
+    int32_t cameraInvProjection = FindBuiltinMatrixIndex("korva_CameraInvProjection");
 };
 const CameraBuiltins& GetCameraBuiltins()
 {
     static const CameraBuiltins s_Builtins;
     return s_Builtins;
-}
-
-void SetVectorBuiltin(GfxDevice& device, int32_t index, float x, float y, float z, float w)
-{
-    if (index >= 0)
-        device.GetBuiltinVector(index) = {x, y, z, w};
 }
 
 void SetMatrixBuiltin(GfxDevice& device, int32_t index, const Matrix4x4f& value)
@@ -241,7 +224,7 @@ void Camera::SetCameraShaderProps(ShaderPassContext& context)
     GfxDevice& device = GetGfxDevice();
     const CameraBuiltins& builtins = GetCameraBuiltins();
     const Vector3f position = GetCameraToWorldMatrix().GetPosition();
-    SetVectorBuiltin(device, builtins.worldSpaceCameraPos, position.x, position.y, position.z, 0.0f);
+    SetBuiltinVectorValue(builtins.worldSpaceCameraPos, position.x, position.y, position.z, 0.0f);
 
     Matrix4x4f flip;
     flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
@@ -261,18 +244,18 @@ void Camera::SetCameraShaderProps(ShaderPassContext& context)
     const float n = GetProjectionNear();
     const float f = GetProjectionFar();
     const float inverseFar = f != 0.0f ? 1.0f / f : 1.0f;
-    SetVectorBuiltin(device, kBuiltinVectorProjectionParams, device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, n, f, inverseFar);
+    SetBuiltinVectorValue(kBuiltinVectorProjectionParams, device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, n, f, inverseFar);
     const Rectf rect = GetPixelRect();
-    SetVectorBuiltin(device, builtins.screenParams, rect.width, rect.height, 1.0f + 1.0f / rect.width, 1.0f + 1.0f / rect.height);
+    SetBuiltinVectorValue(builtins.screenParams, rect.width, rect.height, 1.0f + 1.0f / rect.width, 1.0f + 1.0f / rect.height);
     const float r = n != 0.0f ? f / n : f;
     if (GetGraphicsCaps()->usesReversedZBuffer)
-        SetVectorBuiltin(device, builtins.zBufferParams, r - 1.0f, 1.0f, (r - 1.0f) * inverseFar, inverseFar);
+        SetBuiltinVectorValue(builtins.zBufferParams, r - 1.0f, 1.0f, (r - 1.0f) * inverseFar, inverseFar);
     else
-        SetVectorBuiltin(device, builtins.zBufferParams, 1.0f - r, r, (1.0f - r) * inverseFar, r * inverseFar);
+        SetBuiltinVectorValue(builtins.zBufferParams, 1.0f - r, r, (1.0f - r) * inverseFar, r * inverseFar);
     const Matrix4x4f& projection = GetProjectionMatrix();
     const bool affine =
         projection.Get(3, 0) == 0.0f && projection.Get(3, 1) == 0.0f && projection.Get(3, 2) == 0.0f && projection.Get(3, 3) == 1.0f;
-    SetVectorBuiltin(device, builtins.orthoParams, m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f, affine ? 1.0f : 0.0f);
+    SetBuiltinVectorValue(builtins.orthoParams, m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f, affine ? 1.0f : 0.0f);
     SetMatrixBuiltin(device, builtins.cameraProjection, projection);
     Matrix4x4f inverseProjection;
     InvertMatrix4x4_Full(projection, inverseProjection);

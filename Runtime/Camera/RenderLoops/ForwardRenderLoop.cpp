@@ -53,12 +53,6 @@ bool NeedsLightProbes(const RenderNode& node, uint8_t probeFlags)
     return (usesProbes && (probeFlags & 2) != 0) || ((node.data.flags & kRendererProbeSampleSupplied) != 0 && (probeFlags & 1) != 0);
 }
 
-int32_t FindBuiltinVectorIndex(const char* name)
-{
-    int32_t index = -1;
-    return FindBuiltinVector(name, index) ? index : -1;
-}
-
 // The built-in vectors the per-draw caches write, found once.
 struct ForwardBuiltins
 {
@@ -72,12 +66,6 @@ const ForwardBuiltins& GetForwardBuiltins()
 {
     static const ForwardBuiltins s_Builtins;
     return s_Builtins;
-}
-
-void SetBuiltin(GfxDevice& device, int32_t index, float x, float y, float z, float w)
-{
-    if (index >= 0)
-        device.GetBuiltinVector(index) = {x, y, z, w};
 }
 
 // Writes the value into the device built-in and queues it for the next draw.
@@ -241,13 +229,13 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     ForwardDrawCaches caches;
     InitSHConstantsCache(caches.sh, &loop, &scratch);
     const ForwardBuiltins& builtins = GetForwardBuiltins();
-    SetBuiltin(device, builtins.lightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
-    SetBuiltin(device, builtins.dynamicLightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
-    SetBuiltin(device, kBuiltinVectorLODFade, 0.0f, 0.0f, 0.0f, 0.0f);
+    SetBuiltinVectorValue(builtins.lightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
+    SetBuiltinVectorValue(builtins.dynamicLightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
+    SetBuiltinVectorValue(kBuiltinVectorLODFade, 0.0f, 0.0f, 0.0f, 0.0f);
     // No proxy volume is present until their issue: the initial record.
-    SetBuiltin(device, builtins.probeVolumeParams, 0.0f, 1.0f, 1.0f, 0.0f);
-    SetBuiltin(device, builtins.probeVolumeSizeInv, 1.0f, 1.0f, 1.0f, 0.0f);
-    SetBuiltin(device, builtins.probeVolumeMin, -INFINITY, -INFINITY, -INFINITY, 0.0f);
+    SetBuiltinVectorValue(builtins.probeVolumeParams, 0.0f, 1.0f, 1.0f, 0.0f);
+    SetBuiltinVectorValue(builtins.probeVolumeSizeInv, 1.0f, 1.0f, 1.0f, 0.0f);
+    SetBuiltinVectorValue(builtins.probeVolumeMin, -INFINITY, -INFINITY, -INFINITY, 0.0f);
     ForwardStateKey applied;
     bool lastAppliedForwardAdd = false;
     int32_t currentQueue = scratch.startQueue;

@@ -321,6 +321,28 @@ bool BothStatic(const RenderNode& na, const RenderNode& nb)
 {
     return na.data.staticBatchSubMeshCount != 0 && nb.data.staticBatchSubMeshCount != 0;
 }
+
+// Layering key, then queue: the first two keys of every order.
+int32_t CompareLayerAndQueue(const RenderNode& na, const RenderNode& nb, const RenderObjectEntry& oa, const RenderObjectEntry& ob)
+{
+    if (int32_t c = Compare(na.data.layeringKey, nb.data.layeringKey))
+        return c;
+    return Compare(oa.queue, ob.queue);
+}
+
+// Lightmaps, shader, material and pass index: what both forward orders
+// group by so that equal state draws together.
+int32_t CompareDrawState(const RenderPassEntry& a, const RenderPassEntry& b, const RenderNode& na, const RenderNode& nb,
+                         const RenderObjectEntry& oa, const RenderObjectEntry& ob)
+{
+    if (int32_t c = Compare(PackedLightmapIndices(na), PackedLightmapIndices(nb)))
+        return c;
+    if (int32_t c = CompareShaders(oa, ob))
+        return c;
+    if (int32_t c = Compare(oa.materialID, ob.materialID))
+        return c;
+    return Compare(a.passFlags & kPassEntryIndexMask, b.passFlags & kPassEntryIndexMask);
+}
 } // namespace
 
 bool ForwardOpaquePassLess(const RenderPassEntry& a, const RenderPassEntry& b, const RenderObjectOrderInput& input)
@@ -329,9 +351,7 @@ bool ForwardOpaquePassLess(const RenderPassEntry& a, const RenderPassEntry& b, c
     const RenderObjectEntry& ob = input.objects[b.objectIndex];
     const RenderNode& na = input.nodes[oa.nodeIndex];
     const RenderNode& nb = input.nodes[ob.nodeIndex];
-    if (int32_t c = Compare(na.data.layeringKey, nb.data.layeringKey))
-        return c < 0;
-    if (int32_t c = Compare(oa.queue, ob.queue))
+    if (int32_t c = CompareLayerAndQueue(na, nb, oa, ob))
         return c < 0;
     if (int32_t c = CompareFirstPass(a, b))
         return c < 0;
@@ -345,13 +365,7 @@ bool ForwardOpaquePassLess(const RenderPassEntry& a, const RenderPassEntry& b, c
         if (int32_t c = Compare(DistanceHighByte(oa.distance), DistanceHighByte(ob.distance)))
             return c < 0;
     }
-    if (int32_t c = Compare(PackedLightmapIndices(na), PackedLightmapIndices(nb)))
-        return c < 0;
-    if (int32_t c = CompareShaders(oa, ob))
-        return c < 0;
-    if (int32_t c = Compare(oa.materialID, ob.materialID))
-        return c < 0;
-    if (int32_t c = Compare(a.passFlags & kPassEntryIndexMask, b.passFlags & kPassEntryIndexMask))
+    if (int32_t c = CompareDrawState(a, b, na, nb, oa, ob))
         return c < 0;
     if (int32_t c = Compare(oa.key, ob.key))
         return c > 0;
@@ -368,9 +382,7 @@ bool ForwardTransparentPassLess(const RenderPassEntry& a, const RenderPassEntry&
     const RenderObjectEntry& ob = input.objects[b.objectIndex];
     const RenderNode& na = input.nodes[oa.nodeIndex];
     const RenderNode& nb = input.nodes[ob.nodeIndex];
-    if (int32_t c = Compare(na.data.layeringKey, nb.data.layeringKey))
-        return c < 0;
-    if (int32_t c = Compare(oa.queue, ob.queue))
+    if (int32_t c = CompareLayerAndQueue(na, nb, oa, ob))
         return c < 0;
     if (int32_t c = Compare(oa.distance, ob.distance))
         return c < 0;
@@ -387,13 +399,7 @@ bool ForwardTransparentPassLess(const RenderPassEntry& a, const RenderPassEntry&
         return c < 0;
     if (BothStatic(na, nb))
         return false;
-    if (int32_t c = Compare(PackedLightmapIndices(na), PackedLightmapIndices(nb)))
-        return c < 0;
-    if (int32_t c = CompareShaders(oa, ob))
-        return c < 0;
-    if (int32_t c = Compare(oa.materialID, ob.materialID))
-        return c < 0;
-    if (int32_t c = Compare(a.passFlags & kPassEntryIndexMask, b.passFlags & kPassEntryIndexMask))
+    if (int32_t c = CompareDrawState(a, b, na, nb, oa, ob))
         return c < 0;
     return a.objectIndex < b.objectIndex;
 }
@@ -404,9 +410,7 @@ bool MotionVectorObjectLess(uint32_t a, uint32_t b, const RenderObjectOrderInput
     const RenderObjectEntry& ob = input.objects[b];
     const RenderNode& na = input.nodes[oa.nodeIndex];
     const RenderNode& nb = input.nodes[ob.nodeIndex];
-    if (int32_t c = Compare(na.data.layeringKey, nb.data.layeringKey))
-        return c < 0;
-    if (int32_t c = Compare(oa.queue, ob.queue))
+    if (int32_t c = CompareLayerAndQueue(na, nb, oa, ob))
         return c < 0;
     if (int32_t c = Compare(DistanceHighByte(oa.distance), DistanceHighByte(ob.distance)))
         return c < 0;

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 
+#include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
@@ -37,6 +38,24 @@ void BindLightmapTexture(GfxDevice& device, int32_t slot, uint32_t textureID)
     builtin.bindingFlags = record.bindingFlags;
 }
 } // namespace
+
+int32_t FindBuiltinVectorIndex(const char* name)
+{
+    int32_t index = -1;
+    return FindBuiltinVector(name, index) ? index : -1;
+}
+
+int32_t FindBuiltinMatrixIndex(const char* name)
+{
+    int32_t index = -1;
+    return FindBuiltinMatrix(name, index) ? index : -1;
+}
+
+void SetBuiltinVectorValue(int32_t index, float x, float y, float z, float w)
+{
+    if (index >= 0)
+        GetGfxDevice().GetBuiltinVector(index) = {x, y, z, w};
+}
 
 void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformType)
 {

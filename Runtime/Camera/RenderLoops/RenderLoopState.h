@@ -62,6 +62,12 @@ void SetLightmapDecodeValues(const Vector4f& staticDecode, const Vector4f& dynam
 void SetLightPassKeywordBits(ShaderPassContext& context, int32_t lightType, int32_t shadowType, int32_t screenShadowMode,
                              bool alternativeType, bool softShadowsAllowed);
 
+// The built-in vector or matrix index of a name, -1 when it names none.
+int32_t FindBuiltinVectorIndex(const char* name);
+int32_t FindBuiltinMatrixIndex(const char* name);
+// Writes the current device's built-in vector at the index; nothing for -1.
+void SetBuiltinVectorValue(int32_t index, float x, float y, float z, float w);
+
 // The current quality level's and device's answers.
 bool IsSoftVegetationEnabled();
 bool AreShadowsPossible();
