@@ -194,12 +194,17 @@ void Camera::SetupRender(ShaderPassContext& context, int32_t renderFlags)
         }
         else
         {
+            // Buffers without an owner are the screen's: the back buffer the
+            // device has now, as the stored surfaces may be of a back buffer
+            // that a resize has since replaced.
+            const bool screen = m_TargetBufferOwners[0] == nullptr;
             RenderSurfaceBase* colors[kMaxTargetBuffers];
             for (int32_t i = 0; i < kMaxTargetBuffers; ++i)
-                colors[i] = m_TargetColorBuffers[i];
+                colors[i] = screen ? nullptr : m_TargetColorBuffers[i];
             if (colors[0] == nullptr)
                 colors[0] = device.GetBackBufferColorSurface();
-            RenderSurfaceBase* depth = m_TargetDepthBuffer != nullptr ? m_TargetDepthBuffer : device.GetBackBufferDepthSurface();
+            RenderSurfaceBase* depth =
+                !screen && m_TargetDepthBuffer != nullptr ? m_TargetDepthBuffer : device.GetBackBufferDepthSurface();
             RenderTexture* owners[kMaxTargetBuffers];
             for (int32_t i = 0; i < kMaxTargetBuffers; ++i)
                 owners[i] = static_cast<RenderTexture*>(m_TargetBufferOwners[i]);
