@@ -203,8 +203,7 @@ void Camera::SetupRender(ShaderPassContext& context, int32_t renderFlags)
                 colors[i] = screen ? nullptr : m_TargetColorBuffers[i];
             if (colors[0] == nullptr)
                 colors[0] = device.GetBackBufferColorSurface();
-            RenderSurfaceBase* depth =
-                !screen && m_TargetDepthBuffer != nullptr ? m_TargetDepthBuffer : device.GetBackBufferDepthSurface();
+            RenderSurfaceBase* depth = !screen && m_TargetDepthBuffer != nullptr ? m_TargetDepthBuffer : device.GetBackBufferDepthSurface();
             RenderTexture* owners[kMaxTargetBuffers];
             for (int32_t i = 0; i < kMaxTargetBuffers; ++i)
                 owners[i] = static_cast<RenderTexture*>(m_TargetBufferOwners[i]);
