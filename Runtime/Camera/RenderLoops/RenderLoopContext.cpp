@@ -343,6 +343,18 @@ int32_t CompareDrawState(const RenderPassEntry& a, const RenderPassEntry& b, con
         return c;
     return Compare(a.passFlags & kPassEntryIndexMask, b.passFlags & kPassEntryIndexMask);
 }
+
+// Key, distance and canvas-batch order, each descending: the last keys of
+// the opaque and motion-vector orders. Negative when a comes first.
+int32_t CompareKeyDistanceCanvasDescending(const RenderNode& na, const RenderNode& nb, const RenderObjectEntry& oa,
+                                           const RenderObjectEntry& ob)
+{
+    if (int32_t c = Compare(ob.key, oa.key))
+        return c;
+    if (int32_t c = Compare(ob.distance, oa.distance))
+        return c;
+    return Compare(nb.canvasBatchOrder, na.canvasBatchOrder);
+}
 } // namespace
 
 bool ForwardOpaquePassLess(const RenderPassEntry& a, const RenderPassEntry& b, const RenderObjectOrderInput& input)
@@ -367,12 +379,8 @@ bool ForwardOpaquePassLess(const RenderPassEntry& a, const RenderPassEntry& b, c
     }
     if (int32_t c = CompareDrawState(a, b, na, nb, oa, ob))
         return c < 0;
-    if (int32_t c = Compare(oa.key, ob.key))
-        return c > 0;
-    if (int32_t c = Compare(oa.distance, ob.distance))
-        return c > 0;
-    if (int32_t c = Compare(na.canvasBatchOrder, nb.canvasBatchOrder))
-        return c > 0;
+    if (int32_t c = CompareKeyDistanceCanvasDescending(na, nb, oa, ob))
+        return c < 0;
     return a.objectIndex < b.objectIndex;
 }
 
@@ -414,12 +422,8 @@ bool MotionVectorObjectLess(uint32_t a, uint32_t b, const RenderObjectOrderInput
         return c < 0;
     if (int32_t c = Compare(DistanceHighByte(oa.distance), DistanceHighByte(ob.distance)))
         return c < 0;
-    if (int32_t c = Compare(oa.key, ob.key))
-        return c > 0;
-    if (int32_t c = Compare(oa.distance, ob.distance))
-        return c > 0;
-    if (int32_t c = Compare(na.canvasBatchOrder, nb.canvasBatchOrder))
-        return c > 0;
+    if (int32_t c = CompareKeyDistanceCanvasDescending(na, nb, oa, ob))
+        return c < 0;
     return a < b;
 }
 
