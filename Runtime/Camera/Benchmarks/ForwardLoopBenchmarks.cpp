@@ -83,3 +83,4 @@ void BM_BareKeysTenThousand(benchmark::State& state)
 }
 BENCHMARK(BM_BareKeysTenThousand);
 } // namespace
+BENCHMARK_MAIN();
