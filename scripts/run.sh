@@ -108,10 +108,12 @@ title_roots=$((title_roots - 1))
 game_folders=$release/main-job/game
 rm -rf "$game_folders"
 mkdir -p "$game_folders/documents" "$game_folders/preferences"
-echo "== korva-player --bundle $game --frames $game_frames"
+game_frame=$game_folders/frames/$(printf 'frame-%05d.png' "$game_frames")
+echo "== korva-player --bundle $game --frames $game_frames --frames-out $game_folders/frames --frames-out-at $game_frames"
 status=0
 output=$(KORVA_DOCUMENTS_PATH="$game_folders/documents" KORVA_PREFERENCES_PATH="$game_folders/preferences" \
-  "$player" --bundle "$game" --frames "$game_frames" --audio-out "$game_folders/title.wav" 2>&1) || status=$?
+  "$player" --bundle "$game" --frames "$game_frames" --audio-out "$game_folders/title.wav" \
+  --frames-out "$game_folders/frames" --frames-out-at "$game_frames" 2>&1) || status=$?
 grep -v '^ GL_' <<<"$output" || true
 [ "$status" = 0 ] || fail "korva-player on the game ($game) exited $status, not 0"
 ran="Ran $game_frames frames; active scene '$title' (build index 0), $title_roots root game objects"
@@ -119,9 +121,13 @@ grep -qxF "$ran" <<<"$output" || fail "korva-player on the game did not print \"
 # The relative folders above are the working folder's, never the data's.
 stray=$(find "$game/Data" -mindepth 1 -type d ! -path "$game/Data/Managed" ! -path "$game/Data/Managed/*" | head -n 1)
 [ -z "$stray" ] || fail "the game's run left the folder $stray inside its data"
+# The title's last frame is written, naming its renderer.
+[ -s "$game_frame" ] || fail "the game's run wrote no last frame at $game_frame"
+[ "$(grep -c -a 'GL_RENDERER' "$game_frame")" -ge 1 ] || fail "$game_frame does not name GL_RENDERER"
+
 # The title's intro plays its sounds: the WAV holds samples that are not zero.
 [ -s "$game_folders/title.wav" ] || fail "the game's run wrote no WAV at $game_folders/title.wav"
 sounding=$(tail -c +45 "$game_folders/title.wav" | tr -d '\000' | wc -c)
 [ "$sounding" -gt 0 ] || fail "the game's title WAV ($game_folders/title.wav) holds only silence"
 
-echo "Ran the sample game for $frames frames loose ($(pwd)/$loose) and packed (sample-packed) on the null graphics device, for $gles_frames frames on the OpenGL ES device (frames in $frames_out), and the game's title scene for $game_frames frames ($(pwd)/$game)."
+echo "Ran the sample game for $frames frames loose ($(pwd)/$loose) and packed (sample-packed) on the null graphics device, for $gles_frames frames on the OpenGL ES device (frames in $frames_out), and the game's title scene for $game_frames frames ($(pwd)/$game; its last frame in $game_frame)."

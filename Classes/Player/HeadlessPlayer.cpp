@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 
@@ -62,7 +63,7 @@
 namespace
 {
 const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --seconds S] [--dt S] [--gfx none|gles]\n"
-                      "                    [--frames-out <dir>] [--audio-out FILE] [--screen WxH[@S]]\n"
+                      "                    [--frames-out <dir> [--frames-out-at LIST]] [--audio-out FILE] [--screen WxH[@S]]\n"
                       "                    [--touch \"F X Y PHASE\"]... [--touches FILE] [engine flags]\n"
                       "\n"
                       "Runs the game whose data is in <folder>/Data headless: the engine starts, loads\n"
@@ -99,6 +100,11 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "  --frames-out <dir> with gles: write each presented frame as <dir>/frame-00001.png,\n"
                       "                     frame-00002.png, ... (the folder is made when missing; each\n"
                       "                     file names GL_RENDERER and GL_VERSION in text chunks)\n"
+                      "  --frames-out-at LIST  with --frames-out: write only the listed frames, each\n"
+                      "                     named by its frame number (frame-00090.png); an entry is a\n"
+                      "                     frame number or Scene+F, the F-th frame after the first load\n"
+                      "                     of that scene completed (as \"after scene\" counts), e.g.\n"
+                      "                     --frames-out-at 90,Menu+9\n"
                       "  --audio-out FILE   mix the sound into FILE, a 16-bit WAV at the audio settings'\n"
                       "                     rate, as long as the run: its frames' time, paced or stepped\n"
                       "                     with --dt. Without it there is no audio device and the\n"
@@ -173,6 +179,42 @@ bool ParseFrames(const char* text, int64_t& out)
     return true;
 }
 
+} // namespace
+
+bool ParseFramesOutAt(const char* text, std::vector<FramesOutEntry>& out, std::string& error)
+{
+    // A billion frames is half a year at 60 a second; the bound keeps a scene's
+    // first load plus F far from overflowing.
+    constexpr int64_t kMostFrames = 1000000000;
+    out.clear();
+    const std::string list = text != nullptr ? text : "";
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t comma = list.find(',', start);
+        const std::string entry = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const size_t plus = entry.rfind('+');
+        FramesOutEntry parsed;
+        int64_t frame = 0;
+        const std::string number = plus == std::string::npos ? entry : entry.substr(plus + 1);
+        if (plus != std::string::npos)
+            parsed.scene = entry.substr(0, plus);
+        if ((plus != std::string::npos && parsed.scene.empty()) || !ParseFrames(number.c_str(), frame) || frame > kMostFrames)
+        {
+            error = "--frames-out-at: '" + entry + "' is not a frame number (1 to 1000000000) or Scene+F, in '" + list + "'";
+            out.clear();
+            return false;
+        }
+        parsed.frame = frame;
+        out.push_back(parsed);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+namespace
+{
 bool ParseSeconds(const char* text, double& out)
 {
     if (text == nullptr || *text == '\0' || *text == '-')
@@ -292,7 +334,8 @@ public:
     }
 
     // Main thread, from the present listener.
-    void Submit(const EAGL::Image& image, EAGL::PNGText text)
+    // A number above 0 names the file; 0 takes the next in order.
+    void Submit(const EAGL::Image& image, EAGL::PNGText text, int64_t number)
     {
         if (m_Folder.empty() || m_Failed.load(std::memory_order_acquire))
             return;
@@ -300,7 +343,7 @@ public:
         m_Space.wait(lock, [this] { return m_Queue.size() < kQueueLimit || m_Failed.load(std::memory_order_acquire); });
         if (m_Failed.load(std::memory_order_acquire))
             return;
-        m_Queue.push_back({image, std::move(text)});
+        m_Queue.push_back({image, std::move(text), number});
         m_Ready.notify_one();
     }
 
@@ -326,6 +369,7 @@ private:
     {
         EAGL::Image image;
         EAGL::PNGText text;
+        int64_t number = 0;
     };
 
     void WriteQueued()
@@ -343,7 +387,7 @@ private:
             }
             m_Space.notify_one();
             char name[32];
-            std::snprintf(name, sizeof(name), "/frame-%05lld.png", static_cast<long long>(m_Written + 1));
+            std::snprintf(name, sizeof(name), "/frame-%05lld.png", static_cast<long long>(frame.number > 0 ? frame.number : m_Written + 1));
             const std::string path = m_Folder + name;
             std::string error;
             if (!EAGL::WritePNGFile(path, frame.image, frame.text, error))
@@ -372,12 +416,69 @@ private:
 };
 FrameWriter s_FrameWriter;
 
+// --frames-out-at: the frame numbers to write; a scene's entries join once
+// the first load of that scene completed. Main thread.
+struct FrameSelection
+{
+    bool active = false;
+    std::set<int64_t> frames;
+    std::vector<FramesOutEntry> waiting;
+    int64_t lastWritten = 0;
+};
+FrameSelection s_FrameSelection;
+
+void StartFrameSelection(const std::vector<FramesOutEntry>& entries)
+{
+    s_FrameSelection = FrameSelection{};
+    s_FrameSelection.active = !entries.empty();
+    for (const FramesOutEntry& entry : entries)
+    {
+        if (entry.scene.empty())
+            s_FrameSelection.frames.insert(entry.frame);
+        else
+            s_FrameSelection.waiting.push_back(entry);
+    }
+}
+
+// As the touches' "after scene" sections count: the frame the load completed
+// in is 0, so F is the F-th frame after it.
+void NoteFramesOutSceneLoaded(SceneHandle handle, LoadedObjectQueue&, int32_t)
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr();
+    const KorvaScene* scene = scenes != nullptr ? scenes->GetSceneByHandle(handle) : nullptr;
+    if (scene == nullptr)
+        return;
+    const std::string name = scene->GetName().c_str();
+    const std::string path = scene->GetPath().c_str();
+    std::vector<FramesOutEntry>& waiting = s_FrameSelection.waiting;
+    for (auto it = waiting.begin(); it != waiting.end();)
+    {
+        if (it->scene == name || it->scene == path)
+        {
+            s_FrameSelection.frames.insert(s_TouchFrame + it->frame);
+            it = waiting.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
 void WritePresentedFrame(const EAGL::Image& image, void*)
 {
+    int64_t number = 0;
+    if (s_FrameSelection.active)
+    {
+        // One file per listed frame, whatever else that frame presents.
+        const int64_t frame = s_TouchFrame;
+        if (s_FrameSelection.frames.count(frame) == 0 || frame == s_FrameSelection.lastWritten)
+            return;
+        s_FrameSelection.lastWritten = frame;
+        number = frame;
+    }
     EAGL::PNGText text;
     if (GLESApi* api = GetGLESApi())
         text = {{"GL_RENDERER", api->GetDriverString(1)}, {"GL_VERSION", api->GetDriverString(2)}};
-    s_FrameWriter.Submit(image, std::move(text));
+    s_FrameWriter.Submit(image, std::move(text), number);
 }
 
 int64_t GetDevicePresentCount(HeadlessGfxDevice* nullDevice)
@@ -448,6 +549,8 @@ void HostBeforeFirstScene()
         s_TouchFrame = 0;
         GetGlobalCallbacks().sceneLoaded.Register(&NoteTouchSceneLoaded);
     }
+    if (!run.options.framesOutAt.empty())
+        GetGlobalCallbacks().sceneLoaded.Register(&NoteFramesOutSceneLoaded);
     GetSceneLoadFailureCallbacks().Register(&RecordSceneLoadFailure);
     if (TimeManager* timeManager = GetTimeManager())
         timeManager->SetRealClock(&s_ShellRealClock);
@@ -724,6 +827,7 @@ void HostEngineStopping()
         }
     }
     GetSceneLoadFailureCallbacks().Unregister(&RecordSceneLoadFailure);
+    GetGlobalCallbacks().sceneLoaded.Unregister(&NoteFramesOutSceneLoaded);
     s_FailedScenes.clear();
     if (s_TouchScreen != nullptr)
     {
@@ -781,6 +885,7 @@ void HostBeforeApplication()
         else
             gles.SetDisplaySize(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
         s_FrameWriter.Start(run.options.framesOut);
+        StartFrameSelection(run.options.framesOutAt);
         gles.SetPresentListener(&WritePresentedFrame, nullptr);
     }
     std::atexit(&FinishFrameWriterAtExit);
@@ -905,6 +1010,18 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
             ++i;
             continue;
         }
+        if (std::strcmp(argument, "--frames-out-at") == 0)
+        {
+            afterEngineFlag = false;
+            if (!hasValue)
+            {
+                error = "--frames-out-at needs a list of frames";
+                return false;
+            }
+            if (!ParseFramesOutAt(argv[++i], out.framesOutAt, error))
+                return false;
+            continue;
+        }
         if (std::strcmp(argument, "--gfx") == 0 || std::strcmp(argument, "--frames-out") == 0)
         {
             afterEngineFlag = false;
@@ -1022,6 +1139,11 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
     if (out.deviceLost && !out.nullDevice)
     {
         error = "--device-lost needs --gfx none";
+        return false;
+    }
+    if (!out.framesOutAt.empty() && out.framesOut.empty())
+    {
+        error = "--frames-out-at needs --frames-out";
         return false;
     }
     if (!out.framesOut.empty() && out.nullDevice)

@@ -15,6 +15,14 @@ class AnalyticsServices;
 // touches and life-cycle events, and the run's limits (--frames counts
 // display-link ticks). One run per process.
 
+// One entry of --frames-out-at: a frame number, or with a scene the F-th
+// frame after the first load of that scene completed.
+struct FramesOutEntry
+{
+    std::string scene;
+    int64_t frame = 0;
+};
+
 struct HeadlessPlayerOptions
 {
     std::string bundleFolder;
@@ -34,6 +42,9 @@ struct HeadlessPlayerOptions
     bool nullDevice = false;
     // --frames-out: the folder each presented frame is written into as PNG.
     std::string framesOut;
+    // --frames-out-at: only these frames are written, each named by its frame
+    // number; empty for every presented frame, numbered in order.
+    std::vector<FramesOutEntry> framesOutAt;
     // --audio-out: the WAV file the audio kit mixes into, on the frame clock;
     // empty for no audio driver.
     std::string audioOut;
@@ -67,6 +78,10 @@ bool ParseScreenOption(const char* text, int32_t& width, int32_t& height, double
 int32_t ScreenPixels(int32_t points, double scale);
 // Gives the main screen those bounds and that scale.
 void ApplyScreenOption(int32_t width, int32_t height, double scale);
+
+// The comma-separated entries of --frames-out-at: "N" or "Scene+F" with N
+// and F whole numbers from 1 to 99999; false with the entry named in error.
+bool ParseFramesOutAt(const char* text, std::vector<FramesOutEntry>& out, std::string& error);
 
 // False with the reason in error for arguments the player cannot run with.
 bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPlayerOptions& out, std::string& error);

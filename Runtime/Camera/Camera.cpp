@@ -29,6 +29,7 @@
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -264,6 +265,13 @@ void Camera::AfterRender(const CullResults* /*results*/)
 {
     // Command buffers finish their frame here once they exist.
     m_RenderLoop->EndRender();
+    if (RenderTexturePool* pool = GetRenderTexturePool())
+    {
+        if (m_DepthTexture != nullptr)
+            pool->ReleaseTempBuffer(m_DepthTexture);
+        if (m_DepthNormalsTexture != nullptr)
+            pool->ReleaseTempBuffer(m_DepthNormalsTexture);
+    }
     m_DepthTexture = nullptr;
     m_DepthNormalsTexture = nullptr;
     m_ShadowCache->Clear();
@@ -830,11 +838,4 @@ void Camera::RemoveImageFilter(const ImageFilter& filter)
 
 void Camera::ExecuteCommandBuffers(int32_t /*cameraEvent*/)
 {
-}
-
-// The render loops fill this; until then a camera's turn draws nothing and
-// only the after-render step runs. Culling is in CameraCulling.cpp.
-void Camera::Render(CullResults& results, int32_t /*renderFlags*/)
-{
-    AfterRender(&results);
 }

@@ -16,6 +16,22 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Utilities/BitField.h"
 
+class Material;
+class RenderTexture;
+class SharedRendererScene;
+struct ShaderPassContext;
+
+// Bits of Camera::Render's flags.
+enum CameraRenderFlags : int32_t
+{
+    kRenderEvenWhenDisabled = 1,
+    kRenderSetTargetAndViewport = 4,
+    kRenderPrepareImageEffects = 8,
+    kRenderIntoSecondImageEffectTexture = 0x20,
+    kRenderReplacement = 0x40,
+    kRenderNoTargetCopy = 0x80,
+};
+
 // The component from which the scene is seen: its stored settings, the
 // matrices that culling and the render loops read (cached behind dirty flags,
 // following the Transform and the settings while implicit), the viewport
@@ -212,7 +228,42 @@ public:
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
     bool IsImplicitWorldToCamera() const { return m_ImplicitWorldToCamera; }
     int32_t GetCameraType() const { return m_CameraType; }
+    // Draws what culling left visible through the loop of the recorded
+    // rendering path (RenderFlags); the render manager passes 4.
     void Render(CullResults& results, int32_t renderFlags);
+    // The target, matrices and camera built-ins of a render (RenderFlags).
+    void SetupRender(ShaderPassContext& context, int32_t renderFlags);
+    void SetCameraShaderProps(ShaderPassContext& context);
+    // Clears the render rectangle of the active target as the clear flags say.
+    void Clear(bool colorOnly);
+    void RenderSkybox();
+    void RenderDepthTextures(CullResults& results, SharedRendererScene& scene);
+    // Runs the image effects of one list between their command-buffer events.
+    void RenderImageEffects(RenderTexture* target, bool opaqueOnly);
+    bool CalculateUsingHDR(int32_t renderingPath) const;
+    bool HasImageEffects(int32_t renderingPath) const;
+    int32_t CalculateAntiAliasing(int32_t renderingPath) const;
+    bool RendersDirectly(bool needsImageEffects) const;
+    // The current render target's rectangle when the camera draws into an
+    // intermediate texture, else the pixel rect.
+    Rectf GetRenderRectangle() const;
+    // Built-in target 2 is the current render target; the others are the
+    // render loop's temporary textures.
+    RenderTexture* GetTargetRenderTexture(int32_t index) const;
+    RenderTexture* GetCurrentRenderTarget() const { return m_CurrentRenderTarget; }
+    // The render settings' skybox material; none until they exist.
+    Material* GetSkyboxMaterial() const { return nullptr; }
+    CameraRenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    using PostRenderCallbackFunction = void (*)(Camera& camera, void* userData);
+    void AddPostRenderCallback(PostRenderCallbackFunction callback, void* userData);
+    int32_t GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    void SetOpaqueSortMode(int32_t mode) { m_OpaqueSortMode = mode; }
+    int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int32_t mode) { m_TransparencySortMode = mode; }
+    void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool IsUsingHDR() const { return m_UsingHDR; }
     // Returns what the finished render holds (temporary textures, shadow maps).
     void AfterRender(const CullResults* results);
 
@@ -325,9 +376,9 @@ private:
     CameraRenderLoop* m_RenderLoop;
     CameraShadowMapCache* m_ShadowCache;
     IntermediateRenderers* m_IntermediateRenderers;
-    Object* m_CurrentRenderTarget;
-    Object* m_DepthTexture;
-    Object* m_DepthNormalsTexture;
+    RenderTexture* m_CurrentRenderTarget;
+    RenderTexture* m_DepthTexture;
+    RenderTexture* m_DepthNormalsTexture;
     dynamic_array<PostRenderCallback> m_PostRenderCallbacks;
     Matrix4x4f m_PreviousViewProjectionMatrix;
     // Inverses cached for the conversions, which every pointer event runs per

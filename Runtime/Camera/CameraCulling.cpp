@@ -39,9 +39,10 @@ Plane CameraCullingPlaneFromRows(const Matrix4x4f& m, int row, float sign)
     return plane;
 }
 
-void FireOnPreCull(Camera& camera)
+} // namespace
+
+void FireCameraScriptEvent(Camera& camera, ScriptingMethodPtr method)
 {
-    const ScriptingMethodPtr method = GetCommonScriptingClasses().cameraFireOnPreCull;
     if (method.IsNull())
         return;
     ScriptingObjectPtr wrapper = ScriptingWrapperFor(&camera);
@@ -54,6 +55,8 @@ void FireOnPreCull(Camera& camera)
     invocation.Invoke(&exception);
 }
 
+namespace
+{
 Vector3f CameraCullingClipToWorld(const Matrix4x4f& clipToWorld, float x, float y, float z)
 {
     const float* m = clipToWorld.GetPtr();
@@ -270,7 +273,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         MessageData data;
         gameObject->SendMessage(kOnPreCull, data);
     }
-    FireOnPreCull(*this);
+    FireCameraScriptEvent(*this, GetCommonScriptingClasses().cameraFireOnPreCull);
     const GameObject* gameObject = GetGameObjectPtr();
     if ((parameters.cullingFlags & kCullEvenWhenDisabled) == 0 &&
         (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !GetEnabled()))

@@ -11,6 +11,8 @@ class Camera;
 class Shader;
 class MonoBehaviour;
 class Object;
+class RenderLoopContext;
+class RenderTexture;
 
 // The per-camera records that the render loops, shadows and intermediate
 // renderers fill. Until those exist the camera creates and destroys them and
@@ -30,16 +32,31 @@ struct ImageFilter
     friend bool operator==(const ImageFilter& a, const ImageFilter& b) { return a.behaviour == b.behaviour && a.callback == b.callback; }
 };
 
-// The camera's render-loop object: here its two image-filter lists, each in
-// the order of the filters' components on their game object.
+// The camera's render-loop object, one per camera for its whole life: the
+// context of the render in progress, the temporary render textures the loops
+// keep for the command buffers (slots indexed like their built-in targets),
+// and the two image-filter lists, each in the order of the filters'
+// components on their game object.
 struct CameraRenderLoop
 {
+    static constexpr int32_t kTempTextureCount = 16;
+    // Never stored: reading it answers the texture of the active colour surface.
+    static constexpr int32_t kActiveTargetSlot = 1;
+
+    RenderLoopContext* context = nullptr;
+    RenderTexture* temporaryTextures[kTempTextureCount] = {};
     std::vector<ImageFilter> afterOpaqueFilters;
     std::vector<ImageFilter> afterEverythingFilters;
+    // The image filters' two temporary textures of the render in progress.
+    RenderTexture* imageEffectTextures[2] = {};
 
-    // Returns the temporary render textures of the last render and drops its
-    // context; nothing is held yet.
-    void EndRender() {}
+    // Slots outside 0..15 and slot 1 store nothing.
+    void SetTempTexture(int32_t slot, RenderTexture* texture);
+    // Null outside 0..15.
+    RenderTexture* GetTempTexture(int32_t index) const;
+    // Returns the temporary textures to the pool and drops the context.
+    void Cleanup();
+    void EndRender() { Cleanup(); }
 };
 
 // The camera's shadow maps of the last render; none yet.

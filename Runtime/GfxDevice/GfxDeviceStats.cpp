@@ -67,6 +67,7 @@ void GfxDeviceStats::ResetFrame()
     counter64 = dynamicBatchingTicks = furtherWord64 = 0;
     mainThreadCounter = 0;
     mainThreadCounters64[0] = mainThreadCounters64[1] = 0;
+    clearTicks = 0;
     std::memset(frameCounters64, 0, sizeof(frameCounters64));
 }
 
@@ -77,6 +78,7 @@ void GfxDeviceStats::CopyCountersFrom(const GfxDeviceStats& o)
     mainThreadCounter = o.mainThreadCounter;
     mainThreadCounters64[0] = o.mainThreadCounters64[0];
     mainThreadCounters64[1] = o.mainThreadCounters64[1];
+    clearTicks = o.clearTicks;
     mainThreadFrameTime = o.mainThreadFrameTime;
 }
 

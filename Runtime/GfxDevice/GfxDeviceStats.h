@@ -55,6 +55,8 @@ public:
     int64_t furtherWord64 = 0;
     int32_t mainThreadCounter = 0;
     int64_t mainThreadCounters64[2] = {};
+    // Platform ticks the cameras' clears took this frame (main thread).
+    int64_t clearTicks = 0;
 
     int32_t screenWidth = 64;
     int32_t screenHeight = 64;

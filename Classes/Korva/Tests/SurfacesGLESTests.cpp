@@ -16,6 +16,7 @@
 #include "Platform/CoreVideo/CoreVideo.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesDeviceTestSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
@@ -430,6 +431,26 @@ TEST_F(SurfacesGLESEngine, TheDeviceRendersIntoTheDisplayAndAnOffscreenTargetIsB
         EXPECT_EQ(ImagePixel(image, 31, 31), kRed);
         EXPECT_EQ(ImagePixel(image, 16, 9), kRed);
     }
+}
+
+// Binding the device's back buffer, as a camera rendering to the screen does,
+// reaches the display's surfaces once the display has handed them over.
+TEST_F(SurfacesGLESEngine, TheDevicesBackBufferIsTheDisplaysSurfaceAfterTheHandOver)
+{
+    EAGLShellServices& shell = m_Setup->Shell();
+    const KorvaDisplaySurfaceGLES& surface = Make(0, -1, -1);
+    KorvaSetDisplayBackBuffer(surface.engineColorBuffer, surface.engineDepthBuffer);
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    RenderSurfaceBase* color = device.GetBackBufferColorSurface();
+    GraphicsHelper::SetRenderTargets(device, 1, &color, device.GetBackBufferDepthSurface(), 0, -1, 0, 0);
+    device.Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    device.EndFrame();
+    device.PresentFrame();
+    const EAGL::Image& image = shell.GetMainDisplayImage();
+    ASSERT_GT(image.width, 0);
+    EXPECT_EQ(ImagePixel(image, 0, 0), kRed);
+    EXPECT_EQ(ImagePixel(image, image.width - 1, image.height - 1), kRed);
 }
 } // namespace
 

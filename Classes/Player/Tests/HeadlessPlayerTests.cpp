@@ -1135,6 +1135,15 @@ TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceFailsCleanlyWithoutItsDriverAndRefus
         {{"--gfx", "none", "--frames-out", m_Folder.Path() + "/out"}, "--frames-out needs --gfx gles"},
         {{"--gfx", "vulkan"}, "--gfx needs none or gles, not 'vulkan'"},
         {{"--gfx", "gles", "--frames-out", blocked + "/inside"}, "cannot make the folder"},
+        {{"--frames-out-at", "90"}, "--frames-out-at needs --frames-out"},
+        {{"--frames-out", m_Folder.Path() + "/out", "--frames-out-at"}, "--frames-out-at needs a list of frames"},
+        {{"--frames-out", m_Folder.Path() + "/out", "--frames-out-at", "90,,Menu+9"}, "--frames-out-at: '' is not a frame number"},
+        {{"--frames-out", m_Folder.Path() + "/out", "--frames-out-at", "99999999999999999999"}, "'99999999999999999999' is not"},
+        {{"--frames-out", m_Folder.Path() + "/out", "--frames-out-at", "1000000001"}, "'1000000001' is not"},
+        {{"--frames-out", m_Folder.Path() + "/out", "--frames-out-at", "0,5"}, "'0' is not"},
+        {{"--frames-out", m_Folder.Path() + "/out", "--frames-out-at", "Menu+"}, "'Menu+' is not"},
+        {{"--frames-out", m_Folder.Path() + "/out", "--frames-out-at", "+9"}, "'+9' is not"},
+        {{"--frames-out", m_Folder.Path() + "/out", "--frames-out-at", "Menu+-9"}, "'Menu+-9' is not"},
     };
     for (const Case& c : cases)
     {
@@ -1144,6 +1153,20 @@ TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceFailsCleanlyWithoutItsDriverAndRefus
         EXPECT_EQ(result.exitCode, 2) << c.message << "\n" << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
+}
+
+TEST_F(HeadlessPlayerTest, OnlyTheListedFramesAreWrittenNamedByTheirNumbers)
+{
+    // The first scene's load completes before the first frame, so Level0+2 is frame 2.
+    const std::string frames = m_Folder.Path() + "/listed";
+    const ProcessResult result = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "10", "--dt", "0.02", "--gfx", "gles", "--frames-out",
+                                      frames, "--frames-out-at", "7,3,Level0+2,40"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(frames))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"frame-00002.png", "frame-00003.png", "frame-00007.png"}));
 }
 
 TEST_F(HeadlessPlayerTest, AFrameThatCannotBeWrittenEndsTheRunOnce)

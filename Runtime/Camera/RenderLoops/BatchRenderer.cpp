@@ -57,6 +57,12 @@ BatchRenderer::BatchRenderer(void* userData, const RenderNode* nodes, bool dynam
 void BatchRenderer::ApplyShaderPass(ShaderPassContext& context, const Material& material, Shader* shader, Quenlar::Pass& pass,
                                     int32_t passIndex, uint32_t objectFlags, bool noDynamicBatching, Quenlar::SubProgram** stageProgramsOut)
 {
+    ApplyShaderPass(context, material.GetSharedMaterialData(), shader, pass, passIndex, objectFlags, noDynamicBatching, stageProgramsOut);
+}
+
+void BatchRenderer::ApplyShaderPass(ShaderPassContext& context, const SharedMaterialData* data, Shader* shader, Quenlar::Pass& pass,
+                                    int32_t passIndex, uint32_t objectFlags, bool noDynamicBatching, Quenlar::SubProgram** stageProgramsOut)
+{
     (void)passIndex;
     const bool instancingCapable = m_InstancingAllowed != 0 && pass.m_HasInstancingVariant;
     const bool wantsInstancing = (objectFlags & kObjectWantsInstancing) != 0;
@@ -69,7 +75,6 @@ void BatchRenderer::ApplyShaderPass(ShaderPassContext& context, const Material& 
         context.keywords.Disable(kKeywordInstancingOn);
 
     Quenlar::SubProgram* programs[kShaderStageCount] = {};
-    const SharedMaterialData* data = material.GetSharedMaterialData();
     const uint32_t* applied = data != nullptr ? Material::ApplyPassShared(*data, context, shader, pass, nullptr, programs) : nullptr;
     if (stageProgramsOut != nullptr)
         std::memcpy(stageProgramsOut, programs, sizeof(programs));
@@ -209,12 +214,17 @@ void BatchRenderer::RenderBatch(const BatchEntry* entries, uint32_t count, const
 void BatchRenderer::RenderSingle(ShaderPassContext& context, const Material& material, Shader* shader, Quenlar::Pass& pass,
                                  int32_t passIndex, const void* extra, uint32_t nodeIndex, uint32_t subsetIndex, bool useCustomDraw)
 {
+    RenderSingle(context, material.GetSharedMaterialData(), shader, pass, passIndex, extra, nodeIndex, subsetIndex, useCustomDraw);
+}
+
+void BatchRenderer::RenderSingle(ShaderPassContext& context, const SharedMaterialData* data, Shader* shader, Quenlar::Pass& pass,
+                                 int32_t passIndex, const void* extra, uint32_t nodeIndex, uint32_t subsetIndex, bool useCustomDraw)
+{
     (void)passIndex;
     (void)extra;
     context.keywords.Disable(kKeywordInstancingOn);
     std::memset(m_CachedStagePrograms, 0, sizeof(m_CachedStagePrograms));
     m_Instancing.Reset();
-    const SharedMaterialData* data = material.GetSharedMaterialData();
     const uint32_t* applied = data != nullptr ? Material::ApplyPassShared(*data, context, shader, pass, nullptr, nullptr) : nullptr;
     FlushPendingProperties();
     if (applied == nullptr)

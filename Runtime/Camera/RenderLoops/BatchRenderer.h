@@ -11,6 +11,7 @@
 
 class Material;
 class Shader;
+class SharedMaterialData;
 struct ShaderPassContext;
 namespace Quenlar
 {
@@ -61,11 +62,16 @@ public:
     // programs of the applied pass go to stageProgramsOut when given.
     void ApplyShaderPass(ShaderPassContext& context, const Material& material, Shader* shader, Quenlar::Pass& pass, int32_t passIndex,
                          uint32_t objectFlags, bool noDynamicBatching, Quenlar::SubProgram** stageProgramsOut = nullptr);
+    // The same for a material's shared data, as render nodes hold it.
+    void ApplyShaderPass(ShaderPassContext& context, const SharedMaterialData* material, Shader* shader, Quenlar::Pass& pass,
+                         int32_t passIndex, uint32_t objectFlags, bool noDynamicBatching, Quenlar::SubProgram** stageProgramsOut = nullptr);
     void Add(const BatchEntry& entry);
     void Flush();
     bool CanAddToBatch(const RenderNode& node, uint32_t objectFlags);
     void RenderSingle(ShaderPassContext& context, const Material& material, Shader* shader, Quenlar::Pass& pass, int32_t passIndex,
                       const void* extra, uint32_t nodeIndex, uint32_t subsetIndex, bool useCustomDraw);
+    void RenderSingle(ShaderPassContext& context, const SharedMaterialData* material, Shader* shader, Quenlar::Pass& pass,
+                      int32_t passIndex, const void* extra, uint32_t nodeIndex, uint32_t subsetIndex, bool useCustomDraw);
     void FlushPendingProperties();
 
     // The pass-state steps of ApplyShaderPass after the material applied it:

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 
+#include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
@@ -38,6 +39,24 @@ void BindLightmapTexture(GfxDevice& device, int32_t slot, uint32_t textureID)
 }
 } // namespace
 
+int32_t FindBuiltinVectorIndex(const char* name)
+{
+    int32_t index = -1;
+    return FindBuiltinVector(name, index) ? index : -1;
+}
+
+int32_t FindBuiltinMatrixIndex(const char* name)
+{
+    int32_t index = -1;
+    return FindBuiltinMatrix(name, index) ? index : -1;
+}
+
+void SetBuiltinVectorValue(int32_t index, float x, float y, float z, float w)
+{
+    if (index >= 0)
+        GetGfxDevice().GetBuiltinVector(index) = {x, y, z, w};
+}
+
 void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformType)
 {
     GetGfxDevice().SetWorldMatrixAndType(matrix, transformType);
@@ -45,17 +64,19 @@ void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformType)
 
 int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replacement, const Material* material)
 {
+    return FindReplacementSubShader(shader, replacement, material != nullptr ? material->GetSharedMaterialData() : nullptr);
+}
+
+int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replacement, const SharedMaterialData* material)
+{
     if (replacement.replacementShader == nullptr)
         return shader.GetActiveSubShaderIndex();
     int32_t value = -1;
     if (material != nullptr && replacement.tag >= 0)
     {
-        if (const SharedMaterialData* data = material->GetSharedMaterialData())
-        {
-            const SortedTagList::Tag* found = data->tags.Find(replacement.tag);
-            if (found != data->tags.end())
-                value = found->value;
-        }
+        const SortedTagList::Tag* found = material->tags.Find(replacement.tag);
+        if (found != material->tags.end())
+            value = found->value;
     }
     return FindReplacementSubShaderByTagValue(shader, *replacement.replacementShader, replacement.tag, value);
 }

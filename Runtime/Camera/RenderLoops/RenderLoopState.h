@@ -9,6 +9,7 @@ class Material;
 class Shader;
 class ShaderPropertySheet;
 class SharedLightmapSettingsData;
+class SharedMaterialData;
 struct QualityLevelSettings;
 struct ShaderPassContext;
 
@@ -48,6 +49,8 @@ void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformType);
 // The subshader of the shader to draw under the replacement, or -1 when the
 // object is not drawn.
 int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replacement, const Material* material);
+// The same for the material's shared data, which the render nodes hold.
+int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replacement, const SharedMaterialData* material);
 // With a negative value, the shader's own value of the tag in its active
 // subshader; -1 when it has none.
 int32_t FindReplacementSubShaderByTagValue(Shader& shader, Shader& replacementShader, int32_t tag, int32_t value);
@@ -58,6 +61,12 @@ void SetLightmapBuiltins(const SharedLightmapSettingsData* data, uint16_t static
 void SetLightmapDecodeValues(const Vector4f& staticDecode, const Vector4f& dynamicDecode, ShaderPropertySheet& properties);
 void SetLightPassKeywordBits(ShaderPassContext& context, int32_t lightType, int32_t shadowType, int32_t screenShadowMode,
                              bool alternativeType, bool softShadowsAllowed);
+
+// The built-in vector or matrix index of a name, -1 when it names none.
+int32_t FindBuiltinVectorIndex(const char* name);
+int32_t FindBuiltinMatrixIndex(const char* name);
+// Writes the current device's built-in vector at the index; nothing for -1.
+void SetBuiltinVectorValue(int32_t index, float x, float y, float z, float w);
 
 // The current quality level's and device's answers.
 bool IsSoftVegetationEnabled();

@@ -281,9 +281,10 @@ GenericDynamicVBO::~GenericDynamicVBO()
             m_Device.DeleteBuffer(buffer);
         list.clear();
     }
-    // The records may name the buffers just deleted.
+    // The records may name the buffers just deleted; their storage goes with
+    // the device, while the allocator that made it still runs.
     for (dynamic_array<DynamicVBOChunk>& records : GetChunkRecordArrays().arrays)
-        records.clear();
+        records = dynamic_array<DynamicVBOChunk>(records.get_memory_label());
 }
 
 void GenericDynamicVBO::AdvanceFrame(uint64_t frameNumber)

@@ -1308,16 +1308,17 @@ void GfxDeviceGLES::SetRenderTargetsImpl(const RenderTargetSetup& setup)
     ++m_Stats.renderTargetSwitches;
     if (GLESFramebufferState* state = GetFramebufferState())
     {
-        // The device's back-buffer records are aliases of the shell's
-        // surfaces, which the framebuffer layer knows as the back buffer.
+        // The device's back-buffer records stand for the surfaces the
+        // framebuffer layer knows as the back buffer: the shell's, or the
+        // display's once it has handed its own over.
         GLESFramebufferKey key = KeyOfSetup(setup);
         for (int32_t i = 0; i < key.colorCount; ++i)
         {
             if (key.color[i] != nullptr && key.color[i] == m_BackBufferColor)
-                key.color[i] = m_ShellColor;
+                key.color[i] = state->GetBackBufferColor();
         }
         if (key.depth != nullptr && key.depth == m_BackBufferDepth)
-            key.depth = m_ShellDepth;
+            key.depth = state->GetBackBufferDepth();
         state->Activate(key);
     }
     // Rendering to the surfaces left behind has ended.

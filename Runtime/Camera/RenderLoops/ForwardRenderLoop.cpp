@@ -1,0 +1,575 @@
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopState.h"
+#include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
+#include "Runtime/Camera/RenderLoops/SHConstants.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Services/Quality.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
+#include "Runtime/Shaders/Quenlar/QuenlarPass.h"
+#include "Runtime/Shaders/QuenlarShader.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+constexpr int32_t kForwardKeywordInstancingOn = 24;
+constexpr int32_t kOpaqueQueueLimit = 2501;
+constexpr int32_t kTransparentQueueLimit = 5000;
+constexpr int32_t kMinimumPassesPerJob = 128;
+constexpr uint32_t kForwardObjectWantsInstancing = 2;
+constexpr uint32_t kNodeOddNegativeScale = 1u << 3;
+constexpr uint32_t kNoLightmap = 0xFFFE;
+
+const Quenlar::ParsedShader* ParsedOf(const Shader* shader)
+{
+    return shader != nullptr ? shader->GetParsedShader() : nullptr;
+}
+
+bool IsLightmapped(const RenderNode& node)
+{
+    return node.data.lightmapIndex < kNoLightmap;
+}
+
+// Light probes light the object only where no lightmap does; no scene has
+// light probes until their issue, so the snapshot's flags stay clear.
+bool NeedsLightProbes(const RenderNode& node, uint8_t probeFlags)
+{
+    if (node.data.lightmapIndex < kNoLightmap || node.data.dynamicLightmapIndex < kNoLightmap)
+        return false;
+    const bool usesProbes = (node.data.flags & kRendererLightProbeMask) != 0;
+    return (usesProbes && (probeFlags & 2) != 0) || ((node.data.flags & kRendererProbeSampleSupplied) != 0 && (probeFlags & 1) != 0);
+}
+
+// The built-in vectors the per-draw caches write, found once.
+struct ForwardBuiltins
+{
+    int32_t lightmapST = FindBuiltinVectorIndex("korva_LightmapST");
+    int32_t dynamicLightmapST = FindBuiltinVectorIndex("korva_DynamicLightmapST");
+    int32_t probeVolumeParams = FindBuiltinVectorIndex("korva_ProbeVolumeParams");
+    int32_t probeVolumeSizeInv = FindBuiltinVectorIndex("korva_ProbeVolumeSizeInv");
+    int32_t probeVolumeMin = FindBuiltinVectorIndex("korva_ProbeVolumeMin");
+};
+const ForwardBuiltins& GetForwardBuiltins()
+{
+    static const ForwardBuiltins s_Builtins;
+    return s_Builtins;
+}
+
+// Writes the value into the device built-in and queues it for the next draw.
+void QueueBuiltin(BatchRenderer& batch, int32_t index, const Vector4f& value)
+{
+    if (index < 0)
+        return;
+    batch.GetBuiltinValues()[index] = {value.x, value.y, value.z, value.w};
+    const GfxDevice::BuiltinVector& stored = batch.GetBuiltinValues()[index];
+    batch.GetPendingProperties().QueuePendingProperty(kShaderPropertyVector,
+                                                      static_cast<int32_t>(FastPropertyName::kVectorTag | uint32_t(index)), &stored);
+}
+
+// One job's slice of the sorted pass list.
+class ForwardShaderRenderLoopScratch : public GfxAsyncArgument
+{
+public:
+    ForwardShaderRenderLoopScratch(RenderLoopContext& context, const ShaderPassContext& global) : m_Context(&context)
+    {
+        passContext.CopyFrom(global);
+        context.AddRef();
+    }
+    ~ForwardShaderRenderLoopScratch() override { m_Context->Release(); }
+
+    ShaderPassContext passContext;
+    uint32_t first = 0;
+    uint32_t end = 0;
+    uint32_t pendingCustomNode = 0;
+    int32_t startQueue = 0;
+    int32_t queueLimit = kOpaqueQueueLimit;
+    bool lastJob = false;
+
+private:
+    RenderLoopContext* m_Context;
+};
+
+// The per-draw caches of one job: each value reaches the device and the next
+// draw only when it changes.
+struct ForwardDrawCaches
+{
+    bool lightmapSTIsDefault = false;
+    bool hasFade = false;
+    float lastFade = 0.0f;
+    SHConstantsCache sh;
+};
+
+bool SameLODFade(float a, float b)
+{
+    if (a == 0.0f && b == 0.0f)
+        return true;
+    if (a < 0.0f && b < 0.0f)
+        return std::fabs(a - b) <= 1e-6f;
+    if (a > 0.0f && b > 0.0f)
+        return std::floor(16.0f * a) == std::floor(16.0f * b);
+    return false;
+}
+
+void ApplyLightmapScaleOffset(BatchRenderer& batch, ForwardDrawCaches& caches, const RenderNode& node)
+{
+    const bool none =
+        (node.data.lightmapIndex >= kNoLightmap && node.data.dynamicLightmapIndex >= kNoLightmap) || node.data.staticBatchSubMeshCount != 0;
+    const ForwardBuiltins& builtins = GetForwardBuiltins();
+    if (none)
+    {
+        if (caches.lightmapSTIsDefault)
+            return;
+        caches.lightmapSTIsDefault = true;
+        QueueBuiltin(batch, builtins.lightmapST, Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
+        QueueBuiltin(batch, builtins.dynamicLightmapST, Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
+        return;
+    }
+    caches.lightmapSTIsDefault = false;
+    QueueBuiltin(batch, builtins.lightmapST, node.data.lightmapScaleOffset);
+    QueueBuiltin(batch, builtins.dynamicLightmapST, node.data.dynamicLightmapScaleOffset);
+}
+
+void ApplyLODFade(BatchRenderer& batch, ForwardDrawCaches& caches, float fade)
+{
+    const float a = std::fabs(fade);
+    const Vector4f value(a, std::fmin(std::floor(16.0f * a), 15.0f) / 16.0f, 0.0f, 0.0f);
+    if (batch.GetInstancing().IsInstanced())
+    {
+        batch.GetBuiltinValues()[kBuiltinVectorLODFade] = {value.x, value.y, 0.0f, 0.0f};
+        return;
+    }
+    if (caches.hasFade && SameLODFade(fade, caches.lastFade))
+        return;
+    caches.hasFade = true;
+    caches.lastFade = fade;
+    if (batch.GetPendingEntryCount() != 0)
+        batch.Flush();
+    QueueBuiltin(batch, kBuiltinVectorLODFade, value);
+}
+
+// What decides whether a pass is applied again.
+struct ForwardStateKey
+{
+    const SharedMaterialData* material = nullptr;
+    const Shader* shader = nullptr;
+    const void* pass = nullptr;
+    uint32_t flags = 0;
+    uint32_t lightmaps = 0;
+    const ForwardLightBlock* lights = nullptr;
+};
+
+bool SameLights(const ForwardLightBlock* a, const ForwardLightBlock* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr)
+        return false;
+    return a->mainLight == b->mainLight && a->additionalLightCount == b->additionalLightCount &&
+           a->vertexLightCount == b->vertexLightCount && std::fabs(a->lastLightFade - b->lastLightFade) <= 1e-6f;
+}
+
+bool SameKey(const ForwardStateKey& a, const ForwardStateKey& b)
+{
+    return a.material == b.material && a.shader == b.shader && a.pass == b.pass && a.flags == b.flags && a.lightmaps == b.lightmaps &&
+           SameLights(a.lights, b.lights);
+}
+
+// Runs the pending custom draw nodes up to the queue position; returns the
+// index of the first left.
+uint32_t RunCustomDrawNodes(const RenderLoopContext& loopContext, uint32_t pending, int32_t upTo, ShaderPassContext& context,
+                            ForwardStateKey& key)
+{
+    while (pending < loopContext.nodeCount && loopContext.nodes[pending].layer <= upTo)
+    {
+        const RenderNode& node = loopContext.nodes[pending];
+        const auto* data = static_cast<const CustomDrawNodeData*>(node.perClassData);
+        if (node.nodeKind == kCustomDrawNodeKind && data != nullptr && data->draw != nullptr)
+        {
+            context.keywords.Disable(kForwardKeywordInstancingOn);
+            key = ForwardStateKey{};
+            data->draw(*loopContext.nodeQueue, pending, context);
+        }
+        ++pending;
+    }
+    return pending;
+}
+
+uint32_t SkipCustomDrawNodesBelow(const RenderLoopContext& context, uint32_t pending, int32_t queueValue)
+{
+    while (pending < context.nodeCount && context.nodes[pending].layer < queueValue)
+        ++pending;
+    return pending;
+}
+
+void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
+{
+    auto& scratch = *static_cast<ForwardShaderRenderLoopScratch*>(argument);
+    auto& loop = *static_cast<ForwardShaderRenderLoop*>(userData);
+    RenderLoopContext& context = *loop.context;
+    GfxDevice& device = *argument->device;
+    ShaderPassContext& passContext = scratch.passContext;
+
+    const bool scissor = device.IsScissorEnabled();
+    const RectInt scissorRect = device.GetScissorRect();
+    BatchRenderer batch(&loop, context.nodes, (loop.loopFlags & ForwardShaderRenderLoop::kDynamicBatching) != 0,
+                        (loop.loopFlags & ForwardShaderRenderLoop::kInstancing) != 0);
+    ForwardDrawCaches caches;
+    InitSHConstantsCache(caches.sh, &loop, &scratch);
+    const ForwardBuiltins& builtins = GetForwardBuiltins();
+    SetBuiltinVectorValue(builtins.lightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
+    SetBuiltinVectorValue(builtins.dynamicLightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
+    SetBuiltinVectorValue(kBuiltinVectorLODFade, 0.0f, 0.0f, 0.0f, 0.0f);
+    // No proxy volume is present until their issue: the initial record.
+    SetBuiltinVectorValue(builtins.probeVolumeParams, 0.0f, 1.0f, 1.0f, 0.0f);
+    SetBuiltinVectorValue(builtins.probeVolumeSizeInv, 1.0f, 1.0f, 1.0f, 0.0f);
+    SetBuiltinVectorValue(builtins.probeVolumeMin, -INFINITY, -INFINITY, -INFINITY, 0.0f);
+    ForwardStateKey applied;
+    bool lastAppliedForwardAdd = false;
+    int32_t currentQueue = scratch.startQueue;
+    uint32_t pending = SkipCustomDrawNodesBelow(context, scratch.pendingCustomNode, scratch.startQueue);
+
+    for (uint32_t i = scratch.first; i < scratch.end; ++i)
+    {
+        const RenderPassEntry& entry = loop.passes[i];
+        const RenderObjectEntry& object = loop.objects[entry.objectIndex];
+        const RenderNode& node = context.nodes[object.nodeIndex];
+        const ForwardLightBlock* lights = &loop.lightData[loop.lightBlockOffsets[entry.objectIndex]];
+        if (object.queue > currentQueue)
+        {
+            batch.Flush();
+            pending = RunCustomDrawNodes(context, pending, object.queue, passContext, applied);
+            currentQueue = object.queue;
+        }
+        uint32_t objectFlags = uint32_t(node.callbackFlags);
+        if ((entry.passFlags & kPassEntryLightmappedOrProbes) != 0)
+            objectFlags &= ~kForwardObjectWantsInstancing;
+
+        const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
+        const int32_t lightMode = int32_t((entry.passFlags >> kPassEntryLightModeShift) & 0xFF);
+        const int32_t passIndex = int32_t(entry.passFlags & kPassEntryIndexMask);
+        auto& pass = *static_cast<Quenlar::Pass*>(const_cast<void*>(entry.pass));
+        ForwardStateKey key;
+        key.material = material;
+        key.shader = object.shader;
+        key.pass = entry.pass;
+        key.flags = uint32_t(object.subshaderIndex & 0x7FFF) | ((node.data.flags & kNodeOddNegativeScale) != 0 ? 1u << 15 : 0u) |
+                    (node.lodFade != 0.0f ? 1u << 16 : 0u) | (node.lodFade < 0.0f ? 1u << 17 : 0u);
+        key.lightmaps = uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16);
+        key.lights = lights;
+        const bool apply =
+            lightMode == kLightModeForwardAdd || lastAppliedForwardAdd || !SameKey(key, applied) || !batch.CanAddToBatch(node, objectFlags);
+        if (apply)
+        {
+            batch.Flush();
+            applied = key;
+            SetupLODFade(device, passContext, node.lodFade);
+            SetPerObjectTransformSign(device, (node.data.flags & kNodeOddNegativeScale) != 0);
+        }
+        ApplyLightmapScaleOffset(batch, caches, node);
+        ApplyLODFade(batch, caches, node.lodFade);
+        if (lightMode == kLightModeForwardBase)
+        {
+            if (std::memcmp(&caches.sh.last, &lights->probe, sizeof(lights->probe)) != 0)
+            {
+                caches.sh.last = lights->probe;
+                SetSHConstants(batch, lights->probe);
+            }
+        }
+        else if (std::memcmp(&caches.sh.last, &caches.sh.zero, sizeof(caches.sh.zero)) != 0)
+        {
+            caches.sh.last = caches.sh.zero;
+            SetSHConstants(batch, caches.sh.zero);
+        }
+
+        if (lightMode == kLightModeForwardAdd)
+        {
+            // One draw per additional light; there are none until light culling.
+            for (int32_t light = 0; light < lights->additionalLightCount; ++light)
+                batch.RenderSingle(passContext, material, object.shader, pass, passIndex, nullptr, object.nodeIndex, object.submesh, false);
+            lastAppliedForwardAdd = true;
+            continue;
+        }
+        lastAppliedForwardAdd = false;
+        if (apply)
+        {
+            // The base and vertex lights of the block are set up here once lights
+            // exist; the vertex-lit modes light in world space.
+            if (lightMode >= kLightModeVertex && lightMode <= kLightModeVertexLMRGBM)
+                device.SetWorldMatrix(Matrix4x4f::identity);
+            SetLightmapBuiltins(nullptr, node.data.lightmapIndex, int16_t(node.data.dynamicLightmapIndex), passContext);
+            batch.ApplyShaderPass(passContext, material, object.shader, pass, passIndex, objectFlags,
+                                  (entry.passFlags & kPassEntryMultiPass) != 0);
+        }
+        batch.Add({object.nodeIndex, object.submesh});
+    }
+    batch.Flush();
+    passContext.keywords.Disable(kForwardKeywordInstancingOn);
+    if (scissor)
+        device.SetScissorRect(scissorRect);
+    else
+        device.DisableScissor();
+    if (scratch.lastJob)
+        RunCustomDrawNodes(context, pending, scratch.queueLimit - 1, passContext, applied);
+}
+
+void SortJob(void* userData)
+{
+    auto& loop = *static_cast<ForwardShaderRenderLoop*>(userData);
+    const bool opaque = (loop.sortFlags & ForwardShaderRenderLoop::kSortOpaque) != 0;
+    const bool frontToBack = (loop.sortFlags & ForwardShaderRenderLoop::kSortFrontToBack) != 0;
+    const RenderObjectOrderInput input{loop.objects.data(), loop.context->nodes, frontToBack};
+    if (opaque)
+        std::sort(loop.passes.begin(), loop.passes.end(),
+                  [&](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardOpaquePassLess(a, b, input); });
+    else
+        std::sort(loop.passes.begin(), loop.passes.end(),
+                  [&](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardTransparentPassLess(a, b, input); });
+}
+} // namespace
+
+bool IsForwardPassUsable(bool softVegetation, uint32_t passFlags, int32_t lightMode, bool lightmapped, bool rgbmCaps, bool vertexLit,
+                         bool hasAdditionalLights)
+{
+    if ((passFlags & Quenlar::kPassFlagSoftVegetation) != 0 && !softVegetation)
+        return false;
+    if (vertexLit)
+    {
+        switch (lightMode)
+        {
+        case kLightModeAlways:
+            return true;
+        case kLightModeVertex:
+            return !lightmapped;
+        case kLightModeVertexLM:
+            return lightmapped && !rgbmCaps;
+        case kLightModeVertexLMRGBM:
+            return lightmapped && rgbmCaps;
+        default:
+            return false;
+        }
+    }
+    if (lightMode == kLightModeAlways || lightMode == kLightModeForwardBase)
+        return true;
+    return lightMode == kLightModeForwardAdd && hasAdditionalLights;
+}
+
+bool UseForwardFrontToBack(int32_t opaqueSortMode)
+{
+    return UseFrontToBackOrder(opaqueSortMode, GetGraphicsCaps()->hasHiddenSurfaceRemoval);
+}
+
+ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& owner)
+    : context(&owner), objects(MemLabel::TempJobAlloc), lightBlockOffsets(MemLabel::TempJobAlloc), lightData(MemLabel::TempJobAlloc),
+      passes(MemLabel::TempJobAlloc)
+{
+    owner.AddRef();
+    // The ambient probe of the render settings, zero until they exist.
+    ambientProbe.SetZero();
+}
+
+ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
+{
+    context->Release();
+}
+
+void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
+{
+    const QualityLevelSettings& quality = GetQualityServices().GetCurrentQualityLevel();
+    const bool softVegetation = quality.softVegetation;
+    // The device decodes RGBM lightmaps from shader level 3 on.
+    const bool rgbmCaps = GetGraphicsCaps()->shaderCaps >= 30;
+    const bool vertexLitPath = renderingPath == 0;
+    const RenderNode* nodes = loop.context->nodes;
+    loop.lightBlockOffsets.resize_uninitialized(loop.objects.size());
+    loop.lightData.reserve(loop.objects.size());
+    loop.loopFlags &= uint8_t(~ForwardShaderRenderLoop::kGrabPass);
+
+    for (uint32_t index = 0; index < loop.objects.size(); ++index)
+    {
+        RenderObjectEntry& object = loop.objects[index];
+        const RenderNode& node = nodes[object.nodeIndex];
+        const bool lightmapped = IsLightmapped(node);
+        uint8_t objectFlags = uint8_t((lightmapped ? kForwardObjectLightmapped : 0) |
+                                      (NeedsLightProbes(node, loop.probeFlags) ? kForwardObjectLightProbes : 0));
+        const Quenlar::ParsedShader* parsed = ParsedOf(object.shader);
+        // Every object gets its light block, so the offsets are valid for all.
+        loop.lightBlockOffsets[index] = uint32_t(loop.lightData.size());
+        loop.lightData.push_back(ForwardLightBlock{});
+        ForwardLightBlock& block = loop.lightData.back();
+        block.probe = loop.ambientProbe;
+        if (parsed == nullptr)
+            continue;
+        if (object.subshaderIndex == -1)
+        {
+            const int32_t forward = parsed->m_RenderPathSubShaders[2];
+            if (!vertexLitPath && forward != -1)
+                object.subshaderIndex = int16_t(forward);
+            else
+            {
+                object.subshaderIndex = int16_t(parsed->m_RenderPathSubShaders[lightmapped ? 1 : 0]);
+                objectFlags |= kForwardObjectVertexLit;
+            }
+        }
+        else if (vertexLitPath)
+            objectFlags |= kForwardObjectVertexLit;
+        if (object.subshaderIndex < 0 || size_t(object.subshaderIndex) >= parsed->GetSubShaderCount())
+            continue;
+        const Quenlar::SubShader& subShader = parsed->GetSubShader(size_t(object.subshaderIndex));
+        if ((objectFlags & kForwardObjectVertexLit) == 0)
+        {
+            objectFlags |= subShader.m_HasForwardAdd ? 0 : kForwardObjectNoForwardAdd;
+            objectFlags |= subShader.m_ForwardBaseOnlyDirectional ? kForwardObjectOnlyDirectional : 0;
+        }
+        const bool vertexLit = (objectFlags & kForwardObjectVertexLit) != 0;
+        const bool additionalLights = block.additionalLightCount > 0;
+
+        int32_t usable = 0;
+        for (const Quenlar::Pass* pass : subShader.m_Passes)
+        {
+            if (usable < 2 && IsForwardPassUsable(softVegetation, pass->m_Flags, pass->m_State.m_LightMode, lightmapped, rgbmCaps,
+                                                  vertexLit, additionalLights))
+                ++usable;
+        }
+        bool first = true;
+        for (size_t i = 0; i < subShader.m_Passes.size(); ++i)
+        {
+            const Quenlar::Pass* pass = subShader.m_Passes[i];
+            const int32_t lightMode = pass->m_State.m_LightMode;
+            if (!IsForwardPassUsable(softVegetation, pass->m_Flags, lightMode, lightmapped, rgbmCaps, vertexLit, additionalLights))
+                continue;
+            // Grab passes draw once the grab-texture cache is connected.
+            if (pass->m_Kind == Quenlar::kPassGrab)
+                continue;
+            uint32_t flags = uint32_t(i & kPassEntryIndexMask) | (uint32_t(lightMode & 0xFF) << kPassEntryLightModeShift);
+            flags |= first ? kPassEntryFirstPass : 0u;
+            flags |= usable >= 2 ? kPassEntryMultiPass : 0u;
+            flags |= (objectFlags & (kForwardObjectLightmapped | kForwardObjectLightProbes)) != 0 ? kPassEntryLightmappedOrProbes : 0u;
+            loop.passes.push_back({pass, index, flags});
+            first = false;
+        }
+    }
+}
+
+void SortForwardPassList(ForwardShaderRenderLoop& loop, bool opaque, bool frontToBack)
+{
+    loop.sortFlags =
+        uint8_t((opaque ? ForwardShaderRenderLoop::kSortOpaque : 0) | (frontToBack ? ForwardShaderRenderLoop::kSortFrontToBack : 0));
+    JobFence fence;
+    ScheduleJob(fence, &SortJob, &loop);
+    SyncFence(fence);
+}
+
+void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectEntry>& objects, CullResults& results,
+                               bool opaque, bool afterDeferred, bool clearFirst, int32_t callbackFlags)
+{
+    auto* loop = new ForwardShaderRenderLoop(context);
+    loop->objects = objects;
+    loop->shadowProjection = GetQualityServices().GetCurrentQualityLevel().shadowProjection;
+    // Shadows come with the lights; a vertex-lit render never has them.
+    if (context.sharedScene != nullptr)
+        SyncFence(context.sharedScene->perObjectLightFence);
+    BuildForwardPassList(*loop, results.sceneCullParameters.renderingPath);
+    SortForwardPassList(*loop, opaque, UseForwardFrontToBack(context.camera->GetOpaqueSortMode()));
+    loop->Run(afterDeferred, clearFirst, opaque, callbackFlags);
+}
+
+void ForwardShaderRenderLoop::Run(bool afterDeferred, bool clearFirst, bool opaque, int32_t /*callbackFlags*/)
+{
+    // Shadow maps are rendered here once lights cast them.
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& global = GetDefaultPassContext();
+    const RenderPipelineProperties& names = GetRenderPipelineProperties();
+    // The lighting settings' decode values come with the lightmaps; until
+    // then the neutral ones.
+    SetLightmapDecodeValues(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), Vector4f(1.0f, 1.0f, 0.0f, 0.0f), global.properties);
+    (void)names;
+    device.SetViewMatrix(context->worldToCamera);
+    Camera& camera = *context->camera;
+    if (clearFirst)
+        camera.Clear(false);
+    else
+        device.ResetActiveSurfaceStates();
+    // The ambient of the render settings is zero until they exist.
+    camera.ExecuteCommandBuffers(opaque ? 10 : 16);
+    const BuildSettings* build = GetBuildSettingsPtr();
+    const bool dynamicBatching = (build == nullptr || build->enableDynamicBatching) && !afterDeferred && global.jobified == 0;
+    loopFlags = uint8_t((loopFlags & ~(kDynamicBatching | kInstancing)) | (dynamicBatching ? kDynamicBatching : 0) | kInstancing);
+    ExecuteJobs(opaque);
+    device.SetViewMatrix(context->worldToCamera);
+    camera.ExecuteCommandBuffers(opaque ? 11 : 17);
+    device.ReleaseThreadSharedObject(this);
+}
+
+void ForwardShaderRenderLoop::ExecuteJobs(bool opaque)
+{
+    ShaderPassContext& global = GetDefaultPassContext();
+    int32_t jobs = 1;
+    if ((loopFlags & kGrabPass) == 0 && global.jobified != 0)
+        jobs = std::max(1, GetJobQueueThreadCount());
+    const uint32_t count = uint32_t(passes.size());
+    const uint32_t slice = std::max<uint32_t>(kMinimumPassesPerJob, count / uint32_t(jobs) + 1);
+    const uint32_t firstCustomNode = context->rendererNodeCount;
+
+    // The scratches of one batch, as the device takes them.
+    dynamic_array<GfxAsyncArgument*> arguments(MemLabel::TempJobAlloc);
+    dynamic_array<ForwardShaderRenderLoopScratch*> scratches(MemLabel::TempJobAlloc);
+    uint32_t start = 0;
+    do
+    {
+        auto* scratch = new ForwardShaderRenderLoopScratch(*context, global);
+        scratch->first = start;
+        scratch->end = std::min(count, start + slice);
+        scratch->startQueue = opaque ? 0 : kOpaqueQueueLimit;
+        scratch->queueLimit = opaque ? kOpaqueQueueLimit : kTransparentQueueLimit;
+        scratch->pendingCustomNode = firstCustomNode;
+        scratches.push_back(scratch);
+        arguments.push_back(scratch);
+        start = scratch->end;
+    } while (start < count);
+    scratches.back()->lastJob = true;
+
+    // Each slice starts where the walk before it stopped, so every custom
+    // node runs exactly once whichever job reaches its queue.
+    if (scratches.size() > 1 && firstCustomNode < context->nodeCount)
+    {
+        uint32_t pending = SkipCustomDrawNodesBelow(*context, firstCustomNode, scratches[0]->startQueue);
+        int32_t current = scratches[0]->startQueue;
+        size_t next = 1;
+        for (uint32_t i = 0; i < count && next < scratches.size(); ++i)
+        {
+            if (i == scratches[next]->first)
+            {
+                scratches[next]->pendingCustomNode = pending;
+                scratches[next]->startQueue = current;
+                ++next;
+            }
+            const int32_t queueValue = objects[passes[i].objectIndex].queue;
+            if (queueValue > current)
+            {
+                while (pending < context->nodeCount && context->nodes[pending].layer <= queueValue)
+                    ++pending;
+                current = queueValue;
+            }
+        }
+    }
+
+    AddRef();
+    // The sort fence was waited already; the device runs the jobs in order.
+    GetGfxDevice().ExecuteAsync(int32_t(arguments.size()), &ForwardRenderJob, arguments.data(), this, nullptr);
+    for (ForwardShaderRenderLoopScratch* scratch : scratches)
+        delete scratch;
+    Release();
+}

@@ -1,0 +1,446 @@
+#include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraParts.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Curves/ColorSpace.h"
+#include "Runtime/Geometry/Viewport.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
+#include "Runtime/Shaders/QuenlarShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
+
+namespace
+{
+constexpr int32_t kLastOpaqueQueue = 2500;
+constexpr uint32_t kShadowsOnlyMask = 0xC0;
+
+uint32_t PackedLightmapIndices(const RenderNode& node)
+{
+    return uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16);
+}
+
+uint8_t DistanceHighByte(float distance)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &distance, sizeof(bits));
+    return uint8_t(bits >> 24);
+}
+
+int32_t ShaderIDOf(const Shader* shader)
+{
+    return shader != nullptr ? shader->GetInstanceID() : 0;
+}
+
+// -1, 0 or 1 as a is ordered before, with or after b; the comparisons read
+// as the orders are written, key by key.
+template <class T> int32_t Compare(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// The first-pass flag: entries with it first.
+int32_t CompareFirstPass(const RenderPassEntry& a, const RenderPassEntry& b)
+{
+    const bool firstA = (a.passFlags & kPassEntryFirstPass) != 0;
+    const bool firstB = (b.passFlags & kPassEntryFirstPass) != 0;
+    return firstA == firstB ? 0 : (firstA ? -1 : 1);
+}
+
+int32_t CompareShaders(const RenderObjectEntry& a, const RenderObjectEntry& b)
+{
+    return a.shader == b.shader ? 0 : Compare(ShaderIDOf(a.shader), ShaderIDOf(b.shader));
+}
+
+// When the queue in the pair is negative, the shader's (or the chosen
+// replacement subshader's) queue.
+int32_t ResolveQueue(int32_t pairQueue, Shader* shader, const ShaderReplaceData& replacement, int32_t subshader)
+{
+    if (pairQueue >= 0)
+        return pairQueue;
+    if (replacement.replacementShader != nullptr)
+    {
+        const Quenlar::ParsedShader* parsed = replacement.replacementShader->GetParsedShader();
+        const int32_t queue = parsed != nullptr ? parsed->GetSubShaderQueue(subshader) : -1;
+        return queue >= 0 ? queue : (parsed != nullptr ? parsed->m_Queue : 2000);
+    }
+    const Quenlar::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    return parsed != nullptr ? parsed->m_Queue : 2000;
+}
+} // namespace
+
+// ---- Camera render loop -----------------------------------------------------------------
+
+void CameraRenderLoop::SetTempTexture(int32_t slot, RenderTexture* texture)
+{
+    if (slot < 0 || slot >= kTempTextureCount || slot == kActiveTargetSlot)
+        return;
+    temporaryTextures[slot] = texture;
+}
+
+RenderTexture* CameraRenderLoop::GetTempTexture(int32_t index) const
+{
+    // Command buffers pass built-in target indices; one outside the slots
+    // reads nothing rather than past them.
+    if (index < 0 || index >= kTempTextureCount)
+        return nullptr;
+    if (index == kActiveTargetSlot)
+        return RenderTexture::GetActive(0);
+    return temporaryTextures[index];
+}
+
+void CameraRenderLoop::Cleanup()
+{
+    RenderTexturePool* pool = GetRenderTexturePool();
+    for (RenderTexture*& texture : temporaryTextures)
+    {
+        if (texture != nullptr && pool != nullptr)
+            pool->ReleaseTempBuffer(texture);
+        texture = nullptr;
+    }
+    for (RenderTexture*& texture : imageEffectTextures)
+    {
+        if (texture != nullptr && pool != nullptr)
+            pool->ReleaseTempBuffer(texture);
+        texture = nullptr;
+    }
+    // Grab-pass textures are released here once grab passes can be drawn.
+    if (context != nullptr)
+    {
+        RenderLoopContext* held = context;
+        context = nullptr;
+        held->Release();
+    }
+}
+
+// ---- Context ----------------------------------------------------------------------------
+
+RenderLoopContext::RenderLoopContext() : opaqueObjects(MemLabel::TempJobAlloc), transparentObjects(MemLabel::TempJobAlloc)
+{
+    worldToCamera.SetIdentity();
+}
+
+RenderLoopContext::~RenderLoopContext()
+{
+    if (sharedScene != nullptr)
+        sharedScene->Release();
+}
+
+RenderLoopContext* CreateRenderLoopContext(Camera& camera, SharedRendererScene& scene, CameraRenderLoop& loop)
+{
+    RenderLoopContext* context = new RenderLoopContext();
+    context->camera = &camera;
+    context->owner = &loop;
+    scene.AddRef();
+    context->sharedScene = &scene;
+    context->nodeQueue = &scene.queue;
+    context->commandBufferQueue = &scene.loopQueue;
+    context->nodes = scene.queue.GetNodes();
+    context->nodeCount = uint32_t(scene.queue.size());
+    context->rendererNodeCount = uint32_t(std::max(0, scene.queue.GetRendererNodeCount()));
+    // A render that never reached its clean-up still lets its context go.
+    if (loop.context != nullptr)
+        loop.context->Release();
+    loop.context = context;
+    return context;
+}
+
+void PrepareRenderLoopContext(RenderLoopContext& context)
+{
+    Camera& camera = *context.camera;
+    context.worldToCamera = camera.GetWorldToCameraMatrix();
+    context.cameraPosition = camera.GetPosition();
+    const Rectf rect = camera.GetRenderRectangle();
+    RectfToViewport(rect, context.renderRect);
+    const int32_t mode = camera.GetTransparencySortMode();
+    context.sortByViewDepth = uint8_t(mode == 2 ? 1 : (mode == 1 ? 0 : (camera.GetOrthographic() ? 1 : 0)));
+    if (context.owner != nullptr)
+        std::fill(std::begin(context.owner->temporaryTextures), std::end(context.owner->temporaryTextures), nullptr);
+}
+
+void BuildRenderObjectLists(RenderLoopContext& context)
+{
+    const Matrix4x4f& m = context.worldToCamera;
+    const ShaderReplaceData& replacement = context.replacement;
+    // Custom draw nodes follow the renderer nodes and draw themselves.
+    for (uint32_t i = 0; i < context.rendererNodeCount && i < context.nodeCount; ++i)
+    {
+        const RenderNode& node = context.nodes[i];
+        if ((node.data.flags & kShadowsOnlyMask) == kShadowsOnlyMask)
+            continue;
+        const Vector3f& centre = node.worldBounds.m_Center;
+        const float viewZ = m.Get(2, 0) * centre.x + m.Get(2, 1) * centre.y + m.Get(2, 2) * centre.z + m.Get(2, 3);
+        float distance = context.sortByViewDepth != 0 ? viewZ : -SqrMagnitude(centre - context.cameraPosition);
+        distance -= node.sortBias;
+        const float depth = -viewZ;
+        if (node.materialCount <= 0 || node.materials == nullptr)
+            continue;
+        const int32_t staticCount = node.data.staticBatchSubMeshCount;
+        for (int32_t j = 0; j < node.materialCount; ++j)
+        {
+            const RenderNodeMaterial& pair = node.materials[j];
+            const SharedMaterialData* material = pair.sharedData;
+            Shader* shader = material != nullptr ? material->shader : nullptr;
+            if (shader == nullptr)
+                continue;
+            int32_t subshader = -1;
+            if (replacement.replacementShader != nullptr)
+            {
+                subshader = FindReplacementSubShader(*shader, replacement, material);
+                if (subshader < 0)
+                    continue;
+            }
+            const int32_t queueValue = ResolveQueue(pair.renderQueue, shader, replacement, subshader);
+            const int32_t k = staticCount != 0 && j >= staticCount ? staticCount - 1 : j;
+            RenderObjectEntry entry;
+            entry.shader = replacement.replacementShader != nullptr ? replacement.replacementShader : shader;
+            entry.materialID = material->owner;
+            entry.nodeIndex = i;
+            entry.queue = int16_t(queueValue);
+            entry.submesh = uint16_t(node.data.staticBatchFirstSubMesh + k);
+            entry.subshaderIndex = int16_t(subshader);
+            entry.materialIndex = uint16_t(j);
+            entry.distance = distance;
+            entry.depth = depth;
+            entry.key = (uint32_t(node.perClassValue) << 16) | entry.submesh;
+            (queueValue <= kLastOpaqueQueue ? context.opaqueObjects : context.transparentObjects).push_back(entry);
+        }
+    }
+}
+
+// ---- The render -------------------------------------------------------------------------
+
+void SetupCameraMatrices(Camera& camera, bool /*useJitteredProjection*/)
+{
+    // The camera keeps no separate non-jittered projection, so both choices
+    // take its projection.
+    GfxDevice& device = GetGfxDevice();
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+}
+
+namespace
+{
+// Puts the wireframe state back on every way out of the render.
+class WireframeScope
+{
+public:
+    explicit WireframeScope(GfxDevice& device) : m_Device(device), m_Wireframe(device.GetWireframe()) {}
+    ~WireframeScope() { m_Device.SetWireframe(m_Wireframe); }
+    WireframeScope(const WireframeScope&) = delete;
+    WireframeScope& operator=(const WireframeScope&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    bool m_Wireframe;
+};
+} // namespace
+
+void DoRenderLoop(CameraRenderLoop& loop, int32_t renderingPath, CullResults& results, CameraShadowMapCache* shadowCache)
+{
+    RenderLoopContext& context = *loop.context;
+    Camera& camera = *context.camera;
+    if (results.shadowCullData != nullptr)
+        context.culling.shadowCull = *results.shadowCullData;
+    const SceneCullingParameters& scene = results.sceneCullParameters;
+    context.culling.planeCount = scene.planeCount;
+    std::copy(std::begin(scene.planes), std::end(scene.planes), std::begin(context.culling.planes));
+    context.shadowCache = shadowCache;
+    context.replacement.replacementShader = results.replacementShader;
+    context.replacement.tag = results.replacementTag;
+
+    GfxDevice& device = GetGfxDevice();
+    WireframeScope wireframe(device);
+    PrepareRenderLoopContext(context);
+    BuildRenderObjectLists(context);
+    device.SetSRGBWrite(GetActiveColorSpace() == 1);
+
+    // Paths 2 and 3 draw their opaque objects with the forward loop until the
+    // deferred loops exist, so a camera asking for them still draws.
+    DoForwardShaderRenderLoop(context, context.opaqueObjects, results, true, false, true, 0);
+    camera.RenderSkybox();
+    // Motion vectors come with their loop.
+    camera.RenderImageEffects(static_cast<RenderTexture*>(camera.GetTargetTexture()), true);
+    SetupCameraMatrices(camera, false);
+    DoForwardShaderRenderLoop(context, context.transparentObjects, results, false, false, false, 0);
+    CompleteDepthTexturesForForwardObjects(context, nullptr, nullptr, context.transparentObjects, false, false, false);
+    SetupCameraMatrices(camera, true);
+    (void)renderingPath;
+}
+
+void RenderForwardObjectsAfterDeferred(int32_t /*renderingPath*/, RenderLoopContext& context, CullResults& results, bool depthTextureFlag,
+                                       RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                                       const dynamic_array<RenderObjectEntry>& leftovers)
+{
+    if (leftovers.empty())
+        return;
+    // Fog stays off until the render settings exist, so path 3 has none to save.
+    DoForwardShaderRenderLoop(context, leftovers, results, true, true, false, 128);
+    CompleteDepthTexturesForForwardObjects(context, depthTexture, depthNormalsTexture, leftovers, depthTextureFlag, true, true);
+}
+
+void CompleteDepthTexturesForForwardObjects(RenderLoopContext& /*context*/, RenderTexture* depthTexture,
+                                            RenderTexture* /*depthNormalsTexture*/, const dynamic_array<RenderObjectEntry>& objects,
+                                            bool /*depthTextureFlag*/, bool /*afterDeferred*/, bool /*flag*/)
+{
+    // Only a deferred loop hands over depth textures, and the depth and
+    // replacement passes come with it; the forward path has none.
+    if (depthTexture == nullptr || objects.empty())
+        return;
+}
+
+// ---- Orders -----------------------------------------------------------------------------
+
+namespace
+{
+// The static-batching keys of the forward and legacy-deferred orders.
+int32_t CompareStaticBatching(const RenderNode& na, const RenderNode& nb, int32_t materialA, int32_t materialB)
+{
+    const bool staticA = na.data.staticBatchSubMeshCount != 0;
+    const bool staticB = nb.data.staticBatchSubMeshCount != 0;
+    if (staticA != staticB)
+        return staticA ? -1 : 1;
+    if (!staticA)
+        return 0;
+    if (int32_t c = Compare(uint32_t(materialA), uint32_t(materialB)))
+        return c;
+    if (int32_t c = Compare(na.perClassValue, nb.perClassValue))
+        return c;
+    return Compare(na.data.staticBatchFirstSubMesh, nb.data.staticBatchFirstSubMesh);
+}
+
+bool BothStatic(const RenderNode& na, const RenderNode& nb)
+{
+    return na.data.staticBatchSubMeshCount != 0 && nb.data.staticBatchSubMeshCount != 0;
+}
+
+// Layering key, then queue: the first two keys of every order.
+int32_t CompareLayerAndQueue(const RenderNode& na, const RenderNode& nb, const RenderObjectEntry& oa, const RenderObjectEntry& ob)
+{
+    if (int32_t c = Compare(na.data.layeringKey, nb.data.layeringKey))
+        return c;
+    return Compare(oa.queue, ob.queue);
+}
+
+// Lightmaps, shader, material and pass index: what both forward orders
+// group by so that equal state draws together.
+int32_t CompareDrawState(const RenderPassEntry& a, const RenderPassEntry& b, const RenderNode& na, const RenderNode& nb,
+                         const RenderObjectEntry& oa, const RenderObjectEntry& ob)
+{
+    if (int32_t c = Compare(PackedLightmapIndices(na), PackedLightmapIndices(nb)))
+        return c;
+    if (int32_t c = CompareShaders(oa, ob))
+        return c;
+    if (int32_t c = Compare(oa.materialID, ob.materialID))
+        return c;
+    return Compare(a.passFlags & kPassEntryIndexMask, b.passFlags & kPassEntryIndexMask);
+}
+
+// Key, distance and canvas-batch order, each descending: the last keys of
+// the opaque and motion-vector orders. Negative when a comes first.
+int32_t CompareKeyDistanceCanvasDescending(const RenderNode& na, const RenderNode& nb, const RenderObjectEntry& oa,
+                                           const RenderObjectEntry& ob)
+{
+    if (int32_t c = Compare(ob.key, oa.key))
+        return c;
+    if (int32_t c = Compare(ob.distance, oa.distance))
+        return c;
+    return Compare(nb.canvasBatchOrder, na.canvasBatchOrder);
+}
+} // namespace
+
+bool ForwardOpaquePassLess(const RenderPassEntry& a, const RenderPassEntry& b, const RenderObjectOrderInput& input)
+{
+    const RenderObjectEntry& oa = input.objects[a.objectIndex];
+    const RenderObjectEntry& ob = input.objects[b.objectIndex];
+    const RenderNode& na = input.nodes[oa.nodeIndex];
+    const RenderNode& nb = input.nodes[ob.nodeIndex];
+    if (int32_t c = CompareLayerAndQueue(na, nb, oa, ob))
+        return c < 0;
+    if (int32_t c = CompareFirstPass(a, b))
+        return c < 0;
+    if (int32_t c = CompareStaticBatching(na, nb, oa.materialID, ob.materialID))
+        return c < 0;
+    // Two static-batched nodes are ordered by their batch alone.
+    if (BothStatic(na, nb))
+        return false;
+    if (input.frontToBack)
+    {
+        if (int32_t c = Compare(DistanceHighByte(oa.distance), DistanceHighByte(ob.distance)))
+            return c < 0;
+    }
+    if (int32_t c = CompareDrawState(a, b, na, nb, oa, ob))
+        return c < 0;
+    if (int32_t c = CompareKeyDistanceCanvasDescending(na, nb, oa, ob))
+        return c < 0;
+    return a.objectIndex < b.objectIndex;
+}
+
+bool ForwardTransparentPassLess(const RenderPassEntry& a, const RenderPassEntry& b, const RenderObjectOrderInput& input)
+{
+    const RenderObjectEntry& oa = input.objects[a.objectIndex];
+    const RenderObjectEntry& ob = input.objects[b.objectIndex];
+    const RenderNode& na = input.nodes[oa.nodeIndex];
+    const RenderNode& nb = input.nodes[ob.nodeIndex];
+    if (int32_t c = CompareLayerAndQueue(na, nb, oa, ob))
+        return c < 0;
+    if (int32_t c = Compare(oa.distance, ob.distance))
+        return c < 0;
+    if (int32_t c = Compare(na.canvasBatchOrder, nb.canvasBatchOrder))
+        return c < 0;
+    if (oa.materialID != ob.materialID)
+    {
+        if (int32_t c = Compare(oa.materialIndex, ob.materialIndex))
+            return c < 0;
+    }
+    if (int32_t c = CompareFirstPass(a, b))
+        return c < 0;
+    if (int32_t c = CompareStaticBatching(na, nb, oa.materialID, ob.materialID))
+        return c < 0;
+    if (BothStatic(na, nb))
+        return false;
+    if (int32_t c = CompareDrawState(a, b, na, nb, oa, ob))
+        return c < 0;
+    return a.objectIndex < b.objectIndex;
+}
+
+bool MotionVectorObjectLess(uint32_t a, uint32_t b, const RenderObjectOrderInput& input)
+{
+    const RenderObjectEntry& oa = input.objects[a];
+    const RenderObjectEntry& ob = input.objects[b];
+    const RenderNode& na = input.nodes[oa.nodeIndex];
+    const RenderNode& nb = input.nodes[ob.nodeIndex];
+    if (int32_t c = CompareLayerAndQueue(na, nb, oa, ob))
+        return c < 0;
+    if (int32_t c = Compare(DistanceHighByte(oa.distance), DistanceHighByte(ob.distance)))
+        return c < 0;
+    if (int32_t c = CompareKeyDistanceCanvasDescending(na, nb, oa, ob))
+        return c < 0;
+    return a < b;
+}
+
+bool LegacyDeferredObjectLess(const RenderObjectEntry& a, const RenderObjectEntry& b, const RenderNode* nodes, bool frontToBack)
+{
+    const RenderNode& na = nodes[a.nodeIndex];
+    const RenderNode& nb = nodes[b.nodeIndex];
+    // Two static-batched nodes are ordered by their batch alone.
+    if (BothStatic(na, nb))
+        return CompareStaticBatching(na, nb, a.materialID, b.materialID) < 0;
+    const BatchSortObject sa{&na, uint32_t(a.materialID), a.queue, a.key, a.distance};
+    const BatchSortObject sb{&nb, uint32_t(b.materialID), b.queue, b.key, b.distance};
+    // The batch-friendly order is the same up to the distance; the canvas
+    // order decides what it leaves equal.
+    if (BatchFriendlyLess(sa, sb, frontToBack))
+        return true;
+    if (BatchFriendlyLess(sb, sa, frontToBack))
+        return false;
+    return na.canvasBatchOrder > nb.canvasBatchOrder;
+}
