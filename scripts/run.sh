@@ -121,9 +121,42 @@ grep -qxF "$ran" <<<"$output" || fail "korva-player on the game did not print \"
 # The relative folders above are the working folder's, never the data's.
 stray=$(find "$game/Data" -mindepth 1 -type d ! -path "$game/Data/Managed" ! -path "$game/Data/Managed/*" | head -n 1)
 [ -z "$stray" ] || fail "the game's run left the folder $stray inside its data"
-# The title's last frame is written, naming its renderer.
+# The title's last frame shows the scene: more than the clear colour.
 [ -s "$game_frame" ] || fail "the game's run wrote no last frame at $game_frame"
-[ "$(grep -c -a 'GL_RENDERER' "$game_frame")" -ge 1 ] || fail "$game_frame does not name GL_RENDERER"
+colours=$(python3 - "$game_frame" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+pos, chunks = 8, {}
+width = height = 0
+idat = b""
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    if kind == b"IHDR":
+        width, height = struct.unpack(">II", body[:8])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + length
+raw, stride, rows, previous = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
+for y in range(height):
+    kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for x in range(stride):
+        a = line[x - 4] if x >= 4 else 0
+        b = previous[x]
+        c = previous[x - 4] if x >= 4 else 0
+        if kind == 1: line[x] = (line[x] + a) & 255
+        elif kind == 2: line[x] = (line[x] + b) & 255
+        elif kind == 3: line[x] = (line[x] + (a + b) // 2) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(bytes(line))
+    previous = line
+print(len({row[i:i + 4] for row in rows for i in range(0, stride, 4)}))
+PY
+) || fail "cannot read the game's last frame $game_frame"
+[ "$colours" -gt 1 ] || fail "the game's last frame $game_frame holds only the clear colour"
 
 # The title's intro plays its sounds: the WAV holds samples that are not zero.
 [ -s "$game_folders/title.wav" ] || fail "the game's run wrote no WAV at $game_folders/title.wav"
