@@ -445,8 +445,7 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, fl
     const float ascent = Snap(Scaled(m_Font.m_Ascent, size));
     const float descent = Snap(Scaled(m_Font.m_Descent, size));
     const float spacing = Snap(Scaled(lineSpacingMetric, size));
-    height = m_Lines.empty() ? ascent
-                             : Snap(m_Settings.lineSpacing * (spacing - (ascent - descent) + (ascent - m_PreviousDescent)));
+    height = m_Lines.empty() ? ascent : Snap(m_Settings.lineSpacing * (spacing - (ascent - descent) + (ascent - m_PreviousDescent)));
     Move(first, end, 0.0f, height);
     m_Pen.y += height;
 

@@ -183,11 +183,11 @@ void TextMeshGeneratorCacheEntry::FillMesh(const TextMeshGenerator& generator, c
     {
         const dynamic_array<uint16_t>& indices = generator.GetIndices(m);
         if (!indices.empty())
-            m_Mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), m, 0,
-                               Mesh::kIndices16Bit | Mesh::kIndicesKeepBounds);
+            m_Mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), m, 0, Mesh::kIndices16Bit | Mesh::kIndicesKeepBounds);
     }
     const Rectf& r = m_TextRect;
-    m_Mesh->SetLocalAABB(AABB(Vector3f(r.x + r.width / 2.0f, r.y + r.height / 2.0f, 0.0f), Vector3f(r.width / 2.0f, r.height / 2.0f, 0.0f)));
+    m_Mesh->SetLocalAABB(
+        AABB(Vector3f(r.x + r.width / 2.0f, r.y + r.height / 2.0f, 0.0f), Vector3f(r.width / 2.0f, r.height / 2.0f, 0.0f)));
     m_Mesh->SetVertexAndIndexDirty(kTextMeshChannels, true);
     const dynamic_array<Vector2f>& cursors = generator.GetCursorPositions();
     m_CursorPositions.assign(cursors.begin(), cursors.end());

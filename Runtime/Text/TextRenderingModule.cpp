@@ -91,7 +91,9 @@ void FlushAfterSceneLoad(SceneHandle, LoadedObjectQueue&, int32_t)
     TextRendering::FlushTextMeshGenerators();
 }
 
-void NothingToDo() {}
+void NothingToDo()
+{
+}
 
 // Registration is idempotent: an engine started twice in one process keeps one
 // entry per list.

@@ -318,7 +318,8 @@ protected:
         m_Clock.Advance(0.02);
         m_Time->Update();
     }
-    static TextRendering::TextMeshGeneratorCacheEntry& Get(const char* text, Font* font, const TextRendering::TextMeshSettings& settings = {})
+    static TextRendering::TextMeshGeneratorCacheEntry& Get(const char* text, Font* font,
+                                                           const TextRendering::TextMeshSettings& settings = {})
     {
         return TextRendering::GetTextMeshGenerator(UTF16String(text), font, settings);
     }
@@ -544,8 +545,8 @@ TEST_F(TextLayoutTest, UITextAnchorsWithThePivotAndReportsItsErrorBits)
     settings.textAnchor = 7;
     settings.pivot = Vector2f(0.5f, 0.5f);
     const Populated lowerCentre(&font, "Level", settings);
-    const Vector2f offset = TextRendering::GetTextAnchorOffset(Vector2f(100.0f, 30.0f), Rectf(-10.0f, 0.0f, 20.0f, 16.0f), 7,
-                                                               Vector2f(0.5f, 0.5f), true);
+    const Vector2f offset =
+        TextRendering::GetTextAnchorOffset(Vector2f(100.0f, 30.0f), Rectf(-10.0f, 0.0f, 20.0f, 16.0f), 7, Vector2f(0.5f, 0.5f), true);
     EXPECT_EQ(offset.x, 0.0f);
     EXPECT_EQ(offset.y, 15.0f - 16.0f);
     EXPECT_NEAR(lowerCentre.record.characters.front().cursorPos.x + lowerCentre.record.characters.back().cursorPos.x, 0.0f, 1.0f);
