@@ -73,20 +73,19 @@ void TextMesh::AwakeAfterLoad(AwakeFromLoadMode mode)
 
 void TextMesh::CleanupBeforeDestroy()
 {
-    if (m_Mesh != nullptr)
-    {
-        Mesh* mesh = m_Mesh;
-        m_Mesh = nullptr;
+    if (Object* mesh = Object::IDToPointer(m_Mesh))
         DestroySingleObject(mesh);
-    }
+    m_Mesh = 0;
     Super::CleanupBeforeDestroy();
 }
 
 Mesh* TextMesh::GetMesh()
 {
-    if (m_Mesh == nullptr)
-        m_Mesh = TextRendering::CreateHiddenTextMesh();
-    return m_Mesh;
+    if (Mesh* mesh = dynamic_cast<Mesh*>(Object::IDToPointer(m_Mesh)))
+        return mesh;
+    Mesh* mesh = TextRendering::CreateHiddenTextMesh();
+    m_Mesh = mesh->GetInstanceID();
+    return mesh;
 }
 
 TextRendering::Font* TextMesh::GetFont() const
@@ -138,6 +137,9 @@ void TextMesh::ApplyToMesh()
     settings.lineSpacing = m_LineSpacing;
     settings.glyphScale = 1.0f;
     TextRendering::TextMeshGeneratorCacheEntry& entry = TextRendering::GetTextMeshGenerator(text, font, settings);
+    Mesh* laidOut = entry.GetMesh();
+    if (laidOut == nullptr)
+        return;
 
     // The anchor's corner of the text block goes to the origin; the layout
     // already placed each line relative to x = 0 by its alignment.
@@ -151,9 +153,9 @@ void TextMesh::ApplyToMesh()
     // Layout y grows downward, the scene's upward.
     Matrix4x4f matrix;
     matrix.SetTRS(Vector3f(offset.x * k, offset.y * k, m_OffsetZ), Quaternionf::identity(), Vector3f(k, -k, k));
-    mesh->CopyTransformed(*entry.GetMesh(), matrix);
+    mesh->CopyTransformed(*laidOut, matrix);
     AABB bounds;
-    TransformAABB(entry.GetMesh()->GetLocalAABB(), matrix, bounds);
+    TransformAABB(laidOut->GetLocalAABB(), matrix, bounds);
     mesh->SetLocalAABB(bounds);
 
     GameObject* gameObject = GetGameObjectPtr();

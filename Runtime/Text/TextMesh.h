@@ -104,8 +104,9 @@ private:
     int32_t m_FontStyle;
     ColorRGBA32 m_Color;
     bool m_RichText;
-    // Not stored.
-    Mesh* m_Mesh = nullptr;
+    // Not stored. Held by identifier: destroying every object of a scene may
+    // take the mesh before the component.
+    InstanceID m_Mesh = 0;
 };
 
 template <class TransferFunction> void TextMesh::Transfer(TransferFunction& transfer)

@@ -101,8 +101,28 @@ TextMeshGeneratorCacheEntry::TextMeshGeneratorCacheEntry(const UTF16String& text
 
 TextMeshGeneratorCacheEntry::~TextMeshGeneratorCacheEntry()
 {
-    if (m_Mesh != nullptr)
-        DestroySingleObject(m_Mesh);
+    if (Object* mesh = Object::IDToPointer(m_Mesh))
+        DestroySingleObject(mesh);
+}
+
+Mesh* TextMeshGeneratorCacheEntry::GetMesh() const
+{
+    return dynamic_cast<Mesh*>(Object::IDToPointer(m_Mesh));
+}
+
+// The entry's mesh, made on first use (and again if it was destroyed);
+// otherwise cleared with its vertex layout kept.
+Mesh* TextMeshGeneratorCacheEntry::EnsureMesh()
+{
+    if (Mesh* mesh = GetMesh())
+    {
+        mesh->Clear(true);
+        return mesh;
+    }
+    Mesh* mesh = CreateHiddenTextMesh();
+    mesh->SetUploadUsageBit(true);
+    m_Mesh = mesh->GetInstanceID();
+    return mesh;
 }
 
 bool TextMeshGeneratorCacheEntry::Matches(const UTF16String& text, InstanceID font, const TextMeshSettings& settings) const
@@ -122,10 +142,7 @@ void TextMeshGeneratorCacheEntry::Build()
     if (font == nullptr)
     {
         // Nothing to lay out with: an empty mesh, an empty rectangle, no cursor.
-        if (m_Mesh == nullptr)
-            m_Mesh = CreateHiddenTextMesh();
-        else
-            m_Mesh->Clear(true);
+        EnsureMesh();
         m_TextRect = Rectf();
         m_CursorPositions.clear();
         return;
@@ -152,17 +169,9 @@ void TextMeshGeneratorCacheEntry::Build()
 
 void TextMeshGeneratorCacheEntry::FillMesh(const TextMeshGenerator& generator, const dynamic_array<UIVertex>& vertices)
 {
-    if (m_Mesh == nullptr)
-    {
-        m_Mesh = CreateHiddenTextMesh();
-        m_Mesh->SetUploadUsageBit(true);
-    }
-    else
-    {
-        m_Mesh->Clear(true);
-    }
+    Mesh* mesh = EnsureMesh();
     const size_t count = std::min(vertices.size(), static_cast<size_t>(kMaxMeshVertices));
-    m_Mesh->ResizeVertices(static_cast<uint32_t>(count), kTextMeshChannels);
+    mesh->ResizeVertices(static_cast<uint32_t>(count), kTextMeshChannels);
     dynamic_array<Vector3f> positions(count, MemLabel::TempAlloc);
     dynamic_array<ColorRGBA32> colors(count, MemLabel::TempAlloc);
     dynamic_array<Vector2f> uvs(count, MemLabel::TempAlloc);
@@ -172,23 +181,22 @@ void TextMeshGeneratorCacheEntry::FillMesh(const TextMeshGenerator& generator, c
         colors[v] = vertices[v].color;
         uvs[v] = vertices[v].uv0;
     }
-    m_Mesh->SetVertices(positions.data(), count);
+    mesh->SetVertices(positions.data(), count);
     // Sets the colour-order flag from the graphics capabilities.
-    m_Mesh->SetColors32(colors.data(), count);
-    m_Mesh->SetUv(0, &uvs.data()->x, 2, count);
+    mesh->SetColors32(colors.data(), count);
+    mesh->SetUv(0, &uvs.data()->x, 2, count);
 
     const int32_t materials = generator.GetMaterialCount();
-    m_Mesh->SetSubMeshCount(static_cast<uint32_t>(materials), false);
+    mesh->SetSubMeshCount(static_cast<uint32_t>(materials), false);
     for (int32_t m = 0; m < materials; ++m)
     {
         const dynamic_array<uint16_t>& indices = generator.GetIndices(m);
         if (!indices.empty())
-            m_Mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), m, 0, Mesh::kIndices16Bit | Mesh::kIndicesKeepBounds);
+            mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), m, 0, Mesh::kIndices16Bit | Mesh::kIndicesKeepBounds);
     }
     const Rectf& r = m_TextRect;
-    m_Mesh->SetLocalAABB(
-        AABB(Vector3f(r.x + r.width / 2.0f, r.y + r.height / 2.0f, 0.0f), Vector3f(r.width / 2.0f, r.height / 2.0f, 0.0f)));
-    m_Mesh->SetVertexAndIndexDirty(kTextMeshChannels, true);
+    mesh->SetLocalAABB(AABB(Vector3f(r.x + r.width / 2.0f, r.y + r.height / 2.0f, 0.0f), Vector3f(r.width / 2.0f, r.height / 2.0f, 0.0f)));
+    mesh->SetVertexAndIndexDirty(kTextMeshChannels, true);
     const dynamic_array<Vector2f>& cursors = generator.GetCursorPositions();
     m_CursorPositions.assign(cursors.begin(), cursors.end());
 }

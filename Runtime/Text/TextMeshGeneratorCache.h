@@ -61,7 +61,8 @@ public:
 
     bool Matches(const UTF16String& text, InstanceID font, const TextMeshSettings& settings) const;
 
-    Mesh* GetMesh() const { return m_Mesh; }
+    // Null once destroyed from outside (every object of a scene going).
+    Mesh* GetMesh() const;
     const Rectf& GetTextRect() const { return m_TextRect; }
     const TextMeshSettings& GetSettings() const { return m_Settings; }
     InstanceID GetFont() const { return m_Font; }
@@ -69,7 +70,9 @@ public:
     int32_t m_LastUsedFrame = 0;
 
 private:
-    Mesh* m_Mesh = nullptr;
+    Mesh* EnsureMesh();
+
+    InstanceID m_Mesh = 0;
     InstanceID m_Font;
     Rectf m_TextRect;
     TextMeshSettings m_Settings;
