@@ -454,8 +454,15 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, fl
         m_Fits = false;
         if (!m_Settings.keepOverflowingLines)
         {
-            // Exactly one quad beyond the kept characters remains.
+            // Exactly one quad beyond the kept characters remains; the
+            // triangles of the dropped quads go with them, so no index
+            // points past the written vertices.
             m_WritePosition -= (index - first) * 4;
+            for (dynamic_array<uint16_t>& indices : m_Indices)
+            {
+                while (!indices.empty() && indices.back() >= first * 4)
+                    indices.pop_back();
+            }
             m_CursorPositions.resize(static_cast<size_t>(first));
             m_Advances.resize_uninitialized(static_cast<size_t>(first));
             m_Sizes.resize_uninitialized(static_cast<size_t>(first));

@@ -229,6 +229,11 @@ TEST_F(TextLayoutTest, ATooLongTextIsCutOnceAndALineBelowTheLimitDropsTheRest)
     EXPECT_EQ(cut.generator->GetCursorPositions().size(), 4u) << "stops before the third line's first character";
     EXPECT_EQ(cut.generator->GetVertexCount(), 4 * 5) << "one quad beyond the kept characters";
     EXPECT_EQ(cut.generator->GetLines().size(), 2u);
+    // The dropped line's triangles go with it (the fuzz entry found them
+    // pointing past the written vertices).
+    ASSERT_EQ(cut.generator->GetIndices(0).size(), 6u * 2);
+    for (uint16_t index : cut.generator->GetIndices(0))
+        EXPECT_LT(index, 4 * 4);
 
     settings.keepOverflowingLines = true;
     const Layout kept(font, u"a\nb\nc", settings);
