@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/NativeTextGenerator.h"
@@ -30,15 +28,7 @@ TextRendering::Font& LayoutFont()
     if (s_LayoutFont != nullptr)
         return *s_LayoutFont;
     SilenceEngineConsole();
-    RunObjectModelStartup(
-        [](ClassRegistry& registry)
-        {
-            font_testing::InstallFontClassImplementations();
-            RegisterAllClasses(registry);
-        });
-    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-    GetGraphicsCaps()->maxTextureSize = 2048;
-    InitializeNullGfxDevice();
+    font_testing::StartFontClassesOnNullDevice();
     s_LayoutFont = &font_testing::MakeFontTestObject<TextRendering::Font>();
     s_LayoutFont->SetFontSize(16);
     TextRendering::FontContent& content = s_LayoutFont->GetContent();
@@ -142,4 +132,16 @@ KORVA_FUZZ_ENTRY(TextLayoutFuzzer)(const uint8_t* data, size_t size)
             __builtin_trap();
     }
     return 0;
+}
+
+KORVA_FUZZ_CLEANUP(TextLayoutFuzzer)()
+{
+    if (s_LayoutFont == nullptr)
+        return;
+    s_LayoutFont = nullptr;
+    DestroyGfxDevice();
+    GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
+    DestroyAliveObjects();
+    RunObjectModelShutdown();
+    RestoreEngineConsole();
 }

@@ -141,13 +141,7 @@ TEST_F(FontAtlasGoldenTests, EveryGlyphOfTheGamesElevenLanguagesLandsInTheBuiltI
             EXPECT_EQ(family.rfind("Noto Sans CJK", 0), 0u) << static_cast<int>(c) << " from " << family;
         else
             EXPECT_EQ(family, "DejaVu Sans") << static_cast<int>(c);
-        // DejaVu Sans is the font's own data; the others are system files.
-        TextRendering::FontName path;
-        int32_t index = 0;
-        if (family == "DejaVu Sans")
-            files[family] = KORVA_BUILTIN_FONT_FILE;
-        else if (TextRendering::FindSystemFontLocation(TextRendering::FontFaceKey{family.c_str(), 0}, path, index))
-            files[family] = path.c_str();
+        font_testing::NoteFontFile(family, KORVA_BUILTIN_FONT_FILE, files);
     }
 
     texture_testing::TexelFetchPass pass;

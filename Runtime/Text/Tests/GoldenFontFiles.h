@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+
+#include "Runtime/Text/FontFaces.h"
 
 namespace font_testing
 {
@@ -20,5 +23,16 @@ inline std::string FileChecksum(const std::string& path)
     char text[17];
     std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(hash));
     return text;
+}
+// Notes the file behind a face family: DejaVu Sans is the built-in font's own
+// data (builtinFile), the others are system files.
+inline void NoteFontFile(const std::string& family, const char* builtinFile, std::map<std::string, std::string>& files)
+{
+    TextRendering::FontName path;
+    int32_t index = 0;
+    if (family == "DejaVu Sans")
+        files[family] = builtinFile;
+    else if (TextRendering::FindSystemFontLocation(TextRendering::FontFaceKey{family.c_str(), 0}, path, index))
+        files[family] = path.c_str();
 }
 } // namespace font_testing

@@ -106,12 +106,7 @@ protected:
             if (face == nullptr)
                 continue;
             const std::string family = face->family_name;
-            TextRendering::FontName path;
-            int32_t index = 0;
-            if (family == "DejaVu Sans")
-                files[family] = KORVA_BUILTIN_FONT_FILE;
-            else if (TextRendering::FindSystemFontLocation(TextRendering::FontFaceKey{family.c_str(), 0}, path, index))
-                files[family] = path.c_str();
+            font_testing::NoteFontFile(family, KORVA_BUILTIN_FONT_FILE, files);
         }
         for (const auto& [family, path] : files)
             lines.push_back({"Font " + family, path + " fnv1a64 " + font_testing::FileChecksum(path)});
