@@ -16,7 +16,7 @@ constexpr int32_t kOverflow = 1;
 
 int32_t ScaledSize(int32_t size, float scale)
 {
-    return std::min(static_cast<int32_t>(std::floor(static_cast<float>(size) * scale)), static_cast<int32_t>(Font::kMaxFontSize));
+    return std::min(TruncateToInt(std::floor(static_cast<float>(size) * scale)), static_cast<int32_t>(Font::kMaxFontSize));
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/Object.h"
@@ -41,9 +42,18 @@ UIVertex MakeDefaultUIVertex()
     return vertex;
 }
 
+int32_t TruncateToInt(float value)
+{
+    if (!(value > -2147483648.0f))
+        return value != value ? 0 : INT32_MIN;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
 TextMeshGenerator::TextMeshGenerator(const UTF16String& text, FontContent& font, const Settings& settings, dynamic_array<UIVertex>& output)
     : m_Text(text, MemLabel::UTF16String), m_Font(font), m_Settings(settings), m_Output(output),
-      m_BaseSize(static_cast<int32_t>(
+      m_BaseSize(TruncateToInt(
           std::floor(static_cast<float>(settings.fontSize != 0 ? settings.fontSize : FontSizeOf(font)) * settings.sizeMultiplier + 0.5f))),
       m_Formats(settings.color, m_BaseSize, settings.fontStyle)
 {
@@ -83,7 +93,7 @@ void TextMeshGenerator::Generate()
             const float size = tag.format.size != 0
                                    ? static_cast<float>(tag.format.size) * m_Settings.scaleFactor * m_Settings.sizeMultiplier
                                    : static_cast<float>(m_BaseSize) * m_Settings.scaleFactor;
-            tag.format.size = static_cast<int32_t>(size);
+            tag.format.size = TruncateToInt(size);
         }
         if ((tag.flags & (RichTextTag::kMaterial | RichTextTag::kQuad)) != 0)
         {
@@ -111,7 +121,7 @@ void TextMeshGenerator::Generate()
                                                            m_Settings.glyphScale);
     if (spaceAdvance == 0.0f)
         spaceAdvance = 4.0f;
-    m_TabWidth = static_cast<float>(static_cast<int32_t>(static_cast<float>(m_Settings.tabSize) * spaceAdvance));
+    m_TabWidth = static_cast<float>(TruncateToInt(static_cast<float>(m_Settings.tabSize) * spaceAdvance));
 
     m_Widen = false;
     if (m_Font.m_CharacterPadding == 0 && m_Font.m_Owner != nullptr)
@@ -440,7 +450,7 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, fl
     float largest = 0.0f;
     for (int32_t c = first; c < end; ++c)
         largest = std::max(largest, m_Sizes[c]);
-    const float size = static_cast<float>(static_cast<int32_t>(largest));
+    const float size = static_cast<float>(TruncateToInt(largest));
     const float lineSpacingMetric = m_Font.m_Owner != nullptr ? m_Font.m_Owner->GetLineSpacing() : 0.0f;
     const float ascent = Snap(Scaled(m_Font.m_Ascent, size));
     const float descent = Snap(Scaled(m_Font.m_Descent, size));
@@ -490,7 +500,7 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, fl
     m_PreviousDescent = descent;
     UILineInfo line;
     line.startCharIdx = m_LineStart;
-    line.height = static_cast<int32_t>(Scaled(lineSpacingMetric, size));
+    line.height = TruncateToInt(Scaled(lineSpacingMetric, size));
     line.topY = m_Pen.y - ascent;
     m_Lines.push_back(line);
     return true;

@@ -20,6 +20,11 @@ struct FontContent;
 // tangent (1, 0, 0, -1), the rest zero.
 UIVertex MakeDefaultUIVertex();
 
+// A float truncated toward zero as the layout takes sizes and widths, held to
+// the int32 range (NaN as 0): sizes and spacings come from scenes, markup and
+// scripts, where a value no int32 holds must not be undefined.
+int32_t TruncateToInt(float value);
+
 // Lays out one string in one font: one quad of four vertices per character
 // (the terminating line break included), triangles of visible quads in up to
 // eight per-material index lists, a cursor position, advance and size per

@@ -157,7 +157,7 @@ void TextMeshGeneratorCacheEntry::Build()
     layout.richText = m_Settings.richText;
     layout.snapToPixels = m_Settings.snapToPixels;
     layout.alignment = m_Settings.alignment;
-    layout.tabSize = static_cast<int32_t>(m_Settings.tabSize);
+    layout.tabSize = TruncateToInt(m_Settings.tabSize);
     layout.lineSpacing = m_Settings.lineSpacing;
     layout.glyphScale = m_Settings.glyphScale;
     TextMeshGenerator generator(m_Text, font->GetContent(), layout, vertices);
