@@ -153,6 +153,8 @@ void TextMeshGenerator::Generate()
     m_CursorPositions.resize_initialized(entries, Vector2f(0.0f, 0.0f));
     m_Advances.resize_initialized(entries, 0.0f);
     m_Sizes.resize_initialized(entries, 0.0f);
+    // Most texts draw every character with the first material.
+    m_Indices[0].reserve(static_cast<size_t>(m_Count) * 6);
     m_WritePosition = 0;
     m_Fits = true;
 }
@@ -288,8 +290,8 @@ bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorF
     float advance = 0.0f;
     if (const Font* font = m_Font.m_Owner)
     {
-        font->GetCharacterRenderInfo(ch, size, style, vert, uv, flipped, &flags, scale);
-        advance = Snap(font->GetCharacterAdvance(ch, size, style, &flags, scale));
+        font->GetCharacterRenderInfoAndAdvance(ch, size, style, vert, uv, flipped, advance, &flags, scale);
+        advance = Snap(advance);
     }
     if (errorFlags != nullptr)
         *errorFlags |= static_cast<uint32_t>(flags);
