@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -298,6 +299,26 @@ TEST_F(TextLayoutTest, AMaterialPastTheEighthIsWarnedAboutAndBecomesTheFirst)
     EXPECT_EQ(layout.generator->GetMaterialCount(), 3);
     EXPECT_EQ(layout.generator->GetIndices(0).size(), 6u);
     EXPECT_EQ(layout.generator->GetIndices(2).size(), 6u);
+}
+
+TEST_F(TextLayoutTest, SizesNoIntHoldsAreHeldToTheIntRange)
+{
+    // Sizes and tab widths come from scenes, markup and scripts.
+    const struct
+    {
+        float value;
+        int32_t expected;
+    } cases[] = {{2.7f, 2}, {-2.7f, -2}, {3.0e9f, INT32_MAX}, {-3.0e9f, INT32_MIN}, {NAN, 0}, {INFINITY, INT32_MAX}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TextRendering::TruncateToInt(c.value), c.expected) << c.value;
+
+    Font& font = MakeTestFont();
+    TextMeshGenerator::Settings settings;
+    settings.tabSize = INT32_MAX;
+    settings.richText = true;
+    settings.scaleFactor = 1.0e30f;
+    const Layout layout(font, u"a\t<size=40>b</size>", settings);
+    EXPECT_EQ(layout.generator->GetVertexCount(), 4 * 20);
 }
 
 // ---- The cache and the module ----
