@@ -246,6 +246,18 @@ CallbackArray<>& GetGfxDeviceCleanupCallbacks()
     return s_GfxDeviceCleanupCallbacks;
 }
 
+CallbackArray<>& GetGfxDeviceResourceRebuildCallbacks()
+{
+    static CallbackArray<> s_Callbacks;
+    return s_Callbacks;
+}
+
+CallbackArray<>& GetGfxDeviceResourceReleaseCallbacks()
+{
+    static CallbackArray<> s_Callbacks;
+    return s_Callbacks;
+}
+
 void DestroyGfxDevice()
 {
     if (s_MainDevice == nullptr)

@@ -92,6 +92,11 @@ void DestroyGfxDevice();
 // Called before the main device goes, while it is still valid: what holds
 // device resources on the device's behalf drops them.
 CallbackArray<>& GetGfxDeviceCleanupCallbacks();
+// Two engine-wide lists that modules fill at start-up, for the graphics layer
+// to run when device resources are rebuilt and when they are released;
+// nothing in this system runs them yet.
+CallbackArray<>& GetGfxDeviceResourceRebuildCallbacks();
+CallbackArray<>& GetGfxDeviceResourceReleaseCallbacks();
 // Makes a device made by CreateClientGfxDevice the main device without the
 // rest of InitializeGfxDevice, whose selection keeps OpenGL ES direct; for
 // tests that run a back end behind the client. DestroyGfxDevice frees it.

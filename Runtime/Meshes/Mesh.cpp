@@ -19,10 +19,16 @@ KORVA_IMPLEMENT_OBJECT_CLASS(Mesh)
 
 namespace
 {
+// Kept for the process's life, as the LOD managers' handles are: a static
+// table would be destroyed after the memory manager has stopped freeing, and
+// its storage lost.
+HandleAllocator* s_MeshHandles = nullptr;
+
 HandleAllocator& MeshHandles()
 {
-    static HandleAllocator s_MeshHandles(MemLabel::VertexData);
-    return s_MeshHandles;
+    if (s_MeshHandles == nullptr)
+        s_MeshHandles = new HandleAllocator(MemLabel::VertexData);
+    return *s_MeshHandles;
 }
 
 void SendMeshMessage(Object& receiver, const MessageIdentifier& message, Mesh* mesh)

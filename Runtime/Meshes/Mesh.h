@@ -334,6 +334,11 @@ public:
 
     uint8_t GetMeshFlags() const { return m_MeshFlags; }
     void SetUploadModeBit(bool set);
+    // Uploads pass the usage bit to the device: set for meshes rebuilt often.
+    void SetUploadUsageBit(bool set)
+    {
+        m_MeshFlags = static_cast<uint8_t>(set ? (m_MeshFlags | kUploadUsageBit) : (m_MeshFlags & ~kUploadUsageBit));
+    }
     void SetVertexAndIndexDirty(uint32_t vertexChannelsChanged, bool indicesChanged);
     void AddUser(MeshUser& user) { m_Users.PushBack(user); }
     ListenerList& GetListeners() { return m_Listeners; }
@@ -357,6 +362,8 @@ public:
     // ---- Bounds, submeshes, skin ----
 
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    // Bounds the caller computed, kept until the next recalculation.
+    void SetLocalAABB(const AABB& bounds) { m_LocalAABB = bounds; }
     void RecalculateBounds();
     void RecalculateSubMeshBounds(int32_t subMesh);
     void RecalculateSubMeshVertexRange(int32_t subMesh);

@@ -1,5 +1,7 @@
 #include "Runtime/Renderers/RendererPage.h"
 
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 
@@ -34,6 +36,37 @@ int16_t RendererPage::RendererGetSortingOrder(Object& renderer)
 {
     Renderer* data = AsRenderer<Renderer>(renderer);
     return data != nullptr ? data->GetSortingOrder() : MeshServices::RendererGetSortingOrder(renderer);
+}
+
+Object* RendererPage::FindMeshRenderer(Object& gameObject)
+{
+    GameObject* owner = gameObject.IsDerivedFrom(GameObject::GetClassRecordStatic()) ? static_cast<GameObject*>(&gameObject) : nullptr;
+    return owner != nullptr ? owner->QueryComponentByType(MeshRenderer::GetClassRecordStatic()) : nullptr;
+}
+
+void RendererPage::MeshRendererSetSharedMesh(Object& renderer, InstanceID mesh)
+{
+    if (MeshRenderer* meshRenderer = AsRenderer<MeshRenderer>(renderer))
+        meshRenderer->SetSharedMesh(mesh);
+}
+
+int32_t RendererPage::RendererGetMaterialCount(Object& renderer)
+{
+    Renderer* data = AsRenderer<Renderer>(renderer);
+    return data != nullptr ? data->GetMaterialCount() : 0;
+}
+
+InstanceID RendererPage::RendererGetMaterial(Object& renderer, int32_t index)
+{
+    Renderer* data = AsRenderer<Renderer>(renderer);
+    return data != nullptr && index >= 0 && index < data->GetMaterialCount() ? data->GetMaterial(index) : 0;
+}
+
+void RendererPage::RendererSetMaterial(Object& renderer, int32_t index, InstanceID material)
+{
+    Renderer* data = AsRenderer<Renderer>(renderer);
+    if (data != nullptr && index >= 0 && index < data->GetMaterialCount())
+        data->SetMaterial(index, material);
 }
 
 RendererPage& GetRendererPage()

@@ -14,6 +14,11 @@ public:
     void SpriteRendererSetColor(Object& renderer, const ColorRGBAf& color) override;
     int32_t RendererGetSortingLayerID(Object& renderer) override;
     int16_t RendererGetSortingOrder(Object& renderer) override;
+    Object* FindMeshRenderer(Object& gameObject) override;
+    void MeshRendererSetSharedMesh(Object& renderer, InstanceID mesh) override;
+    int32_t RendererGetMaterialCount(Object& renderer) override;
+    InstanceID RendererGetMaterial(Object& renderer, int32_t index) override;
+    void RendererSetMaterial(Object& renderer, int32_t index, InstanceID material) override;
 };
 
 // The page RegisterRenderersModule installs.

@@ -124,6 +124,17 @@ public:
     // or bounds.
     virtual bool RendererGetWorldBounds(Object& /*gameObject*/, AABB& /*bounds*/) { return false; }
 
+    // ---- Mesh renderers that show generated meshes (the 3D text) ----
+
+    // The game object's MeshRenderer; null without one.
+    virtual Object* FindMeshRenderer(Object& /*gameObject*/) { return nullptr; }
+    // Stores the mesh reference and updates the renderer.
+    virtual void MeshRendererSetSharedMesh(Object& /*renderer*/, InstanceID /*mesh*/) {}
+    virtual int32_t RendererGetMaterialCount(Object& /*renderer*/) { return 0; }
+    virtual InstanceID RendererGetMaterial(Object& /*renderer*/, int32_t /*index*/) { return 0; }
+    // Sets an existing slot; another index changes nothing.
+    virtual void RendererSetMaterial(Object& /*renderer*/, int32_t /*index*/, InstanceID /*material*/) {}
+
     // ---- Frame loop and start-up ----
 
     virtual void UpdateMeshes() {}

@@ -169,6 +169,16 @@ float Font::GetCharacterAdvance(uint32_t ch, int32_t size, uint32_t style, int32
     return info != nullptr ? info->advance * m_Content->m_Tracking : 0.0f;
 }
 
+void Font::GetCharacterRenderInfoAndAdvance(uint32_t ch, int32_t size, uint32_t style, Rectf& vert, Rectf& uv, bool& flipped,
+                                            float& advance, int32_t* flags, float scale) const
+{
+    const CharacterInfo* info = FindCharacter(MakeKey(ch, size, style, flags, scale));
+    vert = info != nullptr ? info->vert : Rectf();
+    uv = info != nullptr ? info->uv : Rectf();
+    flipped = info != nullptr && info->flipped;
+    advance = info != nullptr ? info->advance * m_Content->m_Tracking : 0.0f;
+}
+
 bool Font::HasCharacterInTexture(uint32_t ch, int32_t size, uint32_t style, int32_t* flags, float scale)
 {
     const CharacterInfo* info = FindCharacter(MakeKey(ch, size, style, flags, scale));

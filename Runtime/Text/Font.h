@@ -146,6 +146,10 @@ public:
     void GetCharacterRenderInfo(uint32_t ch, int32_t size, uint32_t style, Rectf& vert, Rectf& uv, bool& flipped, int32_t* flags = nullptr,
                                 float scale = 1.0f) const;
     float GetCharacterAdvance(uint32_t ch, int32_t size, uint32_t style, int32_t* flags = nullptr, float scale = 1.0f) const;
+    // Both of the above from one lookup: the glyph's rectangles and flag, and
+    // its advance with the tracking applied.
+    void GetCharacterRenderInfoAndAdvance(uint32_t ch, int32_t size, uint32_t style, Rectf& vert, Rectf& uv, bool& flipped, float& advance,
+                                          int32_t* flags = nullptr, float scale = 1.0f) const;
     bool HasCharacterInTexture(uint32_t ch, int32_t size, uint32_t style, int32_t* flags = nullptr, float scale = 1.0f);
     void ApplyStaticFontOverrides(int32_t& size, uint32_t& style, int32_t* flags) const;
     void BuildCharacterLookup();

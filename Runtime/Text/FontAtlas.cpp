@@ -17,6 +17,8 @@
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/TextMeshGeneratorCache.h"
 #include "Runtime/Time/TimeManager.h"
 
 namespace TextRendering
@@ -414,6 +416,13 @@ void RefreshAllTextMeshes()
     // interface; until it is installed there is nothing to refresh.
     if (GetITextRendering() == nullptr)
         return;
+    FlushTextMeshGenerators();
+    // Every text mesh, whatever its font: one rebuild costs less than finding
+    // which texts use the rebuilt font.
+    dynamic_array<Object*> textMeshes(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(TextRenderingPrivate::TextMesh::GetClassRecordStatic(), textMeshes, false);
+    for (Object* object : textMeshes)
+        static_cast<TextRenderingPrivate::TextMesh*>(object)->ApplyToMesh();
 }
 
 void RebuildAllDynamicFonts()

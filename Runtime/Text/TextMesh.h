@@ -8,10 +8,20 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Strings/EngineString.h"
 
+class Mesh;
+
+namespace TextRendering
+{
+class Font;
+}
+
 namespace TextRenderingPrivate
 {
-// A text mesh's stored settings, before text rendering exists: no mesh is
-// made. A font size of 0 is the font's own. Main thread only.
+// 3D text: a hidden mesh of the text, filled from the layout cache whenever
+// the text is applied and handed to the game object's MeshRenderer, whose
+// empty first material slot gets the font's material. It draws nothing by
+// itself. A font size of 0 is the font's own; no font is the built-in one.
+// Main thread only.
 class TextMesh : public Korva::Component
 {
     KORVA_DECLARE_OBJECT_CLASS(TextMesh, Korva::Component)
@@ -28,13 +38,40 @@ public:
     static void PostInitializeClass() {}
 
     void ResetToDefaults() override;
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void CleanupBeforeDestroy() override;
 
     const EngineString& GetText() const { return m_Text; }
-    void SetText(const EngineString& text) { m_Text = text; }
+    // A different text is stored and applied, whether the game object is
+    // active or not.
+    void SetText(const EngineString& text);
+    // Rebuilds the mesh from the current fields and gives it to the renderer.
+    void ApplyToMesh();
+    // Gives an active game object's MeshRenderer the mesh, and an empty first
+    // material slot the font's material.
+    void SetupMeshRenderer();
+    // Made at first use.
+    Mesh* GetMesh();
+    TextRendering::Font* GetFont() const;
+    void SetFont(InstanceID font) { m_Font.SetInstanceID(font); }
     int32_t GetFontSize() const { return m_FontSize; }
     void SetFontSize(int32_t size) { m_FontSize = size; }
     ColorRGBA32 GetColor() const { return m_Color; }
     void SetColor(ColorRGBA32 color) { m_Color = color; }
+    int32_t GetFontStyle() const { return m_FontStyle; }
+    void SetFontStyle(int32_t style) { m_FontStyle = style; }
+    int16_t GetAnchor() const { return m_Anchor; }
+    void SetAnchor(int16_t anchor) { m_Anchor = anchor; }
+    int16_t GetAlignment() const { return m_Alignment; }
+    void SetAlignment(int16_t alignment) { m_Alignment = alignment; }
+    float GetCharacterSize() const { return m_CharacterSize; }
+    void SetCharacterSize(float size) { m_CharacterSize = size; }
+    float GetLineSpacing() const { return m_LineSpacing; }
+    float GetTabSize() const { return m_TabSize; }
+    void SetTabSize(float size) { m_TabSize = size; }
+    float GetOffsetZ() const { return m_OffsetZ; }
+    bool GetRichText() const { return m_RichText; }
+    void SetRichText(bool richText) { m_RichText = richText; }
 
     // Stored form (version 3): the Component part, then "m_Text" (aligned),
     // "m_OffsetZ", "m_CharacterSize", "m_LineSpacing", "m_Anchor",
@@ -67,6 +104,9 @@ private:
     int32_t m_FontStyle;
     ColorRGBA32 m_Color;
     bool m_RichText;
+    // Not stored. Held by identifier: destroying every object of a scene may
+    // take the mesh before the component.
+    InstanceID m_Mesh = 0;
 };
 
 template <class TransferFunction> void TextMesh::Transfer(TransferFunction& transfer)

@@ -226,6 +226,15 @@ public:
         Line("int m_FontSize 64");
         Line("Color32 m_Color 1 1 1 1");
         Line("end");
+        LabelRenderer();
+    }
+
+    // What shows a label: a MeshRenderer with its one empty material slot,
+    // which the text fills with its font's material when it wakes.
+    void LabelRenderer()
+    {
+        Line("component MeshRenderer");
+        Line("end");
     }
 
     void UiText(const std::string& text)

@@ -36,15 +36,7 @@ void StartFontAssetFuzzing()
         return;
     s_FontAssetFuzzStarted = true;
     SilenceEngineConsole();
-    RunObjectModelStartup(
-        [](ClassRegistry& registry)
-        {
-            font_testing::InstallFontClassImplementations();
-            RegisterAllClasses(registry);
-        });
-    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-    GetGraphicsCaps()->maxTextureSize = 2048;
-    InitializeNullGfxDevice();
+    font_testing::StartFontClassesOnNullDevice();
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Text/FontAtlas.h"
 #include "Runtime/Text/Tests/FontTestSupport.h"
+#include "Runtime/Text/Tests/GoldenFontFiles.h"
 #include "Runtime/Textures/Tests/TexelFetchPass.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/DataTool/DataTool.h"
@@ -69,18 +70,6 @@ std::u16string GameTexts()
         i += static_cast<size_t>(extra) + 1;
     }
     return out;
-}
-
-// FNV-1a of a file's bytes, as hexadecimal.
-std::string FileChecksum(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    uint64_t hash = 1469598103934665603ull;
-    for (std::istreambuf_iterator<char> it(file), end; it != end; ++it)
-        hash = (hash ^ static_cast<unsigned char>(*it)) * 1099511628211ull;
-    char text[17];
-    std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(hash));
-    return text;
 }
 
 bool IsCJK(char16_t c)
@@ -152,13 +141,7 @@ TEST_F(FontAtlasGoldenTests, EveryGlyphOfTheGamesElevenLanguagesLandsInTheBuiltI
             EXPECT_EQ(family.rfind("Noto Sans CJK", 0), 0u) << static_cast<int>(c) << " from " << family;
         else
             EXPECT_EQ(family, "DejaVu Sans") << static_cast<int>(c);
-        // DejaVu Sans is the font's own data; the others are system files.
-        TextRendering::FontName path;
-        int32_t index = 0;
-        if (family == "DejaVu Sans")
-            files[family] = KORVA_BUILTIN_FONT_FILE;
-        else if (TextRendering::FindSystemFontLocation(TextRendering::FontFaceKey{family.c_str(), 0}, path, index))
-            files[family] = path.c_str();
+        font_testing::NoteFontFile(family, KORVA_BUILTIN_FONT_FILE, files);
     }
 
     texture_testing::TexelFetchPass pass;
@@ -187,7 +170,7 @@ TEST_F(FontAtlasGoldenTests, EveryGlyphOfTheGamesElevenLanguagesLandsInTheBuiltI
                           {"GL_VERSION", caps.driverVersionString.c_str()},
                           {"FreeType", std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch)}};
     for (const auto& [family, path] : files)
-        text.push_back({"Font " + family, path + " fnv1a64 " + FileChecksum(path)});
+        text.push_back({"Font " + family, path + " fnv1a64 " + font_testing::FileChecksum(path)});
 
     const std::string goldenPath = std::string(KORVA_FONT_GOLDEN_DIR) + "/font-atlas.png";
     EAGL::Image golden;

@@ -1,7 +1,8 @@
 #pragma once
 
 // A read-back frame (rows from the bottom, RGBA) against its golden PNG
-// (rows from the top), which records GL_RENDERER and GL_VERSION. With
+// (rows from the top), which records GL_RENDERER and GL_VERSION (and the
+// caller's further lines, such as the fonts a text came from). With
 // KORVA_UPDATE_GOLDEN set the golden is rewritten and the changed pixels
 // printed; a difference writes the frame and a difference image (changed
 // pixels red) into the failure folder and names both renderers and versions.
@@ -19,7 +20,7 @@
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 
 inline void ExpectGoldenFrame(const std::vector<uint8_t>& bottomUp, int32_t side, const std::string& goldenDir,
-                              const std::string& failureDir, const char* name)
+                              const std::string& failureDir, const char* name, const EAGL::PNGText& extraText = {})
 {
     ASSERT_EQ(bottomUp.size(), static_cast<size_t>(side) * static_cast<size_t>(side) * 4);
     EAGL::Image image;
@@ -30,7 +31,8 @@ inline void ExpectGoldenFrame(const std::vector<uint8_t>& bottomUp, int32_t side
     for (int32_t y = 0; y < side; ++y)
         std::memcpy(image.pixels.data() + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(side - 1 - y) * row, row);
     const GraphicsCaps& caps = *GetGraphicsCaps();
-    const EAGL::PNGText text = {{"GL_RENDERER", caps.rendererString.c_str()}, {"GL_VERSION", caps.driverVersionString.c_str()}};
+    EAGL::PNGText text = {{"GL_RENDERER", caps.rendererString.c_str()}, {"GL_VERSION", caps.driverVersionString.c_str()}};
+    text.insert(text.end(), extraText.begin(), extraText.end());
     const std::string goldenPath = goldenDir + "/" + name + ".png";
     EAGL::Image golden;
     EAGL::PNGText goldenText;

@@ -1,0 +1,567 @@
+#include "Runtime/Text/TextMeshGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Strings/Format.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontAtlas.h"
+#include "Runtime/Textures/Texture.h"
+
+namespace TextRendering
+{
+namespace
+{
+constexpr uint16_t kTab = 9;
+constexpr uint16_t kLineBreak = 10;
+constexpr uint16_t kSpace = 32;
+
+int32_t FontSizeOf(const FontContent& font)
+{
+    return font.m_Owner != nullptr ? font.m_Owner->GetFontSize() : 0;
+}
+
+bool IsOpening(const RichTextTag& tag)
+{
+    return (tag.flags & RichTextTag::kClosing) == 0;
+}
+} // namespace
+
+UIVertex MakeDefaultUIVertex()
+{
+    UIVertex vertex;
+    vertex.position = Vector3f(0.0f, 0.0f, 0.0f);
+    vertex.normal = Vector3f(0.0f, 0.0f, -1.0f);
+    vertex.color = ColorRGBA32(255, 255, 255, 255);
+    vertex.uv0 = Vector2f(0.0f, 0.0f);
+    vertex.uv1 = Vector2f(0.0f, 0.0f);
+    vertex.tangent = UIVector4{1.0f, 0.0f, 0.0f, -1.0f};
+    return vertex;
+}
+
+int32_t TruncateToInt(float value)
+{
+    if (!(value > -2147483648.0f))
+        return value != value ? 0 : INT32_MIN;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+TextMeshGenerator::TextMeshGenerator(const UTF16String& text, FontContent& font, const Settings& settings, dynamic_array<UIVertex>& output)
+    : m_Text(text, MemLabel::UTF16String), m_Font(font), m_Settings(settings), m_Output(output),
+      m_BaseSize(TruncateToInt(
+          std::floor(static_cast<float>(settings.fontSize != 0 ? settings.fontSize : FontSizeOf(font)) * settings.sizeMultiplier + 0.5f))),
+      m_Formats(settings.color, m_BaseSize, settings.fontStyle)
+{
+    for (dynamic_array<uint16_t>& indices : m_Indices)
+        indices.set_memory_label(MemLabel::DynamicArray);
+}
+
+float TextMeshGenerator::Snap(float value) const
+{
+    if (!m_Settings.snapToPixels)
+        return value;
+    const float scale = m_Settings.glyphScale;
+    return std::floor(value * scale + 0.5f) / scale;
+}
+
+float TextMeshGenerator::Scaled(float metric, float size) const
+{
+    const int32_t fontSize = FontSizeOf(m_Font);
+    if (size == 0.0f || fontSize == 0)
+        return metric;
+    return metric * std::min(size, static_cast<float>(Font::kMaxFontSize)) / static_cast<float>(fontSize);
+}
+
+void TextMeshGenerator::Generate()
+{
+    const RichTextView view{reinterpret_cast<const char16_t*>(m_Text.GetData()), m_Text.GetLength()};
+    if (m_Settings.richText)
+        ParseRichTextTag(view, m_Tags);
+
+    m_MaterialCount = 1;
+    for (RichTextTag& tag : m_Tags)
+    {
+        if (!IsOpening(tag))
+            continue;
+        if ((tag.flags & RichTextTag::kSize) != 0)
+        {
+            const float size = tag.format.size != 0
+                                   ? static_cast<float>(tag.format.size) * m_Settings.scaleFactor * m_Settings.sizeMultiplier
+                                   : static_cast<float>(m_BaseSize) * m_Settings.scaleFactor;
+            tag.format.size = TruncateToInt(size);
+        }
+        if ((tag.flags & (RichTextTag::kMaterial | RichTextTag::kQuad)) != 0)
+        {
+            if (tag.format.material < 0 || tag.format.material >= kMaxMaterials)
+            {
+                WarningString(Format("Only %d materials are allowed per TextMesh.", kMaxMaterials));
+                tag.format.material = 0;
+            }
+            m_MaterialCount = std::max(m_MaterialCount, tag.format.material + 1);
+        }
+    }
+
+    // A texture rebuild calls scripts; nothing they destroy may go before the
+    // layout has read the glyphs.
+    const int32_t previous = SetDisallowImmediateDestruction(IsImmediateDestructionDisallowed() | kDisallowImmediateDestruction);
+    const char16_t space = u' ';
+    EnsureCharactersInAtlas(m_Font, &space, 1, m_BaseSize, m_Settings.fontStyle, nullptr, m_Settings.glyphScale);
+    EnsureCharactersInAtlas(m_Font, view.text, view.length, m_BaseSize, m_Settings.fontStyle, m_Settings.richText ? &m_Tags : nullptr,
+                            m_Settings.glyphScale);
+    SetDisallowImmediateDestruction(previous);
+
+    float spaceAdvance = 0.0f;
+    if (m_Font.m_Owner != nullptr)
+        spaceAdvance = m_Font.m_Owner->GetCharacterAdvance(kSpace, m_BaseSize, static_cast<uint32_t>(m_Settings.fontStyle), nullptr,
+                                                           m_Settings.glyphScale);
+    if (spaceAdvance == 0.0f)
+        spaceAdvance = 4.0f;
+    m_TabWidth = static_cast<float>(TruncateToInt(static_cast<float>(m_Settings.tabSize) * spaceAdvance));
+
+    m_Widen = false;
+    if (m_Font.m_CharacterPadding == 0 && m_Font.m_Owner != nullptr)
+    {
+        const Texture* texture = dynamic_cast<const Texture*>(FindObjectByInstanceID(m_Font.m_Owner->GetTexture()));
+        if (texture != nullptr && texture->GetDataWidth() > 0 && texture->GetDataHeight() > 0)
+        {
+            m_Widen = true;
+            m_TexelU = 1.0f / static_cast<float>(texture->GetDataWidth());
+            m_TexelV = 1.0f / static_cast<float>(texture->GetDataHeight());
+        }
+    }
+
+    m_PreviousDescent = 0.0f;
+    m_MaxY = 0.0f;
+    m_MinY = FLT_MAX;
+    m_Pen = Vector3f(0.0f, 0.0f, 0.0f);
+
+    // The terminating quad is always written, so the output holds at least one.
+    if (m_Output.size() < 4)
+        m_Output.resize_initialized(4, MakeDefaultUIVertex());
+    m_Count = std::min(static_cast<int32_t>((m_Output.size() - 4) / 4), m_Text.GetLength());
+    if (m_Count * 4 + 4 >= 65536)
+    {
+        ErrorString("String too long for TextMeshGenerator. Cutting off characters.");
+        m_Count = kMaxCharacters;
+    }
+    const size_t entries = static_cast<size_t>(m_Count) + 1;
+    m_CursorPositions.resize_initialized(entries, Vector2f(0.0f, 0.0f));
+    m_Advances.resize_initialized(entries, 0.0f);
+    m_Sizes.resize_initialized(entries, 0.0f);
+    // Most texts draw every character with the first material.
+    m_Indices[0].reserve(static_cast<size_t>(m_Count) * 6);
+    m_WritePosition = 0;
+    m_Fits = true;
+}
+
+void TextMeshGenerator::WriteEmptyQuad(int32_t index, float x0, float x1)
+{
+    UIVertex* quad = Quad(index);
+    quad[0].position = Vector3f(x0, m_Pen.y, 0.0f);
+    quad[1].position = Vector3f(x1, m_Pen.y, 0.0f);
+    quad[2].position = Vector3f(x1, m_Pen.y, 0.0f);
+    quad[3].position = Vector3f(x0, m_Pen.y, 0.0f);
+    m_WritePosition = std::max(m_WritePosition, index * 4 + 4);
+}
+
+void TextMeshGenerator::AppendIndices(int32_t index, int32_t material)
+{
+    const uint16_t first = static_cast<uint16_t>(index * 4);
+    dynamic_array<uint16_t>& indices = m_Indices[material];
+    const uint16_t quad[6] = {static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2), first,
+                              static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3), first};
+    for (uint16_t value : quad)
+        indices.push_back(value);
+}
+
+bool TextMeshGenerator::LayoutCharacters(uint32_t* errorFlags)
+{
+    const UTF16Char* text = m_Text.GetData();
+    for (int32_t i = 0; i <= m_Count; ++i)
+    {
+        if (!ApplyTags(i))
+            return false;
+        // The end of the text always finishes the last line.
+        const uint16_t ch = i < m_Count ? text[i] : kLineBreak;
+        m_CursorPositions[i] = Vector2f(m_Pen.x, m_Pen.y - Snap(Scaled(m_Font.m_Ascent, CurrentSize())));
+        bool laidOut = true;
+        switch (ch)
+        {
+        case kTab:
+            laidOut = LayoutTab(i);
+            break;
+        case kSpace:
+            LayoutSpace(i);
+            break;
+        case kLineBreak:
+            laidOut = LayoutLineBreak(i);
+            break;
+        default:
+            laidOut = LayoutGlyph(i, ch, errorFlags);
+            break;
+        }
+        if (!laidOut)
+            return false;
+    }
+    return m_Fits;
+}
+
+bool TextMeshGenerator::ApplyTags(int32_t& index)
+{
+    while (m_NextTag < m_Tags.size() && m_Tags[m_NextTag].start <= index)
+    {
+        const RichTextTag& tag = m_Tags[m_NextTag++];
+        m_Formats.ApplyTag(tag);
+        const int32_t end = tag.start + tag.length;
+        if (IsOpening(tag) && (tag.flags & RichTextTag::kQuad) != 0 && index < m_Count)
+        {
+            const TextFormat& format = m_Formats.Top();
+            float h = Snap(CurrentSize());
+            if (h == 0.0f)
+            {
+                const int32_t fontSize = FontSizeOf(m_Font);
+                h = Snap(fontSize != 0 ? static_cast<float>(fontSize) : m_Font.m_Ascent);
+            }
+            const float w = Snap(h * format.quadWidth / format.quadHeight);
+            UIVertex* quad = Quad(index);
+            quad[0].position = Vector3f(m_Pen.x, m_Pen.y - h, 0.0f);
+            quad[1].position = Vector3f(m_Pen.x + w, m_Pen.y - h, 0.0f);
+            quad[2].position = Vector3f(m_Pen.x + w, m_Pen.y, 0.0f);
+            quad[3].position = Vector3f(m_Pen.x, m_Pen.y, 0.0f);
+            quad[0].uv0 = Vector2f(format.quadX, format.quadY + format.quadHeight);
+            quad[1].uv0 = Vector2f(format.quadX + format.quadWidth, format.quadY + format.quadHeight);
+            quad[2].uv0 = Vector2f(format.quadX + format.quadWidth, format.quadY);
+            quad[3].uv0 = Vector2f(format.quadX, format.quadY);
+            for (int32_t v = 0; v < 4; ++v)
+                quad[v].color = format.color;
+            m_WritePosition = std::max(m_WritePosition, index * 4 + 4);
+            AppendIndices(index, format.material);
+            m_CursorPositions[index] = Vector2f(m_Pen.x, m_Pen.y);
+            m_Advances[index] = w;
+            m_Sizes[index] = h;
+            if (!AdvanceVisible(index, w))
+                return false;
+            m_PreviousChar = 0;
+            ++index;
+        }
+        // The markup stays in the text with quads that show nothing.
+        for (; index < end && index < m_Count; ++index)
+        {
+            WriteEmptyQuad(index, m_Pen.x, m_Pen.x);
+            m_CursorPositions[index] = Vector2f(m_Pen.x, m_Pen.y);
+            m_Advances[index] = 0.0f;
+            m_Sizes[index] = 0.0f;
+        }
+    }
+    m_Sizes[index] = CurrentSize();
+    return true;
+}
+
+bool TextMeshGenerator::AdvanceVisible(int32_t index, float advance)
+{
+    if (m_WhiteSpaceCount > 0)
+    {
+        m_WhiteSpaceCount = 0;
+        m_WordStart = index;
+        m_WordStartX = m_Pen.x;
+    }
+    if (m_Settings.maxWidth > 0.0f && m_Pen.x + advance > m_Settings.maxWidth && !Wrap(index))
+        return false;
+    m_WordWidth += advance;
+    m_Pen.x += advance;
+    m_LineWidth += advance;
+    return true;
+}
+
+bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorFlags)
+{
+    const TextFormat& format = m_Formats.Top();
+    const int32_t size = format.size;
+    const uint32_t style = static_cast<uint32_t>(format.style);
+    const float scale = m_Settings.glyphScale;
+    Rectf vert, uv;
+    bool flipped = false;
+    int32_t flags = 0;
+    float advance = 0.0f;
+    if (const Font* font = m_Font.m_Owner)
+    {
+        font->GetCharacterRenderInfoAndAdvance(ch, size, style, vert, uv, flipped, advance, &flags, scale);
+        advance = Snap(advance);
+    }
+    if (errorFlags != nullptr)
+        *errorFlags |= static_cast<uint32_t>(flags);
+    m_Advances[index] = advance;
+    if (vert.width == 0.0f)
+    {
+        vert.width = advance;
+        vert.height = 0.0f;
+    }
+    float left = Snap(vert.x);
+    float right = Snap(vert.x + vert.width);
+    float top = Snap(-vert.y);
+    float bottom = Snap(-(vert.y + vert.height));
+
+    const KerningTable& kerning = m_Font.m_KerningValues;
+    if (!kerning.values.empty() && m_PreviousChar != -1)
+    {
+        if (const KerningTable::Entry* pair = kerning.Find(static_cast<uint16_t>(m_PreviousChar), ch))
+        {
+            float k = pair->second;
+            const int32_t fontSize = FontSizeOf(m_Font);
+            if (m_BaseSize != 0 && size != 0 && fontSize != 0)
+                k *= static_cast<float>(size) / static_cast<float>(fontSize);
+            k = Snap(k);
+            m_Pen.x += k;
+            m_LineWidth += k;
+            m_WordWidth += k;
+        }
+    }
+
+    if (m_Widen)
+    {
+        const float half = 0.5f / scale;
+        left -= half;
+        right += half;
+        top -= half;
+        bottom += half;
+        const float su = uv.width >= 0.0f ? m_TexelU : -m_TexelU;
+        const float sv = uv.height >= 0.0f ? m_TexelV : -m_TexelV;
+        uv.x -= su / 2.0f;
+        uv.width += su;
+        uv.y -= sv / 2.0f;
+        uv.height += sv;
+    }
+
+    UIVertex* quad = Quad(index);
+    quad[0].position = Vector3f(m_Pen.x + left, m_Pen.y + top, 0.0f);
+    quad[1].position = Vector3f(m_Pen.x + right, m_Pen.y + top, 0.0f);
+    quad[2].position = Vector3f(m_Pen.x + right, m_Pen.y + bottom, 0.0f);
+    quad[3].position = Vector3f(m_Pen.x + left, m_Pen.y + bottom, 0.0f);
+    quad[1].uv0 = Vector2f(uv.x + uv.width, uv.y + uv.height);
+    quad[3].uv0 = Vector2f(uv.x, uv.y);
+    if (flipped)
+    {
+        quad[0].uv0 = Vector2f(uv.x + uv.width, uv.y);
+        quad[2].uv0 = Vector2f(uv.x, uv.y + uv.height);
+    }
+    else
+    {
+        quad[0].uv0 = Vector2f(uv.x, uv.y + uv.height);
+        quad[2].uv0 = Vector2f(uv.x + uv.width, uv.y);
+    }
+    for (int32_t v = 0; v < 4; ++v)
+        quad[v].color = format.color;
+    m_WritePosition = std::max(m_WritePosition, index * 4 + 4);
+    AppendIndices(index, format.material);
+
+    if (!AdvanceVisible(index, advance))
+        return false;
+    m_PreviousChar = ch;
+    return true;
+}
+
+void TextMeshGenerator::LayoutSpace(int32_t index)
+{
+    const TextFormat& format = m_Formats.Top();
+    float advance = 0.0f;
+    if (const Font* font = m_Font.m_Owner)
+        advance = Snap(font->GetCharacterAdvance(kSpace, format.size, static_cast<uint32_t>(format.style), nullptr, m_Settings.glyphScale));
+    WriteEmptyQuad(index, m_Pen.x, m_Pen.x + advance);
+    m_Advances[index] = advance;
+    if (m_WhiteSpaceCount == 0)
+        m_LineContentEnd = index - 1;
+    ++m_WhiteSpaceCount;
+    m_LineWidth += advance;
+    m_WordWidth = 0.0f;
+    m_Pen.x += advance;
+}
+
+bool TextMeshGenerator::LayoutTab(int32_t index)
+{
+    // Unlike a space, a tab counts as content of a wrapped line.
+    if (m_WhiteSpaceCount == 0)
+        m_LineContentEnd = index;
+    ++m_WhiteSpaceCount;
+    m_WordWidth = 0.0f;
+    if (m_TabWidth == 0.0f)
+    {
+        // Without a tab width the tab advances nothing.
+        m_Advances[index] = 0.0f;
+        WriteEmptyQuad(index, m_Pen.x, m_Pen.x);
+        return true;
+    }
+    const float stop = std::floor(m_Pen.x / m_TabWidth) + 1.0f;
+    const float x = Snap(stop * m_TabWidth);
+    m_Advances[index] = x - m_Pen.x;
+    m_Pen.x = x;
+    m_LineWidth = x;
+    WriteEmptyQuad(index, m_Pen.x, m_Pen.x);
+    if (m_Settings.maxWidth > 0.0f && stop * m_TabWidth > m_Settings.maxWidth)
+        return Wrap(index);
+    return true;
+}
+
+bool TextMeshGenerator::LayoutLineBreak(int32_t index)
+{
+    WriteEmptyQuad(index, m_Pen.x, m_Pen.x);
+    m_Advances[index] = 0.0f;
+    AlignLine(m_LineStart, index - 1, m_LineStart, index + 1);
+    m_LargestLineWidth = std::max(m_LargestLineWidth, m_LineWidth);
+    float height = 0.0f;
+    if (!FinishLine(index, m_LineStart, index + 1, height))
+        return false;
+    m_Pen.x = 0.0f;
+    m_LineWidth = 0.0f;
+    m_WhiteSpaceCount = 0;
+    m_LineStart = m_WordStart = m_LineContentEnd = index + 1;
+    return true;
+}
+
+bool TextMeshGenerator::Wrap(int32_t index)
+{
+    if (m_WordStart == m_LineStart)
+    {
+        // No place to break since the line began: break before this character.
+        m_WordStart = index;
+        m_WordWidth = 0.0f;
+        m_WordStartX = m_Pen.x;
+        m_LineContentEnd = index - 1;
+        m_Fits = false;
+    }
+    // Trailing spaces move with the line but are not measured.
+    AlignLine(m_LineStart, m_LineContentEnd, m_LineStart, m_WordStart);
+    m_LargestLineWidth = std::max(m_LargestLineWidth, m_WordStartX);
+    float height = 0.0f;
+    if (!FinishLine(index, m_LineStart, m_WordStart, height))
+        return false;
+    Move(m_WordStart, index + 1, -m_WordStartX, height);
+    m_Pen.x -= m_WordStartX;
+    m_LineWidth = m_WordWidth;
+    m_LineStart = m_LineContentEnd = m_WordStart;
+    m_WordStartX = 0.0f;
+    return true;
+}
+
+bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, float& height)
+{
+    float largest = 0.0f;
+    for (int32_t c = first; c < end; ++c)
+        largest = std::max(largest, m_Sizes[c]);
+    const float size = static_cast<float>(TruncateToInt(largest));
+    const float lineSpacingMetric = m_Font.m_Owner != nullptr ? m_Font.m_Owner->GetLineSpacing() : 0.0f;
+    const float ascent = Snap(Scaled(m_Font.m_Ascent, size));
+    const float descent = Snap(Scaled(m_Font.m_Descent, size));
+    const float spacing = Snap(Scaled(lineSpacingMetric, size));
+    height = m_Lines.empty() ? ascent : Snap(m_Settings.lineSpacing * (spacing - (ascent - descent) + (ascent - m_PreviousDescent)));
+    Move(first, end, 0.0f, height);
+    m_Pen.y += height;
+
+    if (m_Pen.y - descent > m_Settings.maxHeight)
+    {
+        m_Fits = false;
+        if (!m_Settings.keepOverflowingLines)
+        {
+            // Exactly one quad beyond the kept characters remains; the
+            // triangles of the dropped quads go with them, so no index
+            // points past the written vertices.
+            m_WritePosition -= (index - first) * 4;
+            for (dynamic_array<uint16_t>& indices : m_Indices)
+            {
+                while (!indices.empty() && indices.back() >= first * 4)
+                    indices.pop_back();
+            }
+            m_CursorPositions.resize(static_cast<size_t>(first));
+            m_Advances.resize_uninitialized(static_cast<size_t>(first));
+            m_Sizes.resize_uninitialized(static_cast<size_t>(first));
+            return false;
+        }
+    }
+
+    if (m_Settings.alignToGlyphBounds)
+    {
+        for (int32_t c = first; c < end; ++c)
+        {
+            const UIVertex* quad = Quad(c);
+            for (int32_t v = 0; v < 4; ++v)
+            {
+                m_MinY = std::min(m_MinY, quad[v].position.y);
+                m_MaxY = std::max(m_MaxY, quad[v].position.y);
+            }
+        }
+    }
+    else
+    {
+        m_MinY = std::min(m_MinY, m_Pen.y - ascent);
+        m_MaxY = std::max(m_MaxY, m_Pen.y - descent);
+    }
+    m_PreviousDescent = descent;
+    UILineInfo line;
+    line.startCharIdx = m_LineStart;
+    line.height = TruncateToInt(Scaled(lineSpacingMetric, size));
+    line.topY = m_Pen.y - ascent;
+    m_Lines.push_back(line);
+    return true;
+}
+
+void TextMeshGenerator::AlignLine(int32_t left, int32_t right, int32_t first, int32_t end)
+{
+    const int32_t alignment = m_Settings.alignment;
+    if (right < left || alignment < 0 || alignment > 2)
+        return;
+    const float leftX = m_Settings.alignToGlyphBounds ? Quad(left)[0].position.x : m_CursorPositions[left].x;
+    const float rightX = m_Settings.alignToGlyphBounds ? Quad(right)[1].position.x : m_CursorPositions[right].x + m_Advances[right];
+    float dx = 0.0f;
+    if (alignment == 0)
+        dx = -Snap(leftX);
+    else if (alignment == 1)
+        dx = -Snap((leftX + rightX) / 2.0f);
+    else
+        dx = -Snap(rightX);
+    Move(first, end, dx, 0.0f);
+}
+
+void TextMeshGenerator::Move(int32_t first, int32_t end, float dx, float dy)
+{
+    for (int32_t c = first; c < end; ++c)
+    {
+        UIVertex* quad = Quad(c);
+        for (int32_t v = 0; v < 4; ++v)
+        {
+            quad[v].position.x += dx;
+            quad[v].position.y += dy;
+        }
+        m_CursorPositions[c].x += dx;
+        m_CursorPositions[c].y += dy;
+    }
+}
+
+Rectf TextMeshGenerator::GetTextExtents() const
+{
+    Rectf rect;
+    rect.y = Snap(m_MinY);
+    rect.height = Snap(m_MaxY) - Snap(m_MinY);
+    const float width = Snap(m_LargestLineWidth);
+    switch (m_Settings.alignment)
+    {
+    case 0:
+        rect.width = width;
+        break;
+    case 1:
+        rect.width = width;
+        rect.x = -Snap(m_LargestLineWidth * 0.5f);
+        break;
+    case 2:
+        rect.x = -width;
+        rect.width = std::fabs(width);
+        break;
+    default:
+        break;
+    }
+    return rect;
+}
+} // namespace TextRendering

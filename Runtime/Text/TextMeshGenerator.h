@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Curves/Color.h"
+#include "Runtime/Geometry/Rectf.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Services/Text.h"
+#include "Runtime/Text/RichText.h"
+#include "Runtime/Utilities/UTF16String.h"
+
+namespace TextRendering
+{
+struct FontContent;
+
+// The vertex clients grow their arrays with: normal (0, 0, -1), white,
+// tangent (1, 0, 0, -1), the rest zero.
+UIVertex MakeDefaultUIVertex();
+
+// A float truncated toward zero as the layout takes sizes and widths, held to
+// the int32 range (NaN as 0): sizes and spacings come from scenes, markup and
+// scripts, where a value no int32 holds must not be undefined.
+int32_t TruncateToInt(float value);
+
+// Lays out one string in one font: one quad of four vertices per character
+// (the terminating line break included), triangles of visible quads in up to
+// eight per-material index lists, a cursor position, advance and size per
+// character, one record per line and the text's rectangle. Layout space: x
+// right, y down, the pen starting at the origin, each line placed relative to
+// x = 0 by the alignment. Constructed, generated, laid out once, read. Main
+// thread: the glyph requests may rebuild a dynamic font's texture.
+class TextMeshGenerator
+{
+public:
+    static constexpr int32_t kMaxMaterials = 8;
+    // Four vertices per character and the terminating quad stay below 65536.
+    static constexpr int32_t kMaxCharacters = 16382;
+
+    struct Settings
+    {
+        ColorRGBA32 color{255, 255, 255, 255};
+        // 0: the font's own size.
+        int32_t fontSize = 0;
+        int32_t fontStyle = 0;
+        // Wrapping only above 0.
+        float maxWidth = 0.0f;
+        float maxHeight = FLT_MAX;
+        bool richText = false;
+        bool snapToPixels = false;
+        // 0 left, 1 centre, 2 right; other values leave lines as laid out.
+        int32_t alignment = 0;
+        int32_t tabSize = 4;
+        float lineSpacing = 1.0f;
+        float sizeMultiplier = 1.0f;
+        float glyphScale = 1.0f;
+        float scaleFactor = 1.0f;
+        bool keepOverflowingLines = false;
+        bool alignToGlyphBounds = false;
+    };
+
+    // The output is the caller's, already sized; four vertices per character
+    // are written from its first vertex on.
+    TextMeshGenerator(const UTF16String& text, FontContent& font, const Settings& settings, dynamic_array<UIVertex>& output);
+
+    // Markup, materials, glyph requests, the tab width and the array sizes.
+    void Generate();
+    // True when the text fits; glyph lookups OR bits 1 (size) and 2 (style)
+    // into errorFlags.
+    bool LayoutCharacters(uint32_t* errorFlags = nullptr);
+    Rectf GetTextExtents() const;
+
+    // Vertices written, from the output's first one.
+    int32_t GetVertexCount() const { return m_WritePosition; }
+    int32_t GetMaterialCount() const { return m_MaterialCount; }
+    const dynamic_array<uint16_t>& GetIndices(int32_t material) const { return m_Indices[material]; }
+    int32_t GetCharacterCount() const { return m_Count; }
+    const dynamic_array<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
+    const dynamic_array<float>& GetAdvances() const { return m_Advances; }
+    const dynamic_array<float>& GetSizes() const { return m_Sizes; }
+    const dynamic_array<UILineInfo>& GetLines() const { return m_Lines; }
+
+private:
+    float Snap(float value) const;
+    float Scaled(float metric, float size) const;
+    float CurrentSize() const { return static_cast<float>(m_Formats.Top().size); }
+    UIVertex* Quad(int32_t index) { return &m_Output[static_cast<size_t>(index) * 4]; }
+    void WriteEmptyQuad(int32_t index, float x0, float x1);
+    void AppendIndices(int32_t index, int32_t material);
+    // Applies the tags starting at or before index, moving it past their text.
+    bool ApplyTags(int32_t& index);
+    bool LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorFlags);
+    void LayoutSpace(int32_t index);
+    bool LayoutTab(int32_t index);
+    bool LayoutLineBreak(int32_t index);
+    // Word start, wrap check, widths and pen after a visible character.
+    bool AdvanceVisible(int32_t index, float advance);
+    bool Wrap(int32_t index);
+    bool FinishLine(int32_t index, int32_t first, int32_t end, float& height);
+    void AlignLine(int32_t left, int32_t right, int32_t first, int32_t end);
+    void Move(int32_t first, int32_t end, float dx, float dy);
+
+    UTF16String m_Text;
+    FontContent& m_Font;
+    Settings m_Settings;
+    dynamic_array<UIVertex>& m_Output;
+
+    int32_t m_BaseSize = 0;
+    TextFormatStack m_Formats;
+    RichTextTagList m_Tags{MemLabel::DynamicArray};
+    dynamic_array<uint16_t> m_Indices[kMaxMaterials];
+    int32_t m_MaterialCount = 1;
+    float m_TabWidth = 0.0f;
+    // Half a texel as the glyph quads widen their texture rectangles; zero
+    // when the font has padding or no texture.
+    bool m_Widen = false;
+    float m_TexelU = 0.0f;
+    float m_TexelV = 0.0f;
+
+    dynamic_array<Vector2f> m_CursorPositions{MemLabel::DynamicArray};
+    dynamic_array<float> m_Advances{MemLabel::DynamicArray};
+    dynamic_array<float> m_Sizes{MemLabel::DynamicArray};
+    dynamic_array<UILineInfo> m_Lines{MemLabel::DynamicArray};
+
+    int32_t m_Count = 0;
+    int32_t m_WritePosition = 0;
+    bool m_Fits = true;
+    Vector3f m_Pen;
+    size_t m_NextTag = 0;
+    int32_t m_PreviousChar = -1;
+    int32_t m_LineStart = 0;
+    int32_t m_LineContentEnd = 0;
+    int32_t m_WordStart = 0;
+    float m_WordStartX = 0.0f;
+    int32_t m_WhiteSpaceCount = 0;
+    float m_LineWidth = 0.0f;
+    float m_WordWidth = 0.0f;
+    float m_LargestLineWidth = 0.0f;
+    float m_PreviousDescent = 0.0f;
+    float m_MinY = FLT_MAX;
+    float m_MaxY = 0.0f;
+};
+} // namespace TextRendering
