@@ -66,12 +66,13 @@ public:
         uint8_t format = 0;
         uint8_t dimension = 0;
     };
+    // Plain, so that arrays of it can stay uninitialised; {} zeroes it.
     struct SubMeshRange
     {
-        uint32_t firstByte = 0;
-        uint32_t indexCount = 0;
-        uint32_t firstVertex = 0;
-        uint32_t vertexCount = 0;
+        uint32_t firstByte;
+        uint32_t indexCount;
+        uint32_t firstVertex;
+        uint32_t vertexCount;
     };
 
     Channel channels[kChannelCount];
