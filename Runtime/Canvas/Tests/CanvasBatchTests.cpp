@@ -17,11 +17,12 @@
 #include "Runtime/GfxDevice/Geometry/Tests/GeometryTestDevice.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Canvas/Tests/Common/CanvasTestEnvironment.h"
 #include "tools/TestSupport/ObjectModelTestEnvironment.h"
 
 namespace
 {
-const bool s_CanvasBatchEnvironment = (InstallObjectModelTestEnvironment(), true);
+const bool s_CanvasBatchEnvironment = (InstallCanvasTestEnvironment(), true);
 
 struct SortResult
 {
@@ -54,12 +55,6 @@ std::vector<CanvasDrawItem> Numbered(std::vector<CanvasDrawItem> items)
 class CanvasBatchTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!FastPropertyName::IsRegistryInitialized())
-            FastPropertyName::InitializeRegistry();
-    }
-
     ScopedGeometryTestDevice m_Device;
     TestObjects m_Objects;
 
