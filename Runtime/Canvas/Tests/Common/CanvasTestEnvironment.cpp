@@ -4,6 +4,7 @@
 
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/Canvas/CanvasGroup.h"
+#include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -33,6 +34,7 @@ public:
                                                {&Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass}, true);
                 RegisterTestClassAs<UI::CanvasGroup>(registry, UI::CanvasGroup::kClassID, "CanvasGroup", "UI",
                                                      {&UI::CanvasGroup::InitializeClass, nullptr, &UI::CanvasGroup::CleanupClass});
+                RegisterTestClassAs<UI::CanvasRenderer>(registry, UI::CanvasRenderer::kClassID, "CanvasRenderer", "UI");
                 RegisterTestClassAs<CanvasRecordingComponent>(registry, 1001, "CanvasRecordingComponent", "",
                                                               {&CanvasRecordingComponent::InitializeClass, nullptr, nullptr});
             });
