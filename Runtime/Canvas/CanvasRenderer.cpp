@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lifecycle/ObjectQueries.h"
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Transform/Transform.h"
@@ -29,6 +35,45 @@ int32_t UsableSubMeshes(size_t materials, size_t subMeshes)
 } // namespace
 
 CanvasRenderer::CanvasRenderer(MemoryLabel label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
+
+namespace
+{
+void HandleRendererTransformChanged(Object* receiver, int32_t, MessageData& data)
+{
+    static_cast<CanvasRenderer*>(receiver)->OnTransformChanged(data.GetData<uint32_t>());
+}
+
+void HandleRendererGroupChanged(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<CanvasRenderer*>(receiver)->MarkGroupChanged();
+}
+} // namespace
+
+void CanvasRenderer::InitializeClass()
+{
+    GetMessageHandler().RegisterMessageCallback(s_ClassRecord, kOnTransformChanged, &HandleRendererTransformChanged, &PseudoTypes::Int);
+    GetMessageHandler().RegisterMessageCallback(s_ClassRecord, kOnCanvasGroupChanged, &HandleRendererGroupChanged, nullptr);
+}
+
+void CanvasRenderer::OnTransformChanged(uint32_t changeFlags)
+{
+    if ((changeFlags & (0x40 | 0x100)) != 0)
+    {
+        // The next collection re-registers the renderer with every bit.
+        if (m_Canvas != nullptr)
+            m_Canvas->flags |= kCanvasCollectAgain;
+        if (GameObject* gameObject = GetGameObjectPtr())
+            if (auto* canvas = static_cast<Canvas*>(FindExactComponentInParents(*gameObject, ClassID::kCanvas)))
+                canvas->GetRendererList().flags |= kCanvasCollectAgain;
+        return;
+    }
+    MarkDirty(0x813);
+}
+
+void CanvasRenderer::MarkGroupChanged()
+{
+    MarkDirty(0x880);
+}
 
 CanvasRenderer::~CanvasRenderer()
 {

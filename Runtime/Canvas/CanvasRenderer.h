@@ -44,7 +44,7 @@ public:
     CanvasRenderer(MemoryLabel label, ObjectCreationMode mode);
     ~CanvasRenderer() override;
 
-    static void InitializeClass() {}
+    static void InitializeClass();
     static void CleanupClass() {}
     static void PostInitializeClass() {}
 
@@ -84,6 +84,11 @@ public:
     // The canvas moved the renderer with itself (not pixel perfect): the
     // matrix and bounds change without a rebuild of the collection.
     void MarkMovedWithCanvas();
+    // "OnTransformChanged": a parent or sibling change collects again, any
+    // other change rewrites the matrix and bounds.
+    void OnTransformChanged(uint32_t changeFlags);
+    // "OnCanvasGroupChanged": the inherited alpha is read again.
+    void MarkGroupChanged();
     // Writes the dirty parts into the records.
     void SyncDirtyState();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace
 {
 // Records what the canvas hands the camera page; makes no renderer of its
-// own, so a non-null handle stands for each request.
+// own: an aligned slot of its own stands for each one.
 class RecordingCanvasCameras : public CameraServices
 {
 public:
@@ -24,16 +25,24 @@ public:
         CanvasBatchRendererRequest request;
         std::vector<DrawBuffersRange> subBatches;
     };
+    struct alignas(CanvasBatchIntermediateRenderer) Slot
+    {
+        unsigned char bytes[sizeof(CanvasBatchIntermediateRenderer)];
+    };
     CanvasBatchIntermediateRenderer* CreateCanvasBatchRenderer(const CanvasBatchRendererRequest& request) override
     {
         emitted.push_back({request, {}});
-        return reinterpret_cast<CanvasBatchIntermediateRenderer*>(emitted.size());
+        slots.push_back(std::make_unique<Slot>());
+        return reinterpret_cast<CanvasBatchIntermediateRenderer*>(slots.back().get());
     }
     void AddCanvasSubBatch(CanvasBatchIntermediateRenderer& renderer, const DrawBuffersRange& range, ShaderPropertySheet&) override
     {
-        emitted[reinterpret_cast<size_t>(&renderer) - 1].subBatches.push_back(range);
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (reinterpret_cast<CanvasBatchIntermediateRenderer*>(slots[i].get()) == &renderer)
+                emitted[i].subBatches.push_back(range);
     }
     std::vector<Emitted> emitted;
+    std::vector<std::unique_ptr<Slot>> slots;
 };
 
 class CanvasDrawingTest : public ::testing::Test

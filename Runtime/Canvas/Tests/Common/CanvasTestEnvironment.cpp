@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Behaviours/Behaviour.h"
+#include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasGroup.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -34,7 +36,12 @@ public:
                                                {&Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass}, true);
                 RegisterTestClassAs<UI::CanvasGroup>(registry, UI::CanvasGroup::kClassID, "CanvasGroup", "UI",
                                                      {&UI::CanvasGroup::InitializeClass, nullptr, &UI::CanvasGroup::CleanupClass});
-                RegisterTestClassAs<UI::CanvasRenderer>(registry, UI::CanvasRenderer::kClassID, "CanvasRenderer", "UI");
+                RegisterTestClassAs<UI::CanvasRenderer>(registry, UI::CanvasRenderer::kClassID, "CanvasRenderer", "UI",
+                                                        {&UI::CanvasRenderer::InitializeClass, nullptr, nullptr});
+                RegisterTestClassAs<UI::Canvas>(registry, UI::Canvas::kClassID, "Canvas", "UI",
+                                                {&UI::Canvas::InitializeClass, nullptr, &UI::Canvas::CleanupClass});
+                RegisterTestClassAs<UI::RectTransform>(registry, ClassID::kRectTransform, "RectTransform", "UI",
+                                                       {&UI::RectTransform::InitializeClass, nullptr, &UI::RectTransform::CleanupClass});
                 RegisterTestClassAs<CanvasRecordingComponent>(registry, 1001, "CanvasRecordingComponent", "",
                                                               {&CanvasRecordingComponent::InitializeClass, nullptr, nullptr});
             });
