@@ -218,11 +218,16 @@ int32_t ClampCell(double value)
                                            static_cast<double>(std::numeric_limits<int32_t>::max())));
 }
 
+// An empty range stays empty: clamped first, a range beyond the int32 range
+// on one side would become a single cell and the other side billions.
 CanvasCellRange CellRangeOf(const CanvasDrawItem& item, float bucketSize)
 {
     const double b = bucketSize;
-    return {ClampCell(std::floor(item.overlapMin.x / b)), ClampCell(std::ceil(item.overlapMax.x / b) - 1.0),
-            ClampCell(std::floor(item.overlapMin.y / b)), ClampCell(std::ceil(item.overlapMax.y / b) - 1.0)};
+    const double x0 = std::floor(item.overlapMin.x / b), x1 = std::ceil(item.overlapMax.x / b) - 1.0;
+    const double y0 = std::floor(item.overlapMin.y / b), y1 = std::ceil(item.overlapMax.y / b) - 1.0;
+    if (!(x0 <= x1) || !(y0 <= y1))
+        return {0, -1, 0, -1};
+    return {ClampCell(x0), ClampCell(x1), ClampCell(y0), ClampCell(y1)};
 }
 
 uint64_t CellKey(int32_t x, int32_t y)

@@ -46,6 +46,12 @@ KORVA_SEED_WRITER(CanvasBatchSeedWriter)(int argc, char** argv)
                              seeds.push_back(Seed({0, 0.5f, 1}, {faded, Quad(4, 0, 0, 0, 10, 0), Quad(1, 0, 0, 0, 0, 10, 16, 2)}));
                              seeds.push_back(Seed({1, 0.0000001f, 1}, {Quad(1, 0, 0, 0, 10000, 10000), Quad(2, 0, 1e30f, -1e30f, 1e30f, 1e30f),
                                                                        Quad(1, 0, inf, 0, 10, 10), Quad(3, 0, nan, 0, 10, nan)}));
+                             // Found by the entry: in world space a zero-height element far up
+                             // with columns from -1e30 to 0 gave no cells to count but, clamped,
+                             // a row of 2^31 cells to fill.
+                             Bytes::Record farUp = Quad(2, 0, -1e30f, 1e30f, 1e30f, -0.0f, 0, 113);
+                             farUp.rect[4] = 1e-43f;
+                             seeds.push_back(Seed({0, 0.5f, 1}, {Quad(1, 3, 0, 0, 1e-7f, 1e-40f, 24, 3), farUp}));
                              return seeds;
                          });
 }

@@ -264,6 +264,17 @@ TEST_F(CanvasBatchTest, TinyStoredBucketOnAHugeCanvasIsBounded)
     EXPECT_EQ(Sort(items, bucket).depths, Sort(items, 120.0f).depths);
 }
 
+// Found by the batch fuzz entry: a zero-height element whose columns run from
+// -1e30 to 0 touches no cell, and must not become a clamped row of 2^31 cells.
+TEST_F(CanvasBatchTest, AnEmptyCellRangeFarOutsideTheGridTouchesNoCell)
+{
+    std::vector<CanvasDrawItem> items = Numbered({MakeTestItem(Rectf(-1e30f, 1e30f, 1e30f, 0.0f), 4), MakeTestItem(Rectf(0, 0, 10, 10), 4)});
+    MinMaxAABB bounds(Vector3f(-1e30f, 0, 0), Vector3f(10, 1e30f, 0));
+    const float bucket = ComputeSortBucketSize(items.data(), 2, bounds, 0.5f, 1);
+    EXPECT_EQ(CountCanvasCells(items[0], bucket), 0.0);
+    EXPECT_EQ(Sort(items, bucket).order, (std::vector<int32_t>{0, 1}));
+}
+
 // The whole chain on the job system's inline path: records in, instructions,
 // batches and vertices out.
 class CanvasChainTest : public CanvasBatchTest
