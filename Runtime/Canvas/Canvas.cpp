@@ -261,7 +261,7 @@ RectTransform* Canvas::GetRectTransform() const
         return nullptr;
     Transform* transform = gameObject->QueryTransform();
     return transform != nullptr && transform->IsDerivedFrom(RectTransform::GetClassRecordStatic()) ? static_cast<RectTransform*>(transform)
-                                                                                                     : nullptr;
+                                                                                                   : nullptr;
 }
 
 void Canvas::RecomputeRootMatrix()
@@ -560,7 +560,8 @@ Matrix4x4f Canvas::GetOverlayProjection()
 void Canvas::DrawCanvasDirect()
 {
     DrawCanvasBatches(
-        m_Batches, static_cast<int32_t>(m_Nested.size()), [this](int32_t nested) { m_Nested[static_cast<size_t>(nested)]->DrawCanvasDirect(); },
+        m_Batches, static_cast<int32_t>(m_Nested.size()),
+        [this](int32_t nested) { m_Nested[static_cast<size_t>(nested)]->DrawCanvasDirect(); },
         [this]
         {
             GfxDevice& device = GetGfxDevice();
@@ -580,8 +581,8 @@ void CanvasManager::AddRoot(UI::Canvas& canvas)
         m_Roots.push_back(&canvas);
         return;
     }
-    auto at = std::find_if(m_Roots.begin(), m_Roots.end(),
-                           [&](UI::Canvas* root) { return root->GetSortingOrder() > canvas.GetSortingOrder(); });
+    auto at =
+        std::find_if(m_Roots.begin(), m_Roots.end(), [&](UI::Canvas* root) { return root->GetSortingOrder() > canvas.GetSortingOrder(); });
     m_Roots.insert(at, &canvas);
 }
 

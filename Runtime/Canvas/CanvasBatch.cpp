@@ -258,10 +258,8 @@ public:
                     depth = std::max(depth, CellDepth(found->second, items, item));
             }
         }
-        CanvasGridEntry entry = {{item.hierarchyIndex, depth, item.material, item.mainTexture, item.texelSize},
-                                 item.overlapMin,
-                                 item.overlapMax,
-                                 index};
+        CanvasGridEntry entry = {
+            {item.hierarchyIndex, depth, item.material, item.mainTexture, item.texelSize}, item.overlapMin, item.overlapMax, index};
         for (int64_t x = cells.x0; x <= cells.x1; ++x)
             for (int64_t y = cells.y0; y <= cells.y1; ++y)
                 m_Cells[CellKey(static_cast<int32_t>(x), static_cast<int32_t>(y))].push_back(entry);
@@ -366,9 +364,9 @@ ColorRGBAf EntryColor(const CanvasDrawItem& item, const ColorRGBA32& tint, bool 
     ColorRGBAf out;
     if (linear)
     {
-        out.r = CanvasGammaToLinear(tr) * CanvasGammaToLinear(item.color.r);
-        out.g = CanvasGammaToLinear(tg) * CanvasGammaToLinear(item.color.g);
-        out.b = CanvasGammaToLinear(tb) * CanvasGammaToLinear(item.color.b);
+        out.r = ShaderGammaToLinear(tr) * ShaderGammaToLinear(item.color.r);
+        out.g = ShaderGammaToLinear(tg) * ShaderGammaToLinear(item.color.g);
+        out.b = ShaderGammaToLinear(tb) * ShaderGammaToLinear(item.color.b);
     }
     else
     {
@@ -439,7 +437,8 @@ float ComputeSortBucketSize(const CanvasDrawItem* items, int32_t count, const Mi
     float scaled = kCanvasDefaultBucketSize;
     if (count >= 2 && bounds.IsValid())
     {
-        const double extent = std::max(static_cast<double>(bounds.m_Max.x) - bounds.m_Min.x, static_cast<double>(bounds.m_Max.y) - bounds.m_Min.y);
+        const double extent =
+            std::max(static_cast<double>(bounds.m_Max.x) - bounds.m_Min.x, static_cast<double>(bounds.m_Max.y) - bounds.m_Min.y);
         const double product = static_cast<double>(normalizedBucketSize) * extent;
         scaled = std::isfinite(product) ? static_cast<float>(std::trunc(std::min(product, 1.0e30))) : 1.0e30f;
     }
@@ -447,18 +446,17 @@ float ComputeSortBucketSize(const CanvasDrawItem* items, int32_t count, const Mi
     // A stored size of 0 or less would divide by zero.
     if (!(bucket >= 1.0f))
         bucket = 1.0f;
-    double widest = 0.0;
-    for (int32_t i = 0; i < count; ++i)
-        if (items[i].flat && !items[i].nestedCanvas)
-            widest = std::max(widest, CountCanvasCells(items[i], bucket));
-    while (widest > kCanvasMaxCellsPerItem && bucket < std::numeric_limits<float>::max() / 2.0f)
+    // Only flat items that are no placeholders enter the grid.
+    auto widest = [&]
     {
-        bucket *= 2.0f;
-        widest = 0.0;
+        double cells = 0.0;
         for (int32_t i = 0; i < count; ++i)
             if (items[i].flat && !items[i].nestedCanvas)
-                widest = std::max(widest, CountCanvasCells(items[i], bucket));
-    }
+                cells = std::max(cells, CountCanvasCells(items[i], bucket));
+        return cells;
+    };
+    while (widest() > kCanvasMaxCellsPerItem && bucket < std::numeric_limits<float>::max() / 2.0f)
+        bucket *= 2.0f;
     return bucket;
 }
 
@@ -603,17 +601,6 @@ ShaderPropertySheet* AcquirePropertySheet(CanvasBatchData& data)
     auto* sheet = new ShaderPropertySheet(MemLabel::Shader);
     data.sheetPool.push_back(sheet);
     return sheet;
-}
-
-float CanvasGammaToLinear(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
 }
 
 uint8_t CanvasFloatToByte(float value)

@@ -206,8 +206,6 @@ bool DrawItemsDiffer(const CanvasDrawItem& a, const CanvasDrawItem& b);
 // geometry entry per item.
 void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeometryEntry* entriesOut, int32_t count,
                   const ColorRGBA32& tint);
-// sRGB to linear of one channel, as the batches and the geometry job use it.
-float CanvasGammaToLinear(float value);
 // A float channel to a byte: clamped to [0, 1], times 255 plus 0.5,
 // truncated; NaN gives 0.
 uint8_t CanvasFloatToByte(float value);

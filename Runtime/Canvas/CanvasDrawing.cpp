@@ -48,35 +48,35 @@ bool IsEmptyBounds(const MinMaxAABB& bounds)
 void DrawCanvasBatches(CanvasBatchData& data, int32_t nestedCount, const std::function<void(int32_t)>& drawNested,
                        const std::function<void()>& setMatrices)
 {
-    WalkInstructions(data, nestedCount, drawNested,
-                     [&](const CanvasInstruction& instruction)
-                     {
-                         if (setMatrices)
-                             setMatrices();
-                         Material* material = RunMaterial(instruction);
-                         if (material == nullptr)
-                             return;
-                         GfxDevice& device = GetGfxDevice();
-                         Shader* shader = material->GetShader();
-                         const int32_t subShader = shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
-                         const int32_t passCount = material->GetPassCount();
-                         for (int32_t pass = 0; pass < passCount; ++pass)
-                         {
-                             const uint32_t* channels = material->SetPass(pass, GetDefaultPassContext(), subShader);
-                             if (channels == nullptr)
-                                 continue;
-                             for (int32_t b = instruction.firstBatch; b < instruction.firstBatch + instruction.batchCount; ++b)
-                             {
-                                 if (data.vertexBuffer == nullptr || data.indexBuffer == nullptr)
-                                     break;
-                                 const CanvasBatch& batch = data.batches[static_cast<size_t>(b)];
-                                 device.SetShaderPropertiesCopied(*batch.sheet);
-                                 const VertexStreamSource stream = {data.vertexBuffer->GetBuffer(), static_cast<uint32_t>(data.vertexStride)};
-                                 device.DrawBuffers(data.indexBuffer->GetBuffer(), &stream, 1, &batch.range, 1, data.vertexDeclaration,
-                                                    *channels);
-                             }
-                         }
-                     });
+    WalkInstructions(
+        data, nestedCount, drawNested,
+        [&](const CanvasInstruction& instruction)
+        {
+            if (setMatrices)
+                setMatrices();
+            Material* material = RunMaterial(instruction);
+            if (material == nullptr)
+                return;
+            GfxDevice& device = GetGfxDevice();
+            Shader* shader = material->GetShader();
+            const int32_t subShader = shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
+            const int32_t passCount = material->GetPassCount();
+            for (int32_t pass = 0; pass < passCount; ++pass)
+            {
+                const uint32_t* channels = material->SetPass(pass, GetDefaultPassContext(), subShader);
+                if (channels == nullptr)
+                    continue;
+                for (int32_t b = instruction.firstBatch; b < instruction.firstBatch + instruction.batchCount; ++b)
+                {
+                    if (data.vertexBuffer == nullptr || data.indexBuffer == nullptr)
+                        break;
+                    const CanvasBatch& batch = data.batches[static_cast<size_t>(b)];
+                    device.SetShaderPropertiesCopied(*batch.sheet);
+                    const VertexStreamSource stream = {data.vertexBuffer->GetBuffer(), static_cast<uint32_t>(data.vertexStride)};
+                    device.DrawBuffers(data.indexBuffer->GetBuffer(), &stream, 1, &batch.range, 1, data.vertexDeclaration, *channels);
+                }
+            }
+        });
 }
 
 void EmitCanvasBatches(CanvasBatchData& data, const CanvasEmitContext& context, uint16_t& counter, int32_t nestedCount,

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 
 namespace
 {
@@ -105,7 +106,7 @@ void WriteEntry(const CanvasGeometryEntry& entry, CanvasVertex* vertices, uint16
         }
         if (linear)
             for (int k = 0; k < 3; ++k)
-                c[k] = CanvasGammaToLinear(c[k]);
+                c[k] = ShaderGammaToLinear(c[k]);
         out.color[0] = CanvasFloatToByte(c[0] * entry.color.r);
         out.color[1] = CanvasFloatToByte(c[1] * entry.color.g);
         out.color[2] = CanvasFloatToByte(c[2] * entry.color.b);

@@ -45,8 +45,9 @@ void EmitCanvasRenderers(UI::Canvas& canvas, Camera& camera, uint16_t& counter, 
     UI::Canvas& sortingRoot = canvas.GetSortingRoot();
     GameObject* gameObject = canvas.GetGameObjectPtr();
     GameObject* rootObject = root.GetGameObjectPtr();
-    const Matrix4x4f matrix =
-        rootObject != nullptr && rootObject->QueryTransform() != nullptr ? rootObject->QueryTransform()->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+    const Matrix4x4f matrix = rootObject != nullptr && rootObject->QueryTransform() != nullptr
+                                  ? rootObject->QueryTransform()->GetLocalToWorldMatrix()
+                                  : Matrix4x4f::identity;
     CanvasEmitContext context;
     context.matrix = &matrix;
     context.layer = gameObject != nullptr ? gameObject->GetLayer() : 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class Camera;
 
 // The canvas module's line of the engine module list: its frame steps in

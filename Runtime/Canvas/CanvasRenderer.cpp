@@ -22,8 +22,8 @@ KORVA_IMPLEMENT_OBJECT_CLASS(CanvasRenderer)
 namespace
 {
 // The order in which a sync applies its bits.
-constexpr uint16_t kCanvasSyncOrder[] = {kCanvasDirtyIndex,     kCanvasDirtyMatrix, kCanvasDirtyCull,  kCanvasDirtyMesh,
-                                         kCanvasDirtyLocalBounds, kCanvasDirtyBounds, kCanvasDirtyClip,  kCanvasDirtyColor,
+constexpr uint16_t kCanvasSyncOrder[] = {kCanvasDirtyIndex,          kCanvasDirtyMatrix,   kCanvasDirtyCull, kCanvasDirtyMesh,
+                                         kCanvasDirtyLocalBounds,    kCanvasDirtyBounds,   kCanvasDirtyClip, kCanvasDirtyColor,
                                          kCanvasDirtyInheritedAlpha, kCanvasDirtyMaterials};
 // Bits that mark the canvas for a batch rebuild only with a structural change.
 constexpr uint16_t kCanvasDirtyNeedsStructural = kCanvasDirtyBounds | kCanvasDirtyMatrix | kCanvasDirtyClip;
@@ -34,7 +34,9 @@ int32_t UsableSubMeshes(size_t materials, size_t subMeshes)
 }
 } // namespace
 
-CanvasRenderer::CanvasRenderer(MemoryLabel label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
+CanvasRenderer::CanvasRenderer(MemoryLabel label, ObjectCreationMode mode) : Korva::Component(label, mode)
+{
+}
 
 namespace
 {
@@ -127,8 +129,8 @@ void CanvasRenderer::SetMeshData(MeshDataView* data, const char* meshName)
         m_MeshData = data;
         m_LocalBounds = MinMaxAABB(data->bounds.GetMin(), data->bounds.GetMax());
         if (data->subMeshCount > static_cast<uint32_t>(kCanvasMaxSubMeshes))
-            WarningStringObject(Format("Mesh '%s' has more than the %d submeshes. Extra submeshes will be ignored.", meshName != nullptr ? meshName : "",
-                                       kCanvasMaxSubMeshes),
+            WarningStringObject(Format("Mesh '%s' has more than the %d submeshes. Extra submeshes will be ignored.",
+                                       meshName != nullptr ? meshName : "", kCanvasMaxSubMeshes),
                                 GetInstanceID());
         m_SubMeshes.assign(data->subMeshes, data->subMeshes + data->subMeshCount);
         // An element whose submesh alone passes 65,535 vertices cannot be drawn
@@ -312,55 +314,55 @@ void CanvasRenderer::WriteRecord(CanvasRendererRecord& record, uint16_t bit, boo
     const std::vector<InstanceID>& materials = pop ? m_PopMaterials : m_Materials;
     switch (bit)
     {
-        case kCanvasDirtyIndex:
-            record.index = pop ? m_PopLink.recordIndex : m_MainLink.recordIndex;
-            break;
-        case kCanvasDirtyMatrix:
-        {
-            const Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
-            const Matrix4x4f local = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
-            MultiplyMatrices4x4(&m_Canvas->rootWorldToLocal, &local, &record.matrix);
-            break;
-        }
-        case kCanvasDirtyCull:
-            record.cull = m_Cull;
-            break;
-        case kCanvasDirtyMesh:
-            record.SetMeshData(m_MeshData);
-            for (size_t i = 0; i < static_cast<size_t>(kCanvasMaxSubMeshes); ++i)
-                record.subMeshes[i] = i < m_SubMeshes.size() ? m_SubMeshes[i] : MeshDataView::SubMeshRange();
-            record.subMeshCount = UsableSubMeshes(materials.size(), m_SubMeshes.size());
-            break;
-        case kCanvasDirtyLocalBounds:
-            record.localBounds = m_LocalBounds;
-            break;
-        case kCanvasDirtyBounds:
-            record.UpdateCanvasBounds();
-            break;
-        case kCanvasDirtyClip:
-            record.rectClipping = m_RectClipping;
-            record.clipRect = m_ClipRect;
-            break;
-        case kCanvasDirtyColor:
-            record.color = m_Color;
-            break;
-        case kCanvasDirtyInheritedAlpha:
-        {
-            const Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
-            record.inheritedAlpha = transform != nullptr ? GetGroupAlphaBetween(*transform, m_Canvas->canvasTransform, 1.0f) : 1.0f;
-            break;
-        }
-        case kCanvasDirtyMaterials:
-            for (size_t i = 0; i < static_cast<size_t>(kCanvasMaxSubMeshes); ++i)
-                record.materials[i] = i < materials.size() ? materials[i] : 0;
-            record.subMeshCount = UsableSubMeshes(materials.size(), m_SubMeshes.size());
-            record.mainTexture = m_MainTexture;
-            record.alphaTexture = m_AlphaTexture;
-            record.texelSize = m_TexelSize;
-            record.alphaOnlyTexture = m_AlphaOnly;
-            break;
-        default:
-            break;
+    case kCanvasDirtyIndex:
+        record.index = pop ? m_PopLink.recordIndex : m_MainLink.recordIndex;
+        break;
+    case kCanvasDirtyMatrix:
+    {
+        const Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
+        const Matrix4x4f local = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+        MultiplyMatrices4x4(&m_Canvas->rootWorldToLocal, &local, &record.matrix);
+        break;
+    }
+    case kCanvasDirtyCull:
+        record.cull = m_Cull;
+        break;
+    case kCanvasDirtyMesh:
+        record.SetMeshData(m_MeshData);
+        for (size_t i = 0; i < static_cast<size_t>(kCanvasMaxSubMeshes); ++i)
+            record.subMeshes[i] = i < m_SubMeshes.size() ? m_SubMeshes[i] : MeshDataView::SubMeshRange();
+        record.subMeshCount = UsableSubMeshes(materials.size(), m_SubMeshes.size());
+        break;
+    case kCanvasDirtyLocalBounds:
+        record.localBounds = m_LocalBounds;
+        break;
+    case kCanvasDirtyBounds:
+        record.UpdateCanvasBounds();
+        break;
+    case kCanvasDirtyClip:
+        record.rectClipping = m_RectClipping;
+        record.clipRect = m_ClipRect;
+        break;
+    case kCanvasDirtyColor:
+        record.color = m_Color;
+        break;
+    case kCanvasDirtyInheritedAlpha:
+    {
+        const Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
+        record.inheritedAlpha = transform != nullptr ? GetGroupAlphaBetween(*transform, m_Canvas->canvasTransform, 1.0f) : 1.0f;
+        break;
+    }
+    case kCanvasDirtyMaterials:
+        for (size_t i = 0; i < static_cast<size_t>(kCanvasMaxSubMeshes); ++i)
+            record.materials[i] = i < materials.size() ? materials[i] : 0;
+        record.subMeshCount = UsableSubMeshes(materials.size(), m_SubMeshes.size());
+        record.mainTexture = m_MainTexture;
+        record.alphaTexture = m_AlphaTexture;
+        record.texelSize = m_TexelSize;
+        record.alphaOnlyTexture = m_AlphaOnly;
+        break;
+    default:
+        break;
     }
 }
 

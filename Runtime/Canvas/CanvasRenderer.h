@@ -73,7 +73,10 @@ public:
     bool HasPopInstruction() const { return m_HasPopInstruction != 0; }
     uint16_t GetDirtyFlags() const { return m_Dirty; }
     int32_t GetAbsoluteDepth() const { return m_MainLink.owner != nullptr ? m_MainLink.absoluteDepth : -1; }
-    bool HasMoved() const { return (m_Dirty & (kCanvasDirtyBounds | kCanvasDirtyMatrix | kCanvasDirtyLocalBounds | kCanvasDirtyWhileInactive)) != 0; }
+    bool HasMoved() const
+    {
+        return (m_Dirty & (kCanvasDirtyBounds | kCanvasDirtyMatrix | kCanvasDirtyLocalBounds | kCanvasDirtyWhileInactive)) != 0;
+    }
     CanvasRendererLink& GetMainLink() { return m_MainLink; }
     CanvasRendererLink& GetPopLink() { return m_PopLink; }
 

@@ -41,12 +41,12 @@ InstanceID MaterialOf(uint8_t slot)
 {
     switch (slot % 5)
     {
-        case 0:
-            return 0;
-        case 4:
-            return 987654321; // an identifier that names nothing
-        default:
-            return s_CanvasFuzz.materials[slot % 5 - 1]->GetInstanceID();
+    case 0:
+        return 0;
+    case 4:
+        return 987654321; // an identifier that names nothing
+    default:
+        return s_CanvasFuzz.materials[slot % 5 - 1]->GetInstanceID();
     }
 }
 
@@ -74,8 +74,8 @@ void CheckCellBound(const std::vector<CanvasRendererRecord>& records, const Canv
         bounds.Encapsulate(item.canvasBounds.m_Min);
         bounds.Encapsulate(item.canvasBounds.m_Max);
     }
-    const float bucket = ComputeSortBucketSize(items.data(), static_cast<int32_t>(items.size()), bounds, header.normalizedBucket,
-                                               header.bucketPixels);
+    const float bucket =
+        ComputeSortBucketSize(items.data(), static_cast<int32_t>(items.size()), bounds, header.normalizedBucket, header.bucketPixels);
     for (const CanvasDrawItem& item : items)
         if (item.flat && !item.nestedCanvas && CountCanvasCells(item, bucket) > 4096.0)
             __builtin_trap();
@@ -164,7 +164,8 @@ KORVA_FUZZ_ENTRY(CanvasBatchFuzzer)(const uint8_t* data, size_t size)
         if (batches.indexBuffer != nullptr && indexTotal > 0)
         {
             GfxBuffer* indexBuffer = batches.indexBuffer->GetBuffer();
-            const auto* indices = static_cast<const uint16_t*>(s_CanvasFuzz.device->BeginBufferWrite(indexBuffer, 0, indexBuffer->GetBufferSize()));
+            const auto* indices =
+                static_cast<const uint16_t*>(s_CanvasFuzz.device->BeginBufferWrite(indexBuffer, 0, indexBuffer->GetBufferSize()));
             const size_t indexCount = indexBuffer->GetBufferSize() / 2;
             for (int32_t b = 0; b < batches.batchesInUse && indices != nullptr; ++b)
             {

@@ -163,7 +163,8 @@ TEST_F(CanvasBatchTest, SheetsCarryTheBatchState)
     BuildBatches(data, &item, &entry, 1, ColorRGBA32(255, 255, 255, 128));
     ASSERT_EQ(data.batchesInUse, 1);
     const ShaderPropertySheet& sheet = *data.batches[0].sheet;
-    auto vector = [&](const char* name) {
+    auto vector = [&](const char* name)
+    {
         FastPropertyName id;
         id.Init(name);
         return sheet.GetVectorAt(sheet.FindInType(id.index, kShaderPropertyVector));
@@ -206,7 +207,8 @@ TEST_F(CanvasBatchTest, DepthsDoNotDependOnTheBucketSize)
         for (int i = 0; i < 40; ++i)
         {
             const int s = state(random);
-            items.push_back(MakeTestItem(Rectf(position(random), position(random), size(random), size(random)), s, static_cast<TextureID>(s)));
+            items.push_back(
+                MakeTestItem(Rectf(position(random), position(random), size(random), size(random)), s, static_cast<TextureID>(s)));
         }
         items = Numbered(items);
         const SortResult reference = Sort(items, 120.0f);
@@ -229,7 +231,10 @@ TEST_F(CanvasBatchTest, BucketSizeTable)
     };
     const std::vector<Row> rows = {
         {"fewer than two items: 120", {MakeTestItem(Rectf(0, 0, 5000, 5000), 4)}, 0.1f, 1, 120.0f},
-        {"the stored size times the larger extent", {MakeTestItem(Rectf(0, 0, 1000, 10), 4), MakeTestItem(Rectf(0, 0, 10, 10), 4)}, 0.1f, 1,
+        {"the stored size times the larger extent",
+         {MakeTestItem(Rectf(0, 0, 1000, 10), 4), MakeTestItem(Rectf(0, 0, 10, 10), 4)},
+         0.1f,
+         1,
          100.0f},
         {"at least the pixels", {MakeTestItem(Rectf(0, 0, 100, 10), 4), MakeTestItem(Rectf(0, 0, 10, 10), 4)}, 0.1f, 50, 50.0f},
         {"a stored size of 0 still gives 1", {MakeTestItem(Rectf(0, 0, 10, 10), 4), MakeTestItem(Rectf(0, 0, 10, 10), 4)}, 0.0f, 0, 1.0f},
@@ -268,7 +273,8 @@ TEST_F(CanvasBatchTest, TinyStoredBucketOnAHugeCanvasIsBounded)
 // -1e30 to 0 touches no cell, and must not become a clamped row of 2^31 cells.
 TEST_F(CanvasBatchTest, AnEmptyCellRangeFarOutsideTheGridTouchesNoCell)
 {
-    std::vector<CanvasDrawItem> items = Numbered({MakeTestItem(Rectf(-1e30f, 1e30f, 1e30f, 0.0f), 4), MakeTestItem(Rectf(0, 0, 10, 10), 4)});
+    std::vector<CanvasDrawItem> items =
+        Numbered({MakeTestItem(Rectf(-1e30f, 1e30f, 1e30f, 0.0f), 4), MakeTestItem(Rectf(0, 0, 10, 10), 4)});
     MinMaxAABB bounds(Vector3f(-1e30f, 0, 0), Vector3f(10, 1e30f, 0));
     const float bucket = ComputeSortBucketSize(items.data(), 2, bounds, 0.5f, 1);
     EXPECT_EQ(CountCanvasCells(items[0], bucket), 0.0);
@@ -342,19 +348,22 @@ TEST_F(CanvasChainTest, ItemsThatDrawNothingAreDropped)
         {"a destroyed material", [&](CanvasRendererRecord& r) { r.materials[0] = destroyed; }, 0},
         {"no material", [](CanvasRendererRecord& r) { r.materials[0] = 0; }, 0},
         {"zero width in screen space",
-         [](CanvasRendererRecord& r) {
+         [](CanvasRendererRecord& r)
+         {
              r.localBounds.m_Max.x = r.localBounds.m_Min.x;
              r.UpdateCanvasBounds();
          },
          0},
         {"non-finite bounds",
-         [&](CanvasRendererRecord& r) {
+         [&](CanvasRendererRecord& r)
+         {
              r.localBounds.m_Max.x = inf;
              r.UpdateCanvasBounds();
          },
          0},
         {"NaN bounds",
-         [&](CanvasRendererRecord& r) {
+         [&](CanvasRendererRecord& r)
+         {
              r.matrix[12] = nan;
              r.UpdateCanvasBounds();
          },

@@ -92,11 +92,8 @@ TEST_F(CanvasDrawingTest, NestedCanvasesDrawWhereTheirInstructionsStand)
         const char* order;
     };
     const std::vector<Row> rows = {
-        {"rnr", 1, "r0r"},
-        {"nr", 1, "0r"},
-        {"r", 2, "r01"},
-        {"rnrn", 3, "r0r12"},
-        {"nn", 1, "0r"}, // a second place without a nested canvas left is a run of nothing
+        {"rnr", 1, "r0r"},    {"nr", 1, "0r"}, {"r", 2, "r01"},
+        {"rnrn", 3, "r0r12"}, {"nn", 1, "0r"}, // a second place without a nested canvas left is a run of nothing
     };
     for (const Row& row : rows)
     {

@@ -38,7 +38,8 @@ std::vector<WrittenVertex> WriteOne(MeshDataView* mesh, const Matrix4x4f& matrix
     list->entries[0] = {mesh, 0, static_cast<int32_t>(mesh->vertexCount), 0, static_cast<int32_t>(mesh->indexCount), matrix, color, 0, 1};
     auto* params = static_cast<CanvasGeometryJobParams*>(KORVA_MALLOC(MemLabel::TempJobAlloc, sizeof(CanvasGeometryJobParams)));
     *params = {};
-    params->output = {vertices.data(), indices.data(), static_cast<uint32_t>(vertices.size() * 60), static_cast<uint32_t>(indices.size() * 2)};
+    params->output = {vertices.data(), indices.data(), static_cast<uint32_t>(vertices.size() * 60),
+                      static_cast<uint32_t>(indices.size() * 2)};
     params->list = list;
     CanvasGeometryJob(params);
     return vertices;

@@ -50,7 +50,8 @@ MeshDataView* MakeTestQuads(const std::vector<Rectf>& quads, const CanvasTestMes
     uint8_t dimensions[kShaderChannelCount] = {};
     uint8_t formats[kShaderChannelCount] = {};
     uint32_t stride = 0;
-    auto add = [&](int channel, uint8_t dimension, uint8_t format, uint32_t bytes) {
+    auto add = [&](int channel, uint8_t dimension, uint8_t format, uint32_t bytes)
+    {
         offsets[channel] = stride;
         dimensions[channel] = dimension;
         formats[channel] = format;
