@@ -616,8 +616,9 @@ void GetCanvasDisplaySize(int32_t displayIndex, int32_t& width, int32_t& height)
         shell.GetDisplayRenderingExtents(displayIndex, width, height);
         return;
     }
-    width = GetScreenManager().GetWidth();
-    height = GetScreenManager().GetHeight();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    width = screen != nullptr ? screen->GetWidth() : ScreenManager::kHeadlessWidth;
+    height = screen != nullptr ? screen->GetHeight() : ScreenManager::kHeadlessHeight;
 }
 
 void DrawOverlayCanvases(int32_t displayIndex)

@@ -218,16 +218,17 @@ int32_t ClampCell(double value)
                                            static_cast<double>(std::numeric_limits<int32_t>::max())));
 }
 
-// An empty range stays empty: clamped first, a range beyond the int32 range
-// on one side would become a single cell and the other side billions.
+// An empty range stays empty, decided as CountCanvasCells counts: far out a
+// double loses the "- 1", and clamped, a range beyond the int32 range on one
+// side would become a single cell and the other side billions.
 CanvasCellRange CellRangeOf(const CanvasDrawItem& item, float bucketSize)
 {
     const double b = bucketSize;
-    const double x0 = std::floor(item.overlapMin.x / b), x1 = std::ceil(item.overlapMax.x / b) - 1.0;
-    const double y0 = std::floor(item.overlapMin.y / b), y1 = std::ceil(item.overlapMax.y / b) - 1.0;
-    if (!(x0 <= x1) || !(y0 <= y1))
+    const double x0 = std::floor(item.overlapMin.x / b), xEnd = std::ceil(item.overlapMax.x / b);
+    const double y0 = std::floor(item.overlapMin.y / b), yEnd = std::ceil(item.overlapMax.y / b);
+    if (!(xEnd > x0) || !(yEnd > y0))
         return {0, -1, 0, -1};
-    return {ClampCell(x0), ClampCell(x1), ClampCell(y0), ClampCell(y1)};
+    return {ClampCell(x0), ClampCell(std::max(x0, xEnd - 1.0)), ClampCell(y0), ClampCell(std::max(y0, yEnd - 1.0))};
 }
 
 uint64_t CellKey(int32_t x, int32_t y)

@@ -279,6 +279,9 @@ TEST_F(CanvasBatchTest, AnEmptyCellRangeFarOutsideTheGridTouchesNoCell)
     const float bucket = ComputeSortBucketSize(items.data(), 2, bounds, 0.5f, 1);
     EXPECT_EQ(CountCanvasCells(items[0], bucket), 0.0);
     EXPECT_EQ(Sort(items, bucket).order, (std::vector<int32_t>{0, 1}));
+    // Found next: at the default bucket 1e30 / 120 is past 2^53, where the
+    // range's "- 1" is lost.
+    EXPECT_EQ(Sort(items, 120.0f).order, (std::vector<int32_t>{0, 1}));
 }
 
 // The whole chain on the job system's inline path: records in, instructions,
