@@ -94,7 +94,8 @@ bool RectangleContainsScreenPoint(UI::RectTransform* rectTransform, const Vector
     if (camera != nullptr)
     {
         const Ray ray = GetCameraServices().CameraScreenPointToRay(*camera, screenPoint);
-        return IntersectRayTriangle(ray, corners[0], corners[1], corners[2]) || IntersectRayTriangle(ray, corners[0], corners[2], corners[3]);
+        return IntersectRayTriangle(ray, corners[0], corners[1], corners[2]) ||
+               IntersectRayTriangle(ray, corners[0], corners[2], corners[3]);
     }
     bool inside = false;
     for (int i = 0, j = 3; i < 4; j = i++)

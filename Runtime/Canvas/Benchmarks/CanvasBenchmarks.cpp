@@ -100,8 +100,11 @@ void BM_StableSortAndScalarWrite(benchmark::State& state)
     {
         for (size_t i = 0; i < world.records.size(); ++i)
             keys[i] = {0, world.records[i].materials[0], world.records[i].mainTexture, static_cast<int32_t>(i)};
-        std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b)
-                         { return a.depth != b.depth ? a.depth < b.depth : a.material != b.material ? a.material < b.material : a.texture < b.texture; });
+        std::stable_sort(
+            keys.begin(), keys.end(),
+            [](const Key& a, const Key& b) {
+                return a.depth != b.depth ? a.depth < b.depth : a.material != b.material ? a.material < b.material : a.texture < b.texture;
+            });
         uint8_t* out = vertices.data();
         uint16_t* outIndices = indices.data();
         for (const Key& key : keys)
@@ -140,7 +143,8 @@ void BM_CanvasGeometryJob(benchmark::State& state)
         auto* list = static_cast<CanvasItemList*>(KORVA_MALLOC(MemLabel::TempJobAlloc, sizeof(CanvasItemList)));
         *list = {};
         list->itemCount = static_cast<int32_t>(world.records.size());
-        list->entries = static_cast<CanvasGeometryEntry*>(KORVA_MALLOC(MemLabel::TempJobAlloc, sizeof(CanvasGeometryEntry) * world.records.size()));
+        list->entries =
+            static_cast<CanvasGeometryEntry*>(KORVA_MALLOC(MemLabel::TempJobAlloc, sizeof(CanvasGeometryEntry) * world.records.size()));
         // 40,000 vertices: one batch from base vertex 0.
         for (size_t i = 0; i < world.records.size(); ++i)
         {
@@ -150,7 +154,8 @@ void BM_CanvasGeometryJob(benchmark::State& state)
         }
         auto* params = static_cast<CanvasGeometryJobParams*>(KORVA_MALLOC(MemLabel::TempJobAlloc, sizeof(CanvasGeometryJobParams)));
         *params = {};
-        params->output = {vertices.data(), indices.data(), static_cast<uint32_t>(vertices.size()), static_cast<uint32_t>(indices.size() * 2)};
+        params->output = {vertices.data(), indices.data(), static_cast<uint32_t>(vertices.size()),
+                          static_cast<uint32_t>(indices.size() * 2)};
         params->list = list;
         state.ResumeTiming();
         CanvasGeometryJob(params);

@@ -47,9 +47,10 @@ TEST_F(RectTransformUtilityTest, ScreenPointsWithoutACamera)
         Vector2f point;
         bool inside;
     };
-    for (const Row& row : {Row{Vector2f(0, 0), true}, Row{Vector2f(50, 0), true}, Row{Vector2f(50, 50), true}, Row{Vector2f(50.5f, 0), false},
-                           Row{Vector2f(-51, 10), false}})
-        EXPECT_EQ(RectTransformUtility::RectangleContainsScreenPoint(&rect, row.point, nullptr), row.inside) << row.point.x << ", " << row.point.y;
+    for (const Row& row : {Row{Vector2f(0, 0), true}, Row{Vector2f(50, 0), true}, Row{Vector2f(50, 50), true},
+                           Row{Vector2f(50.5f, 0), false}, Row{Vector2f(-51, 10), false}})
+        EXPECT_EQ(RectTransformUtility::RectangleContainsScreenPoint(&rect, row.point, nullptr), row.inside)
+            << row.point.x << ", " << row.point.y;
     EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(nullptr, Vector2f(0, 0), nullptr)) << "a null rect is never hit";
     const Rectf empty = RectTransformUtility::PixelAdjustRect(nullptr, nullptr);
     EXPECT_EQ(empty.width, 0.0f);
