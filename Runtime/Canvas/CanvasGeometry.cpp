@@ -1,5 +1,6 @@
 #include "Runtime/Canvas/CanvasGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -42,67 +43,98 @@ SharedGfxBuffer* PrepareOneBuffer(SharedGfxBuffer* buffer, bool index, size_t by
     return buffer;
 }
 
-// Reads one float channel of dimension components into out (up to count);
-// absent components keep out's value.
-void ReadFloats(const MeshDataView::Channel& channel, uint32_t vertex, float* out, int count)
+// One float channel of an entry from its first vertex on: null when absent
+// or not in floats, so that the loop reads only what is there.
+struct CanvasSourceChannel
+{
+    const uint8_t* data;
+    uint32_t stride;
+    int32_t count;
+};
+
+CanvasSourceChannel SourceOf(const MeshDataView::Channel& channel, int32_t firstVertex, int32_t count)
 {
     if (channel.data == nullptr || channel.format != kChannelFormatFloat)
-        return;
-    float values[4];
-    const int n = std::min<int>(channel.dimension, 4);
-    std::memcpy(values, channel.data + static_cast<size_t>(vertex) * channel.stride, sizeof(float) * static_cast<size_t>(n));
-    for (int i = 0; i < n && i < count; ++i)
-        out[i] = values[i];
+        return {nullptr, 0, 0};
+    return {channel.data + static_cast<size_t>(firstVertex) * channel.stride, channel.stride, std::min<int32_t>(channel.dimension, count)};
+}
+
+void ReadFloats(const CanvasSourceChannel& channel, int32_t vertex, float* out)
+{
+    if (channel.data != nullptr)
+        std::memcpy(out, channel.data + static_cast<size_t>(vertex) * channel.stride, sizeof(float) * static_cast<size_t>(channel.count));
 }
 
 void WriteEntry(const CanvasGeometryEntry& entry, CanvasVertex* vertices, uint16_t* indices, int32_t relativeBase, bool linear)
 {
     const MeshDataView& mesh = *entry.meshData;
-    const Matrix4x4f& m = entry.matrix;
+    const float* m = entry.matrix.GetPtr();
     const float columnLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
     const float scale = columnLength > 0.000001f ? 1.0f / columnLength : 1.0f;
+    // The normal matrix: the upper 3 x 3 divided by the first column's length.
+    const float n00 = m[0] * scale, n01 = m[4] * scale, n02 = m[8] * scale;
+    const float n10 = m[1] * scale, n11 = m[5] * scale, n12 = m[9] * scale;
+    const float n20 = m[2] * scale, n21 = m[6] * scale, n22 = m[10] * scale;
+    const CanvasSourceChannel positions = SourceOf(mesh.channels[kShaderChannelVertex], entry.firstVertex, 3);
+    const CanvasSourceChannel normals = SourceOf(mesh.channels[kShaderChannelNormal], entry.firstVertex, 3);
+    const CanvasSourceChannel tangents = SourceOf(mesh.channels[kShaderChannelTangent], entry.firstVertex, 4);
+    const CanvasSourceChannel uv0s = SourceOf(mesh.channels[kShaderChannelTexCoord0], entry.firstVertex, 2);
+    const CanvasSourceChannel uv1s = SourceOf(mesh.channels[kShaderChannelTexCoord1], entry.firstVertex, 2);
     const MeshDataView::Channel& colors = mesh.channels[kShaderChannelColor];
+    const CanvasSourceChannel floatColors = SourceOf(colors, entry.firstVertex, 4);
+    const uint8_t* byteColors = colors.data != nullptr && colors.format == kChannelFormatColor
+                                    ? colors.data + static_cast<size_t>(entry.firstVertex) * colors.stride
+                                    : nullptr;
+    // Opaque white, as bytes when the mesh has no colours.
+    uint8_t white[4];
+    {
+        const float c[3] = {linear ? ShaderGammaToLinear(1.0f) : 1.0f, 1.0f, 1.0f};
+        white[0] = CanvasFloatToByte(c[0] * entry.color.r);
+        white[1] = CanvasFloatToByte(c[1] * entry.color.g);
+        white[2] = CanvasFloatToByte(c[2] * entry.color.b);
+        white[3] = CanvasFloatToByte(entry.color.a);
+    }
     for (int32_t i = 0; i < entry.vertexCount; ++i)
     {
-        const uint32_t source = static_cast<uint32_t>(entry.firstVertex + i);
         CanvasVertex& out = vertices[i];
         float p[3] = {0.0f, 0.0f, 0.0f};
         float n[3] = {0.0f, 0.0f, -1.0f};
         float t[4] = {1.0f, 0.0f, 0.0f, -1.0f};
-        float uv0[2] = {0.0f, 0.0f};
-        float uv1[2] = {0.0f, 0.0f};
-        ReadFloats(mesh.channels[kShaderChannelVertex], source, p, 3);
-        ReadFloats(mesh.channels[kShaderChannelNormal], source, n, 3);
-        ReadFloats(mesh.channels[kShaderChannelTangent], source, t, 4);
-        ReadFloats(mesh.channels[kShaderChannelTexCoord0], source, uv0, 2);
-        ReadFloats(mesh.channels[kShaderChannelTexCoord1], source, uv1, 2);
-        const Vector3f position = m.MultiplyPoint3(Vector3f(p[0], p[1], p[2]));
-        const Vector3f normal = m.MultiplyVector3(Vector3f(n[0], n[1], n[2])) * scale;
-        const Vector3f tangent = m.MultiplyVector3(Vector3f(t[0], t[1], t[2])) * scale;
-        out.position[0] = position.x;
-        out.position[1] = position.y;
-        out.position[2] = position.z;
-        out.normal[0] = normal.x;
-        out.normal[1] = normal.y;
-        out.normal[2] = normal.z;
-        out.tangent[0] = tangent.x;
-        out.tangent[1] = tangent.y;
-        out.tangent[2] = tangent.z;
+        float uv[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        ReadFloats(positions, i, p);
+        ReadFloats(normals, i, n);
+        ReadFloats(tangents, i, t);
+        ReadFloats(uv0s, i, uv);
+        ReadFloats(uv1s, i, uv + 2);
+        out.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+        out.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+        out.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+        out.normal[0] = n00 * n[0] + n01 * n[1] + n02 * n[2];
+        out.normal[1] = n10 * n[0] + n11 * n[1] + n12 * n[2];
+        out.normal[2] = n20 * n[0] + n21 * n[1] + n22 * n[2];
+        out.tangent[0] = n00 * t[0] + n01 * t[1] + n02 * t[2];
+        out.tangent[1] = n10 * t[0] + n11 * t[1] + n12 * t[2];
+        out.tangent[2] = n20 * t[0] + n21 * t[1] + n22 * t[2];
         out.tangent[3] = t[3];
-        out.uv0[0] = uv0[0];
-        out.uv0[1] = uv0[1];
-        out.uv1[0] = uv1[0];
-        out.uv1[1] = uv1[1];
-        float c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        if (colors.data != nullptr && colors.format == kChannelFormatColor)
+        out.uv0[0] = uv[0];
+        out.uv0[1] = uv[1];
+        out.uv1[0] = uv[2];
+        out.uv1[1] = uv[3];
+        if (byteColors == nullptr && floatColors.data == nullptr)
         {
-            const uint8_t* bytes = colors.data + static_cast<size_t>(source) * colors.stride;
+            std::memcpy(out.color, white, 4);
+            continue;
+        }
+        float c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        if (byteColors != nullptr)
+        {
+            const uint8_t* bytes = byteColors + static_cast<size_t>(i) * colors.stride;
             for (int k = 0; k < 4; ++k)
                 c[k] = bytes[k] / 255.0f;
         }
-        else if (colors.data != nullptr && colors.format == kChannelFormatFloat)
+        else
         {
-            ReadFloats(colors, source, c, 4);
+            ReadFloats(floatColors, i, c);
         }
         if (linear)
             for (int k = 0; k < 3; ++k)

@@ -51,10 +51,11 @@ struct CanvasBenchWorld
         InstanceID materials[4];
         for (InstanceID& material : materials)
             material = NewTestObject<NamedObject>()->GetInstanceID();
-        // A grid of 100 x 100 quads, 8 units apart so that neighbours overlap.
+        // A grid of 100 x 100 quads of 8 units, 10 apart: no overlaps, so the
+        // depths are all 0 and the peer's keys are the same.
         for (int i = 0; i < kCanvasBenchQuads; ++i)
         {
-            const Rectf rect(static_cast<float>(i % 100) * 8.0f, static_cast<float>(i / 100) * 8.0f, 10.0f, 10.0f);
+            const Rectf rect(static_cast<float>(i % 100) * 10.0f, static_cast<float>(i / 100) * 10.0f, 8.0f, 8.0f);
             meshes.push_back(MakeTestQuads({rect}));
             records.push_back(MakeTestRecord(meshes.back(), {materials[i % 4]}, rect));
             vertexTotal += 4;
