@@ -58,8 +58,8 @@ bool CompareNestedCanvases(UI::Canvas* a, UI::Canvas* b)
 
 void HandleCanvasTransformChanged(Object* receiver, int32_t, MessageData& data)
 {
-    auto* canvas = static_cast<UI::Canvas*>(receiver);
-    if (!canvas->IsAddedToManager())
+    auto* canvas = dynamic_cast<UI::Canvas*>(receiver);
+    if (canvas == nullptr || !canvas->IsAddedToManager())
         return;
     const uint32_t flags = data.GetData<uint32_t>();
     if ((flags & 0x40) != 0)
@@ -69,7 +69,9 @@ void HandleCanvasTransformChanged(Object* receiver, int32_t, MessageData& data)
 
 void HandleCanvasHierarchyChanged(Object* receiver, int32_t, MessageData&)
 {
-    auto* canvas = static_cast<UI::Canvas*>(receiver);
+    auto* canvas = dynamic_cast<UI::Canvas*>(receiver);
+    if (canvas == nullptr)
+        return;
     for (UI::Canvas* root : GetCanvasManager().GetRoots())
         root->GetRendererList().flags |= kCanvasCollectAgain;
     if (canvas->IsAddedToManager())
@@ -89,8 +91,6 @@ void SendToHierarchy(UI::Canvas& canvas, const MessageIdentifier& message)
 
 namespace UI
 {
-KORVA_IMPLEMENT_OBJECT_CLASS(Canvas)
-
 Canvas::Canvas(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode)
 {
     Canvas::ResetToDefaults();
@@ -309,7 +309,7 @@ void Canvas::UpdateParentCanvas()
     Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
     for (Transform* node = transform != nullptr ? transform->GetParent() : nullptr; node != nullptr;)
     {
-        auto* found = static_cast<Canvas*>(FindExactComponentInParents(*node->GetGameObjectPtr(), kClassID));
+        auto* found = dynamic_cast<Canvas*>(FindExactComponentInParents(*node->GetGameObjectPtr(), kClassID));
         if (found == nullptr)
             break;
         if (found->IsAddedToManager())
@@ -389,10 +389,10 @@ void Canvas::CollectFrom(Transform& node, int32_t& placement)
     GameObject* gameObject = node.GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
-    auto* renderer = static_cast<CanvasRenderer*>(gameObject->QueryComponentByType(CanvasRenderer::GetClassRecordStatic()));
+    auto* renderer = dynamic_cast<CanvasRenderer*>(gameObject->QueryComponentByType(CanvasRenderer::GetClassRecordStatic()));
     if (renderer != nullptr && gameObject->IsActiveInHierarchy())
     {
-        auto* owner = static_cast<Canvas*>(FindExactComponentInParents(*gameObject, kClassID));
+        auto* owner = dynamic_cast<Canvas*>(FindExactComponentInParents(*gameObject, kClassID));
         if (owner == this)
         {
             renderer->RegisterWithCanvas(&m_Renderers, false);

@@ -8,6 +8,8 @@
 #include "Runtime/Canvas/CanvasBatch.h"
 #include "Runtime/Canvas/CanvasRendererList.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistrationList.h"
+#include "Runtime/Objects/StandInClasses.h"
 
 class Transform;
 
@@ -28,9 +30,14 @@ enum CanvasRenderMode : int32_t
 // sorting. Main thread.
 class Canvas : public Behaviour
 {
-    KORVA_DECLARE_OBJECT_CLASS(Canvas, Behaviour)
-
 public:
+    using Super = Behaviour;
+    // The registration list's record, shared with the stand-in that lower
+    // programs register, as the fonts do: objects of the stand-in are not
+    // canvass, so lookups cast with dynamic_cast.
+    static inline ClassRecord& s_ClassRecord = ObjectStandIns::UI::Canvas::s_ClassRecord;
+    static const ClassRecord& GetClassRecordStatic() { return s_ClassRecord; }
+    const ClassRecord& GetClassRecord() const override { return s_ClassRecord; }
     static constexpr int32_t kClassID = ClassID::kCanvas;
     static const char* GetTypeString() { return "Canvas"; }
 

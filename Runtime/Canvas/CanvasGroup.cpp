@@ -18,14 +18,12 @@
 
 namespace UI
 {
-KORVA_IMPLEMENT_OBJECT_CLASS(CanvasGroup)
-
 namespace
 {
 void HandleGroupHierarchyChanged(Object* receiver, int32_t, MessageData&)
 {
-    auto* group = static_cast<CanvasGroup*>(receiver);
-    if (group->GetEnabled())
+    auto* group = dynamic_cast<CanvasGroup*>(receiver);
+    if (group != nullptr && group->GetEnabled())
         group->NotifyGroupChanged();
 }
 } // namespace
@@ -111,7 +109,7 @@ float GetGroupAlphaBetween(const Transform& from, const Transform* stop, float o
         const GameObject* gameObject = node->GetGameObjectPtr();
         if (gameObject == nullptr)
             continue;
-        auto* group = static_cast<UI::CanvasGroup*>(gameObject->QueryComponentByType(UI::CanvasGroup::GetClassRecordStatic()));
+        auto* group = dynamic_cast<UI::CanvasGroup*>(gameObject->QueryComponentByType(UI::CanvasGroup::GetClassRecordStatic()));
         if (group == nullptr || !group->GetEnabled())
             continue;
         product *= group->GetAlpha();

@@ -4,6 +4,8 @@
 
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistrationList.h"
+#include "Runtime/Objects/StandInClasses.h"
 
 class Transform;
 
@@ -14,9 +16,14 @@ namespace UI
 // its parents. Main thread.
 class CanvasGroup : public Behaviour
 {
-    KORVA_DECLARE_OBJECT_CLASS(CanvasGroup, Behaviour)
-
 public:
+    using Super = Behaviour;
+    // The registration list's record, shared with the stand-in that lower
+    // programs register, as the fonts do: objects of the stand-in are not
+    // canvasgroups, so lookups cast with dynamic_cast.
+    static inline ClassRecord& s_ClassRecord = ObjectStandIns::UI::CanvasGroup::s_ClassRecord;
+    static const ClassRecord& GetClassRecordStatic() { return s_ClassRecord; }
+    const ClassRecord& GetClassRecord() const override { return s_ClassRecord; }
     static constexpr int32_t kClassID = ClassID::kCanvasGroup;
     static const char* GetTypeString() { return "CanvasGroup"; }
 

@@ -9,6 +9,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasDrawing.h"
+#include "Runtime/Canvas/CanvasGroup.h"
+#include "Runtime/Canvas/CanvasRenderer.h"
+#include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
@@ -139,8 +142,21 @@ void ReleaseAllCanvasBatches()
 {
     dynamic_array<Object*> canvases(MemLabel::TempAlloc);
     Object::FindObjectsOfType(UI::Canvas::GetClassRecordStatic(), canvases, false);
-    for (Object* canvas : canvases)
-        static_cast<UI::Canvas*>(canvas)->ReleaseBatches();
+    for (Object* object : canvases)
+        if (auto* canvas = dynamic_cast<UI::Canvas*>(object))
+            canvas->ReleaseBatches();
+}
+
+void RegisterCanvasClassImplementations()
+{
+    SetClassImplementation(
+        UI::CanvasRenderer::kClassID, "CanvasRenderer",
+        MakeClassImplementation<UI::CanvasRenderer>({&UI::CanvasRenderer::InitializeClass, nullptr, &UI::CanvasRenderer::CleanupClass}));
+    SetClassImplementation(UI::Canvas::kClassID, "Canvas",
+                           MakeClassImplementation<UI::Canvas>({&UI::Canvas::InitializeClass, nullptr, &UI::Canvas::CleanupClass}));
+    SetClassImplementation(
+        UI::CanvasGroup::kClassID, "CanvasGroup",
+        MakeClassImplementation<UI::CanvasGroup>({&UI::CanvasGroup::InitializeClass, nullptr, &UI::CanvasGroup::CleanupClass}));
 }
 
 void RegisterCanvasModule()

@@ -8,6 +8,9 @@ class Camera;
 // slots 22 and 64, the five canvas hooks, the on-demand camera callback and
 // the device clean-up that releases every canvas's batches.
 void RegisterCanvasModule();
+// Canvas (223), canvas renderer (222) and canvas group (225) in place of their
+// stand-ins; called with the engine's classes.
+void RegisterCanvasClassImplementations();
 void RemoveCanvasModule();
 
 // The frame steps and hooks, callable on their own.

@@ -17,8 +17,6 @@
 
 namespace UI
 {
-KORVA_IMPLEMENT_OBJECT_CLASS(CanvasRenderer)
-
 namespace
 {
 // The order in which a sync applies its bits.
@@ -42,12 +40,14 @@ namespace
 {
 void HandleRendererTransformChanged(Object* receiver, int32_t, MessageData& data)
 {
-    static_cast<CanvasRenderer*>(receiver)->OnTransformChanged(data.GetData<uint32_t>());
+    if (auto* renderer = dynamic_cast<CanvasRenderer*>(receiver))
+        renderer->OnTransformChanged(data.GetData<uint32_t>());
 }
 
 void HandleRendererGroupChanged(Object* receiver, int32_t, MessageData&)
 {
-    static_cast<CanvasRenderer*>(receiver)->MarkGroupChanged();
+    if (auto* renderer = dynamic_cast<CanvasRenderer*>(receiver))
+        renderer->MarkGroupChanged();
 }
 } // namespace
 
@@ -65,7 +65,7 @@ void CanvasRenderer::OnTransformChanged(uint32_t changeFlags)
         if (m_Canvas != nullptr)
             m_Canvas->flags |= kCanvasCollectAgain;
         if (GameObject* gameObject = GetGameObjectPtr())
-            if (auto* canvas = static_cast<Canvas*>(FindExactComponentInParents(*gameObject, ClassID::kCanvas)))
+            if (auto* canvas = dynamic_cast<Canvas*>(FindExactComponentInParents(*gameObject, ClassID::kCanvas)))
                 canvas->GetRendererList().flags |= kCanvasCollectAgain;
         return;
     }

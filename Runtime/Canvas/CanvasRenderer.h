@@ -8,6 +8,8 @@
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/Geometry/Rectf.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/ClassRegistrationList.h"
+#include "Runtime/Objects/StandInClasses.h"
 
 class MeshDataView;
 
@@ -35,9 +37,14 @@ enum CanvasRendererDirty : uint16_t
 // copies it into the records. Main thread.
 class CanvasRenderer : public Korva::Component
 {
-    KORVA_DECLARE_OBJECT_CLASS(CanvasRenderer, Korva::Component)
-
 public:
+    using Super = Korva::Component;
+    // The registration list's record, shared with the stand-in that lower
+    // programs register, as the fonts do: objects of the stand-in are not
+    // canvasrenderers, so lookups cast with dynamic_cast.
+    static inline ClassRecord& s_ClassRecord = ObjectStandIns::UI::CanvasRenderer::s_ClassRecord;
+    static const ClassRecord& GetClassRecordStatic() { return s_ClassRecord; }
+    const ClassRecord& GetClassRecord() const override { return s_ClassRecord; }
     static constexpr int32_t kClassID = ClassID::kCanvasRenderer;
     static const char* GetTypeString() { return "CanvasRenderer"; }
 

@@ -41,6 +41,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
+#include "Runtime/Canvas/CanvasModule.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
@@ -120,6 +121,7 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(AudioClip::kClassID, "AudioClip",
                            MakeClassImplementation<AudioClip>({&AudioClip::InitializeClass, nullptr, &AudioClip::CleanupClass}));
     RegisterTextClassImplementations();
+    RegisterCanvasClassImplementations();
     RegisterTextureClassImplementations();
     // The renderers held as data until rendering exists.
     SetClassImplementation(
