@@ -559,9 +559,12 @@ void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeo
             while (r < count)
             {
                 const CanvasDrawItem& next = sorted[r];
-                if (next.nestedCanvas || next.material != head.material || next.rectClipping != head.rectClipping ||
-                    next.mainTexture != head.mainTexture || next.alphaOnlyTexture != head.alphaOnlyTexture ||
-                    (head.rectClipping && !SameClip(next, head)))
+                // The head always joins its batch: a clip rectangle with a NaN
+                // is not within 0.000001 of itself, and an empty batch would
+                // never move on.
+                if (r > q && (next.nestedCanvas || next.material != head.material || next.rectClipping != head.rectClipping ||
+                              next.mainTexture != head.mainTexture || next.alphaOnlyTexture != head.alphaOnlyTexture ||
+                              (head.rectClipping && !SameClip(next, head))))
                     break;
                 const int32_t itemVertices = static_cast<int32_t>(next.subMesh.vertexCount);
                 if (batchVertices + itemVertices > kCanvasMaxBatchVertices && r > q)

@@ -119,10 +119,15 @@ TEST_F(CanvasBatchTest, BatchesFollowStateAndCloseBefore65536Vertices)
     CanvasDrawItem clipped = MakeTestItem(Rectf(0, 0, 10, 10), 4, 1);
     clipped.rectClipping = 1;
     clipped.clipRect = Rectf(0, 0, 5, 5);
+    // Found by the batch fuzz entry: a NaN clip rectangle is not within
+    // 0.000001 of itself, and its batch never took its first item.
+    CanvasDrawItem nanClipped = clipped;
+    nanClipped.clipRect.x = std::nanf("");
     const std::vector<Row> rows = {
         {"same state overlapping: one batch", {MakeTestItem(Rectf(0, 0, 10, 10), 4, 1), MakeTestItem(Rectf(5, 5, 10, 10), 4, 1)}, 1, {0}},
         {"two materials: two runs", {MakeTestItem(Rectf(0, 0, 10, 10), 4), MakeTestItem(Rectf(20, 0, 10, 10), 9)}, 2, {0, 4}},
         {"a clip change splits the batch", {MakeTestItem(Rectf(0, 0, 10, 10), 4, 1), clipped}, 1, {0, 4}},
+        {"NaN clips each take a batch of their own", {nanClipped, nanClipped}, 1, {0, 4}},
         {"closed before 65,536 vertices",
          {MakeTestItem(Rectf(0, 0, 10, 10), 4, 1, 40000), MakeTestItem(Rectf(0, 0, 10, 10), 4, 1, 30000)},
          1,
