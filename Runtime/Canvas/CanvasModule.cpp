@@ -10,6 +10,7 @@
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasDrawing.h"
 #include "Runtime/Canvas/CanvasGroup.h"
+#include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -171,6 +172,9 @@ void RegisterCanvasModule()
     loop.overlayCanvasHook = &DrawOverlayCanvases;
     GetGlobalCallbacks().standaloneCameraRenderStart.Register(&OnDemandCamera);
     GetGfxDeviceCleanupCallbacks().Register(&ReleaseAllCanvasBatches);
+    // A canvas provider installed before start-up (a test's fake) keeps its place.
+    if (IsDefaultCanvasServices())
+        SetCanvasServices(&GetCanvasPage());
 }
 
 void RemoveCanvasModule()
@@ -185,4 +189,6 @@ void RemoveCanvasModule()
     loop.overlayCanvasHook = nullptr;
     GetGlobalCallbacks().standaloneCameraRenderStart.Unregister(&OnDemandCamera);
     GetGfxDeviceCleanupCallbacks().Unregister(&ReleaseAllCanvasBatches);
+    if (&GetCanvasServices() == &GetCanvasPage())
+        SetCanvasServices(nullptr);
 }

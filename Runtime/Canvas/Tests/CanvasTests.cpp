@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/Canvas/Tests/Common/CanvasTestEnvironment.h"
 #include "Runtime/Canvas/Tests/Common/CanvasTestMeshes.h"
@@ -154,5 +155,27 @@ TEST_F(CanvasTest, AlphaZeroCanvasSchedulesNoInstructions)
     root.UpdateBatches(false);
     EXPECT_TRUE(root.GetBatchData().instructions.empty());
     EXPECT_EQ(root.GetBucketPixels(), 10) << "a 100-unit rect transform at 0.1";
+}
+} // namespace
+
+namespace
+{
+// The page answers the internal calls from the real classes, and another
+// object with the default.
+TEST_F(CanvasTest, ThePageAnswersFromTheRealClasses)
+{
+    UI::Canvas& canvas = MakeCanvas("canvas");
+    UI::CanvasRenderer& renderer = Renderer("renderer", *canvas.GetGameObjectPtr());
+    CanvasPage& page = GetCanvasPage();
+    EXPECT_EQ(page.GetRenderMode(canvas), UI::kCanvasWorldSpace);
+    page.SetScaleFactor(canvas, 2.0f);
+    EXPECT_EQ(page.GetScaleFactor(canvas), 2.0f);
+    EXPECT_EQ(page.GetCanvas(renderer), &canvas);
+    page.SetColor(renderer, ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(page.GetColor(renderer).g, 0.0f);
+    EXPECT_EQ(page.GetAbsoluteDepth(renderer), -1) << "not collected yet";
+    canvas.UpdateBatches(false);
+    EXPECT_EQ(page.GetAbsoluteDepth(renderer), 0);
+    EXPECT_EQ(page.GetMaterialCount(*canvas.GetGameObjectPtr()), 0) << "a game object is no renderer";
 }
 } // namespace
