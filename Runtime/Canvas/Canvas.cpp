@@ -623,6 +623,13 @@ void GetCanvasDisplaySize(int32_t displayIndex, int32_t& width, int32_t& height)
 
 void DrawOverlayCanvases(int32_t displayIndex)
 {
+    std::vector<UI::Canvas*> overlays;
+    for (UI::Canvas* canvas : GetCanvasManager().GetRoots())
+        if (canvas->GetTargetDisplay() == displayIndex && canvas->GetRenderMode() == UI::kCanvasScreenSpaceOverlay)
+            overlays.push_back(canvas);
+    // A display without overlay canvases keeps the device's state as it is.
+    if (overlays.empty())
+        return;
     int32_t width = 0, height = 0;
     GetCanvasDisplaySize(displayIndex, width, height);
     int32_t viewport[4];
@@ -635,7 +642,6 @@ void DrawOverlayCanvases(int32_t displayIndex)
         zTest.Init("korva_GUIZTestMode");
         context->properties.SetFloat(zTest.index, 0, 8.0f);
     }
-    for (UI::Canvas* canvas : GetCanvasManager().GetRoots())
-        if (canvas->GetTargetDisplay() == displayIndex && canvas->GetRenderMode() == UI::kCanvasScreenSpaceOverlay)
-            canvas->DrawCanvasDirect();
+    for (UI::Canvas* canvas : overlays)
+        canvas->DrawCanvasDirect();
 }

@@ -3,6 +3,7 @@
 
 #include "Runtime/Canvas/CanvasModule.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
@@ -66,6 +67,11 @@ void EmitCanvasRenderers(UI::Canvas& canvas, Camera& camera, uint16_t& counter, 
 
 void HandToCameras(const std::vector<Camera*>& cameras, bool onDemand)
 {
+    const std::vector<UI::Canvas*>& roots = GetCanvasManager().GetRoots();
+    // Without camera or world canvases the global properties stay as they are.
+    if (std::none_of(roots.begin(), roots.end(),
+                     [](UI::Canvas* canvas) { return canvas->GetRenderMode() != UI::kCanvasScreenSpaceOverlay; }))
+        return;
     SetGUIZTestMode(4.0f);
     uint16_t counter = 0;
     for (UI::Canvas* canvas : GetCanvasManager().GetRoots())
