@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -290,4 +291,20 @@ Object* CameraPage::GUILayerHitTest(GUILayer& guiLayer, const Vector2f& screenPo
 {
     GUIElement* element = GUILayer::HitTest(guiLayer, screenPoint);
     return element != nullptr ? &element->GetElementObject() : nullptr;
+}
+
+CanvasBatchIntermediateRenderer* CameraPage::CreateCanvasBatchRenderer(const CanvasBatchRendererRequest& request)
+{
+    if (request.matrix == nullptr)
+        return nullptr;
+    CanvasBatchIntermediateRenderer* renderer = CanvasBatchIntermediateRenderer::Create(
+        request.users, request.vertexBuffer, request.declaration, request.vertexStride, request.indexBuffer, *request.matrix,
+        request.canvasBatchOrder, request.localBounds, request.material, request.layer, 0, false, request.camera);
+    renderer->SetSortingValue(request.sortingValue);
+    return renderer;
+}
+
+void CameraPage::AddCanvasSubBatch(CanvasBatchIntermediateRenderer& renderer, const DrawBuffersRange& range, ShaderPropertySheet& sheet)
+{
+    renderer.AddSubBatch(range, sheet);
 }

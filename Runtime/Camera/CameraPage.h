@@ -55,6 +55,10 @@ public:
     void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf& sourceRect, int32_t leftBorder, int32_t rightBorder,
                         int32_t topBorder, int32_t bottomBorder, ColorRGBA32 color, Object* material, int32_t pass) override;
     Object* GUILayerHitTest(GUILayer& guiLayer, const Vector2f& screenPoint) override;
+
+    // Canvas batches.
+    CanvasBatchIntermediateRenderer* CreateCanvasBatchRenderer(const CanvasBatchRendererRequest& request) override;
+    void AddCanvasSubBatch(CanvasBatchIntermediateRenderer& renderer, const DrawBuffersRange& range, ShaderPropertySheet& sheet) override;
 };
 
 // The module's one page.

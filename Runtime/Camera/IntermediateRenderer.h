@@ -114,6 +114,10 @@ public:
 
     uint32_t FillRenderNode(RenderNode* nodes, const RenderNodeFillRequest& request) override;
     size_t GetSubBatchCount() const { return m_SubBatches.size(); }
+    const CanvasSubBatch& GetSubBatch(size_t index) const { return m_SubBatches[index]; }
+    // The canvas's sorting layer and order, packed by the canvas.
+    uint32_t GetSortingValue() const { return m_SortingValue; }
+    void SetSortingValue(uint32_t value) { m_SortingValue = value; }
 
     static void Draw(const RenderNode* nodes, uint32_t nodeIndex, const uint32_t* pass, uint32_t subsetIndex);
     static void Cleanup(RenderNodeQueue& queue, uint32_t index);
@@ -126,5 +130,6 @@ private:
     int32_t m_VertexStride = 0;
     VertexDeclaration* m_VertexDeclaration = nullptr;
     int32_t m_CanvasBatchOrder = 0;
+    uint32_t m_SortingValue = 0;
     dynamic_array<CanvasSubBatch> m_SubBatches{MemLabel::DynamicArray};
 };

@@ -44,6 +44,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
+#include "Runtime/Canvas/CanvasModule.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
@@ -129,6 +130,7 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(RuntimeAnimatorController::kClassID, "RuntimeAnimatorController",
                            MakeClassImplementation<RuntimeAnimatorController>());
     RegisterTextClassImplementations();
+    RegisterCanvasClassImplementations();
     RegisterTextureClassImplementations();
     // The renderers held as data until rendering exists.
     SetClassImplementation(

@@ -53,6 +53,13 @@ void TransformAABBSlow(const AABB& box, const Matrix4x4f& matrix, AABB& out)
     out = AABB((bounds.m_Min + bounds.m_Max) * 0.5f, (bounds.m_Max - bounds.m_Min) * 0.5f);
 }
 
+void TransformAABBCorners(const Vector3f& min, const Vector3f& max, const Matrix4x4f& matrix, Vector3f& outMin, Vector3f& outMax)
+{
+    const MinMaxAABB bounds = TransformedCornerBounds(min, max, matrix);
+    outMin = bounds.m_Min;
+    outMax = bounds.m_Max;
+}
+
 void TransformMinMaxAABBSlow(const MinMaxAABB& box, const Matrix4x4f& matrix, MinMaxAABB& out)
 {
     // The corners of an empty box are infinities, which a matrix turns into NaNs.

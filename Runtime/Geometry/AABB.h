@@ -55,5 +55,7 @@ struct MinMaxAABB
 void TransformAABB(const AABB& box, const Matrix4x4f& matrix, AABB& out);
 // The tight box of the 8 transformed corners.
 void TransformAABBSlow(const AABB& box, const Matrix4x4f& matrix, AABB& out);
-// An empty box stays empty.
+// The minimum and maximum of the 8 transformed corners of the box min..max.
+void TransformAABBCorners(const Vector3f& min, const Vector3f& max, const Matrix4x4f& matrix, Vector3f& outMin, Vector3f& outMax);
+// TransformAABBCorners over a MinMaxAABB; an empty box stays empty.
 void TransformMinMaxAABBSlow(const MinMaxAABB& box, const Matrix4x4f& matrix, MinMaxAABB& out);

@@ -86,6 +86,60 @@ MeshVertexLayout MeshPage::MeshGetVertexLayout(Object& object)
     return layout;
 }
 
+namespace
+{
+// The view holds one reference on the shared data it points into.
+class SharedMeshDataView final : public MeshDataView
+{
+public:
+    explicit SharedMeshDataView(SharedMeshData* data) : m_Data(data), m_SubMeshes(MemLabel::Geometry)
+    {
+        const VertexData& vertices = data->vertexData;
+        vertexCount = vertices.GetVertexCount();
+        for (int32_t channel = 0; channel < kChannelCount; ++channel)
+        {
+            if (!vertices.HasChannel(channel))
+                continue;
+            channels[channel].data = vertices.GetChannelPointer(channel);
+            channels[channel].stride = vertices.GetChannelStride(channel);
+            channels[channel].format = vertices.GetChannel(channel).format;
+            channels[channel].dimension = vertices.GetChannel(channel).dimension;
+        }
+        indices = data->GetIndices();
+        indexCount = data->GetIndexCount();
+        m_SubMeshes.resize_uninitialized(data->subMeshes.size());
+        for (size_t i = 0; i < data->subMeshes.size(); ++i)
+        {
+            const SubMesh& source = data->subMeshes[i];
+            m_SubMeshes[i] = {source.firstByte, source.indexCount, source.firstVertex, source.vertexCount};
+        }
+        subMeshes = m_SubMeshes.data();
+        subMeshCount = static_cast<uint32_t>(m_SubMeshes.size());
+    }
+    ~SharedMeshDataView() override { m_Data->Release(); }
+
+private:
+    SharedMeshData* m_Data;
+    dynamic_array<SubMeshRange> m_SubMeshes;
+};
+} // namespace
+
+MeshDataView* MeshPage::MeshAcquireDataView(Object& object)
+{
+    Mesh* mesh = AsMesh(object);
+    if (mesh == nullptr)
+        return nullptr;
+    auto* view = new SharedMeshDataView(mesh->AcquireSharedMeshData());
+    view->bounds = mesh->GetLocalAABB();
+    return view;
+}
+
+const char* MeshPage::MeshGetName(Object& object)
+{
+    Mesh* mesh = AsMesh(object);
+    return mesh != nullptr ? mesh->GetName() : "";
+}
+
 void MeshPage::MeshGetIndices(Object& object, dynamic_array<uint32_t>& out, int32_t submesh)
 {
     if (Mesh* mesh = AsMesh(object))

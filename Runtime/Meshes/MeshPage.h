@@ -23,6 +23,8 @@ public:
     void MeshSetChannel(Object& mesh, int32_t channel, int32_t format, int32_t dimension, const void* data, int32_t count) override;
     ScriptingArrayPtr MeshGetChannel(Object& mesh, int32_t channel, int32_t format, int32_t dimension) override;
     MeshVertexLayout MeshGetVertexLayout(Object& mesh) override;
+    MeshDataView* MeshAcquireDataView(Object& mesh) override;
+    const char* MeshGetName(Object& mesh) override;
     void MeshGetIndices(Object& mesh, dynamic_array<uint32_t>& out, int32_t submesh) override;
     void MeshSetIndices(Object& mesh, int32_t submesh, int32_t topology, const uint32_t* indices, int32_t count,
                         bool calculateBounds) override;

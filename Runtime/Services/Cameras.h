@@ -7,10 +7,19 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Rectf.h"
+#include "Runtime/Objects/Object.h"
 
+class AssetUserList;
 class BehaviourListNode;
 class Camera;
+class CanvasBatchIntermediateRenderer;
+class Matrix4x4f;
+class ShaderPropertySheet;
+class SharedGfxBuffer;
+struct DrawBuffersRange;
+struct VertexDeclaration;
 class GameObject;
 class GUILayer;
 class MonoBehaviour;
@@ -19,6 +28,25 @@ struct RenderSurfaceBase;
 // A culling group's native part: the rendering modules define it; the
 // bindings keep its storage.
 class CullingGroup;
+
+// One run of a canvas's batches handed to a camera: the canvas's shared
+// buffers and declaration, its root's matrix, the local box, the run's
+// material and the canvas's layer, sort counter and 32-bit sorting value.
+struct CanvasBatchRendererRequest
+{
+    AssetUserList* users = nullptr;
+    SharedGfxBuffer* vertexBuffer = nullptr;
+    VertexDeclaration* declaration = nullptr;
+    int32_t vertexStride = 0;
+    SharedGfxBuffer* indexBuffer = nullptr;
+    const Matrix4x4f* matrix = nullptr;
+    int32_t canvasBatchOrder = 0;
+    AABB localBounds = {};
+    InstanceID material = 0;
+    int32_t layer = 0;
+    uint32_t sortingValue = 0;
+    Camera* camera = nullptr;
+};
 
 // What the internal calls of the camera, graphics and culling-group classes
 // need of cameras, the render manager, screen drawing and culling groups,
@@ -91,6 +119,18 @@ public:
     virtual Object* GUILayerHitTest(GUILayer& /*guiLayer*/, const Vector2f& /*screenPoint*/) { return nullptr; }
     // Each channel clamped to 0..1, times 255, plus 0.5, truncated to 8 bits.
     static ColorRGBA32 FromColorRGBAf(const ColorRGBAf& color);
+
+    // ---- Canvas batches ----
+
+    // A canvas-batch intermediate renderer in the camera's list (the global
+    // one without a camera), linked into the canvas's users and holding both
+    // buffers; null when none is made (also without the module).
+    virtual CanvasBatchIntermediateRenderer* CreateCanvasBatchRenderer(const CanvasBatchRendererRequest& /*request*/) { return nullptr; }
+    // Appends a draw range; the renderer takes a reference on the sheet.
+    virtual void AddCanvasSubBatch(CanvasBatchIntermediateRenderer& /*renderer*/, const DrawBuffersRange& /*range*/,
+                                   ShaderPropertySheet& /*sheet*/)
+    {
+    }
 
     // ---- Culling groups --------------------------------------------------------------
 

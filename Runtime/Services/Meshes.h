@@ -8,6 +8,7 @@
 #include "Runtime/Objects/ClassRecord.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/ThreadSharedObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Rectf.h"
 
@@ -49,6 +50,43 @@ struct SpriteVector4
     float w = 0.0f;
 };
 
+// A counted, read-only view of one mesh's shared data, for readers on worker
+// threads: the eight channels (null data for an absent one; data points at
+// vertex 0's element, stride bytes apart), the 16-bit index data, the
+// submeshes and the mesh bounds. It keeps the mesh's data alive while counted;
+// Release the reference taken for you. Immutable once made.
+class MeshDataView : public ThreadSharedObject
+{
+public:
+    static constexpr int kChannelCount = 8;
+    struct Channel
+    {
+        const uint8_t* data = nullptr;
+        uint32_t stride = 0;
+        uint8_t format = 0;
+        uint8_t dimension = 0;
+    };
+    // Plain, so that arrays of it can stay uninitialised; {} zeroes it.
+    struct SubMeshRange
+    {
+        uint32_t firstByte;
+        uint32_t indexCount;
+        uint32_t firstVertex;
+        uint32_t vertexCount;
+    };
+
+    Channel channels[kChannelCount];
+    uint32_t vertexCount = 0;
+    const uint16_t* indices = nullptr;
+    uint32_t indexCount = 0;
+    const SubMeshRange* subMeshes = nullptr;
+    uint32_t subMeshCount = 0;
+    AABB bounds = {};
+
+protected:
+    MeshDataView() = default;
+};
+
 class MeshServices
 {
 public:
@@ -80,6 +118,11 @@ public:
         return nullptr;
     }
     virtual MeshVertexLayout MeshGetVertexLayout(Object& /*mesh*/) { return MeshVertexLayout(); }
+    // A view of the mesh's shared data with one reference for the caller; null
+    // without one.
+    virtual MeshDataView* MeshAcquireDataView(Object& /*mesh*/) { return nullptr; }
+    // The mesh's name, for messages.
+    virtual const char* MeshGetName(Object& /*mesh*/) { return ""; }
 
     // Copies the submesh's indices into out; a submesh out of range logs
     // "Failed getting indices. Submesh index is out of bounds." and copies none.

@@ -71,7 +71,6 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         "Animation: IAnimation",
         "Analytics: AnalyticsServices",
         "IMGUI: IMGUIServices, IIMGUI",
-        "Canvas: CanvasServices",
         "Text: ITextRendering",
         "GfxDevice: GfxDeviceServices",
         "Quality: QualityServices",

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -191,5 +192,41 @@ TEST_F(IntermediateRendererTest, ReleasedAssetsGiveNoNode)
     MakeBatch(0, nullptr, &other);
     GetRendererScene().ClearIntermediateRenderers();
     EXPECT_EQ(other.GetHead(), nullptr);
+}
+// What the canvas module reaches through the camera page: the renderer with
+// its sorting value, in the camera's list, its sub-batches holding their sheets.
+TEST_F(IntermediateRendererTest, ThePageMakesCanvasBatchesForTheCanvasModule)
+{
+    CameraPage page;
+    Camera& camera = MakeCamera("Eye");
+    AssetUserList users;
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    CanvasBatchRendererRequest request;
+    request.users = &users;
+    request.vertexBuffer = m_Vertices;
+    request.vertexStride = 60;
+    request.indexBuffer = m_Indices;
+    request.matrix = &matrix;
+    request.canvasBatchOrder = 7;
+    request.localBounds = kCanvasBox;
+    request.material = m_Material->GetInstanceID();
+    request.layer = 5;
+    request.sortingValue = 0x80008000u;
+    request.camera = &camera;
+    CanvasBatchIntermediateRenderer* batch = page.CreateCanvasBatchRenderer(request);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->GetSortingValue(), 0x80008000u);
+    EXPECT_EQ(batch->GetLayer(), 5);
+    EXPECT_EQ(users.GetHead(), static_cast<AssetUser*>(batch));
+    EXPECT_EQ(camera.GetIntermediateRenderers().nodes.size(), 1u);
+    DrawBuffersRange range{};
+    range.indexCount = 6;
+    page.AddCanvasSubBatch(*batch, range, *m_Sheets[0]);
+    EXPECT_EQ(batch->GetSubBatchCount(), 1u);
+    EXPECT_EQ(m_Sheets[0]->GetRefCount(), 2);
+    EXPECT_EQ(m_Vertices->GetRefCount(), 2);
+    camera.ClearIntermediateRenderers();
+    EXPECT_EQ(users.GetHead(), nullptr);
 }
 } // namespace

@@ -74,6 +74,10 @@ TEST(AABB, MinMaxSlowTransformAndEmptyBoxes)
     TransformMinMaxAABBSlow(box, TRS(Vector3f(1, 0, 0), Quaternionf::identity(), Vector3f(-2, 1, 1)), out);
     ExpectNear(out.m_Min, Vector3f(-1, 0, 0), 0.0f, "min");
     ExpectNear(out.m_Max, Vector3f(1, 2, 3), 0.0f, "max");
+    Vector3f cornersMin, cornersMax;
+    TransformAABBCorners(box.m_Min, box.m_Max, TRS(Vector3f(1, 0, 0), Quaternionf::identity(), Vector3f(-2, 1, 1)), cornersMin, cornersMax);
+    ExpectNear(cornersMin, out.m_Min, 0.0f, "corners min");
+    ExpectNear(cornersMax, out.m_Max, 0.0f, "corners max");
 
     MinMaxAABB grown;
     grown.Encapsulate(Vector3f(1, -1, 0));

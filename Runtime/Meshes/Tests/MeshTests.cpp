@@ -2,6 +2,7 @@
 // triangle copies of strips and quads and which one a draw takes, users and
 // listeners, skin streams, loading and collision meshes.
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshPage.h"
 
 #include <vector>
 
@@ -76,6 +77,31 @@ TEST_F(MeshTest, AHeldCopyIsUnchangedBySetVerticesAndTheMeshGetsANewOne)
     mesh.ExtractVertices(now);
     EXPECT_EQ(now[0], second[0]);
     held->Release();
+}
+
+// The view the canvas reads on its jobs: the data it was taken from, kept
+// alive while the mesh moves on.
+TEST_F(MeshTest, ADataViewHoldsTheSharedDataItWasTakenFrom)
+{
+    Mesh& mesh = NewMesh();
+    const std::vector<Vector3f> first = MeshTestPositions(3);
+    mesh.SetVertices(first.data(), first.size());
+    const uint32_t triangle[3] = {0, 1, 2};
+    mesh.SetTriangles(triangle, 3, 0, kPrimitiveTriangles, true);
+    MeshPage page;
+    MeshDataView* view = page.MeshAcquireDataView(mesh);
+    ASSERT_NE(view, nullptr);
+    const std::vector<Vector3f> second = {{9, 9, 9}, {8, 8, 8}, {7, 7, 7}};
+    mesh.SetVertices(second.data(), second.size());
+    EXPECT_EQ(view->vertexCount, 3u);
+    ASSERT_EQ(view->subMeshCount, 1u);
+    EXPECT_EQ(view->subMeshes[0].indexCount, 3u);
+    EXPECT_EQ(view->indices[2], 2);
+    EXPECT_EQ(view->channels[kShaderChannelNormal].data, nullptr);
+    Vector3f kept;
+    std::memcpy(&kept, view->channels[kShaderChannelVertex].data + 2 * view->channels[kShaderChannelVertex].stride, sizeof(kept));
+    EXPECT_EQ(kept, first[2]);
+    view->Release();
 }
 
 TEST_F(MeshTest, StripsAndQuadsTriangulate)

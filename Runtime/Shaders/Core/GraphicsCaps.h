@@ -137,6 +137,9 @@ struct GraphicsCaps
     int32_t shaderCaps = 20;
     int32_t activeTier = 2;
     uint32_t defaultVertexChannels = 4;
+    // Vertex colours go to the device in the other byte order (no OpenGL ES
+    // device does); text meshes record it in their flag bit 4.
+    bool vertexColorsSwizzled = false;
     float videoMemoryMB = 16.0f;
     bool usesOpenGLConventions = false;
     bool usesReversedZBuffer = false;

@@ -1,0 +1,181 @@
+#include "Runtime/Canvas/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Canvas/CanvasPage.h"
+#include "Runtime/Canvas/CanvasRenderer.h"
+#include "Runtime/Canvas/Tests/Common/CanvasTestEnvironment.h"
+#include "Runtime/Canvas/Tests/Common/CanvasTestMeshes.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GfxDevice/Geometry/Tests/GeometryTestDevice.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/RectTransform.h"
+#include "tools/TestSupport/ObjectModelTestEnvironment.h"
+
+namespace
+{
+const bool s_CanvasComponentEnvironment = (InstallCanvasTestEnvironment(), true);
+
+class CanvasTest : public ::testing::Test
+{
+protected:
+    GameObject& Node(const char* name, GameObject* parent = nullptr)
+    {
+        GameObject& node = m_Objects.MakeGameObject(name, true, &UI::RectTransform::GetClassRecordStatic());
+        if (parent != nullptr)
+            node.QueryTransform()->SetParent(parent->QueryTransform(), Transform::kWorldPositionStays);
+        return node;
+    }
+    UI::Canvas& MakeCanvas(const char* name, GameObject* parent = nullptr, int32_t mode = UI::kCanvasWorldSpace)
+    {
+        GameObject& node = Node(name, parent);
+        auto& canvas = m_Objects.AddComponent<UI::Canvas>(node);
+        if (mode != UI::kCanvasWorldSpace)
+        {
+            canvas.SetEnabled(false);
+            canvas.SetRenderMode(mode);
+            canvas.SetEnabled(true);
+        }
+        return canvas;
+    }
+    UI::CanvasRenderer& Renderer(const char* name, GameObject& parent)
+    {
+        GameObject& node = Node(name, &parent);
+        return m_Objects.AddComponent<UI::CanvasRenderer>(node);
+    }
+    // Absolute depths of the renderers, in the order given.
+    static std::vector<int32_t> Depths(const std::vector<UI::CanvasRenderer*>& renderers)
+    {
+        std::vector<int32_t> out;
+        for (UI::CanvasRenderer* renderer : renderers)
+            out.push_back(renderer->GetAbsoluteDepth());
+        return out;
+    }
+
+    ScopedGeometryTestDevice m_Device;
+    TestObjects m_Objects;
+};
+
+TEST_F(CanvasTest, RenderModesAndSetters)
+{
+    UI::Canvas& world = MakeCanvas("world");
+    EXPECT_EQ(world.GetRenderMode(), UI::kCanvasWorldSpace) << "made by code";
+    UI::Canvas& camera = MakeCanvas("camera", nullptr, UI::kCanvasScreenSpaceCamera);
+    EXPECT_EQ(camera.GetRenderMode(), UI::kCanvasScreenSpaceOverlay) << "a camera canvas without its camera";
+
+    world.SetScaleFactor(0.0f);
+    EXPECT_EQ(world.GetScaleFactor(), 0.0001f);
+    world.SetScaleFactor(std::nanf(""));
+    EXPECT_EQ(world.GetScaleFactor(), 0.0001f) << "NaN changes nothing";
+
+    UI::Canvas& nested = MakeCanvas("nested", world.GetGameObjectPtr());
+    ASSERT_EQ(nested.GetParentCanvas(), &world);
+    nested.SetSortingOrder(7);
+    EXPECT_EQ(nested.GetOwnSortingOrder(), 0) << "a nested canvas without override keeps its order";
+}
+
+TEST_F(CanvasTest, OverlayRootsKeepInsertionOrderUntilResorted)
+{
+    GameObject& first = Node("first");
+    GameObject& second = Node("second");
+    auto& a = m_Objects.AddComponent<UI::Canvas>(first);
+    auto& b = m_Objects.AddComponent<UI::Canvas>(second);
+    for (UI::Canvas* canvas : {&a, &b})
+    {
+        canvas->SetEnabled(false);
+        canvas->SetRenderMode(UI::kCanvasScreenSpaceOverlay);
+        canvas->SetSortingOrder(5);
+    }
+    // The larger identifier enters first.
+    UI::Canvas& smaller = a.GetInstanceID() < b.GetInstanceID() ? a : b;
+    UI::Canvas& larger = &smaller == &a ? b : a;
+    larger.SetEnabled(true);
+    smaller.SetEnabled(true);
+    CanvasManager& manager = GetCanvasManager();
+    EXPECT_LT(manager.GetRenderOrder(larger), manager.GetRenderOrder(smaller)) << "equal orders keep insertion";
+    manager.Resort();
+    EXPECT_LT(manager.GetRenderOrder(smaller), manager.GetRenderOrder(larger)) << "the smaller identifier first";
+}
+
+TEST_F(CanvasTest, CollectionTable)
+{
+    UI::Canvas& root = MakeCanvas("root");
+    GameObject& rootNode = *root.GetGameObjectPtr();
+    UI::CanvasRenderer& mask = Renderer("mask", rootNode);
+    mask.SetHasPopInstruction(true);
+    UI::CanvasRenderer& child = Renderer("child", *mask.GetGameObjectPtr());
+    UI::Canvas& nested = MakeCanvas("nested", &rootNode);
+    UI::CanvasRenderer& inner = Renderer("inner", *nested.GetGameObjectPtr());
+    UI::Canvas& empty = MakeCanvas("empty", &rootNode);
+    UI::CanvasRenderer& after = Renderer("after", rootNode);
+    UI::Canvas& overriding = MakeCanvas("overriding", &rootNode);
+    overriding.SetOverrideSorting(true);
+    UI::CanvasRenderer& own = Renderer("own", *overriding.GetGameObjectPtr());
+    UI::CanvasRenderer& hidden = Renderer("hidden", rootNode);
+    UI::CanvasRenderer& hiddenChild = Renderer("hiddenChild", *hidden.GetGameObjectPtr());
+    hidden.GetGameObjectPtr()->SetActive(false);
+
+    root.UpdateBatches(false);
+    const CanvasRendererList& list = root.GetRendererList();
+    // mask, child, mask's pop, nested's placeholder, after.
+    ASSERT_EQ(list.records.size(), 5u);
+    EXPECT_EQ(mask.GetPopLink().recordIndex, 2) << "the pop record after all descendants";
+    EXPECT_EQ(list.records[3].nestedCanvas, 1);
+    EXPECT_EQ(empty.GetOrderAmongSiblings(), -1.0f) << "an empty nested canvas gets no placeholder";
+    EXPECT_EQ(hidden.GetAbsoluteDepth(), -1) << "inactive renderers are not collected";
+    EXPECT_EQ(hiddenChild.GetAbsoluteDepth(), -1);
+
+    nested.UpdateBatches(false);
+    overriding.UpdateBatches(false);
+    EXPECT_EQ(own.GetAbsoluteDepth(), 0) << "an override-sorting canvas numbers from 0";
+    const std::vector<int32_t> depths = Depths({&mask, &child, &inner, &after});
+    EXPECT_LT(depths[1], depths[2]);
+    EXPECT_LT(depths[2], depths[3]) << "the nested renderer between its parent's neighbours";
+}
+
+TEST_F(CanvasTest, DisablingANestedCanvasCollectsTheParentAgain)
+{
+    UI::Canvas& root = MakeCanvas("root");
+    UI::Canvas& nested = MakeCanvas("nested", root.GetGameObjectPtr());
+    Renderer("inner", *nested.GetGameObjectPtr());
+    root.UpdateBatches(false);
+    ASSERT_EQ(root.GetNestedCanvases().size(), 1u);
+    EXPECT_EQ(root.GetRendererList().flags & kCanvasCollectAgain, 0);
+    nested.SetEnabled(false);
+    EXPECT_TRUE(root.GetNestedCanvases().empty());
+    EXPECT_NE(root.GetRendererList().flags & kCanvasCollectAgain, 0);
+}
+
+TEST_F(CanvasTest, AlphaZeroCanvasSchedulesNoInstructions)
+{
+    UI::Canvas& root = MakeCanvas("root");
+    root.UpdateBatches(false);
+    EXPECT_TRUE(root.GetBatchData().instructions.empty());
+    EXPECT_EQ(root.GetBucketPixels(), 10) << "a 100-unit rect transform at 0.1";
+}
+} // namespace
+
+namespace
+{
+// The page answers the internal calls from the real classes, and another
+// object with the default.
+TEST_F(CanvasTest, ThePageAnswersFromTheRealClasses)
+{
+    UI::Canvas& canvas = MakeCanvas("canvas");
+    UI::CanvasRenderer& renderer = Renderer("renderer", *canvas.GetGameObjectPtr());
+    CanvasPage& page = GetCanvasPage();
+    EXPECT_EQ(page.GetRenderMode(canvas), UI::kCanvasWorldSpace);
+    page.SetScaleFactor(canvas, 2.0f);
+    EXPECT_EQ(page.GetScaleFactor(canvas), 2.0f);
+    EXPECT_EQ(page.GetCanvas(renderer), &canvas);
+    page.SetColor(renderer, ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(page.GetColor(renderer).g, 0.0f);
+    EXPECT_EQ(page.GetAbsoluteDepth(renderer), -1) << "not collected yet";
+    canvas.UpdateBatches(false);
+    EXPECT_EQ(page.GetAbsoluteDepth(renderer), 0);
+    EXPECT_EQ(page.GetMaterialCount(*canvas.GetGameObjectPtr()), 0) << "a game object is no renderer";
+}
+} // namespace
