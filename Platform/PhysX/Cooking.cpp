@@ -204,10 +204,10 @@ bool MassFromShapes(PxRigidBody& body, PxReal mass, PxReal density, bool include
         const btMatrix3x3 rotation(kit::ToBullet(shape->localPose.q));
         const btMatrix3x3 rotated = rotation.scaled(local) * rotation.transpose();
         const btVector3 offset = kit::ToBullet(shape->localPose.p - centre);
-        inertia += btVector3(rotated[0][0], rotated[1][1], rotated[2][2]) +
-                   btVector3(offset.y() * offset.y() + offset.z() * offset.z(), offset.x() * offset.x() + offset.z() * offset.z(),
-                             offset.x() * offset.x() + offset.y() * offset.y()) *
-                       shapeMass;
+        inertia += btVector3(rotated[0][0], rotated[1][1], rotated[2][2]) + btVector3(offset.y() * offset.y() + offset.z() * offset.z(),
+                                                                                      offset.x() * offset.x() + offset.z() * offset.z(),
+                                                                                      offset.x() * offset.x() + offset.y() * offset.y()) *
+                                                                                shapeMass;
     }
     body.setMass(bodyMass);
     body.setCMassLocalPose(PxTransform(centre));
@@ -220,7 +220,8 @@ PxCooking* PxCreateCooking(PxU32 version, PxFoundation& foundation, const PxCook
 {
     if (version != PX_PHYSICS_VERSION)
     {
-        foundation.report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "Wrong version: cooking version is 0x%08x", PX_PHYSICS_VERSION);
+        foundation.report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "Wrong version: cooking version is 0x%08x",
+                          PX_PHYSICS_VERSION);
         return nullptr;
     }
     return kit::New<CookingObject>(params);
@@ -290,7 +291,8 @@ bool PxCooking::cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream&
     return CookedWriteWord(stream, kCookedTriangleMagic) && CookedWriteWord(stream, kCookedVersion) &&
            CookedWriteWord(stream, static_cast<PxU32>(points.size())) && CookedWriteWord(stream, static_cast<PxU32>(remap.size())) &&
            CookedWrite(stream, points.data(), points.size() * sizeof(PxVec3)) &&
-           CookedWrite(stream, triangles.data(), triangles.size() * sizeof(PxU32)) && CookedWrite(stream, remap.data(), remap.size() * sizeof(PxU32));
+           CookedWrite(stream, triangles.data(), triangles.size() * sizeof(PxU32)) &&
+           CookedWrite(stream, remap.data(), remap.size() * sizeof(PxU32));
 }
 
 bool PxCooking::cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& stream) const

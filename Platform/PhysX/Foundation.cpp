@@ -45,8 +45,8 @@ PxFoundation* PxCreateFoundation(PxU32 version, PxAllocatorCallback& allocator, 
     }
     if (s_KitFoundation != nullptr)
     {
-        errorCallback.reportError(PxErrorCode::eINVALID_OPERATION, "Foundation object exists already. Only one instance per process can be created.",
-                                  __FILE__, __LINE__);
+        errorCallback.reportError(PxErrorCode::eINVALID_OPERATION,
+                                  "Foundation object exists already. Only one instance per process can be created.", __FILE__, __LINE__);
         return nullptr;
     }
     void* memory = allocator.allocate(sizeof(PxFoundation), "PxFoundation", __FILE__, __LINE__);

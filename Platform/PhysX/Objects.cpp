@@ -61,7 +61,8 @@ bool ReadGeometry(const PxGeometry& geometry, Geometry& out)
         const auto& convex = static_cast<const PxConvexMeshGeometry&>(geometry);
         out.convexMesh = static_cast<ConvexMesh*>(convex.convexMesh);
         out.scale = convex.scale;
-        return out.convexMesh != nullptr && KitPositive(out.scale.scale.x) && KitPositive(out.scale.scale.y) && KitPositive(out.scale.scale.z);
+        return out.convexMesh != nullptr && KitPositive(out.scale.scale.x) && KitPositive(out.scale.scale.y) &&
+               KitPositive(out.scale.scale.z);
     }
     case PxGeometryType::eTRIANGLEMESH:
     {
@@ -343,8 +344,8 @@ PxPhysics* PxCreateBasePhysics(PxU32 version, PxFoundation& foundation, const Px
 {
     if (version != PX_PHYSICS_VERSION)
     {
-        foundation.report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "Wrong version: physics version is 0x%08x, the caller's 0x%08x",
-                          PX_PHYSICS_VERSION, version);
+        foundation.report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+                          "Wrong version: physics version is 0x%08x, the caller's 0x%08x", PX_PHYSICS_VERSION, version);
         return nullptr;
     }
     if (s_KitPhysics != nullptr)
@@ -491,7 +492,8 @@ PxHeightField* PxPhysics::createHeightField(const PxHeightFieldDesc& desc)
     for (PxU32 row = 0; row < desc.nbRows; ++row)
         for (PxU32 column = 0; column < desc.nbColumns; ++column)
         {
-            const PxI16 height = reinterpret_cast<const PxHeightFieldSample*>(samples + size_t(row * desc.nbColumns + column) * stride)->height;
+            const PxI16 height =
+                reinterpret_cast<const PxHeightFieldSample*>(samples + size_t(row * desc.nbColumns + column) * stride)->height;
             field->heights[size_t(column) * desc.nbRows + row] = height;
             field->lowest = std::min(field->lowest, height);
             field->highest = std::max(field->highest, height);
@@ -576,8 +578,8 @@ PxShape* PxRigidActor::createShape(const PxGeometry& geometry, const PxMaterial&
         KORVA_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "createShape: invalid geometry or pose");
         return nullptr;
     }
-    const bool meshLike = read.type == PxGeometryType::eTRIANGLEMESH || read.type == PxGeometryType::ePLANE ||
-                          read.type == PxGeometryType::eHEIGHTFIELD;
+    const bool meshLike =
+        read.type == PxGeometryType::eTRIANGLEMESH || read.type == PxGeometryType::ePLANE || read.type == PxGeometryType::eHEIGHTFIELD;
     if (meshLike && actor.dynamic && !actor.IsKinematic())
     {
         KORVA_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER,
@@ -719,7 +721,8 @@ void PxShape::setFlags(PxShapeFlags flags)
     auto* shape = static_cast<kit::Shape*>(this);
     if ((flags & PxShapeFlag::eTRIGGER_SHAPE) != 0 && (flags & PxShapeFlag::eSIMULATION_SHAPE) != 0)
     {
-        KORVA_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "PxShape::setFlag(s): shapes cannot simultaneously be trigger shapes and simulation shapes.");
+        KORVA_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER,
+                         "PxShape::setFlag(s): shapes cannot simultaneously be trigger shapes and simulation shapes.");
         return;
     }
     shape->flags = flags;
@@ -979,7 +982,8 @@ void PxRigidDynamic::setKinematicTarget(const PxTransform& destination)
     kit::Actor& actor = ActorOf(*this);
     if (!actor.IsKinematic() || !destination.isValid())
     {
-        KORVA_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "PxRigidDynamic::setKinematicTarget: Body must be kinematic and the target valid!");
+        KORVA_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER,
+                         "PxRigidDynamic::setKinematicTarget: Body must be kinematic and the target valid!");
         return;
     }
     actor.hasTarget = true;

@@ -864,8 +864,8 @@ public:
 };
 
 typedef PxFilterFlags (*PxSimulationFilterShader)(PxFilterObjectAttributes attributes0, PxFilterData filterData0,
-                                                 PxFilterObjectAttributes attributes1, PxFilterData filterData1, PxPairFlags& pairFlags,
-                                                 const void* constantBlock, PxU32 constantBlockSize);
+                                                  PxFilterObjectAttributes attributes1, PxFilterData filterData1, PxPairFlags& pairFlags,
+                                                  const void* constantBlock, PxU32 constantBlockSize);
 
 // ---- Queries ----
 
@@ -1050,8 +1050,8 @@ protected:
 };
 
 class PxProfileZoneManager;
-PxPhysics* PxCreateBasePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale, bool trackOutstandingAllocations = false,
-                               PxProfileZoneManager* profileZoneManager = nullptr);
+PxPhysics* PxCreateBasePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale,
+                               bool trackOutstandingAllocations = false, PxProfileZoneManager* profileZoneManager = nullptr);
 void PxRegisterHeightFields(PxPhysics& physics);
 bool PxInitExtensions(PxPhysics& physics);
 void PxCloseExtensions();
@@ -1085,8 +1085,8 @@ struct PxGeometryQuery
 {
     // Moves geometry0 (a sphere) along the direction against geometry1 at its pose.
     static bool sweep(const PxVec3& unitDir, PxReal maxDist, const PxGeometry& geometry0, const PxTransform& pose0,
-                      const PxGeometry& geometry1, const PxTransform& pose1, PxSweepHit& sweepHit, PxHitFlags hitFlags = PxHitFlag::eDEFAULT,
-                      PxReal inflation = 0.0f);
+                      const PxGeometry& geometry1, const PxTransform& pose1, PxSweepHit& sweepHit,
+                      PxHitFlags hitFlags = PxHitFlag::eDEFAULT, PxReal inflation = 0.0f);
     static PxU32 raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometry& geometry, const PxTransform& pose, PxReal maxDist,
                          PxHitFlags hitFlags, PxU32 maxHits, PxRaycastHit* rayHits);
 };
@@ -1095,8 +1095,10 @@ struct PxRigidBodyExt
 {
     // Mass from the shapes' volumes scaled to the given mass; sets the
     // centre of mass and the inertia.
-    static bool setMassAndUpdateInertia(PxRigidBody& body, PxReal mass, const PxVec3* massLocalPose = nullptr, bool includeNonSimShapes = false);
-    static bool updateMassAndInertia(PxRigidBody& body, PxReal density, const PxVec3* massLocalPose = nullptr, bool includeNonSimShapes = false);
+    static bool setMassAndUpdateInertia(PxRigidBody& body, PxReal mass, const PxVec3* massLocalPose = nullptr,
+                                        bool includeNonSimShapes = false);
+    static bool updateMassAndInertia(PxRigidBody& body, PxReal density, const PxVec3* massLocalPose = nullptr,
+                                     bool includeNonSimShapes = false);
 };
 
 // ---- Character controllers ----

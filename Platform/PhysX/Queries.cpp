@@ -83,8 +83,8 @@ bool QueryPointInside(const Geometry& geometry, const btCollisionShape& shape, c
 }
 
 // The ray's hit of one shape at its world pose; false without one.
-bool QueryRayShape(const Shape& shape, const btTransform& pose, const PxVec3& origin, const PxVec3& dir, PxReal distance, PxHitFlags hitFlags,
-                   PxRaycastHit& hit)
+bool QueryRayShape(const Shape& shape, const btTransform& pose, const PxVec3& origin, const PxVec3& dir, PxReal distance,
+                   PxHitFlags hitFlags, PxRaycastHit& hit)
 {
     const btVector3 from = ToBullet(origin);
     if (QueryPointInside(shape.geometry, *shape.built.shape, pose, from))
@@ -250,8 +250,9 @@ bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distan
             break;
     }
     // Touches beyond the block are not reported; the rest go in batches of the buffer's size.
-    touches.erase(std::remove_if(touches.begin(), touches.end(), [&](const PxRaycastHit& hit) { return hasBlock && hit.distance > block.distance; }),
-                  touches.end());
+    touches.erase(
+        std::remove_if(touches.begin(), touches.end(), [&](const PxRaycastHit& hit) { return hasBlock && hit.distance > block.distance; }),
+        touches.end());
     std::stable_sort(touches.begin(), touches.end(), [](const PxRaycastHit& a, const PxRaycastHit& b) { return a.distance < b.distance; });
     hitCall.hasBlock = hasBlock;
     if (hasBlock)
@@ -305,7 +306,8 @@ bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOve
                 type = filterCall->preFilter(filterData.data, shape, actor->self, flags);
             if (type == PxQueryHitType::eNONE)
                 continue;
-            if (!kit::ShapesOverlap(*scene.m_CollisionDispatcher, *query.shape, queryPose, *shape->built.shape, kit::QueryShapePose(*actor, *shape)))
+            if (!kit::ShapesOverlap(*scene.m_CollisionDispatcher, *query.shape, queryPose, *shape->built.shape,
+                                    kit::QueryShapePose(*actor, *shape)))
                 continue;
             PxOverlapHit hit;
             hit.shape = shape;
@@ -387,8 +389,8 @@ bool PxGeometryQuery::sweep(const PxVec3& unitDir, PxReal maxDist, const PxGeome
     return hit;
 }
 
-PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometry& geometry, const PxTransform& pose, PxReal maxDist,
-                               PxHitFlags hitFlags, PxU32 maxHits, PxRaycastHit* rayHits)
+PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometry& geometry, const PxTransform& pose,
+                               PxReal maxDist, PxHitFlags hitFlags, PxU32 maxHits, PxRaycastHit* rayHits)
 {
     kit::Geometry read;
     if (maxHits == 0 || rayHits == nullptr || !kit::ReadGeometry(geometry, read) || !origin.isFinite() || !unitDir.isFinite() ||

@@ -238,7 +238,8 @@ void Scene::ComputeEvents()
         state.touching = state.touchingNow;
         state.touchingNow = false;
         // A pair whose bounds parted is forgotten: meeting again is a new pair.
-        if (!state.touching && !ScenePairLasts(*m_World->getPairCache(), *it->first.first->object, *it->first.second->object, state.suppressed))
+        if (!state.touching &&
+            !ScenePairLasts(*m_World->getPairCache(), *it->first.first->object, *it->first.second->object, state.suppressed))
             it = m_Pairs.erase(it);
         else
             ++it;
@@ -501,7 +502,8 @@ void PxScene::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*, Px
     }
     if (scene->m_Simulating)
     {
-        KORVA_KIT_REPORT(PxErrorCode::eINVALID_OPERATION, "PxScene::simulate: Simulation is still processing last simulate call, you should call fetchResults()!");
+        KORVA_KIT_REPORT(PxErrorCode::eINVALID_OPERATION,
+                         "PxScene::simulate: Simulation is still processing last simulate call, you should call fetchResults()!");
         return;
     }
     scene->m_Simulating = true;

@@ -185,7 +185,8 @@ physx::PxFilterFlags PhysicsFilterShader(physx::PxFilterObjectAttributes attribu
         layersIgnored = manager->GetIgnoreLayerCollision(filterData0.word0 & 0xFF, filterData1.word0 & 0xFF);
         pairIgnored = manager->GetIgnoreCollision(filterData0, filterData1);
     }
-    if ((filterData0.word2 & kPhysicsNoSimulationBit) != 0 || layersIgnored || pairIgnored || (filterData1.word2 & kPhysicsNoSimulationBit) != 0)
+    if ((filterData0.word2 & kPhysicsNoSimulationBit) != 0 || layersIgnored || pairIgnored ||
+        (filterData1.word2 & kPhysicsNoSimulationBit) != 0)
         return PxFilterFlag::eSUPPRESS;
     PxU32 flags = (filterData0.word0 | filterData1.word0) >> 8;
     if (((attributes0 | attributes1) & PxFilterObjectFlag::eTRIGGER) != 0)

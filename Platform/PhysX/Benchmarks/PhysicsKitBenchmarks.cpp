@@ -49,8 +49,8 @@ struct BenchDispatcher : PxCpuDispatcher
     PxU32 getWorkerCount() const override { return 1; }
 };
 
-PxFilterFlags BenchShader(PxFilterObjectAttributes, PxFilterData, PxFilterObjectAttributes, PxFilterData, PxPairFlags& pairFlags, const void*,
-                          PxU32)
+PxFilterFlags BenchShader(PxFilterObjectAttributes, PxFilterData, PxFilterObjectAttributes, PxFilterData, PxPairFlags& pairFlags,
+                          const void*, PxU32)
 {
     pairFlags = PxPairFlag::eSOLVE_CONTACT | PxPairFlag::eDETECT_DISCRETE_CONTACT;
     return PxFilterFlag::eDEFAULT;
@@ -93,7 +93,10 @@ struct BenchKit
 // Bullet's own world with the kit's parts.
 struct BenchWorld
 {
-    BenchWorld() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) { world.setGravity(btVector3(0, -9.81f, 0)); }
+    BenchWorld() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
+    {
+        world.setGravity(btVector3(0, -9.81f, 0));
+    }
     ~BenchWorld()
     {
         for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i)
@@ -314,8 +317,8 @@ void BulletBuildMesh(benchmark::State& state)
     for (auto _ : state)
     {
         std::vector<int> indices(grid.indices.begin(), grid.indices.end());
-        btTriangleIndexVertexArray array(int(indices.size() / 3), indices.data(), 3 * sizeof(int), int(grid.points.size()), &grid.points[0].x,
-                                         sizeof(PxVec3));
+        btTriangleIndexVertexArray array(int(indices.size() / 3), indices.data(), 3 * sizeof(int), int(grid.points.size()),
+                                         &grid.points[0].x, sizeof(PxVec3));
         btBvhTriangleMeshShape shape(&array, true, true);
         benchmark::DoNotOptimize(&shape);
     }

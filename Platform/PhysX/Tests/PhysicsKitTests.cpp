@@ -367,8 +367,8 @@ TEST_F(PhysicsKit, RaysGoThroughTheQueryFilter)
         {"from outside", PxVec3(-5, 0, 0), both, PxQueryHitType::eBLOCK, true, 4.0f},
         {"from inside the sphere", PxVec3(0.2f, 0, 0), both, PxQueryHitType::eBLOCK, true, 0.0f},
         {"filtered out", PxVec3(-5, 0, 0), both, PxQueryHitType::eNONE, false, 0.0f},
-        {"dynamic actors only", PxVec3(-5, 0, 0), PxQueryFlags(PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER), PxQueryHitType::eBLOCK, false,
-         0.0f},
+        {"dynamic actors only", PxVec3(-5, 0, 0), PxQueryFlags(PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER), PxQueryHitType::eBLOCK,
+         false, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -530,15 +530,15 @@ TEST_F(PhysicsKit, AConvexHullKeepsAtMost256VerticesAndInflates)
 TEST_F(PhysicsKit, SweepsAndMassesComeFromTheShapes)
 {
     PxSweepHit hit;
-    ASSERT_TRUE(PxGeometryQuery::sweep(PxVec3(1, 0, 0), 10.0f, PxSphereGeometry(0.5f), PxTransform(PxVec3(-5, 0, 0)), PxBoxGeometry(1, 1, 1),
-                                       PxTransform(PxVec3(0, 0, 0)), hit));
+    ASSERT_TRUE(PxGeometryQuery::sweep(PxVec3(1, 0, 0), 10.0f, PxSphereGeometry(0.5f), PxTransform(PxVec3(-5, 0, 0)),
+                                       PxBoxGeometry(1, 1, 1), PxTransform(PxVec3(0, 0, 0)), hit));
     EXPECT_NEAR(hit.distance, 3.5f, 1e-2f);
     EXPECT_NEAR(hit.normal.x, -1.0f, 1e-2f);
-    ASSERT_TRUE(PxGeometryQuery::sweep(PxVec3(1, 0, 0), 10.0f, PxSphereGeometry(0.5f), PxTransform(PxVec3(0.5f, 0, 0)), PxBoxGeometry(1, 1, 1),
-                                       PxTransform(PxVec3(0, 0, 0)), hit));
+    ASSERT_TRUE(PxGeometryQuery::sweep(PxVec3(1, 0, 0), 10.0f, PxSphereGeometry(0.5f), PxTransform(PxVec3(0.5f, 0, 0)),
+                                       PxBoxGeometry(1, 1, 1), PxTransform(PxVec3(0, 0, 0)), hit));
     EXPECT_EQ(hit.distance, 0.0f) << "a start inside is a hit at 0";
-    EXPECT_FALSE(PxGeometryQuery::sweep(PxVec3(0, 1, 0), 10.0f, PxSphereGeometry(0.5f), PxTransform(PxVec3(-5, 0, 0)), PxBoxGeometry(1, 1, 1),
-                                        PxTransform(PxVec3(0, 0, 0)), hit));
+    EXPECT_FALSE(PxGeometryQuery::sweep(PxVec3(0, 1, 0), 10.0f, PxSphereGeometry(0.5f), PxTransform(PxVec3(-5, 0, 0)),
+                                        PxBoxGeometry(1, 1, 1), PxTransform(PxVec3(0, 0, 0)), hit));
 
     PxRigidDynamic* body = physics->createRigidDynamic(PxTransform(PxVec3(0, 0, 0)));
     actors.push_back(body);

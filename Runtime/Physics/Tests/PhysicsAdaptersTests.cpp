@@ -78,8 +78,8 @@ TEST(PhysicsAdapters, KitErrorCodesReachTheLogByTheirRules)
         int errors;
     };
     const Case cases[] = {
-        {physx::PxErrorCode::eDEBUG_INFO, 2, 1},      {physx::PxErrorCode::eDEBUG_WARNING, 0, 0},
-        {physx::PxErrorCode::ePERF_WARNING, 0, 0},    {physx::PxErrorCode::eINVALID_PARAMETER, 1, 1},
+        {physx::PxErrorCode::eDEBUG_INFO, 2, 1},        {physx::PxErrorCode::eDEBUG_WARNING, 0, 0},
+        {physx::PxErrorCode::ePERF_WARNING, 0, 0},      {physx::PxErrorCode::eINVALID_PARAMETER, 1, 1},
         {physx::PxErrorCode::eINVALID_OPERATION, 1, 1}, {physx::PxErrorCode::eINTERNAL_ERROR, 1, 1},
     };
     for (const Case& c : cases)

@@ -129,30 +129,33 @@ TEST_F(PhysicsSettings, StoredSettingsAreClampedRenamedAndTakenOnlyWithTheKit)
         int32_t velocityIterations;
         bool hitTriggers;
     };
-    auto stored = [](auto change) {
+    auto stored = [](auto change)
+    {
         StoredPhysicsSettings settings;
         change(settings);
         return settings;
     };
     const Case cases[] = {
-        {"iterations 0 read as 1, 300 as 255", stored([](auto& s) { s.iterations = 0, s.velocityIterations = 300; }), true, 2, 0.005f, 1, 255,
-         true},
+        {"iterations 0 read as 1, 300 as 255", stored([](auto& s) { s.iterations = 0, s.velocityIterations = 300; }), true, 2, 0.005f, 1,
+         255, true},
         {"version 1 with m_RaycastsHitTriggers false", stored([](auto& s) { s.version = 1, s.hitTriggers = false; }), true, 2, 0.005f, 6, 1,
          false},
         {"m_BounceTreshold 3", stored([](auto& s) { s.bounce = 3, s.bounceName = "m_BounceTreshold"; }), true, 3, 0.005f, 6, 1, true},
         {"the older iteration names",
-         stored([](auto& s) {
-             s.iterations = 9, s.iterationsName = "m_SolverIterationCount", s.velocityIterations = 4,
-             s.velocityName = "m_SolverVelocityIterations";
-         }),
+         stored(
+             [](auto& s)
+             {
+                 s.iterations = 9, s.iterationsName = "m_SolverIterationCount", s.velocityIterations = 4,
+                 s.velocityName = "m_SolverVelocityIterations";
+             }),
          true, 2, 0.005f, 9, 4, true},
-        {"m_SolverVelocityIterationCount", stored([](auto& s) { s.velocityIterations = 5, s.velocityName = "m_SolverVelocityIterationCount"; }),
-         true, 2, 0.005f, 6, 5, true},
+        {"m_SolverVelocityIterationCount",
+         stored([](auto& s) { s.velocityIterations = 5, s.velocityName = "m_SolverVelocityIterationCount"; }), true, 2, 0.005f, 6, 5, true},
         {"the sleep threshold and iterations not taken without the kit",
-         stored([](auto& s) { s.sleep = 0.5f, s.iterations = 20, s.velocityIterations = 8, s.contactOffset = 0.5f; }), false, 2, 0.005f, 6, 1,
-         true},
-        {"the same with the kit", stored([](auto& s) { s.sleep = 0.5f, s.iterations = 20, s.velocityIterations = 8; }), true, 2, 0.5f, 20, 8,
-         true},
+         stored([](auto& s) { s.sleep = 0.5f, s.iterations = 20, s.velocityIterations = 8, s.contactOffset = 0.5f; }), false, 2, 0.005f, 6,
+         1, true},
+        {"the same with the kit", stored([](auto& s) { s.sleep = 0.5f, s.iterations = 20, s.velocityIterations = 8; }), true, 2, 0.5f, 20,
+         8, true},
     };
     for (const Case& c : cases)
     {
