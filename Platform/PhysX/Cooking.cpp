@@ -88,6 +88,18 @@ PxVec3 CookedPoint(const PxBoundedData& points, PxU32 index)
     return point;
 }
 
+// The description's points, refused with an error when one is not finite or too far out.
+bool CookedDescPoints(const PxBoundedData& described, kit::Vector<PxVec3>& points, const char* cook)
+{
+    points.resize(described.count);
+    for (PxU32 i = 0; i < described.count; ++i)
+        points[i] = CookedPoint(described, i);
+    if (CookedPointsValid(points))
+        return true;
+    KORVA_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "%s: a point is not finite or beyond the kit's bounds", cook);
+    return false;
+}
+
 PxU32 CookedIndex(const PxBoundedData& triangles, bool sixteenBit, PxU32 triangle, int corner)
 {
     const PxU32 stride = triangles.stride != 0 ? triangles.stride : (sixteenBit ? 6u : 12u);
@@ -165,6 +177,14 @@ bool MassOfShape(const kit::Shape& shape, PxReal& volume)
     }
 }
 
+// Whether the shape adds to the mass, with its volume at unit density.
+bool MassCounts(const kit::Shape& shape, bool includeNonSimShapes, PxReal& volume)
+{
+    if (!includeNonSimShapes && (shape.flags & PxShapeFlag::eSIMULATION_SHAPE) == 0)
+        return false;
+    return MassOfShape(shape, volume);
+}
+
 bool MassFromShapes(PxRigidBody& body, PxReal mass, PxReal density, bool includeNonSimShapes)
 {
     kit::Actor& actor = kit::ActorOf(body);
@@ -173,9 +193,7 @@ bool MassFromShapes(PxRigidBody& body, PxReal mass, PxReal density, bool include
     for (const kit::Shape* shape : actor.shapes)
     {
         PxReal volume = 0.0f;
-        if (!includeNonSimShapes && (shape->flags & PxShapeFlag::eSIMULATION_SHAPE) == 0)
-            continue;
-        if (!MassOfShape(*shape, volume))
+        if (!MassCounts(*shape, includeNonSimShapes, volume))
             continue;
         total += volume;
         centre = centre + shape->localPose.p * volume;
@@ -194,9 +212,7 @@ bool MassFromShapes(PxRigidBody& body, PxReal mass, PxReal density, bool include
     for (const kit::Shape* shape : actor.shapes)
     {
         PxReal volume = 0.0f;
-        if (!includeNonSimShapes && (shape->flags & PxShapeFlag::eSIMULATION_SHAPE) == 0)
-            continue;
-        if (!MassOfShape(*shape, volume))
+        if (!MassCounts(*shape, includeNonSimShapes, volume))
             continue;
         const PxReal shapeMass = bodyMass * volume / total;
         btVector3 local(0, 0, 0);
@@ -250,14 +266,9 @@ bool PxCooking::cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream&
         KORVA_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "cookTriangleMesh: user-provided triangle mesh descriptor is invalid!");
         return false;
     }
-    kit::Vector<PxVec3> points(desc.points.count);
-    for (PxU32 i = 0; i < desc.points.count; ++i)
-        points[i] = CookedPoint(desc.points, i);
-    if (!CookedPointsValid(points))
-    {
-        KORVA_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "cookTriangleMesh: a point is not finite or beyond the kit's bounds");
+    kit::Vector<PxVec3> points;
+    if (!CookedDescPoints(desc.points, points, "cookTriangleMesh"))
         return false;
-    }
     const bool sixteenBit = (desc.flags & PxMeshFlag::e16_BIT_INDICES) != 0;
     const bool flip = (desc.flags & PxMeshFlag::eFLIPNORMALS) != 0;
     kit::Vector<PxU32> triangles;
@@ -303,14 +314,9 @@ bool PxCooking::cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& str
         KORVA_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "cookConvexMesh: user-provided convex mesh descriptor is invalid!");
         return false;
     }
-    kit::Vector<PxVec3> points(desc.points.count);
-    for (PxU32 i = 0; i < desc.points.count; ++i)
-        points[i] = CookedPoint(desc.points, i);
-    if (!CookedPointsValid(points))
-    {
-        KORVA_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "cookConvexMesh: a point is not finite or beyond the kit's bounds");
+    kit::Vector<PxVec3> points;
+    if (!CookedDescPoints(desc.points, points, "cookConvexMesh"))
         return false;
-    }
     kit::Vector<PxVec3> hull = CookedHull(points, std::min<PxU32>(desc.vertexLimit, kCookedHullLimit));
     if (hull.size() < 4)
     {

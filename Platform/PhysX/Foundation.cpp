@@ -75,13 +75,18 @@ void PxFoundation::release()
 
 void PxFoundation::report(PxErrorCode::Enum code, const char* file, int line, const char* format, ...) const
 {
+    va_list arguments;
+    va_start(arguments, format);
+    reportV(code, file, line, format, arguments);
+    va_end(arguments);
+}
+
+void PxFoundation::reportV(PxErrorCode::Enum code, const char* file, int line, const char* format, va_list arguments) const
+{
     if ((static_cast<PxU32>(code) & mErrorLevel) == 0)
         return;
     char message[512];
-    va_list arguments;
-    va_start(arguments, format);
     std::vsnprintf(message, sizeof(message), format, arguments);
-    va_end(arguments);
     mErrorCallback->reportError(code, message, file, line);
 }
 
@@ -102,14 +107,12 @@ void Deallocate(void* pointer)
 
 void Report(PxErrorCode::Enum code, const char* file, int line, const char* format, ...)
 {
-    if (s_KitFoundation == nullptr || (static_cast<PxU32>(code) & static_cast<PxU32>(s_KitFoundation->getErrorLevel())) == 0)
+    if (s_KitFoundation == nullptr)
         return;
-    char message[512];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(message, sizeof(message), format, arguments);
+    s_KitFoundation->reportV(code, file, line, format, arguments);
     va_end(arguments);
-    s_KitFoundation->getErrorCallback().reportError(code, message, file, line);
 }
 } // namespace kit
 

@@ -6,6 +6,7 @@
 // See README.md for the threads and the cooked format.
 
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -488,6 +489,7 @@ public:
     PxFoundation(PxAllocatorCallback& allocator, PxErrorCallback& errors) : mAllocator(&allocator), mErrorCallback(&errors) {}
     // Reports through the error callback when the level lets the code through.
     void report(PxErrorCode::Enum code, const char* file, int line, const char* format, ...) const;
+    void reportV(PxErrorCode::Enum code, const char* file, int line, const char* format, va_list arguments) const;
 
 private:
     PxAllocatorCallback* mAllocator;

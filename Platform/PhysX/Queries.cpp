@@ -153,6 +153,45 @@ bool QueryTypeWanted(const Actor& actor, PxQueryFlags flags)
 {
     return (flags & (actor.dynamic ? PxQueryFlag::eDYNAMIC : PxQueryFlag::eSTATIC)) != 0;
 }
+
+// The pre-filter's answer for a query shape (a block without a pre-filter);
+// none for a shape that takes no queries.
+PxQueryHitType::Enum QueryPreFilter(const Shape& shape, const Actor& actor, const PxQueryFilterData& filterData,
+                                    PxQueryFilterCallback* filterCall, PxHitFlags& flags)
+{
+    if ((shape.flags & (PxShapeFlag::eSCENE_QUERY_SHAPE | PxShapeFlag::eTRIGGER_SHAPE)) == 0)
+        return PxQueryHitType::eNONE;
+    if ((filterData.flags & PxQueryFlag::ePREFILTER) == 0 || filterCall == nullptr)
+        return PxQueryHitType::eBLOCK;
+    return filterCall->preFilter(filterData.data, &shape, actor.self, flags);
+}
+
+// The post-filter's answer for a hit, or the pre-filter's without a post-filter.
+PxQueryHitType::Enum QueryPostFilter(const PxQueryHit& hit, PxQueryHitType::Enum type, const PxQueryFilterData& filterData,
+                                     PxQueryFilterCallback* filterCall)
+{
+    if ((filterData.flags & PxQueryFlag::ePOSTFILTER) == 0 || filterCall == nullptr)
+        return type;
+    return filterCall->postFilter(filterData.data, hit);
+}
+
+// Every batch of touches, the last one too, goes through processTouches and
+// stays in the buffer; the query's answer.
+template <class HitType> bool DeliverTouches(PxHitCallback<HitType>& hitCall, const Vector<HitType>& touches)
+{
+    size_t next = 0;
+    while (next < touches.size() && hitCall.touches != nullptr && hitCall.maxNbTouches > 0)
+    {
+        const PxU32 batch = static_cast<PxU32>(std::min<size_t>(hitCall.maxNbTouches, touches.size() - next));
+        std::copy(touches.begin() + next, touches.begin() + next + batch, hitCall.touches);
+        hitCall.nbTouches = batch;
+        next += batch;
+        if (!hitCall.processTouches(hitCall.touches, batch))
+            break;
+    }
+    hitCall.finalizeQuery();
+    return hitCall.hasAnyHits();
+}
 } // namespace
 
 bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b,
@@ -215,12 +254,8 @@ bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distan
             continue;
         for (kit::Shape* shape : actor->shapes)
         {
-            if ((shape->flags & PxShapeFlag::eSCENE_QUERY_SHAPE) == 0 && (shape->flags & PxShapeFlag::eTRIGGER_SHAPE) == 0)
-                continue;
-            PxQueryHitType::Enum type = PxQueryHitType::eBLOCK;
             PxHitFlags flags = hitFlags;
-            if ((filterData.flags & PxQueryFlag::ePREFILTER) != 0 && filterCall != nullptr)
-                type = filterCall->preFilter(filterData.data, shape, actor->self, flags);
+            PxQueryHitType::Enum type = kit::QueryPreFilter(*shape, *actor, filterData, filterCall, flags);
             if (type == PxQueryHitType::eNONE)
                 continue;
             PxRaycastHit hit;
@@ -228,8 +263,7 @@ bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distan
                 continue;
             hit.shape = shape;
             hit.actor = actor->self;
-            if ((filterData.flags & PxQueryFlag::ePOSTFILTER) != 0 && filterCall != nullptr)
-                type = filterCall->postFilter(filterData.data, hit);
+            type = kit::QueryPostFilter(hit, type, filterData, filterCall);
             if (type == PxQueryHitType::eNONE)
                 continue;
             if (type == PxQueryHitType::eBLOCK && (filterData.flags & PxQueryFlag::eNO_BLOCK) == 0)
@@ -257,19 +291,7 @@ bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distan
     hitCall.hasBlock = hasBlock;
     if (hasBlock)
         hitCall.block = block;
-    // Every batch, the last one too, goes through processTouches and stays in the buffer.
-    size_t next = 0;
-    while (next < touches.size() && hitCall.touches != nullptr && hitCall.maxNbTouches > 0)
-    {
-        const PxU32 batch = static_cast<PxU32>(std::min<size_t>(hitCall.maxNbTouches, touches.size() - next));
-        std::copy(touches.begin() + next, touches.begin() + next + batch, hitCall.touches);
-        hitCall.nbTouches = batch;
-        next += batch;
-        if (!hitCall.processTouches(hitCall.touches, batch))
-            break;
-    }
-    hitCall.finalizeQuery();
-    return hitCall.hasAnyHits();
+    return kit::DeliverTouches(hitCall, touches);
 }
 
 bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall, const PxQueryFilterData& filterData,
@@ -298,12 +320,8 @@ bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOve
             continue;
         for (kit::Shape* shape : actor->shapes)
         {
-            if ((shape->flags & PxShapeFlag::eSCENE_QUERY_SHAPE) == 0 && (shape->flags & PxShapeFlag::eTRIGGER_SHAPE) == 0)
-                continue;
-            PxQueryHitType::Enum type = PxQueryHitType::eBLOCK;
             PxHitFlags flags = 0;
-            if ((filterData.flags & PxQueryFlag::ePREFILTER) != 0 && filterCall != nullptr)
-                type = filterCall->preFilter(filterData.data, shape, actor->self, flags);
+            PxQueryHitType::Enum type = kit::QueryPreFilter(*shape, *actor, filterData, filterCall, flags);
             if (type == PxQueryHitType::eNONE)
                 continue;
             if (!kit::ShapesOverlap(*scene.m_CollisionDispatcher, *query.shape, queryPose, *shape->built.shape,
@@ -312,8 +330,7 @@ bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOve
             PxOverlapHit hit;
             hit.shape = shape;
             hit.actor = actor->self;
-            if ((filterData.flags & PxQueryFlag::ePOSTFILTER) != 0 && filterCall != nullptr)
-                type = filterCall->postFilter(filterData.data, hit);
+            type = kit::QueryPostFilter(hit, type, filterData, filterCall);
             if (type == PxQueryHitType::eNONE)
                 continue;
             if (type == PxQueryHitType::eBLOCK && !hitCall.hasBlock)
@@ -326,18 +343,7 @@ bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOve
         }
     }
     kit::FreeShape(query.shape);
-    size_t next = 0;
-    while (next < hits.size() && hitCall.touches != nullptr && hitCall.maxNbTouches > 0)
-    {
-        const PxU32 batch = static_cast<PxU32>(std::min<size_t>(hitCall.maxNbTouches, hits.size() - next));
-        std::copy(hits.begin() + next, hits.begin() + next + batch, hitCall.touches);
-        hitCall.nbTouches = batch;
-        next += batch;
-        if (!hitCall.processTouches(hitCall.touches, batch))
-            break;
-    }
-    hitCall.finalizeQuery();
-    return hitCall.hasAnyHits();
+    return kit::DeliverTouches(hitCall, hits);
 }
 
 bool PxGeometryQuery::sweep(const PxVec3& unitDir, PxReal maxDist, const PxGeometry& geometry0, const PxTransform& pose0,

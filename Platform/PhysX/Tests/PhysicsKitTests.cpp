@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/PhysX/PhysX.h"
+#include "Platform/PhysX/Tests/Common/KitBytes.h"
 
 using namespace physx;
 
@@ -52,25 +53,6 @@ struct KitInlineDispatcher : PxCpuDispatcher
     }
     PxU32 getWorkerCount() const override { return 1; }
     int submitted = 0;
-};
-
-struct KitBytes : PxOutputStream, PxInputStream
-{
-    PxU32 write(const void* src, PxU32 count) override
-    {
-        const char* bytes = static_cast<const char*>(src);
-        data.insert(data.end(), bytes, bytes + count);
-        return count;
-    }
-    PxU32 read(void* dest, PxU32 count) override
-    {
-        const PxU32 take = std::min<PxU32>(count, static_cast<PxU32>(data.size() - position));
-        std::memcpy(dest, data.data() + position, take);
-        position += take;
-        return take;
-    }
-    std::vector<char> data;
-    size_t position = 0;
 };
 
 struct KitEvents : PxSimulationEventCallback
