@@ -45,6 +45,14 @@ void StepTask::run()
     scene->Step(elapsed);
 }
 
+void StepTask::release()
+{
+    PxLightCpuTask::release();
+    std::lock_guard<std::mutex> lock(scene->m_StepMutex);
+    scene->m_StepDone = true;
+    scene->m_StepEnded.notify_all();
+}
+
 Scene::Scene(Physics& physics, const PxSceneDesc& desc)
     : m_Physics(physics), m_Flags(desc.flags), m_Gravity(desc.gravity), m_BounceThreshold(desc.bounceThresholdVelocity),
       m_Callback(desc.simulationEventCallback), m_FilterShader(desc.filterShader), m_Dispatcher(desc.cpuDispatcher),
@@ -181,8 +189,6 @@ void Scene::Step(PxReal elapsed)
     }
     m_World->stepSimulation(elapsed, 0);
     ComputeEvents();
-    m_StepDone.store(true, std::memory_order_release);
-    m_StepDone.notify_all();
 }
 
 void Scene::ComputeEvents()
@@ -507,7 +513,10 @@ void PxScene::simulate(PxReal elapsedTime, PxBaseTask* completionTask, void*, Px
         return;
     }
     scene->m_Simulating = true;
-    scene->m_StepDone.store(false, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(scene->m_StepMutex);
+        scene->m_StepDone = false;
+    }
     scene->m_StepTask.elapsed = elapsedTime;
     scene->m_StepTask.setContinuation(scene->m_TaskManager, completionTask);
     scene->m_StepTask.removeReference();
@@ -518,9 +527,10 @@ bool PxScene::checkResults(bool block)
     auto* scene = static_cast<kit::Scene*>(this);
     if (!scene->m_Simulating)
         return true;
+    std::unique_lock<std::mutex> lock(scene->m_StepMutex);
     if (block)
-        scene->m_StepDone.wait(false, std::memory_order_acquire);
-    return scene->m_StepDone.load(std::memory_order_acquire);
+        scene->m_StepEnded.wait(lock, [scene] { return scene->m_StepDone; });
+    return scene->m_StepDone;
 }
 
 bool PxScene::fetchResults(bool block, PxU32* errorState)

@@ -51,6 +51,9 @@ public:
     void Bind(physx::PxScene& scene);
     void run() override;
     const char* getName() const override { return "Completion Task"; }
+    // It has no continuation: after run its job touches nothing of the task,
+    // so the main thread may bind it again as soon as it sees it done.
+    void release() override {}
     bool IsDone() const { return m_Done.load(std::memory_order_acquire) != 0; }
 
 private:

@@ -3,8 +3,9 @@
 // The scene over a Bullet dynamics world: the step task, the pair table that
 // the filter shader fills, and the events one step leaves for fetchResults.
 
-#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include "Platform/PhysX/Internal/Kit.h"
 
@@ -50,6 +51,9 @@ class StepTask : public PxLightCpuTask
 {
 public:
     void run() override;
+    // Hands the step's end to its continuation, then lets fetchResults go on:
+    // after that the task is free for the next simulate.
+    void release() override;
     const char* getName() const override { return "Korva physics step"; }
     Scene* scene = nullptr;
     PxReal elapsed = 0;
@@ -95,7 +99,11 @@ public:
 
     StepTask m_StepTask;
     bool m_Simulating = false;
-    std::atomic<bool> m_StepDone{false};
+    // The step's end, set by the thread that ran it; under the mutex, so that
+    // once fetchResults has seen it the scene may go at once.
+    std::mutex m_StepMutex;
+    std::condition_variable m_StepEnded;
+    bool m_StepDone = false;
     Vector<PendingContact> m_Contacts;
     Vector<PxTriggerPair> m_Triggers;
     Vector<PxConstraintInfo> m_BrokenConstraints;

@@ -238,6 +238,13 @@ TEST_F(PhysicsSettings, TheLayerTestReadsTheFirstLayersWord)
     EXPECT_FALSE(manager->GetIgnoreLayerCollision(32, 0));
     EXPECT_FALSE(manager->GetIgnoreLayerCollision(0, -1));
     EXPECT_EQ(log.Count("layer numbers must be between 0 and 31", kLogTypeError), 2);
+
+    // A file may store fewer words than layers: the missing layers collide.
+    StoredPhysicsSettings stored;
+    stored.matrix = {0xFFFFFFFBu, 0xFFFFFFFFu};
+    ReadStored(stored, *manager);
+    EXPECT_TRUE(manager->GetIgnoreLayerCollision(0, 2));
+    EXPECT_FALSE(manager->GetIgnoreLayerCollision(20, 2));
 }
 
 TEST_F(PhysicsSettings, TheFilterShaderSuppressesAndFlagsPairs)
