@@ -191,7 +191,9 @@ TEST(PhysicsKitStart, HundredSpheresSimulateWithTheirTasksOnTheWorkers)
             while (!dispatcher.tasks[i]->released.load(std::memory_order_acquire))
                 std::this_thread::yield();
             if (step < 10)
+            {
                 EXPECT_NE(dispatcher.tasks[i]->thread, mainThread) << "run on a worker";
+            }
         }
     }
     for (PxRigidDynamic* sphere : spheres)
