@@ -18,7 +18,12 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "cmake/TestMain/TestEnvironment.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Serialize/AsyncReadManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/TestSupport/SceneFiles.h"
+#include "tools/TestSupport/PosixTestFiles.h"
 #include "tools/TestSupport/LogRecorder.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
@@ -281,4 +286,34 @@ TEST_F(PhysicsSettings, TheFilterShaderSuppressesAndFlagsPairs)
         EXPECT_EQ(result, c.suppressed ? physx::PxFilterFlags(physx::PxFilterFlag::eSUPPRESS) : physx::PxFilterFlags(0));
         EXPECT_EQ(pairFlags, c.pairFlags);
     }
+}
+
+TEST_F(PhysicsSettings, AGlobalManagersFileWithTheOlderNamesLoadsIntoTheNewOnes)
+{
+    FileSystemScope files;
+    TempFolder folder;
+    CreateAsyncReadManager();
+    CreatePersistentManager();
+    StoredPhysicsSettings stored;
+    stored.bounce = 3.0f;
+    stored.bounceName = "m_BounceTreshold";
+    stored.iterations = 11;
+    stored.iterationsName = "m_SolverIterationCount";
+    stored.velocityIterations = 7;
+    stored.velocityName = "m_SolverVelocityIterations";
+    PersistenceTests::FileBuilder managers(false);
+    managers.Add(PhysicsManager::kManagerTableIndex + 1, PhysicsManager::kClassID, "PhysicsManager", stored);
+    const std::string path = folder / "globalgamemanagers";
+    ASSERT_TRUE(managers.Write(path));
+    Object* loaded =
+        DereferenceInstanceID(GetPersistentManager().InstanceIDFromPathAndLocalID(path.c_str(), PhysicsManager::kManagerTableIndex + 1));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->IsDerivedFrom(PhysicsManager::GetClassRecordStatic()));
+    const PhysicsManager& settings = static_cast<const PhysicsManager&>(*loaded);
+    EXPECT_EQ(settings.GetBounceThreshold(), 3.0f);
+    EXPECT_EQ(settings.GetDefaultSolverIterations(), 11);
+    EXPECT_EQ(settings.GetDefaultSolverVelocityIterations(), 7);
+    DestroyObjectHighLevel(loaded, false);
+    DestroyPersistentManager();
+    DestroyAsyncReadManager();
 }
