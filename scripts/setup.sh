@@ -7,8 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev zlib1g-dev libmimalloc-dev
   libsparsehash-dev libtbb-dev libglm-dev libxxhash-dev
-  # The 2D physics library.
-  libbox2d-dev
+  # The 2D physics library, and the 3D one under the physics kit.
+  libbox2d-dev libbullet-dev
   libicu-dev libgc-dev unicode-data
   liblz4-dev lzma-dev rapidjson-dev
   clang-format lld python3

@@ -27,6 +27,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -113,6 +114,9 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(
         Physics2DSettings::kClassID, "Physics2DSettings",
         MakeClassImplementation<Physics2DSettings>({&Physics2DSettings::InitializeClass, nullptr, &Physics2DSettings::CleanupClass}));
+    SetClassImplementation(
+        PhysicsManager::kClassID, "PhysicsManager",
+        MakeClassImplementation<PhysicsManager>({&PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass}));
     SetClassImplementation(AudioManager::kClassID, "AudioManager",
                            MakeClassImplementation<AudioManager>({&AudioManager::InitializeClass, nullptr, &AudioManager::CleanupClass}));
     SetClassImplementation(AudioBehaviour::kClassID, "AudioBehaviour", MakeClassImplementation<AudioBehaviour>());

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/PhysX/PhysX.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/StandInClasses.h"
+#include "Runtime/Serialize/TransferFlags.h"
+
+using PhysicsManagerBase = ObjectStandIns::GlobalGameManager;
+
+// A stored reference to a physic material ("PPtr<PhysicMaterial>"). The
+// material class is not registered in this system, so the reference never
+// resolves and the default material's values apply.
+struct PhysicMaterialReference
+{
+    PPtr<Object>* reference;
+    static const char* GetTypeString() { return "PPtr<PhysicMaterial>"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        InstanceID id = reference->GetInstanceID();
+        transfer.TransferPPtr(id);
+        reference->SetInstanceID(id);
+    }
+};
+
+// The 3D physics settings (class 55, manager slot 9) and the kit's event
+// callback. Its class initialisation starts the kit and makes the scene; its
+// clean-up ends them. The kit-dependent settings (sleep threshold, contact
+// offset, solver iterations) are taken from a file only while the kit runs.
+// Main thread only.
+class PhysicsManager : public PhysicsManagerBase, public physx::PxSimulationEventCallback
+{
+    KORVA_DECLARE_OBJECT_CLASS(PhysicsManager, PhysicsManagerBase)
+
+public:
+    static constexpr int32_t kClassID = ClassID::kPhysicsManager;
+    static constexpr int32_t kManagerTableIndex = 9;
+    static constexpr int32_t kLayerCount = 32;
+    // The type-tree meta flag of m_Gravity.
+    static constexpr uint32_t kGravityMetaFlags = 0x200000;
+    static const char* GetTypeString() { return "PhysicsManager"; }
+
+    PhysicsManager(MemoryLabel label, ObjectCreationMode mode);
+    ~PhysicsManager() override;
+
+    static void InitializeClass();
+    static void CleanupClass();
+    static void PostInitializeClass() {}
+    // The four older field names of the stored settings.
+    static void RegisterFieldRenames();
+
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void ResetToDefaults() override;
+    void CleanupBeforeDestroy() override;
+    // The kit's first material takes the default material's values, or
+    // friction 0.6 and no bounce without one.
+    void SetupDefaultMaterial();
+
+    // Refuses a value of 0 or less with an error; without the kit, nothing.
+    void SetDefaultContactOffset(float value);
+    // True when the layers do not collide: bit layerB of word layerA clear.
+    // Layers outside 0..31 log an error and answer false.
+    bool GetIgnoreLayerCollision(int32_t layerA, int32_t layerB) const;
+    // True when collider A (words 1 and 3 of a) ignores collider B.
+    bool GetIgnoreCollision(const physx::PxFilterData& a, const physx::PxFilterData& b) const;
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    float GetBounceThreshold() const { return m_BounceThreshold; }
+    float GetSleepThreshold() const { return m_SleepThreshold; }
+    float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
+    int32_t GetDefaultSolverIterations() const { return m_DefaultSolverIterations; }
+    int32_t GetDefaultSolverVelocityIterations() const { return m_DefaultSolverVelocityIterations; }
+    bool GetQueriesHitBackfaces() const { return m_QueriesHitBackfaces; }
+    bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
+    bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
+    bool GetEnablePCM() const { return m_EnablePCM; }
+    const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    std::vector<uint32_t>& GetLayerCollisionMatrix() { return m_LayerCollisionMatrix; }
+    const PPtr<Object>& GetDefaultMaterial() const { return m_DefaultMaterial; }
+
+    // The kit's events; the contact and trigger reports are not built yet.
+    void onConstraintBreak(physx::PxConstraintInfo*, physx::PxU32) override {}
+    void onWake(physx::PxActor**, physx::PxU32) override {}
+    void onSleep(physx::PxActor**, physx::PxU32) override {}
+    void onContact(const physx::PxContactPairHeader&, const physx::PxContactPair*, physx::PxU32) override {}
+    void onTrigger(physx::PxTriggerPair*, physx::PxU32) override {}
+
+    // Version 3; version 1 stored m_QueriesHitTriggers as "m_RaycastsHitTriggers".
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
+private:
+    static int32_t ClampSolverIterations(int32_t value);
+
+    Vector3f m_Gravity;
+    float m_SleepThreshold;
+    float m_DefaultContactOffset;
+    float m_BounceThreshold;
+    bool m_QueriesHitTriggers;
+    bool m_EnableAdaptiveForce;
+    PPtr<Object> m_DefaultMaterial;
+    int32_t m_DefaultSolverIterations;
+    int32_t m_DefaultSolverVelocityIterations;
+    std::vector<uint32_t> m_LayerCollisionMatrix;
+    bool m_EnablePCM;
+    bool m_QueriesHitBackfaces;
+};
+
+// The loaded settings (manager slot 9); null before they are loaded.
+PhysicsManager* GetPhysicsManagerPtr();
+
+// The scene's filter shader: suppresses pairs of ignored layers or colliders
+// and of shapes marked unsimulated, and sets the pair flags of the rest.
+physx::PxFilterFlags PhysicsFilterShader(physx::PxFilterObjectAttributes attributes0, physx::PxFilterData filterData0,
+                                         physx::PxFilterObjectAttributes attributes1, physx::PxFilterData filterData1,
+                                         physx::PxPairFlags& pairFlags, const void* constantBlock, physx::PxU32 constantBlockSize);
+
+// The sorted ignore list of a collider identity; the colliders that fill them
+// are not built, so tests install one here. Null for none.
+using PhysicsIgnoreListLookup = const std::vector<uint64_t>* (*)(uint64_t colliderIdentity);
+void SetPhysicsIgnoreListLookup(PhysicsIgnoreListLookup lookup);
+
+bool IsPhysicsKitRunning();
+
+template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Gravity, "m_Gravity", kGravityMetaFlags);
+    PhysicMaterialReference material{&m_DefaultMaterial};
+    transfer.Transfer(material, "m_DefaultMaterial");
+    transfer.Transfer(m_BounceThreshold, "m_BounceThreshold");
+    float sleepThreshold = m_SleepThreshold;
+    transfer.Transfer(sleepThreshold, "m_SleepThreshold");
+    float contactOffset = m_DefaultContactOffset;
+    transfer.Transfer(contactOffset, "m_DefaultContactOffset");
+    int32_t solverIterations = m_DefaultSolverIterations;
+    transfer.Transfer(solverIterations, "m_DefaultSolverIterations");
+    int32_t velocityIterations = m_DefaultSolverVelocityIterations;
+    transfer.Transfer(velocityIterations, "m_DefaultSolverVelocityIterations");
+    transfer.Transfer(m_QueriesHitBackfaces, "m_QueriesHitBackfaces");
+    transfer.Transfer(m_QueriesHitTriggers, "m_QueriesHitTriggers");
+    if constexpr (requires { transfer.IsVersionAtMost(1); })
+    {
+        if (transfer.IsVersionAtMost(1))
+            transfer.Transfer(m_QueriesHitTriggers, "m_RaycastsHitTriggers");
+    }
+    transfer.Transfer(m_EnableAdaptiveForce, "m_EnableAdaptiveForce");
+    transfer.Transfer(m_EnablePCM, "m_EnablePCM");
+    transfer.Align();
+    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        SetDefaultContactOffset(contactOffset);
+        if (IsPhysicsKitRunning())
+        {
+            m_SleepThreshold = sleepThreshold;
+            m_DefaultSolverIterations = ClampSolverIterations(solverIterations);
+            m_DefaultSolverVelocityIterations = ClampSolverIterations(velocityIterations);
+        }
+    }
+}
