@@ -104,8 +104,9 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_cctor)
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_cctor);
     TarvicClass* actionClass = TV_GENERIC_CLASS(KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<T>>);
     auto* clear = tarvic::vm::Object::New(actionClass);
-    PoolCall<void>(actionClass, ".ctor", 2, clear, static_cast<void*>(nullptr),
-                   reinterpret_cast<intptr_t>(tarvic::vm::Class::GetMethodFromName(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>), "Clear", 1)));
+    PoolCall<void>(
+        actionClass, ".ctor", 2, clear, static_cast<void*>(nullptr),
+        reinterpret_cast<intptr_t>(tarvic::vm::Class::GetMethodFromName(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>), "Clear", 1)));
     TarvicClass* poolClass = TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>);
     auto* pool = tarvic::vm::Object::New(poolClass);
     PoolCall<void>(poolClass, ".ctor", 2, pool, static_cast<void*>(nullptr), static_cast<void*>(clear));
@@ -127,8 +128,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
     TarvicClass* self_class = TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>);
     tarvic::vm::Runtime::ClassInit(self_class);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(self_class);
-    return PoolCall<typename TvTypes::M_Get::Result>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Get", 0,
-                                                     statics->s_ListPool);
+    return PoolCall<typename TvTypes::M_Get::Result>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Get",
+                                                     0, statics->s_ListPool);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
@@ -137,7 +138,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
     TarvicClass* self_class = TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>);
     tarvic::vm::Runtime::ClassInit(self_class);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(self_class);
-    PoolCall<void>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Release", 1, statics->s_ListPool, toRelease);
+    PoolCall<void>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Release", 1, statics->s_ListPool,
+                   toRelease);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ListPool_T);

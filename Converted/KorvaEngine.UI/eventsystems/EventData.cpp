@@ -66,15 +66,17 @@ TV_BODY(KorvaEngine_EventSystems_BaseEventData_set_selectedObject)
         tarvic::vm::Exception::RaiseNullReferenceException();
     KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject_BaseEventData(
         self->m_EventSystem, value, self,
-        TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData)));
+        TV_METHOD(
+            KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_AxisEventData_ctor)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_AxisEventData_ctor);
     (void)method;
-    KorvaEngine_EventSystems_BaseEventData_ctor(reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(self), eventSystem,
-                                                TV_METHOD(KorvaEngine.EventSystems.BaseEventData::.ctor(KorvaEngine.EventSystems.EventSystem)));
+    KorvaEngine_EventSystems_BaseEventData_ctor(
+        reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(self), eventSystem,
+        TV_METHOD(KorvaEngine.EventSystems.BaseEventData::.ctor(KorvaEngine.EventSystems.EventSystem)));
     self->moveVector_k_BackingField = KorvaEngine_Vector2{0.0f, 0.0f};
     self->moveDir_k_BackingField = 4;
 }
@@ -88,8 +90,9 @@ TV_BODY(KorvaEngine_EventSystems_PointerEventData_ctor)
         tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<KorvaEngine.GameObject>)));
     System_Collections_Generic_List_Shared_ctor_0(hovered, TV_METHOD(System.Collections.Generic.List<KorvaEngine.GameObject>::.ctor()));
     self->hovered = reinterpret_cast<decltype(self->hovered)>(hovered);
-    KorvaEngine_EventSystems_BaseEventData_ctor(reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(self), eventSystem,
-                                                TV_METHOD(KorvaEngine.EventSystems.BaseEventData::.ctor(KorvaEngine.EventSystems.EventSystem)));
+    KorvaEngine_EventSystems_BaseEventData_ctor(
+        reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(self), eventSystem,
+        TV_METHOD(KorvaEngine.EventSystems.BaseEventData::.ctor(KorvaEngine.EventSystems.EventSystem)));
     self->eligibleForClick_k_BackingField = false;
     self->pointerId_k_BackingField = -1;
     self->position_k_BackingField = KorvaEngine_Vector2{0.0f, 0.0f};

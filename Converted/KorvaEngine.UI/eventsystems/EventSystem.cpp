@@ -19,8 +19,8 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_ctor)
     (void)method;
     auto* modules = reinterpret_cast<System_Collections_Generic_List_System_Object*>(
         tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<KorvaEngine.EventSystems.BaseInputModule>)));
-    System_Collections_Generic_List_Shared_ctor_0(modules,
-                                                  TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.BaseInputModule>::.ctor()));
+    System_Collections_Generic_List_Shared_ctor_0(
+        modules, TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.BaseInputModule>::.ctor()));
     self->m_SystemInputModules = reinterpret_cast<decltype(self->m_SystemInputModules)>(modules);
     self->m_sendNavigationEvents = true;
     self->m_DragThreshold = 5;
@@ -32,7 +32,8 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_get_current)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_EventSystem_get_current);
     (void)method;
-    return tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_EventSystem_StaticFields>(TV_CLASS(KorvaEngine.EventSystems.EventSystem))
+    return tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_EventSystem_StaticFields>(
+               TV_CLASS(KorvaEngine.EventSystems.EventSystem))
         ->s_Current;
 }
 
@@ -114,8 +115,8 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_get_baseEventDataCache)
     {
         auto* data = reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(
             tarvic::vm::Object::New(TV_CLASS(KorvaEngine.EventSystems.BaseEventData)));
-        KorvaEngine_EventSystems_BaseEventData_ctor(data, self,
-                                                    TV_METHOD(KorvaEngine.EventSystems.BaseEventData::.ctor(KorvaEngine.EventSystems.EventSystem)));
+        KorvaEngine_EventSystems_BaseEventData_ctor(
+            data, self, TV_METHOD(KorvaEngine.EventSystems.BaseEventData::.ctor(KorvaEngine.EventSystems.EventSystem)));
         self->m_DummyData = data;
     }
     return self->m_DummyData;
@@ -133,8 +134,8 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject_Ba
     (void)method;
     if (self->m_SelectionGuard)
     {
-        System_String* name = selected == nullptr ? TV_STR("")
-                                                  : korva_api::CallVirtual<System_String*>(selected, TV_METHOD(System.Object::ToString()));
+        System_String* name =
+            selected == nullptr ? TV_STR("") : korva_api::CallVirtual<System_String*>(selected, TV_METHOD(System.Object::ToString()));
         KorvaEngine_DebugLog_LogError_Object_Object(
             reinterpret_cast<System_Object*>(System_String_Concat_String_String_String(
                 TV_STR("Attempting to select "), name, TV_STR(" while already selecting an object."),
@@ -148,12 +149,14 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject_Ba
         KorvaEngine_EventSystems_EventSystem* system;
         ~GuardRelease() { system->m_SelectionGuard = false; }
     } release{self};
-    if (KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(selected), reinterpret_cast<KorvaEngine_Object*>(self->m_CurrentSelected),
+    if (KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(selected),
+                                       reinterpret_cast<KorvaEngine_Object*>(self->m_CurrentSelected),
                                        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         return;
     KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler(
         self->m_CurrentSelected, pointer,
-        KorvaEngine_EventSystems_ExecuteEvents_get_deselectHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_deselectHandler())),
+        KorvaEngine_EventSystems_ExecuteEvents_get_deselectHandler(
+            TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_deselectHandler())),
         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IDeselectHandler>(
             KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
             KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>)));
@@ -172,9 +175,10 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject)
     (void)method;
     KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject_BaseEventData(
         self, selected,
-        KorvaEngine_EventSystems_EventSystem_get_baseEventDataCache(self,
-                                                                    TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_baseEventDataCache())),
-        TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData)));
+        KorvaEngine_EventSystems_EventSystem_get_baseEventDataCache(
+            self, TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_baseEventDataCache())),
+        TV_METHOD(
+            KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 // if (current == null) current = this; a second enabled system stays idle.
@@ -202,8 +206,8 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_OnDisable)
     }
     auto* statics =
         tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_EventSystem_StaticFields>(TV_CLASS(KorvaEngine.EventSystems.EventSystem));
-    if (KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(statics->s_Current), reinterpret_cast<KorvaEngine_Object*>(self),
-                                       equality))
+    if (KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(statics->s_Current),
+                                       reinterpret_cast<KorvaEngine_Object*>(self), equality))
         statics->s_Current = nullptr;
 }
 
@@ -258,8 +262,10 @@ TV_BODY(KorvaEngine_EventSystems_RaycasterManager_cctor)
     (void)method;
     auto* list = reinterpret_cast<System_Collections_Generic_List_System_Object*>(
         tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<KorvaEngine.EventSystems.BaseRaycaster>)));
-    System_Collections_Generic_List_Shared_ctor_0(list, TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.BaseRaycaster>::.ctor()));
-    tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_RaycasterManager_StaticFields>(TV_CLASS(KorvaEngine.EventSystems.RaycasterManager))
+    System_Collections_Generic_List_Shared_ctor_0(
+        list, TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.BaseRaycaster>::.ctor()));
+    tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_RaycasterManager_StaticFields>(
+        TV_CLASS(KorvaEngine.EventSystems.RaycasterManager))
         ->s_Raycasters = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_EventSystems_BaseRaycaster*>(list);
 }
 
@@ -268,11 +274,13 @@ TV_BODY(KorvaEngine_EventSystems_RaycasterManager_AddRaycaster)
     TV_METHOD_INIT(KorvaEngine_EventSystems_RaycasterManager_AddRaycaster);
     (void)method;
     auto* list = reinterpret_cast<System_Collections_Generic_List_System_Object*>(
-        tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_RaycasterManager_StaticFields>(TV_CLASS(KorvaEngine.EventSystems.RaycasterManager))
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_RaycasterManager_StaticFields>(
+            TV_CLASS(KorvaEngine.EventSystems.RaycasterManager))
             ->s_Raycasters);
     if (System_Collections_Generic_List_Shared_Contains(
             list, reinterpret_cast<System_Object*>(baseRaycaster),
-            TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.BaseRaycaster>::Contains(KorvaEngine.EventSystems.BaseRaycaster))))
+            TV_METHOD(
+                System.Collections.Generic.List<KorvaEngine.EventSystems.BaseRaycaster>::Contains(KorvaEngine.EventSystems.BaseRaycaster))))
         return;
     System_Collections_Generic_List_Shared_Add(
         list, reinterpret_cast<System_Object*>(baseRaycaster),
@@ -293,7 +301,8 @@ TV_BODY(KorvaEngine_EventSystems_RaycasterManager_RemoveRaycasters)
     TV_METHOD_INIT(KorvaEngine_EventSystems_RaycasterManager_RemoveRaycasters);
     (void)method;
     auto* list = reinterpret_cast<System_Collections_Generic_List_System_Object*>(
-        tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_RaycasterManager_StaticFields>(TV_CLASS(KorvaEngine.EventSystems.RaycasterManager))
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_RaycasterManager_StaticFields>(
+            TV_CLASS(KorvaEngine.EventSystems.RaycasterManager))
             ->s_Raycasters);
     System_Collections_Generic_List_Shared_Remove(
         list, reinterpret_cast<System_Object*>(baseRaycaster),

@@ -38,8 +38,8 @@ void* DispatchValidated(void* data, TarvicClass* expected)
 {
     if (data == nullptr || korva_api::IsInstance(data, expected))
         return data;
-    const std::string message = std::string("Invalid type: ") + static_cast<TarvicObject*>(data)->klass->name + " passed to event expecting " +
-                                expected->name;
+    const std::string message =
+        std::string("Invalid type: ") + static_cast<TarvicObject*>(data)->klass->name + " passed to event expecting " + expected->name;
     tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentException("", message.c_str()));
 }
 
@@ -84,62 +84,82 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_cctor)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_cctor);
     (void)method;
-    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_ExecuteEvents_StaticFields>(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    statics->s_PointerEnterHandler = static_cast<decltype(statics->s_PointerEnterHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecutePointerEnter(KorvaEngine.EventSystems.IPointerEnterHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_PointerExitHandler = static_cast<decltype(statics->s_PointerExitHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecutePointerExit(KorvaEngine.EventSystems.IPointerExitHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_PointerDownHandler = static_cast<decltype(statics->s_PointerDownHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecutePointerDown(KorvaEngine.EventSystems.IPointerDownHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_PointerUpHandler = static_cast<decltype(statics->s_PointerUpHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecutePointerUp(KorvaEngine.EventSystems.IPointerUpHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_PointerClickHandler = static_cast<decltype(statics->s_PointerClickHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecutePointerClick(KorvaEngine.EventSystems.IPointerClickHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_InitializePotentialDragHandler = static_cast<decltype(statics->s_InitializePotentialDragHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteInitializePotentialDrag(KorvaEngine.EventSystems.IInitializePotentialDragHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_BeginDragHandler = static_cast<decltype(statics->s_BeginDragHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteBeginDrag(KorvaEngine.EventSystems.IBeginDragHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_DragHandler = static_cast<decltype(statics->s_DragHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteDrag(KorvaEngine.EventSystems.IDragHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_EndDragHandler = static_cast<decltype(statics->s_EndDragHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteEndDrag(KorvaEngine.EventSystems.IEndDragHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_DropHandler = static_cast<decltype(statics->s_DropHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteDrop(KorvaEngine.EventSystems.IDropHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_ScrollHandler = static_cast<decltype(statics->s_ScrollHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteScroll(KorvaEngine.EventSystems.IScrollHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_UpdateSelectedHandler = static_cast<decltype(statics->s_UpdateSelectedHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteUpdateSelected(KorvaEngine.EventSystems.IUpdateSelectedHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_SelectHandler = static_cast<decltype(statics->s_SelectHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteSelect(KorvaEngine.EventSystems.ISelectHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_DeselectHandler = static_cast<decltype(statics->s_DeselectHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteDeselect(KorvaEngine.EventSystems.IDeselectHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_MoveHandler = static_cast<decltype(statics->s_MoveHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteMove(KorvaEngine.EventSystems.IMoveHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_SubmitHandler = static_cast<decltype(statics->s_SubmitHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteSubmit(KorvaEngine.EventSystems.ISubmitHandler, KorvaEngine.EventSystems.BaseEventData))));
-    statics->s_CancelHandler = static_cast<decltype(statics->s_CancelHandler)>(DispatchDelegate(
-        TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteCancel(KorvaEngine.EventSystems.ICancelHandler, KorvaEngine.EventSystems.BaseEventData))));
-    TarvicClass* clearClass = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>);
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_ExecuteEvents_StaticFields>(
+        TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
+    statics->s_PointerEnterHandler = static_cast<decltype(statics->s_PointerEnterHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecutePointerEnter(
+                             KorvaEngine.EventSystems.IPointerEnterHandler, KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_PointerExitHandler = static_cast<decltype(statics->s_PointerExitHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecutePointerExit(KorvaEngine.EventSystems.IPointerExitHandler,
+                                                                                              KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_PointerDownHandler = static_cast<decltype(statics->s_PointerDownHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecutePointerDown(KorvaEngine.EventSystems.IPointerDownHandler,
+                                                                                              KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_PointerUpHandler = static_cast<decltype(statics->s_PointerUpHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecutePointerUp(KorvaEngine.EventSystems.IPointerUpHandler,
+                                                                                            KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_PointerClickHandler = static_cast<decltype(statics->s_PointerClickHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecutePointerClick(
+                             KorvaEngine.EventSystems.IPointerClickHandler, KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_InitializePotentialDragHandler = static_cast<decltype(statics->s_InitializePotentialDragHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteInitializePotentialDrag(
+                             KorvaEngine.EventSystems.IInitializePotentialDragHandler, KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_BeginDragHandler = static_cast<decltype(statics->s_BeginDragHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteBeginDrag(KorvaEngine.EventSystems.IBeginDragHandler,
+                                                                                            KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_DragHandler = static_cast<decltype(statics->s_DragHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteDrag(KorvaEngine.EventSystems.IDragHandler,
+                                                                                       KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_EndDragHandler = static_cast<decltype(statics->s_EndDragHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteEndDrag(KorvaEngine.EventSystems.IEndDragHandler,
+                                                                                          KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_DropHandler = static_cast<decltype(statics->s_DropHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteDrop(KorvaEngine.EventSystems.IDropHandler,
+                                                                                       KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_ScrollHandler = static_cast<decltype(statics->s_ScrollHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteScroll(KorvaEngine.EventSystems.IScrollHandler,
+                                                                                         KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_UpdateSelectedHandler = static_cast<decltype(statics->s_UpdateSelectedHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteUpdateSelected(
+                             KorvaEngine.EventSystems.IUpdateSelectedHandler, KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_SelectHandler = static_cast<decltype(statics->s_SelectHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteSelect(KorvaEngine.EventSystems.ISelectHandler,
+                                                                                         KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_DeselectHandler = static_cast<decltype(statics->s_DeselectHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteDeselect(KorvaEngine.EventSystems.IDeselectHandler,
+                                                                                           KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_MoveHandler = static_cast<decltype(statics->s_MoveHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteMove(KorvaEngine.EventSystems.IMoveHandler,
+                                                                                       KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_SubmitHandler = static_cast<decltype(statics->s_SubmitHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteSubmit(KorvaEngine.EventSystems.ISubmitHandler,
+                                                                                         KorvaEngine.EventSystems.BaseEventData))));
+    statics->s_CancelHandler = static_cast<decltype(statics->s_CancelHandler)>(
+        DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>),
+                         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteCancel(KorvaEngine.EventSystems.ICancelHandler,
+                                                                                         KorvaEngine.EventSystems.BaseEventData))));
+    TarvicClass* clearClass =
+        TV_CLASS(KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>);
     void* clear = DispatchDelegate(clearClass, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ClearHandlerList(
                                                    System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>)));
-    TarvicClass* poolClass = TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>);
+    TarvicClass* poolClass =
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>);
     auto* pool = tarvic::vm::Object::New(poolClass);
     DispatchCall<void>(poolClass, ".ctor", 2, pool, static_cast<void*>(nullptr), clear);
     statics->s_HandlerListPool = reinterpret_cast<decltype(statics->s_HandlerListPool)>(pool);
@@ -162,7 +182,9 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecutePointerEnter)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecutePointerEnter);
     (void)method;
     void* record = DispatchValidated(eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData));
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IPointerEnterHandler::OnPointerEnter(KorvaEngine.EventSystems.PointerEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.IPointerEnterHandler::OnPointerEnter(KorvaEngine.EventSystems.PointerEventData)),
+        record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_pointerEnterHandler)
@@ -178,7 +200,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecutePointerExit)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecutePointerExit);
     (void)method;
     void* record = DispatchValidated(eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData));
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IPointerExitHandler::OnPointerExit(KorvaEngine.EventSystems.PointerEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.IPointerExitHandler::OnPointerExit(KorvaEngine.EventSystems.PointerEventData)), record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_pointerExitHandler)
@@ -194,7 +217,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecutePointerDown)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecutePointerDown);
     (void)method;
     void* record = DispatchValidated(eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData));
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IPointerDownHandler::OnPointerDown(KorvaEngine.EventSystems.PointerEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.IPointerDownHandler::OnPointerDown(KorvaEngine.EventSystems.PointerEventData)), record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_pointerDownHandler)
@@ -210,7 +234,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecutePointerUp)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecutePointerUp);
     (void)method;
     void* record = DispatchValidated(eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData));
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IPointerUpHandler::OnPointerUp(KorvaEngine.EventSystems.PointerEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.IPointerUpHandler::OnPointerUp(KorvaEngine.EventSystems.PointerEventData)), record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_pointerUpHandler)
@@ -226,7 +251,9 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecutePointerClick)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecutePointerClick);
     (void)method;
     void* record = DispatchValidated(eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData));
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IPointerClickHandler::OnPointerClick(KorvaEngine.EventSystems.PointerEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.IPointerClickHandler::OnPointerClick(KorvaEngine.EventSystems.PointerEventData)),
+        record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_pointerClickHandler)
@@ -242,7 +269,10 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteInitializePotentialDrag)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteInitializePotentialDrag);
     (void)method;
     void* record = DispatchValidated(eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData));
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IInitializePotentialDragHandler::OnInitializePotentialDrag(KorvaEngine.EventSystems.PointerEventData)), record);
+    korva_api::CallVirtual<void>(handler,
+                                 TV_METHOD(KorvaEngine.EventSystems.IInitializePotentialDragHandler::OnInitializePotentialDrag(
+                                     KorvaEngine.EventSystems.PointerEventData)),
+                                 record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_initializePotentialDragHandler)
@@ -258,7 +288,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteBeginDrag)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteBeginDrag);
     (void)method;
     void* record = DispatchValidated(eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData));
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IBeginDragHandler::OnBeginDrag(KorvaEngine.EventSystems.PointerEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.IBeginDragHandler::OnBeginDrag(KorvaEngine.EventSystems.PointerEventData)), record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_beginDragHandler)
@@ -274,7 +305,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteDrag)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteDrag);
     (void)method;
     void* record = DispatchValidated(eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData));
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IDragHandler::OnDrag(KorvaEngine.EventSystems.PointerEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.IDragHandler::OnDrag(KorvaEngine.EventSystems.PointerEventData)), record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_dragHandler)
@@ -290,7 +322,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteEndDrag)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteEndDrag);
     (void)method;
     void* record = DispatchValidated(eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData));
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IEndDragHandler::OnEndDrag(KorvaEngine.EventSystems.PointerEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.IEndDragHandler::OnEndDrag(KorvaEngine.EventSystems.PointerEventData)), record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_endDragHandler)
@@ -306,7 +339,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteDrop)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteDrop);
     (void)method;
     void* record = DispatchValidated(eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData));
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IDropHandler::OnDrop(KorvaEngine.EventSystems.PointerEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.IDropHandler::OnDrop(KorvaEngine.EventSystems.PointerEventData)), record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_dropHandler)
@@ -322,7 +356,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteScroll)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteScroll);
     (void)method;
     void* record = DispatchValidated(eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData));
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IScrollHandler::OnScroll(KorvaEngine.EventSystems.PointerEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.IScrollHandler::OnScroll(KorvaEngine.EventSystems.PointerEventData)), record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_scrollHandler)
@@ -338,7 +373,9 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteUpdateSelected)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteUpdateSelected);
     (void)method;
     void* record = eventData;
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IUpdateSelectedHandler::OnUpdateSelected(KorvaEngine.EventSystems.BaseEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.IUpdateSelectedHandler::OnUpdateSelected(KorvaEngine.EventSystems.BaseEventData)),
+        record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_updateSelectedHandler)
@@ -354,7 +391,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteSelect)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteSelect);
     (void)method;
     void* record = eventData;
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.ISelectHandler::OnSelect(KorvaEngine.EventSystems.BaseEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.ISelectHandler::OnSelect(KorvaEngine.EventSystems.BaseEventData)), record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_selectHandler)
@@ -370,7 +408,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteDeselect)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteDeselect);
     (void)method;
     void* record = eventData;
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IDeselectHandler::OnDeselect(KorvaEngine.EventSystems.BaseEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.IDeselectHandler::OnDeselect(KorvaEngine.EventSystems.BaseEventData)), record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_deselectHandler)
@@ -386,7 +425,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteMove)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteMove);
     (void)method;
     void* record = DispatchValidated(eventData, TV_CLASS(KorvaEngine.EventSystems.AxisEventData));
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IMoveHandler::OnMove(KorvaEngine.EventSystems.AxisEventData)), record);
+    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.IMoveHandler::OnMove(KorvaEngine.EventSystems.AxisEventData)),
+                                 record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_moveHandler)
@@ -402,7 +442,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteSubmit)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteSubmit);
     (void)method;
     void* record = eventData;
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.ISubmitHandler::OnSubmit(KorvaEngine.EventSystems.BaseEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.ISubmitHandler::OnSubmit(KorvaEngine.EventSystems.BaseEventData)), record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_submitHandler)
@@ -418,7 +459,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteCancel)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteCancel);
     (void)method;
     void* record = eventData;
-    korva_api::CallVirtual<void>(handler, TV_METHOD(KorvaEngine.EventSystems.ICancelHandler::OnCancel(KorvaEngine.EventSystems.BaseEventData)), record);
+    korva_api::CallVirtual<void>(
+        handler, TV_METHOD(KorvaEngine.EventSystems.ICancelHandler::OnCancel(KorvaEngine.EventSystems.BaseEventData)), record);
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_get_cancelHandler)
@@ -476,13 +518,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerEnterHandler
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerEnterHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler),
+        TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -491,16 +537,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerEnterHandl
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerEnterHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -511,20 +564,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler)->name +
+                                        " expected " + handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -532,7 +592,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -541,7 +602,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -551,20 +613,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerEnterHan
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerEnterHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerEnterHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerEnterHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -578,8 +646,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerEnterHand
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerEnterHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerEnterHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerEnterHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerEnterHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -602,13 +673,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerExitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerExitHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler),
+        TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -617,16 +692,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerExitHandle
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerExitHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -637,20 +719,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler)->name + " expected " +
+                                        handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -658,7 +747,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -667,7 +757,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -677,20 +768,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerExitHand
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerExitHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerExitHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerExitHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -704,8 +801,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerExitHandl
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerExitHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerExitHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerExitHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerExitHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -728,13 +828,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerDownHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerDownHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler),
+        TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -743,16 +847,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerDownHandle
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerDownHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -763,20 +874,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerDownHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerDownHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler)->name + " expected " +
+                                        handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -784,7 +902,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerDownHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -793,7 +912,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerDownHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -803,20 +923,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerDownHand
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerDownHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerDownHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerDownHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerDownHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerDownHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -830,8 +956,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerDownHandl
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerDownHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerDownHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerDownHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerDownHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -854,13 +983,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerUpHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerUpHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -869,16 +1002,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerUpHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerUpHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -889,20 +1029,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler)->name + " expected " +
+                                        handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -910,7 +1057,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -919,7 +1067,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -929,20 +1078,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerUpHandle
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerUpHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerUpHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerUpHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -956,8 +1111,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerUpHandler
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerUpHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerUpHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerUpHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerUpHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -980,13 +1138,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerClickHandler
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerClickHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler),
+        TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -995,16 +1157,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerClickHandl
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerClickHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -1015,20 +1184,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler)->name +
+                                        " expected " + handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -1036,7 +1212,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -1045,7 +1222,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -1055,20 +1233,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerClickHan
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerClickHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerClickHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerClickHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -1082,8 +1266,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerClickHand
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerClickHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerClickHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerClickHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerClickHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -1106,13 +1293,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IInitializePotential
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IInitializePotentialDragHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
+        TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -1121,16 +1312,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IInitializePotenti
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IInitializePotentialDragHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -1141,20 +1339,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragH
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler)->name +
+                                        " expected " + handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -1162,7 +1367,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragH
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>),
+                               "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -1171,7 +1377,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragH
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -1181,20 +1388,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IInitializePoten
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IInitializePotentialDragHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IInitializePotentialDragHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IInitializePotentialDragHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -1208,8 +1421,12 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IInitializePotent
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IInitializePotentialDragHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IInitializePotentialDragHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IInitializePotentialDragHandler(
+                go,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IInitializePotentialDragHandler>(
+                    KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -1232,13 +1449,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IBeginDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IBeginDragHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -1247,16 +1468,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IBeginDragHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IBeginDragHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -1267,20 +1495,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler)->name + " expected " +
+                                        handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -1288,7 +1523,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -1297,7 +1533,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -1307,20 +1544,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IBeginDragHandle
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IBeginDragHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IBeginDragHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IBeginDragHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -1334,8 +1577,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IBeginDragHandler
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IBeginDragHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IBeginDragHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IBeginDragHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IBeginDragHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -1358,13 +1604,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDragHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDragHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDragHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -1373,16 +1623,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDragHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDragHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IDragHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IDragHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -1393,20 +1650,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IDragHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IDragHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IDragHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IDragHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IDragHandler)->name + " expected " +
+                                        handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -1414,7 +1678,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -1423,7 +1688,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -1433,20 +1699,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDragHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IDragHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IDragHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -1460,8 +1732,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDragHandler)
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDragHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IDragHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDragHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IDragHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -1484,13 +1759,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IEndDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IEndDragHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -1499,16 +1778,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IEndDragHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IEndDragHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -1519,20 +1805,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler)->name + " expected " +
+                                        handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -1540,7 +1833,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -1549,7 +1843,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -1559,20 +1854,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IEndDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IEndDragHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IEndDragHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IEndDragHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -1586,8 +1887,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IEndDragHandler)
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IEndDragHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IEndDragHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IEndDragHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IEndDragHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -1610,13 +1914,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDropHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDropHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDropHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDropHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -1625,16 +1933,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDropHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDropHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IDropHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IDropHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -1645,20 +1960,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDropHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDropHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IDropHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IDropHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IDropHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IDropHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IDropHandler)->name + " expected " +
+                                        handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -1666,7 +1988,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDropHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -1675,7 +1998,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDropHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -1685,20 +2009,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDropHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDropHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IDropHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IDropHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IDropHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IDropHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -1712,8 +2042,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDropHandler)
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDropHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IDropHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDropHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IDropHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -1736,13 +2069,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IScrollHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IScrollHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IScrollHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IScrollHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -1751,16 +2088,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IScrollHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IScrollHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -1771,20 +2115,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IScrollHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IScrollHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IScrollHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IScrollHandler)->name + " expected " +
+                                        handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -1792,7 +2143,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IScrollHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -1801,7 +2153,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IScrollHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -1811,20 +2164,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IScrollHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IScrollHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IScrollHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IScrollHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IScrollHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IScrollHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -1838,8 +2197,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IScrollHandler)
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IScrollHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IScrollHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IScrollHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IScrollHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -1862,13 +2224,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IUpdateSelectedHandl
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IUpdateSelectedHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler),
+        TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -1877,16 +2243,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IUpdateSelectedHan
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IUpdateSelectedHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -1897,20 +2270,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler)->name +
+                                        " expected " + handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -1918,7 +2298,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>), "Invoke",
+                               2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -1927,7 +2308,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -1937,20 +2319,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IUpdateSelectedH
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IUpdateSelectedHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IUpdateSelectedHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IUpdateSelectedHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -1964,8 +2352,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IUpdateSelectedHa
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IUpdateSelectedHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IUpdateSelectedHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IUpdateSelectedHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IUpdateSelectedHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -1988,13 +2379,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ISelectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ISelectHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ISelectHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ISelectHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -2003,16 +2398,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISelectHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISelectHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -2023,20 +2425,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISelectHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISelectHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.ISelectHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.ISelectHandler)->name + " expected " +
+                                        handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -2044,7 +2453,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISelectHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -2053,7 +2463,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISelectHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -2063,20 +2474,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISelectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISelectHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_ISelectHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.ISelectHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_ISelectHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.ISelectHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -2090,8 +2507,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISelectHandler)
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISelectHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.ISelectHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISelectHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.ISelectHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -2114,13 +2534,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDeselectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDeselectHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -2129,16 +2553,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDeselectHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDeselectHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -2149,20 +2580,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler)->name + " expected " +
+                                        handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -2170,7 +2608,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -2179,7 +2618,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -2189,20 +2629,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDeselectHandler
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDeselectHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IDeselectHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IDeselectHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -2216,8 +2662,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDeselectHandler)
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDeselectHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IDeselectHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDeselectHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IDeselectHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -2240,13 +2689,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IMoveHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IMoveHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IMoveHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IMoveHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -2255,16 +2708,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IMoveHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IMoveHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -2275,20 +2735,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IMoveHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IMoveHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IMoveHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IMoveHandler)->name + " expected " +
+                                        handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -2296,7 +2763,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IMoveHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -2305,7 +2773,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IMoveHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -2315,20 +2784,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IMoveHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IMoveHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IMoveHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IMoveHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IMoveHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IMoveHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -2342,8 +2817,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IMoveHandler)
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IMoveHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IMoveHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IMoveHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IMoveHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -2366,13 +2844,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ISubmitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ISubmitHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -2381,16 +2863,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISubmitHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISubmitHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -2401,20 +2890,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler)->name + " expected " +
+                                        handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -2422,7 +2918,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -2431,7 +2928,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -2441,20 +2939,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISubmitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISubmitHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.ISubmitHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.ISubmitHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -2468,8 +2972,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISubmitHandler)
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISubmitHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.ISubmitHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISubmitHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.ISubmitHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -2492,13 +2999,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ICancelHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ICancelHandler);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ICancelHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ICancelHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -2507,16 +3018,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ICancelHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ICancelHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -2527,20 +3045,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.ICancelHandler)->name + " expected " + handler->klass->name + " received.";
+            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.ICancelHandler)->name + " expected " +
+                                        handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -2548,7 +3073,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>), "Invoke", 2,
+                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -2557,7 +3083,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -2567,20 +3094,26 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ICancelHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ICancelHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.ICancelHandler>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>))))
+        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler(
+                go, eventData, callbackFunction,
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.ICancelHandler>(
+                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -2594,8 +3127,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ICancelHandler)
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ICancelHandler(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.ICancelHandler>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ICancelHandler(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.ICancelHandler>(
+                        KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -2618,13 +3154,17 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_Object);
     (void)method;
-    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(System.Object), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    DispatchEventList(
+        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(System.Object), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
 }
 
 // The count of handlers found, the list back in its pool.
@@ -2633,16 +3173,23 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_Object)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_Object);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(go, list, TV_CLASS(System.Object), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        go, list, TV_CLASS(System.Object), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return any;
 }
 
@@ -2653,20 +3200,27 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_Object)
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_Object);
     (void)method;
     auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0, statics->s_HandlerListPool);
-    DispatchEventList(target, list, TV_CLASS(System.Object), TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+    auto* list = DispatchCall<DispatchList*>(
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
+        statics->s_HandlerListPool);
+    DispatchEventList(
+        target, list, TV_CLASS(System.Object), TV_CLASS(KorvaEngine.Behaviour),
+        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
         TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean, System.Object)),
+        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
+                                                                System.Object)),
         TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler)));
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
+            KorvaEngine.EventSystems.IEventSystemHandler)));
     for (int32_t i = 0; i < list->size; ++i)
     {
         TarvicObject* handler = DispatchItems(list)[i];
         if (!korva_api::IsInstance(handler, TV_CLASS(System.Object)))
         {
-            const std::string message = std::string("Type ") + TV_CLASS(System.Object)->name + " expected " + handler->klass->name + " received.";
+            const std::string message =
+                std::string("Type ") + TV_CLASS(System.Object)->name + " expected " + handler->klass->name + " received.";
             KorvaEngine_DebugLog_LogException_Exception(
                 reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
                 TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
@@ -2674,7 +3228,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_Object)
         }
         try
         {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<System.Object>), "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
+            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<System.Object>), "Invoke", 2, functor,
+                               static_cast<void*>(handler), static_cast<void*>(eventData));
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -2683,7 +3238,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_Object)
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
+                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
     return count > 0;
 }
 
@@ -2693,20 +3249,25 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_Object);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>)));
+    auto* chain = reinterpret_cast<DispatchList*>(
+        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
+                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
     KorvaEngine_GameObject* handled = nullptr;
     for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
     {
         auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
         if (KorvaEngine_EventSystems_ExecuteEvents_Execute_Object(go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<System.Object>(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData, KorvaEngine.EventSystems.EventFunction<System.Object>))))
+                                                                  TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<System.Object>(
+                                                                      KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+                                                                      KorvaEngine.EventSystems.EventFunction<System.Object>))))
             handled = go;
     }
-    KorvaEngine_UI_ListPool_Shared_Release(chain,
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
+    KorvaEngine_UI_ListPool_Shared_Release(
+        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
     return handled;
 }
 
@@ -2720,8 +3281,10 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_Object)
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_Object(go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<System.Object>(KorvaEngine.GameObject))))
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
+                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_Object(
+                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<System.Object>(KorvaEngine.GameObject))))
             return go;
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
@@ -2743,8 +3306,9 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventChain)
     KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     while (!DispatchIsNull(t, equality))
     {
-        System_Collections_Generic_List_Shared_Add(chain, reinterpret_cast<System_Object*>(t),
-                                                   TV_METHOD(System.Collections.Generic.List<KorvaEngine.Transform>::Add(KorvaEngine.Transform)));
+        System_Collections_Generic_List_Shared_Add(
+            chain, reinterpret_cast<System_Object*>(t),
+            TV_METHOD(System.Collections.Generic.List<KorvaEngine.Transform>::Add(KorvaEngine.Transform)));
         t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
     }
 }

@@ -75,7 +75,6 @@ TV_BODY(KorvaEngine_EventSystems_UIBehaviour_OnCanvasHierarchyChanged)
     (void)method;
 }
 
-
 // return isActiveAndEnabled;
 TV_BODY(KorvaEngine_EventSystems_UIBehaviour_IsActive)
 {
