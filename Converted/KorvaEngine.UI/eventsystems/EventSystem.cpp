@@ -211,12 +211,6 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_OnDisable)
         statics->s_Current = nullptr;
 }
 
-TV_BODY(KorvaEngine_EventSystems_BaseInputModule_DeactivateModule)
-{
-    (void)self;
-    (void)method;
-}
-
 // Raycasters ------------------------------------------------------------------------
 
 TV_BODY(KorvaEngine_EventSystems_BaseRaycaster_get_priority)
@@ -307,4 +301,247 @@ TV_BODY(KorvaEngine_EventSystems_RaycasterManager_RemoveRaycasters)
     System_Collections_Generic_List_Shared_Remove(
         list, reinterpret_cast<System_Object*>(baseRaycaster),
         TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.BaseRaycaster>::Remove(KorvaEngine.EventSystems.BaseRaycaster)));
+}
+
+// The rest of the event system ---------------------------------------------------------
+
+namespace
+{
+using ModuleList = System_Collections_Generic_List_System_Object;
+using HitList = System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult;
+
+KorvaEngine_EventSystems_BaseInputModule* ModuleAt(ModuleList* list, int32_t index)
+{
+    return reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(
+        reinterpret_cast<System_Object**>(tarvic::vm::Array::GetFirstElementAddress(list->items))[index]);
+}
+
+int32_t CompareDescending(int32_t lhs, int32_t rhs)
+{
+    return lhs > rhs ? -1 : 1;
+}
+} // namespace
+
+// s_RaycastComparer = RaycastComparer;
+TV_BODY(KorvaEngine_EventSystems_EventSystem_cctor)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_EventSystem_cctor);
+    (void)method;
+    auto* comparer = reinterpret_cast<System_Comparison_KorvaEngine_EventSystems_RaycastResult*>(
+        tarvic::vm::Object::New(TV_CLASS(System.Comparison<KorvaEngine.EventSystems.RaycastResult>)));
+    System_Comparison_KorvaEngine_EventSystems_RaycastResult_ctor(
+        comparer, nullptr,
+        reinterpret_cast<intptr_t>(TV_METHOD(KorvaEngine.EventSystems.EventSystem::RaycastComparer(KorvaEngine.EventSystems.RaycastResult,
+                                                                                                   KorvaEngine.EventSystems.RaycastResult))),
+        TV_METHOD(System.Comparison<KorvaEngine.EventSystems.RaycastResult>::.ctor(System.Object, System.IntPtr)));
+    tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_EventSystem_StaticFields>(TV_CLASS(KorvaEngine.EventSystems.EventSystem))
+        ->s_RaycastComparer = comparer;
+}
+
+// GetComponents(m_SystemInputModules); then, from the last, drop the null and inactive ones.
+TV_BODY(KorvaEngine_EventSystems_EventSystem_UpdateModules)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_EventSystem_UpdateModules);
+    (void)method;
+    auto* modules = reinterpret_cast<ModuleList*>(self->m_SystemInputModules);
+    KorvaEngine_Component_GetComponents_Type_Object(
+        reinterpret_cast<KorvaEngine_Component*>(self), korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.EventSystems.BaseInputModule)),
+        reinterpret_cast<System_Object*>(modules), TV_METHOD(KorvaEngine.Component::GetComponents(System.Type, System.Object)));
+    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
+    for (int32_t i = modules->size - 1; i >= 0; --i)
+    {
+        KorvaEngine_EventSystems_BaseInputModule* module = ModuleAt(modules, i);
+        if (EventSystemIsNull(module, equality) ||
+            !korva_api::CallVirtual<bool>(module, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
+            System_Collections_Generic_List_Shared_RemoveAt(
+                modules, i, TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.BaseInputModule>::RemoveAt(System.Int32)));
+    }
+}
+
+// raycastResults.Clear(); each active registered raycaster appends; then Sort(s_RaycastComparer).
+TV_BODY(KorvaEngine_EventSystems_EventSystem_RaycastAll)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_EventSystem_RaycastAll);
+    (void)method;
+    (void)self;
+    if (raycastResults == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Clear(
+        raycastResults, TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>::Clear()));
+    auto* raycasters = reinterpret_cast<ModuleList*>(KorvaEngine_EventSystems_RaycasterManager_GetRaycasters(
+        TV_METHOD(KorvaEngine.EventSystems.RaycasterManager::GetRaycasters())));
+    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
+    for (int32_t i = 0; i < raycasters->size; ++i)
+    {
+        auto* raycaster = reinterpret_cast<KorvaEngine_EventSystems_BaseRaycaster*>(ModuleAt(raycasters, i));
+        if (EventSystemIsNull(raycaster, equality) ||
+            !korva_api::CallVirtual<bool>(raycaster, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
+            continue;
+        korva_api::CallVirtual<void>(raycaster,
+                                     TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::Raycast(
+                                         KorvaEngine.EventSystems.PointerEventData,
+                                         System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>)),
+                                     eventData, raycastResults);
+    }
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.EventSystems.EventSystem));
+    System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Sort(
+        raycastResults,
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_EventSystem_StaticFields>(TV_CLASS(KorvaEngine.EventSystems.EventSystem))
+            ->s_RaycastComparer,
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>::Sort(
+            System.Comparison<KorvaEngine.EventSystems.RaycastResult>)));
+}
+
+TV_BODY(KorvaEngine_EventSystems_EventSystem_IsPointerOverGameObject_0)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_EventSystem_IsPointerOverGameObject_0);
+    (void)method;
+    return KorvaEngine_EventSystems_EventSystem_IsPointerOverGameObject_Int32(
+        self, -1, TV_METHOD(KorvaEngine.EventSystems.EventSystem::IsPointerOverGameObject(System.Int32)));
+}
+
+TV_BODY(KorvaEngine_EventSystems_EventSystem_IsPointerOverGameObject_Int32)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_EventSystem_IsPointerOverGameObject_Int32);
+    (void)method;
+    if (EventSystemIsNull(self->m_CurrentInputModule, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
+        return false;
+    return korva_api::CallVirtual<bool>(self->m_CurrentInputModule,
+                                        TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::IsPointerOverGameObject(System.Int32)), pointerId);
+}
+
+// Only the current system, unpaused: tick every module, choose one (a change
+// skips this frame's processing), fall back to the first supported one, process.
+TV_BODY(KorvaEngine_EventSystems_EventSystem_Update)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_EventSystem_Update);
+    (void)method;
+    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
+    auto* statics =
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_EventSystem_StaticFields>(TV_CLASS(KorvaEngine.EventSystems.EventSystem));
+    if (!KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(statics->s_Current), reinterpret_cast<KorvaEngine_Object*>(self),
+                                        equality) ||
+        self->m_Paused)
+        return;
+    auto* modules = reinterpret_cast<ModuleList*>(self->m_SystemInputModules);
+    for (int32_t i = 0; i < modules->size; ++i)
+    {
+        KorvaEngine_EventSystems_BaseInputModule* module = ModuleAt(modules, i);
+        if (!EventSystemIsNull(module, equality))
+            korva_api::CallVirtual<void>(module, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::UpdateModule()));
+    }
+    bool changedModule = false;
+    for (int32_t i = 0; i < modules->size; ++i)
+    {
+        KorvaEngine_EventSystems_BaseInputModule* module = ModuleAt(modules, i);
+        if (EventSystemIsNull(module, equality))
+            continue;
+        if (korva_api::CallVirtual<bool>(module, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::IsModuleSupported())) &&
+            korva_api::CallVirtual<bool>(module, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::ShouldActivateModule())))
+        {
+            if (!KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(self->m_CurrentInputModule),
+                                                reinterpret_cast<KorvaEngine_Object*>(module), equality))
+            {
+                KorvaEngine_EventSystems_EventSystem_ChangeEventModule(
+                    self, module, TV_METHOD(KorvaEngine.EventSystems.EventSystem::ChangeEventModule(KorvaEngine.EventSystems.BaseInputModule)));
+                changedModule = true;
+            }
+            break;
+        }
+    }
+    if (EventSystemIsNull(self->m_CurrentInputModule, equality))
+    {
+        for (int32_t i = 0; i < modules->size; ++i)
+        {
+            KorvaEngine_EventSystems_BaseInputModule* module = ModuleAt(modules, i);
+            if (!EventSystemIsNull(module, equality) &&
+                korva_api::CallVirtual<bool>(module, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::IsModuleSupported())))
+            {
+                KorvaEngine_EventSystems_EventSystem_ChangeEventModule(
+                    self, module, TV_METHOD(KorvaEngine.EventSystems.EventSystem::ChangeEventModule(KorvaEngine.EventSystems.BaseInputModule)));
+                changedModule = true;
+                break;
+            }
+        }
+    }
+    if (!changedModule && !EventSystemIsNull(self->m_CurrentInputModule, equality))
+        korva_api::CallVirtual<void>(self->m_CurrentInputModule, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::Process()));
+}
+
+TV_BODY(KorvaEngine_EventSystems_EventSystem_ChangeEventModule)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_EventSystem_ChangeEventModule);
+    (void)method;
+    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
+    if (KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(self->m_CurrentInputModule),
+                                       reinterpret_cast<KorvaEngine_Object*>(module), equality))
+        return;
+    if (!EventSystemIsNull(self->m_CurrentInputModule, equality))
+        korva_api::CallVirtual<void>(self->m_CurrentInputModule, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::DeactivateModule()));
+    if (!EventSystemIsNull(module, equality))
+        korva_api::CallVirtual<void>(module, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::ActivateModule()));
+    self->m_CurrentInputModule = module;
+}
+
+// Only the desktop families (1, 2, 3) pause on a focus loss.
+TV_BODY(KorvaEngine_EventSystems_EventSystem_OnApplicationFocus)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_EventSystem_OnApplicationFocus);
+    (void)method;
+    const int32_t family = KorvaEngine_SystemInfo_get_operatingSystemFamily(TV_METHOD(KorvaEngine.SystemInfo::get_operatingSystemFamily()));
+    if (family == 1 || family == 2 || family == 3)
+        self->m_Paused = !hasFocus;
+}
+
+// Camera depth (different raycasters), sort-order and render-order
+// priorities, the sorting layers' order values, sorting order, depth,
+// distance (nearer first), index.
+TV_BODY(KorvaEngine_EventSystems_EventSystem_RaycastComparer)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_EventSystem_RaycastComparer);
+    (void)method;
+    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
+    if (!KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(lhs.module), reinterpret_cast<KorvaEngine_Object*>(rhs.module),
+                                        equality))
+    {
+        const TarvicMethodInfo* getCamera = TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_eventCamera());
+        auto* lhsCamera = lhs.module != nullptr ? korva_api::CallVirtual<KorvaEngine_Camera*>(lhs.module, getCamera) : nullptr;
+        auto* rhsCamera = rhs.module != nullptr ? korva_api::CallVirtual<KorvaEngine_Camera*>(rhs.module, getCamera) : nullptr;
+        if (!EventSystemIsNull(lhsCamera, equality) && !EventSystemIsNull(rhsCamera, equality))
+        {
+            const float lhsDepth = KorvaEngine_Camera_get_depth(lhsCamera, TV_METHOD(KorvaEngine.Camera::get_depth()));
+            const float rhsDepth = KorvaEngine_Camera_get_depth(rhsCamera, TV_METHOD(KorvaEngine.Camera::get_depth()));
+            if (lhsDepth != rhsDepth)
+                return lhsDepth > rhsDepth ? -1 : 1;
+        }
+        const TarvicMethodInfo* sortOrder = TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_sortOrderPriority());
+        const TarvicMethodInfo* renderOrder = TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_renderOrderPriority());
+        if (lhs.module == nullptr || rhs.module == nullptr)
+            tarvic::vm::Exception::RaiseNullReferenceException();
+        const int32_t lhsSort = korva_api::CallVirtual<int32_t>(lhs.module, sortOrder);
+        const int32_t rhsSort = korva_api::CallVirtual<int32_t>(rhs.module, sortOrder);
+        if (lhsSort != rhsSort)
+            return CompareDescending(lhsSort, rhsSort);
+        const int32_t lhsRender = korva_api::CallVirtual<int32_t>(lhs.module, renderOrder);
+        const int32_t rhsRender = korva_api::CallVirtual<int32_t>(rhs.module, renderOrder);
+        if (lhsRender != rhsRender)
+            return CompareDescending(lhsRender, rhsRender);
+    }
+    if (lhs.sortingLayer != rhs.sortingLayer)
+    {
+        const TarvicMethodInfo* layerValue = TV_METHOD(KorvaEngine.SortingLayer::GetLayerValueFromID(System.Int32));
+        const int32_t lhsLayer = KorvaEngine_SortingLayer_GetLayerValueFromID(lhs.sortingLayer, layerValue);
+        const int32_t rhsLayer = KorvaEngine_SortingLayer_GetLayerValueFromID(rhs.sortingLayer, layerValue);
+        if (lhsLayer != rhsLayer)
+            return CompareDescending(lhsLayer, rhsLayer);
+    }
+    if (lhs.sortingOrder != rhs.sortingOrder)
+        return CompareDescending(lhs.sortingOrder, rhs.sortingOrder);
+    if (lhs.depth != rhs.depth)
+        return CompareDescending(lhs.depth, rhs.depth);
+    if (lhs.distance != rhs.distance)
+        return lhs.distance < rhs.distance ? -1 : 1;
+    if (lhs.index != rhs.index)
+        return lhs.index < rhs.index ? -1 : 1;
+    return 0;
 }
