@@ -340,3 +340,208 @@ TV_BODY(UIFixtures_ReselectProbe_OnSelect)
         TV_METHOD(
             KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData)));
 }
+
+// ScriptedInput ------------------------------------------------------------------------
+
+TV_BODY(UIFixtures_ScriptedInput_ctor)
+{
+    TV_METHOD_INIT(UIFixtures_ScriptedInput_ctor);
+    (void)method;
+    KorvaEngine_EventSystems_BaseInput_ctor(reinterpret_cast<KorvaEngine_EventSystems_BaseInput*>(self),
+                                            TV_METHOD(KorvaEngine.EventSystems.BaseInput::.ctor()));
+}
+
+TV_BODY(UIFixtures_ScriptedInput_get_mousePresent)
+{
+    (void)method;
+    return self->hasMouse;
+}
+
+TV_BODY(UIFixtures_ScriptedInput_get_mousePosition)
+{
+    (void)method;
+    return self->mouse;
+}
+
+TV_BODY(UIFixtures_ScriptedInput_get_mouseScrollDelta)
+{
+    (void)method;
+    return self->scroll;
+}
+
+TV_BODY(UIFixtures_ScriptedInput_get_touchSupported)
+{
+    (void)method;
+    return self->hasTouch;
+}
+
+TV_BODY(UIFixtures_ScriptedInput_get_touchCount)
+{
+    (void)method;
+    return self->touches != nullptr ? int32_t(tarvic::vm::Array::GetLength(self->touches)) : 0;
+}
+
+TV_BODY(UIFixtures_ScriptedInput_GetTouch)
+{
+    (void)method;
+    if (self->touches == nullptr || uint32_t(index) >= tarvic::vm::Array::GetLength(self->touches))
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetIndexOutOfRangeException());
+    return reinterpret_cast<KorvaEngine_Touch*>(tarvic::vm::Array::GetFirstElementAddress(self->touches))[index];
+}
+
+TV_BODY(UIFixtures_ScriptedInput_GetMouseButtonDown)
+{
+    (void)method;
+    return (self->downMask >> button & 1) != 0;
+}
+
+TV_BODY(UIFixtures_ScriptedInput_GetMouseButtonUp)
+{
+    (void)method;
+    return (self->upMask >> button & 1) != 0;
+}
+
+TV_BODY(UIFixtures_ScriptedInput_GetMouseButton)
+{
+    (void)method;
+    return (self->heldMask >> button & 1) != 0;
+}
+
+TV_BODY(UIFixtures_ScriptedInput_GetAxisRaw)
+{
+    TV_METHOD_INIT(UIFixtures_ScriptedInput_GetAxisRaw);
+    (void)method;
+    const TarvicMethodInfo* equality = TV_METHOD(System.String::op_Equality(System.String, System.String));
+    if (System_String_op_Equality(axisName, TV_STR("Horizontal"), equality))
+        return self->horizontal;
+    if (System_String_op_Equality(axisName, TV_STR("Vertical"), equality))
+        return self->vertical;
+    return 0.0f;
+}
+
+TV_BODY(UIFixtures_ScriptedInput_GetButtonDown)
+{
+    TV_METHOD_INIT(UIFixtures_ScriptedInput_GetButtonDown);
+    (void)method;
+    const TarvicMethodInfo* equality = TV_METHOD(System.String::op_Equality(System.String, System.String));
+    if (System_String_op_Equality(buttonName, TV_STR("Horizontal"), equality))
+        return self->horizontalDown;
+    if (System_String_op_Equality(buttonName, TV_STR("Vertical"), equality))
+        return self->verticalDown;
+    if (System_String_op_Equality(buttonName, TV_STR("Submit"), equality))
+        return self->submitDown;
+    if (System_String_op_Equality(buttonName, TV_STR("Cancel"), equality))
+        return self->cancelDown;
+    return false;
+}
+
+// BoxRaycaster -------------------------------------------------------------------------
+
+TV_BODY(UIFixtures_BoxRaycaster_ctor)
+{
+    TV_METHOD_INIT(UIFixtures_BoxRaycaster_ctor);
+    (void)method;
+    auto* objects = reinterpret_cast<System_Collections_Generic_List_System_Object*>(
+        tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<KorvaEngine.GameObject>)));
+    System_Collections_Generic_List_Shared_ctor_0(objects, TV_METHOD(System.Collections.Generic.List<KorvaEngine.GameObject>::.ctor()));
+    self->objects = reinterpret_cast<decltype(self->objects)>(objects);
+    auto* boxes = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Rect*>(
+        tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<KorvaEngine.Rect>)));
+    System_Collections_Generic_List_KorvaEngine_Rect_ctor_0(boxes, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Rect>::.ctor()));
+    self->boxes = boxes;
+    auto* distances = reinterpret_cast<System_Collections_Generic_List_System_Single*>(
+        tarvic::vm::Object::New(TV_CLASS(System.Collections.Generic.List<System.Single>)));
+    System_Collections_Generic_List_System_Single_ctor_0(distances, TV_METHOD(System.Collections.Generic.List<System.Single>::.ctor()));
+    self->distances = distances;
+    KorvaEngine_EventSystems_UIBehaviour_ctor(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
+                                              TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::.ctor()));
+}
+
+TV_BODY(UIFixtures_BoxRaycaster_get_eventCamera)
+{
+    (void)self;
+    (void)method;
+    return nullptr;
+}
+
+TV_BODY(UIFixtures_BoxRaycaster_Add)
+{
+    TV_METHOD_INIT(UIFixtures_BoxRaycaster_Add);
+    (void)method;
+    System_Collections_Generic_List_Shared_Add(
+        reinterpret_cast<System_Collections_Generic_List_System_Object*>(self->objects), reinterpret_cast<System_Object*>(target),
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.GameObject>::Add(KorvaEngine.GameObject)));
+    System_Collections_Generic_List_KorvaEngine_Rect_Add(
+        self->boxes, box, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Rect>::Add(KorvaEngine.Rect)));
+    System_Collections_Generic_List_System_Single_Add(self->distances, distance,
+                                                      TV_METHOD(System.Collections.Generic.List<System.Single>::Add(System.Single)));
+}
+
+TV_BODY(UIFixtures_BoxRaycaster_Raycast)
+{
+    TV_METHOD_INIT(UIFixtures_BoxRaycaster_Raycast);
+    (void)method;
+    const KorvaEngine_Vector2 position = eventData->position_k_BackingField;
+    auto* objects = reinterpret_cast<System_Collections_Generic_List_System_Object*>(self->objects);
+    for (int32_t i = 0; i < objects->size; ++i)
+    {
+        const KorvaEngine_Rect box = reinterpret_cast<KorvaEngine_Rect*>(tarvic::vm::Array::GetFirstElementAddress(self->boxes->items))[i];
+        if (position.x < box.m_XMin || position.y < box.m_YMin || position.x >= box.m_XMin + box.m_Width ||
+            position.y >= box.m_YMin + box.m_Height)
+            continue;
+        KorvaEngine_EventSystems_RaycastResult result{};
+        result.m_GameObject = reinterpret_cast<KorvaEngine_GameObject*>(
+            reinterpret_cast<System_Object**>(tarvic::vm::Array::GetFirstElementAddress(objects->items))[i]);
+        result.module = reinterpret_cast<KorvaEngine_EventSystems_BaseRaycaster*>(self);
+        result.distance = reinterpret_cast<float*>(tarvic::vm::Array::GetFirstElementAddress(self->distances->items))[i];
+        result.screenPosition = position;
+        result.index = float(resultAppendList->size);
+        System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Add(
+            resultAppendList, result,
+            TV_METHOD(
+                System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>::Add(KorvaEngine.EventSystems.RaycastResult)));
+    }
+}
+
+// QuietModule --------------------------------------------------------------------------
+
+TV_BODY(UIFixtures_QuietModule_ctor)
+{
+    TV_METHOD_INIT(UIFixtures_QuietModule_ctor);
+    (void)method;
+    KorvaEngine_EventSystems_BaseInputModule_ctor(reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self),
+                                                  TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::.ctor()));
+}
+
+TV_BODY(UIFixtures_QuietModule_Process)
+{
+    TV_METHOD_INIT(UIFixtures_QuietModule_Process);
+    (void)method;
+    UIFixtures_EventLog_Write(
+        System_String_Concat_String_String(TV_STR("Process "), self->label, TV_METHOD(System.String::Concat(System.String, System.String))),
+        TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+TV_BODY(UIFixtures_QuietModule_ShouldActivateModule)
+{
+    (void)method;
+    return self->wants;
+}
+
+TV_BODY(UIFixtures_QuietModule_ActivateModule)
+{
+    TV_METHOD_INIT(UIFixtures_QuietModule_ActivateModule);
+    (void)method;
+    UIFixtures_EventLog_Write(System_String_Concat_String_String(TV_STR("Activate "), self->label,
+                                                                 TV_METHOD(System.String::Concat(System.String, System.String))),
+                              TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+TV_BODY(UIFixtures_QuietModule_DeactivateModule)
+{
+    TV_METHOD_INIT(UIFixtures_QuietModule_DeactivateModule);
+    (void)method;
+    UIFixtures_EventLog_Write(System_String_Concat_String_String(TV_STR("Deactivate "), self->label,
+                                                                 TV_METHOD(System.String::Concat(System.String, System.String))),
+                              TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Transform/Transform.h"
+#include "Converted/KorvaEngine/ApiSupport.h"
+#include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Image.h"
@@ -502,5 +505,264 @@ TEST_F(UIEvents, OnlyTheFirstEnabledEventSystemIsCurrent)
     EXPECT_NE(nullptr, KorvaEngine_EventSystems_EventSystem_get_current(nullptr));
     EXPECT_NE(firstSystem, KorvaEngine_EventSystems_EventSystem_get_current(nullptr));
     secondNative->SetEnabled(false);
+}
+// ---- Input modules over scripted input ------------------------------------------------
+
+struct TouchAt
+{
+    int32_t finger;
+    float x;
+    float y;
+    int32_t phase; // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+    int32_t type = 0;
+};
+
+// An event system with a standalone module reading scripted input and a box
+// raycaster; frames run the system's Update.
+class UIModules : public UIEvents
+{
+protected:
+    void SetUp() override
+    {
+        UIEvents::SetUp();
+        KorvaEngine_EventSystems_EventSystem_set_current(nullptr, nullptr);
+        GameObject& holder = NewGameObject("EventSystem");
+        system = AddScript<KorvaEngine_EventSystems_EventSystem>(holder, EventSystemsClass("EventSystem"), &systemNative);
+        input = AddScript<UIFixtures_ScriptedInput>(holder, ProbeClass("ScriptedInput"));
+        module = AddScript<KorvaEngine_EventSystems_StandaloneInputModule>(holder, EventSystemsClass("StandaloneInputModule"));
+        reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module)->m_DefaultInput =
+            reinterpret_cast<KorvaEngine_EventSystems_BaseInput*>(input);
+        input->hasTouch = true;
+        GameObject& raycasterObject = NewGameObject("Raycaster");
+        raycaster = AddScript<UIFixtures_BoxRaycaster>(raycasterObject, ProbeClass("BoxRaycaster"), &raycasterNative);
+        TakeEvents();
+    }
+
+    void TearDown() override
+    {
+        raycasterNative->SetEnabled(false);
+        systemNative->SetEnabled(false);
+        UIEvents::TearDown();
+    }
+
+    void Box(GameObject& target, float x, float y, float width, float height, float distance = 1.0f)
+    {
+        UIFixtures_BoxRaycaster_Add(raycaster, WrapperOf(target), KorvaEngine_Rect{x, y, width, height}, distance, nullptr);
+    }
+
+    void Touches(std::initializer_list<TouchAt> touches)
+    {
+        TarvicArray* array =
+            tarvic::vm::Array::New(reinterpret_cast<TarvicClass*>(behaviour_testing::EngineClass("Touch")), int32_t(touches.size()));
+        auto* items = reinterpret_cast<KorvaEngine_Touch*>(tarvic::vm::Array::GetFirstElementAddress(array));
+        for (const TouchAt& touch : touches)
+        {
+            KorvaEngine_Touch& item = *items++;
+            item.m_FingerId = touch.finger;
+            item.m_Position = KorvaEngine_Vector2{touch.x, touch.y};
+            item.m_Phase = touch.phase;
+            item.m_Type = touch.type;
+        }
+        input->touches = array;
+    }
+
+    // One frame of the event system with these touches; the events it sent.
+    std::string Frame(std::initializer_list<TouchAt> touches)
+    {
+        Touches(touches);
+        KorvaEngine_EventSystems_EventSystem_Update(system, nullptr);
+        return TakeEvents();
+    }
+
+    KorvaEngine_EventSystems_EventSystem* system = nullptr;
+    MonoBehaviour* systemNative = nullptr;
+    UIFixtures_ScriptedInput* input = nullptr;
+    KorvaEngine_EventSystems_StandaloneInputModule* module = nullptr;
+    UIFixtures_BoxRaycaster* raycaster = nullptr;
+    MonoBehaviour* raycasterNative = nullptr;
+};
+
+TEST_F(UIModules, ATapOnABoxGivesEnterDownUpClickAndExitOnce)
+{
+    GameObject& box = NewGameObject("Box");
+    AddProbe(box);
+    Box(box, 0, 0, 100, 100);
+    EXPECT_EQ("", Frame({})) << "the frame of the module change processes nothing";
+    EXPECT_EQ(reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module),
+              KorvaEngine_EventSystems_EventSystem_get_currentInputModule(system, nullptr));
+    EXPECT_EQ("OnPointerEnter Box \nOnPointerDown Box \nOnInitializePotentialDrag Box \n", Frame({{3, 50, 50, 0}}));
+    EXPECT_EQ("", Frame({{3, 50, 50, 2}}));
+    EXPECT_EQ("OnPointerUp Box \nOnPointerClick Box \nOnPointerExit Box \n", Frame({{3, 50, 50, 3}}));
+    EXPECT_EQ("", Frame({}));
+    // An indirect touch gives no events.
+    EXPECT_EQ("", Frame({{4, 50, 50, 0, 1}}));
+    EXPECT_EQ("", Frame({{4, 50, 50, 3, 1}}));
+    EXPECT_TRUE(s_Log.empty());
+    EXPECT_TRUE(s_UIExceptions.empty());
+}
+
+TEST_F(UIModules, ADragBeginsAtTheThresholdAndDropsOnTheTargetWithoutAClick)
+{
+    GameObject& box = NewGameObject("Box");
+    GameObject& target = NewGameObject("Target");
+    AddProbe(box);
+    AddProbe(target);
+    Box(box, 0, 0, 100, 100);
+    Box(target, 200, 0, 100, 100);
+    Frame({});
+    EXPECT_EQ("OnPointerEnter Box \nOnPointerDown Box \nOnInitializePotentialDrag Box \n", Frame({{0, 10, 10, 0}}));
+    EXPECT_EQ("", Frame({{0, 14, 10, 1}})) << "4 pixels from the press";
+    EXPECT_EQ("OnBeginDrag Box \nOnDrag Box \n", Frame({{0, 15, 10, 1}})) << "5 pixels";
+    EXPECT_EQ("", Frame({{0, 15, 10, 2}})) << "no drag in a frame without movement";
+    EXPECT_EQ("OnPointerExit Box \nOnPointerEnter Target \nOnDrag Box \n", Frame({{0, 250, 10, 1}}));
+    EXPECT_EQ("OnPointerUp Box \nOnDrop Target \nOnEndDrag Box \nOnPointerExit Target \n", Frame({{0, 250, 10, 3}}));
+}
+
+TEST_F(UIModules, MovingFromChildToSiblingLeavesTheCommonParentAlone)
+{
+    GameObject& parent = NewGameObject("Parent");
+    GameObject& child = NewGameObject("Child", &parent);
+    GameObject& sibling = NewGameObject("Sibling", &parent);
+    AddProbe(parent);
+    AddProbe(child);
+    AddProbe(sibling);
+    Box(child, 0, 0, 100, 100);
+    Box(sibling, 100, 0, 100, 100);
+    Frame({});
+    EXPECT_EQ("OnPointerEnter Child \nOnPointerEnter Parent \nOnPointerDown Child \nOnInitializePotentialDrag Child \n",
+              Frame({{1, 50, 50, 0}}));
+    EXPECT_EQ("OnPointerExit Child \nOnPointerEnter Sibling \nOnBeginDrag Child \nOnDrag Child \n", Frame({{1, 150, 50, 1}}));
+    // Moving to nothing exits everything hovered, in hovered order (the
+    // sibling joined after the parent).
+    EXPECT_EQ("OnPointerExit Parent \nOnPointerExit Sibling \nOnDrag Child \n", Frame({{1, 500, 50, 1}}));
+}
+
+TEST_F(UIModules, ATapOnEmptySpaceDeselectsAndTheModuleAndSystemAreCurrent)
+{
+    GameObject& box = NewGameObject("Box");
+    AddProbe(box);
+    Box(box, 0, 0, 100, 100);
+    Frame({});
+    KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject(system, WrapperOf(box), nullptr);
+    EXPECT_EQ("OnSelect Box \n", TakeEvents());
+    EXPECT_EQ("OnUpdateSelected Box \nOnDeselect Box \n", Frame({{2, 500, 500, 0}}));
+    EXPECT_EQ(nullptr, KorvaEngine_EventSystems_EventSystem_get_currentSelectedGameObject(system, nullptr));
+    EXPECT_EQ(system, KorvaEngine_EventSystems_EventSystem_get_current(nullptr));
+}
+
+TEST_F(UIModules, PointerQueriesCreateNoRecordAndAreFalseWithoutAModule)
+{
+    EXPECT_FALSE(KorvaEngine_EventSystems_EventSystem_IsPointerOverGameObject_0(system, nullptr)) << "no module is current yet";
+    Frame({});
+    auto* pointerModule = reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule*>(module);
+    EXPECT_FALSE(KorvaEngine_EventSystems_EventSystem_IsPointerOverGameObject_Int32(system, 42, nullptr));
+    EXPECT_EQ(nullptr, KorvaEngine_EventSystems_PointerInputModule_GetLastPointerEventData(pointerModule, 42, nullptr));
+}
+
+TEST_F(UIModules, ASupportedModuleThatNeverAsksBecomesCurrentByTheFallback)
+{
+    // The standalone module off: the quiet one is the only module.
+    GameObject& holder = NewGameObject("Quiet");
+    MonoBehaviour* otherSystem = nullptr;
+    auto* quietSystem = AddScript<KorvaEngine_EventSystems_EventSystem>(holder, EventSystemsClass("EventSystem"), &otherSystem);
+    auto* quiet = AddScript<UIFixtures_QuietModule>(holder, ProbeClass("QuietModule"));
+    quiet->label = module_bindings_testing::ManagedString("quiet");
+    systemNative->SetEnabled(false);
+    otherSystem->SetEnabled(false);
+    otherSystem->SetEnabled(true);
+    ASSERT_EQ(quietSystem, KorvaEngine_EventSystems_EventSystem_get_current(nullptr));
+    KorvaEngine_EventSystems_EventSystem_Update(quietSystem, nullptr);
+    EXPECT_EQ("Activate quiet\n", TakeEvents());
+    KorvaEngine_EventSystems_EventSystem_Update(quietSystem, nullptr);
+    EXPECT_EQ("Process quiet\n", TakeEvents());
+    otherSystem->SetEnabled(false);
+    EXPECT_EQ("Deactivate quiet\n", TakeEvents());
+    systemNative->SetEnabled(true);
+}
+
+TEST_F(UIModules, ForcedActivationNeedsNeitherMouseNorTouch)
+{
+    input->hasTouch = false;
+    input->hasMouse = false;
+    auto* base = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module);
+    EXPECT_FALSE(korva_api::CallVirtual<bool>(
+        base, tarvic::vm::Class::GetMethodFromName(EventSystemsClass("BaseInputModule"), "IsModuleSupported", 0)));
+    module->m_ForceModuleActive = true;
+    EXPECT_TRUE(KorvaEngine_EventSystems_StandaloneInputModule_IsModuleSupported(module, nullptr));
+    EXPECT_TRUE(KorvaEngine_EventSystems_StandaloneInputModule_ShouldActivateModule(module, nullptr));
+}
+
+TEST_F(UIModules, HitsOfEqualKeysOrderByDistanceThenIndex)
+{
+    GameObject& far = NewGameObject("Far");
+    GameObject& nearFirst = NewGameObject("NearFirst");
+    GameObject& nearSecond = NewGameObject("NearSecond");
+    Box(far, 0, 0, 10, 10, 5.0f);
+    Box(nearFirst, 0, 0, 10, 10, 2.0f);
+    Box(nearSecond, 0, 0, 10, 10, 2.0f);
+    KorvaEngine_EventSystems_PointerEventData* pointer = NewPointer();
+    pointer->position_k_BackingField = KorvaEngine_Vector2{5, 5};
+    auto* results = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult*>(
+        reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module)->m_RaycastResultCache);
+    KorvaEngine_EventSystems_EventSystem_RaycastAll(system, pointer, results, nullptr);
+    ASSERT_EQ(3, results->size);
+    auto* hits = reinterpret_cast<KorvaEngine_EventSystems_RaycastResult*>(tarvic::vm::Array::GetFirstElementAddress(results->items));
+    EXPECT_EQ(WrapperOf(nearFirst), hits[0].m_GameObject);
+    EXPECT_EQ(WrapperOf(nearSecond), hits[1].m_GameObject);
+    EXPECT_EQ(WrapperOf(far), hits[2].m_GameObject);
+    EXPECT_EQ(1.0f, hits[0].index);
+    System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Clear(results, nullptr);
+}
+
+TEST_F(UIModules, TheRegistryKeepsOneEntryPerEnabledRaycaster)
+{
+    auto* list =
+        reinterpret_cast<System_Collections_Generic_List_System_Object*>(KorvaEngine_EventSystems_RaycasterManager_GetRaycasters(nullptr));
+    const int32_t before = list->size;
+    KorvaEngine_EventSystems_RaycasterManager_AddRaycaster(reinterpret_cast<KorvaEngine_EventSystems_BaseRaycaster*>(raycaster), nullptr);
+    EXPECT_EQ(before, list->size) << "enabled twice, listed once";
+    raycasterNative->SetEnabled(false);
+    EXPECT_EQ(before - 1, list->size);
+    raycasterNative->SetEnabled(true);
+    EXPECT_EQ(before, list->size);
+}
+
+TEST_F(UIEvents, MoveDirectionsAndTheDefaultsOfTheRaycastersAndTriggers)
+{
+    const struct
+    {
+        float x;
+        float y;
+        int32_t direction;
+    } moves[] = {{0.5f, 0.5f, 1}, {0.3f, 0.3f, 4}, {-1.0f, 1.0f, 1}, {-1.0f, 0.2f, 0}, {0.9f, -0.2f, 2}, {0.0f, -0.7f, 3}};
+    for (const auto& row : moves)
+        EXPECT_EQ(row.direction, KorvaEngine_EventSystems_BaseInputModule_DetermineMoveDirection_Single_Single(row.x, row.y, nullptr))
+            << row.x << ", " << row.y;
+
+    // A 3D raycaster without a camera of its own and without a main camera.
+    GameObject& holder = NewGameObject("Physics");
+    auto* physics = AddScript<KorvaEngine_EventSystems_PhysicsRaycaster>(holder, EventSystemsClass("PhysicsRaycaster"));
+    if (KorvaEngine_Camera_get_main(nullptr) == nullptr)
+    {
+        EXPECT_EQ(16777215, KorvaEngine_EventSystems_PhysicsRaycaster_get_depth(physics, nullptr));
+        EXPECT_EQ(-1, KorvaEngine_EventSystems_PhysicsRaycaster_get_finalEventMask(physics, nullptr));
+    }
+    // The physics queries are bound once, the two all-hits ones by their exact parameters.
+    KorvaEngine_UI_ReflectionMethodsCache* cache = KorvaEngine_UI_ReflectionMethodsCache_get_Singleton(nullptr);
+    EXPECT_EQ(cache, KorvaEngine_UI_ReflectionMethodsCache_get_Singleton(nullptr));
+    EXPECT_NE(nullptr, cache->getRayIntersectionAll);
+    EXPECT_NE(nullptr, cache->raycast3DAll);
+    EXPECT_NE(nullptr, cache->raycast2D);
+
+    // A new trigger entry names pointer click; each kind's value is its table row.
+    GameObject& triggerHolder = NewGameObject("Trigger");
+    auto* trigger = AddScript<KorvaEngine_EventSystems_EventTrigger>(triggerHolder, EventSystemsClass("EventTrigger"));
+    EXPECT_EQ(nullptr, trigger->m_Delegates);
+    auto* triggers = reinterpret_cast<System_Collections_Generic_List_System_Object*>(
+        KorvaEngine_EventSystems_EventTrigger_get_triggers(trigger, nullptr));
+    ASSERT_NE(nullptr, triggers);
+    EXPECT_EQ(0, triggers->size);
+    // Without entries the trigger still handles every kind.
+    EXPECT_TRUE(Click(WrapperOf(triggerHolder), NewPointer()));
 }
 } // namespace

@@ -331,8 +331,8 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_cctor)
         tarvic::vm::Object::New(TV_CLASS(System.Comparison<KorvaEngine.EventSystems.RaycastResult>)));
     System_Comparison_KorvaEngine_EventSystems_RaycastResult_ctor(
         comparer, nullptr,
-        reinterpret_cast<intptr_t>(TV_METHOD(KorvaEngine.EventSystems.EventSystem::RaycastComparer(KorvaEngine.EventSystems.RaycastResult,
-                                                                                                   KorvaEngine.EventSystems.RaycastResult))),
+        reinterpret_cast<intptr_t>(TV_METHOD(KorvaEngine.EventSystems.EventSystem::RaycastComparer(
+            KorvaEngine.EventSystems.RaycastResult, KorvaEngine.EventSystems.RaycastResult))),
         TV_METHOD(System.Comparison<KorvaEngine.EventSystems.RaycastResult>::.ctor(System.Object, System.IntPtr)));
     tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_EventSystem_StaticFields>(TV_CLASS(KorvaEngine.EventSystems.EventSystem))
         ->s_RaycastComparer = comparer;
@@ -368,8 +368,8 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_RaycastAll)
         tarvic::vm::Exception::RaiseNullReferenceException();
     System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Clear(
         raycastResults, TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>::Clear()));
-    auto* raycasters = reinterpret_cast<ModuleList*>(KorvaEngine_EventSystems_RaycasterManager_GetRaycasters(
-        TV_METHOD(KorvaEngine.EventSystems.RaycasterManager::GetRaycasters())));
+    auto* raycasters = reinterpret_cast<ModuleList*>(
+        KorvaEngine_EventSystems_RaycasterManager_GetRaycasters(TV_METHOD(KorvaEngine.EventSystems.RaycasterManager::GetRaycasters())));
     const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
     for (int32_t i = 0; i < raycasters->size; ++i)
     {
@@ -377,11 +377,11 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_RaycastAll)
         if (EventSystemIsNull(raycaster, equality) ||
             !korva_api::CallVirtual<bool>(raycaster, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
             continue;
-        korva_api::CallVirtual<void>(raycaster,
-                                     TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::Raycast(
-                                         KorvaEngine.EventSystems.PointerEventData,
-                                         System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>)),
-                                     eventData, raycastResults);
+        korva_api::CallVirtual<void>(
+            raycaster,
+            TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::Raycast(
+                KorvaEngine.EventSystems.PointerEventData, System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>)),
+            eventData, raycastResults);
     }
     tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.EventSystems.EventSystem));
     System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Sort(
@@ -406,8 +406,8 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_IsPointerOverGameObject_Int32)
     (void)method;
     if (EventSystemIsNull(self->m_CurrentInputModule, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         return false;
-    return korva_api::CallVirtual<bool>(self->m_CurrentInputModule,
-                                        TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::IsPointerOverGameObject(System.Int32)), pointerId);
+    return korva_api::CallVirtual<bool>(
+        self->m_CurrentInputModule, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::IsPointerOverGameObject(System.Int32)), pointerId);
 }
 
 // Only the current system, unpaused: tick every module, choose one (a change
@@ -419,8 +419,8 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_Update)
     const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
     auto* statics =
         tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_EventSystem_StaticFields>(TV_CLASS(KorvaEngine.EventSystems.EventSystem));
-    if (!KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(statics->s_Current), reinterpret_cast<KorvaEngine_Object*>(self),
-                                        equality) ||
+    if (!KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(statics->s_Current),
+                                        reinterpret_cast<KorvaEngine_Object*>(self), equality) ||
         self->m_Paused)
         return;
     auto* modules = reinterpret_cast<ModuleList*>(self->m_SystemInputModules);
@@ -443,7 +443,8 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_Update)
                                                 reinterpret_cast<KorvaEngine_Object*>(module), equality))
             {
                 KorvaEngine_EventSystems_EventSystem_ChangeEventModule(
-                    self, module, TV_METHOD(KorvaEngine.EventSystems.EventSystem::ChangeEventModule(KorvaEngine.EventSystems.BaseInputModule)));
+                    self, module,
+                    TV_METHOD(KorvaEngine.EventSystems.EventSystem::ChangeEventModule(KorvaEngine.EventSystems.BaseInputModule)));
                 changedModule = true;
             }
             break;
@@ -458,7 +459,8 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_Update)
                 korva_api::CallVirtual<bool>(module, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::IsModuleSupported())))
             {
                 KorvaEngine_EventSystems_EventSystem_ChangeEventModule(
-                    self, module, TV_METHOD(KorvaEngine.EventSystems.EventSystem::ChangeEventModule(KorvaEngine.EventSystems.BaseInputModule)));
+                    self, module,
+                    TV_METHOD(KorvaEngine.EventSystems.EventSystem::ChangeEventModule(KorvaEngine.EventSystems.BaseInputModule)));
                 changedModule = true;
                 break;
             }
@@ -501,8 +503,8 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_RaycastComparer)
     TV_METHOD_INIT(KorvaEngine_EventSystems_EventSystem_RaycastComparer);
     (void)method;
     const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (!KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(lhs.module), reinterpret_cast<KorvaEngine_Object*>(rhs.module),
-                                        equality))
+    if (!KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(lhs.module),
+                                        reinterpret_cast<KorvaEngine_Object*>(rhs.module), equality))
     {
         const TarvicMethodInfo* getCamera = TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_eventCamera());
         auto* lhsCamera = lhs.module != nullptr ? korva_api::CallVirtual<KorvaEngine_Camera*>(lhs.module, getCamera) : nullptr;

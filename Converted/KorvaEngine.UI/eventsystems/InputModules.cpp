@@ -214,9 +214,9 @@ TV_BODY(KorvaEngine_EventSystems_BaseInputModule_get_input)
     if (self->m_DefaultInput != nullptr)
         return self->m_DefaultInput;
     TarvicClass* baseInput = TV_CLASS(KorvaEngine.EventSystems.BaseInput);
-    TarvicArray* inputs = KorvaEngine_Component_GetComponents_Type(reinterpret_cast<KorvaEngine_Component*>(self),
-                                                                   korva_api::TypeObjectOf(baseInput),
-                                                                   TV_METHOD(KorvaEngine.Component::GetComponents(System.Type)));
+    TarvicArray* inputs =
+        KorvaEngine_Component_GetComponents_Type(reinterpret_cast<KorvaEngine_Component*>(self), korva_api::TypeObjectOf(baseInput),
+                                                 TV_METHOD(KorvaEngine.Component::GetComponents(System.Type)));
     const uint32_t count = inputs != nullptr ? tarvic::vm::Array::GetLength(inputs) : 0;
     for (uint32_t i = 0; i < count && self->m_DefaultInput == nullptr; ++i)
     {
@@ -226,8 +226,8 @@ TV_BODY(KorvaEngine_EventSystems_BaseInputModule_get_input)
     }
     if (self->m_DefaultInput == nullptr)
     {
-        KorvaEngine_GameObject* holder =
-            KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_gameObject()));
+        KorvaEngine_GameObject* holder = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                              TV_METHOD(KorvaEngine.Component::get_gameObject()));
         if (holder == nullptr)
             tarvic::vm::Exception::RaiseNullReferenceException();
         self->m_DefaultInput = reinterpret_cast<KorvaEngine_EventSystems_BaseInput*>(KorvaEngine_GameObject_AddComponent_Type(
@@ -253,7 +253,8 @@ TV_BODY(KorvaEngine_EventSystems_BaseInputModule_OnEnable)
         TV_METHOD(KorvaEngine.Component::GetComponent(System.Type))));
     if (ModuleNull(self->m_EventSystem, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         return;
-    KorvaEngine_EventSystems_EventSystem_UpdateModules(self->m_EventSystem, TV_METHOD(KorvaEngine.EventSystems.EventSystem::UpdateModules()));
+    KorvaEngine_EventSystems_EventSystem_UpdateModules(self->m_EventSystem,
+                                                       TV_METHOD(KorvaEngine.EventSystems.EventSystem::UpdateModules()));
 }
 
 TV_BODY(KorvaEngine_EventSystems_BaseInputModule_OnDisable)
@@ -262,7 +263,8 @@ TV_BODY(KorvaEngine_EventSystems_BaseInputModule_OnDisable)
     (void)method;
     if (ModuleNull(self->m_EventSystem, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         return;
-    KorvaEngine_EventSystems_EventSystem_UpdateModules(self->m_EventSystem, TV_METHOD(KorvaEngine.EventSystems.EventSystem::UpdateModules()));
+    KorvaEngine_EventSystems_EventSystem_UpdateModules(self->m_EventSystem,
+                                                       TV_METHOD(KorvaEngine.EventSystems.EventSystem::UpdateModules()));
 }
 
 TV_BODY(KorvaEngine_EventSystems_BaseInputModule_FindFirstRaycast)
@@ -285,7 +287,8 @@ TV_BODY(KorvaEngine_EventSystems_BaseInputModule_DetermineMoveDirection_Single_S
     TV_METHOD_INIT(KorvaEngine_EventSystems_BaseInputModule_DetermineMoveDirection_Single_Single);
     (void)method;
     return KorvaEngine_EventSystems_BaseInputModule_DetermineMoveDirection_Single_Single_Single(
-        x, y, 0.6f, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::DetermineMoveDirection(System.Single, System.Single, System.Single)));
+        x, y, 0.6f,
+        TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::DetermineMoveDirection(System.Single, System.Single, System.Single)));
 }
 
 // None inside the dead zone; else the larger axis, ties going vertical.
@@ -335,11 +338,12 @@ TV_BODY(KorvaEngine_EventSystems_BaseInputModule_HandlePointerExitAndEnter)
     const TarvicMethodInfo* getTransform = TV_METHOD(KorvaEngine.GameObject::get_transform());
     const TarvicMethodInfo* getParent = TV_METHOD(KorvaEngine.Transform::get_parent());
     const TarvicMethodInfo* getGameObject = TV_METHOD(KorvaEngine.Component::get_gameObject());
-    auto* exitFunction =
-        KorvaEngine_EventSystems_ExecuteEvents_get_pointerExitHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerExitHandler()));
-    const TarvicMethodInfo* executeExit = TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerExitHandler>(
-        KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-        KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>));
+    auto* exitFunction = KorvaEngine_EventSystems_ExecuteEvents_get_pointerExitHandler(
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerExitHandler()));
+    const TarvicMethodInfo* executeExit =
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerExitHandler>(
+            KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+            KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>));
     auto* hovered = reinterpret_cast<ObjectList*>(currentPointerData->hovered);
     auto* record = reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(currentPointerData);
     if (ModuleNull(newEnterTarget, equality) || ModuleNull(currentPointerData->pointerEnter_k_BackingField, equality))
@@ -359,7 +363,8 @@ TV_BODY(KorvaEngine_EventSystems_BaseInputModule_HandlePointerExitAndEnter)
     KorvaEngine_GameObject* commonRoot = KorvaEngine_EventSystems_BaseInputModule_FindCommonRoot(
         currentPointerData->pointerEnter_k_BackingField, newEnterTarget,
         TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::FindCommonRoot(KorvaEngine.GameObject, KorvaEngine.GameObject)));
-    KorvaEngine_Transform* rootTransform = ModuleNull(commonRoot, equality) ? nullptr : KorvaEngine_GameObject_get_transform(commonRoot, getTransform);
+    KorvaEngine_Transform* rootTransform =
+        ModuleNull(commonRoot, equality) ? nullptr : KorvaEngine_GameObject_get_transform(commonRoot, getTransform);
     if (!ModuleNull(currentPointerData->pointerEnter_k_BackingField, equality))
     {
         for (KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(currentPointerData->pointerEnter_k_BackingField, getTransform);
@@ -369,16 +374,18 @@ TV_BODY(KorvaEngine_EventSystems_BaseInputModule_HandlePointerExitAndEnter)
                 break;
             KorvaEngine_GameObject* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), getGameObject);
             KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler(go, record, exitFunction, executeExit);
-            System_Collections_Generic_List_Shared_Remove(hovered, reinterpret_cast<System_Object*>(go),
-                                                          TV_METHOD(System.Collections.Generic.List<KorvaEngine.GameObject>::Remove(KorvaEngine.GameObject)));
+            System_Collections_Generic_List_Shared_Remove(
+                hovered, reinterpret_cast<System_Object*>(go),
+                TV_METHOD(System.Collections.Generic.List<KorvaEngine.GameObject>::Remove(KorvaEngine.GameObject)));
         }
     }
     currentPointerData->pointerEnter_k_BackingField = newEnterTarget;
-    auto* enterFunction =
-        KorvaEngine_EventSystems_ExecuteEvents_get_pointerEnterHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerEnterHandler()));
-    const TarvicMethodInfo* executeEnter = TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerEnterHandler>(
-        KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-        KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>));
+    auto* enterFunction = KorvaEngine_EventSystems_ExecuteEvents_get_pointerEnterHandler(
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerEnterHandler()));
+    const TarvicMethodInfo* executeEnter =
+        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerEnterHandler>(
+            KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
+            KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>));
     for (KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(newEnterTarget, getTransform); !ModuleNull(t, equality);
          t = KorvaEngine_Transform_get_parent(t, getParent))
     {
@@ -386,8 +393,9 @@ TV_BODY(KorvaEngine_EventSystems_BaseInputModule_HandlePointerExitAndEnter)
         if (ModuleSame(go, commonRoot, equality) && !ModuleNull(commonRoot, equality))
             break;
         KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler(go, record, enterFunction, executeEnter);
-        System_Collections_Generic_List_Shared_Add(hovered, reinterpret_cast<System_Object*>(go),
-                                                   TV_METHOD(System.Collections.Generic.List<KorvaEngine.GameObject>::Add(KorvaEngine.GameObject)));
+        System_Collections_Generic_List_Shared_Add(
+            hovered, reinterpret_cast<System_Object*>(go),
+            TV_METHOD(System.Collections.Generic.List<KorvaEngine.GameObject>::Add(KorvaEngine.GameObject)));
     }
 }
 
@@ -397,16 +405,17 @@ TV_BODY(KorvaEngine_EventSystems_BaseInputModule_GetAxisEventData)
     (void)method;
     if (self->m_AxisEventData == nullptr)
     {
-        auto* data =
-            reinterpret_cast<KorvaEngine_EventSystems_AxisEventData*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.EventSystems.AxisEventData)));
-        KorvaEngine_EventSystems_AxisEventData_ctor(data, self->m_EventSystem,
-                                                    TV_METHOD(KorvaEngine.EventSystems.AxisEventData::.ctor(KorvaEngine.EventSystems.EventSystem)));
+        auto* data = reinterpret_cast<KorvaEngine_EventSystems_AxisEventData*>(
+            tarvic::vm::Object::New(TV_CLASS(KorvaEngine.EventSystems.AxisEventData)));
+        KorvaEngine_EventSystems_AxisEventData_ctor(
+            data, self->m_EventSystem, TV_METHOD(KorvaEngine.EventSystems.AxisEventData::.ctor(KorvaEngine.EventSystems.EventSystem)));
         self->m_AxisEventData = data;
     }
     korva_api::CallVirtual<void>(self->m_AxisEventData, TV_METHOD(KorvaEngine.EventSystems.AbstractEventData::Reset()));
     self->m_AxisEventData->moveVector_k_BackingField = KorvaEngine_Vector2{x, y};
     self->m_AxisEventData->moveDir_k_BackingField = KorvaEngine_EventSystems_BaseInputModule_DetermineMoveDirection_Single_Single_Single(
-        x, y, moveDeadZone, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::DetermineMoveDirection(System.Single, System.Single, System.Single)));
+        x, y, moveDeadZone,
+        TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::DetermineMoveDirection(System.Single, System.Single, System.Single)));
     return self->m_AxisEventData;
 }
 
@@ -416,10 +425,10 @@ TV_BODY(KorvaEngine_EventSystems_BaseInputModule_GetBaseEventData)
     (void)method;
     if (self->m_BaseEventData == nullptr)
     {
-        auto* data =
-            reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.EventSystems.BaseEventData)));
-        KorvaEngine_EventSystems_BaseEventData_ctor(data, self->m_EventSystem,
-                                                    TV_METHOD(KorvaEngine.EventSystems.BaseEventData::.ctor(KorvaEngine.EventSystems.EventSystem)));
+        auto* data = reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(
+            tarvic::vm::Object::New(TV_CLASS(KorvaEngine.EventSystems.BaseEventData)));
+        KorvaEngine_EventSystems_BaseEventData_ctor(
+            data, self->m_EventSystem, TV_METHOD(KorvaEngine.EventSystems.BaseEventData::.ctor(KorvaEngine.EventSystems.EventSystem)));
         self->m_BaseEventData = data;
     }
     korva_api::CallVirtual<void>(self->m_BaseEventData, TV_METHOD(KorvaEngine.EventSystems.AbstractEventData::Reset()));
@@ -591,7 +600,8 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_MouseState_SetButtonState)
     (void)method;
     auto* state = KorvaEngine_EventSystems_PointerInputModule_MouseState_GetButtonState(
         self, button,
-        TV_METHOD(KorvaEngine.EventSystems.PointerInputModule + MouseState::GetButtonState(KorvaEngine.EventSystems.PointerEventData + InputButton)));
+        TV_METHOD(KorvaEngine.EventSystems.PointerInputModule +
+                  MouseState::GetButtonState(KorvaEngine.EventSystems.PointerEventData + InputButton)));
     state->m_EventData->buttonState = stateForMouseButton;
     state->m_EventData->buttonData = data;
 }
@@ -607,7 +617,8 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ctor)
     self->m_PointerData = reinterpret_cast<decltype(self->m_PointerData)>(map);
     auto* mouse = reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule_MouseState*>(
         tarvic::vm::Object::New(TV_CLASS(KorvaEngine.EventSystems.PointerInputModule + MouseState)));
-    KorvaEngine_EventSystems_PointerInputModule_MouseState_ctor(mouse, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule + MouseState::.ctor()));
+    KorvaEngine_EventSystems_PointerInputModule_MouseState_ctor(
+        mouse, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule + MouseState::.ctor()));
     self->m_MouseState = mouse;
     KorvaEngine_EventSystems_BaseInputModule_ctor(reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self),
                                                   TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::.ctor()));
@@ -624,7 +635,7 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_GetPointerData)
     if (System_Collections_Generic_Dictionary_System_Int32_Shared_TryGetValue(
             map, id, &found,
             TV_METHOD(System.Collections.Generic.Dictionary<System.Int32, KorvaEngine.EventSystems.PointerEventData>::TryGetValue(
-                System.Int32, KorvaEngine.EventSystems.PointerEventData &))))
+                System.Int32, KorvaEngine.EventSystems.PointerEventData&))))
     {
         *data = reinterpret_cast<Pointer*>(found);
         return false;
@@ -665,7 +676,7 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_GetTouchPointerEventData)
     Pointer* pointerData = nullptr;
     const bool created = KorvaEngine_EventSystems_PointerInputModule_GetPointerData(
         self, input.m_FingerId, &pointerData, true,
-        TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::GetPointerData(System.Int32, KorvaEngine.EventSystems.PointerEventData &,
+        TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::GetPointerData(System.Int32, KorvaEngine.EventSystems.PointerEventData&,
                                                                               System.Boolean)));
     korva_api::CallVirtual<void>(pointerData, TV_METHOD(KorvaEngine.EventSystems.AbstractEventData::Reset()));
     *pressed = created || input.m_Phase == 0;
@@ -681,11 +692,11 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_GetTouchPointerEventData)
         tarvic::vm::Exception::RaiseNullReferenceException();
     KorvaEngine_EventSystems_EventSystem_RaycastAll(
         base->m_EventSystem, pointerData, base->m_RaycastResultCache,
-        TV_METHOD(KorvaEngine.EventSystems.EventSystem::RaycastAll(KorvaEngine.EventSystems.PointerEventData,
-                                                                   System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>)));
+        TV_METHOD(KorvaEngine.EventSystems.EventSystem::RaycastAll(
+            KorvaEngine.EventSystems.PointerEventData, System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>)));
     pointerData->pointerCurrentRaycast_k_BackingField = KorvaEngine_EventSystems_BaseInputModule_FindFirstRaycast(
-        base->m_RaycastResultCache,
-        TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::FindFirstRaycast(System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>)));
+        base->m_RaycastResultCache, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::FindFirstRaycast(
+                                        System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>)));
     System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Clear(
         base->m_RaycastResultCache, TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>::Clear()));
     return pointerData;
@@ -712,7 +723,8 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_StateForMouseButton)
                                                                      TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
     const bool down =
         korva_api::CallVirtual<bool>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::GetMouseButtonDown(System.Int32)), buttonId);
-    const bool up = korva_api::CallVirtual<bool>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::GetMouseButtonUp(System.Int32)), buttonId);
+    const bool up =
+        korva_api::CallVirtual<bool>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::GetMouseButtonUp(System.Int32)), buttonId);
     if (down && up)
         return 2;
     if (down)
@@ -735,10 +747,11 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_GetMousePointerEventData_Int
     TV_METHOD_INIT(KorvaEngine_EventSystems_PointerInputModule_GetMousePointerEventData_Int32);
     (void)method;
     (void)id;
-    const TarvicMethodInfo* getPointerData = TV_METHOD(
-        KorvaEngine.EventSystems.PointerInputModule::GetPointerData(System.Int32, KorvaEngine.EventSystems.PointerEventData &, System.Boolean));
+    const TarvicMethodInfo* getPointerData = TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::GetPointerData(
+        System.Int32, KorvaEngine.EventSystems.PointerEventData&, System.Boolean));
     auto* base = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self);
-    auto* input = KorvaEngine_EventSystems_BaseInputModule_get_input(base, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
+    auto* input =
+        KorvaEngine_EventSystems_BaseInputModule_get_input(base, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
     Pointer* leftData = nullptr;
     const bool created = KorvaEngine_EventSystems_PointerInputModule_GetPointerData(self, -1, &leftData, true, getPointerData);
     korva_api::CallVirtual<void>(leftData, TV_METHOD(KorvaEngine.EventSystems.AbstractEventData::Reset()));
@@ -763,15 +776,15 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_GetMousePointerEventData_Int
         tarvic::vm::Exception::RaiseNullReferenceException();
     KorvaEngine_EventSystems_EventSystem_RaycastAll(
         base->m_EventSystem, leftData, base->m_RaycastResultCache,
-        TV_METHOD(KorvaEngine.EventSystems.EventSystem::RaycastAll(KorvaEngine.EventSystems.PointerEventData,
-                                                                   System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>)));
+        TV_METHOD(KorvaEngine.EventSystems.EventSystem::RaycastAll(
+            KorvaEngine.EventSystems.PointerEventData, System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>)));
     leftData->pointerCurrentRaycast_k_BackingField = KorvaEngine_EventSystems_BaseInputModule_FindFirstRaycast(
-        base->m_RaycastResultCache,
-        TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::FindFirstRaycast(System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>)));
+        base->m_RaycastResultCache, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::FindFirstRaycast(
+                                        System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>)));
     System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Clear(
         base->m_RaycastResultCache, TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>::Clear()));
-    const TarvicMethodInfo* copy = TV_METHOD(
-        KorvaEngine.EventSystems.PointerInputModule::CopyFromTo(KorvaEngine.EventSystems.PointerEventData, KorvaEngine.EventSystems.PointerEventData));
+    const TarvicMethodInfo* copy = TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::CopyFromTo(
+        KorvaEngine.EventSystems.PointerEventData, KorvaEngine.EventSystems.PointerEventData));
     Pointer* rightData = nullptr;
     KorvaEngine_EventSystems_PointerInputModule_GetPointerData(self, -2, &rightData, true, getPointerData);
     KorvaEngine_EventSystems_PointerInputModule_CopyFromTo(self, leftData, rightData, copy);
@@ -781,14 +794,15 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_GetMousePointerEventData_Int
     KorvaEngine_EventSystems_PointerInputModule_CopyFromTo(self, leftData, middleData, copy);
     middleData->button_k_BackingField = 2;
     const TarvicMethodInfo* stateFor = TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::StateForMouseButton(System.Int32));
-    const TarvicMethodInfo* setState = TV_METHOD(KorvaEngine.EventSystems.PointerInputModule + MouseState::SetButtonState(
-        KorvaEngine.EventSystems.PointerEventData + InputButton, KorvaEngine.EventSystems.PointerEventData + FramePressState,
-        KorvaEngine.EventSystems.PointerEventData));
+    const TarvicMethodInfo* setState = TV_METHOD(KorvaEngine.EventSystems.PointerInputModule +
+                                                 MouseState::SetButtonState(KorvaEngine.EventSystems.PointerEventData + InputButton,
+                                                                            KorvaEngine.EventSystems.PointerEventData + FramePressState,
+                                                                            KorvaEngine.EventSystems.PointerEventData));
     Pointer* records[] = {leftData, rightData, middleData};
     for (int32_t button = 0; button < 3; ++button)
         KorvaEngine_EventSystems_PointerInputModule_MouseState_SetButtonState(
-            self->m_MouseState, button, KorvaEngine_EventSystems_PointerInputModule_StateForMouseButton(self, button, stateFor), records[button],
-            setState);
+            self->m_MouseState, button, KorvaEngine_EventSystems_PointerInputModule_StateForMouseButton(self, button, stateFor),
+            records[button], setState);
     return self->m_MouseState;
 }
 
@@ -799,7 +813,7 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_GetLastPointerEventData)
     Pointer* data = nullptr;
     KorvaEngine_EventSystems_PointerInputModule_GetPointerData(
         self, id, &data, false,
-        TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::GetPointerData(System.Int32, KorvaEngine.EventSystems.PointerEventData &,
+        TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::GetPointerData(System.Int32, KorvaEngine.EventSystems.PointerEventData&,
                                                                               System.Boolean)));
     return data;
 }
@@ -825,7 +839,7 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessMove)
     KorvaEngine_EventSystems_BaseInputModule_HandlePointerExitAndEnter(
         reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self), pointerEvent, target,
         TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::HandlePointerExitAndEnter(KorvaEngine.EventSystems.PointerEventData,
-                                                                                       KorvaEngine.GameObject)));
+                                                                                      KorvaEngine.GameObject)));
 }
 
 // Only in frames the pointer moved: begin once past the threshold from the
@@ -837,7 +851,8 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessDrag)
     if (pointerEvent == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
     const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (!KorvaEngine_EventSystems_PointerEventData_IsPointerMoving(pointerEvent, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::IsPointerMoving())) ||
+    if (!KorvaEngine_EventSystems_PointerEventData_IsPointerMoving(
+            pointerEvent, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::IsPointerMoving())) ||
         KorvaEngine_Cursor_get_lockState(TV_METHOD(KorvaEngine.Cursor::get_lockState())) == 1 ||
         ModuleNull(pointerEvent->pointerDrag_k_BackingField, equality))
         return;
@@ -845,16 +860,16 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessDrag)
     auto* system = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self)->m_EventSystem;
     if (system == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    if (!pointerEvent->dragging_k_BackingField &&
-        KorvaEngine_EventSystems_PointerInputModule_ShouldStartDrag(
-            pointerEvent->pressPosition_k_BackingField, pointerEvent->position_k_BackingField, float(system->m_DragThreshold),
-            pointerEvent->useDragThreshold_k_BackingField,
-            TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ShouldStartDrag(KorvaEngine.Vector2, KorvaEngine.Vector2, System.Single,
-                                                                                   System.Boolean))))
+    if (!pointerEvent->dragging_k_BackingField && KorvaEngine_EventSystems_PointerInputModule_ShouldStartDrag(
+                                                      pointerEvent->pressPosition_k_BackingField, pointerEvent->position_k_BackingField,
+                                                      float(system->m_DragThreshold), pointerEvent->useDragThreshold_k_BackingField,
+                                                      TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ShouldStartDrag(
+                                                          KorvaEngine.Vector2, KorvaEngine.Vector2, System.Single, System.Boolean))))
     {
         KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler(
             pointerEvent->pointerDrag_k_BackingField, record,
-            KorvaEngine_EventSystems_ExecuteEvents_get_beginDragHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_beginDragHandler())),
+            KorvaEngine_EventSystems_ExecuteEvents_get_beginDragHandler(
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_beginDragHandler())),
             TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IBeginDragHandler>(
                 KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
                 KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>)));
@@ -866,13 +881,14 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessDrag)
     {
         KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler(
             pointerEvent->m_PointerPress, record,
-            KorvaEngine_EventSystems_ExecuteEvents_get_pointerUpHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerUpHandler())),
+            KorvaEngine_EventSystems_ExecuteEvents_get_pointerUpHandler(
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerUpHandler())),
             TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerUpHandler>(
                 KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
                 KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>)));
         pointerEvent->eligibleForClick_k_BackingField = false;
-        KorvaEngine_EventSystems_PointerEventData_set_pointerPress(pointerEvent, nullptr,
-                                                                   TV_METHOD(KorvaEngine.EventSystems.PointerEventData::set_pointerPress(KorvaEngine.GameObject)));
+        KorvaEngine_EventSystems_PointerEventData_set_pointerPress(
+            pointerEvent, nullptr, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::set_pointerPress(KorvaEngine.GameObject)));
         pointerEvent->rawPointerPress_k_BackingField = nullptr;
     }
     KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler(
@@ -889,8 +905,8 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_IsPointerOverGameObject)
     (void)method;
     Pointer* data = KorvaEngine_EventSystems_PointerInputModule_GetLastPointerEventData(
         self, pointerId, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::GetLastPointerEventData(System.Int32)));
-    return data != nullptr &&
-           !ModuleNull(data->pointerEnter_k_BackingField, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)));
+    return data != nullptr && !ModuleNull(data->pointerEnter_k_BackingField,
+                                          TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)));
 }
 
 // Every record exits what it hovers, the records go, and the selection is cleared.
@@ -899,13 +915,12 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ClearSelection)
     TV_METHOD_INIT(KorvaEngine_EventSystems_PointerInputModule_ClearSelection);
     (void)method;
     auto* base = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self);
-    KorvaEngine_EventSystems_BaseEventData* record =
-        korva_api::CallVirtual<KorvaEngine_EventSystems_BaseEventData*>(self, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::GetBaseEventData()));
-    const TarvicMethodInfo* exitAndEnter = TV_METHOD(
-        KorvaEngine.EventSystems.BaseInputModule::HandlePointerExitAndEnter(KorvaEngine.EventSystems.PointerEventData, KorvaEngine.GameObject));
-    ModuleEachPointer(self->m_PointerData, [&](Pointer* pointer) {
-        KorvaEngine_EventSystems_BaseInputModule_HandlePointerExitAndEnter(base, pointer, nullptr, exitAndEnter);
-    });
+    KorvaEngine_EventSystems_BaseEventData* record = korva_api::CallVirtual<KorvaEngine_EventSystems_BaseEventData*>(
+        self, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::GetBaseEventData()));
+    const TarvicMethodInfo* exitAndEnter = TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::HandlePointerExitAndEnter(
+        KorvaEngine.EventSystems.PointerEventData, KorvaEngine.GameObject));
+    ModuleEachPointer(self->m_PointerData, [&](Pointer* pointer)
+                      { KorvaEngine_EventSystems_BaseInputModule_HandlePointerExitAndEnter(base, pointer, nullptr, exitAndEnter); });
     System_Collections_Generic_Dictionary_System_Int32_Shared_Clear(
         reinterpret_cast<PointerMap*>(self->m_PointerData),
         TV_METHOD(System.Collections.Generic.Dictionary<System.Int32, KorvaEngine.EventSystems.PointerEventData>::Clear()));
@@ -913,7 +928,8 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ClearSelection)
         tarvic::vm::Exception::RaiseNullReferenceException();
     KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject_BaseEventData(
         base->m_EventSystem, nullptr, record,
-        TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData)));
+        TV_METHOD(
+            KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_PointerInputModule_DeselectIfSelectionChanged)
@@ -921,14 +937,17 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_DeselectIfSelectionChanged)
     TV_METHOD_INIT(KorvaEngine_EventSystems_PointerInputModule_DeselectIfSelectionChanged);
     (void)method;
     KorvaEngine_GameObject* selectHandler = KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISelectHandler(
-        currentOverGo, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventHandler<KorvaEngine.EventSystems.ISelectHandler>(KorvaEngine.GameObject)));
+        currentOverGo, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventHandler<KorvaEngine.EventSystems.ISelectHandler>(
+                           KorvaEngine.GameObject)));
     auto* system = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self)->m_EventSystem;
     if (system == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    if (!ModuleSame(selectHandler, system->m_CurrentSelected, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
+    if (!ModuleSame(selectHandler, system->m_CurrentSelected,
+                    TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject_BaseEventData(
             system, nullptr, pointerEvent,
-            TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData)));
+            TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject,
+                                                                                  KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessTouchPress)
@@ -954,15 +973,17 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessPress)
     if (pointerEvent == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
     const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    const TarvicMethodInfo* exitAndEnter = TV_METHOD(
-        KorvaEngine.EventSystems.BaseInputModule::HandlePointerExitAndEnter(KorvaEngine.EventSystems.PointerEventData, KorvaEngine.GameObject));
+    const TarvicMethodInfo* exitAndEnter = TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::HandlePointerExitAndEnter(
+        KorvaEngine.EventSystems.PointerEventData, KorvaEngine.GameObject));
     const TarvicMethodInfo* setPress = TV_METHOD(KorvaEngine.EventSystems.PointerEventData::set_pointerPress(KorvaEngine.GameObject));
     auto* base = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self);
     auto* record = reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(pointerEvent);
     KorvaEngine_GameObject* currentOverGo = pointerEvent->pointerCurrentRaycast_k_BackingField.m_GameObject;
-    const auto clickHandlerOf = [&](KorvaEngine_GameObject* go) {
+    const auto clickHandlerOf = [&](KorvaEngine_GameObject* go)
+    {
         return KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerClickHandler(
-            go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventHandler<KorvaEngine.EventSystems.IPointerClickHandler>(KorvaEngine.GameObject)));
+            go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventHandler<KorvaEngine.EventSystems.IPointerClickHandler>(
+                    KorvaEngine.GameObject)));
     };
     if (pressed)
     {
@@ -983,7 +1004,8 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessPress)
         }
         KorvaEngine_GameObject* newPressed = KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerDownHandler(
             currentOverGo, record,
-            KorvaEngine_EventSystems_ExecuteEvents_get_pointerDownHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerDownHandler())),
+            KorvaEngine_EventSystems_ExecuteEvents_get_pointerDownHandler(
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerDownHandler())),
             TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteHierarchy<KorvaEngine.EventSystems.IPointerDownHandler>(
                 KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
                 KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>)));
@@ -1004,7 +1026,8 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessPress)
         pointerEvent->rawPointerPress_k_BackingField = currentOverGo;
         pointerEvent->clickTime_k_BackingField = time;
         pointerEvent->pointerDrag_k_BackingField = KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDragHandler(
-            currentOverGo, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventHandler<KorvaEngine.EventSystems.IDragHandler>(KorvaEngine.GameObject)));
+            currentOverGo, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventHandler<KorvaEngine.EventSystems.IDragHandler>(
+                               KorvaEngine.GameObject)));
         if (!ModuleNull(pointerEvent->pointerDrag_k_BackingField, equality))
             KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragHandler(
                 pointerEvent->pointerDrag_k_BackingField, record,
@@ -1018,7 +1041,8 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessPress)
         return;
     KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler(
         pointerEvent->m_PointerPress, record,
-        KorvaEngine_EventSystems_ExecuteEvents_get_pointerUpHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerUpHandler())),
+        KorvaEngine_EventSystems_ExecuteEvents_get_pointerUpHandler(
+            TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerUpHandler())),
         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerUpHandler>(
             KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
             KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>)));
@@ -1027,7 +1051,8 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessPress)
     if (ModuleSame(pointerEvent->m_PointerPress, clickHandler, equality) && pointerEvent->eligibleForClick_k_BackingField)
         KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler(
             pointerEvent->m_PointerPress, record,
-            KorvaEngine_EventSystems_ExecuteEvents_get_pointerClickHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerClickHandler())),
+            KorvaEngine_EventSystems_ExecuteEvents_get_pointerClickHandler(
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerClickHandler())),
             TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerClickHandler>(
                 KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
                 KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>)));
@@ -1044,7 +1069,8 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessPress)
     if (dragging)
         KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler(
             pointerEvent->pointerDrag_k_BackingField, record,
-            KorvaEngine_EventSystems_ExecuteEvents_get_endDragHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_endDragHandler())),
+            KorvaEngine_EventSystems_ExecuteEvents_get_endDragHandler(
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_endDragHandler())),
             TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IEndDragHandler>(
                 KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
                 KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>)));
@@ -1054,7 +1080,8 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessPress)
     {
         KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerExitHandler(
             pointerEvent->pointerEnter_k_BackingField, record,
-            KorvaEngine_EventSystems_ExecuteEvents_get_pointerExitHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerExitHandler())),
+            KorvaEngine_EventSystems_ExecuteEvents_get_pointerExitHandler(
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_pointerExitHandler())),
             TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteHierarchy<KorvaEngine.EventSystems.IPointerExitHandler>(
                 KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
                 KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>)));
@@ -1073,7 +1100,8 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessTouchEvents)
     TV_METHOD_INIT(KorvaEngine_EventSystems_PointerInputModule_ProcessTouchEvents);
     (void)method;
     auto* base = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self);
-    auto* input = KorvaEngine_EventSystems_BaseInputModule_get_input(base, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
+    auto* input =
+        KorvaEngine_EventSystems_BaseInputModule_get_input(base, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
     const TarvicMethodInfo* touchCount = TV_METHOD(KorvaEngine.EventSystems.BaseInput::get_touchCount());
     for (int32_t i = 0; i < korva_api::CallVirtual<int32_t>(input, touchCount); ++i)
     {
@@ -1085,22 +1113,25 @@ TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ProcessTouchEvents)
         bool released = false;
         Pointer* pointer = KorvaEngine_EventSystems_PointerInputModule_GetTouchPointerEventData(
             self, touch, &pressed, &released,
-            TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::GetTouchPointerEventData(KorvaEngine.Touch, System.Boolean &,
-                                                                                            System.Boolean &)));
+            TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::GetTouchPointerEventData(KorvaEngine.Touch, System.Boolean&,
+                                                                                            System.Boolean&)));
         KorvaEngine_EventSystems_PointerInputModule_ProcessTouchPress(
             self, pointer, pressed, released,
-            TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessTouchPress(KorvaEngine.EventSystems.PointerEventData, System.Boolean,
-                                                                                     System.Boolean)));
+            TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessTouchPress(KorvaEngine.EventSystems.PointerEventData,
+                                                                                     System.Boolean, System.Boolean)));
         if (!released)
         {
-            korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessMove(KorvaEngine.EventSystems.PointerEventData)),
-                                         pointer);
-            korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessDrag(KorvaEngine.EventSystems.PointerEventData)),
-                                         pointer);
+            korva_api::CallVirtual<void>(
+                self, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessMove(KorvaEngine.EventSystems.PointerEventData)),
+                pointer);
+            korva_api::CallVirtual<void>(
+                self, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessDrag(KorvaEngine.EventSystems.PointerEventData)),
+                pointer);
         }
         else
             KorvaEngine_EventSystems_PointerInputModule_RemovePointerData(
-                self, pointer, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::RemovePointerData(KorvaEngine.EventSystems.PointerEventData)));
+                self, pointer,
+                TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::RemovePointerData(KorvaEngine.EventSystems.PointerEventData)));
     }
     return korva_api::CallVirtual<int32_t>(input, touchCount) > 0;
 }
@@ -1240,7 +1271,8 @@ TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_UpdateModule)
     self->m_LastMousePosition = self->m_MousePosition;
     auto* input = KorvaEngine_EventSystems_BaseInputModule_get_input(reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self),
                                                                      TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
-    self->m_MousePosition = korva_api::CallVirtual<KorvaEngine_Vector2>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::get_mousePosition()));
+    self->m_MousePosition =
+        korva_api::CallVirtual<KorvaEngine_Vector2>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::get_mousePosition()));
 }
 
 TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_IsModuleSupported)
@@ -1260,8 +1292,9 @@ TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_ShouldActivateModule)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_StandaloneInputModule_ShouldActivateModule);
     (void)method;
-    if (!KorvaEngine_EventSystems_BaseInputModule_ShouldActivateModule(reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self),
-                                                                       TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::ShouldActivateModule())))
+    if (!KorvaEngine_EventSystems_BaseInputModule_ShouldActivateModule(
+            reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self),
+            TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::ShouldActivateModule())))
         return false;
     auto* input = KorvaEngine_EventSystems_BaseInputModule_get_input(reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self),
                                                                      TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
@@ -1274,7 +1307,8 @@ TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_ShouldActivateModule)
     activate |= !ModuleApproximately(korva_api::CallVirtual<float>(input, axisRaw, self->m_HorizontalAxis), approximately);
     activate |= !ModuleApproximately(korva_api::CallVirtual<float>(input, axisRaw, self->m_VerticalAxis), approximately);
     activate |= ModuleSquared(ModuleMinus(self->m_MousePosition, self->m_LastMousePosition)) > 0.0f;
-    activate |= korva_api::CallVirtual<bool>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::GetMouseButtonDown(System.Int32)), int32_t(0));
+    activate |=
+        korva_api::CallVirtual<bool>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::GetMouseButtonDown(System.Int32)), int32_t(0));
     activate |= korva_api::CallVirtual<int32_t>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::get_touchCount())) > 0;
     return activate;
 }
@@ -1285,8 +1319,10 @@ TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_ActivateModule)
     TV_METHOD_INIT(KorvaEngine_EventSystems_StandaloneInputModule_ActivateModule);
     (void)method;
     auto* base = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self);
-    auto* input = KorvaEngine_EventSystems_BaseInputModule_get_input(base, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
-    self->m_MousePosition = korva_api::CallVirtual<KorvaEngine_Vector2>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::get_mousePosition()));
+    auto* input =
+        KorvaEngine_EventSystems_BaseInputModule_get_input(base, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
+    self->m_MousePosition =
+        korva_api::CallVirtual<KorvaEngine_Vector2>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::get_mousePosition()));
     self->m_LastMousePosition = self->m_MousePosition;
     auto* system = base->m_EventSystem;
     if (system == nullptr)
@@ -1296,8 +1332,10 @@ TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_ActivateModule)
         toSelect = system->m_FirstSelected;
     KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject_BaseEventData(
         system, toSelect,
-        korva_api::CallVirtual<KorvaEngine_EventSystems_BaseEventData*>(self, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::GetBaseEventData())),
-        TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData)));
+        korva_api::CallVirtual<KorvaEngine_EventSystems_BaseEventData*>(
+            self, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::GetBaseEventData())),
+        TV_METHOD(
+            KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_DeactivateModule)
@@ -1329,12 +1367,13 @@ TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_Process)
                 self, TV_METHOD(KorvaEngine.EventSystems.StandaloneInputModule::SendSubmitEventToSelectedObject()));
     }
     auto* pointerModule = reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule*>(self);
-    auto* input = KorvaEngine_EventSystems_BaseInputModule_get_input(base, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
-    if (!KorvaEngine_EventSystems_PointerInputModule_ProcessTouchEvents(pointerModule,
-                                                                        TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessTouchEvents())) &&
+    auto* input =
+        KorvaEngine_EventSystems_BaseInputModule_get_input(base, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
+    if (!KorvaEngine_EventSystems_PointerInputModule_ProcessTouchEvents(
+            pointerModule, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessTouchEvents())) &&
         korva_api::CallVirtual<bool>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::get_mousePresent())))
-        KorvaEngine_EventSystems_StandaloneInputModule_ProcessMouseEvent_0(self,
-                                                                          TV_METHOD(KorvaEngine.EventSystems.StandaloneInputModule::ProcessMouseEvent()));
+        KorvaEngine_EventSystems_StandaloneInputModule_ProcessMouseEvent_0(
+            self, TV_METHOD(KorvaEngine.EventSystems.StandaloneInputModule::ProcessMouseEvent()));
 }
 
 // Submit, then cancel to the possibly new selection; both can go in one frame.
@@ -1347,21 +1386,24 @@ TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_SendSubmitEventToSelected
     const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
     if (system == nullptr || ModuleNull(system->m_CurrentSelected, equality))
         return false;
-    auto* record =
-        korva_api::CallVirtual<KorvaEngine_EventSystems_BaseEventData*>(self, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::GetBaseEventData()));
-    auto* input = KorvaEngine_EventSystems_BaseInputModule_get_input(base, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
+    auto* record = korva_api::CallVirtual<KorvaEngine_EventSystems_BaseEventData*>(
+        self, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::GetBaseEventData()));
+    auto* input =
+        KorvaEngine_EventSystems_BaseInputModule_get_input(base, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
     const TarvicMethodInfo* buttonDown = TV_METHOD(KorvaEngine.EventSystems.BaseInput::GetButtonDown(System.String));
     if (korva_api::CallVirtual<bool>(input, buttonDown, self->m_SubmitButton))
         KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler(
             system->m_CurrentSelected, record,
-            KorvaEngine_EventSystems_ExecuteEvents_get_submitHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_submitHandler())),
+            KorvaEngine_EventSystems_ExecuteEvents_get_submitHandler(
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_submitHandler())),
             TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.ISubmitHandler>(
                 KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
                 KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>)));
     if (korva_api::CallVirtual<bool>(input, buttonDown, self->m_CancelButton))
         KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler(
             system->m_CurrentSelected, record,
-            KorvaEngine_EventSystems_ExecuteEvents_get_cancelHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_cancelHandler())),
+            KorvaEngine_EventSystems_ExecuteEvents_get_cancelHandler(
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_cancelHandler())),
             TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.ICancelHandler>(
                 KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
                 KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>)));
@@ -1413,7 +1455,8 @@ TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_SendMoveEventToSelectedOb
         return false;
     }
     auto* base = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self);
-    auto* input = KorvaEngine_EventSystems_BaseInputModule_get_input(base, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
+    auto* input =
+        KorvaEngine_EventSystems_BaseInputModule_get_input(base, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
     const TarvicMethodInfo* buttonDown = TV_METHOD(KorvaEngine.EventSystems.BaseInput::GetButtonDown(System.String));
     bool allow = korva_api::CallVirtual<bool>(input, buttonDown, self->m_HorizontalAxis);
     allow |= korva_api::CallVirtual<bool>(input, buttonDown, self->m_VerticalAxis);
@@ -1428,8 +1471,8 @@ TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_SendMoveEventToSelectedOb
     if (!allow)
         return false;
     KorvaEngine_EventSystems_AxisEventData* axisEventData = korva_api::CallVirtual<KorvaEngine_EventSystems_AxisEventData*>(
-        self, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::GetAxisEventData(System.Single, System.Single, System.Single)), movement.x,
-        movement.y, 0.6f);
+        self, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::GetAxisEventData(System.Single, System.Single, System.Single)),
+        movement.x, movement.y, 0.6f);
     if (axisEventData->moveDir_k_BackingField != 4)
     {
         if (base->m_EventSystem == nullptr)
@@ -1474,8 +1517,8 @@ TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_ProcessMouseEvent_Int32)
     (void)method;
     auto* mouseData = korva_api::CallVirtual<KorvaEngine_EventSystems_PointerInputModule_MouseState*>(
         self, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::GetMousePointerEventData(System.Int32)), id);
-    const TarvicMethodInfo* getState = TV_METHOD(
-        KorvaEngine.EventSystems.PointerInputModule + MouseState::GetButtonState(KorvaEngine.EventSystems.PointerEventData + InputButton));
+    const TarvicMethodInfo* getState = TV_METHOD(KorvaEngine.EventSystems.PointerInputModule +
+                                                 MouseState::GetButtonState(KorvaEngine.EventSystems.PointerEventData + InputButton));
     KorvaEngine_EventSystems_PointerInputModule_MouseButtonEventData* buttons[3];
     for (int32_t button = 0; button < 3; ++button)
         buttons[button] = KorvaEngine_EventSystems_PointerInputModule_MouseState_GetButtonState(mouseData, button, getState)->m_EventData;
@@ -1483,12 +1526,16 @@ TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_ProcessMouseEvent_Int32)
     auto* base = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self);
     if (korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.EventSystems.StandaloneInputModule::ForceAutoSelect())))
         KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject_BaseEventData(
-            base->m_EventSystem, left->pointerCurrentRaycast_k_BackingField.m_GameObject, reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(left),
-            TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData)));
-    const TarvicMethodInfo* press = TV_METHOD(
-        KorvaEngine.EventSystems.StandaloneInputModule::ProcessMousePress(KorvaEngine.EventSystems.PointerInputModule + MouseButtonEventData));
-    const TarvicMethodInfo* move = TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessMove(KorvaEngine.EventSystems.PointerEventData));
-    const TarvicMethodInfo* drag = TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessDrag(KorvaEngine.EventSystems.PointerEventData));
+            base->m_EventSystem, left->pointerCurrentRaycast_k_BackingField.m_GameObject,
+            reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(left),
+            TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject,
+                                                                                  KorvaEngine.EventSystems.BaseEventData)));
+    const TarvicMethodInfo* press = TV_METHOD(KorvaEngine.EventSystems.StandaloneInputModule::ProcessMousePress(
+        KorvaEngine.EventSystems.PointerInputModule + MouseButtonEventData));
+    const TarvicMethodInfo* move =
+        TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessMove(KorvaEngine.EventSystems.PointerEventData));
+    const TarvicMethodInfo* drag =
+        TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessDrag(KorvaEngine.EventSystems.PointerEventData));
     KorvaEngine_EventSystems_StandaloneInputModule_ProcessMousePress(self, buttons[0], press);
     korva_api::CallVirtual<void>(self, move, left);
     korva_api::CallVirtual<void>(self, drag, left);
@@ -1502,10 +1549,12 @@ TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_ProcessMouseEvent_Int32)
     {
         KorvaEngine_GameObject* scrollHandler = KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IScrollHandler(
             left->pointerCurrentRaycast_k_BackingField.m_GameObject,
-            TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventHandler<KorvaEngine.EventSystems.IScrollHandler>(KorvaEngine.GameObject)));
+            TV_METHOD(
+                KorvaEngine.EventSystems.ExecuteEvents::GetEventHandler<KorvaEngine.EventSystems.IScrollHandler>(KorvaEngine.GameObject)));
         KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IScrollHandler(
             scrollHandler, reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(left),
-            KorvaEngine_EventSystems_ExecuteEvents_get_scrollHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_scrollHandler())),
+            KorvaEngine_EventSystems_ExecuteEvents_get_scrollHandler(
+                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_scrollHandler())),
             TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecuteHierarchy<KorvaEngine.EventSystems.IScrollHandler>(
                 KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
                 KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>)));
@@ -1517,13 +1566,15 @@ TV_BODY(KorvaEngine_EventSystems_StandaloneInputModule_SendUpdateEventToSelected
     TV_METHOD_INIT(KorvaEngine_EventSystems_StandaloneInputModule_SendUpdateEventToSelectedObject);
     (void)method;
     auto* system = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self)->m_EventSystem;
-    if (system == nullptr || ModuleNull(system->m_CurrentSelected, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
+    if (system == nullptr ||
+        ModuleNull(system->m_CurrentSelected, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         return false;
-    auto* record =
-        korva_api::CallVirtual<KorvaEngine_EventSystems_BaseEventData*>(self, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::GetBaseEventData()));
+    auto* record = korva_api::CallVirtual<KorvaEngine_EventSystems_BaseEventData*>(
+        self, TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::GetBaseEventData()));
     KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler(
         system->m_CurrentSelected, record,
-        KorvaEngine_EventSystems_ExecuteEvents_get_updateSelectedHandler(TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_updateSelectedHandler())),
+        KorvaEngine_EventSystems_ExecuteEvents_get_updateSelectedHandler(
+            TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::get_updateSelectedHandler())),
         TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IUpdateSelectedHandler>(
             KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
             KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>)));
@@ -1589,7 +1640,8 @@ TV_BODY(KorvaEngine_EventSystems_TouchInputModule_UpdateModule)
     self->m_LastMousePosition = self->m_MousePosition;
     auto* input = KorvaEngine_EventSystems_BaseInputModule_get_input(reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self),
                                                                      TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
-    self->m_MousePosition = korva_api::CallVirtual<KorvaEngine_Vector2>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::get_mousePosition()));
+    self->m_MousePosition =
+        korva_api::CallVirtual<KorvaEngine_Vector2>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::get_mousePosition()));
 }
 
 TV_BODY(KorvaEngine_EventSystems_TouchInputModule_IsModuleSupported)
@@ -1616,8 +1668,9 @@ TV_BODY(KorvaEngine_EventSystems_TouchInputModule_ShouldActivateModule)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_TouchInputModule_ShouldActivateModule);
     (void)method;
-    if (!KorvaEngine_EventSystems_BaseInputModule_ShouldActivateModule(reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self),
-                                                                       TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::ShouldActivateModule())))
+    if (!KorvaEngine_EventSystems_BaseInputModule_ShouldActivateModule(
+            reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(self),
+            TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::ShouldActivateModule())))
         return false;
     if (korva_api::StoredBool(self->m_ForceModuleActive))
         return true;
@@ -1625,8 +1678,8 @@ TV_BODY(KorvaEngine_EventSystems_TouchInputModule_ShouldActivateModule)
                                                                      TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
     if (KorvaEngine_EventSystems_TouchInputModule_UseFakeInput(self, TV_METHOD(KorvaEngine.EventSystems.TouchInputModule::UseFakeInput())))
     {
-        const bool down =
-            korva_api::CallVirtual<bool>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::GetMouseButtonDown(System.Int32)), int32_t(0));
+        const bool down = korva_api::CallVirtual<bool>(
+            input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::GetMouseButtonDown(System.Int32)), int32_t(0));
         return down || ModuleSquared(ModuleMinus(self->m_MousePosition, self->m_LastMousePosition)) > 0.0f;
     }
     return korva_api::CallVirtual<int32_t>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::get_touchCount())) > 0;
@@ -1639,8 +1692,9 @@ TV_BODY(KorvaEngine_EventSystems_TouchInputModule_Process)
     if (KorvaEngine_EventSystems_TouchInputModule_UseFakeInput(self, TV_METHOD(KorvaEngine.EventSystems.TouchInputModule::UseFakeInput())))
         KorvaEngine_EventSystems_TouchInputModule_FakeTouches(self, TV_METHOD(KorvaEngine.EventSystems.TouchInputModule::FakeTouches()));
     else
-        KorvaEngine_EventSystems_PointerInputModule_ProcessTouchEvents(reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule*>(self),
-                                                                       TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessTouchEvents()));
+        KorvaEngine_EventSystems_PointerInputModule_ProcessTouchEvents(
+            reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule*>(self),
+            TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessTouchEvents()));
 }
 
 // The left mouse button as a touch.
@@ -1652,8 +1706,8 @@ TV_BODY(KorvaEngine_EventSystems_TouchInputModule_FakeTouches)
         self, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::GetMousePointerEventData(System.Int32)), int32_t(0));
     auto* leftPressData = KorvaEngine_EventSystems_PointerInputModule_MouseState_GetButtonState(
                               mouse, 0,
-                              TV_METHOD(KorvaEngine.EventSystems.PointerInputModule + MouseState::GetButtonState(
-                                  KorvaEngine.EventSystems.PointerEventData + InputButton)))
+                              TV_METHOD(KorvaEngine.EventSystems.PointerInputModule +
+                                        MouseState::GetButtonState(KorvaEngine.EventSystems.PointerEventData + InputButton)))
                               ->m_EventData;
     const bool pressed = KorvaEngine_EventSystems_PointerInputModule_MouseButtonEventData_PressedThisFrame(
         leftPressData, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule + MouseButtonEventData::PressedThisFrame()));
@@ -1671,10 +1725,10 @@ TV_BODY(KorvaEngine_EventSystems_TouchInputModule_FakeTouches)
                                                                      TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
     if (korva_api::CallVirtual<bool>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::GetMouseButton(System.Int32)), int32_t(0)))
     {
-        korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessMove(KorvaEngine.EventSystems.PointerEventData)),
-                                     left);
-        korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessDrag(KorvaEngine.EventSystems.PointerEventData)),
-                                     left);
+        korva_api::CallVirtual<void>(
+            self, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessMove(KorvaEngine.EventSystems.PointerEventData)), left);
+        korva_api::CallVirtual<void>(
+            self, TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ProcessDrag(KorvaEngine.EventSystems.PointerEventData)), left);
     }
 }
 

@@ -35,8 +35,8 @@ const TarvicMethodInfo* RaycasterQuery(TarvicClass* klass, const char* name, std
         bool same = true;
         uint32_t index = 0;
         for (const char* expected : parameters)
-            same = same && tarvic::vm::Type::GetName(tarvic::vm::Method::GetParam(candidate, index++), tarvic::vm::TypeNameFormat::FullName) ==
-                               expected;
+            same = same && tarvic::vm::Type::GetName(tarvic::vm::Method::GetParam(candidate, index++),
+                                                     tarvic::vm::TypeNameFormat::FullName) == expected;
         if (same)
             return candidate;
     }
@@ -133,7 +133,8 @@ TV_BODY(KorvaEngine_EventSystems_PhysicsRaycaster_Raycast)
         return;
     const int32_t mask = korva_api::CallVirtual<int32_t>(self, TV_METHOD(KorvaEngine.EventSystems.PhysicsRaycaster::get_finalEventMask()));
     TarvicArray* hits = KorvaEngine_UI_ReflectionMethodsCache_RaycastAllCallback_Invoke(
-        cache->raycast3DAll, ray, distance, mask, TV_METHOD(KorvaEngine.UI.ReflectionMethodsCache + RaycastAllCallback::Invoke(KorvaEngine.Ray, System.Single, System.Int32)));
+        cache->raycast3DAll, ray, distance, mask,
+        TV_METHOD(KorvaEngine.UI.ReflectionMethodsCache + RaycastAllCallback::Invoke(KorvaEngine.Ray, System.Single, System.Int32)));
     const uint32_t count = hits != nullptr ? tarvic::vm::Array::GetLength(hits) : 0;
     auto* sorted = count > 0 ? reinterpret_cast<KorvaEngine_RaycastHit*>(tarvic::vm::Array::GetFirstElementAddress(hits)) : nullptr;
     // An insertion sort in place: the hits stay in the array the collector sees.
@@ -160,7 +161,8 @@ TV_BODY(KorvaEngine_EventSystems_PhysicsRaycaster_Raycast)
         result.index = float(resultAppendList->size);
         System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Add(
             resultAppendList, result,
-            TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>::Add(KorvaEngine.EventSystems.RaycastResult)));
+            TV_METHOD(
+                System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>::Add(KorvaEngine.EventSystems.RaycastResult)));
     }
 }
 
@@ -196,11 +198,13 @@ TV_BODY(KorvaEngine_EventSystems_Physics2DRaycaster_Raycast)
     const int32_t mask = korva_api::CallVirtual<int32_t>(self, TV_METHOD(KorvaEngine.EventSystems.PhysicsRaycaster::get_finalEventMask()));
     TarvicArray* hits = KorvaEngine_UI_ReflectionMethodsCache_GetRayIntersectionAllCallback_Invoke(
         cache->getRayIntersectionAll, ray, distance, mask,
-        TV_METHOD(KorvaEngine.UI.ReflectionMethodsCache + GetRayIntersectionAllCallback::Invoke(KorvaEngine.Ray, System.Single, System.Int32)));
+        TV_METHOD(KorvaEngine.UI.ReflectionMethodsCache +
+                  GetRayIntersectionAllCallback::Invoke(KorvaEngine.Ray, System.Single, System.Int32)));
     const uint32_t count = hits != nullptr ? tarvic::vm::Array::GetLength(hits) : 0;
-    KorvaEngine_Transform* cameraTransform =
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(camera), TV_METHOD(KorvaEngine.Component::get_transform()));
-    const KorvaEngine_Vector3 cameraPosition = KorvaEngine_Transform_get_position(cameraTransform, TV_METHOD(KorvaEngine.Transform::get_position()));
+    KorvaEngine_Transform* cameraTransform = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(camera),
+                                                                                 TV_METHOD(KorvaEngine.Component::get_transform()));
+    const KorvaEngine_Vector3 cameraPosition =
+        KorvaEngine_Transform_get_position(cameraTransform, TV_METHOD(KorvaEngine.Transform::get_position()));
     for (uint32_t i = 0; i < count; ++i)
     {
         // Read by index each time: a renderer lookup may let the collector run.
@@ -216,7 +220,8 @@ TV_BODY(KorvaEngine_EventSystems_Physics2DRaycaster_Raycast)
                 TV_METHOD(KorvaEngine.Component::GetComponent(System.Type))));
             if (!RaycasterNull(renderer, equality))
             {
-                result.sortingLayer = KorvaEngine_Renderer_get_sortingLayerID(renderer, TV_METHOD(KorvaEngine.Renderer::get_sortingLayerID()));
+                result.sortingLayer =
+                    KorvaEngine_Renderer_get_sortingLayerID(renderer, TV_METHOD(KorvaEngine.Renderer::get_sortingLayerID()));
                 result.sortingOrder = KorvaEngine_Renderer_get_sortingOrder(renderer, TV_METHOD(KorvaEngine.Renderer::get_sortingOrder()));
             }
         }
@@ -231,7 +236,8 @@ TV_BODY(KorvaEngine_EventSystems_Physics2DRaycaster_Raycast)
         result.index = float(resultAppendList->size);
         System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Add(
             resultAppendList, result,
-            TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>::Add(KorvaEngine.EventSystems.RaycastResult)));
+            TV_METHOD(
+                System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>::Add(KorvaEngine.EventSystems.RaycastResult)));
     }
 }
 
@@ -265,11 +271,12 @@ TV_BODY(KorvaEngine_UI_ReflectionMethodsCache_get_Singleton)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ReflectionMethodsCache_get_Singleton);
     (void)method;
-    auto* statics =
-        tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_ReflectionMethodsCache_StaticFields>(TV_CLASS(KorvaEngine.UI.ReflectionMethodsCache));
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_ReflectionMethodsCache_StaticFields>(
+        TV_CLASS(KorvaEngine.UI.ReflectionMethodsCache));
     if (statics->s_ReflectionMethodsCache == nullptr)
     {
-        auto* cache = reinterpret_cast<KorvaEngine_UI_ReflectionMethodsCache*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.ReflectionMethodsCache)));
+        auto* cache = reinterpret_cast<KorvaEngine_UI_ReflectionMethodsCache*>(
+            tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.ReflectionMethodsCache)));
         KorvaEngine_UI_ReflectionMethodsCache_ctor(cache, TV_METHOD(KorvaEngine.UI.ReflectionMethodsCache::.ctor()));
         statics->s_ReflectionMethodsCache = cache;
     }
