@@ -42,9 +42,17 @@ extern "C" [[gnu::used]] inline void __wrap__Z21LogScriptingExceptionP12TarvicOb
     __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(exception, instanceID, message);
 }
 
+// The unscaled time the modules read, set by the tests.
+inline float s_UITime = 0.0f;
+extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time16get_unscaledTimeEv()
+{
+    return s_UITime;
+}
+
 namespace
 {
 using module_bindings_testing::s_Log;
+using Pointer = KorvaEngine_EventSystems_PointerEventData;
 
 TarvicClass* UIClass(const char* assemblyName, const char* namespaze, const char* name)
 {
@@ -525,6 +533,7 @@ protected:
     void SetUp() override
     {
         UIEvents::SetUp();
+        s_UITime = 0.0f;
         KorvaEngine_EventSystems_EventSystem_set_current(nullptr, nullptr);
         GameObject& holder = NewGameObject("EventSystem");
         system = AddScript<KorvaEngine_EventSystems_EventSystem>(holder, EventSystemsClass("EventSystem"), &systemNative);
@@ -572,6 +581,16 @@ protected:
         Touches(touches);
         KorvaEngine_EventSystems_EventSystem_Update(system, nullptr);
         return TakeEvents();
+    }
+
+    // The mouse: the position and this frame's press, release and held masks.
+    std::string MouseFrame(float x, float y, int32_t down, int32_t up, int32_t held = 0)
+    {
+        input->mouse = KorvaEngine_Vector2{x, y};
+        input->downMask = down;
+        input->upMask = up;
+        input->heldMask = held;
+        return Frame({});
     }
 
     KorvaEngine_EventSystems_EventSystem* system = nullptr;
@@ -764,5 +783,72 @@ TEST_F(UIEvents, MoveDirectionsAndTheDefaultsOfTheRaycastersAndTriggers)
     EXPECT_EQ(0, triggers->size);
     // Without entries the trigger still handles every kind.
     EXPECT_TRUE(Click(WrapperOf(triggerHolder), NewPointer()));
+}
+
+TEST_F(UIModules, MouseClicksCountWithinTheDoubleClickTimeAndATouchFrameIgnoresTheMouse)
+{
+    input->hasMouse = true;
+    GameObject& box = NewGameObject("Box");
+    AddProbe(box);
+    Box(box, 0, 0, 100, 100);
+    MouseFrame(50, 50, 0, 0);
+    auto* pointerModule = reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule*>(module);
+    // Press and release in one frame click; the mouse enters on the
+    // release's hover refresh, not on the press.
+    EXPECT_EQ("OnPointerDown Box \nOnInitializePotentialDrag Box \nOnPointerUp Box \nOnPointerClick Box \nOnPointerEnter Box \n",
+              MouseFrame(50, 50, 1, 1));
+    const struct
+    {
+        float time;
+        int32_t count;
+    } taps[] = {{0.2f, 2}, {0.6f, 1}, {0.8f, 2}, {0.9f, 3}};
+    for (const auto& tap : taps)
+    {
+        s_UITime = tap.time;
+        MouseFrame(50, 50, 1, 1);
+        Pointer* left = KorvaEngine_EventSystems_PointerInputModule_GetLastPointerEventData(pointerModule, -1, nullptr);
+        ASSERT_NE(nullptr, left);
+        EXPECT_EQ(tap.count, left->clickCount_k_BackingField) << tap.time;
+    }
+    // A frame with a touch: the mouse press is not processed.
+    EXPECT_EQ("", Frame({{7, 500, 500, 0}}));
+    input->downMask = 1;
+    EXPECT_EQ("", Frame({{7, 500, 500, 3}}));
+}
+
+TEST_F(UIModules, HeldNavigationMovesAtOnceAfterTheDelayAndAtTheRepeatRate)
+{
+    GameObject& box = NewGameObject("Box");
+    AddProbe(box);
+    Frame({});
+    KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject(system, WrapperOf(box), nullptr);
+    TakeEvents();
+    const struct
+    {
+        float time;
+        float x;
+        float y;
+        bool pressed;
+        bool moves;
+    } frames[] = {
+        {0.00f, 1, 0, true, true},                                      // a fresh press moves at once
+        {0.30f, 1, 0, false, false},                                    // held: waits the repeat delay
+        {0.51f, 1, 0, false, true},                                     // the first repeat after 0.5 s
+        {0.55f, 1, 0, false, false},       {0.62f, 1, 0, false, true},  // then every 0.1 s
+        {0.73f, 1, 0, false, true},        {0.85f, -1, 0, false, true}, // reversing goes at the repeat rate, no delay
+        {0.90f, 0, 0, false, false},                                    // released
+        {2.00f, 0.3f, 0.3f, false, false},                              // inside the dead zone: never moves
+        {3.00f, 0.3f, 0.3f, false, false},
+    };
+    for (const auto& frame : frames)
+    {
+        s_UITime = frame.time;
+        input->horizontal = frame.x;
+        input->vertical = frame.y;
+        input->horizontalDown = frame.pressed;
+        const std::string events = Frame({});
+        EXPECT_EQ(frame.moves ? "OnUpdateSelected Box \nOnMove Box \n" : "OnUpdateSelected Box \n", events) << frame.time;
+    }
+    EXPECT_EQ(0, module->m_ConsecutiveMoveCount) << "a move of no direction resets the count";
 }
 } // namespace
