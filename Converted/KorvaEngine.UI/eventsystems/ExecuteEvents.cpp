@@ -54,28 +54,146 @@ KorvaEngine_EventSystems_ExecuteEvents_StaticFields* DispatchStatics(TarvicClass
     return tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_ExecuteEvents_StaticFields>(klass);
 }
 
-void DispatchEventList(KorvaEngine_GameObject* go, DispatchList* results, TarvicClass* kind, TarvicClass* behaviourClass,
-                       const TarvicMethodInfo* equality, const TarvicMethodInfo* active, const TarvicMethodInfo* enabled,
-                       const TarvicMethodInfo* poolGet, const TarvicMethodInfo* poolRelease, const TarvicMethodInfo* components,
-                       TarvicClass* componentClass, const TarvicMethodInfo* add)
+// The records every dispatch calls, taken once by the class's
+// initialisation (they are metadata, not managed objects).
+struct DispatchShared
 {
+    const TarvicMethodInfo* equality;
+    const TarvicMethodInfo* activeInHierarchy;
+    const TarvicMethodInfo* activeAndEnabled;
+    const TarvicMethodInfo* componentsGet;
+    const TarvicMethodInfo* componentsRelease;
+    const TarvicMethodInfo* componentsOf;
+    const TarvicMethodInfo* addHandler;
+    const TarvicMethodInfo* logException;
+    const TarvicMethodInfo* chainGet;
+    const TarvicMethodInfo* chainRelease;
+    const TarvicMethodInfo* eventChain;
+    const TarvicMethodInfo* gameObjectOf;
+    const TarvicMethodInfo* transformOf;
+    const TarvicMethodInfo* parentOf;
+    TarvicClass* behaviourClass;
+    TarvicClass* componentClass;
+    TarvicClass* handlerPoolClass;
+    TarvicClass* executeEventsClass;
+};
+
+DispatchShared& DispatchRecords()
+{
+    static DispatchShared records{};
+    return records;
+}
+
+KorvaEngine_EventSystems_ExecuteEvents_StaticFields* DispatchReady()
+{
+    return DispatchStatics(DispatchRecords().executeEventsClass);
+}
+
+// GetEventList: every active-and-enabled (or non-behaviour) component of the
+// kind, in component order; the result list is not cleared first.
+void DispatchEventList(KorvaEngine_GameObject* go, DispatchList* results, TarvicClass* kind)
+{
+    const DispatchShared& records = DispatchRecords();
     if (results == nullptr)
         tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentException("results", "Results array is null"));
-    if (DispatchIsNull(go, equality) || !KorvaEngine_GameObject_get_activeInHierarchy(go, active))
+    if (DispatchIsNull(go, records.equality) || !KorvaEngine_GameObject_get_activeInHierarchy(go, records.activeInHierarchy))
         return;
-    auto* found = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(poolGet));
-    KorvaEngine_GameObject_GetComponentsInternal(go, korva_api::TypeObjectOf(componentClass), false, false, true, false,
-                                                 reinterpret_cast<System_Object*>(found), components);
+    auto* found = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(records.componentsGet));
+    KorvaEngine_GameObject_GetComponentsInternal(go, korva_api::TypeObjectOf(records.componentClass), false, false, true, false,
+                                                 reinterpret_cast<System_Object*>(found), records.componentsOf);
     for (int32_t i = 0; i < found->size; ++i)
     {
         TarvicObject* component = DispatchItems(found)[i];
         bool send = korva_api::IsInstance(component, kind);
-        if (send && korva_api::IsInstance(component, behaviourClass))
-            send = KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component), enabled);
+        if (send && korva_api::IsInstance(component, records.behaviourClass))
+            send =
+                KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component), records.activeAndEnabled);
         if (send)
-            System_Collections_Generic_List_Shared_Add(results, reinterpret_cast<System_Object*>(component), add);
+            System_Collections_Generic_List_Shared_Add(results, reinterpret_cast<System_Object*>(component), records.addHandler);
     }
-    KorvaEngine_UI_ListPool_Shared_Release(found, poolRelease);
+    KorvaEngine_UI_ListPool_Shared_Release(found, records.componentsRelease);
+}
+
+bool DispatchCanHandle(KorvaEngine_GameObject* go, TarvicClass* kind)
+{
+    auto* statics = DispatchReady();
+    TarvicClass* poolClass = DispatchRecords().handlerPoolClass;
+    auto* list = DispatchCall<DispatchList*>(poolClass, "Get", 0, statics->s_HandlerListPool);
+    DispatchEventList(go, list, kind);
+    const bool any = list->size != 0;
+    DispatchCall<void>(poolClass, "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    return any;
+}
+
+// Execute: every handler of the target gets the event; a handler's failure
+// is logged and the next one runs. The count is read again at every step.
+bool DispatchExecute(KorvaEngine_GameObject* target, void* eventData, void* functor, TarvicClass* kind, TarvicClass* functionClass)
+{
+    auto* statics = DispatchReady();
+    const DispatchShared& records = DispatchRecords();
+    auto* list = DispatchCall<DispatchList*>(records.handlerPoolClass, "Get", 0, statics->s_HandlerListPool);
+    DispatchEventList(target, list, kind);
+    for (int32_t i = 0; i < list->size; ++i)
+    {
+        TarvicObject* handler = DispatchItems(list)[i];
+        if (!korva_api::IsInstance(handler, kind))
+        {
+            const std::string message = std::string("Type ") + kind->name + " expected " + handler->klass->name + " received.";
+            KorvaEngine_DebugLog_LogException_Exception(
+                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())), records.logException);
+            continue;
+        }
+        try
+        {
+            DispatchCall<void>(functionClass, "Invoke", 2, functor, static_cast<void*>(handler), eventData);
+        }
+        catch (const TarvicExceptionWrapper& thrown)
+        {
+            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception), records.logException);
+        }
+    }
+    const int32_t count = list->size;
+    DispatchCall<void>(records.handlerPoolClass, "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    return count > 0;
+}
+
+// ExecuteHierarchy: each walk has its own transform list from the pool, so a
+// handler that dispatches up another hierarchy leaves this walk on its own chain.
+KorvaEngine_GameObject* DispatchHierarchy(KorvaEngine_GameObject* root, void* eventData, void* functor, TarvicClass* kind,
+                                          TarvicClass* functionClass)
+{
+    DispatchReady();
+    const DispatchShared& records = DispatchRecords();
+    auto* chain = reinterpret_cast<DispatchList*>(KorvaEngine_UI_ListPool_Shared_Get(records.chainGet));
+    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
+        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain), records.eventChain);
+    KorvaEngine_GameObject* handled = nullptr;
+    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
+    {
+        auto* go =
+            KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]), records.gameObjectOf);
+        if (DispatchExecute(go, eventData, functor, kind, functionClass))
+            handled = go;
+    }
+    KorvaEngine_UI_ListPool_Shared_Release(chain, records.chainRelease);
+    return handled;
+}
+
+// GetEventHandler: the nearest object from the root upward with a handler.
+KorvaEngine_GameObject* DispatchHandler(KorvaEngine_GameObject* root, TarvicClass* kind)
+{
+    DispatchReady();
+    const DispatchShared& records = DispatchRecords();
+    if (DispatchIsNull(root, records.equality))
+        return nullptr;
+    for (KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, records.transformOf); !DispatchIsNull(t, records.equality);
+         t = KorvaEngine_Transform_get_parent(t, records.parentOf))
+    {
+        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t), records.gameObjectOf);
+        if (DispatchCanHandle(go, kind))
+            return go;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -86,6 +204,31 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_cctor)
     (void)method;
     auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_ExecuteEvents_StaticFields>(
         TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
+    DispatchShared& records = DispatchRecords();
+    records.equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
+    records.activeInHierarchy = TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy());
+    records.activeAndEnabled = TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled());
+    records.componentsGet = TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get());
+    records.componentsRelease =
+        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>));
+    records.componentsOf = TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean,
+                                                                                   System.Boolean, System.Boolean, System.Object));
+    records.addHandler = TV_METHOD(
+        System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(KorvaEngine.EventSystems.IEventSystemHandler));
+    records.logException = TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception));
+    records.chainGet = TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get());
+    records.chainRelease =
+        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>));
+    records.eventChain = TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(
+        KorvaEngine.GameObject, System.Collections.Generic.List<KorvaEngine.Transform>));
+    records.gameObjectOf = TV_METHOD(KorvaEngine.Component::get_gameObject());
+    records.transformOf = TV_METHOD(KorvaEngine.GameObject::get_transform());
+    records.parentOf = TV_METHOD(KorvaEngine.Transform::get_parent());
+    records.behaviourClass = TV_CLASS(KorvaEngine.Behaviour);
+    records.componentClass = TV_CLASS(KorvaEngine.Component);
+    records.handlerPoolClass =
+        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>);
+    records.executeEventsClass = TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents);
     statics->s_PointerEnterHandler = static_cast<decltype(statics->s_PointerEnterHandler)>(
         DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>),
                          TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::ExecutePointerEnter(
@@ -502,2793 +645,888 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ValidateEventData_Object)
         DispatchValidated(data, TV_CLASS(System.Object)));
 }
 
+// One body per kind: each names its interface and its function's class.
+
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerEnterHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerEnterHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerEnterHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerEnterHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler),
-        TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerEnterHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerEnterHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler)->name +
-                                        " expected " + handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerEnterHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerEnterHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerEnterHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerEnterHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerEnterHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerEnterHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerEnterHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerExitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerExitHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerExitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerExitHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler),
-        TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerExitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerExitHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler)->name + " expected " +
-                                        handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerExitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerExitHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerExitHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerExitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerExitHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerExitHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerExitHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerDownHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerDownHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerDownHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerDownHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler),
-        TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerDownHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerDownHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerDownHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerDownHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler)->name + " expected " +
-                                        handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerDownHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerDownHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerDownHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerDownHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerDownHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerDownHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerDownHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerDownHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerUpHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerUpHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerUpHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerUpHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerUpHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerUpHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler)->name + " expected " +
-                                        handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerUpHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerUpHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerUpHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerUpHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerUpHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerUpHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerUpHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerClickHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerClickHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerClickHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerClickHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler),
-        TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerClickHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerClickHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler)->name +
-                                        " expected " + handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerClickHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerClickHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IPointerClickHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerClickHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerClickHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerClickHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IPointerClickHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IInitializePotentialDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IInitializePotentialDragHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IInitializePotentialDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IInitializePotentialDragHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
-        TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IInitializePotentialDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IInitializePotentialDragHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler)->name +
-                                        " expected " + handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>),
-                               "Invoke", 2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IInitializePotentialDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IInitializePotentialDragHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IInitializePotentialDragHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IInitializePotentialDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IInitializePotentialDragHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IInitializePotentialDragHandler(
-                go,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IInitializePotentialDragHandler>(
-                    KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IBeginDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IBeginDragHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IBeginDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IBeginDragHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IBeginDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IBeginDragHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler)->name + " expected " +
-                                        handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IBeginDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IBeginDragHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IBeginDragHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IBeginDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IBeginDragHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IBeginDragHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IBeginDragHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IDragHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IDragHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IDragHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDragHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDragHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDragHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDragHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IDragHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IDragHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IDragHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IDragHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IDragHandler)->name + " expected " +
-                                        handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IDragHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDragHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IDragHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IDragHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDragHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDragHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IDragHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IDragHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IEndDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IEndDragHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IEndDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IEndDragHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IEndDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IEndDragHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler)->name + " expected " +
-                                        handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IEndDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IEndDragHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IEndDragHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IEndDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IEndDragHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IEndDragHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IEndDragHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IDropHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IDropHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IDropHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IDropHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDropHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDropHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDropHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDropHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDropHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDropHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IDropHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IDropHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDropHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDropHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IDropHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IDropHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IDropHandler)->name + " expected " +
-                                        handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IDropHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDropHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDropHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IDropHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IDropHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IDropHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDropHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDropHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDropHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IDropHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IDropHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IScrollHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IScrollHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IScrollHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IScrollHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IScrollHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IScrollHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IScrollHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IScrollHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IScrollHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IScrollHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IScrollHandler)->name + " expected " +
-                                        handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IScrollHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IScrollHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IScrollHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IScrollHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IScrollHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IScrollHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IScrollHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IScrollHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IUpdateSelectedHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IUpdateSelectedHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IUpdateSelectedHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IUpdateSelectedHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler),
-        TV_CLASS(KorvaEngine.Behaviour), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IUpdateSelectedHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IUpdateSelectedHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler)->name +
-                                        " expected " + handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>), "Invoke",
-                               2, functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IUpdateSelectedHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IUpdateSelectedHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IUpdateSelectedHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IUpdateSelectedHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IUpdateSelectedHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IUpdateSelectedHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IUpdateSelectedHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_ISelectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_ISelectHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ISelectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ISelectHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ISelectHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ISelectHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISelectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISelectHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISelectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISelectHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.ISelectHandler)->name + " expected " +
-                                        handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISelectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISelectHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_ISelectHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.ISelectHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISelectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISelectHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISelectHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.ISelectHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IDeselectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IDeselectHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDeselectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDeselectHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDeselectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDeselectHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler)->name + " expected " +
-                                        handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDeselectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDeselectHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IDeselectHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDeselectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDeselectHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDeselectHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IDeselectHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IMoveHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IMoveHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IMoveHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IMoveHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IMoveHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IMoveHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IMoveHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IMoveHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IMoveHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IMoveHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.IMoveHandler)->name + " expected " +
-                                        handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IMoveHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IMoveHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_IMoveHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.IMoveHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IMoveHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IMoveHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IMoveHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.IMoveHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_ISubmitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_ISubmitHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ISubmitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ISubmitHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISubmitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISubmitHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler)->name + " expected " +
-                                        handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISubmitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISubmitHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.ISubmitHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISubmitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISubmitHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISubmitHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.ISubmitHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_ICancelHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_ICancelHandler);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ICancelHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ICancelHandler);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ICancelHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ICancelHandler));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ICancelHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ICancelHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler)))
-        {
-            const std::string message = std::string("Type ") + TV_CLASS(KorvaEngine.EventSystems.ICancelHandler)->name + " expected " +
-                                        handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>), "Invoke", 2,
-                               functor, static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ICancelHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ICancelHandler);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler(
-                go, eventData, callbackFunction,
-                TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<KorvaEngine.EventSystems.ICancelHandler>(
-                    KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                    KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ICancelHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ICancelHandler);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ICancelHandler(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<KorvaEngine.EventSystems.ICancelHandler>(
-                        KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_Object);
     (void)method;
-    if (!korva_api::IsInstance(component, TV_CLASS(System.Object)))
-        return false;
-    if (!korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)))
-        return true;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+    DispatchReady();
+    return korva_api::IsInstance(component, TV_CLASS(System.Object)) &&
+           (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
+            KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
+                                                         DispatchRecords().activeAndEnabled));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_Object);
     (void)method;
-    DispatchEventList(
-        go, reinterpret_cast<DispatchList*>(results), TV_CLASS(System.Object), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
+    DispatchReady();
+    DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(System.Object));
 }
 
-// The count of handlers found, the list back in its pool.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_Object);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        go, list, TV_CLASS(System.Object), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    const bool any = list->size != 0;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return any;
+    return DispatchCanHandle(go, TV_CLASS(System.Object));
 }
 
-// Every handler of the target gets the event; a handler's failure is
-// logged and the next one runs. The count is read again at every step.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_Object);
     (void)method;
-    auto* statics = DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    auto* list = DispatchCall<DispatchList*>(
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>), "Get", 0,
-        statics->s_HandlerListPool);
-    DispatchEventList(
-        target, list, TV_CLASS(System.Object), TV_CLASS(KorvaEngine.Behaviour),
-        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
-        TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy()), TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()),
-        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)),
-        TV_METHOD(KorvaEngine.GameObject::GetComponentsInternal(System.Type, System.Boolean, System.Boolean, System.Boolean, System.Boolean,
-                                                                System.Object)),
-        TV_CLASS(KorvaEngine.Component),
-        TV_METHOD(System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>::Add(
-            KorvaEngine.EventSystems.IEventSystemHandler)));
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        TarvicObject* handler = DispatchItems(list)[i];
-        if (!korva_api::IsInstance(handler, TV_CLASS(System.Object)))
-        {
-            const std::string message =
-                std::string("Type ") + TV_CLASS(System.Object)->name + " expected " + handler->klass->name + " received.";
-            KorvaEngine_DebugLog_LogException_Exception(
-                reinterpret_cast<System_Exception*>(tarvic::vm::Exception::GetInvalidCastException(message.c_str())),
-                TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-            continue;
-        }
-        try
-        {
-            DispatchCall<void>(TV_CLASS(KorvaEngine.EventSystems.EventFunction<System.Object>), "Invoke", 2, functor,
-                               static_cast<void*>(handler), static_cast<void*>(eventData));
-        }
-        catch (const TarvicExceptionWrapper& thrown)
-        {
-            KorvaEngine_DebugLog_LogException_Exception(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                        TV_METHOD(KorvaEngine.DebugLog::LogException(System.Exception)));
-        }
-    }
-    const int32_t count = list->size;
-    DispatchCall<void>(TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>),
-                       "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
-    return count > 0;
+    return DispatchExecute(target, eventData, functor, TV_CLASS(System.Object),
+                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<System.Object>));
 }
 
-// Each walk has its own transform list from the pool, so a handler that
-// dispatches up another hierarchy leaves this walk on its own chain.
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_Object);
     (void)method;
-    auto* chain = reinterpret_cast<DispatchList*>(
-        KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Get())));
-    KorvaEngine_EventSystems_ExecuteEvents_GetEventChain(
-        root, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Transform*>(chain),
-        TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::GetEventChain(KorvaEngine.GameObject,
-                                                                        System.Collections.Generic.List<KorvaEngine.Transform>)));
-    KorvaEngine_GameObject* handled = nullptr;
-    for (int32_t i = 0; i < chain->size && handled == nullptr; ++i)
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_Execute_Object(go, eventData, callbackFunction,
-                                                                  TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::Execute<System.Object>(
-                                                                      KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData,
-                                                                      KorvaEngine.EventSystems.EventFunction<System.Object>))))
-            handled = go;
-    }
-    KorvaEngine_UI_ListPool_Shared_Release(
-        chain, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Transform>::Release(System.Collections.Generic.List<KorvaEngine.Transform>)));
-    return handled;
+    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(System.Object),
+                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<System.Object>));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_Object);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    if (DispatchIsNull(root, equality))
-        return nullptr;
-    KorvaEngine_Transform* t = KorvaEngine_GameObject_get_transform(root, TV_METHOD(KorvaEngine.GameObject::get_transform()));
-    while (!DispatchIsNull(t, equality))
-    {
-        auto* go = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(t),
-                                                        TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        if (KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_Object(
-                go, TV_METHOD(KorvaEngine.EventSystems.ExecuteEvents::CanHandleEvent<System.Object>(KorvaEngine.GameObject))))
-            return go;
-        t = KorvaEngine_Transform_get_parent(t, TV_METHOD(KorvaEngine.Transform::get_parent()));
-    }
-    return nullptr;
+    return DispatchHandler(root, TV_CLASS(System.Object));
 }
 
 // eventChain.Clear(); for (Transform t = root.transform; t != null; t = t.parent) eventChain.Add(t);
