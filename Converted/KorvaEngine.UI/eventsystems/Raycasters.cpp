@@ -116,17 +116,17 @@ TV_BODY(KorvaEngine_EventSystems_PhysicsRaycaster_Raycast)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_PhysicsRaycaster_Raycast);
     (void)method;
-    const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    auto* camera = korva_api::CallVirtual<KorvaEngine_Camera*>(self, TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_eventCamera()));
-    if (RaycasterNull(camera, equality))
+    KorvaEngine_Ray ray{};
+    float distance = 0.0f;
+    KorvaEngine_Camera* camera = KorvaEngine_EventSystems_PhysicsRaycaster_ScreenRay(
+        reinterpret_cast<KorvaEngine_EventSystems_PhysicsRaycaster*>(self), eventData, &ray, &distance,
+        TV_METHOD(KorvaEngine.EventSystems.PhysicsRaycaster::ScreenRay(KorvaEngine.EventSystems.PointerEventData, KorvaEngine.Ray&,
+                                                                       System.Single&)));
+    if (camera == nullptr)
         return;
-    if (eventData == nullptr || resultAppendList == nullptr)
+    if (resultAppendList == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
     const KorvaEngine_Vector2 position = eventData->position_k_BackingField;
-    const KorvaEngine_Ray ray = KorvaEngine_Camera_ScreenPointToRay(camera, KorvaEngine_Vector3{position.x, position.y, 0.0f},
-                                                                    TV_METHOD(KorvaEngine.Camera::ScreenPointToRay(KorvaEngine.Vector3)));
-    const float distance = KorvaEngine_Camera_get_farClipPlane(camera, TV_METHOD(KorvaEngine.Camera::get_farClipPlane())) -
-                           KorvaEngine_Camera_get_nearClipPlane(camera, TV_METHOD(KorvaEngine.Camera::get_nearClipPlane()));
     KorvaEngine_UI_ReflectionMethodsCache* cache =
         KorvaEngine_UI_ReflectionMethodsCache_get_Singleton(TV_METHOD(KorvaEngine.UI.ReflectionMethodsCache::get_Singleton()));
     if (cache->raycast3DAll == nullptr)
@@ -181,16 +181,17 @@ TV_BODY(KorvaEngine_EventSystems_Physics2DRaycaster_Raycast)
     TV_METHOD_INIT(KorvaEngine_EventSystems_Physics2DRaycaster_Raycast);
     (void)method;
     const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    auto* camera = korva_api::CallVirtual<KorvaEngine_Camera*>(self, TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_eventCamera()));
-    if (RaycasterNull(camera, equality))
+    KorvaEngine_Ray ray{};
+    float distance = 0.0f;
+    KorvaEngine_Camera* camera = KorvaEngine_EventSystems_PhysicsRaycaster_ScreenRay(
+        reinterpret_cast<KorvaEngine_EventSystems_PhysicsRaycaster*>(self), eventData, &ray, &distance,
+        TV_METHOD(KorvaEngine.EventSystems.PhysicsRaycaster::ScreenRay(KorvaEngine.EventSystems.PointerEventData, KorvaEngine.Ray&,
+                                                                       System.Single&)));
+    if (camera == nullptr)
         return;
-    if (eventData == nullptr || resultAppendList == nullptr)
+    if (resultAppendList == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
     const KorvaEngine_Vector2 position = eventData->position_k_BackingField;
-    const KorvaEngine_Ray ray = KorvaEngine_Camera_ScreenPointToRay(camera, KorvaEngine_Vector3{position.x, position.y, 0.0f},
-                                                                    TV_METHOD(KorvaEngine.Camera::ScreenPointToRay(KorvaEngine.Vector3)));
-    const float distance = KorvaEngine_Camera_get_farClipPlane(camera, TV_METHOD(KorvaEngine.Camera::get_farClipPlane())) -
-                           KorvaEngine_Camera_get_nearClipPlane(camera, TV_METHOD(KorvaEngine.Camera::get_nearClipPlane()));
     KorvaEngine_UI_ReflectionMethodsCache* cache =
         KorvaEngine_UI_ReflectionMethodsCache_get_Singleton(TV_METHOD(KorvaEngine.UI.ReflectionMethodsCache::get_Singleton()));
     if (cache->getRayIntersectionAll == nullptr)
@@ -239,6 +240,23 @@ TV_BODY(KorvaEngine_EventSystems_Physics2DRaycaster_Raycast)
             TV_METHOD(
                 System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>::Add(KorvaEngine.EventSystems.RaycastResult)));
     }
+}
+
+TV_BODY(KorvaEngine_EventSystems_PhysicsRaycaster_ScreenRay)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_PhysicsRaycaster_ScreenRay);
+    (void)method;
+    auto* camera = korva_api::CallVirtual<KorvaEngine_Camera*>(self, TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_eventCamera()));
+    if (RaycasterNull(camera, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
+        return nullptr;
+    if (eventData == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    const KorvaEngine_Vector2 position = eventData->position_k_BackingField;
+    *ray = KorvaEngine_Camera_ScreenPointToRay(camera, KorvaEngine_Vector3{position.x, position.y, 0.0f},
+                                               TV_METHOD(KorvaEngine.Camera::ScreenPointToRay(KorvaEngine.Vector3)));
+    *distance = KorvaEngine_Camera_get_farClipPlane(camera, TV_METHOD(KorvaEngine.Camera::get_farClipPlane())) -
+                KorvaEngine_Camera_get_nearClipPlane(camera, TV_METHOD(KorvaEngine.Camera::get_nearClipPlane()));
+    return camera;
 }
 
 // The four queries, in this order, by name and exact parameter types.
