@@ -6,6 +6,15 @@
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
+namespace ui_probe_text
+{
+// The UTF-8 text of a managed string; empty for null.
+inline std::string Utf8(System_String* text)
+{
+    return text != nullptr ? tarvic::vm::String::ToUtf8(reinterpret_cast<TarvicString*>(text)) : std::string();
+}
+} // namespace ui_probe_text
+
 TV_BODY(UIFixtures_EventLog_Write)
 {
     TV_METHOD_INIT(UIFixtures_EventLog_Write);
@@ -544,4 +553,202 @@ TV_BODY(UIFixtures_QuietModule_DeactivateModule)
     UIFixtures_EventLog_Write(System_String_Concat_String_String(TV_STR("Deactivate "), self->label,
                                                                  TV_METHOD(System.String::Concat(System.String, System.String))),
                               TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+// Test.EventProbe ---------------------------------------------------------------------
+
+namespace
+{
+// Debug.Log(kind + " " + name + " " + (record is PointerEventData ? pointerId : "-"));
+void PlayProbeSay(KorvaEngine_Object* self, const char* kind, void* eventData, TarvicClass* pointerClass, const TarvicMethodInfo* getName,
+                  const TarvicMethodInfo* log)
+{
+    std::string line = std::string(kind) + " " + ui_probe_text::Utf8(KorvaEngine_Object_get_name(self, getName)) + " ";
+    if (korva_api::IsInstance(eventData, pointerClass))
+    {
+        auto* pointer = reinterpret_cast<KorvaEngine_EventSystems_PointerEventData*>(eventData);
+        line += std::to_string(pointer->pointerId_k_BackingField);
+        // Where a drag began, to show the threshold.
+        if (std::string(kind) == "BeginDrag")
+            line += " at " + std::to_string(int(pointer->position_k_BackingField.x));
+    }
+    else
+        line += "-";
+    KorvaEngine_DebugLog_Log(reinterpret_cast<System_Object*>(tarvic::vm::String::New(line.c_str())), log);
+}
+} // namespace
+
+TV_BODY(Test_EventProbe_OnPointerEnter)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnPointerEnter);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "PointerEnter", eventData,
+                 TV_CLASS(KorvaEngine.EventSystems.PointerEventData), TV_METHOD(KorvaEngine.Object::get_name()),
+                 TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_EventProbe_OnPointerExit)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnPointerExit);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "PointerExit", eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData),
+                 TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_EventProbe_OnPointerDown)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnPointerDown);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "PointerDown", eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData),
+                 TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_EventProbe_OnPointerUp)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnPointerUp);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "PointerUp", eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData),
+                 TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_EventProbe_OnPointerClick)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnPointerClick);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "PointerClick", eventData,
+                 TV_CLASS(KorvaEngine.EventSystems.PointerEventData), TV_METHOD(KorvaEngine.Object::get_name()),
+                 TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+    // A clicked probe takes the selection: eventData.selectedObject = gameObject.
+    KorvaEngine_EventSystems_BaseEventData_set_selectedObject(
+        reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData),
+        KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self),
+                                             TV_METHOD(KorvaEngine.Component::get_gameObject())),
+        TV_METHOD(KorvaEngine.EventSystems.BaseEventData::set_selectedObject(KorvaEngine.GameObject)));
+}
+
+TV_BODY(Test_EventProbe_OnInitializePotentialDrag)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnInitializePotentialDrag);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "InitializePotentialDrag", eventData,
+                 TV_CLASS(KorvaEngine.EventSystems.PointerEventData), TV_METHOD(KorvaEngine.Object::get_name()),
+                 TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_EventProbe_OnBeginDrag)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnBeginDrag);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "BeginDrag", eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData),
+                 TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_EventProbe_OnDrag)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnDrag);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "Drag", eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData),
+                 TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_EventProbe_OnEndDrag)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnEndDrag);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "EndDrag", eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData),
+                 TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_EventProbe_OnDrop)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnDrop);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "Drop", eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData),
+                 TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_EventProbe_OnScroll)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnScroll);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "Scroll", eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData),
+                 TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+// Sent every frame while selected: counted by nothing, said by nothing.
+TV_BODY(Test_EventProbe_OnUpdateSelected)
+{
+    (void)self;
+    (void)eventData;
+    (void)method;
+}
+
+TV_BODY(Test_EventProbe_OnSelect)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnSelect);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "Select", eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData),
+                 TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_EventProbe_OnDeselect)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnDeselect);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "Deselect", eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData),
+                 TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_EventProbe_OnMove)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnMove);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "Move", eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData),
+                 TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_EventProbe_OnSubmit)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnSubmit);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "Submit", eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData),
+                 TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_EventProbe_OnCancel)
+{
+    TV_METHOD_INIT(Test_EventProbe_OnCancel);
+    (void)method;
+    PlayProbeSay(reinterpret_cast<KorvaEngine_Object*>(self), "Cancel", eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData),
+                 TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+// Debug.Log("trigger " + text);
+TV_BODY(Test_EventProbe_Say)
+{
+    TV_METHOD_INIT(Test_EventProbe_Say);
+    (void)method;
+    (void)self;
+    KorvaEngine_DebugLog_Log(reinterpret_cast<System_Object*>(System_String_Concat_String_String(
+                                 TV_STR("trigger "), text, TV_METHOD(System.String::Concat(System.String, System.String)))),
+                             TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+// Once, when a module is current: "current <module class> on <system object>".
+TV_BODY(Test_EventProbe_Update)
+{
+    TV_METHOD_INIT(Test_EventProbe_Update);
+    (void)method;
+    (void)self;
+    auto* statics = tarvic::codegen::StaticFieldsOf<Test_EventProbe_StaticFields>(TV_CLASS(Test.EventProbe));
+    KorvaEngine_EventSystems_EventSystem* system =
+        KorvaEngine_EventSystems_EventSystem_get_current(TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_current()));
+    if (statics->s_Said || system == nullptr || system->m_CurrentInputModule == nullptr)
+        return;
+    statics->s_Said = true;
+    const std::string line = std::string("current ") + reinterpret_cast<TarvicObject*>(system->m_CurrentInputModule)->klass->name + " on " +
+                             ui_probe_text::Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(system),
+                                                                             TV_METHOD(KorvaEngine.Object::get_name())));
+    KorvaEngine_DebugLog_Log(reinterpret_cast<System_Object*>(tarvic::vm::String::New(line.c_str())),
+                             TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
 }

@@ -651,7 +651,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerEnt
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerEnterHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -662,7 +663,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerEnterHandler
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerEnterHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler));
 }
 
@@ -670,6 +672,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerEnterHandl
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerEnterHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler));
 }
 
@@ -677,6 +681,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>));
 }
@@ -685,6 +691,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerEnterHan
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerEnterHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>));
 }
@@ -693,6 +701,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerEnterHand
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerEnterHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler));
 }
 
@@ -700,7 +710,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerExi
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerExitHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -711,7 +722,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerExitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerExitHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler));
 }
 
@@ -719,6 +731,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerExitHandle
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerExitHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler));
 }
 
@@ -726,6 +740,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>));
 }
@@ -734,6 +750,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerExitHand
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerExitHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>));
 }
@@ -742,6 +760,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerExitHandl
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerExitHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler));
 }
 
@@ -749,7 +769,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerDow
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerDownHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -760,7 +781,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerDownHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerDownHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler));
 }
 
@@ -768,6 +790,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerDownHandle
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerDownHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler));
 }
 
@@ -775,6 +799,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerDownHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerDownHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>));
 }
@@ -783,6 +809,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerDownHand
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerDownHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>));
 }
@@ -791,6 +819,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerDownHandl
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerDownHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler));
 }
 
@@ -798,7 +828,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerUpH
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerUpHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -809,7 +840,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerUpHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerUpHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler));
 }
 
@@ -817,6 +849,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerUpHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerUpHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler));
 }
 
@@ -824,6 +858,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>));
 }
@@ -832,6 +868,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerUpHandle
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerUpHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>));
 }
@@ -840,6 +878,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerUpHandler
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerUpHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler));
 }
 
@@ -847,7 +887,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerCli
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IPointerClickHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -858,7 +899,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerClickHandler
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IPointerClickHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler));
 }
 
@@ -866,6 +908,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerClickHandl
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IPointerClickHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler));
 }
 
@@ -873,6 +917,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>));
 }
@@ -881,6 +927,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerClickHan
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerClickHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>));
 }
@@ -889,6 +937,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerClickHand
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerClickHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler));
 }
 
@@ -896,7 +946,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IInitialize
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IInitializePotentialDragHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -907,7 +958,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IInitializePotential
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IInitializePotentialDragHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler));
 }
 
@@ -915,6 +967,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IInitializePotenti
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IInitializePotentialDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler));
 }
 
@@ -922,6 +976,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragH
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>));
 }
@@ -930,6 +986,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IInitializePoten
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IInitializePotentialDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>));
 }
@@ -938,6 +996,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IInitializePotent
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IInitializePotentialDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler));
 }
 
@@ -945,7 +1005,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IBeginDragH
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IBeginDragHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -956,7 +1017,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IBeginDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IBeginDragHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler));
 }
 
@@ -964,6 +1026,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IBeginDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IBeginDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler));
 }
 
@@ -971,6 +1035,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>));
 }
@@ -979,6 +1045,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IBeginDragHandle
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IBeginDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>));
 }
@@ -987,6 +1055,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IBeginDragHandler
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IBeginDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler));
 }
 
@@ -994,7 +1064,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IDragHandle
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IDragHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IDragHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -1005,7 +1076,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDragHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDragHandler));
 }
 
@@ -1013,6 +1085,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IDragHandler));
 }
 
@@ -1020,6 +1094,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IDragHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>));
 }
@@ -1028,6 +1104,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IDragHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>));
 }
@@ -1036,6 +1114,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IDragHandler));
 }
 
@@ -1043,7 +1123,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IEndDragHan
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IEndDragHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -1054,7 +1135,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IEndDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IEndDragHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler));
 }
 
@@ -1062,6 +1144,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IEndDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IEndDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler));
 }
 
@@ -1069,6 +1153,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>));
 }
@@ -1077,6 +1163,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IEndDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IEndDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>));
 }
@@ -1085,6 +1173,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IEndDragHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IEndDragHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler));
 }
 
@@ -1092,7 +1182,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IDropHandle
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IDropHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IDropHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -1103,7 +1194,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDropHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDropHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDropHandler));
 }
 
@@ -1111,6 +1203,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDropHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDropHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IDropHandler));
 }
 
@@ -1118,6 +1212,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDropHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDropHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IDropHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>));
 }
@@ -1126,6 +1222,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDropHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDropHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IDropHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>));
 }
@@ -1134,6 +1232,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDropHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDropHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IDropHandler));
 }
 
@@ -1141,7 +1241,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IScrollHand
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IScrollHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -1152,7 +1253,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IScrollHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IScrollHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IScrollHandler));
 }
 
@@ -1160,6 +1262,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IScrollHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IScrollHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler));
 }
 
@@ -1167,6 +1271,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IScrollHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IScrollHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>));
 }
@@ -1175,6 +1281,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IScrollHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IScrollHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>));
 }
@@ -1183,6 +1291,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IScrollHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IScrollHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler));
 }
 
@@ -1190,7 +1300,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IUpdateSele
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IUpdateSelectedHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -1201,7 +1312,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IUpdateSelectedHandl
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IUpdateSelectedHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler));
 }
 
@@ -1209,6 +1321,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IUpdateSelectedHan
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IUpdateSelectedHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler));
 }
 
@@ -1216,6 +1330,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>));
 }
@@ -1224,6 +1340,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IUpdateSelectedH
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IUpdateSelectedHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>));
 }
@@ -1232,6 +1350,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IUpdateSelectedHa
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IUpdateSelectedHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler));
 }
 
@@ -1239,7 +1359,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_ISelectHand
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_ISelectHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -1250,7 +1371,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ISelectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ISelectHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ISelectHandler));
 }
 
@@ -1258,6 +1380,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISelectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISelectHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler));
 }
 
@@ -1265,6 +1389,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISelectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISelectHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>));
 }
@@ -1273,6 +1399,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISelectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISelectHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>));
 }
@@ -1281,6 +1409,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISelectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISelectHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler));
 }
 
@@ -1288,7 +1418,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IDeselectHa
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IDeselectHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -1299,7 +1430,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDeselectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IDeselectHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler));
 }
 
@@ -1307,6 +1439,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDeselectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IDeselectHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler));
 }
 
@@ -1314,6 +1448,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>));
 }
@@ -1322,6 +1458,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDeselectHandler
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDeselectHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>));
 }
@@ -1330,6 +1468,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDeselectHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDeselectHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler));
 }
 
@@ -1337,7 +1477,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IMoveHandle
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_IMoveHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -1348,7 +1489,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IMoveHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_IMoveHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.IMoveHandler));
 }
 
@@ -1356,6 +1498,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IMoveHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_IMoveHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler));
 }
 
@@ -1363,6 +1507,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IMoveHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_IMoveHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>));
 }
@@ -1371,6 +1517,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IMoveHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IMoveHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>));
 }
@@ -1379,6 +1527,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IMoveHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IMoveHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler));
 }
 
@@ -1386,7 +1536,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_ISubmitHand
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_ISubmitHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -1397,7 +1548,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ISubmitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ISubmitHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler));
 }
 
@@ -1405,6 +1557,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISubmitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ISubmitHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler));
 }
 
@@ -1412,6 +1566,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>));
 }
@@ -1420,6 +1576,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISubmitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISubmitHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>));
 }
@@ -1428,6 +1586,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISubmitHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISubmitHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler));
 }
 
@@ -1435,7 +1595,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_ICancelHand
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_ICancelHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -1446,7 +1607,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ICancelHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_ICancelHandler);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(KorvaEngine.EventSystems.ICancelHandler));
 }
 
@@ -1454,6 +1616,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ICancelHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_ICancelHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler));
 }
 
@@ -1461,6 +1625,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>));
 }
@@ -1469,6 +1635,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ICancelHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ICancelHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>));
 }
@@ -1477,6 +1645,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ICancelHandler)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ICancelHandler);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler));
 }
 
@@ -1484,7 +1654,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ShouldSendToComponent_Object);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return korva_api::IsInstance(component, TV_CLASS(System.Object)) &&
            (!korva_api::IsInstance(component, DispatchRecords().behaviourClass) ||
             KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
@@ -1495,7 +1666,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventList_Object);
     (void)method;
-    DispatchReady();
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     DispatchEventList(go, reinterpret_cast<DispatchList*>(results), TV_CLASS(System.Object));
 }
 
@@ -1503,6 +1675,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_CanHandleEvent_Object);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchCanHandle(go, TV_CLASS(System.Object));
 }
 
@@ -1510,6 +1684,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_Execute_Object);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(System.Object),
                            TV_CLASS(KorvaEngine.EventSystems.EventFunction<System.Object>));
 }
@@ -1518,6 +1694,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_Object);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(System.Object),
                              TV_CLASS(KorvaEngine.EventSystems.EventFunction<System.Object>));
 }
@@ -1526,6 +1704,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_Object)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_Object);
     (void)method;
+    // The class's initialisation takes the records the helpers use.
+    DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHandler(root, TV_CLASS(System.Object));
 }
 
