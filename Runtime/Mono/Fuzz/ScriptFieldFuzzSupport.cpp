@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
@@ -213,7 +214,14 @@ void Fill(ScriptFieldFuzzSubject subject, ScriptingObjectPtr object, NativeValue
     case kScriptFieldFuzzEventTrigger:
     {
         // Two entries, pointer down and click, each with an empty event.
-        ScriptingClassPtr entryClass = EventSystemsClass("EventTrigger/Entry");
+        ScriptingClassPtr entryClass = nullptr;
+        std::vector<ScriptingClassPtr> nested;
+        GetScriptingClassNestedTypes(EventSystemsClass("EventTrigger"), nested);
+        for (ScriptingClassPtr candidate : nested)
+            if (std::strcmp(scripting_class_get_name(candidate), "Entry") == 0)
+                entryClass = candidate;
+        if (entryClass == nullptr)
+            abort();
         ScriptingClassPtr listClass = scripting_class_from_type(
             scripting_field_get_type(scripting_class_get_field_from_name(EventSystemsClass("EventTrigger"), "m_Delegates")));
         ScriptingObjectPtr list = scripting_object_new(listClass);
