@@ -225,13 +225,17 @@ TEST_F(UIEvents, AResultWhoseObjectWasDestroyedIsInvalid)
 {
     GameObject& holder = NewGameObject("Holder");
     GameObject& hit = NewGameObject("Hit");
-    auto* raycaster = AddProbe(holder);
+    auto* raycaster = AddScript<UIFixtures_BoxRaycaster>(holder, ProbeClass("BoxRaycaster"));
     KorvaEngine_EventSystems_RaycastResult result{};
     result.module = reinterpret_cast<KorvaEngine_EventSystems_BaseRaycaster*>(raycaster);
     KorvaEngine_EventSystems_RaycastResult_set_gameObject(&result, WrapperOf(hit), nullptr);
     EXPECT_TRUE(KorvaEngine_EventSystems_RaycastResult_get_isValid(&result, nullptr));
+    const std::string text = module_bindings_testing::Utf8(KorvaEngine_EventSystems_RaycastResult_ToString(&result, nullptr));
+    EXPECT_EQ(0u, text.find("Name: Hit (KorvaEngine.GameObject)\nmodule: Holder (UIFixtures.BoxRaycaster)\ndistance: 0.00\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("\nworldNormal: (0.00, 0.00, 0.00)\n")) << text;
     DestroyObjectHighLevel(&hit);
     EXPECT_FALSE(KorvaEngine_EventSystems_RaycastResult_get_isValid(&result, nullptr));
+    EXPECT_EQ("", module_bindings_testing::Utf8(KorvaEngine_EventSystems_RaycastResult_ToString(&result, nullptr)));
 }
 
 // ---- Pools ----------------------------------------------------------------------------

@@ -1,10 +1,37 @@
 // Bodies of the event records, written as converted code calls its callees.
 
+#include <cstdio>
+#include <string>
+
 #include "Converted/KorvaEngine/ApiSupport.h"
+#include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
 namespace
 {
+std::string EventDataText(void* object, const TarvicMethodInfo* toString)
+{
+    if (object == nullptr)
+        return "Null";
+    auto* text = korva_api::CallVirtual<System_String*>(object, toString);
+    return text != nullptr ? tarvic::vm::String::ToUtf8(reinterpret_cast<TarvicString*>(text)) : std::string();
+}
+
+std::string EventDataNumber(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", double(value));
+    return text;
+}
+
+std::string EventDataVector(const float* values, int count)
+{
+    std::string text = "(";
+    for (int i = 0; i < count; ++i)
+        text += (i > 0 ? ", " : "") + EventDataNumber(values[i]);
+    return text + ")";
+}
+
 bool EventDataSame(KorvaEngine_GameObject* lhs, KorvaEngine_GameObject* rhs, const TarvicMethodInfo* equality)
 {
     return KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(lhs), reinterpret_cast<KorvaEngine_Object*>(rhs), equality);
@@ -196,4 +223,26 @@ TV_BODY(KorvaEngine_EventSystems_RaycastResult_Clear)
     self->worldNormal = KorvaEngine_Vector3{0.0f, 1.0f, 0.0f};
     self->worldPosition = KorvaEngine_Vector3{0.0f, 0.0f, 0.0f};
     self->screenPosition = KorvaEngine_Vector2{0.0f, 0.0f};
+}
+
+TV_BODY(KorvaEngine_EventSystems_RaycastResult_ToString)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_RaycastResult_ToString);
+    (void)method;
+    if (!KorvaEngine_EventSystems_RaycastResult_get_isValid(self, TV_METHOD(KorvaEngine.EventSystems.RaycastResult::get_isValid())))
+        return TV_STR("");
+    const TarvicMethodInfo* toString = TV_METHOD(System.Object::ToString());
+    const std::string text =
+        "Name: " + EventDataText(self->m_GameObject, toString) + "\nmodule: " + EventDataText(self->module, toString) +
+        "\ndistance: " + EventDataNumber(self->distance) + "\nindex: " + EventDataNumber(self->index) +
+        "\ndepth: " + std::to_string(self->depth) + "\nworldNormal: " + EventDataVector(&self->worldNormal.x, 3) +
+        "\nworldPosition: " + EventDataVector(&self->worldPosition.x, 3) +
+        "\nscreenPosition: " + EventDataVector(&self->screenPosition.x, 2) + "\nmodule.sortOrderPriority: " +
+        std::to_string(
+            korva_api::CallVirtual<int32_t>(self->module, TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_sortOrderPriority()))) +
+        "\nmodule.renderOrderPriority: " +
+        std::to_string(
+            korva_api::CallVirtual<int32_t>(self->module, TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_renderOrderPriority()))) +
+        "\nsortingLayer: " + std::to_string(self->sortingLayer) + "\nsortingOrder: " + std::to_string(self->sortingOrder);
+    return reinterpret_cast<System_String*>(tarvic::vm::String::New(text.c_str()));
 }
