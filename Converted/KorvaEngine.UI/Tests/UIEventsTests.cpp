@@ -17,6 +17,7 @@
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/Array.h"
@@ -787,6 +788,17 @@ TEST_F(UIEvents, MoveDirectionsAndTheDefaultsOfTheRaycastersAndTriggers)
     EXPECT_EQ(0, triggers->size);
     // Without entries the trigger still handles every kind.
     EXPECT_TRUE(Click(WrapperOf(triggerHolder), NewPointer()));
+    std::vector<ScriptingClassPtr> nested;
+    GetScriptingClassNestedTypes(reinterpret_cast<ScriptingClassPtr>(EventSystemsClass("EventTrigger")), nested);
+    TarvicClass* entryClass = nullptr;
+    for (ScriptingClassPtr candidate : nested)
+        if (std::string(scripting_class_get_name(candidate)) == "Entry")
+            entryClass = reinterpret_cast<TarvicClass*>(candidate);
+    ASSERT_NE(nullptr, entryClass);
+    auto* entry = reinterpret_cast<KorvaEngine_EventSystems_EventTrigger_Entry*>(tarvic::vm::Object::New(entryClass));
+    KorvaEngine_EventSystems_EventTrigger_Entry_ctor(entry, nullptr);
+    EXPECT_EQ(4, entry->eventID) << "pointer click, the table's row 4";
+    EXPECT_NE(nullptr, entry->callback);
 }
 
 TEST_F(UIModules, MouseClicksCountWithinTheDoubleClickTimeAndATouchFrameIgnoresTheMouse)
