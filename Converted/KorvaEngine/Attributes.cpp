@@ -182,3 +182,17 @@ TV_BODY(KorvaEngine_ComponentMenuPathAttribute_ctor_String_Int32)
     self->path = path;
     self->order = order;
 }
+
+TV_BODY(KorvaEngine_Serialization_FormerlySerializedAsAttribute_ctor)
+{
+    TV_METHOD_INIT(KorvaEngine_Serialization_FormerlySerializedAsAttribute_ctor);
+    (void)method;
+    System_Attribute_ctor(reinterpret_cast<System_Attribute*>(self), TV_METHOD(System.Attribute::.ctor()));
+    self->m_oldName = oldName;
+}
+
+TV_BODY(KorvaEngine_Serialization_FormerlySerializedAsAttribute_get_oldName)
+{
+    (void)method;
+    return self->m_oldName;
+}

@@ -221,6 +221,33 @@ template <typename E, typename L, typename P> int32_t RemoveAll(L* self, P* matc
     ++self->version;
     return removed;
 }
+
+// An insertion sort: in place, so every item stays in the array the
+// collector sees while the comparison runs, and a comparison that does not
+// order consistently can misplace items but never reach outside the list.
+// A comparison that throws leaves the items in some order, none lost.
+template <typename E, typename L, typename C> void SortBy(L* self, C* comparison, TarvicClass* comparisonClass)
+{
+    if (comparison == nullptr)
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentNullException("comparison"));
+    const TarvicMethodInfo* invoke = tarvic::vm::Class::GetMethodFromName(comparisonClass, "Invoke", 2);
+    const TarvicMethodPointer entry = tarvic::vm::MetadataCache::GetObjectEntry(invoke);
+    if (self->size < 2)
+        return;
+    E* items = Items<E>(self->items);
+    for (int32_t i = 1; i < self->size; ++i)
+    {
+        E item = items[i];
+        int32_t j = i;
+        while (j > 0 && tarvic::vm::CallEntry<int32_t>(entry, comparison, invoke, item, items[j - 1]) < 0)
+        {
+            items[j] = items[j - 1];
+            --j;
+        }
+        items[j] = item;
+    }
+    ++self->version;
+}
 } // namespace
 
 // List<T> ----------------------------------------------------------------------------
@@ -339,6 +366,12 @@ TV_GENERIC_BODY(System_Collections_Generic_List_T_RemoveAll)
     return RemoveAll<typename TvTypes::T>(self, match, TV_GENERIC_CLASS(System.Predicate<T>));
 }
 
+TV_GENERIC_BODY(System_Collections_Generic_List_T_Sort)
+{
+    TV_METHOD_INIT(System_Collections_Generic_List_T_Sort);
+    SortBy<typename TvTypes::T>(self, comparison, TV_GENERIC_CLASS(System.Comparison<T>));
+}
+
 TV_GENERIC_BODY(System_Collections_Generic_List_T_GetEnumerator)
 {
     (void)method;
@@ -389,3 +422,68 @@ TV_GENERIC_BODY(System_Collections_Generic_ListEnumerator_T_Dispose)
 }
 
 TV_GENERIC_INSTANCES(System_Collections_Generic_ListEnumerator_T);
+
+// Stack<T> --------------------------------------------------------------------------
+
+TV_GENERIC_BODY(System_Collections_Generic_Stack_T_ctor)
+{
+    (void)method;
+    self->array = nullptr;
+    self->size = 0;
+    self->version = 0;
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_Stack_T_get_Count)
+{
+    (void)method;
+    return self->size;
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_Stack_T_Clear)
+{
+    (void)method;
+    if (self->size > 0)
+        std::memset(static_cast<void*>(Items<typename TvTypes::T>(self->array)), 0, sizeof(typename TvTypes::T) * size_t(self->size));
+    self->size = 0;
+    ++self->version;
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_Stack_T_Peek)
+{
+    (void)method;
+    if (self->size == 0)
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetInvalidOperationException("Stack empty."));
+    return Items<typename TvTypes::T>(self->array)[self->size - 1];
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_Stack_T_Pop)
+{
+    (void)method;
+    using E = typename TvTypes::T;
+    if (self->size == 0)
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetInvalidOperationException("Stack empty."));
+    E* items = Items<E>(self->array);
+    E top = items[--self->size];
+    items[self->size] = E{};
+    ++self->version;
+    return top;
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_Stack_T_Push)
+{
+    TV_METHOD_INIT(System_Collections_Generic_Stack_T_Push);
+    using E = typename TvTypes::T;
+    const int32_t capacity = self->array == nullptr ? 0 : int32_t(tarvic::vm::Array::GetLength(self->array));
+    if (self->size == capacity)
+    {
+        const int32_t grown = capacity == 0 ? kDefaultCapacity : capacity > kMaximumCapacity / 2 ? kMaximumCapacity : capacity * 2;
+        TarvicArray* array = tarvic::vm::Array::NewSpecific(TV_GENERIC_CLASS(T[]), grown);
+        if (self->size > 0)
+            std::memcpy(Items<E>(array), Items<E>(self->array), sizeof(E) * size_t(self->size));
+        self->array = array;
+    }
+    Items<E>(self->array)[self->size++] = item;
+    ++self->version;
+}
+
+TV_GENERIC_INSTANCES(System_Collections_Generic_Stack_T);

@@ -1184,6 +1184,38 @@ TEST_F(HeadlessPlayerTest, AFrameThatCannotBeWrittenEndsTheRunOnce)
     EXPECT_FALSE(std::filesystem::exists(frames + "/frame-00003.png"));
 }
 
+// The UI library's event system over the real cameras and 2D colliders: the
+// lines of the fake log show every event the probes received, in order.
+TEST_F(FieldProbeTest, ScriptedTouchesReachTheUIHandlersThroughTheEventSystem)
+{
+    const std::string bundle = BuildProbe("ui-events", KORVA_PLAY_MANAGED, false, false, KORVA_UI_EVENTS_DESCRIPTION);
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--touches", KORVA_UI_EVENTS_TOUCHES, "--fake", "log", "--frames", "60",
+                                          "--dt", "0.02", "--screen", "320x480", "--gfx", "none"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::vector<std::string> logged;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("log: ", 0) == 0)
+            logged.push_back(line.substr(5));
+    const std::vector<std::string> expected = {
+        "current StandaloneInputModule on EventSystem",
+        // A tap on Box, with its trigger's entries; the click selects it.
+        "PointerEnter Box 0", "PointerDown Box 0", "trigger down", "InitializePotentialDrag Box 0", "PointerUp Box 0", "trigger up",
+        "PointerClick Box 0", "Select Box 0", "trigger click", "PointerExit Box 0",
+        // A tap on empty space deselects it.
+        "Deselect Box 0",
+        // A drag to Target: no begin at 4 pixels, begin at 5; no click.
+        "PointerEnter Box 0", "PointerDown Box 0", "trigger down", "InitializePotentialDrag Box 0", "BeginDrag Box 0 at 69", "Drag Box 0",
+        "PointerExit Box 0", "Drag Box 0", "PointerEnter Target 0", "Drag Box 0", "PointerUp Box 0", "trigger up", "Drop Target 0",
+        "EndDrag Box 0", "PointerExit Target 0",
+        // Child to Sibling: Parent gets neither exit nor enter.
+        "PointerEnter Child 0", "PointerDown Child 0", "InitializePotentialDrag Child 0", "PointerExit Child 0", "PointerEnter Sibling 0",
+        "BeginDrag Child 0 at 208", "Drag Child 0", "PointerUp Child 0", "Drop Sibling 0", "EndDrag Child 0", "PointerExit Sibling 0"};
+    EXPECT_EQ(logged, expected) << result.out;
+    EXPECT_NE(result.out.find("Ran 60 frames; active scene 'Assets/Scenes/UIEvents.korva' (build index 0), 6 root game objects"),
+              std::string::npos);
+}
+
 TEST_F(FieldProbeTest, TheInputProbeGetsItsPointerMessagesFromScriptedTouchesAndReportsAScoreThroughTheFakeGameCenter)
 {
     const std::string bundle = BuildProbe("input", KORVA_PLAY_MANAGED, false, false, KORVA_INPUT_DESCRIPTION);

@@ -52,7 +52,7 @@ inline void StartRuntime(const char* const* arguments, IIMGUI* imgui)
         abort();
     manager = static_cast<MonoManager*>(
         CreateObjectFromClassRecord(&MonoManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    manager->SetAssemblyNames({"KorvaEngine.dll", "BehaviourFixtures.dll"});
+    manager->SetAssemblyNames({"KorvaEngine.dll", "KorvaEngine.UI.dll", "BehaviourFixtures.dll"});
     manager->AwakeAfterLoad(kDidLoadFromDisk);
     SetIIMGUI(imgui);
 }
@@ -82,6 +82,15 @@ inline ScriptingClassPtr FixtureClass(const char* name)
 inline ScriptingClassPtr EngineClass(const char* name)
 {
     return Manager()->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", name);
+}
+
+// A class of the UI library's event systems; aborts when missing.
+inline ScriptingClassPtr EventSystemsClass(const char* name)
+{
+    ScriptingClassPtr klass = Manager()->GetScriptingClass("KorvaEngine.UI.dll", "KorvaEngine.EventSystems", name);
+    if (klass == nullptr)
+        abort();
+    return klass;
 }
 
 // The data of the object's field of the name; aborts when missing.

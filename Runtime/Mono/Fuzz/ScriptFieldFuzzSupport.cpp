@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
@@ -28,6 +29,7 @@ namespace
 constexpr uint64_t kBlockSize = 256;
 
 using ScriptFieldFuzz::EngineClass;
+using ScriptFieldFuzz::EventSystemsClass;
 using ScriptFieldFuzz::FixtureClass;
 using ScriptFieldFuzz::SetField;
 using ScriptFieldFuzz::Wrapper;
@@ -46,6 +48,18 @@ const char* SubjectClassName(ScriptFieldFuzzSubject subject)
         return "EmptyList";
     case kScriptFieldFuzzSkin:
         return "GUISkin";
+    case kScriptFieldFuzzEventSystem:
+        return "EventSystem";
+    case kScriptFieldFuzzStandaloneModule:
+        return "StandaloneInputModule";
+    case kScriptFieldFuzzTouchModule:
+        return "TouchInputModule";
+    case kScriptFieldFuzzPhysicsRaycaster:
+        return "PhysicsRaycaster";
+    case kScriptFieldFuzzPhysics2DRaycaster:
+        return "Physics2DRaycaster";
+    case kScriptFieldFuzzEventTrigger:
+        return "EventTrigger";
     default:
         return "OneCurve";
     }
@@ -115,7 +129,9 @@ struct NativeValues
 
 ScriptingObjectPtr NewSubject(ScriptFieldFuzzSubject subject, NativeValues& values)
 {
+    const bool library = subject >= kScriptFieldFuzzEventSystem;
     ScriptingObjectPtr object = scripting_object_new(subject == kScriptFieldFuzzSkin ? EngineClass(SubjectClassName(subject))
+                                                     : library                       ? EventSystemsClass(SubjectClassName(subject))
                                                                                      : FixtureClass(SubjectClassName(subject)));
     if (subject == kScriptFieldFuzzStyle)
         SetField(object, "style", Wrapper(EngineClass("GUIStyle"), &values.style));
@@ -173,6 +189,59 @@ void Fill(ScriptFieldFuzzSubject subject, ScriptingObjectPtr object, NativeValue
         ScriptingExceptionPtr exception = nullptr;
         call.Invoke(&exception);
         SetField(object, "m_Settings", settings);
+        break;
+    }
+    case kScriptFieldFuzzEventSystem:
+        SetField(object, "m_sendNavigationEvents", true);
+        SetField(object, "m_DragThreshold", int32_t(5));
+        break;
+    case kScriptFieldFuzzStandaloneModule:
+        SetField(object, "m_HorizontalAxis", scripting_string_new_wrapper("Horizontal"));
+        SetField(object, "m_VerticalAxis", scripting_string_new_wrapper("Vertical"));
+        SetField(object, "m_SubmitButton", scripting_string_new_wrapper("Submit"));
+        SetField(object, "m_CancelButton", scripting_string_new_wrapper("Cancel"));
+        SetField(object, "m_InputActionsPerSecond", 10.0f);
+        SetField(object, "m_RepeatDelay", 0.5f);
+        SetField(object, "m_ForceModuleActive", true);
+        break;
+    case kScriptFieldFuzzTouchModule:
+        SetField(object, "m_ForceModuleActive", true);
+        break;
+    case kScriptFieldFuzzPhysicsRaycaster:
+    case kScriptFieldFuzzPhysics2DRaycaster:
+        SetField(object, "m_EventMask", int32_t(-1));
+        break;
+    case kScriptFieldFuzzEventTrigger:
+    {
+        // Two entries, pointer down and click, each with an empty event.
+        ScriptingClassPtr entryClass = nullptr;
+        std::vector<ScriptingClassPtr> nested;
+        GetScriptingClassNestedTypes(EventSystemsClass("EventTrigger"), nested);
+        for (ScriptingClassPtr candidate : nested)
+            if (std::strcmp(scripting_class_get_name(candidate), "Entry") == 0)
+                entryClass = candidate;
+        if (entryClass == nullptr)
+            abort();
+        ScriptingClassPtr listClass = scripting_class_from_type(
+            scripting_field_get_type(scripting_class_get_field_from_name(EventSystemsClass("EventTrigger"), "m_Delegates")));
+        ScriptingObjectPtr list = scripting_object_new(listClass);
+        ScriptingMethodPtr construct = FindScriptingMethodInHierarchy(listClass, ".ctor", kScriptingSearchInstanceOnly);
+        ScriptingMethodPtr add = FindScriptingMethodInHierarchy(listClass, "Add", kScriptingSearchInstanceOnly);
+        ScriptingMethodPtr entryConstruct = FindScriptingMethodInHierarchy(entryClass, ".ctor", kScriptingSearchInstanceOnly);
+        if (!construct || !add || !entryConstruct)
+            abort();
+        ScriptingExceptionPtr exception = nullptr;
+        ScriptingInvocation(list, construct).Invoke(&exception);
+        for (int32_t id : {2, 4})
+        {
+            ScriptingObjectPtr entry = scripting_object_new(entryClass);
+            ScriptingInvocation(entry, entryConstruct).Invoke(&exception);
+            SetField(entry, "eventID", id);
+            ScriptingInvocation call(list, add);
+            call.AddObject(entry);
+            call.Invoke(&exception);
+        }
+        SetField(object, "m_Delegates", list);
         break;
     }
     case kScriptFieldFuzzEmptyElements:

@@ -23,8 +23,17 @@ enum ScriptFieldFuzzSubject : uint8_t
     // KorvaEngine.GUISkin: twenty styles, an array of custom styles and the
     // settings, each style's handles rebuilt after its read as loading does.
     kScriptFieldFuzzSkin = 4,
+    // The UI library's stored components: the event system, the standalone
+    // and touch modules, the 3D and 2D raycasters, and the event trigger
+    // with its entries and their listeners.
+    kScriptFieldFuzzEventSystem = 5,
+    kScriptFieldFuzzStandaloneModule = 6,
+    kScriptFieldFuzzTouchModule = 7,
+    kScriptFieldFuzzPhysicsRaycaster = 8,
+    kScriptFieldFuzzPhysics2DRaycaster = 9,
+    kScriptFieldFuzzEventTrigger = 10,
 };
-constexpr size_t kScriptFieldFuzzSubjectCount = 5;
+constexpr size_t kScriptFieldFuzzSubjectCount = 11;
 // Set in the first input byte of the stream reader: the bytes are read as of
 // the other byte order.
 constexpr uint8_t kScriptFieldFuzzSwapped = 0x80;

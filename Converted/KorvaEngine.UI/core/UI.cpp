@@ -4,22 +4,6 @@
 #include "libtarvic/include/vm/Object.h"
 #include "tarvic-program.h"
 
-TV_BODY(KorvaEngine_EventSystems_UIBehaviour_ctor)
-{
-    TV_METHOD_INIT(KorvaEngine_EventSystems_UIBehaviour_ctor);
-    (void)method;
-    KorvaEngine_MonoBehaviour_ctor(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_METHOD(KorvaEngine.MonoBehaviour::.ctor()));
-}
-
-// return isActiveAndEnabled;
-TV_BODY(KorvaEngine_EventSystems_UIBehaviour_IsActive)
-{
-    TV_METHOD_INIT(KorvaEngine_EventSystems_UIBehaviour_IsActive);
-    (void)method;
-    return KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(self),
-                                                        TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
-}
-
 // m_Text = String.Empty;
 TV_BODY(KorvaEngine_UI_Text_ctor)
 {

@@ -1,0 +1,145 @@
+// Bodies of the object and list pools, written as converted code calls its
+// callees. The stack's and the actions' methods are found on the instance's
+// own classes, so the code shared by every reference-type element serves
+// each pool.
+
+#include "Converted/KorvaEngine/ApiSupport.h"
+#include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/EntryCall.h"
+#include "libtarvic/include/vm/MetadataCache.h"
+#include "libtarvic/include/vm/Runtime.h"
+#include "tarvic-program.h"
+
+namespace
+{
+// The method of that name on the class, called through its erased entry.
+template <typename R, typename... A> R PoolCall(TarvicClass* klass, const char* name, int32_t arguments, void* target, A... args)
+{
+    const TarvicMethodInfo* called = tarvic::vm::Class::GetMethodFromName(klass, name, arguments);
+    return tarvic::vm::CallEntry<R>(tarvic::vm::MetadataCache::GetObjectEntry(called), target, called, args...);
+}
+
+// Every list pool's statics: the one pool, at offset 0.
+struct ListPoolStatics
+{
+    void* s_ListPool;
+};
+} // namespace
+
+// m_Stack = new Stack<T>(); m_ActionOnGet = actionOnGet; m_ActionOnRelease = actionOnRelease;
+TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_ctor)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_ctor);
+    auto* stack = tarvic::vm::Object::New(TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>));
+    self->m_Stack = reinterpret_cast<decltype(self->m_Stack)>(stack);
+    self->m_ActionOnGet = actionOnGet;
+    self->m_ActionOnRelease = actionOnRelease;
+}
+
+TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countAll)
+{
+    (void)method;
+    return self->m_CountAll;
+}
+
+TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countInactive)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_get_countInactive);
+    return PoolCall<int32_t>(TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>), "get_Count", 0, self->m_Stack);
+}
+
+TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countActive)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_get_countActive);
+    return self->m_CountAll - PoolCall<int32_t>(TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>), "get_Count", 0, self->m_Stack);
+}
+
+// T element; if (m_Stack.Count == 0) { element = new T(); countAll++; } else element = m_Stack.Pop();
+// if (m_ActionOnGet != null) m_ActionOnGet(element); return element;
+TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Get)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Get);
+    using E = typename TvTypes::T;
+    TarvicClass* stackClass = TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>);
+    E element;
+    if (PoolCall<int32_t>(stackClass, "get_Count", 0, self->m_Stack) == 0)
+    {
+        auto* made = tarvic::vm::Object::New(TV_GENERIC_CLASS(T));
+        tarvic::vm::Runtime::ObjectInitNoException(made);
+        element = reinterpret_cast<E>(made);
+        ++self->m_CountAll;
+    }
+    else
+        element = PoolCall<E>(stackClass, "Pop", 0, self->m_Stack);
+    if (self->m_ActionOnGet != nullptr)
+        PoolCall<void>(TV_GENERIC_CLASS(KorvaEngine.Events.KorvaAction<T>), "Invoke", 1, self->m_ActionOnGet, element);
+    return element;
+}
+
+// if (m_Stack.Count > 0 && ReferenceEquals(m_Stack.Peek(), element))
+//     Debug.LogError("Internal error. Trying to release an object that is already released to the pool.");
+// The element is not pushed a second time (one list would reach two holders).
+TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Release)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Release);
+    using E = typename TvTypes::T;
+    TarvicClass* stackClass = TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>);
+    if (PoolCall<int32_t>(stackClass, "get_Count", 0, self->m_Stack) > 0 && PoolCall<E>(stackClass, "Peek", 0, self->m_Stack) == element)
+    {
+        KorvaEngine_DebugLog_LogError_Object(
+            reinterpret_cast<System_Object*>(TV_STR("Internal error. Trying to release an object that is already released to the pool.")),
+            TV_METHOD(KorvaEngine.DebugLog::LogError(System.Object)));
+        return;
+    }
+    if (self->m_ActionOnRelease != nullptr)
+        PoolCall<void>(TV_GENERIC_CLASS(KorvaEngine.Events.KorvaAction<T>), "Invoke", 1, self->m_ActionOnRelease, element);
+    PoolCall<void>(stackClass, "Push", 1, self->m_Stack, element);
+}
+
+TV_GENERIC_INSTANCES(KorvaEngine_UI_ObjectPool_T);
+
+// s_ListPool = new ObjectPool<List<T>>(null, Clear);
+TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_cctor)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_cctor);
+    TarvicClass* actionClass = TV_GENERIC_CLASS(KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<T>>);
+    auto* clear = tarvic::vm::Object::New(actionClass);
+    PoolCall<void>(
+        actionClass, ".ctor", 2, clear, static_cast<void*>(nullptr),
+        reinterpret_cast<intptr_t>(tarvic::vm::Class::GetMethodFromName(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>), "Clear", 1)));
+    TarvicClass* poolClass = TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>);
+    auto* pool = tarvic::vm::Object::New(poolClass);
+    PoolCall<void>(poolClass, ".ctor", 2, pool, static_cast<void*>(nullptr), static_cast<void*>(clear));
+    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
+    statics->s_ListPool = pool;
+}
+
+TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Clear)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Clear);
+    if (list == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    PoolCall<void>(TV_GENERIC_CLASS(System.Collections.Generic.List<T>), "Clear", 0, list);
+}
+
+TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
+    TarvicClass* self_class = TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>);
+    tarvic::vm::Runtime::ClassInit(self_class);
+    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(self_class);
+    return PoolCall<typename TvTypes::M_Get::Result>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Get",
+                                                     0, statics->s_ListPool);
+}
+
+TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
+    TarvicClass* self_class = TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>);
+    tarvic::vm::Runtime::ClassInit(self_class);
+    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(self_class);
+    PoolCall<void>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Release", 1, statics->s_ListPool,
+                   toRelease);
+}
+
+TV_GENERIC_INSTANCES(KorvaEngine_UI_ListPool_T);
