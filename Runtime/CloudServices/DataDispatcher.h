@@ -68,7 +68,7 @@ public:
     void OnWaitElapsed();
 
     uint32_t GetWait() const { return m_Wait.load(); }
-    bool IsIdle() const { return m_Idle; }
+    bool IsIdle() const { return m_Idle.load(); }
     const std::map<EngineString, int32_t>& GetFailedFolders() const { return m_FailedFolders; }
 
 private:
@@ -92,7 +92,8 @@ private:
     EngineString m_ArchiveFolder;
     ICloudJobScheduler* m_Scheduler = nullptr;
     EngineString m_OpenFolder;
-    bool m_Idle = true;
+    // Read by the main thread's callers.
+    std::atomic<bool> m_Idle{true};
     char* m_ReadBuffer = nullptr;
     size_t m_ReadBufferSize = 0;
     uint64_t m_BlockCount = 0;

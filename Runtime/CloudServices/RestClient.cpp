@@ -227,8 +227,12 @@ void WWWRestClient::ParseLocked()
     if (m_Result != 0 || m_Request == nullptr || !m_Request->IsDone())
         return;
     const EngineString text = m_Request->GetResponseHeaders();
-    ParseResponseHeaders(text.c_str(), m_ResponseHeaders, m_StatusCode, m_Request->GetError());
-    m_Result = m_StatusCode >= 200 && m_StatusCode <= 204 ? 1 : 2;
+    const char* error = m_Request->GetError();
+    ParseResponseHeaders(text.c_str(), m_ResponseHeaders, m_StatusCode, error);
+    // A transfer that ended in an error failed, whatever its status line
+    // said: an answer cut short after "200 OK" is no answer.
+    const bool failed = error != nullptr && error[0] != '\0';
+    m_Result = !failed && m_StatusCode >= 200 && m_StatusCode <= 204 ? 1 : 2;
 }
 
 void WWWRestClient::Poll()
