@@ -54,6 +54,18 @@ EngineString ReadWholeFile(const EngineString& path)
     return text;
 }
 
+// Whether a text of flags 0 written bare would load differently: empty (no
+// line), or beginning with a "(digits)" prefix of its own.
+bool NeedsFlagsPrefix(const EngineString& text)
+{
+    if (text.empty())
+        return true;
+    uint32_t flags = 0;
+    EngineString parsed;
+    SessionContainer::ParseEventLine(text.data(), text.size(), flags, parsed);
+    return parsed.size() != text.size();
+}
+
 struct AddEventJob
 {
     SessionEventQueue* queue;
@@ -170,7 +182,9 @@ bool SessionContainer::Save()
     EngineString lines;
     for (const QueuedEvent* event : events)
     {
-        if (event->flags != 0)
+        // A text that would read back as flags or as no line at all keeps
+        // its flags 0 in the prefix.
+        if (event->flags != 0 || NeedsFlagsPrefix(event->text))
             lines += Format("(%u)", event->flags);
         lines += event->text;
         lines += '\n';

@@ -126,9 +126,10 @@ TEST_F(SessionArchiveFolder, SaveAndLoadRoundTrip)
     saved.sessionHeader = R"({"h":1})";
     saved.dispatchOverride = "2";
     saved.SetSessionId(1700000000ull * 100000 + 7);
-    const char* texts[] = {"{\"a\":1}", "{\"b\":2}", "(x)odd"};
-    const uint32_t flags[] = {0, 3, 0};
-    for (int i = 0; i < 3; ++i)
+    // The last two would read back differently written bare.
+    const char* texts[] = {"{\"a\":1}", "{\"b\":2}", "(x)odd", "(5)looks flagged", ""};
+    const uint32_t flags[] = {0, 3, 0, 0, 0};
+    for (int i = 0; i < 5; ++i)
     {
         QueuedEvent* event = MakeEvent(texts[i], flags[i]);
         saved.AddEvent(*event);
@@ -141,7 +142,7 @@ TEST_F(SessionArchiveFolder, SaveAndLoadRoundTrip)
 
     EngineString e;
     ASSERT_TRUE(ReadStringFromFile(&e, (saved.FolderPath() + "/e").c_str()));
-    EXPECT_EQ(std::string(e.c_str()), "{\"a\":1}\n(3){\"b\":2}\n(x)odd\n");
+    EXPECT_EQ(std::string(e.c_str()), "{\"a\":1}\n(3){\"b\":2}\n(x)odd\n(0)(5)looks flagged\n(0)\n");
 
     SessionContainer loaded;
     loaded.archiveFolder = saved.archiveFolder;
@@ -151,8 +152,8 @@ TEST_F(SessionArchiveFolder, SaveAndLoadRoundTrip)
     EXPECT_EQ(loaded.sessionTime, 1700000000u);
     EXPECT_EQ(std::string(loaded.sessionHeader.c_str()), R"({"h":1})");
     EXPECT_EQ(std::string(loaded.dispatchOverride.c_str()), "2");
-    ASSERT_EQ(loaded.events.size(), 3u);
-    for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(loaded.events.size(), 5u);
+    for (int i = 0; i < 5; ++i)
     {
         EXPECT_EQ(std::string(loaded.events[i]->text.c_str()), texts[i]);
         EXPECT_EQ(loaded.events[i]->flags, flags[i]);
