@@ -383,4 +383,65 @@ TEST_F(CloudPipelineLoopback, UndeletableFolderIsMarkedReportedAndDeletedLater)
     ASSERT_TRUE(Pump([&] { return Folders().empty(); }));
     EXPECT_EQ(RequestCount(), 2u);
 }
+class RecordingDownloads final : public ICloudServiceHandlerListener
+{
+public:
+    void OnDownloadFileDone(const EngineString& fileName, const EngineString& etag, bool changed, uint32_t status) override
+    {
+        done.push_back(std::string(fileName.c_str()) + "|" + etag.c_str() + "|" + (changed ? "changed" : "unchanged") + "|" +
+                       std::to_string(status));
+    }
+    void OnReadFileDone(const EngineString&, const EngineString&, int32_t) override {}
+    std::vector<std::string> done;
+};
+
+TEST_F(CloudPipelineLoopback, DownloadsWithTheirETags)
+{
+    LoopbackResponse fresh = Status(200);
+    fresh.body = "{\"config\":1}";
+    fresh.headers = {{"etag", "\"v2\""}};
+    m_Server->Route("/config.json", fresh);
+    LoopbackResponse same = Status(304);
+    same.headers = {{"ETag", "\"v2\""}};
+    m_Server->Route("/same.json", same);
+    m_Server->Route("/empty.json", Status(200));
+    StartHandler();
+    RecordingDownloads listener;
+    m_Service->SetListener(&listener);
+    ASSERT_TRUE(m_Service->WriteFile("kept", "old", 3));
+    const WWWRestHeaderMap ifNoneMatch = {{"If-None-Match", "\"v2\""}};
+    ASSERT_TRUE(m_Service->DownloadFile("config", m_Server->URL("/config.json").c_str(), nullptr));
+    ASSERT_TRUE(m_Service->DownloadFile("kept", m_Server->URL("/same.json").c_str(), &ifNoneMatch));
+    ASSERT_TRUE(m_Service->DownloadFile("empty", m_Server->URL("/empty.json").c_str(), nullptr));
+    ASSERT_TRUE(m_Service->DownloadFile("never", "http://10.0.0.1/config.json", nullptr));
+    ASSERT_TRUE(Pump([&] { return listener.done.size() == 4; }));
+    EXPECT_EQ(m_Server->GetPeakConcurrent(), 1);
+    EXPECT_EQ(listener.done, (std::vector<std::string>{"config|\"v2\"|changed|200", "kept|\"v2\"|unchanged|304",
+                                                       "empty||changed|200", "never||changed|0"}));
+    EXPECT_EQ(m_Server->GetRequests().size(), 3u);
+    EXPECT_EQ(m_Server->GetRequests()[1].Header("If-None-Match"), "\"v2\"");
+    auto contents = [&](const char* name)
+    {
+        EngineString text;
+        ReadStringFromFile(&text, AppendPathName(m_Service->GetServiceFolder(), name).c_str());
+        return std::string(text.c_str());
+    };
+    EXPECT_EQ(contents("config"), "{\"config\":1}");
+    EXPECT_EQ(contents("kept"), "old");
+    EXPECT_TRUE(IsFileCreated(AppendPathName(m_Service->GetServiceFolder(), "empty").c_str()));
+    EXPECT_EQ(contents("empty"), "");
+}
+
+TEST_F(CloudPipelineLoopback, OwnTargetOutsideTheEndpointRuleIsNeverPosted)
+{
+    m_Answers.answers = {Status(200)};
+    StartHandler();
+    QueuedEvent* event = QueuedEvent::Create(EventText(0).c_str(), QueuedEvent::kFlagArchiveNow, QueuedEvent::kOwnTarget,
+                                             "http://10.0.0.1/v1/events");
+    ASSERT_TRUE(m_Service->QueueEvent(*event));
+    event->Release();
+    ASSERT_TRUE(Pump([&] { return m_Service->GetDispatcher().GetWait() != 0; }));
+    EXPECT_EQ(RequestCount(), 0u);
+    EXPECT_EQ(Folders().size(), 1u);
+}
 } // namespace
