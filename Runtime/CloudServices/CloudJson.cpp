@@ -1,34 +1,17 @@
 #include "Runtime/CloudServices/CloudJson.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 namespace KorvaEngine::CloudWebService
 {
 void AppendJsonString(EngineString& out, const EngineString& text)
 {
-    static const char kHexDigits[] = "0123456789ABCDEF";
-    out += '"';
-    for (const char c : text)
-    {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        switch (c)
-        {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            if (byte < 0x20)
-            {
-                out += "\\u00";
-                out += kHexDigits[byte >> 4];
-                out += kHexDigits[byte & 15];
-            }
-            else
-                out += c;
-        }
-    }
-    out += '"';
+    // The JSON library's own writer, so the escaping is that of every other
+    // text the pipeline sends.
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    out.append(buffer.GetString(), buffer.GetSize());
 }
 } // namespace KorvaEngine::CloudWebService

@@ -15,8 +15,8 @@ void CloudServiceEvent::ToJson(EngineString& out, uint32_t version, const char* 
     JsonWriteTransfer transfer(0);
     if (version != 0)
     {
-        const EngineString type = prefix != nullptr ? Format("%s.%s.v%u", prefix, m_Name.c_str(), version)
-                                                    : Format("%s.v%u", m_Name.c_str(), version);
+        const EngineString type =
+            prefix != nullptr ? Format("%s.%s.v%u", prefix, m_Name.c_str(), version) : Format("%s.v%u", m_Name.c_str(), version);
         transfer.TransferString(type, "type");
         transfer.TransferMember("msg", 0, [&](JsonNode&) { Transfer(transfer); });
     }

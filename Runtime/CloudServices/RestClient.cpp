@@ -208,8 +208,8 @@ bool WWWRestClient::Start()
     ResetLocked();
     if (!IsAllowedCloudEndpoint(m_Url.c_str()))
         return false;
-    m_Request = WWW::Create(m_Url.c_str(), reinterpret_cast<const uint8_t*>(m_Body), static_cast<int32_t>(m_BodyLength),
-                            m_RequestHeaders, false, 0, 0, 0);
+    m_Request = WWW::Create(m_Url.c_str(), reinterpret_cast<const uint8_t*>(m_Body), static_cast<int32_t>(m_BodyLength), m_RequestHeaders,
+                            false, 0, 0, 0);
     if (m_Request == nullptr)
         return false;
     m_Request->SetMaxBodySize(kRestMaxBodySize);
@@ -299,7 +299,9 @@ void RestDownloader::OnFailure()
         m_Listener->OnRestDownloaderDone(*this);
 }
 
-RestFileDownloader::RestFileDownloader() : m_File(KORVA_NEW(File, MemLabel::CloudService)) {}
+RestFileDownloader::RestFileDownloader() : m_File(KORVA_NEW(File, MemLabel::CloudService))
+{
+}
 
 RestFileDownloader::~RestFileDownloader()
 {

@@ -282,8 +282,8 @@ struct FaultRow
     const char* name;
     std::vector<LoopbackResponse> answers;
     int32_t maxEventsPerRequest;
-    size_t requests;   // requests the server sees
-    bool keptOnDisk;   // the session is still in the archive at the end
+    size_t requests; // requests the server sees
+    bool keptOnDisk; // the session is still in the archive at the end
 };
 
 LoopbackResponse Slow()
@@ -333,8 +333,11 @@ TEST_F(CloudPipelineLoopback, FaultRows)
         ElapseContainerTimeout();
         for (size_t sent = 1; sent <= row.requests; ++sent)
         {
-            ASSERT_TRUE(Pump([&] { return RequestCount() >= sent && (m_Service->GetDispatcher().GetWait() != 0 || m_Service->GetDispatcher().IsIdle()); }))
-                << "requests " << RequestCount() << " wait " << m_Service->GetDispatcher().GetWait() << " idle " << m_Service->GetDispatcher().IsIdle();
+            ASSERT_TRUE(Pump(
+                [&]
+                { return RequestCount() >= sent && (m_Service->GetDispatcher().GetWait() != 0 || m_Service->GetDispatcher().IsIdle()); }))
+                << "requests " << RequestCount() << " wait " << m_Service->GetDispatcher().GetWait() << " idle "
+                << m_Service->GetDispatcher().IsIdle();
             if (sent < row.requests)
                 m_Clock.Advance(1);
         }
@@ -416,8 +419,8 @@ TEST_F(CloudPipelineLoopback, DownloadsWithTheirETags)
     ASSERT_TRUE(m_Service->DownloadFile("never", "http://10.0.0.1/config.json", nullptr));
     ASSERT_TRUE(Pump([&] { return listener.done.size() == 4; }));
     EXPECT_EQ(m_Server->GetPeakConcurrent(), 1);
-    EXPECT_EQ(listener.done, (std::vector<std::string>{"config|\"v2\"|changed|200", "kept|\"v2\"|unchanged|304",
-                                                       "empty||changed|200", "never||changed|0"}));
+    EXPECT_EQ(listener.done, (std::vector<std::string>{"config|\"v2\"|changed|200", "kept|\"v2\"|unchanged|304", "empty||changed|200",
+                                                       "never||changed|0"}));
     EXPECT_EQ(m_Server->GetRequests().size(), 3u);
     EXPECT_EQ(m_Server->GetRequests()[1].Header("If-None-Match"), "\"v2\"");
     auto contents = [&](const char* name)
@@ -436,8 +439,8 @@ TEST_F(CloudPipelineLoopback, OwnTargetOutsideTheEndpointRuleIsNeverPosted)
 {
     m_Answers.answers = {Status(200)};
     StartHandler();
-    QueuedEvent* event = QueuedEvent::Create(EventText(0).c_str(), QueuedEvent::kFlagArchiveNow, QueuedEvent::kOwnTarget,
-                                             "http://10.0.0.1/v1/events");
+    QueuedEvent* event =
+        QueuedEvent::Create(EventText(0).c_str(), QueuedEvent::kFlagArchiveNow, QueuedEvent::kOwnTarget, "http://10.0.0.1/v1/events");
     ASSERT_TRUE(m_Service->QueueEvent(*event));
     event->Release();
     ASSERT_TRUE(Pump([&] { return m_Service->GetDispatcher().GetWait() != 0; }));

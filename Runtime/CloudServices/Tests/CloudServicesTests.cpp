@@ -89,6 +89,22 @@ TEST(CloudEnvelope, Bodies)
     EXPECT_EQ(std::string(body.c_str()), "{\"common\":{\"h\":1}}\n{\"type\":\"a\\\"b\"}\n{\"n\":2}\n");
 }
 
+TEST(SessionArchive, DeleteFailedEventEscapesThePath)
+{
+    SessionContainer container;
+    container.archiveFolder = "/data/a\"b\\c/ArchivedEvents";
+    container.folderName = "1.0000abcd";
+    container.sessionHeader = R"({"h":1})";
+    container.deleteResults[0] = true;
+    container.deleteResults[3] = true;
+    EngineString body;
+    EXPECT_EQ(container.WriteDeleteFailedEvent("header", "events", body), 1u);
+    EXPECT_EQ(
+        std::string(body.c_str()),
+        R"({"header":{"h":1},"events":[{"type":"error","name":"delete_failed","custom_params":{"path":"/data/a\"b\\c/ArchivedEvents",)"
+        R"("folder":"1.0000abcd","files":[{"name":"e","result":1,"locked":0},{"name":"s","result":0,"locked":1}]}}]})");
+}
+
 TEST(SessionArchive, EventLines)
 {
     struct Row
@@ -97,9 +113,14 @@ TEST(SessionArchive, EventLines)
         uint32_t flags;
         const char* text;
     } rows[] = {
-        {"(3){\"a\":1}", 3, "{\"a\":1}"}, {"(x)abc", 0, "(x)abc"},       {"(5)", 5, ""},
-        {"(-1)x", 0, "(-1)x"},           {"(99999999999)x", 0, "(99999999999)x"},
-        {"(4294967295)y", 4294967295u, "y"}, {"( 3)x", 0, "( 3)x"},  {"()x", 0, "()x"},
+        {"(3){\"a\":1}", 3, "{\"a\":1}"},
+        {"(x)abc", 0, "(x)abc"},
+        {"(5)", 5, ""},
+        {"(-1)x", 0, "(-1)x"},
+        {"(99999999999)x", 0, "(99999999999)x"},
+        {"(4294967295)y", 4294967295u, "y"},
+        {"( 3)x", 0, "( 3)x"},
+        {"()x", 0, "()x"},
         {"plain", 0, "plain"},
     };
     for (const Row& row : rows)
@@ -200,10 +221,16 @@ TEST(RestClient, EndpointRule)
         const char* url;
         bool allowed;
     } rows[] = {
-        {"https://example.invalid/v1/events", true}, {"http://127.0.0.1:8080/v1", true}, {"http://127.9.9.9/", true},
-        {"http://localhost/x", true},                 {"http://[::1]:80/x", true},       {"http://10.0.0.1/x", false},
-        {"http://example.invalid/x", false},          {"http://127.0.0.1@evil.invalid/", false},
-        {"ftp://127.0.0.1/", false},                  {"", false},
+        {"https://example.invalid/v1/events", true},
+        {"http://127.0.0.1:8080/v1", true},
+        {"http://127.9.9.9/", true},
+        {"http://localhost/x", true},
+        {"http://[::1]:80/x", true},
+        {"http://10.0.0.1/x", false},
+        {"http://example.invalid/x", false},
+        {"http://127.0.0.1@evil.invalid/", false},
+        {"ftp://127.0.0.1/", false},
+        {"", false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(IsAllowedCloudEndpoint(row.url), row.allowed) << row.url;
