@@ -261,4 +261,43 @@ TEST_F(HandlerRows, ReadFileAsyncReportsToTheListener)
     EXPECT_EQ(listener.Reads(), (std::vector<std::string>{"values=v1:1", "missing=:0"}));
     handler->Release();
 }
+TEST_F(HandlerRows, StopWhileArchivingKeepsEveryEventOnce)
+{
+    // Flush's archive job and the stop's run on the worker one after the
+    // other; the main thread never touches the containers.
+    for (int round = 0; round < 20; ++round)
+    {
+        auto* handler = new CloudServiceHandler;
+        handler->SetKind(kCloudServiceAnalytics);
+        ASSERT_TRUE(handler->Initialize("svc", 1));
+        const EngineString archive = handler->GetArchiveFolder();
+        ASSERT_TRUE(handler->StartSession(R"({"h":1})", 100, 60));
+        for (int i = 0; i < 10; ++i)
+        {
+            QueuedEvent* event = QueuedEvent::Create(("{\"n\":" + std::to_string(i) + "}").c_str(), 0);
+            ASSERT_TRUE(handler->QueueEvent(*event));
+            event->Release();
+            if (i == 4)
+                handler->Flush();
+        }
+        handler->StopSession();
+        handler->Release();
+        PathSet folders;
+        ASSERT_TRUE(GetFolderContentsAtPath(archive.c_str(), folders, kFolderContentsFullPath));
+        std::string all;
+        for (const EngineString& folder : folders)
+        {
+            EngineString e;
+            ReadStringFromFile(&e, AppendPathName(folder, "e").c_str());
+            all += e.c_str();
+        }
+        for (int i = 0; i < 10; ++i)
+        {
+            const std::string line = "{\"n\":" + std::to_string(i) + "}\n";
+            const size_t at = all.find(line);
+            ASSERT_NE(at, std::string::npos) << round << ": " << line;
+            EXPECT_EQ(all.find(line, at + 1), std::string::npos) << round << ": " << line;
+        }
+    }
+}
 } // namespace
