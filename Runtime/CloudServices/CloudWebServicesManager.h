@@ -40,6 +40,7 @@ CloudWebServicesManager* GetCloudWebServicesManager();
 void SetCloudWebServicesManager(CloudWebServicesManager* manager);
 } // namespace KorvaEngine::CloudWebService
 
-// Makes the manager and installs its frame step in slot 8; the reverse.
+// Installs the frame step in slot 8 and the engine start and clean-up that
+// make and destroy the manager; the reverse.
 void RegisterCloudWebServicesModule();
 void RemoveCloudWebServicesModule();

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "Runtime/CloudServices/CloudServiceHandler.h"
+#include "Runtime/CloudServices/CloudWebServicesManager.h"
 #include "Runtime/CloudServices/SessionEventQueue.h"
 #include "Runtime/CloudServices/Tests/CloudTestSupport.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/PlatformQueries/PlatformQueries.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "tools/TestSupport/FilesTestSupport.h"
 
 namespace
@@ -299,5 +301,41 @@ TEST_F(HandlerRows, StopWhileArchivingKeepsEveryEventOnce)
             EXPECT_EQ(all.find(line, at + 1), std::string::npos) << round << ": " << line;
         }
     }
+}
+TEST_F(HandlerRows, ManagerKindsUpdateListAndDestruction)
+{
+    auto* manager = new CloudWebServicesManager;
+    SetCloudWebServicesManager(manager);
+    EXPECT_EQ(manager->GetCloudServiceHandler(kCloudServiceUnknown), nullptr);
+    EXPECT_EQ(manager->GetCloudServiceHandler(kCloudServiceKindCount), nullptr);
+    CloudServiceHandler* analytics = manager->GetCloudServiceHandler(kCloudServiceAnalytics);
+    CloudServiceHandler* editor = manager->GetCloudServiceHandler(kCloudServiceEditor);
+    ASSERT_NE(analytics, nullptr);
+    EXPECT_EQ(manager->GetCloudServiceHandler(kCloudServiceAnalytics), analytics);
+    ASSERT_TRUE(editor->Initialize("svc", 0));
+    ASSERT_TRUE(analytics->Initialize("svc", 0));
+    EXPECT_EQ(std::string(editor->GetServiceFolder().c_str()), std::string(s_Documents.c_str()) + "/Korva/svc/Editor");
+    EXPECT_EQ(manager->GetUpdateListSize(), 2u);
+    // The editor's step reports done at once; the analytics handler stays.
+    manager->Update();
+    EXPECT_EQ(manager->GetUpdateListSize(), 1u);
+    manager->Update();
+    EXPECT_EQ(manager->GetUpdateListSize(), 1u);
+
+    analytics->AddRef();
+    delete manager;
+    SetCloudWebServicesManager(nullptr);
+    EXPECT_EQ(analytics->GetReferenceCount(), 1);
+    EXPECT_TRUE(analytics->IsInitialized());
+    analytics->Release();
+}
+
+TEST(CloudModule, RegistrationInstallsTheFrameStep)
+{
+    RegisterCloudWebServicesModule();
+    EXPECT_NE(GetPlayerLoopCallbacks().steps[PlayerLoopSlot::CloudServicesUpdate], nullptr);
+    RemoveCloudWebServicesModule();
+    EXPECT_EQ(GetPlayerLoopCallbacks().steps[PlayerLoopSlot::CloudServicesUpdate], nullptr);
+    EXPECT_EQ(GetCloudWebServicesManager(), nullptr);
 }
 } // namespace
