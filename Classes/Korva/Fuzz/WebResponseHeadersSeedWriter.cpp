@@ -1,6 +1,6 @@
 // The web response headers entry's seeds: the loopback server's responses
-// for the web request rows, the header rows, and archive heads split across
-// the detection's threshold.
+// for the web request rows, the header rows, the REST client's status rows,
+// and archive heads split across the detection's threshold.
 
 #include <string>
 
