@@ -492,18 +492,7 @@ bool SessionEventQueue::StopSession()
     // On the worker, after the add-event jobs queued before: archiving here
     // could race an archive job on the same container.
     if (m_PendingJobs.load() == 0 && m_Current.load() != kNoContainer)
-    {
-        ArchiveJob* job = KORVA_NEW(ArchiveJob, MemLabel::CloudService, ArchiveJob{this, 0});
-        m_Scheduler->ScheduleJob(
-            [](void* data)
-            {
-                ArchiveJob* archive = static_cast<ArchiveJob*>(data);
-                if (SessionContainer* current = archive->queue->Current())
-                    archive->queue->ArchiveContainer(*current);
-                KORVA_DELETE(archive, MemLabel::CloudService);
-            },
-            job);
-    }
+        ScheduleArchiveCurrent();
     return true;
 }
 

@@ -156,6 +156,15 @@ protected:
     TempFolder m_Temp;
 };
 
+// An analytics handler initialized for the service "svc".
+CloudServiceHandler* MakeHandler(uint32_t flags = 0)
+{
+    auto* handler = new CloudServiceHandler;
+    handler->SetKind(kCloudServiceAnalytics);
+    EXPECT_TRUE(handler->Initialize("svc", flags));
+    return handler;
+}
+
 class RecordingHandlerListener final : public ICloudServiceHandlerListener
 {
 public:
@@ -208,9 +217,7 @@ TEST_F(HandlerRows, FoldersAndWipes)
 TEST_F(HandlerRows, DownloadsOneAfterTheOther)
 {
     // No transport is installed: each request fails at its start, status 0.
-    auto* handler = new CloudServiceHandler;
-    handler->SetKind(kCloudServiceAnalytics);
-    ASSERT_TRUE(handler->Initialize("svc", 0));
+    CloudServiceHandler* handler = MakeHandler();
     RecordingHandlerListener listener;
     handler->SetListener(&listener);
     EXPECT_TRUE(handler->DownloadFile("one", "https://config.invalid/one", nullptr));
@@ -226,9 +233,7 @@ TEST_F(HandlerRows, DownloadsOneAfterTheOther)
 
 TEST_F(HandlerRows, LastReleaseRunsQueuedJobsThenShutsDown)
 {
-    auto* handler = new CloudServiceHandler;
-    handler->SetKind(kCloudServiceAnalytics);
-    ASSERT_TRUE(handler->Initialize("svc", 0));
+    CloudServiceHandler* handler = MakeHandler();
     const EngineString archive = handler->GetArchiveFolder();
     ASSERT_TRUE(handler->StartSession(R"({"h":1})", 100, 60));
     for (int i = 0; i < 3; ++i)
@@ -250,9 +255,7 @@ TEST_F(HandlerRows, LastReleaseRunsQueuedJobsThenShutsDown)
 
 TEST_F(HandlerRows, ReadFileAsyncReportsToTheListener)
 {
-    auto* handler = new CloudServiceHandler;
-    handler->SetKind(kCloudServiceAnalytics);
-    ASSERT_TRUE(handler->Initialize("svc", 0));
+    CloudServiceHandler* handler = MakeHandler();
     RecordingHandlerListener listener;
     handler->SetListener(&listener);
     ASSERT_TRUE(handler->WriteFile("values", "v1", 2));
