@@ -328,3 +328,4 @@ void CloudBlockPostCurlEasy(benchmark::State& state)
 }
 BENCHMARK(CloudBlockPostCurlEasy)->UseRealTime();
 } // namespace
+BENCHMARK_MAIN();
