@@ -33,7 +33,7 @@ KORVA_FUZZ_ENTRY(WebResponseHeadersFuzzer)(const uint8_t* data, size_t size)
         for (const auto& [name, value] : headers)
         {
             KORVA_FUZZ_CHECK(name.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos, "names are upper-cased");
-            KORVA_FUZZ_CHECK(value.empty() || value.back() != '\r', "values lose their line's carriage return");
+            KORVA_FUZZ_CHECK(value.find('\n') == std::string::npos, "a value stays within its line");
         }
     }
 

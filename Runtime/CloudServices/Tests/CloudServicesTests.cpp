@@ -209,9 +209,11 @@ TEST(RestClient, ResponseHeaders)
     }
     WWWRestHeaderMap headers;
     uint32_t status = 0;
-    ParseResponseHeaders("etag: \"v1\"\r\n", headers, status, nullptr);
+    ParseResponseHeaders("etag: \"v1\"\r\nX: a\r\r\n", headers, status, nullptr);
     ASSERT_EQ(headers.count("ETAG"), 1u);
     EXPECT_EQ(headers["ETAG"], "\"v1\"");
+    // Only the line's own carriage return goes (a fuzzer's row).
+    EXPECT_EQ(headers["X"], "a\r");
 }
 
 TEST(RestClient, EndpointRule)
