@@ -26,14 +26,22 @@ inline void RegisterGameObjectClassesForTests(ClassRegistry& registry)
 }
 
 // Destroys the objects, their game objects told first. Nothing is sent while
-// destroying, so once the game objects know, the order does not matter.
+// destroying, so once the game objects know, the order does not matter. An
+// object may destroy what it owns (a text mesh its hidden mesh), so each is
+// looked up again by its identifier before it goes.
 template <class ObjectList> void DestroyTellingGameObjectsFirst(const ObjectList& objects)
 {
+    std::vector<InstanceID> ids;
+    ids.reserve(objects.size());
     for (Object* object : objects)
     {
+        ids.push_back(object->GetInstanceID());
         if (object->IsDerivedFrom(GameObject::GetClassRecordStatic()))
             static_cast<GameObject*>(object)->WillDestroyGameObject();
     }
-    for (Object* object : objects)
-        DestroySingleObject(object);
+    for (InstanceID id : ids)
+    {
+        if (Object* object = Object::IDToPointer(id))
+            DestroySingleObject(object);
+    }
 }
