@@ -19,6 +19,8 @@ EAGL::Context* s_ProbeContext = nullptr;
 GLESPresentListener s_Listener = nullptr;
 void* s_ListenerUser = nullptr;
 EAGL::Image s_PresentImage;
+bool (*s_PixelsWanted)(void*) = nullptr;
+void* s_PixelsWantedUser = nullptr;
 
 bool Multisampled(const KorvaDisplaySurfaceGLES& surface)
 {
@@ -340,6 +342,12 @@ void PresentLayerGLES(KorvaDisplaySurfaceGLES& surface)
     glBindRenderbuffer(GL_RENDERBUFFER, surface.layerColorRenderbuffer);
     if (s_Listener == nullptr)
         return;
+    if (s_PixelsWanted != nullptr && !s_PixelsWanted(s_PixelsWantedUser))
+    {
+        static const EAGL::Image kNoPixels;
+        s_Listener(surface, kNoPixels, s_ListenerUser);
+        return;
+    }
     // The present: the layer's pixels for the one who asked.
     GLint previousRead = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
@@ -361,6 +369,12 @@ void SetGLESPresentListener(GLESPresentListener listener, void* user)
 {
     s_Listener = listener;
     s_ListenerUser = user;
+}
+
+void SetGLESPresentPixelsWanted(bool (*wanted)(void* user), void* user)
+{
+    s_PixelsWanted = wanted;
+    s_PixelsWantedUser = user;
 }
 
 void SetGLESProbeContext(EAGL::Context* probe)

@@ -65,6 +65,9 @@ void PresentLayerGLES(KorvaDisplaySurfaceGLES& surface);
 // Told with each presented layer image, rows bottom first; null for none.
 using GLESPresentListener = void (*)(const KorvaDisplaySurfaceGLES& surface, const EAGL::Image& image, void* user);
 void SetGLESPresentListener(GLESPresentListener listener, void* user);
+// Asked before each present's read-back: false tells the listener of the present
+// with an image without pixels, sparing the read-back. Null reads back every present.
+void SetGLESPresentPixelsWanted(bool (*wanted)(void* user), void* user);
 
 // The display manager's steps for OpenGL ES, over the probe context's share group.
 DisplaySurfaceSteps GetGLESDisplaySurfaceSteps();

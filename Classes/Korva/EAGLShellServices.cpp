@@ -47,6 +47,7 @@ bool EAGLShellServices::InitGLESContextFromPlatform(int32_t renderingAPI)
         {
             m_RenderingAPI = renderingAPI;
             SetGLESPresentListener(&ForwardDisplayImage, this);
+            SetGLESPresentPixelsWanted([](void* user) { return static_cast<EAGLShellServices*>(user)->PresentPixelsWanted(); }, this);
             // The engine's records over the displays are the device's: they go before it.
             GetGfxDeviceCleanupCallbacks().Unregister(&KorvaTeardownDisplays);
             GetGfxDeviceCleanupCallbacks().Register(&KorvaTeardownDisplays);
@@ -158,6 +159,7 @@ void EAGLShellServices::Shutdown()
     if (m_DisplayContext != nullptr)
     {
         SetGLESPresentListener(nullptr, nullptr);
+        SetGLESPresentPixelsWanted(nullptr, nullptr);
         m_DisplayContext = nullptr;
         m_RenderingAPI = 0;
     }

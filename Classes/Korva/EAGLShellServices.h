@@ -46,6 +46,10 @@ public:
         m_PresentListener = listener;
         m_PresentUser = user;
     }
+    // Whether the next present's pixels are wanted (the listener gets an image
+    // without pixels otherwise); null: every present's.
+    void SetPresentPixelsWanted(bool (*wanted)()) { m_PixelsWanted = wanted; }
+    bool PresentPixelsWanted() const { return m_PixelsWanted == nullptr || m_PixelsWanted(); }
 
     // Drops the main display (its context current first); a later
     // InitGLESContextFromPlatform makes a new one.
@@ -101,6 +105,7 @@ private:
     int32_t m_Width = kDefaultDisplayWidth;
     int32_t m_Height = kDefaultDisplayHeight;
     PresentListener m_PresentListener = nullptr;
+    bool (*m_PixelsWanted)() = nullptr;
     void* m_PresentUser = nullptr;
     int32_t m_Presents = 0;
     std::string m_Error;

@@ -333,6 +333,8 @@ public:
             m_Thread = std::thread([this] { WriteQueued(); });
     }
 
+    bool Writing() const { return !m_Folder.empty() && !m_Failed.load(std::memory_order_acquire); }
+
     // Main thread, from the present listener.
     // A number above 0 names the file; 0 takes the next in order.
     void Submit(const EAGL::Image& image, EAGL::PNGText text, int64_t number)
@@ -463,8 +465,21 @@ void NoteFramesOutSceneLoaded(SceneHandle handle, LoadedObjectQueue&, int32_t)
     }
 }
 
+// Only the frames that will be written are read back from the device.
+bool PresentedFrameWanted()
+{
+    if (!s_FrameWriter.Writing())
+        return false;
+    if (!s_FrameSelection.active)
+        return true;
+    const int64_t frame = s_TouchFrame;
+    return s_FrameSelection.frames.count(frame) != 0 && frame != s_FrameSelection.lastWritten;
+}
+
 void WritePresentedFrame(const EAGL::Image& image, void*)
 {
+    if (image.pixels.empty())
+        return;
     int64_t number = 0;
     if (s_FrameSelection.active)
     {
@@ -848,6 +863,7 @@ void HostDeviceDestroyed()
     if (!s_HostRun->options.nullDevice)
     {
         GetEAGLShellServices().SetPresentListener(nullptr, nullptr);
+        GetEAGLShellServices().SetPresentPixelsWanted(nullptr);
         GetEAGLShellServices().Shutdown();
     }
 }
@@ -887,6 +903,7 @@ void HostBeforeApplication()
         s_FrameWriter.Start(run.options.framesOut);
         StartFrameSelection(run.options.framesOutAt);
         gles.SetPresentListener(&WritePresentedFrame, nullptr);
+        gles.SetPresentPixelsWanted(&PresentedFrameWanted);
     }
     std::atexit(&FinishFrameWriterAtExit);
     // The audio manager starts the kit when the global managers load.

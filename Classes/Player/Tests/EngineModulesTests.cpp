@@ -65,15 +65,9 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         std::printf("  %s\n", line.c_str());
 
     const std::vector<std::string> expected = {
-        "Audio: IAudio",
-        "Physics: IPhysics, IRaycast",
-        "Physics2D: IPhysics2D",
-        "Animation: IAnimation",
-        "Analytics: AnalyticsServices",
-        "IMGUI: IMGUIServices, IIMGUI",
-        "Text: ITextRendering",
-        "GfxDevice: GfxDeviceServices",
-        "Quality: QualityServices",
+        "Audio: IAudio",         "Physics: IPhysics, IRaycast",  "Physics2D: IPhysics2D",
+        "Animation: IAnimation", "Analytics: AnalyticsServices", "IMGUI: IMGUIServices, IIMGUI",
+        "Text: ITextRendering",  "GfxDevice: GfxDeviceServices", "Quality: QualityServices",
         "GI: IEnlighten",
     };
     EXPECT_EQ(left, expected);
