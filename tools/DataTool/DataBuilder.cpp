@@ -816,6 +816,16 @@ void FillDataSprite(const DataSpriteOptions& options, Texture2D& texture, Sprite
     data.indices.assign(indices, indices + 6);
 }
 
+// A material's stored texture of a property, which its sheet resolves at load.
+void SaveMaterialTexture(KorvaPropertySheet& saved, const char* property, const Object& texture)
+{
+    FastPropertyName name;
+    name.Init(property);
+    KorvaTexEnv env;
+    env.m_Texture.instanceID = texture.GetInstanceID();
+    saved.m_TexEnvs[name.index] = env;
+}
+
 // The scene's sprite and material assets, after its textures: a material's
 // shader is a built-in one of the default resources.
 bool MakeSceneSpritesAndMaterials(const DataDescription& description, const DataScene& scene, std::vector<Object*>& made, DataFile& shared,
@@ -877,11 +887,7 @@ bool MakeSceneSpritesAndMaterials(const DataDescription& description, const Data
                 Texture2D* texture = FindSceneTexture(description, scene, made, asset, textureName, error);
                 if (texture == nullptr)
                     return false;
-                FastPropertyName name;
-                name.Init(property.c_str());
-                KorvaTexEnv env;
-                env.m_Texture.instanceID = texture->GetInstanceID();
-                saved.m_TexEnvs[name.index] = env;
+                SaveMaterialTexture(saved, property.c_str(), *texture);
             }
             for (const auto& [property, color] : options.colors)
             {
@@ -1331,7 +1337,8 @@ constexpr const char* kBuiltinFontFile = KORVA_BUILTIN_FONT_FILE;
 
 // The built-in font "Arial.ttf" (10100): a dynamic font of size 16 over the
 // DejaVu Sans file of fonts-dejavu-core, drawn with its material (10102, on
-// the built-in text shader 10101) from its 8-bit texture (10103).
+// the built-in text shader 10101, its "_MainTex" the font's texture) from its
+// 8-bit texture (10103).
 bool MakeBuiltinFont(const std::map<int64_t, Object*>& written, std::string& error)
 {
     const auto at = [&written](int64_t localIdentifier) -> Object*
@@ -1363,7 +1370,13 @@ bool MakeBuiltinFont(const std::map<int64_t, Object*>& written, std::string& err
         font->SetMaterial(material->GetInstanceID());
     }
     if (texture != nullptr)
+    {
         font->SetTexture(texture->GetInstanceID());
+        // The font's material draws its glyphs from the atlas: a TextMesh's
+        // renderer takes the material alone.
+        if (material != nullptr)
+            SaveMaterialTexture(material->GetSavedProperties(), "_MainTex", *texture);
+    }
     return true;
 }
 

@@ -29,6 +29,7 @@
 #include "Runtime/Renderers/RendererPage.h"
 #include "Runtime/Services/Text.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Text/FontFaces.h"
@@ -37,6 +38,7 @@
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGeneratorCache.h"
 #include "Runtime/Text/TextModule.h"
+#include "Runtime/Textures/TexturePage.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/DataTool/DataTool.h"
 #include "tools/TestSupport/PersistenceTestSupport.h"
@@ -59,6 +61,9 @@ protected:
     {
         SetShellDeviceServices(&m_Shell);
         SetTextureServices(&GetTexturePage());
+        // Without it a material's texture resolves to none, and an empty unit
+        // samples opaque: every glyph a solid box.
+        SetShaderTextureQueries(&GetTextureShaderQueries());
         PlayerDataFolderFixture::SetUp();
         ASSERT_TRUE(m_Gles.Start(kGLLevelES3, kSide)) << m_Gles.Shell().GetLastError();
         CreateVertexFormatCache();
@@ -85,6 +90,7 @@ protected:
         PlayerDataFolderFixture::TearDown();
         SetMeshServices(nullptr);
         DestroyVertexFormatCache();
+        SetShaderTextureQueries(nullptr);
         SetTextureServices(nullptr);
         SetShellDeviceServices(nullptr);
     }
@@ -115,25 +121,31 @@ protected:
 
     // The mesh under the font's material, scaled to fit 90 % of the frame; a
     // mesh in layout space (y down) is turned upright.
-    void ExpectFrame(Mesh& mesh, const std::u16string& text, const char* name, bool layoutSpace = true)
+    // The material is the one korva-data wrote: its "_MainTex" is the font's texture.
+    std::vector<uint8_t> DrawFrame(Mesh& mesh, bool layoutSpace)
     {
         const AABB& bounds = mesh.GetLocalAABB();
         const float largest = std::max(bounds.m_Extent.x, bounds.m_Extent.y);
-        ASSERT_GT(largest, 0.0f) << name;
+        EXPECT_GT(largest, 0.0f);
+        if (!(largest > 0.0f))
+            return {};
         const float scale = 0.9f / largest;
         Matrix4x4f fit;
         const float up = layoutSpace ? -scale : scale;
         fit.SetTRS(Vector3f(-bounds.m_Center.x * scale, -bounds.m_Center.y * up, 0.0f), Quaternionf::identity(),
                    Vector3f(scale, up, scale));
-        FastPropertyName mainTex;
-        mainTex.Init("_MainTex");
-        m_Material->SetTexture(mainTex.index, Object::IDToPointer(m_Font->GetTexture()));
         mesh.UploadMeshData();
         m_Gles.BeginBlackFrame();
         const uint32_t* channels = m_Material->SetPass(0, GetDefaultPassContext(), 0);
-        ASSERT_NE(channels, nullptr);
-        DrawMeshWithMatrix(*channels, mesh, fit, -1, 1);
-        ExpectGoldenFrame(m_Gles.EndFrameReadingPixels(), kSide, KORVA_TEXT_GOLDEN_DIR, KORVA_TEXT_FAILURE_DIR, name, FontLines(text));
+        EXPECT_NE(channels, nullptr);
+        if (channels != nullptr)
+            DrawMeshWithMatrix(*channels, mesh, fit, -1, 1);
+        return m_Gles.EndFrameReadingPixels();
+    }
+
+    void ExpectFrame(Mesh& mesh, const std::u16string& text, const char* name, bool layoutSpace = true)
+    {
+        ExpectGoldenFrame(DrawFrame(mesh, layoutSpace), kSide, KORVA_TEXT_GOLDEN_DIR, KORVA_TEXT_FAILURE_DIR, name, FontLines(text));
     }
 
     Mesh& Laid(const std::string& text, bool richText = true, int32_t fontSize = 32)
@@ -174,6 +186,32 @@ TEST_F(TextGoldenTests, ALevelButtonsLabelBeforeAndAfterItsTextIsSet)
     GetTextServices().SetTextMeshText(label, EngineString("Level 13"));
     EXPECT_EQ(label.GetText(), EngineString("Level 13"));
     ExpectFrame(*label.GetMesh(), u"Level 13", "textmesh-level-13", false);
+}
+
+// Glyphs drawn from the atlas, not as boxes: on the middle row of an "O" the
+// ring's strokes are lit while its hole and the gaps beside it stay dark.
+TEST_F(TextGoldenTests, AGlyphsHoleStaysDark)
+{
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    EXPECT_EQ(m_Material->GetTexture(mainTex.index), Object::IDToPointer(m_Font->GetTexture())) << "korva-data's font material";
+    const std::vector<uint8_t> pixels = DrawFrame(Laid("O", false), true);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kSide) * kSide * 4);
+    const auto red = [&pixels](int32_t x, int32_t y) { return pixels[(static_cast<size_t>(y) * kSide + x) * 4]; };
+    const int32_t middle = kSide / 2;
+    int32_t lit = 0, firstLit = -1, lastLit = -1;
+    for (int32_t x = 0; x < kSide; ++x)
+    {
+        if (red(x, middle) > 200)
+        {
+            ++lit;
+            firstLit = firstLit < 0 ? x : firstLit;
+            lastLit = x;
+        }
+    }
+    ASSERT_GT(lit, 0) << "no glyph drawn";
+    EXPECT_LT(red(middle, middle), 40) << "the hole of the O";
+    EXPECT_LT(lit, (lastLit - firstLit + 1) / 2) << "the row across the O is mostly lit: a solid box";
 }
 
 TEST_F(TextGoldenTests, TheMenusLanguageLabels)
