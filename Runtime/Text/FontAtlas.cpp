@@ -256,8 +256,14 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     vert.y += g;
     vert.width += 2.0f * g;
     vert.height -= 2.0f * g;
-    const int32_t cellWidth = width + content.m_CharacterSpacing + 2 * padding;
-    const int32_t cellHeight = rows + content.m_CharacterSpacing + 2 * padding;
+    // Spacing and padding come from the font's file: a cell beyond the int
+    // range fits no atlas (and its sum would overflow).
+    const int64_t wideWidth = int64_t(width) + content.m_CharacterSpacing + 2 * int64_t(padding);
+    const int64_t wideHeight = int64_t(rows) + content.m_CharacterSpacing + 2 * int64_t(padding);
+    if (wideWidth > INT32_MAX || wideHeight > INT32_MAX || wideWidth < INT32_MIN || wideHeight < INT32_MIN)
+        return false;
+    const int32_t cellWidth = static_cast<int32_t>(wideWidth);
+    const int32_t cellHeight = static_cast<int32_t>(wideHeight);
 
     FontContent::CandidateSet::iterator taken = content.m_Candidates.end();
     for (;;)

@@ -183,6 +183,12 @@ TEST_F(FontTest, ACellLargerThanTheBlocksIsRefusedOnTheLastBlock)
     EXPECT_TRUE(content.m_OccupiedCells.empty());
     ASSERT_EQ(content.m_Candidates.size(), 1u);
     EXPECT_EQ(*content.m_Candidates.begin(), std::make_pair(0, 0));
+
+    // Found by the font fuzzer: a stored padding near the int range overflowed the cell's size.
+    Font& padded = MakeDynamicFont(16);
+    padded.GetContent().m_CharacterPadding = 0x40000000;
+    EXPECT_FALSE(TextRendering::AddCharacterToTexture(padded.GetContent(), 'W', 16, 0, 1.0f));
+    EXPECT_TRUE(padded.GetContent().m_OccupiedCells.empty());
 }
 
 TEST_F(FontTest, ACachedRequestUploadsNothing)
