@@ -594,7 +594,8 @@ TEST(ClassModel, UnresolvedCallStubsMatchNormalisedSignatures)
     // int() and string() normalise to the same lists as GetHashCode and ToString.
     EXPECT_EQ(hash, MetadataCache::GetUnresolvedCallStub(Class::GetMethodFromName(MiniClass("Square"), "Area", 0)));
     EXPECT_EQ(text, MetadataCache::GetUnresolvedCallStub(Class::GetMethodFromName(MiniClass("Square"), "get_Name", 0)));
-    EXPECT_EQ(nullptr, MetadataCache::GetUnresolvedCallStub(Class::GetMethodFromName(MiniClass("Calc"), "Add", 2)));
+    // Comparison<int>'s Invoke takes two ints to an int, so Add's signature has a stub too.
+    EXPECT_NE(nullptr, MetadataCache::GetUnresolvedCallStub(Class::GetMethodFromName(MiniClass("Calc"), "Add", 2)));
 }
 
 // ---- Class records --------------------------------------------------------------------
@@ -630,16 +631,16 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         ++compared;
     }
     // The listing's closed instances: the core library's List, ListEnumerator,
-    // ArrayEnumerator, Predicate, Nullable, dictionary and comparer instances
-    // and Mini's own.
+    // ArrayEnumerator, Predicate, Comparison, Nullable, dictionary and comparer
+    // instances and Mini's own.
     const size_t closedListed =
         size_t(std::count_if(listing.begin(), listing.end(), [](const auto& entry) { return entry.first.find('<') != std::string::npos; }));
-    EXPECT_EQ(28u, closedListed);
+    EXPECT_EQ(32u, closedListed);
     EXPECT_EQ(listing.size() - closedListed, compared) << "all but the closed instances";
 
     // The closed generic instances the program converted, laid out at run time:
     // those its types refer to, and Box<Int32>, Unit<Int32> and the core
-    // library's lists, array enumerators and the Nullable instances its
+    // library's lists, stacks, array enumerators, predicates, comparisons and the Nullable instances its
     // listing declares (Int32, Boolean), which only code names. A struct
     // instance without fields takes one byte, as its definition would.
     std::set<TarvicClass*> closed;
@@ -648,7 +649,7 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         closed.insert(GenericClass::GetClass(registration->genericClasses[i]));
     for (const char* definition : {"Box`1", "Unit`1"})
         closed.insert(GenericClass::GetClass(Generics::GetGenericClass(MiniClass(definition), InstOf({g_CoreClasses.int32Class}))));
-    for (const char* definition : {"List`1", "ListEnumerator`1"})
+    for (const char* definition : {"List`1", "ListEnumerator`1", "Stack`1"})
         for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.objectClass})
             closed.insert(GenericClass::GetClass(Generics::GetGenericClass(
                 Image::ClassFromName(Image::GetCorlib(), "System.Collections.Generic", definition), InstOf({argument}))));
@@ -666,7 +667,7 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
     for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.booleanClass})
         closed.insert(GenericClass::GetClass(
             Generics::GetGenericClass(Image::ClassFromName(Image::GetCorlib(), "System", "Nullable`1"), InstOf({argument}))));
-    for (const char* definition : {"ArrayEnumerator`1", "Predicate`1"})
+    for (const char* definition : {"ArrayEnumerator`1", "Predicate`1", "Comparison`1"})
         for (TarvicClass* argument : {g_CoreClasses.int32Class, g_CoreClasses.objectClass})
             closed.insert(GenericClass::GetClass(
                 Generics::GetGenericClass(Image::ClassFromName(Image::GetCorlib(), "System", definition), InstOf({argument}))));

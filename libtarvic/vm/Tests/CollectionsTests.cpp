@@ -131,10 +131,11 @@ TEST(SharedGenericCode, GenericDataHoldsTheClassesOfEachInstance)
     TarvicClass* object = g_CoreClasses.objectClass;
     auto enumerator = [](TarvicClass* argument) { return Instance("System.Collections.Generic", "ListEnumerator`1", argument); };
     auto predicate = [](TarvicClass* argument) { return Instance("System", "Predicate`1", argument); };
+    auto comparison = [](TarvicClass* argument) { return Instance("System", "Comparison`1", argument); };
     const Row rows[] = {
-        {"List`1", string, {StringArray(), predicate(string), enumerator(string)}},
-        {"List`1", object, {Class::GetArrayClass(object, 1), predicate(object), enumerator(object)}},
-        {"List`1", int32, {Class::GetArrayClass(int32, 1), predicate(int32), enumerator(int32)}},
+        {"List`1", string, {StringArray(), predicate(string), comparison(string), enumerator(string)}},
+        {"List`1", object, {Class::GetArrayClass(object, 1), predicate(object), comparison(object), enumerator(object)}},
+        {"List`1", int32, {Class::GetArrayClass(int32, 1), predicate(int32), comparison(int32), enumerator(int32)}},
         {"ListEnumerator`1", string, {string}},
         {"ListEnumerator`1", int32, {int32}},
     };
