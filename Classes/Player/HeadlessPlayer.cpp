@@ -478,17 +478,14 @@ bool PresentedFrameWanted()
 
 void WritePresentedFrame(const EAGL::Image& image, void*)
 {
-    if (image.pixels.empty())
+    // One file per listed frame, whatever else that frame presents.
+    if (image.pixels.empty() || !PresentedFrameWanted())
         return;
     int64_t number = 0;
     if (s_FrameSelection.active)
     {
-        // One file per listed frame, whatever else that frame presents.
-        const int64_t frame = s_TouchFrame;
-        if (s_FrameSelection.frames.count(frame) == 0 || frame == s_FrameSelection.lastWritten)
-            return;
-        s_FrameSelection.lastWritten = frame;
-        number = frame;
+        s_FrameSelection.lastWritten = s_TouchFrame;
+        number = s_TouchFrame;
     }
     EAGL::PNGText text;
     if (GLESApi* api = GetGLESApi())
