@@ -1,6 +1,7 @@
 #include "Classes/Korva/iPhoneWWW.h"
 
 #include <cstring>
+#include <string>
 
 #include "Classes/Korva/WWWAssetBundleStream.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -59,6 +60,8 @@ public:
         stream->Retain();
         return stream;
     }
+
+    std::string URLWithoutUserInfo(const char* url) override { return ::URLWithoutUserInfo(url != nullptr ? url : ""); }
 };
 
 iPhoneWWWConnection* RecordOf(void* record)

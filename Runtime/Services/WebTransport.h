@@ -34,6 +34,9 @@ public:
     {
         return nullptr;
     }
+    // The URL as an error text may show it: without its user information,
+    // so that no password reaches a log. The default has no requests to name.
+    virtual std::string URLWithoutUserInfo(const char* url) { return url != nullptr ? url : ""; }
 };
 
 // The installed WebTransportServices or the default; null restores the

@@ -1,6 +1,7 @@
 #include "Runtime/WebRequest/WWW.h"
 
 #include <cstring>
+#include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Archive/ArchiveFormat.h"
@@ -76,7 +77,7 @@ const char* WWW::GetError()
             return nullptr;
         m_Error = stream->GetError();
         m_Error += " URL: ";
-        m_Error += GetUrl();
+        m_Error += GetWebTransportServices().URLWithoutUserInfo(GetUrl()).c_str();
     }
     return m_Error.c_str();
 }
@@ -101,7 +102,7 @@ bool WWW::GetCached()
 
 void WWW::SetThreadPriority(int32_t priority)
 {
-    m_ThreadPriority = priority;
+    m_ThreadPriority.store(priority, std::memory_order_release);
     if (WebBundleStream* stream = GetBundleStream())
         stream->SetPriority(priority);
 }
@@ -121,9 +122,12 @@ void WWW::FeedBundleStream(bool complete)
             return;
         if (archive)
         {
-            if (WebBundleStream* stream = GetWebTransportServices().CreateWebBundleStream(GetUrl(), m_HashLow, m_HashHigh, m_Crc, m_Cached))
+            // The stream names its URL in its errors: never with a password.
+            WebTransportServices& transport = GetWebTransportServices();
+            const std::string url = transport.URLWithoutUserInfo(GetUrl());
+            if (WebBundleStream* stream = transport.CreateWebBundleStream(url.c_str(), m_HashLow, m_HashHigh, m_Crc, m_Cached))
             {
-                stream->SetPriority(m_ThreadPriority);
+                stream->SetPriority(GetThreadPriority());
                 m_BundleStream.store(stream, std::memory_order_release);
             }
         }

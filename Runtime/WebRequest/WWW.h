@@ -74,7 +74,7 @@ public:
     virtual bool CanBlockUntilDone() = 0;
     virtual WebBundleStream* GetBundleStream() { return m_BundleStream.load(std::memory_order_acquire); }
     virtual bool GetCached();
-    virtual int32_t GetThreadPriority() { return m_ThreadPriority; }
+    virtual int32_t GetThreadPriority() { return m_ThreadPriority.load(std::memory_order_acquire); }
     virtual void SetThreadPriority(int32_t priority);
     virtual void* GetUserData() { return m_UserData; }
     virtual void SetUserData(void* userData) { m_UserData = userData; }
@@ -113,7 +113,8 @@ private:
     uint64_t m_HashLow;
     uint64_t m_HashHigh;
     uint32_t m_Crc;
-    int32_t m_ThreadPriority = 2;
+    // Set on the caller's thread, read where the stream is made.
+    std::atomic<int32_t> m_ThreadPriority{2};
     EngineString m_ResponseHeaderText;
     std::atomic<int32_t> m_References{1};
     std::atomic<uint64_t> m_MaxBodySize{UINT64_MAX};

@@ -257,7 +257,10 @@ TEST_F(TransfersStreamTests, AWebRequestStreamsAnArchiveWhoseFirstChunkIsShorter
     LoopbackResponse slow = Served(m_Archive);
     slow.pauseMilliseconds = 50;
     m_Server.Route("/slow.bundle", slow);
-    WWW* cancelled = WWW::Create(m_Server.URL("/slow.bundle").c_str(), nullptr, 0, {}, false, 0, 0, 0);
+    // The URL's user information stays out of the error text.
+    std::string withUser = m_Server.URL("/slow.bundle");
+    withUser.insert(withUser.find("://") + 3, "reader:secret@");
+    WWW* cancelled = WWW::Create(withUser.c_str(), nullptr, 0, {}, false, 0, 0, 0);
     while (cancelled->GetBundleStream() == nullptr && !cancelled->IsDownloadDone())
         Thread::Sleep(0.002);
     ASSERT_NE(cancelled->GetBundleStream(), nullptr);
@@ -266,6 +269,7 @@ TEST_F(TransfersStreamTests, AWebRequestStreamsAnArchiveWhoseFirstChunkIsShorter
     ASSERT_NE(cancelled->GetError(), nullptr);
     const std::string error = cancelled->GetError();
     EXPECT_NE(error.find(" URL: " + m_Server.URL("/slow.bundle")), std::string::npos) << error;
+    EXPECT_EQ(error.find("secret"), std::string::npos) << error;
     cancelled->Release();
 
     // Released in the middle of the archive: its stream ends and leaves the
