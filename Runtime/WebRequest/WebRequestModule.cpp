@@ -145,7 +145,8 @@ bool ScriptDownloadHandler::DeliverOnMainThread()
         if (ScriptingObjectPtr preallocated = TargetOf(deliveryArray))
         {
             array = reinterpret_cast<ScriptingArrayPtr>(preallocated);
-            limit = deliveryArrayLength;
+            // The stated length never takes a chunk past the array's own end.
+            limit = std::min(deliveryArrayLength, scripting_array_length(array));
         }
         else
             array = scripting_array_new(GetScriptingManager()->GetCoreLibraryClasses().byte, 1, static_cast<int32_t>(available));

@@ -100,6 +100,15 @@ TEST_F(WebRequestDelivery, APreallocatedArrayLimitsEveryChunkToItsLength)
     ProcessWebRequestCompletions();
     EXPECT_EQ(TakeJournal(), "data 16: 0123456789ABCDEF\ndata 15: ghijklmnopqrstu\n");
     EXPECT_EQ(m_Handler->GetBytesReceived(), 31u);
+
+    // A stated length beyond the array's own: the array's length limits
+    // (the first chunk ends at the ring's end, one byte on).
+    ScriptingArrayPtr shorter = scripting_array_new(GetScriptingManager()->GetCoreLibraryClasses().byte, 1, 8);
+    scripting_gchandle_free(m_Handler->deliveryArray);
+    m_Handler->deliveryArray = scripting_gchandle_new(reinterpret_cast<ScriptingObjectPtr>(shorter));
+    Write("vwxyz0123456");
+    ProcessWebRequestCompletions();
+    EXPECT_EQ(TakeJournal(), "data 1: v\ndata 8: wxyz0123\ndata 3: 456\n");
 }
 
 TEST_F(WebRequestDelivery, AFalseAnswerDropsTheEntryAndLeavesTheRestInTheRing)
