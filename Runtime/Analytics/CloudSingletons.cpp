@@ -14,7 +14,7 @@ bool AdsIdHandler::RequestAdsId(IAdsIdListener* listener)
     // The platform answers at once here.
     EngineString identifier;
     bool tracking = false;
-    GetApplicationShellServices().RequestAdvertisingIdentifier(identifier, tracking);
+    GetApplicationShellServicesFromAnyThread().RequestAdvertisingIdentifier(identifier, tracking);
 
     Mutex::AutoLock lock(m_Mutex);
     m_AdvertisingId = identifier;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "Runtime/Analytics/DeviceInfoSources.h"
-#include "Runtime/Utilities/InitCleanupRegistry.h"
 
 namespace
 {
@@ -40,12 +39,6 @@ EngineString LowerText(EngineString text)
     return text;
 }
 
-void RegisterAtStartup(void*)
-{
-    RegisterKorvaVRDeviceInterface();
-}
-
-InitCleanupRegistration s_VRDeviceInterfaceRegistration(&RegisterAtStartup, nullptr, 0);
 } // namespace
 
 KorvaVRDeviceInterface& GetKorvaVRDeviceInterface()

@@ -97,6 +97,9 @@ public:
 // The installed ApplicationShellServices or the default; null restores the default; the
 // default answers as an engine without the provider. Main thread.
 ApplicationShellServices& GetApplicationShellServices();
+// For the members that say "any thread" (the provider is installed before
+// other threads start and stays while they run).
+ApplicationShellServices& GetApplicationShellServicesFromAnyThread();
 void SetApplicationShellServices(ApplicationShellServices* services);
 bool IsDefaultApplicationShellServices();
 
