@@ -17,5 +17,9 @@ InitCleanupRegistration s_VRDeviceInterfaceRegistration(&RegisterVRDeviceInterfa
 
 // What the module registers does so at static initialisation; the engine
 // module list's call ties this object file into every engine program.
-void RegisterAnalyticsModule() {}
-void RemoveAnalyticsModule() {}
+void RegisterAnalyticsModule()
+{
+}
+void RemoveAnalyticsModule()
+{
+}

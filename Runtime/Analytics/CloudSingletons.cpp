@@ -31,8 +31,9 @@ void RuntimeStatic::Initialize(int32_t mode, InitCleanupRegistry::Table& table, 
     if (mode == kCreateNow)
         CreateIfMissing();
     InitCleanupRegistry::Function init = [](void* holder) { static_cast<RuntimeStatic*>(holder)->CreateIfMissing(); };
-    table.Register(mode == kCreateAtInitialization ? init : nullptr, [](void* holder) { static_cast<RuntimeStatic*>(holder)->Destroy(); },
-                   order, this);
+    table.Register(
+        mode == kCreateAtInitialization ? init : nullptr, [](void* holder) { static_cast<RuntimeStatic*>(holder)->Destroy(); }, order,
+        this);
 }
 
 void* RuntimeStatic::Get()

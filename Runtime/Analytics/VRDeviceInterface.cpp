@@ -18,8 +18,8 @@ VRModuleQuery s_VRModuleQuery = nullptr;
 EngineString LowerName(const VRDeviceDescription& description)
 {
     const void* end = std::memchr(description.bytes, 0, VRDeviceDescription::kSize);
-    const size_t length = end != nullptr ? static_cast<size_t>(static_cast<const unsigned char*>(end) - description.bytes)
-                                         : VRDeviceDescription::kSize - 1;
+    const size_t length =
+        end != nullptr ? static_cast<size_t>(static_cast<const unsigned char*>(end) - description.bytes) : VRDeviceDescription::kSize - 1;
     EngineString name(reinterpret_cast<const char*>(description.bytes), length);
     for (char& c : name)
     {

@@ -57,8 +57,7 @@ TEST(ConnectEvents, ExactTextsInBothEnvelopes)
     ads->os_ver = "filled but not written";
 
     const std::string fullMembers =
-        R"(,"os_ver":"Linux 9.0","app_ver":"1.0","engine_ver":"5.5.1p1","debug_build":false,"device_info_hash":)" +
-        std::to_string(hash) +
+        R"(,"os_ver":"Linux 9.0","app_ver":"1.0","engine_ver":"5.5.1p1","debug_build":false,"device_info_hash":)" + std::to_string(hash) +
         R"(,"make":"iPhonePlayer","model":"iPhone9,1","cpu":"x86_64","cpu_count":4,"cpu_freq":0,"ram":2048,"vram":0,)"
         R"("screen":"0 x 0","dpi":0,"platformid":8,"lang":"English","sensors":55,"flags":-1073739712,)"
         R"("deviceid":"6F9619FF-8B86-4011-B42D-00C04FC964FF","app_name":"com.example.game","app_install_mode":"dev_release",)"
@@ -106,8 +105,9 @@ TEST(ConnectEvents, HashWithBit31IsWrittenNegativeAndVRDevicesAsAnArray)
     event.vr_device_name = "Rift";
     EngineString text;
     event.ToJson(text, 0, nullptr);
-    EXPECT_NE(std::string(text.c_str()).find(R"("debug_build":false,"vr_device_name":"Rift","vr_devices":["Oculus","cardboard"],)"
-                                             R"("device_info_hash":-2147483647,)"),
+    EXPECT_NE(std::string(text.c_str())
+                  .find(R"("debug_build":false,"vr_device_name":"Rift","vr_devices":["Oculus","cardboard"],)"
+                        R"("device_info_hash":-2147483647,)"),
               std::string::npos)
         << text.c_str();
     // With empty VR texts the hashed text ends in the digit alone.
