@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Analytics/DeviceInfoSources.h"
+#include "Runtime/Strings/StringUtility.h"
 
 namespace
 {
@@ -20,25 +21,8 @@ EngineString LowerName(const VRDeviceDescription& description)
     const void* end = std::memchr(description.bytes, 0, VRDeviceDescription::kSize);
     const size_t length =
         end != nullptr ? static_cast<size_t>(static_cast<const unsigned char*>(end) - description.bytes) : VRDeviceDescription::kSize - 1;
-    EngineString name(reinterpret_cast<const char*>(description.bytes), length);
-    for (char& c : name)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return name;
+    return ToLower(EngineString(reinterpret_cast<const char*>(description.bytes), length));
 }
-
-EngineString LowerText(EngineString text)
-{
-    for (char& c : text)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 } // namespace
 
 KorvaVRDeviceInterface& GetKorvaVRDeviceInterface()
@@ -61,7 +45,7 @@ void RegisterVRDevice(const VRDeviceDescription* description)
     bool listed = false;
     for (const EngineString& device : GetConnectVRDevices())
     {
-        if (LowerText(device) == name)
+        if (ToLower(device) == name)
         {
             listed = true;
             break;
