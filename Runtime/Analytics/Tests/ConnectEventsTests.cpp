@@ -101,12 +101,12 @@ TEST(ConnectEvents, HashWithBit31IsWrittenNegativeAndVRDevicesAsAnArray)
     TestShell shell;
     DeviceInfoEvent event;
     event.device_info_hash = 0x80000001u;
-    event.vr_devices = {"Oculus", "cardboard"};
-    event.vr_device_name = "Rift";
+    event.vr_devices = {"Visor", "lens"};
+    event.vr_device_name = "VisorOne";
     EngineString text;
     event.ToJson(text, 0, nullptr);
     EXPECT_NE(std::string(text.c_str())
-                  .find(R"("debug_build":false,"vr_device_name":"Rift","vr_devices":["Oculus","cardboard"],)"
+                  .find(R"("debug_build":false,"vr_device_name":"VisorOne","vr_devices":["Visor","lens"],)"
                         R"("device_info_hash":-2147483647,)"),
               std::string::npos)
         << text.c_str();

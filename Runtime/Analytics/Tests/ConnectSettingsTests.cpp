@@ -84,7 +84,7 @@ TEST(ConnectSettings, ResetToDefaults)
 // type name and in another field order.
 struct OldAnalytics
 {
-    static const char* GetTypeString() { return "UnityAnalyticsSettings"; }
+    static const char* GetTypeString() { return "OldAnalyticsSettings"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(testUrl, "m_TestEventUrl");

@@ -59,21 +59,21 @@ protected:
 
 TEST_F(VRDevice, ListedNamesAreKeptAndReplacedAtTheEnd)
 {
-    m_Settings->enabledVRDevices = {"Oculus", "cardboard", "Split[X]"};
+    m_Settings->enabledVRDevices = {"Visor", "lens", "Split[X]"};
     const KorvaVRDeviceInterface& vr = GetKorvaVRDeviceInterface();
-    const VRDeviceDescription oculus = Description("OCULUS", 1);
-    const VRDeviceDescription cardboard = Description("cardboard", 2);
-    const VRDeviceDescription unlisted = Description("daydream", 3);
-    const VRDeviceDescription again = Description("oculus", 4);
+    const VRDeviceDescription visor = Description("VISOR", 1);
+    const VRDeviceDescription lens = Description("lens", 2);
+    const VRDeviceDescription unlisted = Description("goggles", 3);
+    const VRDeviceDescription again = Description("visor", 4);
     // Only A to Z fold: "[" and "{" stay apart.
     const VRDeviceDescription bracket = Description("split{x}", 5);
-    vr.RegisterDevice(&oculus);
-    vr.RegisterDevice(&cardboard);
+    vr.RegisterDevice(&visor);
+    vr.RegisterDevice(&lens);
     vr.RegisterDevice(&unlisted);
     vr.RegisterDevice(&bracket);
-    EXPECT_EQ(Kept(), (std::vector<std::string>{"OCULUS/1", "cardboard/2"}));
+    EXPECT_EQ(Kept(), (std::vector<std::string>{"VISOR/1", "lens/2"}));
     vr.RegisterDevice(&again);
-    EXPECT_EQ(Kept(), (std::vector<std::string>{"cardboard/2", "oculus/4"}));
+    EXPECT_EQ(Kept(), (std::vector<std::string>{"lens/2", "visor/4"}));
     vr.RegisterDevice(nullptr);
     EXPECT_EQ(Kept().size(), 2u);
     EXPECT_EQ(vr.QueryVRModule(), 0);
@@ -81,8 +81,8 @@ TEST_F(VRDevice, ListedNamesAreKeptAndReplacedAtTheEnd)
 
 TEST_F(VRDevice, AnEmptyListRefusesAll)
 {
-    const VRDeviceDescription oculus = Description("Oculus", 1);
-    GetKorvaVRDeviceInterface().RegisterDevice(&oculus);
+    const VRDeviceDescription visor = Description("Visor", 1);
+    GetKorvaVRDeviceInterface().RegisterDevice(&visor);
     EXPECT_TRUE(Kept().empty());
 }
 
