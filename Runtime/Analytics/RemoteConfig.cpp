@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Analytics/CloudEndpoints.h"
 #include "Runtime/CloudServices/DataDispatcher.h"
@@ -37,7 +38,12 @@ void ConfigListenerTable::RemoveListener(SectionReaders& readers, SectionReaders
 
 void ConfigListenerTable::Dispatch(const char* text, size_t length)
 {
-    JsonReadTransfer transfer(text, length, 0, MemLabel::CloudService, false);
+    // Parsed in place in a copy of its own: the document's strings point into
+    // it instead of being copied one by one.
+    dynamic_array<char> copy(MemLabel::TempAlloc);
+    copy.assign(text, text + length);
+    copy.push_back('\0');
+    JsonReadTransfer transfer(copy.data(), length, 0, MemLabel::CloudService, true);
     Dispatch(transfer);
 }
 
@@ -66,6 +72,8 @@ constexpr size_t kMaxRetryDelays = 20;
 // A document's URL replaces the field only when the endpoint rule allows it.
 template <class TransferFunction> void TransferEndpoint(TransferFunction& transfer, EngineString& field, const char* name)
 {
+    if (transfer.GetMember(name) == nullptr)
+        return;
     EngineString value = field;
     transfer.TransferString(value, name);
     if (transfer.DidReadLastProperty() && value != field && CloudWebService::IsAllowedCloudEndpoint(value.c_str()))
