@@ -1,12 +1,17 @@
 #include "Classes/Korva/ScriptingShellServices.h"
 
+#include "Classes/Korva/DeviceInfo.h"
 #include "Classes/Korva/DisplayManager.h"
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/PlayerPrefs.h"
+#include "Classes/Korva/ShellServices.h"
+#include "Classes/Korva/SystemInfo.h"
 #include "Classes/Korva/WWWAssetBundleStream.h"
 #include "Classes/Korva/WebViewController.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/PlatformQueries/PlatformQueries.h"
 #include "Runtime/Services/Shell.h"
+#include "Runtime/Utilities/PhysicalMemory.h"
 
 namespace
 {
@@ -56,8 +61,45 @@ public:
     // Frame slot 17: streamed bundles whose feed has finished.
     void CompleteDownloadStreams() override { CompleteFinishedAssetBundleStreams(); }
 
+    // The device and application facts of the cloud reports.
+    EngineString GetOperatingSystem() override { return SystemInfo::GetOperatingSystem(); }
+    EngineString GetProcessorType() override { return SystemInfo::GetProcessorType(); }
+    EngineString GetDeviceModel() override { return SystemInfo::GetDeviceModel(); }
+    // A random identifier kept in the preferences folder.
+    EngineString GetVendorIdentifier() override { return SystemInfo::GetMACAddress(); }
+    // The language tag ("en", "pt-BR"): the system gives no name of its own.
+    EngineString GetSystemLanguageName() override
+    {
+        const char* language = KorvaQuerySystemLanguage();
+        return language != nullptr ? EngineString(language) : EngineString();
+    }
+    int32_t GetProcessorCount() override { return ::GetProcessorCount(); }
+    int32_t GetPhysicalMemoryMB() override { return static_cast<int32_t>(::GetPhysicalMemoryMB()); }
+    // No gyroscope, compass or pressure-sensitive screen here; the game view
+    // enables multiple touch when it is made.
+    bool IsMultiTouchEnabled() override { return true; }
+    EngineString GetBundleIdentifier() override { return ::GetBundleIdentifier(m_BundleInfo); }
+    EngineString GetBundleVersion() override { return ::GetBundleVersion(m_BundleInfo); }
+    int32_t GetInstallMode() override { return ::GetInstallMode(m_BundleInfo); }
+    EngineString GetInstallStore() override { return ::GetInstallStore(m_BundleInfo); }
+    EngineString GetPersistentDataPath() override { return ::GetPersistentDataPath(); }
+    bool SetPlayerPrefsString(const EngineString& key, const EngineString& value) override { return PlayerPrefs::SetString(key, value); }
+    EngineString GetPlayerPrefsString(const EngineString& key, const EngineString& defaultValue) override
+    {
+        return PlayerPrefs::GetString(key, defaultValue);
+    }
+    bool RequestAdvertisingIdentifier(EngineString& identifier, bool& trackingEnabled) override
+    {
+        AdvertisingIdentifierRequest request;
+        const bool answered = ::RequestAdvertisingIdentifier(request);
+        identifier = request.identifier;
+        trackingEnabled = request.trackingEnabled;
+        return answered;
+    }
+
 private:
     int32_t m_Orientation = 0;
+    BundleInfoRecord m_BundleInfo;
 };
 
 ShellApplicationServices s_ShellApplicationServices;

@@ -1,5 +1,6 @@
 #include "Runtime/EngineClasses/EngineClasses.h"
 
+#include "Runtime/Analytics/ConnectSettings.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -80,6 +81,7 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(Material::kClassID, "Material",
                            MakeClassImplementation<Material>({&Material::InitializeClass, nullptr, &Material::CleanupClass}));
     SetClassImplementation(ClassID::kBuildSettings, "BuildSettings", MakeClassImplementation<BuildSettings>());
+    SetClassImplementation(KorvaConnectSettings::kClassID, "KorvaConnectSettings", MakeClassImplementation<KorvaConnectSettings>());
     SetClassImplementation(ResourceManager::kClassID, "ResourceManager", MakeClassImplementation<ResourceManager>());
     SetClassImplementation(RuntimeInitializeOnLoadManager::kClassID, "RuntimeInitializeOnLoadManager",
                            MakeClassImplementation<RuntimeInitializeOnLoadManager>(
@@ -168,6 +170,7 @@ void InitializeEngineClassCallbacks()
     // The classes without class callbacks register their transfers here.
     RegisterTimeManagerObjectClass();
     BuildSettings::RegisterTransfers();
+    KorvaConnectSettings::RegisterTransfers();
     PreloadData::RegisterTransfers();
     AssetBundle::RegisterTransfers();
     ResourceManager::RegisterTransfers();
@@ -205,6 +208,7 @@ void CleanupEngineClassCallbacks()
     ResourceManager::UnregisterTransfers();
     AssetBundle::UnregisterTransfers();
     PreloadData::UnregisterTransfers();
+    KorvaConnectSettings::UnregisterTransfers();
     BuildSettings::UnregisterTransfers();
     UnregisterTimeManagerObjectClass();
     GetMessageHandler().Cleanup();

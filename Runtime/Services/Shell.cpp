@@ -36,6 +36,11 @@ ApplicationShellServices& GetApplicationShellServices()
     return s_ApplicationShellServicesSlot.Get();
 }
 
+ApplicationShellServices& GetApplicationShellServicesFromAnyThread()
+{
+    return s_ApplicationShellServicesSlot.Get();
+}
+
 void SetApplicationShellServices(ApplicationShellServices* services)
 {
     KORVA_ASSERT_MAIN_THREAD();

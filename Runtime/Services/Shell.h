@@ -57,11 +57,49 @@ public:
     virtual void InputFocusLost() {}
     virtual void ShutdownPlatformInput() {}
     virtual void SyncPlayerPrefs() {}
+
+    // ---- Device and application facts (the cloud services' reports) ----
+
+    // "name version" of the system; empty, 0 or false when unknown.
+    virtual EngineString GetOperatingSystem() { return {}; }
+    virtual EngineString GetProcessorType() { return {}; }
+    virtual EngineString GetDeviceModel() { return {}; }
+    // The device identifier the reports send: a random identifier kept by the
+    // shell, never a hardware address.
+    virtual EngineString GetVendorIdentifier() { return {}; }
+    virtual EngineString GetSystemLanguageName() { return {}; }
+    virtual int32_t GetProcessorCount() { return 0; }
+    virtual int32_t GetPhysicalMemoryMB() { return 0; }
+    virtual bool IsGyroscopeAvailable() { return false; }
+    virtual bool IsCompassAvailable() { return false; }
+    virtual bool IsMultiTouchEnabled() { return false; }
+    virtual bool IsTouchPressureAvailable() { return false; }
+    virtual EngineString GetBundleIdentifier() { return {}; }
+    virtual EngineString GetBundleVersion() { return {}; }
+    // 1 to 5 the install modes the reports name; 0 unknown.
+    virtual int32_t GetInstallMode() { return 0; }
+    virtual EngineString GetInstallStore() { return {}; }
+    virtual EngineString GetPersistentDataPath() { return {}; }
+    // The string preferences: storing answers true; reading gives the default
+    // when the key holds no string.
+    virtual bool SetPlayerPrefsString(const EngineString& /*key*/, const EngineString& /*value*/) { return true; }
+    virtual EngineString GetPlayerPrefsString(const EngineString& /*key*/, const EngineString& defaultValue) { return defaultValue; }
+    // The advertising identifier (empty when there is none) and the tracking
+    // flag, asked again on every call; any thread.
+    virtual bool RequestAdvertisingIdentifier(EngineString& identifier, bool& trackingEnabled)
+    {
+        identifier.clear();
+        trackingEnabled = false;
+        return true;
+    }
 };
 
 // The installed ApplicationShellServices or the default; null restores the default; the
 // default answers as an engine without the provider. Main thread.
 ApplicationShellServices& GetApplicationShellServices();
+// For the members that say "any thread" (the provider is installed before
+// other threads start and stays while they run).
+ApplicationShellServices& GetApplicationShellServicesFromAnyThread();
 void SetApplicationShellServices(ApplicationShellServices* services);
 bool IsDefaultApplicationShellServices();
 

@@ -15,7 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "Classes/Korva/iPhoneWWW.h"
+#include "Runtime/Analytics/PersistentValues.h"
+#include "Runtime/Analytics/RemoteConfig.h"
+#include "Runtime/Analytics/Tests/RemoteConfigDocuments.h"
 #include "Runtime/CloudServices/CloudServiceEvent.h"
 #include "Runtime/CloudServices/CloudServiceHandler.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
@@ -446,5 +452,80 @@ TEST_F(CloudPipelineLoopback, OwnTargetOutsideTheEndpointRuleIsNeverPosted)
     ASSERT_TRUE(Pump([&] { return m_Service->GetDispatcher().GetWait() != 0; }));
     EXPECT_EQ(RequestCount(), 0u);
     EXPECT_EQ(Folders().size(), 1u);
+}
+
+// A stored configuration shapes what reaches the server: the document is
+// dispatched through the listener table, the connect record becomes the
+// session values and the dispatch settings, and 25 events go as 10, 10, 5.
+TEST_F(CloudPipelineLoopback, StoredConfigurationShapesTheRequests)
+{
+    using namespace KorvaEngine::Connect;
+    m_Answers.answers = {Status(200)};
+    m_Service = m_Manager.GetCloudServiceHandler(kCloudServiceAnalytics);
+    ASSERT_NE(m_Service, nullptr);
+    ASSERT_TRUE(m_Service->Initialize("service-id", 0));
+    m_ArchiveFolder = m_Service->GetArchiveFolder();
+    ASSERT_TRUE(m_Service->WriteFile("config", RemoteConfigDocuments::LoopbackConfig().c_str()));
+
+    EngineString stored;
+    ASSERT_TRUE(ReadStringFromFile(&stored, AppendPathName(m_Service->GetServiceFolder(), "config").c_str()));
+    ConfigListenerTable* table = ConfigListenerTable::Create();
+    bool listening = false;
+    ConfigValue config;
+    RegisterConnectConfigListener(listening, config, *table);
+    table->Dispatch(stored.data(), stored.size());
+    UnregisterConnectConfigListener(listening, config, *table);
+    table->Release();
+
+    // No endpoint is set by default: the test events URL carries them.
+    EXPECT_TRUE(config.events_end_point.empty());
+    SessionQueueValues queue;
+    DispatchConfig dispatch;
+    MakeDispatchSettings(config, AppliedEventsVersion(config, 0), m_Server->URL("/v1/events").c_str(), queue, dispatch);
+    EXPECT_EQ(dispatch.maxEventsPerRequest, 10u);
+    EXPECT_EQ(dispatch.retryDelays, std::vector<uint32_t>{1});
+    EXPECT_EQ(queue.timeoutSeconds, 1);
+    ASSERT_TRUE(m_Service->StartSession(kSessionHeader, queue.maxEventsPerContainer, queue.timeoutSeconds));
+    m_Service->ConfigureDispatcher(dispatch, {});
+
+    QueueEvents(0, 25);
+    ElapseContainerTimeout();
+    ASSERT_TRUE(Pump([&] { return RequestCount() == 3 && Folders().empty(); }));
+    std::vector<std::string> counts;
+    for (const LoopbackRequest& request : m_Server->GetRequests())
+        counts.push_back(request.Header("event_count"));
+    EXPECT_EQ(counts, (std::vector<std::string>{"10", "10", "5"}));
+    EXPECT_EQ(BodiesReceived(), (std::vector<std::string>{JsonBody(0, 10), JsonBody(10, 10), JsonBody(20, 5)}));
+
+    // The values saved after the run load back in a process of their own.
+    PersistentValues values;
+    values.config_etag = "\"v2\"";
+    values.engine_ver = "5.5.1p1";
+    values.app_ver = "1.0";
+    values.app_info_hash = 0x80000001u;
+    values.app_installed = true;
+    values.custom_event_count = 25;
+    EngineString text;
+    values.SaveToJson(text);
+    ASSERT_TRUE(m_Service->WriteFile("values", text));
+    const std::string valuesPath = AppendPathName(m_Service->GetServiceFolder(), "values").c_str();
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        FILE* file = fopen(valuesPath.c_str(), "rb");
+        char buffer[1024];
+        const size_t length = file != nullptr ? fread(buffer, 1, sizeof(buffer), file) : 0;
+        if (file != nullptr)
+            fclose(file);
+        PersistentValues loaded;
+        const bool ok = loaded.LoadFromJson(EngineString(buffer, length)) && loaded.config_etag == "\"v2\"" &&
+                        loaded.engine_ver == "5.5.1p1" && loaded.app_ver == "1.0" && loaded.app_info_hash == 0x80000001u &&
+                        loaded.app_installed && loaded.custom_event_count == 25 && loaded.custom_event_time == 0;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.c_str();
 }
 } // namespace

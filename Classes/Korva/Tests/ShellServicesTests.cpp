@@ -110,6 +110,29 @@ TEST(ShellServices, AScreenOrientationAskedForIsOnlyRecorded)
     shell.RequestScreenOrientation(0);
 }
 
+// The facts the cloud reports read come from the input layer's answers.
+TEST(ShellServices, TheCloudReportsFactsAreTheDevices)
+{
+    ApplicationShellServices& shell = GetScriptingShellServices();
+    EXPECT_EQ(shell.GetOperatingSystem(), SystemInfo::GetOperatingSystem());
+    EXPECT_EQ(shell.GetDeviceModel(), SystemInfo::GetDeviceModel());
+    EXPECT_EQ(shell.GetProcessorType(), SystemInfo::GetProcessorType());
+    // The random vendor identifier, never a hardware address.
+    EXPECT_EQ(shell.GetVendorIdentifier(), SystemInfo::GetMACAddress());
+    EXPECT_EQ(shell.GetVendorIdentifier().find(':'), EngineString::npos);
+    EXPECT_EQ(shell.GetProcessorCount(), GetProcessorCount());
+    EXPECT_GT(shell.GetPhysicalMemoryMB(), 0);
+    EXPECT_TRUE(shell.IsMultiTouchEnabled());
+    EXPECT_FALSE(shell.IsGyroscopeAvailable());
+    EXPECT_FALSE(shell.IsCompassAvailable());
+    EXPECT_FALSE(shell.IsTouchPressureAvailable());
+    EngineString identifier = "stale";
+    bool tracking = true;
+    EXPECT_TRUE(shell.RequestAdvertisingIdentifier(identifier, tracking));
+    EXPECT_TRUE(identifier.empty());
+    EXPECT_FALSE(tracking);
+}
+
 TEST(ShellServices, ParseCommandLineReachesTheCommandLineModule)
 {
     const char* args[] = {"/app/korva", "-batchmode", "-logFile", "out.txt"};

@@ -14,6 +14,7 @@
 
 #include "Platform/FMOD/Tests/Common/SoundFixtures.h"
 #include "Platform/FMOD/WavWriter.h"
+#include "Runtime/Analytics/ConnectSettings.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Files/FileSystem.h"
@@ -458,6 +459,25 @@ TEST_F(DataBuildTest, AnOmittedManagerFailsTheFirstPassAsCorruptDataDoes)
     EXPECT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()),
               "Failed to load InputManager (internal index #1).\r\nMost likely data file is corrupted, or built with mismatching\r\n"
               "editor and platform support versions.");
+}
+
+TEST_F(DataBuildTest, ConnectSettingsCarryTheirTestModeLines)
+{
+    ASSERT_TRUE(Build("set KorvaConnectSettings m_TestMode true\n"
+                      "set KorvaConnectSettings m_TestEventUrl \"http://127.0.0.1:9/v1/events\"\n"
+                      "set KorvaConnectSettings m_TestConfigUrl \"http://127.0.0.1:9\"\nscene A\n",
+                      false));
+    EnterDataFolder();
+    ASSERT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
+    ASSERT_EQ(std::string(LoadGlobalManagersSecondPass("globalgamemanagers", "globalgamemanagers.assets", ~0u).c_str()), "");
+    const KorvaConnectSettings* settings = GetKorvaConnectSettingsPtr();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->m_TestMode);
+    EXPECT_EQ(settings->m_TestEventUrl, "http://127.0.0.1:9/v1/events");
+    EXPECT_EQ(settings->m_TestConfigUrl, "http://127.0.0.1:9");
+    // The services are written with their construction values.
+    EXPECT_EQ(settings->m_AdsSettings.m_EnabledPlatforms, 0xFFFFFFFFu);
+    EXPECT_TRUE(settings->m_AnalyticsSettings.m_InitializeOnStartup);
 }
 
 TEST_F(DataBuildTest, BuildSettingsOfAnOlderEngineAreRefusedOnReading)

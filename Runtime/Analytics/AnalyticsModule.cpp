@@ -1,0 +1,25 @@
+#include "Runtime/Analytics/AnalyticsModule.h"
+
+#include "Runtime/Analytics/VRDeviceInterface.h"
+#include "Runtime/Utilities/InitCleanupRegistry.h"
+
+namespace
+{
+void RegisterVRDeviceInterfaceAtStartup(void*)
+{
+    RegisterKorvaVRDeviceInterface();
+}
+
+// The plug-in interface is in the registry from run-time initialisation on
+// (the registry itself is made at order -1).
+InitCleanupRegistration s_VRDeviceInterfaceRegistration(&RegisterVRDeviceInterfaceAtStartup, nullptr, 0);
+} // namespace
+
+// What the module registers does so at static initialisation; the engine
+// module list's call ties this object file into every engine program.
+void RegisterAnalyticsModule()
+{
+}
+void RemoveAnalyticsModule()
+{
+}
