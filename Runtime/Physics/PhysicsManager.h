@@ -139,6 +139,9 @@ public:
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     bool GetEnablePCM() const { return m_EnablePCM; }
+    // Taken by the next scene the world-unload hook makes.
+    void SetEnableAdaptiveForce(bool enabled) { m_EnableAdaptiveForce = enabled; }
+    void SetEnablePCM(bool enabled) { m_EnablePCM = enabled; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     std::vector<uint32_t>& GetLayerCollisionMatrix() { return m_LayerCollisionMatrix; }
     const PPtr<Object>& GetDefaultMaterial() const { return m_DefaultMaterial; }
@@ -157,6 +160,8 @@ public:
     void Simulate();
     // Between fixed steps: interpolated and extrapolated bodies' transforms.
     void InterpolateBodies();
+    // The same for the time since the last fixed step and the fixed delta.
+    void InterpolateBodies(double elapsed, double fixedDelta);
     // Before the fixed steps: the transforms of interpolated bodies back at
     // their simulated poses.
     void ResetInterpolatedTransforms();

@@ -169,14 +169,18 @@ void PhysicsManager::Simulate()
 
 void PhysicsManager::InterpolateBodies()
 {
+    TimeManager* time = GetTimeManager();
+    if (time != nullptr)
+        InterpolateBodies(time->GetCurTime() - time->GetFixedTime(), time->GetFixedDeltaTime());
+}
+
+void PhysicsManager::InterpolateBodies(double elapsed, double delta)
+{
     if (!m_PostStepEnabled)
         return;
     SetTransformMessageEnabled(false);
     if (m_RigidbodyClass != nullptr)
         PhysicsSetClassMessageBit(m_RigidbodyClass->runtimeTypeIndex, false);
-    TimeManager* time = GetTimeManager();
-    const double elapsed = time != nullptr ? time->GetCurTime() - time->GetFixedTime() : 0.0;
-    const double delta = time != nullptr ? time->GetFixedDeltaTime() : 0.0;
     const float fraction = delta > 0.0 ? static_cast<float>(std::clamp(elapsed / delta, 0.0, 1.0)) : 1.0f;
     for (auto* node = m_InterpolatedBodies.First(); node != nullptr; node = m_InterpolatedBodies.Next(*node))
     {
