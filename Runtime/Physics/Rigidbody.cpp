@@ -239,7 +239,10 @@ void Rigidbody::UpdateMassDistribution()
     {
         const PxTransform keptCenter = m_Actor->getCMassLocalPose();
         const PxVec3 keptInertia = m_Actor->getMassSpaceInertiaTensor();
-        PxRigidBodyExt::setMassAndUpdateInertia(*m_Actor, m_Mass, HasExplicitInertiaTensor() ? nullptr : &keptCenter.p);
+        // The explicit centre is the body's own: a kit that moved the centre
+        // with the new geometry does not lose it.
+        const PxVec3 center = HasExplicitCenterOfMass() ? ToKit(m_CenterOfMass) : keptCenter.p;
+        PxRigidBodyExt::setMassAndUpdateInertia(*m_Actor, m_Mass, HasExplicitInertiaTensor() ? nullptr : &center);
         if (!HasExplicitCenterOfMass())
         {
             m_Actor->setCMassLocalPose(PxTransform(m_Actor->getCMassLocalPose().p, keptCenter.q));
