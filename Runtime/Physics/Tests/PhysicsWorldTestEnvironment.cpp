@@ -10,16 +10,9 @@
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
-KORVA_IMPLEMENT_OBJECT_CLASS(physics_testing::PhysicsRecorder)
 
 namespace physics_testing
 {
-std::vector<RecordedMessage>& RecordedMessages()
-{
-    static std::vector<RecordedMessage> messages;
-    return messages;
-}
-
 namespace
 {
 void RecordMessage(Object* receiver, int32_t messageIndex, MessageData& data)
@@ -71,7 +64,6 @@ protected:
 } // namespace
 } // namespace physics_testing
 
-KORVA_IMPLEMENT_OBJECT_CLASS(physics_testing::StayRecorder)
 
 namespace
 {

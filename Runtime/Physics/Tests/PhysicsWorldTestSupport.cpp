@@ -9,6 +9,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Physics/Tests/PhysicsRecorder.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
@@ -18,9 +19,17 @@ KORVA_IMPLEMENT_OBJECT_CLASS(physics_testing::TestCapsuleCollider)
 KORVA_IMPLEMENT_OBJECT_CLASS(physics_testing::TestMeshCollider)
 KORVA_IMPLEMENT_OBJECT_CLASS(physics_testing::TestRigidbody)
 KORVA_IMPLEMENT_OBJECT_CLASS(physics_testing::TestJoint)
+KORVA_IMPLEMENT_OBJECT_CLASS(physics_testing::PhysicsRecorder)
+KORVA_IMPLEMENT_OBJECT_CLASS(physics_testing::StayRecorder)
 
 namespace physics_testing
 {
+std::vector<RecordedMessage>& RecordedMessages()
+{
+    static std::vector<RecordedMessage> messages;
+    return messages;
+}
+
 namespace
 {
 std::vector<InstanceID> s_Made;
