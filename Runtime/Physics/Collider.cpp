@@ -112,52 +112,52 @@ bool Collider::GetShapeDescription(ColliderShapeDescription& description)
     description.rotation = transform.GetRotation();
     switch (GetColliderKind())
     {
-        case ColliderShapeDescription::kBox:
-        {
-            auto& box = static_cast<BoxCollider&>(*this);
-            description.kind = ColliderShapeDescription::kBox;
-            description.position = BoxCollider::GetGlobalCenter(box);
-            description.size = BoxCollider::GetGlobalExtents(box) * 2.0f;
-            return true;
-        }
-        case ColliderShapeDescription::kSphere:
-        {
-            auto& sphere = static_cast<SphereCollider&>(*this);
-            const Vector3f scale = ColliderAbs(transform.GetLossyScale());
-            const float d = 2.0f * std::fabs(sphere.m_Radius) * std::max({scale.x, scale.y, scale.z});
-            description.kind = ColliderShapeDescription::kSphere;
-            description.position = transform.TransformPoint(sphere.m_Center);
-            description.size = Vector3f(d, d, d);
-            return true;
-        }
-        case ColliderShapeDescription::kCapsule:
-        {
-            auto& capsule = static_cast<CapsuleCollider&>(*this);
-            const Vector3f extents = CapsuleCollider::GetGlobalExtents(capsule);
-            description.kind = ColliderShapeDescription::kCapsule;
-            description.position = CapsuleCollider::GetGlobalCenter(capsule);
-            // Described along the local y axis.
-            if (capsule.m_Direction == 0)
-                description.rotation = description.rotation * FromToRotationQuaternion(Vector3f(0, 1, 0), Vector3f(1, 0, 0));
-            else if (capsule.m_Direction == 2)
-                description.rotation = description.rotation * FromToRotationQuaternion(Vector3f(0, 1, 0), Vector3f(0, 0, 1));
-            description.size = Vector3f(2.0f * extents.x, extents.y + 2.0f * extents.x, 2.0f * extents.x);
-            return true;
-        }
-        case ColliderShapeDescription::kMesh:
-        {
-            Mesh* mesh = GetSharedMesh();
-            if (mesh == nullptr)
-                return false;
-            const Matrix3x3f matrix = transform.GetWorldScaleMatrix();
-            description.kind = ColliderShapeDescription::kMesh;
-            description.position = transform.GetPosition();
-            description.size = Vector3f(matrix.Get(0, 0), matrix.Get(1, 1), matrix.Get(2, 2));
-            description.mesh = mesh;
-            return true;
-        }
-        default:
+    case ColliderShapeDescription::kBox:
+    {
+        auto& box = static_cast<BoxCollider&>(*this);
+        description.kind = ColliderShapeDescription::kBox;
+        description.position = BoxCollider::GetGlobalCenter(box);
+        description.size = BoxCollider::GetGlobalExtents(box) * 2.0f;
+        return true;
+    }
+    case ColliderShapeDescription::kSphere:
+    {
+        auto& sphere = static_cast<SphereCollider&>(*this);
+        const Vector3f scale = ColliderAbs(transform.GetLossyScale());
+        const float d = 2.0f * std::fabs(sphere.m_Radius) * std::max({scale.x, scale.y, scale.z});
+        description.kind = ColliderShapeDescription::kSphere;
+        description.position = transform.TransformPoint(sphere.m_Center);
+        description.size = Vector3f(d, d, d);
+        return true;
+    }
+    case ColliderShapeDescription::kCapsule:
+    {
+        auto& capsule = static_cast<CapsuleCollider&>(*this);
+        const Vector3f extents = CapsuleCollider::GetGlobalExtents(capsule);
+        description.kind = ColliderShapeDescription::kCapsule;
+        description.position = CapsuleCollider::GetGlobalCenter(capsule);
+        // Described along the local y axis.
+        if (capsule.m_Direction == 0)
+            description.rotation = description.rotation * FromToRotationQuaternion(Vector3f(0, 1, 0), Vector3f(1, 0, 0));
+        else if (capsule.m_Direction == 2)
+            description.rotation = description.rotation * FromToRotationQuaternion(Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+        description.size = Vector3f(2.0f * extents.x, extents.y + 2.0f * extents.x, 2.0f * extents.x);
+        return true;
+    }
+    case ColliderShapeDescription::kMesh:
+    {
+        Mesh* mesh = GetSharedMesh();
+        if (mesh == nullptr)
             return false;
+        const Matrix3x3f matrix = transform.GetWorldScaleMatrix();
+        description.kind = ColliderShapeDescription::kMesh;
+        description.position = transform.GetPosition();
+        description.size = Vector3f(matrix.Get(0, 0), matrix.Get(1, 1), matrix.Get(2, 2));
+        description.mesh = mesh;
+        return true;
+    }
+    default:
+        return false;
     }
 }
 

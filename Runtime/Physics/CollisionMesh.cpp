@@ -138,9 +138,10 @@ bool ExtractCollisionMeshData(Mesh& mesh, dynamic_array<Vector3f>& vertices, dyn
         const Vector3f& v = vertices[i];
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
         {
-            CollisionMeshError(mesh, Format("Failed extracting collision mesh because vertex at index %i contains a non-finite value (%f, %f, %f).",
-                                            static_cast<int>(i), v.x, v.y, v.z)
-                                         .c_str());
+            CollisionMeshError(
+                mesh, Format("Failed extracting collision mesh because vertex at index %i contains a non-finite value (%f, %f, %f).",
+                             static_cast<int>(i), v.x, v.y, v.z)
+                          .c_str());
             return false;
         }
     }
@@ -161,10 +162,11 @@ bool ExtractCollisionMeshData(Mesh& mesh, dynamic_array<Vector3f>& vertices, dyn
             AppendStripTriangles(data, subMesh.indexCount, indices);
         else
         {
-            std::string text = Format("Failed to extract collision data: Submesh %u uses unsupported primitive type \"%s\". Please use either "
-                                      "\"%s\" or \"%s\".",
-                                      static_cast<unsigned>(s), CollisionMeshTopologyName(subMesh.topology), "TriangleStrip", "Triangles")
-                                   .c_str();
+            std::string text =
+                Format("Failed to extract collision data: Submesh %u uses unsupported primitive type \"%s\". Please use either "
+                       "\"%s\" or \"%s\".",
+                       static_cast<unsigned>(s), CollisionMeshTopologyName(subMesh.topology), "TriangleStrip", "Triangles")
+                    .c_str();
             if (subMesh.topology == 2)
                 text += " Please make sure you have unchecked \"Keep Quads\" on your model's Import Settings.";
             CollisionMeshError(mesh, text);
@@ -214,11 +216,12 @@ bool CookCollisionMesh(Mesh& mesh, bool convex, bool inflate, const Matrix4x4f& 
     desc.vertexLimit = 256;
     const bool cooked = cooking->cookConvexMesh(desc, stream);
     if (!cooked)
-        LogMessage(Format("Failed to create Convex Mesh from source mesh \"%s\". Source mesh is likely have too many smooth surface regions. "
-                          "Please reduce the surface smoothness of the source mesh. Alternatively turn on Inflate Mesh and increase the "
-                          "Skin Width sufficiently for this mesh.",
-                          mesh.GetName()),
-                   mesh.GetInstanceID(), __FILE__, __LINE__, kLogModeError);
+        LogMessage(
+            Format("Failed to create Convex Mesh from source mesh \"%s\". Source mesh is likely have too many smooth surface regions. "
+                   "Please reduce the surface smoothness of the source mesh. Alternatively turn on Inflate Mesh and increase the "
+                   "Skin Width sufficiently for this mesh.",
+                   mesh.GetName()),
+            mesh.GetInstanceID(), __FILE__, __LINE__, kLogModeError);
     return cooked;
 }
 

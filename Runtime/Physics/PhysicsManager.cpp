@@ -48,7 +48,8 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
       m_DefaultSolverVelocityIterations(1), m_LayerCollisionMatrix(kLayerCount, kPhysicsAllLayers), m_EnablePCM(true),
       m_QueriesHitBackfaces(false), m_TriggerPairs(MemLabel::Physics), m_BrokenJoints(MemLabel::Physics),
       m_StayingRemovals(MemLabel::Physics), m_OtherRemovals(MemLabel::Physics), m_ColliderClassIndices(MemLabel::Physics),
-      m_SweepHits(MemLabel::Physics), m_RaycastHits(MemLabel::Physics), m_OverlapHits(MemLabel::Physics), m_QueryColliders(MemLabel::Physics)
+      m_SweepHits(MemLabel::Physics), m_RaycastHits(MemLabel::Physics), m_OverlapHits(MemLabel::Physics),
+      m_QueryColliders(MemLabel::Physics)
 {
     m_SweepHits.reserve(kQueryBufferReserve);
     m_RaycastHits.reserve(kQueryBufferReserve);

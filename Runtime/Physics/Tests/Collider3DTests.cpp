@@ -39,10 +39,11 @@ TEST_F(PhysicsWorldTest, Collider3DNegativeBoxSizeIsMadePositiveAndWarnedOnceItH
     LogCapture log;
     Manager().Simulate();
     Manager().Simulate();
-    EXPECT_EQ(LogCapture::Count("BoxColliders does not support negative scale or size.\nThe effective box size has been forced positive and "
-                                "is likely to give unexpected collision geometry.\nIf you absolutely need to use negative scaling you can "
-                                "use the convex MeshCollider. Scene hierarchy path \"Crate\""),
-              1)
+    EXPECT_EQ(
+        LogCapture::Count("BoxColliders does not support negative scale or size.\nThe effective box size has been forced positive and "
+                          "is likely to give unexpected collision geometry.\nIf you absolutely need to use negative scaling you can "
+                          "use the convex MeshCollider. Scene hierarchy path \"Crate\""),
+        1)
         << LogCapture::AllText();
     EXPECT_TRUE(Manager().GetPendingMessages().IsEmpty());
     collider.Create(nullptr);
@@ -66,10 +67,10 @@ TEST_F(PhysicsWorldTest, Collider3DCapsuleExtentsFollowItsAxisAndKeepACylinder)
         Vector3f expected;
     };
     const Case cases[] = {
-        {1, 0.5f, 4.0f, Vector3f(1.5f, 1.0f, 0)},    // radius by max(|sx|, |sz|) = 3
-        {0, 0.5f, 4.0f, Vector3f(1.5f, 5.0f, 0)},    // along x: 4 x 2 - 2 x 1.5
-        {2, 0.25f, 2.0f, Vector3f(0.5f, 5.0f, 0)},   // along z: 2 x 3 - 2 x 0.5
-        {1, 0.5f, 0.5f, Vector3f(1.5f, 1e-5f, 0)},   // shorter than twice its radius
+        {1, 0.5f, 4.0f, Vector3f(1.5f, 1.0f, 0)},  // radius by max(|sx|, |sz|) = 3
+        {0, 0.5f, 4.0f, Vector3f(1.5f, 5.0f, 0)},  // along x: 4 x 2 - 2 x 1.5
+        {2, 0.25f, 2.0f, Vector3f(0.5f, 5.0f, 0)}, // along z: 2 x 3 - 2 x 0.5
+        {1, 0.5f, 0.5f, Vector3f(1.5f, 1e-5f, 0)}, // shorter than twice its radius
     };
     for (const Case& c : cases)
     {

@@ -34,8 +34,8 @@ struct CollisionMeshTest : ::testing::Test
     }
     Mesh& MakeMesh(const std::vector<Vector3f>& vertices, std::initializer_list<SubMeshSpec> subMeshes, const char* name = "Probe")
     {
-        auto* mesh = static_cast<Mesh*>(CreateObjectFromClassRecord(FindClassByClassID(ClassID::kMesh), 0, MemLabel::BaseObject,
-                                                                    kCreateObjectDefault));
+        auto* mesh = static_cast<Mesh*>(
+            CreateObjectFromClassRecord(FindClassByClassID(ClassID::kMesh), 0, MemLabel::BaseObject, kCreateObjectDefault));
         made.push_back(mesh);
         mesh->SetName(name);
         mesh->SetVertices(vertices.data(), vertices.size());
@@ -99,17 +99,29 @@ TEST_F(CollisionMeshTest, ExtractionTakesTrianglesAndStripsAndRefusesTheRestWith
         const char* expected;
     };
     const Case cases[] = {
-        {"Locked", kQuadVertices, {kPrimitiveTriangles, {0, 1, 2}}, false,
+        {"Locked",
+         kQuadVertices,
+         {kPrimitiveTriangles, {0, 1, 2}},
+         false,
          "CollisionMeshData couldn't be created because the mesh has been marked as non-accessible. , Mesh asset path \"\" Mesh name "
          "\"Locked\""},
-        {"Broken", {{0, 0, 0}, {1, NAN, 2}, {0, 1, 0}}, {kPrimitiveTriangles, {0, 1, 2}}, true,
+        {"Broken",
+         {{0, 0, 0}, {1, NAN, 2}, {0, 1, 0}},
+         {kPrimitiveTriangles, {0, 1, 2}},
+         true,
          "Failed extracting collision mesh because vertex at index 1 contains a non-finite value (1.000000, nan, 2.000000). , Mesh "
          "asset path \"\" Mesh name \"Broken\""},
-        {"Quads", kQuadVertices, {kPrimitiveQuads, {0, 1, 2, 3}}, true,
+        {"Quads",
+         kQuadVertices,
+         {kPrimitiveQuads, {0, 1, 2, 3}},
+         true,
          "Failed to extract collision data: Submesh 0 uses unsupported primitive type \"Quads\". Please use either \"TriangleStrip\" "
          "or \"Triangles\". Please make sure you have unchecked \"Keep Quads\" on your model's Import Settings. , Mesh asset path \"\" "
          "Mesh name \"Quads\""},
-        {"Lines", kQuadVertices, {kPrimitiveLines, {0, 1, 2, 3}}, true,
+        {"Lines",
+         kQuadVertices,
+         {kPrimitiveLines, {0, 1, 2, 3}},
+         true,
          "Failed to extract collision data: Submesh 0 uses unsupported primitive type \"Lines\". Please use either \"TriangleStrip\" "
          "or \"Triangles\". , Mesh asset path \"\" Mesh name \"Lines\""},
     };
@@ -130,8 +142,8 @@ TEST_F(CollisionMeshTest, CookedMeshesReachTheKitAndAMirroringTransformFlipsTheT
     Matrix4x4f mirror = Matrix4x4f::identity;
     mirror.Get(0, 0) = -1.0f;
     auto* plain = static_cast<physx::PxTriangleMesh*>(CreatePhysicsMeshFromMesh(mesh, false, false, Matrix4x4f::identity, 0, 0.01f));
-    auto* flipped = static_cast<physx::PxTriangleMesh*>(
-        CreatePhysicsMeshFromMesh(mesh, false, false, mirror, kCollisionMeshFlipNormals | 1, 0.01f));
+    auto* flipped =
+        static_cast<physx::PxTriangleMesh*>(CreatePhysicsMeshFromMesh(mesh, false, false, mirror, kCollisionMeshFlipNormals | 1, 0.01f));
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(flipped, nullptr);
     ASSERT_EQ(flipped->getNbTriangles(), 2u);

@@ -53,8 +53,8 @@ TEST_F(PhysicsReportsTest, EnterAndExitInOneStepSendNoStayAndAPairWithoutStayRec
     Pair(kLost);
     Manager().SendReports();
     Manager().PurgeRemovedTriggerPairs();
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"trigger OnTriggerEnter", "other OnTriggerEnter", "trigger OnTriggerExit",
-                                                 "other OnTriggerExit"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"trigger OnTriggerEnter", "other OnTriggerEnter", "trigger OnTriggerExit", "other OnTriggerExit"}));
     EXPECT_TRUE(Manager().GetOtherTriggers().empty());
 
     Pair(kFound);

@@ -10,7 +10,6 @@
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
-
 namespace physics_testing
 {
 namespace
@@ -37,8 +36,8 @@ void RegisterRecorderMessages()
 {
     MessageHandler& messages = GetMessageHandler();
     const ClassRecord& record = PhysicsRecorder::GetClassRecordStatic();
-    for (const MessageIdentifier* message : {&kOnTriggerEnter, &kOnTriggerExit, &kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionStay,
-                                             &kOnJointBreak})
+    for (const MessageIdentifier* message :
+         {&kOnTriggerEnter, &kOnTriggerExit, &kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionStay, &kOnJointBreak})
         messages.RegisterMessageCallback(record, *message, &RecordMessage, nullptr);
 }
 
@@ -63,7 +62,6 @@ protected:
 };
 } // namespace
 } // namespace physics_testing
-
 
 namespace
 {

@@ -295,9 +295,9 @@ void PhysicsWorldTest::TearDown()
     SetGlobalTimeManager(nullptr);
     delete m_Time;
     physics_testing::RecordedMessages().clear();
-    EXPECT_EQ(GetDynamicsScene()->getNbActors(physx::PxActorTypeSelectionFlag::eRIGID_DYNAMIC |
-                                              physx::PxActorTypeSelectionFlag::eRIGID_STATIC),
-              0u)
+    EXPECT_EQ(
+        GetDynamicsScene()->getNbActors(physx::PxActorTypeSelectionFlag::eRIGID_DYNAMIC | physx::PxActorTypeSelectionFlag::eRIGID_STATIC),
+        0u)
         << "every actor went with its component";
 }
 

@@ -19,8 +19,8 @@ TEST(Rigidbody3D, AQuaternionWithinAHundredthOfUnitLengthIsValid)
         Quaternionf q;
         bool valid;
     };
-    const Case cases[] = {{Quaternionf(0, 0, 0, 1.005f), true},   {Quaternionf(0, 0, 0, 1.02f), false},
-                          {Quaternionf(0, 0, 0, 0.995f), true},   {Quaternionf(0, NAN, 0, 1), false},
+    const Case cases[] = {{Quaternionf(0, 0, 0, 1.005f), true},    {Quaternionf(0, 0, 0, 1.02f), false},
+                          {Quaternionf(0, 0, 0, 0.995f), true},    {Quaternionf(0, NAN, 0, 1), false},
                           {Quaternionf(0, 0, INFINITY, 1), false}, {Quaternionf(0.6f, 0, 0, 0.8f), true}};
     for (const Case& c : cases)
         EXPECT_EQ(IsValidQuaternion(c.q), c.valid) << c.q.x << " " << c.q.y << " " << c.q.z << " " << c.q.w;
