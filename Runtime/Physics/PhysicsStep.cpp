@@ -7,6 +7,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/ObjectQueries.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
