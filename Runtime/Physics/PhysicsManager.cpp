@@ -46,10 +46,10 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
     : PhysicsManagerBase(label, mode), m_Gravity(0.0f, -9.81f, 0.0f), m_SleepThreshold(0.005f), m_DefaultContactOffset(0.01f),
       m_BounceThreshold(2.0f), m_QueriesHitTriggers(true), m_EnableAdaptiveForce(false), m_DefaultSolverIterations(6),
       m_DefaultSolverVelocityIterations(1), m_LayerCollisionMatrix(kLayerCount, kPhysicsAllLayers), m_EnablePCM(true),
-      m_QueriesHitBackfaces(false), m_TriggerPairs(MemLabel::Physics), m_BrokenJoints(MemLabel::Physics),
-      m_StayingRemovals(MemLabel::Physics), m_OtherRemovals(MemLabel::Physics), m_ColliderClassIndices(MemLabel::Physics),
-      m_SweepHits(MemLabel::Physics), m_RaycastHits(MemLabel::Physics), m_OverlapHits(MemLabel::Physics),
-      m_QueryColliders(MemLabel::Physics)
+      m_QueriesHitBackfaces(false), m_TriggerPairs(MemLabel::Physics), m_ContactScratch(MemLabel::Physics),
+      m_BrokenJoints(MemLabel::Physics), m_StayingRemovals(MemLabel::Physics), m_OtherRemovals(MemLabel::Physics),
+      m_ColliderClassIndices(MemLabel::Physics), m_SweepHits(MemLabel::Physics), m_RaycastHits(MemLabel::Physics),
+      m_OverlapHits(MemLabel::Physics), m_QueryColliders(MemLabel::Physics)
 {
     m_SweepHits.reserve(kQueryBufferReserve);
     m_RaycastHits.reserve(kQueryBufferReserve);

@@ -225,6 +225,10 @@ private:
     const ClassRecord* m_RigidbodyClass = nullptr;
     dynamic_array<PhysicsTriggerPair> m_TriggerPairs;
     std::vector<PhysicsCollisionRecord> m_CollisionRecords;
+    // Records of earlier steps kept with their contact storage, and the
+    // extraction's scratch, so that a step allocates nothing once warm.
+    std::vector<PhysicsCollisionRecord> m_SpareRecords;
+    dynamic_array<physx::PxContactPairPoint> m_ContactScratch;
     dynamic_array<int32_t> m_BrokenJoints;
     PhysicsTriggerMap m_StayingTriggers;
     PhysicsTriggerMap m_OtherTriggers;

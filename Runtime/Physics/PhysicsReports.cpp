@@ -127,14 +127,24 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
     if ((header.flags & (PxContactPairHeaderFlag::eREMOVED_ACTOR_0 | PxContactPairHeaderFlag::eREMOVED_ACTOR_1)) != 0)
         return;
     const Vector3f relative = PhysicsActorVelocity(header.actors[0]) - PhysicsActorVelocity(header.actors[1]);
-    dynamic_array<PxContactPairPoint> points(MemLabel::TempAlloc);
+    dynamic_array<PxContactPairPoint>& points = m_ContactScratch;
     for (PxU32 i = 0; i < count; ++i)
     {
         const PxContactPair& pair = pairs[i];
         if ((pair.flags & (PxContactPairFlag::eREMOVED_SHAPE_0 | PxContactPairFlag::eREMOVED_SHAPE_1)) != 0)
             continue;
-        PhysicsCollisionRecord& record = m_CollisionRecords.emplace_back();
-        record.contacts = dynamic_array<PhysicsContactPoint>(MemLabel::Physics);
+        // A record of an earlier step is taken again with its contact storage.
+        if (m_SpareRecords.empty())
+            m_CollisionRecords.emplace_back().contacts = dynamic_array<PhysicsContactPoint>(MemLabel::Physics);
+        else
+        {
+            m_CollisionRecords.push_back(std::move(m_SpareRecords.back()));
+            m_SpareRecords.pop_back();
+        }
+        PhysicsCollisionRecord& record = m_CollisionRecords.back();
+        record.swapped = 0;
+        record.impulse = Vector3f();
+        record.contacts.clear();
         record.events = pair.events;
         record.rigidbodyA = PhysicsActorBody(header.actors[0]);
         record.rigidbodyB = PhysicsActorBody(header.actors[1]);
@@ -275,6 +285,11 @@ void PhysicsManager::SendCollisionMessages()
                 PhysicsSendCollision(record, 0, *kind.message);
                 PhysicsSendCollision(record, 1, *kind.message);
             }
+    }
+    for (PhysicsCollisionRecord& record : m_CollisionRecords)
+    {
+        record.contacts.clear();
+        m_SpareRecords.push_back(std::move(record));
     }
     m_CollisionRecords.clear();
 }

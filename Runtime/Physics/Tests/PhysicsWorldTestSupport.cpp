@@ -277,4 +277,3 @@ void RemoveManager()
     s_Manager = nullptr;
 }
 } // namespace physics_testing
-
