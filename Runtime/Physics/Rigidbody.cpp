@@ -18,6 +18,17 @@ physx::PxQuat RigidbodyNormalized(const physx::PxQuat& q)
     return physx::PxQuat(q.x / length, q.y / length, q.z / length, q.w / length);
 }
 
+// The vector with the components of the frozen axes zeroed; the x axis's
+// flag is given, y and z follow it.
+Vector3f RigidbodyFreeAxes(const Vector3f& v, uint32_t constraints, uint32_t xFlag)
+{
+    Vector3f held = v;
+    for (int axis = 0; axis < 3; ++axis)
+        if ((constraints & (xFlag << axis)) != 0)
+            held[axis] = 0.0f;
+    return held;
+}
+
 // The first shape that takes part in the mass, or null.
 physx::PxShape* RigidbodyFirstSolidShape(const physx::PxRigidDynamic& actor)
 {
@@ -173,54 +184,43 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
     SetGlobalPoseAndWake(pose);
 }
 
-void Rigidbody::MoveKinematicPosition(const Vector3f& position)
+bool Rigidbody::CurrentKinematicTarget(physx::PxTransform& target) const
 {
     if (m_Actor == nullptr || m_KinematicTarget == 0)
-        return;
-    physx::PxTransform target;
+        return false;
     if (!m_Actor->getKinematicTarget(target))
         target = m_Actor->getGlobalPose();
+    return true;
+}
+
+void Rigidbody::MoveKinematicPosition(const Vector3f& position)
+{
+    physx::PxTransform target;
+    if (!CurrentKinematicTarget(target))
+        return;
     target.p = ToKit(position);
     m_Actor->setKinematicTarget(target);
 }
 
 void Rigidbody::MoveKinematicRotation(const Quaternionf& rotation)
 {
-    if (m_Actor == nullptr || m_KinematicTarget == 0)
-        return;
     physx::PxTransform target;
-    if (!m_Actor->getKinematicTarget(target))
-        target = m_Actor->getGlobalPose();
+    if (!CurrentKinematicTarget(target))
+        return;
     target.q = RigidbodyNormalized(ToKit(rotation));
     m_Actor->setKinematicTarget(target);
 }
 
 void Rigidbody::SetVelocity(const Vector3f& velocity)
 {
-    if (m_Actor == nullptr)
-        return;
-    Vector3f held = velocity;
-    if ((m_Constraints & kFreezePositionX) != 0)
-        held.x = 0.0f;
-    if ((m_Constraints & kFreezePositionY) != 0)
-        held.y = 0.0f;
-    if ((m_Constraints & kFreezePositionZ) != 0)
-        held.z = 0.0f;
-    m_Actor->setLinearVelocity(ToKit(held), true);
+    if (m_Actor != nullptr)
+        m_Actor->setLinearVelocity(ToKit(RigidbodyFreeAxes(velocity, m_Constraints, kFreezePositionX)), true);
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 {
-    if (m_Actor == nullptr)
-        return;
-    Vector3f held = velocity;
-    if ((m_Constraints & kFreezeRotationX) != 0)
-        held.x = 0.0f;
-    if ((m_Constraints & kFreezeRotationY) != 0)
-        held.y = 0.0f;
-    if ((m_Constraints & kFreezeRotationZ) != 0)
-        held.z = 0.0f;
-    m_Actor->setAngularVelocity(ToKit(held), true);
+    if (m_Actor != nullptr)
+        m_Actor->setAngularVelocity(ToKit(RigidbodyFreeAxes(velocity, m_Constraints, kFreezeRotationX)), true);
 }
 
 void Rigidbody::UpdateMassDistribution()

@@ -104,6 +104,8 @@ public:
 
 private:
     void SetGlobalPoseAndWake(const physx::PxTransform& pose);
+    // With the target byte: the actor's kinematic target, else its pose.
+    bool CurrentKinematicTarget(physx::PxTransform& target) const;
 
     physx::PxRigidDynamic* m_Actor = nullptr;
     float m_Mass = 1.0f;
