@@ -11,6 +11,8 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Physics/Tests/PhysicsRecorder.h"
 #include "Runtime/Physics/Tests/PhysicsWorldTest.h"
 #include "Runtime/Transform/Transform.h"
@@ -254,4 +256,40 @@ TEST_F(PhysicsWorldTest, PhysicsManagerBoxesFallOntoTheFloorThroughATriggerAndTe
     EXPECT_EQ(zoneExit, 20);
     EXPECT_GT(zoneStay, 0);
     EXPECT_TRUE(Manager().GetStayingTriggers().empty()) << "every pair left and was purged";
+}
+
+TEST_F(PhysicsWorldTest, PhysicsManagerFrameWithoutAFixedStepRunsOnlyThePostStep)
+{
+    // The frame table with the physics steps alone, as the start wrote them.
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    const PlayerLoopCallbacks saved = loop;
+    ASSERT_EQ(loop.steps[PlayerLoopSlot::PhysicsPreStep], &PhysicsPreStep);
+    ASSERT_EQ(loop.steps[PlayerLoopSlot::PhysicsSimulation], &PhysicsSimulateStep);
+    ASSERT_EQ(loop.steps[PlayerLoopSlot::PhysicsPostStep], &PhysicsPostStep);
+    for (PlayerLoopStep& step : loop.steps)
+        step = nullptr;
+    loop.steps[PlayerLoopSlot::PhysicsPreStep] = &PhysicsPreStep;
+    loop.steps[PlayerLoopSlot::PhysicsSimulation] = &PhysicsSimulateStep;
+    loop.steps[PlayerLoopSlot::PhysicsPostStep] = &PhysicsPostStep;
+
+    GameObject& box = MakeObject("Box", Vector3f(0, 10, 0));
+    AddBox(box, Vector3f(1, 1, 1));
+    TestRigidbody& body = AddBody(box, 1.0f, Rigidbody::kInterpolate);
+    Finish(box);
+    const auto frame = [&](double now)
+    {
+        m_Clock.Set(now);
+        m_Time->Update();
+        PlayerLoop();
+    };
+    frame(0.0);
+    frame(0.021);
+    const float simulated = body.GetActor()->getGlobalPose().p.y;
+    ASSERT_LT(simulated, 10.0f) << "a fixed step ran";
+    box.GetTransform().SetPosition(Vector3f(7, 7, 7));
+    frame(0.03);
+    EXPECT_EQ(body.GetActor()->getGlobalPose().p.y, simulated) << "no fixed step pending: nothing simulated";
+    EXPECT_NE(box.GetTransform().GetPosition(), Vector3f(7, 7, 7)) << "the post-step interpolated";
+    EXPECT_EQ(box.GetTransform().GetPosition().x, 0.0f);
+    loop = saved;
 }
