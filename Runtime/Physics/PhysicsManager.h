@@ -29,6 +29,10 @@ struct PhysicsTriggerPair
     Collider* other = nullptr;
 };
 
+// The colliders' identifiers beside the pointers: a pair outlives a collider
+// that is destroyed while it touches, and is then closed without touching it.
+bool PhysicsColliderAlive(const Collider* collider, int32_t instanceID);
+
 // One contact of a collision record; the normal points for side A.
 struct PhysicsContactPoint
 {
@@ -70,6 +74,8 @@ struct PhysicsTriggerEntry
     bool removed = false;
     Collider* trigger = nullptr;
     Collider* other = nullptr;
+    int32_t triggerID = 0;
+    int32_t otherID = 0;
 };
 using PhysicsTriggerMap = std::map<PhysicsTriggerKey, PhysicsTriggerEntry>;
 

@@ -86,6 +86,11 @@ void PhysicsSendCollision(PhysicsCollisionRecord& record, uint8_t side, const Me
 }
 } // namespace
 
+bool PhysicsColliderAlive(const Collider* collider, int32_t instanceID)
+{
+    return collider != nullptr && instanceID != 0 && Object::IDToPointer(instanceID) == collider;
+}
+
 void PhysicsManager::onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count)
 {
     for (physx::PxU32 i = 0; i < count; ++i)
@@ -103,8 +108,9 @@ void PhysicsManager::onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count)
                 auto found = map->find(key);
                 if (found == map->end() || found->second.removed)
                     continue;
-                recorded.trigger = found->second.trigger;
-                recorded.other = found->second.other;
+                // A destroyed collider is left out: the pair closes without a message to it.
+                recorded.trigger = PhysicsColliderAlive(found->second.trigger, found->second.triggerID) ? found->second.trigger : nullptr;
+                recorded.other = PhysicsColliderAlive(found->second.other, found->second.otherID) ? found->second.other : nullptr;
                 found->second.removed = true;
                 queue->push_back(key);
                 live = true;
@@ -226,6 +232,8 @@ void PhysicsManager::ProcessTriggerPairs()
             entry.removed = false;
             entry.trigger = pair.trigger;
             entry.other = pair.other;
+            entry.triggerID = pair.trigger->GetInstanceID();
+            entry.otherID = pair.other->GetInstanceID();
             SendTriggerMessage(*pair.trigger, *pair.other, kOnTriggerEnter);
         }
     }
@@ -255,9 +263,8 @@ void PhysicsManager::SendTriggerStay()
     {
         if (entry.removed)
             continue;
-        const bool intact = Object::IDToPointer(entry.trigger->GetInstanceID()) == entry.trigger &&
-                            Object::IDToPointer(entry.other->GetInstanceID()) == entry.other && entry.trigger->GetShape() == key.first &&
-                            entry.other->GetShape() == key.second;
+        const bool intact = PhysicsColliderAlive(entry.trigger, entry.triggerID) && PhysicsColliderAlive(entry.other, entry.otherID) &&
+                            entry.trigger->GetShape() == key.first && entry.other->GetShape() == key.second;
         if (intact)
             SendTriggerMessage(*entry.trigger, *entry.other, kOnTriggerStay);
         else

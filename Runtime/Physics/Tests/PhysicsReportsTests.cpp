@@ -8,6 +8,7 @@
 
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Physics/Tests/PhysicsWorldTest.h"
 
 using namespace physics_testing;
@@ -150,4 +151,30 @@ TEST_F(PhysicsReportsTest, ABrokenJointIsReportedWithItsForceAndDestroyedUnlessI
     EXPECT_FLOAT_EQ(RecordedMessages()[0].force, 5.0f);
     EXPECT_EQ(Object::IDToPointer(jointID), nullptr) << "destroyed";
     EXPECT_NE(Object::IDToPointer(parkedID), nullptr) << "not reported, not destroyed";
+}
+
+TEST_F(PhysicsReportsTest, AColliderDestroyedInsideATriggerClosesItsPairWithoutBeingTouched)
+{
+    // A body falls into the zone and is destroyed there; the kit then reports
+    // the pair lost with the removed-shape flag, after the collider is gone.
+    AddComponentByName(trigger->GetGameObject(), "StayRecorder", nullptr);
+    GameObject& faller = MakeObject("Faller", Vector3f(0, 0.2f, 0));
+    AddBox(faller, Vector3f(0.5f, 0.5f, 0.5f));
+    AddBody(faller);
+    Finish(faller);
+    // Another body keeps the scene stepping once the faller is gone.
+    GameObject& far = MakeObject("Far", Vector3f(50, 50, 0));
+    AddBox(far, Vector3f(1, 1, 1));
+    AddBody(far);
+    Finish(far);
+    Manager().Simulate();
+    ASSERT_EQ(Manager().GetStayingTriggers().size(), 1u);
+    const InstanceID fallerID = faller.GetInstanceID();
+    DestroyObjectHighLevel(&faller, true);
+    ASSERT_EQ(Object::IDToPointer(fallerID), nullptr);
+    Manager().Simulate();
+    Manager().Simulate();
+    EXPECT_TRUE(Manager().GetStayingTriggers().empty()) << "closed and purged";
+    for (const RecordedMessage& m : RecordedMessages())
+        EXPECT_NE(m.message, "OnTriggerExit") << "no message about the destroyed collider";
 }
