@@ -49,12 +49,13 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
       m_QueriesHitBackfaces(false), m_TriggerPairs(MemLabel::Physics), m_ContactScratch(MemLabel::Physics),
       m_BrokenJoints(MemLabel::Physics), m_StayingRemovals(MemLabel::Physics), m_OtherRemovals(MemLabel::Physics),
       m_ColliderClassIndices(MemLabel::Physics), m_SweepHits(MemLabel::Physics), m_RaycastHits(MemLabel::Physics),
-      m_OverlapHits(MemLabel::Physics), m_QueryColliders(MemLabel::Physics)
+      m_OverlapHits(MemLabel::Physics), m_QueryColliders(MemLabel::Physics), m_EngineRaycastHits(MemLabel::Physics)
 {
     m_SweepHits.reserve(kQueryBufferReserve);
     m_RaycastHits.reserve(kQueryBufferReserve);
     m_OverlapHits.reserve(kQueryBufferReserve);
     m_QueryColliders.reserve(kQueryBufferReserve);
+    m_EngineRaycastHits.reserve(kQueryBufferReserve);
     m_QueryBufferCapacity = kQueryBufferReserve;
     if (physx::PxScene* scene = GetDynamicsScene())
     {

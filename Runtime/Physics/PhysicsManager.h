@@ -12,6 +12,7 @@
 #include "Runtime/Physics/PhysicsLists.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Services/Physics.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/StandInClasses.h"
@@ -251,6 +252,7 @@ private:
     dynamic_array<physx::PxRaycastHit> m_RaycastHits;
     dynamic_array<physx::PxOverlapHit> m_OverlapHits;
     dynamic_array<Collider*> m_QueryColliders;
+    dynamic_array<RaycastHit> m_EngineRaycastHits;
     size_t m_QueryBufferCapacity = 0;
 };
 
