@@ -389,14 +389,18 @@ PxConvexMesh* PxPhysics::createConvexMesh(PxInputStream& stream)
     return mesh;
 }
 
-bool PxRigidBodyExt::setMassAndUpdateInertia(PxRigidBody& body, PxReal mass, const PxVec3*, bool includeNonSimShapes)
+bool PxRigidBodyExt::setMassAndUpdateInertia(PxRigidBody& body, PxReal mass, const PxVec3* massLocalPose, bool includeNonSimShapes)
 {
     if (!(std::isfinite(mass) && mass > 0.0f))
     {
         KORVA_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "PxRigidBodyExt::setMassAndUpdateInertia: the mass must be greater than zero");
         return false;
     }
-    return MassFromShapes(body, mass, 0.0f, includeNonSimShapes);
+    const bool made = MassFromShapes(body, mass, 0.0f, includeNonSimShapes);
+    // A given centre of mass replaces the shapes' (the inertia stays about the shapes' centre).
+    if (made && massLocalPose != nullptr && massLocalPose->isFinite())
+        body.setCMassLocalPose(PxTransform(*massLocalPose, body.getCMassLocalPose().q));
+    return made;
 }
 
 bool PxRigidBodyExt::updateMassAndInertia(PxRigidBody& body, PxReal density, const PxVec3*, bool includeNonSimShapes)

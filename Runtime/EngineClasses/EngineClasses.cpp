@@ -28,6 +28,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -119,6 +120,8 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(
         PhysicsManager::kClassID, "PhysicsManager",
         MakeClassImplementation<PhysicsManager>({&PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass}));
+    SetClassImplementation(Collider::kClassID, "Collider",
+                           MakeClassImplementation<Collider>({&Collider::InitializeClass, nullptr, &Collider::CleanupClass}));
     SetClassImplementation(AudioManager::kClassID, "AudioManager",
                            MakeClassImplementation<AudioManager>({&AudioManager::InitializeClass, nullptr, &AudioManager::CleanupClass}));
     SetClassImplementation(AudioBehaviour::kClassID, "AudioBehaviour", MakeClassImplementation<AudioBehaviour>());

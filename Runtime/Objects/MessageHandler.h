@@ -59,6 +59,18 @@ public:
         const uint32_t bit = classIndex + m_ClassCount * messageIndex;
         return (m_SupportedMessages[bit >> 5] >> (bit & 31)) & 1;
     }
+    // Switches one bit of the matrix, for a module that silences its own
+    // classes around its own writes; nothing out of range.
+    void SetSupported(uint32_t classIndex, uint32_t messageIndex, bool supported)
+    {
+        if (classIndex >= m_ClassCount || messageIndex >= m_MessageCount)
+            return;
+        const uint32_t bit = classIndex + m_ClassCount * messageIndex;
+        if (supported)
+            m_SupportedMessages[bit >> 5] |= 1u << (bit & 31);
+        else
+            m_SupportedMessages[bit >> 5] &= ~(1u << (bit & 31));
+    }
     // Calls the class's handler for the message, or its default handler.
     void HandleMessage(Object* receiver, int32_t classIndex, int32_t messageIndex, MessageData& data) const;
     // Whether the receiver would react: its class's own handler, else the

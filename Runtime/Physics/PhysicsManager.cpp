@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
@@ -45,12 +46,25 @@ PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
     : PhysicsManagerBase(label, mode), m_Gravity(0.0f, -9.81f, 0.0f), m_SleepThreshold(0.005f), m_DefaultContactOffset(0.01f),
       m_BounceThreshold(2.0f), m_QueriesHitTriggers(true), m_EnableAdaptiveForce(false), m_DefaultSolverIterations(6),
       m_DefaultSolverVelocityIterations(1), m_LayerCollisionMatrix(kLayerCount, kPhysicsAllLayers), m_EnablePCM(true),
-      m_QueriesHitBackfaces(false)
+      m_QueriesHitBackfaces(false), m_TriggerPairs(MemLabel::Physics), m_ContactScratch(MemLabel::Physics),
+      m_BrokenJoints(MemLabel::Physics), m_StayingRemovals(MemLabel::Physics), m_OtherRemovals(MemLabel::Physics),
+      m_ColliderClassIndices(MemLabel::Physics), m_SweepHits(MemLabel::Physics), m_RaycastHits(MemLabel::Physics),
+      m_OverlapHits(MemLabel::Physics), m_QueryColliders(MemLabel::Physics), m_EngineRaycastHits(MemLabel::Physics)
 {
+    m_SweepHits.reserve(kQueryBufferReserve);
+    m_RaycastHits.reserve(kQueryBufferReserve);
+    m_OverlapHits.reserve(kQueryBufferReserve);
+    m_QueryColliders.reserve(kQueryBufferReserve);
+    m_EngineRaycastHits.reserve(kQueryBufferReserve);
+    m_QueryBufferCapacity = kQueryBufferReserve;
     if (physx::PxScene* scene = GetDynamicsScene())
     {
         SetupDefaultMaterial();
         scene->setSimulationEventCallback(this, 0);
+        dynamic_array<const ClassRecord*> colliders(MemLabel::TempAlloc);
+        FindAllDerivedClasses(Collider::GetClassRecordStatic(), colliders, true);
+        for (const ClassRecord* record : colliders)
+            m_ColliderClassIndices.push_back(record->runtimeTypeIndex);
     }
 }
 
@@ -119,10 +133,23 @@ void PhysicsManager::ResetToDefaults()
         m_LayerCollisionMatrix.resize(kLayerCount, kPhysicsAllLayers);
     m_DefaultSolverIterations = 6;
     m_DefaultSolverVelocityIterations = 1;
+    ClearTriggerMaps();
+}
+
+void PhysicsManager::ClearTriggerMaps()
+{
+    m_StayingTriggers.clear();
+    m_OtherTriggers.clear();
+    m_StayingRemovals.clear();
+    m_OtherRemovals.clear();
 }
 
 void PhysicsManager::CleanupBeforeDestroy()
 {
+    m_InterpolatedBodies.Clear();
+    for (PhysicsList<Rigidbody>& list : m_BodiesByDepth)
+        list.Clear();
+    m_PendingMessages.Clear();
     if (physx::PxScene* scene = GetDynamicsScene())
         if (scene->getSimulationEventCallback(0) == this)
             scene->setSimulationEventCallback(nullptr, 0);

@@ -1,16 +1,84 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "Platform/PhysX/PhysX.h"
+#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicsLists.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Services/Physics.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
 using PhysicsManagerBase = ObjectStandIns::GlobalGameManager;
+struct ClassRecord;
+struct MessageData;
+
+// A trigger pair of the last step: the kit's status (0x04 found, 0x10 lost).
+struct PhysicsTriggerPair
+{
+    physx::PxU32 status = 0;
+    Collider* trigger = nullptr;
+    Collider* other = nullptr;
+};
+
+// The colliders' identifiers beside the pointers: a pair outlives a collider
+// that is destroyed while it touches, and is then closed without touching it.
+bool PhysicsColliderAlive(const Collider* collider, int32_t instanceID);
+
+// One contact of a collision record; the normal points for side A.
+struct PhysicsContactPoint
+{
+    Collider* colliderA = nullptr;
+    Collider* colliderB = nullptr;
+    Vector3f point;
+    Vector3f normal;
+    float separation = 0.0f;
+};
+
+// A collision of the last step, carried by the collision messages; swapped
+// says which side it is being delivered to (0 A, 1 B).
+struct PhysicsCollisionRecord
+{
+    uint32_t events = 0;
+    uint8_t swapped = 0;
+    Rigidbody* rigidbodyA = nullptr;
+    Rigidbody* rigidbodyB = nullptr;
+    Collider* colliderA = nullptr;
+    Collider* colliderB = nullptr;
+    Vector3f impulse;
+    Vector3f relativeVelocity;
+    dynamic_array<PhysicsContactPoint> contacts;
+};
+
+// A joint component whose kit constraint can break; the joint classes are a
+// subclass's, this system registers none.
+class Joint : public Korva::Component
+{
+public:
+    using Korva::Component::Component;
+    // The linear force the constraint last applied.
+    virtual Vector3f GetConstraintLinearForce() const = 0;
+};
+
+using PhysicsTriggerKey = std::pair<const physx::PxShape*, const physx::PxShape*>;
+struct PhysicsTriggerEntry
+{
+    bool removed = false;
+    Collider* trigger = nullptr;
+    Collider* other = nullptr;
+    int32_t triggerID = 0;
+    int32_t otherID = 0;
+};
+using PhysicsTriggerMap = std::map<PhysicsTriggerKey, PhysicsTriggerEntry>;
 
 // A stored reference to a physic material ("PPtr<PhysicMaterial>"). The
 // material class is not registered in this system, so the reference never
@@ -78,22 +146,73 @@ public:
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     bool GetEnablePCM() const { return m_EnablePCM; }
+    // Taken by the next scene the world-unload hook makes.
+    void SetEnableAdaptiveForce(bool enabled) { m_EnableAdaptiveForce = enabled; }
+    void SetEnablePCM(bool enabled) { m_EnablePCM = enabled; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     std::vector<uint32_t>& GetLayerCollisionMatrix() { return m_LayerCollisionMatrix; }
     const PPtr<Object>& GetDefaultMaterial() const { return m_DefaultMaterial; }
 
-    // The kit's events; the contact and trigger reports are not built yet.
-    void onConstraintBreak(physx::PxConstraintInfo*, physx::PxU32) override {}
+    // The kit's events, inside fetchResults: they only record.
+    void onConstraintBreak(physx::PxConstraintInfo* constraints, physx::PxU32 count) override;
     void onWake(physx::PxActor**, physx::PxU32) override {}
     void onSleep(physx::PxActor**, physx::PxU32) override {}
-    void onContact(const physx::PxContactPairHeader&, const physx::PxContactPair*, physx::PxU32) override {}
-    void onTrigger(physx::PxTriggerPair*, physx::PxU32) override {}
+    void onContact(const physx::PxContactPairHeader& header, const physx::PxContactPair* pairs, physx::PxU32 count) override;
+    void onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count) override;
+
+    // ---- The step ----
+
+    // One fixed step: pending collider messages, the simulation, the pose
+    // write-back and the reports. Without dynamic bodies nothing is simulated.
+    void Simulate();
+    // Between fixed steps: interpolated and extrapolated bodies' transforms.
+    void InterpolateBodies();
+    // The same for the time since the last fixed step and the fixed delta.
+    void InterpolateBodies(double elapsed, double fixedDelta);
+    // Before the fixed steps: the transforms of interpolated bodies back at
+    // their simulated poses.
+    void ResetInterpolatedTransforms();
+    // Switches "OnTransformChanged" of the collider classes on or off.
+    void SetTransformMessageEnabled(bool enabled);
+    bool GetTransformMessageEnabled() const { return m_TransformMessagesOn; }
+    // The trigger, collision and joint messages of the step's records.
+    void SendReports();
+    void PurgeRemovedTriggerPairs();
+    // Both trigger maps and their removal queues emptied.
+    void ResetTriggerState() { ClearTriggerMaps(); }
+
+    // A body joins the depth list of its transform's depth and, with an
+    // interpolation mode, the interpolated list; RemoveBody takes it out.
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    // The rigid-body class whose "OnTransformChanged" interpolation switches
+    // off; none in this system.
+    void SetRigidbodyClass(const ClassRecord* rigidbodyClass) { m_RigidbodyClass = rigidbodyClass; }
+    bool GetPostStepEnabled() const { return m_PostStepEnabled; }
+    void SetPostStepEnabled(bool enabled) { m_PostStepEnabled = enabled; }
+
+    PhysicsList<PhysicsPendingMessage>& GetPendingMessages() { return m_PendingMessages; }
+    const dynamic_array<int32_t>& GetColliderClassIndices() const { return m_ColliderClassIndices; }
+    const PhysicsTriggerMap& GetStayingTriggers() const { return m_StayingTriggers; }
+    const PhysicsTriggerMap& GetOtherTriggers() const { return m_OtherTriggers; }
+    dynamic_array<PhysicsTriggerPair>& GetTriggerPairs() { return m_TriggerPairs; }
+    std::vector<PhysicsCollisionRecord>& GetCollisionRecords() { return m_CollisionRecords; }
+    dynamic_array<int32_t>& GetBrokenJoints() { return m_BrokenJoints; }
+    size_t GetQueryBufferCapacity() const { return m_QueryBufferCapacity; }
 
     // Version 3; version 1 stored m_QueriesHitTriggers as "m_RaycastsHitTriggers".
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
     static int32_t ClampSolverIterations(int32_t value);
+    void ReportPendingMessages();
+    void ProcessTriggerPairs();
+    void SendTriggerMessage(Collider& trigger, Collider& other, const MessageIdentifier& message);
+    void SendTriggerStay();
+    void SendCollisionMessages();
+    void ProcessBrokenJoints();
+    void MarkTriggerRemoved(PhysicsTriggerMap& map, dynamic_array<PhysicsTriggerKey>& queue, const PhysicsTriggerKey& key);
+    void ClearTriggerMaps();
 
     Vector3f m_Gravity;
     float m_SleepThreshold;
@@ -107,7 +226,47 @@ private:
     std::vector<uint32_t> m_LayerCollisionMatrix;
     bool m_EnablePCM;
     bool m_QueriesHitBackfaces;
+
+    bool m_TransformMessagesOn = true;
+    bool m_PostStepEnabled = true;
+    const ClassRecord* m_RigidbodyClass = nullptr;
+    dynamic_array<PhysicsTriggerPair> m_TriggerPairs;
+    std::vector<PhysicsCollisionRecord> m_CollisionRecords;
+    // Records of earlier steps kept with their contact storage, and the
+    // extraction's scratch, so that a step allocates nothing once warm.
+    std::vector<PhysicsCollisionRecord> m_SpareRecords;
+    dynamic_array<physx::PxContactPairPoint> m_ContactScratch;
+    dynamic_array<int32_t> m_BrokenJoints;
+    PhysicsTriggerMap m_StayingTriggers;
+    PhysicsTriggerMap m_OtherTriggers;
+    dynamic_array<PhysicsTriggerKey> m_StayingRemovals;
+    dynamic_array<PhysicsTriggerKey> m_OtherRemovals;
+    dynamic_array<int32_t> m_ColliderClassIndices;
+    PhysicsList<PhysicsInterpolationEntry> m_InterpolatedBodies;
+    static constexpr int32_t kDepthListCount = 64;
+    PhysicsList<Rigidbody> m_BodiesByDepth[kDepthListCount];
+    PhysicsList<PhysicsPendingMessage> m_PendingMessages;
+    // The scene queries' scratch buffers, reserved once.
+    static constexpr size_t kQueryBufferReserve = 128;
+    dynamic_array<physx::PxSweepHit> m_SweepHits;
+    dynamic_array<physx::PxRaycastHit> m_RaycastHits;
+    dynamic_array<physx::PxOverlapHit> m_OverlapHits;
+    dynamic_array<Collider*> m_QueryColliders;
+    dynamic_array<RaycastHit> m_EngineRaycastHits;
+    size_t m_QueryBufferCapacity = 0;
 };
+
+// The managed "Collision" of a record, seen from the side the record is being
+// delivered to.
+ScriptingObjectPtr ConvertCollisionToManaged(const PhysicsCollisionRecord& record);
+// The record a collision message carries, or null.
+const PhysicsCollisionRecord* GetCollisionRecordOfMessage(const MessageData& data);
+
+// The frame's three physics steps (slots 31, 39, 43) and the world-unload hook.
+void PhysicsPreStep();
+void PhysicsSimulateStep();
+void PhysicsPostStep();
+void PhysicsWorldUnloadHook();
 
 // The loaded settings (manager slot 9); null before they are loaded.
 PhysicsManager* GetPhysicsManagerPtr();

@@ -1,8 +1,10 @@
 #include "Runtime/Physics/PhysicsStartup.h"
 
+#include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Serialize/FieldRenames.h"
 
 namespace
@@ -46,6 +48,11 @@ void InitializePhysics()
     CreatePhysicsScene(false, true);
     if (kit.scene != nullptr)
         kit.controllerManager = PxCreateControllerManager(*kit.scene);
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    loop.steps[PlayerLoopSlot::PhysicsPreStep] = &PhysicsPreStep;
+    loop.steps[PlayerLoopSlot::PhysicsSimulation] = &PhysicsSimulateStep;
+    loop.steps[PlayerLoopSlot::PhysicsPostStep] = &PhysicsPostStep;
+    GetGlobalCallbacks().worldDestroyed.Register(&PhysicsWorldUnloadHook);
 }
 
 void CreatePhysicsScene(bool enableAdaptiveForce, bool enablePCM)
@@ -95,6 +102,17 @@ void ReleasePhysicsScene()
 void CleanupPhysics()
 {
     PhysicsKitObjects& kit = GetPhysicsKitObjects();
+    if (kit.physics != nullptr)
+    {
+        GetGlobalCallbacks().worldDestroyed.Unregister(&PhysicsWorldUnloadHook);
+        PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+        if (loop.steps[PlayerLoopSlot::PhysicsPreStep] == &PhysicsPreStep)
+            loop.steps[PlayerLoopSlot::PhysicsPreStep] = nullptr;
+        if (loop.steps[PlayerLoopSlot::PhysicsSimulation] == &PhysicsSimulateStep)
+            loop.steps[PlayerLoopSlot::PhysicsSimulation] = nullptr;
+        if (loop.steps[PlayerLoopSlot::PhysicsPostStep] == &PhysicsPostStep)
+            loop.steps[PlayerLoopSlot::PhysicsPostStep] = nullptr;
+    }
     kit.raycast = nullptr;
     if (kit.physics != nullptr)
     {

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
@@ -79,6 +81,64 @@ public:
 };
 
 KORVA_IMPLEMENT_OBJECT_CLASS(FuzzObject)
+
+// The 3D physics settings as each version stored them, with the older field
+// names a file may carry (the settings class lives above this module, so the
+// stored form is written out here).
+struct PhysicsSettingsSeed
+{
+    static const char* GetTypeString() { return "PhysicsManager"; }
+    int32_t version = 3;
+    const char* bounceName = "m_BounceThreshold";
+    const char* iterationsName = "m_DefaultSolverIterations";
+    const char* velocityName = "m_DefaultSolverVelocityIterations";
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        Vector3f gravity(0.0f, -9.81f, 0.0f);
+        float bounce = 2.0f, sleep = 0.005f, offset = 0.01f;
+        int32_t iterations = 6, velocityIterations = 1;
+        bool hitTriggers = true, hitBackfaces = false, adaptive = false, pcm = true;
+        std::vector<uint32_t> matrix(32, 0xFFFFFFFFu);
+        transfer.SetVersion(version);
+        transfer.Transfer(gravity, "m_Gravity");
+        transfer.Transfer(bounce, bounceName);
+        transfer.Transfer(sleep, "m_SleepThreshold");
+        transfer.Transfer(offset, "m_DefaultContactOffset");
+        transfer.Transfer(iterations, iterationsName);
+        transfer.Transfer(velocityIterations, velocityName);
+        transfer.Transfer(hitBackfaces, "m_QueriesHitBackfaces");
+        transfer.Transfer(hitTriggers, version == 1 ? "m_RaycastsHitTriggers" : "m_QueriesHitTriggers");
+        transfer.Transfer(adaptive, "m_EnableAdaptiveForce");
+        transfer.Transfer(pcm, "m_EnablePCM");
+        transfer.Align();
+        transfer.Transfer(matrix, "m_LayerCollisionMatrix");
+    }
+};
+
+void AddPhysicsSettingsSeeds(std::vector<std::vector<uint8_t>>& corpus)
+{
+    const PhysicsSettingsSeed seeds[] = {
+        {1, "m_BounceTreshold", "m_SolverIterationCount", "m_SolverVelocityIterationCount"},
+        {2, "m_BounceThreshold", "m_DefaultSolverIterations", "m_SolverVelocityIterations"},
+        {3, "m_BounceThreshold", "m_DefaultSolverIterations", "m_DefaultSolverVelocityIterations"},
+    };
+    for (PhysicsSettingsSeed seed : seeds)
+    {
+        TypeTree tree;
+        BuildObjectTypeTree(seed, "PhysicsManager", tree);
+        SerializedFileWriterSettings settings;
+        SerializedFileWriter writer(settings);
+        SerializedFileWriterType type;
+        type.classID = 55;
+        const uint32_t index = writer.AddType(type, &tree);
+        std::vector<uint8_t> bytes;
+        WriteObjectBytes(seed, bytes);
+        writer.AddObject(1, index, bytes);
+        std::vector<uint8_t> file;
+        if (writer.Write(file))
+            corpus.push_back(std::move(file));
+    }
+}
 
 bool s_Started = false;
 
@@ -183,5 +243,6 @@ std::vector<std::vector<uint8_t>> MakeSerializedFileSeedCorpus()
         }
     }
     DestructAndFreeObject(object);
+    AddPhysicsSettingsSeeds(corpus);
     return corpus;
 }

@@ -12,6 +12,7 @@
 #include "InternalCallBodies.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -22,9 +23,27 @@
 #include "Runtime/Services/Physics2D.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "tarvic-program.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
+
+// A concrete collider: the engine registers only the abstract base.
+class BindingsTestCollider : public Collider
+{
+    KORVA_DECLARE_OBJECT_CLASS(BindingsTestCollider, Collider)
+
+public:
+    using Collider::Collider;
+};
+KORVA_IMPLEMENT_OBJECT_CLASS(BindingsTestCollider)
 
 namespace
 {
+const bool s_BindingsColliderSet = []
+{
+    behaviour_testing::SetExtraClasses([](ClassRegistry& registry, void*)
+                                       { RegisterTestClassAs<BindingsTestCollider>(registry, 1709, "BindingsTestCollider"); });
+    return true;
+}();
+
 using module_bindings_testing::RaisedBy;
 using module_bindings_testing::WrapperAs;
 
@@ -136,7 +155,7 @@ protected:
         hit.faceID = 7;
         hit.distance = distance;
         hit.uv = Vector2f(0.25f, 0.5f);
-        hit.collider = &NewStandIn<ObjectStandIns::Collider>();
+        hit.collider = &NewStandIn<BindingsTestCollider>();
         return hit;
     }
 
@@ -194,7 +213,7 @@ TEST_F(PhysicsBindingsTest, ADegenerateDirectionHitsNothingWithoutCasting)
         // A hit record left from an earlier cast loses its collider, nothing else.
         KorvaEngine_RaycastHit hit{};
         hit.m_Distance = 9.0f;
-        hit.m_Collider = WrapperAs<KorvaEngine_Collider>(NewStandIn<ObjectStandIns::Collider>());
+        hit.m_Collider = WrapperAs<KorvaEngine_Collider>(NewStandIn<BindingsTestCollider>());
         EXPECT_FALSE(KorvaEngine_Physics_INTERNAL_CALL_Internal_Raycast(&origin, direction, &hit, INFINITY, -5, 0, nullptr));
         EXPECT_EQ(nullptr, hit.m_Collider);
         EXPECT_EQ(9.0f, hit.m_Distance);
@@ -264,7 +283,7 @@ TEST_F(PhysicsBindingsTest, HitsReachScriptsWithTheirCollidersWrapped)
 
 TEST_F(PhysicsBindingsTest, AColliderGivesItsRigidbodysWrapperOrNull)
 {
-    Object& collider = NewStandIn<ObjectStandIns::Collider>();
+    Object& collider = NewStandIn<BindingsTestCollider>();
     auto* wrapper = WrapperAs<KorvaEngine_Collider>(collider);
     EXPECT_EQ(nullptr, KorvaEngine_Collider_get_attachedRigidbody(wrapper, nullptr));
     EXPECT_EQ(&collider, physics.asked);
@@ -401,7 +420,7 @@ TEST_F(PhysicsBindingsTest, MovePositionMovesALiveBodyAndRaisesForAGoneOne)
     EXPECT_EQ(Vector2f(3.0f, -4.0f), physics.moves[0].second);
 
     auto* gone = DestroyedWrapper<::Rigidbody2D, KorvaEngine_Rigidbody2D>();
-    auto* goneCollider = DestroyedWrapper<ObjectStandIns::Collider, KorvaEngine_Collider>();
+    auto* goneCollider = DestroyedWrapper<BindingsTestCollider, KorvaEngine_Collider>();
     const module_bindings_testing::RaiseCase cases[] = {
         {"MovePosition of a destroyed body", [&] { KorvaEngine_Rigidbody2D_INTERNAL_CALL_MovePosition(gone, &position, nullptr); },
          "NullReferenceException", ""},
