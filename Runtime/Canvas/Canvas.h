@@ -11,6 +11,7 @@
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/StandInClasses.h"
 
+class Material;
 class Transform;
 
 namespace UI
@@ -108,6 +109,13 @@ public:
     // The overlay's projection: an orthographic box over the display's
     // rendering size times the root's local-to-world matrix.
     Matrix4x4f GetOverlayProjection();
+
+    // The process-wide materials a graphic without its own draws with: shader
+    // "UI/Default" and its ETC1 form, which takes alpha from "_AlphaTex". Made
+    // on the first call (the error shader standing in for a missing shader),
+    // with hide flags 61. Main thread.
+    static Material* GetDefaultCanvasMaterial();
+    static Material* GetETC1SupportedCanvasMaterial();
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
