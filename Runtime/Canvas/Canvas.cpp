@@ -636,12 +636,7 @@ void DrawOverlayCanvases(int32_t displayIndex)
     RectfToViewport(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)), viewport);
     GfxDevice& device = GetGfxDevice();
     device.SetViewport(RectInt{viewport[0], viewport[1], viewport[2], viewport[3]});
-    if (ShaderPassContext* context = GetDefaultPassContextPtr())
-    {
-        FastPropertyName zTest;
-        zTest.Init("korva_GUIZTestMode");
-        context->properties.SetFloat(zTest.index, 0, 8.0f);
-    }
+    SetGUIZTestMode(8.0f);
     for (UI::Canvas* canvas : overlays)
         canvas->DrawCanvasDirect();
 }

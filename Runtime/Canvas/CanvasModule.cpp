@@ -25,16 +25,6 @@
 
 namespace
 {
-void SetGUIZTestMode(float mode)
-{
-    if (ShaderPassContext* context = GetDefaultPassContextPtr())
-    {
-        FastPropertyName name;
-        name.Init("korva_GUIZTestMode");
-        context->properties.SetFloat(name.index, 0, mode);
-    }
-}
-
 int32_t SortingLayerIndexOf(int32_t uniqueID)
 {
     TagManager* tags = GetTagManagerPtr();
