@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/CanvasDrawing.h"
 #include "Runtime/Canvas/CanvasGeometry.h"
 #include "Runtime/Canvas/CanvasGroup.h"
@@ -13,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lifecycle/ObjectQueries.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -32,6 +35,11 @@
 
 namespace
 {
+// The change flags a transform sends.
+constexpr uint32_t kPositionChanged = 1;
+constexpr uint32_t kRotationChanged = 2;
+constexpr uint32_t kScaleChanged = 8;
+constexpr float kPi = std::numbers::pi_v<float>;
 CanvasManager* s_CanvasManager = nullptr;
 
 // Smaller render mode first; camera canvases farther away first; overlays by
@@ -358,29 +366,112 @@ void Canvas::RemoveFromManager()
 
 void Canvas::UpdateCanvasRectTransform(bool placeInFrontOfCamera)
 {
-    if (m_Parent == nullptr && (m_RenderMode == kCanvasScreenSpaceOverlay || m_RenderMode == kCanvasScreenSpaceCamera))
+    RectTransform* rect = GetRectTransform();
+    if (m_Parent == nullptr && rect != nullptr && (m_RenderMode == kCanvasScreenSpaceOverlay || m_RenderMode == kCanvasScreenSpaceCamera))
     {
-        RectTransform* rect = GetRectTransform();
-        if (rect != nullptr && GetRenderMode() == kCanvasScreenSpaceOverlay)
+        uint32_t changed = 0;
+        if (m_RenderMode == kCanvasScreenSpaceOverlay)
         {
-            int32_t width = 0, height = 0;
-            GetCanvasDisplaySize(m_TargetDisplay, width, height);
-            rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
-            rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
-            rect->SetPivot(Vector2f(0.5f, 0.5f));
-            const float s = m_ScaleFactor;
-            const Vector2f size(width / s, height / s);
-            if (!(rect->GetSizeDelta() == size))
-                rect->SetSizeDelta(size);
-            rect->SetAnchoredPositionWithoutNotification(Vector2f(width / 2.0f, height / 2.0f));
-            rect->SetPositionWithoutNotification(Vector3f(width / 2.0f, height / 2.0f, 0.0f));
-            rect->SetLocalScaleWithoutNotification(Vector3f(s, s, s));
-            rect->SendTransformChanged(1 | 2 | 8);
+            const Vector3f local = rect->GetLocalPosition();
+            if (std::fabs(local.z) > 0.000001f)
+            {
+                rect->SetLocalPositionWithoutNotification(Vector3f(local.x, local.y, 0.0f));
+                changed |= kPositionChanged;
+            }
         }
+        rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
+        rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
+        rect->SetPivot(Vector2f(0.5f, 0.5f));
+        const bool cameraMode = GetRenderMode() == kCanvasScreenSpaceCamera;
+        auto* camera = cameraMode ? static_cast<Camera*>(GetCamera()) : nullptr;
+        float width = 0.0f, height = 0.0f, scale = m_ScaleFactor;
+        if (camera != nullptr)
+        {
+            const Rectf pixels = camera->GetPixelRect();
+            width = pixels.width;
+            height = pixels.height;
+            float s = 1.0f;
+            if (height != 0.0f && !std::isnan(height))
+            {
+                const float extent = camera->GetOrthographic() ? camera->GetOrthographicSize() * 2.0f
+                                                               : m_PlaneDistance * 2.0f * std::tan(camera->GetFov() * 0.5f * kPi / 180.0f);
+                s = extent / height;
+            }
+            scale = s * m_ScaleFactor;
+        }
+        else
+        {
+            int32_t displayWidth = 0, displayHeight = 0;
+            GetCanvasDisplaySize(m_TargetDisplay, displayWidth, displayHeight);
+            width = static_cast<float>(displayWidth);
+            height = static_cast<float>(displayHeight);
+        }
+        const Vector2f size(width / m_ScaleFactor, height / m_ScaleFactor);
+        if (!(rect->GetSizeDelta() == size))
+            rect->SetSizeDelta(size);
+        const Vector3f uniform(scale, scale, scale);
+        if (camera != nullptr)
+        {
+            if (!(rect->GetLocalScale() == uniform))
+            {
+                rect->SetLocalScaleWithoutNotification(uniform);
+                changed |= kScaleChanged;
+            }
+            if (placeInFrontOfCamera)
+                changed |= PlaceInFrontOfCamera();
+        }
+        else
+        {
+            const Vector3f centre(width / 2.0f, height / 2.0f, 0.0f);
+            rect->SetAnchoredPositionWithoutNotification(Vector2f(centre.x, centre.y));
+            changed |= rect->GetLocalScale() == uniform ? 0u : kScaleChanged;
+            changed |= rect->GetRotation() == Quaternionf::identity() ? 0u : kRotationChanged;
+            changed |= rect->GetPosition() == centre ? 0u : kPositionChanged;
+            rect->SetPositionWithoutNotification(centre);
+            rect->SetRotationWithoutNotification(Quaternionf::identity());
+            rect->SetLocalScaleWithoutNotification(uniform);
+        }
+        if (changed != 0)
+            rect->SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
     }
-    (void)placeInFrontOfCamera;
     for (Canvas* nested : m_Nested)
         nested->UpdateCanvasRectTransform(true);
+    RecomputeRootMatrix();
+}
+
+uint32_t Canvas::PlaceInFrontOfCamera()
+{
+    Transform* own = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
+    auto* camera = static_cast<Camera*>(GetCamera());
+    if (m_Parent != nullptr || own == nullptr || camera == nullptr || GetRenderMode() != kCanvasScreenSpaceCamera)
+        return 0;
+    const Transform* view = camera->GetGameObjectPtr() != nullptr ? camera->GetGameObjectPtr()->QueryTransform() : nullptr;
+    // A camera inside the canvas would chase itself.
+    if (view == nullptr || view->IsChildOf(*own))
+        return 0;
+    const Quaternionf rotation = view->GetRotation();
+    const Vector3f forward = Matrix4x4f().SetTR(Vector3f(0.0f, 0.0f, 0.0f), rotation).MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    const Vector3f target = view->GetPosition() + forward * m_PlaneDistance;
+    uint32_t changed = 0;
+    if (!(own->GetPosition() == target))
+    {
+        own->SetPositionWithoutNotification(target);
+        changed |= kPositionChanged;
+    }
+    if (!(own->GetRotation() == rotation))
+    {
+        own->SetRotationWithoutNotification(rotation);
+        changed |= kRotationChanged;
+    }
+    return changed;
+}
+
+void Canvas::UpdateCameraPlacement()
+{
+    const uint32_t changed = PlaceInFrontOfCamera();
+    if (changed != 0)
+        if (Transform* own = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr)
+            own->SendTransformChanged(changed);
     RecomputeRootMatrix();
 }
 

@@ -90,8 +90,15 @@ public:
     const std::vector<Canvas*>& GetNestedCanvases() const { return m_Nested; }
     float GetOrderAmongSiblings() const { return m_OrderAmongSiblings; }
 
-    // Sizing of a root overlay or camera canvas; nested canvases follow.
+    // Sizing of a root overlay or camera canvas; nested canvases follow. A
+    // camera canvas takes its camera's pixel size and, placed, sits the plane
+    // distance in front of it.
     void UpdateCanvasRectTransform(bool placeInFrontOfCamera);
+    // A camera root canvas moved and turned to face its camera, unless the
+    // camera is inside the canvas; the change flags (1 position, 2 rotation)
+    // without notification. UpdateCameraPlacement also sends them.
+    uint32_t PlaceInFrontOfCamera();
+    void UpdateCameraPlacement();
 
     // Collection, batching and drawing.
     CanvasRendererList& GetRendererList() { return m_Renderers; }

@@ -17,6 +17,8 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
@@ -106,11 +108,19 @@ void UpdateCameraCanvasPlacement()
     // Camera canvases are placed in front of their cameras as they size.
     for (UI::Canvas* canvas : std::vector<UI::Canvas*>(GetCanvasManager().GetRoots()))
         if (canvas->GetRenderMode() == UI::kCanvasScreenSpaceCamera)
-            canvas->UpdateCanvasRectTransform(true);
+            canvas->UpdateCameraPlacement();
 }
 
 void WillRenderCanvases()
 {
+    // The UI library rebuilds its graphics here, before the batches are made;
+    // an exception is logged and the batches are made all the same.
+    if (ScriptingMethodPtr method = GetUIScriptingClasses().sendWillRenderCanvases)
+    {
+        ScriptingInvocation call(method);
+        ScriptingExceptionPtr exception = nullptr;
+        call.Invoke(&exception);
+    }
     for (UI::Canvas* canvas : std::vector<UI::Canvas*>(GetCanvasManager().GetRoots()))
         canvas->UpdateBatches(false);
 }

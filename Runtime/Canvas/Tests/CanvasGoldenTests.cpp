@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasModule.h"
@@ -24,6 +25,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
@@ -307,5 +309,53 @@ TEST_F(CanvasGoldenTests, AnOverlayCanvasOverThreeFrames)
     EXPECT_EQ(canvas.GetRendererList().flags & kCanvasCollectAgain, 0);
     ExpectGoldenFrame(Frame(stats), kSide, KORVA_CANVAS_GOLDEN_DIR, KORVA_CANVAS_FAILURE_DIR, "canvas-overlay-3");
     expectStats(stats);
+}
+} // namespace
+
+namespace
+{
+// A camera canvas takes the camera's pixel size and a scale that fits its
+// view at the plane distance, and sits that far in front of the camera
+// facing along it; a camera inside the canvas is not followed.
+TEST_F(CanvasGoldenTests, ACameraCanvasSizesToItsCameraAndSitsInFrontOfIt)
+{
+    GameObject& eye = *CreateGameObjectWithComponents("Eye", "Transform", "Camera", nullptr);
+    m_Roots.push_back(eye.GetInstanceID());
+    auto& camera = *static_cast<Camera*>(eye.QueryComponentByType(Camera::GetClassRecordStatic()));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(5.0f);
+    Transform& view = *eye.QueryTransform();
+    view.SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    view.SetRotation(EulerToQuaternion(Vector3f(0.0f, 1.57079637f, 0.0f)));
+
+    GameObject& root = Node("Canvas", nullptr, 0.0f, 0.0f, "Canvas");
+    auto& canvas = *static_cast<UI::Canvas*>(root.QueryComponentByType(UI::Canvas::GetClassRecordStatic()));
+    canvas.SetEnabled(false);
+    canvas.SetRenderMode(UI::kCanvasScreenSpaceCamera);
+    canvas.SetCameraID(camera.GetInstanceID());
+    canvas.SetEnabled(true);
+    ASSERT_EQ(canvas.GetRenderMode(), UI::kCanvasScreenSpaceCamera);
+
+    canvas.UpdateCanvasRectTransform(true);
+    const Rectf pixels = camera.GetPixelRect();
+    ASSERT_GT(pixels.height, 0.0f);
+    auto& rect = *static_cast<UI::RectTransform*>(root.QueryTransform());
+    EXPECT_EQ(rect.GetSizeDelta(), Vector2f(pixels.width, pixels.height));
+    const float s = 10.0f / pixels.height;
+    EXPECT_EQ(rect.GetLocalScale(), Vector3f(s, s, s));
+    // Turned a quarter about y, the camera looks along +x: 100 units on.
+    const Vector3f placed = rect.GetPosition();
+    EXPECT_NEAR(placed.x, 101.0f, 1e-3f);
+    EXPECT_NEAR(placed.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(placed.z, 3.0f, 1e-3f);
+    EXPECT_EQ(rect.GetRotation(), view.GetRotation());
+    EXPECT_EQ(canvas.PlaceInFrontOfCamera(), 0u) << "already there";
+
+    // The camera inside the canvas: moving it moves nothing.
+    view.SetParent(&rect, Transform::kWorldPositionStays);
+    view.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    const Vector3f before = rect.GetPosition();
+    EXPECT_EQ(canvas.PlaceInFrontOfCamera(), 0u);
+    EXPECT_EQ(rect.GetPosition(), before);
 }
 } // namespace
