@@ -16,7 +16,9 @@
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasModule.h"
 #include "Runtime/Canvas/CanvasPage.h"
+#include "Runtime/Canvas/CanvasDrawing.h"
 #include "Runtime/Canvas/CanvasRenderer.h"
+#include "Runtime/Canvas/Tests/Common/CanvasRecordingCameras.h"
 #include "Runtime/CoreSteps/CoreFrameSteps.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -218,6 +220,59 @@ protected:
         return m_Gles.EndFrameReadingPixels();
     }
 
+    // The scene: three quads in two materials (one textured), a group
+    // at alpha 0.5 over two of them, a rect-clipped panel, a nested canvas
+    // that overrides sorting and a renderer with a pop instruction.
+    struct Scene
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* red = nullptr;
+        UI::CanvasRenderer* green = nullptr;
+    };
+    Scene BuildScene(int32_t mode)
+    {
+        Scene scene;
+        Material& plain = *UI::Canvas::GetDefaultCanvasMaterial();
+        EXPECT_STREQ(plain.GetShader()->GetName(), "UI/Default");
+        Material& tinted = *Material::CreateCopy(plain, 0);
+        tinted.SetColor(Property("_Color"), ColorRGBAf(1.0f, 0.85f, 0.4f, 1.0f));
+        // The pop's material lets what it closes show through.
+        Material& veil = *Material::CreateCopy(plain, 0);
+        veil.SetColor(Property("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 0.5f));
+        CanvasPage& page = GetCanvasPage();
+
+        GameObject& root = Node("Canvas", nullptr, 0.0f, 0.0f, "Canvas");
+        auto& canvas = *static_cast<UI::Canvas*>(root.QueryComponentByType(UI::Canvas::GetClassRecordStatic()));
+        canvas.SetEnabled(false);
+        canvas.SetRenderMode(mode);
+        canvas.SetEnabled(true);
+
+        // Canvas space is centred: -64 to 64 on both axes.
+        scene.red = &Element("Red", root, -36.0f, 28.0f, 40.0f, 40.0f, plain, ColorRGBAf(1.0f, 0.2f, 0.2f, 1.0f));
+        GameObject& group = Node("Group", &root, 0.0f, 0.0f, "CanvasGroup");
+        page.SetAlpha(*group.QueryComponentByType(UI::CanvasGroup::GetClassRecordStatic()), 0.5f);
+        UI::CanvasRenderer& textured = Element("Textured", group, -20.0f, 12.0f, 40.0f, 40.0f, plain, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        page.SetTexture(textured, &MakeTexture(true));
+        scene.green = &Element("Green", group, 4.0f, 36.0f, 40.0f, 32.0f, tinted, ColorRGBAf(0.2f, 1.0f, 0.3f, 1.0f));
+        // A panel clipped to the lower right quarter's inner part.
+        UI::CanvasRenderer& clipped = Element("Clipped", root, 24.0f, -24.0f, 64.0f, 64.0f, plain, ColorRGBAf(0.3f, 0.4f, 1.0f, 1.0f));
+        page.EnableRectClipping(clipped, Rectf(8.0f, -52.0f, 44.0f, 36.0f));
+        // The nested canvas draws after the root's elements though it comes first.
+        GameObject& nestedNode = Node("Nested", &root, -30.0f, -30.0f, "Canvas");
+        auto& nested = *static_cast<UI::Canvas*>(nestedNode.QueryComponentByType(UI::Canvas::GetClassRecordStatic()));
+        nested.SetOverrideSorting(true);
+        nested.SetSortingOrder(1);
+        Element("OnTop", nestedNode, 0.0f, 0.0f, 24.0f, 24.0f, plain, ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f));
+        // A frame whose pop draws its quad again, half transparent, over its child.
+        UI::CanvasRenderer& frame = Element("Frame", root, 40.0f, 40.0f, 36.0f, 36.0f, plain, ColorRGBAf(0.9f, 0.3f, 0.9f, 1.0f));
+        Element("Inner", *frame.GetGameObjectPtr(), 0.0f, 0.0f, 20.0f, 20.0f, plain, ColorRGBAf(0.1f, 0.9f, 0.9f, 1.0f));
+        page.SetHasPopInstruction(frame, true);
+        page.SetPopMaterialCount(frame, 1);
+        page.SetPopMaterial(frame, &veil, 0);
+        scene.canvas = &canvas;
+        return scene;
+    }
+
     QuenlarTesting::QuenlarGlesEnvironment m_Gles;
     std::vector<InstanceID> m_Roots;
     Texture2D* m_White = nullptr;
@@ -243,49 +298,16 @@ TEST_F(CanvasGoldenTests, TheDefaultMaterialsDrawWithTheBuiltInUIShaders)
     EXPECT_EQ(GetCanvasPage().GetETC1SupportedCanvasMaterial(), etc1);
 }
 
-// The scene: three quads in two materials (one textured), a group at
-// alpha 0.5 over two of them, a rect-clipped panel, a nested canvas that
-// overrides sorting and a renderer with a pop instruction. Frame 2 moves one
-// element, frame 3 changes a colour.
+// The scene as an overlay over three frames: frame 2 moves one element,
+// frame 3 changes a colour.
 TEST_F(CanvasGoldenTests, AnOverlayCanvasOverThreeFrames)
 {
-    Material& plain = *UI::Canvas::GetDefaultCanvasMaterial();
-    ASSERT_STREQ(plain.GetShader()->GetName(), "UI/Default");
-    Material& tinted = *Material::CreateCopy(plain, 0);
-    tinted.SetColor(Property("_Color"), ColorRGBAf(1.0f, 0.85f, 0.4f, 1.0f));
-    // The pop's material lets what it closes show through.
-    Material& veil = *Material::CreateCopy(plain, 0);
-    veil.SetColor(Property("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 0.5f));
+    const Scene scene = BuildScene(UI::kCanvasScreenSpaceOverlay);
+    ASSERT_NE(scene.canvas, nullptr);
+    UI::Canvas& canvas = *scene.canvas;
+    UI::CanvasRenderer& red = *scene.red;
+    UI::CanvasRenderer& green = *scene.green;
     CanvasPage& page = GetCanvasPage();
-
-    GameObject& root = Node("Canvas", nullptr, 0.0f, 0.0f, "Canvas");
-    auto& canvas = *static_cast<UI::Canvas*>(root.QueryComponentByType(UI::Canvas::GetClassRecordStatic()));
-    canvas.SetEnabled(false);
-    canvas.SetRenderMode(UI::kCanvasScreenSpaceOverlay);
-    canvas.SetEnabled(true);
-
-    // Canvas space is centred: -64 to 64 on both axes.
-    UI::CanvasRenderer& red = Element("Red", root, -36.0f, 28.0f, 40.0f, 40.0f, plain, ColorRGBAf(1.0f, 0.2f, 0.2f, 1.0f));
-    GameObject& group = Node("Group", &root, 0.0f, 0.0f, "CanvasGroup");
-    page.SetAlpha(*group.QueryComponentByType(UI::CanvasGroup::GetClassRecordStatic()), 0.5f);
-    UI::CanvasRenderer& textured = Element("Textured", group, -20.0f, 12.0f, 40.0f, 40.0f, plain, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    page.SetTexture(textured, &MakeTexture(true));
-    UI::CanvasRenderer& green = Element("Green", group, 4.0f, 36.0f, 40.0f, 32.0f, tinted, ColorRGBAf(0.2f, 1.0f, 0.3f, 1.0f));
-    // A panel clipped to the lower right quarter's inner part.
-    UI::CanvasRenderer& clipped = Element("Clipped", root, 24.0f, -24.0f, 64.0f, 64.0f, plain, ColorRGBAf(0.3f, 0.4f, 1.0f, 1.0f));
-    page.EnableRectClipping(clipped, Rectf(8.0f, -52.0f, 44.0f, 36.0f));
-    // The nested canvas draws after the root's elements though it comes first.
-    GameObject& nestedNode = Node("Nested", &root, -30.0f, -30.0f, "Canvas");
-    auto& nested = *static_cast<UI::Canvas*>(nestedNode.QueryComponentByType(UI::Canvas::GetClassRecordStatic()));
-    nested.SetOverrideSorting(true);
-    nested.SetSortingOrder(1);
-    Element("OnTop", nestedNode, 0.0f, 0.0f, 24.0f, 24.0f, plain, ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f));
-    // A frame whose pop draws its quad again, half transparent, over its child.
-    UI::CanvasRenderer& frame = Element("Frame", root, 40.0f, 40.0f, 36.0f, 36.0f, plain, ColorRGBAf(0.9f, 0.3f, 0.9f, 1.0f));
-    Element("Inner", *frame.GetGameObjectPtr(), 0.0f, 0.0f, 20.0f, 20.0f, plain, ColorRGBAf(0.1f, 0.9f, 0.9f, 1.0f));
-    page.SetHasPopInstruction(frame, true);
-    page.SetPopMaterialCount(frame, 1);
-    page.SetPopMaterial(frame, &veil, 0);
 
     // Seven batches: red; the checked quad (another texture); green (another
     // material); the clipped panel; the frame with its child (one state); the
@@ -357,5 +379,46 @@ TEST_F(CanvasGoldenTests, ACameraCanvasSizesToItsCameraAndSitsInFrontOfIt)
     const Vector3f before = rect.GetPosition();
     EXPECT_EQ(canvas.PlaceInFrontOfCamera(), 0u);
     EXPECT_EQ(rect.GetPosition(), before);
+}
+} // namespace
+
+namespace
+{
+// The scene as a world canvas: through the frame's camera hooks each
+// instruction run reaches the on-screen camera as one canvas-batch renderer,
+// in draw order, with the sorting value of its sorting root, the canvas's
+// bounds and one sub-batch per batch; nothing draws as an overlay.
+TEST_F(CanvasGoldenTests, AWorldCanvasReachesTheCameraOneRendererPerRun)
+{
+    GameObject& eye = *CreateGameObjectWithComponents("Eye", "Transform", "Camera", nullptr);
+    m_Roots.push_back(eye.GetInstanceID());
+    RecordingCanvasCameras cameras;
+    cameras.onscreen.push_back(eye.QueryComponentByType(Camera::GetClassRecordStatic()));
+    SetCameraServices(&cameras);
+    const Scene scene = BuildScene(UI::kCanvasWorldSpace);
+    ASSERT_NE(scene.canvas, nullptr);
+    FrameStats stats{};
+    Frame(stats);
+    SetCameraServices(nullptr);
+    EXPECT_EQ(stats.draws, 0) << "no overlay";
+
+    // The five runs of the overlay frame: plain, tinted, plain, the pop's
+    // material, and the nested canvas's plain.
+    ASSERT_EQ(cameras.emitted.size(), 5u);
+    const uint32_t rootSorting = CanvasSortingValue(0, 0);
+    const uint32_t nestedSorting = CanvasSortingValue(0, 1);
+    const size_t subBatches[] = {2, 1, 2, 1, 1};
+    for (size_t i = 0; i < cameras.emitted.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const RecordingCanvasCameras::Emitted& run = cameras.emitted[i];
+        EXPECT_EQ(run.request.canvasBatchOrder, i + 1);
+        EXPECT_EQ(run.request.sortingValue, i == 4 ? nestedSorting : rootSorting);
+        EXPECT_EQ(run.request.camera, cameras.onscreen[0]);
+        EXPECT_EQ(run.subBatches.size(), subBatches[i]);
+        EXPECT_GT(run.request.localBounds.m_Extent.x, 0.0f) << "the canvas's bounds";
+    }
+    EXPECT_EQ(cameras.emitted[0].request.material, cameras.emitted[2].request.material);
+    EXPECT_NE(cameras.emitted[1].request.material, cameras.emitted[3].request.material) << "the tinted and the pop's materials";
 }
 } // namespace
