@@ -30,6 +30,7 @@
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Tags/TagManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
 
@@ -260,6 +261,15 @@ void Canvas::SetSortingOrder(int16_t order)
     m_SortingOrder = order;
     if (GetRenderMode() == kCanvasScreenSpaceOverlay && s_CanvasManager != nullptr)
         s_CanvasManager->Resort();
+}
+
+void Canvas::SetSortingLayerID(int32_t id)
+{
+    if (GetRenderMode() == kCanvasScreenSpaceOverlay || (m_Parent != nullptr && !m_OverrideSorting))
+        return;
+    // The layer index is looked up from the identifier at each use.
+    const TagManager* tags = GetTagManagerPtr();
+    m_SortingLayerID = tags != nullptr && tags->IsValidSortingLayerUniqueID(static_cast<uint32_t>(id)) ? id : 0;
 }
 
 RectTransform* Canvas::GetRectTransform() const

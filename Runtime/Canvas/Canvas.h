@@ -84,6 +84,9 @@ public:
     void SetReferencePixelsPerUnit(float value);
     void SetOverrideSorting(bool value);
     void SetSortingOrder(int16_t order);
+    // Ignored for an overlay and for a nested canvas that does not override
+    // sorting; an identifier that names no sorting layer becomes 0.
+    void SetSortingLayerID(int32_t id);
 
     // The tree.
     void UpdateParentCanvas();

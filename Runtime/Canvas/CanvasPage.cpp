@@ -88,6 +88,12 @@ int32_t CanvasPage::GetSortingLayerID(Object& canvas)
     return found != nullptr ? found->GetSortingLayerID() : 0;
 }
 
+void CanvasPage::SetSortingLayerID(Object& canvas, int32_t id)
+{
+    if (UI::Canvas* found = AsCanvas(&canvas))
+        found->SetSortingLayerID(id);
+}
+
 Object* CanvasPage::GetDefaultCanvasMaterial()
 {
     return UI::Canvas::GetDefaultCanvasMaterial();

@@ -179,3 +179,22 @@ TEST_F(CanvasTest, ThePageAnswersFromTheRealClasses)
     EXPECT_EQ(page.GetMaterialCount(*canvas.GetGameObjectPtr()), 0) << "a game object is no renderer";
 }
 } // namespace
+
+namespace
+{
+// A sorting layer is set on a world canvas only, and to a layer that exists:
+// without a tag manager only the default layer (0) does.
+TEST_F(CanvasTest, SortingLayerIdentifiers)
+{
+    UI::Canvas& world = MakeCanvas("world");
+    UI::Canvas& overlay = MakeCanvas("overlay", nullptr, UI::kCanvasScreenSpaceOverlay);
+    CanvasPage& page = GetCanvasPage();
+    page.SetSortingLayerID(world, 7);
+    EXPECT_EQ(page.GetSortingLayerID(world), 0) << "no layer 7";
+    page.SetSortingLayerID(overlay, 0);
+    EXPECT_EQ(page.GetSortingLayerID(overlay), 0);
+    UI::Canvas& nested = MakeCanvas("nested", world.GetGameObjectPtr());
+    page.SetSortingLayerID(nested, 0);
+    EXPECT_EQ(page.GetSortingLayerID(nested), page.GetSortingLayerID(world)) << "a nested canvas reads its sorting root's";
+}
+} // namespace
