@@ -168,6 +168,29 @@ void Canvas::CheckConsistency()
 {
     Behaviour::CheckConsistency();
     m_ScaleFactor = std::max(m_ScaleFactor, 0.001f);
+    // A nested canvas sits in exactly one list: the roots while it overrides
+    // sorting, else its parent's nested canvases.
+    if (m_Parent != nullptr)
+    {
+        std::vector<Canvas*>& siblings = m_Parent->m_Nested;
+        const bool listed = std::find(siblings.begin(), siblings.end(), this) != siblings.end();
+        if (m_OverrideSorting && listed)
+        {
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+            m_Parent->SetFlags(kCanvasCollectAgain);
+            if (s_CanvasManager != nullptr)
+                s_CanvasManager->AddRoot(*this);
+        }
+        else if (!m_OverrideSorting && !listed)
+        {
+            if (s_CanvasManager != nullptr)
+                s_CanvasManager->RemoveRoot(*this);
+            siblings.push_back(this);
+            m_Parent->SetFlags(kCanvasCollectAgain);
+        }
+    }
+    if (GetRenderMode() == kCanvasScreenSpaceOverlay && s_CanvasManager != nullptr)
+        s_CanvasManager->Resort();
     SetFlags(kCanvasRebuildBatches | kCanvasCollectAgain);
 }
 
@@ -250,6 +273,7 @@ void Canvas::SetOverrideSorting(bool value)
     m_OverrideSorting = value;
     if (entered)
         TakePlace();
+    SendToHierarchy(*this, kOnCanvasHierarchyChanged);
     RecomputeRootMatrix();
     SetFlags(kCanvasRebuildBatches | kCanvasCollectAgain);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
 #include "tools/TestSupport/ObjectModelTestEnvironment.h"
+#include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {
@@ -196,5 +198,59 @@ TEST_F(CanvasTest, SortingLayerIdentifiers)
     UI::Canvas& nested = MakeCanvas("nested", world.GetGameObjectPtr());
     page.SetSortingLayerID(nested, 0);
     EXPECT_EQ(page.GetSortingLayerID(nested), page.GetSortingLayerID(world)) << "a nested canvas reads its sorting root's";
+}
+} // namespace
+
+namespace
+{
+// Stored fields read over a live nested canvas can leave it in the wrong
+// list; the consistency check puts it where its override-sorting flag says.
+TEST_F(CanvasTest, ConsistencyPutsANestedCanvasInTheListItsSortingNames)
+{
+    UI::Canvas& root = MakeCanvas("root");
+    UI::Canvas& nested = MakeCanvas("nested", root.GetGameObjectPtr());
+    ASSERT_EQ(nested.GetParentCanvas(), &root);
+    const auto isRoot = [&nested]()
+    {
+        const std::vector<UI::Canvas*>& roots = GetCanvasManager().GetRoots();
+        return std::find(roots.begin(), roots.end(), &nested) != roots.end();
+    };
+    const auto isNested = [&]()
+    {
+        const std::vector<UI::Canvas*>& list = root.GetNestedCanvases();
+        return std::find(list.begin(), list.end(), &nested) != list.end();
+    };
+    struct Row
+    {
+        bool storedOverride;
+        bool liveOverride;
+    };
+    for (const Row row : {Row{false, true}, Row{true, false}})
+    {
+        SCOPED_TRACE(row.storedOverride);
+        nested.SetOverrideSorting(row.storedOverride);
+        MemoryStream stored;
+        stored.Write(nested);
+        nested.SetOverrideSorting(row.liveOverride);
+        ASSERT_EQ(isRoot(), row.liveOverride);
+        stored.Read(nested);
+        ASSERT_EQ(nested.GetOverrideSorting(), row.storedOverride);
+        nested.CheckConsistency();
+        EXPECT_EQ(isRoot(), row.storedOverride);
+        EXPECT_EQ(isNested(), !row.storedOverride);
+    }
+}
+
+// Turning override sorting on tells the canvas's hierarchy: every root,
+// an unrelated one too, collects its renderers again.
+TEST_F(CanvasTest, OverrideSortingTellsTheHierarchy)
+{
+    UI::Canvas& root = MakeCanvas("root");
+    UI::Canvas& other = MakeCanvas("other");
+    UI::Canvas& nested = MakeCanvas("nested", root.GetGameObjectPtr());
+    other.UpdateBatches(false);
+    ASSERT_EQ(other.GetRendererList().flags & kCanvasCollectAgain, 0);
+    nested.SetOverrideSorting(true);
+    EXPECT_NE(other.GetRendererList().flags & kCanvasCollectAgain, 0);
 }
 } // namespace
