@@ -12,6 +12,12 @@
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -53,8 +59,14 @@ void HandleRendererGroupChanged(Object* receiver, int32_t, MessageData&)
 
 void CanvasRenderer::InitializeClass()
 {
+    RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<CanvasRenderer>::Get());
     GetMessageHandler().RegisterMessageCallback(s_ClassRecord, kOnTransformChanged, &HandleRendererTransformChanged, &PseudoTypes::Int);
     GetMessageHandler().RegisterMessageCallback(s_ClassRecord, kOnCanvasGroupChanged, &HandleRendererGroupChanged, nullptr);
+}
+
+void CanvasRenderer::CleanupClass()
+{
+    UnregisterObjectTransferFunctions(kClassID);
 }
 
 void CanvasRenderer::OnTransformChanged(uint32_t changeFlags)

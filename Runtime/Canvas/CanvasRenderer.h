@@ -52,8 +52,11 @@ public:
     ~CanvasRenderer() override;
 
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
     static void PostInitializeClass() {}
+
+    // The stored form is the component's alone: the game object reference.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
     void CleanupBeforeDestroy() override;
     void WillDestroyGameObject() override;

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/Canvas/Tests/Common/CanvasTestEnvironment.h"
 #include "Runtime/Canvas/Tests/Common/CanvasTestMeshes.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/GfxDevice/Geometry/Tests/GeometryTestDevice.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
@@ -252,5 +255,72 @@ TEST_F(CanvasTest, OverrideSortingTellsTheHierarchy)
     ASSERT_EQ(other.GetRendererList().flags & kCanvasCollectAgain, 0);
     nested.SetOverrideSorting(true);
     EXPECT_NE(other.GetRendererList().flags & kCanvasCollectAgain, 0);
+}
+} // namespace
+
+namespace
+{
+// The stored forms through the registered transfers, as serialized files
+// read them: each class's own fields in order with their types, and the
+// canvas at version 2. The canvas renderer stores the component's alone.
+TEST_F(CanvasTest, StoredFormsOfTheThreeClasses)
+{
+    struct Field
+    {
+        const char* name;
+        const char* type;
+    };
+    struct Row
+    {
+        Object* object;
+        const char* type;
+        uint16_t version;
+        std::vector<Field> ownFields;
+    };
+    UI::Canvas& canvas = MakeCanvas("canvas");
+    UI::CanvasRenderer& renderer = Renderer("renderer", *canvas.GetGameObjectPtr());
+    auto& group = m_Objects.AddComponent<UI::CanvasGroup>(*canvas.GetGameObjectPtr());
+    const Row rows[] = {
+        {&canvas,
+         "Canvas",
+         2,
+         {{"m_RenderMode", "int"},
+          {"m_Camera", "PPtr<Camera>"},
+          {"m_PlaneDistance", "float"},
+          {"m_PixelPerfect", "bool"},
+          {"m_ReceivesEvents", "bool"},
+          {"m_OverrideSorting", "bool"},
+          {"m_OverridePixelPerfect", "bool"},
+          {"m_SortingBucketNormalizedSize", "float"},
+          {"m_SortingLayerID", "int"},
+          {"m_SortingOrder", "SInt16"},
+          {"m_TargetDisplay", "SInt8"}}},
+        {&group,
+         "CanvasGroup",
+         1,
+         {{"m_Alpha", "float"}, {"m_Interactable", "bool"}, {"m_BlocksRaycasts", "bool"}, {"m_IgnoreParentGroups", "bool"}}},
+        {&renderer, "CanvasRenderer", 1, {{"m_GameObject", "PPtr<GameObject>"}}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.type);
+        const ObjectTransferFunctions* functions = FindObjectTransferFunctions(row.object->GetClassRecord().classID);
+        ASSERT_NE(functions, nullptr) << "no stored form registered";
+        ASSERT_NE(functions->generateTypeTree, nullptr);
+        TypeTree tree(MemLabel::TypeTree);
+        functions->generateTypeTree(*row.object, tree, 0);
+        EXPECT_STREQ(tree.Root().Type(), row.type);
+        EXPECT_EQ(tree.Root().GetNode().m_Version, row.version);
+        std::vector<TypeTreeIterator> fields;
+        for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+            fields.push_back(child);
+        ASSERT_GE(fields.size(), row.ownFields.size());
+        const size_t first = fields.size() - row.ownFields.size();
+        for (size_t i = 0; i < row.ownFields.size(); ++i)
+        {
+            EXPECT_STREQ(fields[first + i].Name(), row.ownFields[i].name);
+            EXPECT_STREQ(fields[first + i].Type(), row.ownFields[i].type);
+        }
+    }
 }
 } // namespace
