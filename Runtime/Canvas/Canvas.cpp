@@ -70,10 +70,24 @@ void HandleCanvasTransformChanged(Object* receiver, int32_t, MessageData& data)
     auto* canvas = dynamic_cast<UI::Canvas*>(receiver);
     if (canvas == nullptr || !canvas->IsAddedToManager())
         return;
-    const uint32_t flags = data.GetData<uint32_t>();
-    if ((flags & 0x40) != 0)
-        canvas->UpdateParentCanvas();
-    canvas->GetRendererList().flags |= kCanvasRebuildBatches | kCanvasCollectAgain;
+    canvas->OnTransformChanged(data.GetData<uint32_t>());
+}
+
+// The renderers of the canvas's own elements below the node; a nested
+// canvas moves its own.
+void MarkRenderersMovedWithCanvas(Transform& node)
+{
+    for (size_t i = 0; i < node.GetChildrenCount(); ++i)
+    {
+        Transform& child = node.GetChild(i);
+        GameObject* gameObject = child.GetGameObjectPtr();
+        if (gameObject == nullptr || gameObject->QueryComponentByType(UI::Canvas::GetClassRecordStatic()) != nullptr)
+            continue;
+        if (auto* renderer =
+                dynamic_cast<UI::CanvasRenderer*>(gameObject->QueryComponentByType(UI::CanvasRenderer::GetClassRecordStatic())))
+            renderer->SetMovedWithCanvas();
+        MarkRenderersMovedWithCanvas(child);
+    }
 }
 
 void HandleCanvasHierarchyChanged(Object* receiver, int32_t, MessageData&)
@@ -370,6 +384,19 @@ void Canvas::UpdateParentCanvas()
     if (m_Parent != nullptr)
         m_Parent->MarkHierarchicalBoundsDirty();
     TakePlace();
+    RecomputeRootMatrix();
+    SetFlags(kCanvasRebuildBatches | kCanvasCollectAgain);
+}
+
+void Canvas::OnTransformChanged(uint32_t changeFlags)
+{
+    if ((changeFlags & 0x40) != 0)
+        UpdateParentCanvas();
+    if ((changeFlags & 0x100) != 0 && m_Parent != nullptr)
+        m_Parent->SetFlags(kCanvasCollectAgain);
+    if (GameObject* gameObject = GetGameObjectPtr())
+        if (Transform* transform = gameObject->QueryTransform())
+            MarkRenderersMovedWithCanvas(*transform);
     RecomputeRootMatrix();
     SetFlags(kCanvasRebuildBatches | kCanvasCollectAgain);
 }

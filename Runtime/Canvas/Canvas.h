@@ -90,6 +90,10 @@ public:
 
     // The tree.
     void UpdateParentCanvas();
+    // "OnTransformChanged" while enabled and active: a new parent is looked
+    // for, a sibling move re-collects the parent, and the canvas's own
+    // renderers learn that they moved with it.
+    void OnTransformChanged(uint32_t changeFlags);
     const std::vector<Canvas*>& GetNestedCanvases() const { return m_Nested; }
     float GetOrderAmongSiblings() const { return m_OrderAmongSiblings; }
 

@@ -71,6 +71,18 @@ void CanvasRenderer::CleanupClass()
 
 void CanvasRenderer::OnTransformChanged(uint32_t changeFlags)
 {
+    if (m_MovedWithCanvas != 0)
+    {
+        m_MovedWithCanvas = 0;
+        GameObject* gameObject = GetGameObjectPtr();
+        auto* canvas = gameObject != nullptr ? dynamic_cast<Canvas*>(FindExactComponentInParents(*gameObject, ClassID::kCanvas)) : nullptr;
+        const bool pixelPerfect = canvas != nullptr && canvas->GetRenderMode() != kCanvasWorldSpace && canvas->GetPixelPerfect();
+        if ((changeFlags & 0x10) != 0 && !pixelPerfect)
+        {
+            MarkMovedWithCanvas();
+            return;
+        }
+    }
     if ((changeFlags & (0x40 | 0x100)) != 0)
     {
         // The next collection re-registers the renderer with every bit.

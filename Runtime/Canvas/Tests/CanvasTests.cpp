@@ -324,3 +324,30 @@ TEST_F(CanvasTest, StoredFormsOfTheThreeClasses)
     }
 }
 } // namespace
+
+namespace
+{
+// A canvas that moves carries its elements: their matrices and bounds are
+// rewritten without the structural bit (a nested canvas, moved along, marks
+// its own); the element itself moving is a structural change.
+TEST_F(CanvasTest, AMovedCanvasSetsNoStructuralFlagOnItsElements)
+{
+    UI::Canvas& root = MakeCanvas("root");
+    UI::CanvasRenderer& element = Renderer("element", *root.GetGameObjectPtr());
+    UI::Canvas& nested = MakeCanvas("nested", root.GetGameObjectPtr());
+    UI::CanvasRenderer& inner = Renderer("inner", *nested.GetGameObjectPtr());
+    root.UpdateBatches(false);
+    ASSERT_EQ(element.GetDirtyFlags(), 0);
+    ASSERT_EQ(inner.GetDirtyFlags(), 0);
+
+    root.GetGameObjectPtr()->QueryTransform()->SetLocalPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(element.HasMoved());
+    EXPECT_EQ(element.GetDirtyFlags() & UI::kCanvasDirtyStructural, 0);
+    EXPECT_TRUE(inner.HasMoved());
+    EXPECT_EQ(inner.GetDirtyFlags() & UI::kCanvasDirtyStructural, 0);
+
+    root.UpdateBatches(false);
+    element.GetGameObjectPtr()->QueryTransform()->SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(element.GetDirtyFlags() & UI::kCanvasDirtyStructural, UI::kCanvasDirtyStructural);
+}
+} // namespace
