@@ -95,8 +95,14 @@ void HandleCanvasHierarchyChanged(Object* receiver, int32_t, MessageData&)
     auto* canvas = dynamic_cast<UI::Canvas*>(receiver);
     if (canvas == nullptr)
         return;
-    for (UI::Canvas* root : GetCanvasManager().GetRoots())
-        root->GetRendererList().flags |= kCanvasCollectAgain;
+    std::vector<UI::Canvas*> pending(GetCanvasManager().GetRoots());
+    while (!pending.empty())
+    {
+        UI::Canvas* next = pending.back();
+        pending.pop_back();
+        next->GetRendererList().flags |= kCanvasCollectAgain;
+        pending.insert(pending.end(), next->GetNestedCanvases().begin(), next->GetNestedCanvases().end());
+    }
     if (canvas->IsAddedToManager())
         canvas->UpdateParentCanvas();
 }
@@ -175,7 +181,10 @@ void Canvas::AwakeAfterLoad(AwakeFromLoadMode mode)
     Behaviour::AwakeAfterLoad(mode);
     SetFlags(kCanvasRebuildBatches | kCanvasCollectAgain);
     if ((mode & 5) != 0 && IsAddedToManager())
+    {
         UpdateCanvasRectTransform(true);
+        SendToHierarchy(*this, kOnRectTransformDimensionsChange);
+    }
 }
 
 void Canvas::CheckConsistency()

@@ -351,3 +351,19 @@ TEST_F(CanvasTest, AMovedCanvasSetsNoStructuralFlagOnItsElements)
     EXPECT_EQ(element.GetDirtyFlags() & UI::kCanvasDirtyStructural, UI::kCanvasDirtyStructural);
 }
 } // namespace
+
+namespace
+{
+// A change of the canvas tree anywhere collects every canvas again, nested
+// ones too: each keeps its own list.
+TEST_F(CanvasTest, AHierarchyChangeCollectsNestedCanvasesAgain)
+{
+    UI::Canvas& root = MakeCanvas("root");
+    UI::Canvas& nested = MakeCanvas("nested", root.GetGameObjectPtr());
+    root.UpdateBatches(false);
+    ASSERT_EQ(nested.GetRendererList().flags & kCanvasCollectAgain, 0);
+    MakeCanvas("elsewhere");
+    EXPECT_NE(root.GetRendererList().flags & kCanvasCollectAgain, 0);
+    EXPECT_NE(nested.GetRendererList().flags & kCanvasCollectAgain, 0);
+}
+} // namespace
