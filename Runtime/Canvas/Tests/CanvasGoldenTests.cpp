@@ -75,7 +75,7 @@ protected:
         SetTextureServices(&GetTexturePage());
         SetShaderTextureQueries(&GetTextureShaderQueries());
         PlayerDataFolderFixture::SetUp();
-        ASSERT_TRUE(m_Gles.Start(kGLLevelES3, kSide)) << m_Gles.Shell().GetLastError();
+        ASSERT_TRUE(m_Gles.Start(Level(), kSide)) << m_Gles.Shell().GetLastError();
         CreateVertexFormatCache();
         StaticVertexFormat::InitializeAll();
         SetScreenManagerFactory(&MakeGoldenScreen);
@@ -110,6 +110,8 @@ protected:
         SetShaderTextureQueries(nullptr);
         SetTextureServices(nullptr);
     }
+
+    virtual GLDeviceLevel Level() const { return kGLLevelES3; }
 
     static int32_t Property(const char* name)
     {
@@ -298,9 +300,18 @@ TEST_F(CanvasGoldenTests, TheDefaultMaterialsDrawWithTheBuiltInUIShaders)
     EXPECT_EQ(GetCanvasPage().GetETC1SupportedCanvasMaterial(), etc1);
 }
 
+// Both dialects the UI shaders are baked in draw the same frames.
+class CanvasGoldenDialects : public CanvasGoldenTests, public ::testing::WithParamInterface<GLDeviceLevel>
+{
+protected:
+    GLDeviceLevel Level() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(GLES, CanvasGoldenDialects, ::testing::Values(kGLLevelES2, kGLLevelES3),
+                         [](const ::testing::TestParamInfo<GLDeviceLevel>& info) { return info.param == kGLLevelES2 ? "ES2" : "ES3"; });
+
 // The scene as an overlay over three frames: frame 2 moves one element,
 // frame 3 changes a colour.
-TEST_F(CanvasGoldenTests, AnOverlayCanvasOverThreeFrames)
+TEST_P(CanvasGoldenDialects, AnOverlayCanvasOverThreeFrames)
 {
     const Scene scene = BuildScene(UI::kCanvasScreenSpaceOverlay);
     ASSERT_NE(scene.canvas, nullptr);
