@@ -433,3 +433,34 @@ TEST_F(CanvasGoldenTests, AWorldCanvasReachesTheCameraOneRendererPerRun)
     EXPECT_NE(cameras.emitted[1].request.material, cameras.emitted[3].request.material) << "the tinted and the pop's materials";
 }
 } // namespace
+
+namespace
+{
+// The ETC1 material takes alpha from the alpha texture's red channel: over
+// black, the left half (red 0) leaves the frame black and the right half
+// (red 255) shows the element's colour.
+TEST_F(CanvasGoldenTests, TheETC1MaterialTakesAlphaFromTheAlphaTexture)
+{
+    GameObject& root = Node("Canvas", nullptr, 0.0f, 0.0f, "Canvas");
+    auto& canvas = *static_cast<UI::Canvas*>(root.QueryComponentByType(UI::Canvas::GetClassRecordStatic()));
+    canvas.SetEnabled(false);
+    canvas.SetRenderMode(UI::kCanvasScreenSpaceOverlay);
+    canvas.SetEnabled(true);
+    UI::CanvasRenderer& element = Element("Split", root, 0.0f, 0.0f, 128.0f, 128.0f, *UI::Canvas::GetETC1SupportedCanvasMaterial(),
+                                          ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    Texture2D& alpha = MakeTexture(false);
+    uint8_t* pixels = alpha.GetTextureData()->GetData();
+    for (int32_t i = 0; i < 64; ++i)
+        pixels[i * 4] = (i % 8) < 4 ? 0 : 255;
+    alpha.Apply(false, false);
+    GetCanvasPage().SetAlphaTexture(element, &alpha);
+
+    FrameStats stats{};
+    const std::vector<uint8_t> frame = Frame(stats);
+    ASSERT_EQ(frame.size(), static_cast<size_t>(kSide) * kSide * 4);
+    const auto at = [&frame](int32_t x, int32_t y) { return &frame[(static_cast<size_t>(y) * kSide + x) * 4]; };
+    EXPECT_EQ(at(32, 64)[1], 0) << "alpha 0 on the left";
+    EXPECT_EQ(at(96, 64)[1], 255) << "alpha 1 on the right";
+    EXPECT_EQ(at(96, 64)[0], 0);
+}
+} // namespace
