@@ -168,6 +168,7 @@ void RegisterCanvasClassImplementations()
 
 void RegisterCanvasModule()
 {
+    InitializeCanvasSheetNames();
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     loop.steps[PlayerLoopSlot::CanvasEarlyUpdate] = &SizeRootCanvases;
     loop.steps[PlayerLoopSlot::CanvasUpdate] = &SizeRootCanvases;
