@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -51,6 +52,9 @@ Material* RunMaterial(const CanvasInstruction& instruction)
         return nullptr;
     auto* material = static_cast<Material*>(object);
     material->CheckStateProperty(GUIZTestModeID());
+    // Rebuilt here, on the main thread, so that camera jobs find it built.
+    if (const SharedMaterialData* data = material->GetSharedMaterialData(); data != nullptr && data->IsStateDirty())
+        material->UpdateStateHashes();
     return material;
 }
 

@@ -464,3 +464,32 @@ TEST_F(CanvasGoldenTests, TheETC1MaterialTakesAlphaFromTheAlphaTexture)
     EXPECT_EQ(at(96, 64)[0], 0);
 }
 } // namespace
+
+namespace
+{
+// A material keeps the pass state it was built with; each drawing path asks
+// the UI material's state again, so its depth test follows the global of the
+// path (4 handed to cameras, 8 for overlays) whatever it was built under.
+TEST_F(CanvasGoldenTests, ARunsMaterialTakesTheDepthTestOfItsPath)
+{
+    Material& material = *UI::Canvas::GetDefaultCanvasMaterial();
+    const auto hashUnder = [&](float mode)
+    {
+        SetGUIZTestMode(mode);
+        CanvasBatchData data;
+        data.instructions.push_back({kCanvasDrawBatches, material.GetInstanceID(), 0, 0});
+        const Matrix4x4f matrix = Matrix4x4f::identity;
+        CanvasEmitContext context;
+        context.matrix = &matrix;
+        context.bounds = MinMaxAABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 0.0f));
+        uint16_t counter = 0;
+        EmitCanvasBatches(data, context, counter, 0, [](int32_t) {});
+        return material.GetSharedMaterialData()->stateValuesHash;
+    };
+    material.AcquireSharedMaterialData()->Release();
+    const uint32_t overlay = hashUnder(8.0f);
+    const uint32_t cameras = hashUnder(4.0f);
+    EXPECT_NE(overlay, cameras);
+    EXPECT_EQ(hashUnder(8.0f), overlay);
+}
+} // namespace
