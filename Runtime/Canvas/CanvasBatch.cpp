@@ -392,7 +392,9 @@ ColorRGBAf EntryColor(const CanvasDrawItem& item, const ColorRGBA32& tint, bool 
 
 void InitializeCanvasSheetNames()
 {
-    SheetNamesStorage().Initialize();
+    // Without a registry a name would be queued by the address of a local.
+    if (FastPropertyName::IsRegistryInitialized())
+        SheetNamesStorage().Initialize();
 }
 
 CanvasRendererRecord::CanvasRendererRecord()

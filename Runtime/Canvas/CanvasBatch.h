@@ -211,5 +211,5 @@ void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeo
 uint8_t CanvasFloatToByte(float value);
 
 // The shader property identifiers the batch sheets use, taken again from the
-// name registry; the canvas module's start-up calls it.
+// name registry when there is one; the canvas module's start-up calls it.
 void InitializeCanvasSheetNames();
