@@ -50,6 +50,12 @@ void HandleRendererTransformChanged(Object* receiver, int32_t, MessageData& data
         renderer->OnTransformChanged(data.GetData<uint32_t>());
 }
 
+void HandleRendererHierarchyChanged(Object* receiver, int32_t, MessageData&)
+{
+    if (auto* renderer = dynamic_cast<CanvasRenderer*>(receiver))
+        renderer->OnCanvasHierarchyChanged();
+}
+
 void HandleRendererGroupChanged(Object* receiver, int32_t, MessageData&)
 {
     if (auto* renderer = dynamic_cast<CanvasRenderer*>(receiver))
@@ -62,6 +68,7 @@ void CanvasRenderer::InitializeClass()
     RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<CanvasRenderer>::Get());
     GetMessageHandler().RegisterMessageCallback(s_ClassRecord, kOnTransformChanged, &HandleRendererTransformChanged, &PseudoTypes::Int);
     GetMessageHandler().RegisterMessageCallback(s_ClassRecord, kOnCanvasGroupChanged, &HandleRendererGroupChanged, nullptr);
+    GetMessageHandler().RegisterMessageCallback(s_ClassRecord, kOnCanvasHierarchyChanged, &HandleRendererHierarchyChanged, nullptr);
 }
 
 void CanvasRenderer::CleanupClass()
@@ -94,6 +101,14 @@ void CanvasRenderer::OnTransformChanged(uint32_t changeFlags)
         return;
     }
     MarkDirty(0x813);
+}
+
+void CanvasRenderer::OnCanvasHierarchyChanged()
+{
+    // The list may belong to a canvas that is going: nothing may keep it.
+    if (m_Canvas != nullptr)
+        UnqueueDirtyRenderer(*m_Canvas, *this);
+    m_Canvas = nullptr;
 }
 
 void CanvasRenderer::MarkGroupChanged()

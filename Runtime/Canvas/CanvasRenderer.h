@@ -103,6 +103,9 @@ public:
     // "OnTransformChanged": a parent or sibling change collects again, any
     // other change rewrites the matrix and bounds.
     void OnTransformChanged(uint32_t changeFlags);
+    // "OnCanvasHierarchyChanged": the renderer leaves its canvas's dirty set
+    // and forgets the canvas; the next collection registers it again.
+    void OnCanvasHierarchyChanged();
     // "OnCanvasGroupChanged": the inherited alpha is read again.
     void MarkGroupChanged();
     // Writes the dirty parts into the records.

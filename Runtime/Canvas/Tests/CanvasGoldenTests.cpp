@@ -493,3 +493,28 @@ TEST_F(CanvasGoldenTests, ARunsMaterialTakesTheDepthTestOfItsPath)
     EXPECT_EQ(hashUnder(8.0f), overlay);
 }
 } // namespace
+
+namespace
+{
+// A renderer outlives its canvas: disabled first or destroyed while enabled,
+// the canvas leaves no list behind in the renderer, and the renderer's next
+// change touches nothing of it.
+TEST_F(CanvasGoldenTests, ARendererOutlivesItsDestroyedCanvas)
+{
+    for (const bool disableFirst : {true, false})
+    {
+        SCOPED_TRACE(disableFirst);
+        GameObject& root = Node("Canvas", nullptr, 0.0f, 0.0f, "Canvas");
+        auto& canvas = *static_cast<UI::Canvas*>(root.QueryComponentByType(UI::Canvas::GetClassRecordStatic()));
+        UI::CanvasRenderer& element =
+            Element("Element", root, 0.0f, 0.0f, 10.0f, 10.0f, *UI::Canvas::GetDefaultCanvasMaterial(), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        canvas.UpdateBatches(false);
+        ASSERT_EQ(element.GetCanvasList(), &canvas.GetRendererList());
+        if (disableFirst)
+            canvas.SetEnabled(false);
+        DestroyObjectHighLevel(&canvas, false);
+        EXPECT_EQ(element.GetCanvasList(), nullptr);
+        GetCanvasPage().SetColor(element, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    }
+}
+} // namespace
