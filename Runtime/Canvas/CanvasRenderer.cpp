@@ -12,6 +12,12 @@
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -44,6 +50,12 @@ void HandleRendererTransformChanged(Object* receiver, int32_t, MessageData& data
         renderer->OnTransformChanged(data.GetData<uint32_t>());
 }
 
+void HandleRendererHierarchyChanged(Object* receiver, int32_t, MessageData&)
+{
+    if (auto* renderer = dynamic_cast<CanvasRenderer*>(receiver))
+        renderer->OnCanvasHierarchyChanged();
+}
+
 void HandleRendererGroupChanged(Object* receiver, int32_t, MessageData&)
 {
     if (auto* renderer = dynamic_cast<CanvasRenderer*>(receiver))
@@ -53,12 +65,31 @@ void HandleRendererGroupChanged(Object* receiver, int32_t, MessageData&)
 
 void CanvasRenderer::InitializeClass()
 {
+    RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<CanvasRenderer>::Get());
     GetMessageHandler().RegisterMessageCallback(s_ClassRecord, kOnTransformChanged, &HandleRendererTransformChanged, &PseudoTypes::Int);
     GetMessageHandler().RegisterMessageCallback(s_ClassRecord, kOnCanvasGroupChanged, &HandleRendererGroupChanged, nullptr);
+    GetMessageHandler().RegisterMessageCallback(s_ClassRecord, kOnCanvasHierarchyChanged, &HandleRendererHierarchyChanged, nullptr);
+}
+
+void CanvasRenderer::CleanupClass()
+{
+    UnregisterObjectTransferFunctions(kClassID);
 }
 
 void CanvasRenderer::OnTransformChanged(uint32_t changeFlags)
 {
+    if (m_MovedWithCanvas != 0)
+    {
+        m_MovedWithCanvas = 0;
+        GameObject* gameObject = GetGameObjectPtr();
+        auto* canvas = gameObject != nullptr ? dynamic_cast<Canvas*>(FindExactComponentInParents(*gameObject, ClassID::kCanvas)) : nullptr;
+        const bool pixelPerfect = canvas != nullptr && canvas->GetRenderMode() != kCanvasWorldSpace && canvas->GetPixelPerfect();
+        if ((changeFlags & 0x10) != 0 && !pixelPerfect)
+        {
+            MarkMovedWithCanvas();
+            return;
+        }
+    }
     if ((changeFlags & (0x40 | 0x100)) != 0)
     {
         // The next collection re-registers the renderer with every bit.
@@ -70,6 +101,14 @@ void CanvasRenderer::OnTransformChanged(uint32_t changeFlags)
         return;
     }
     MarkDirty(0x813);
+}
+
+void CanvasRenderer::OnCanvasHierarchyChanged()
+{
+    // The list may belong to a canvas that is going: nothing may keep it.
+    if (m_Canvas != nullptr)
+        UnqueueDirtyRenderer(*m_Canvas, *this);
+    m_Canvas = nullptr;
 }
 
 void CanvasRenderer::MarkGroupChanged()
