@@ -296,11 +296,15 @@ void JobQueue::WorkLoop()
         }
         lookedAgain = false;
         // Sleep only while fewer jobs are pending than workers are awake; with
-        // more, the work is about to appear (a dependency is finishing).
-        if (m_PendingJobs.load() < m_AwakeWorkers.load())
+        // more, the work is about to appear (a dependency is finishing). With
+        // none pending at all there is no burst to catch: spinning would only
+        // take the processor from the threads that schedule, so the worker
+        // sleeps at once.
+        const int32_t pending = m_PendingJobs.load();
+        if (pending < m_AwakeWorkers.load())
         {
             m_AwakeWorkers.fetch_sub(1);
-            m_IdleSemaphore->Wait(kIdleSpinYields);
+            m_IdleSemaphore->Wait(pending > 0 ? kIdleSpinYields : 0);
             m_AwakeWorkers.fetch_add(1);
             for (int i = 0; i < kPausesAfterWaking; ++i)
                 YieldProcessor();
