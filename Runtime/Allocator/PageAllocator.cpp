@@ -4,7 +4,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/Format.h"
 
-PageAllocator::PageAllocator(MemoryLabel label, const char* name) : m_Label(label), m_Name(name), m_Blocks{}, m_Count(0)
+PageAllocator::PageAllocator(MemoryLabel label, const char* name) : m_Label(label), m_Name(name), m_Count(0)
 {
 }
 

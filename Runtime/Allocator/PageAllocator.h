@@ -30,6 +30,9 @@ public:
 private:
     MemoryLabel m_Label;
     const char* m_Name;
+    // Only the first m_Count entries are ever read, so the table is left unset:
+    // a render node queue is made per camera and frame, and clearing 64 KiB
+    // each time would cost more than the queue's work.
     void* m_Blocks[kMaxBlocks];
     std::atomic<int32_t> m_Count;
 };

@@ -38,10 +38,11 @@ thread_local bool t_IsJobWorker = false;
 constexpr int32_t kSpinsBeforeSleeping = 2000;
 // The pauses of one such spin, between two looks for work.
 constexpr int kPausesPerSpin = 8;
-// An idle worker looks once more, then waits on the idle semaphore, spinning a
-// while before it sleeps (it yields the processor between looks at the count,
-// so that a scheduling thread sharing its processor runs): work tends to come
-// in bursts, and waking a sleeper costs the scheduling thread a system call.
+// An idle worker looks once more, then waits on the idle semaphore. While jobs
+// are pending it spins a while before it sleeps (it yields the processor
+// between looks at the count, so that a scheduling thread sharing its
+// processor runs): work tends to come in bursts, and waking a sleeper costs the
+// scheduling thread a system call. With none pending it sleeps at once.
 // Once it has a unit it waits a moment before it looks for work: a thread that
 // scheduled a burst of small jobs and waits for them has run them by then, and
 // every job a worker takes costs that thread the cache lines of the ready
@@ -296,11 +297,14 @@ void JobQueue::WorkLoop()
         }
         lookedAgain = false;
         // Sleep only while fewer jobs are pending than workers are awake; with
-        // more, the work is about to appear (a dependency is finishing).
-        if (m_PendingJobs.load() < m_AwakeWorkers.load())
+        // more, the work is about to appear (a dependency is finishing). With
+        // none pending there is no burst to catch, and the yields would only
+        // take the processor from the threads that schedule and run the work.
+        const int32_t pending = m_PendingJobs.load();
+        if (pending < m_AwakeWorkers.load())
         {
             m_AwakeWorkers.fetch_sub(1);
-            m_IdleSemaphore->Wait(kIdleSpinYields);
+            m_IdleSemaphore->Wait(pending > 0 ? kIdleSpinYields : 0);
             m_AwakeWorkers.fetch_add(1);
             for (int i = 0; i < kPausesAfterWaking; ++i)
                 YieldProcessor();

@@ -467,9 +467,9 @@ void SortForwardPassList(ForwardShaderRenderLoop& loop, bool opaque, bool frontT
 {
     loop.sortFlags =
         uint8_t((opaque ? ForwardShaderRenderLoop::kSortOpaque : 0) | (frontToBack ? ForwardShaderRenderLoop::kSortFrontToBack : 0));
-    JobFence fence;
-    ScheduleJob(fence, &SortJob, &loop);
-    SyncFence(fence);
+    // Waited for at once, so it runs here: a worker could not start it sooner,
+    // and scheduling it would only cost a worker's wake and the round trip.
+    SortJob(&loop);
 }
 
 void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectEntry>& objects, CullResults& results,

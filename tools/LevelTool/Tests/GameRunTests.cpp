@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,36 +210,47 @@ TEST(level_content, TheWholeGamePlaysFromTheTitleThroughTheFiftySixLevels)
 }
 
 // A documents folder that takes no save, read-only or full: every save is
-// logged with its file and reason and the whole game still plays through.
-TEST(level_content, TheWholeGamePlaysThroughWhenNoSaveCanBeWritten)
+// logged with its file and reason and the whole game still plays through. One
+// case per mode, so that the test run can play them at once.
+struct NoSaveCase
+{
+    const char* mode;
+    const char* reason;
+};
+
+void PrintTo(const NoSaveCase& c, std::ostream* out)
+{
+    *out << c.mode;
+}
+
+class TheWholeGamePlaysThroughWhenNoSaveCanBeWritten : public ::testing::TestWithParam<NoSaveCase>
+{
+};
+
+TEST_P(TheWholeGamePlaysThroughWhenNoSaveCanBeWritten, AndLogsEachSave)
 {
     if (!CanMountDocuments())
         GTEST_SKIP() << "no mount namespace for the run";
-    const struct
-    {
-        const char* mode;
-        const char* reason;
-    } cases[] = {{"ro", "Access to the path '"}, {"full", "Disk full. Path "}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.mode);
-        TempFolder folder;
-        const ProcessResult result =
-            RunPlayOnMountedDocuments(folder.Path(), c.mode, "",
-                                      {"--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "120000", "--dt", "0.02", "--screen", "640x1136",
-                                       "--touches", KORVA_GAME_TOUCHES, "--fake", "analytics,scenes"});
-        ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
-        const std::vector<std::string> summary = LinesStartingWith(result.out, "Ran ");
-        ASSERT_EQ(summary.size(), 1u);
-        EXPECT_EQ(summary[0].rfind("Ran 120000 frames; active scene 'Assets/Scenes/Level56.korva' (build index 57), ", 0), 0u)
-            << summary[0];
-        EXPECT_EQ(LinesStartingWith(result.out, "analytics: Level").size(), static_cast<size_t>(kGameLevelCount));
-        const std::string notSaved = "Progress not saved to '" + folder.Path() + "/documents/progress.dat': " + c.reason;
-        // Each new best, then the quit.
-        EXPECT_EQ(LinesStartingWith(result.out, notSaved).size(), static_cast<size_t>(kGameLevelCount) + 1) << result.out.substr(0, 4000);
-        EXPECT_EQ(LinesStartingWith(result.out, "Progress not saved").size(), static_cast<size_t>(kGameLevelCount) + 1);
-    }
+    const NoSaveCase& c = GetParam();
+    TempFolder folder;
+    const ProcessResult result =
+        RunPlayOnMountedDocuments(folder.Path(), c.mode, "",
+                                  {"--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "120000", "--dt", "0.02", "--screen", "640x1136",
+                                   "--touches", KORVA_GAME_TOUCHES, "--fake", "analytics,scenes"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
+    const std::vector<std::string> summary = LinesStartingWith(result.out, "Ran ");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0].rfind("Ran 120000 frames; active scene 'Assets/Scenes/Level56.korva' (build index 57), ", 0), 0u) << summary[0];
+    EXPECT_EQ(LinesStartingWith(result.out, "analytics: Level").size(), static_cast<size_t>(kGameLevelCount));
+    const std::string notSaved = "Progress not saved to '" + folder.Path() + "/documents/progress.dat': " + c.reason;
+    // Each new best, then the quit.
+    EXPECT_EQ(LinesStartingWith(result.out, notSaved).size(), static_cast<size_t>(kGameLevelCount) + 1) << result.out.substr(0, 4000);
+    EXPECT_EQ(LinesStartingWith(result.out, "Progress not saved").size(), static_cast<size_t>(kGameLevelCount) + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(level_content, TheWholeGamePlaysThroughWhenNoSaveCanBeWritten,
+                         ::testing::Values(NoSaveCase{"ro", "Access to the path '"}, NoSaveCase{"full", "Disk full. Path "}),
+                         [](const ::testing::TestParamInfo<NoSaveCase>& info) { return std::string(info.param.mode); });
 
 // The folders of saves and preferences: relative ones are the working
 // folder's, so nothing lands inside the game's data; a documents folder that
