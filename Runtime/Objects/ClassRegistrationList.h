@@ -88,7 +88,7 @@
       kClassI | kClassC)                                                                                                                   \
     X(301, ObjectStandIns::CloudWebServicesManager, CloudWebServicesManager, "", GlobalGameManager, false, false, kClassNone)              \
     X(303, ObjectStandIns::KorvaAnalyticsManager, KorvaAnalyticsManager, "", GlobalGameManager, false, false, kClassNone)                  \
-    X(310, NoStandIn, KorvaConnectSettings, "", GlobalGameManager, false, false, kClassNone)                                               \
+    X(310, ObjectStandIns::KorvaConnectSettings, KorvaConnectSettings, "", GlobalGameManager, false, false, kClassNone)                    \
     X(320, NoStandIn, DirectorPlayer, "", Behaviour, true, false, kClassNone)
 
 // The C++ type column of a class without a stand-in.
