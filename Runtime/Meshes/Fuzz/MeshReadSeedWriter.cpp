@@ -1,6 +1,7 @@
 // Writes the mesh read entry's seeds with our own writer: the fixture mesh
 // (submeshes, blend shapes, bind poses, skin) at every compression level, its
-// big-endian form, and a version 5 mesh.
+// big-endian form, two payloads of zero-bit vectors claiming billions of items,
+// and a version 5 mesh.
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,15 @@ SeedCorpus MakeMeshReadSeeds()
             if (SwapObjectBytes(MeshReadRunningTree(), big, true))
                 seeds.push_back(MakeMeshSeed(kMeshReadBigEndian, std::string(big.begin(), big.end())));
         }
+        DestroySingleObject(mesh);
+    }
+    // The fuzzers' finds: zero-bit vectors claiming two billion items.
+    for (void (*edit)(CompressedMesh&) : {ClaimTwoBillionZeroBitIndices, ClaimTwoBillionZeroBitInfluences})
+    {
+        Mesh* mesh = NewTestObject<Mesh>();
+        FillFixture(*mesh);
+        mesh->SetMeshCompression(1);
+        seeds.push_back(MakeMeshSeed(0, StoredWithEditedPayload(*mesh, edit)));
         DestroySingleObject(mesh);
     }
     LegacyMesh old;
