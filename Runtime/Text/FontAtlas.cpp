@@ -214,13 +214,13 @@ void AddCharacterInfo(FontContent& content, const Rectf& uv, const Rectf& vert, 
         content.m_CharacterTable.insert(at, info);
 }
 
-bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int32_t style, float scale)
+bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int32_t style, float scale, FaceSearch* search)
 {
     int32_t width = 0, rows = 0, pitch = 0;
     Rectf vert;
     float advance = 0.0f;
     const uint8_t* bitmap =
-        RenderGlyph(content, width, rows, pitch, vert, advance, ch, size, scale, style | static_cast<int32_t>(content.m_DefaultStyle));
+        RenderGlyph(content, width, rows, pitch, vert, advance, ch, size, scale, style | static_cast<int32_t>(content.m_DefaultStyle), search);
     if (bitmap == nullptr && width * rows != 0)
         width = rows = 0, advance = 0.0f;
 
@@ -385,12 +385,14 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
         ++i;
     }
 
+    // One search for the pass: no font is destroyed before it ends.
+    FaceSearch search(*content.m_FaceMap, content.m_FontNames, content.m_FallbackFonts);
     bool grown = false;
     for (auto it = needed.begin(); it != needed.end();)
     {
         const uint32_t code = (it->index + static_cast<uint32_t>(content.m_AsciiStartOffset)) % 65536u;
         if (code < 32 || font.HasCharacterInTexture(code, it->size, static_cast<uint32_t>(it->style), nullptr, it->scale) ||
-            AddCharacterToTexture(content, code, it->size, it->style, it->scale))
+            AddCharacterToTexture(content, code, it->size, it->style, it->scale, &search))
         {
             ++it;
             continue;

@@ -1,6 +1,7 @@
 // Writes the font entry's seeds: stored dynamic fonts over DejaVu Sans (as
-// the set-up installs it) whole, cut short and with bits flipped, a static
-// font with characters and kerning, and stored forms cut inside their fields.
+// the set-up installs it) whole, cut short and with bits flipped, system-font
+// ones (one listing 25,701 names), a static font with characters and kerning,
+// and stored forms cut inside their fields.
 
 #include <cstdint>
 #include <fstream>
@@ -112,6 +113,12 @@ SeedCorpus MakeFontAssetSeeds()
     system.fontNames = {"Noto Sans CJK JP", "No Such Family Bold Italic"};
     system.fontSize = 32.0f;
     seeds.push_back(StoredSeedFont(system, kMixed));
+    // The fuzzer's find: thousands of names without a face before one with
+    // every character, asked once per glyph.
+    SeedFont listing;
+    listing.fontNames.assign(25701, "x");
+    listing.fontNames.emplace_back("Noto Sans CJK JP");
+    seeds.push_back(StoredSeedFont(listing, kMixed));
     SeedFont stored;
     stored.convertCase = 1;
     stored.characters.resize(3);
