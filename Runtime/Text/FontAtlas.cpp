@@ -219,8 +219,8 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     int32_t width = 0, rows = 0, pitch = 0;
     Rectf vert;
     float advance = 0.0f;
-    const uint8_t* bitmap =
-        RenderGlyph(content, width, rows, pitch, vert, advance, ch, size, scale, style | static_cast<int32_t>(content.m_DefaultStyle), search);
+    const uint8_t* bitmap = RenderGlyph(content, width, rows, pitch, vert, advance, ch, size, scale,
+                                        style | static_cast<int32_t>(content.m_DefaultStyle), search);
     if (bitmap == nullptr && width * rows != 0)
         width = rows = 0, advance = 0.0f;
 

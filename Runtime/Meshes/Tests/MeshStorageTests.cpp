@@ -200,7 +200,8 @@ TEST_F(MeshStorageTest, CorruptCompressedMeshesAreRefusedAndLeaveTheMesh)
         {"data shorter than its bits", [](CompressedMesh& m) { m.m_UV.m_Data.resize(1); }},
         {"colours not 4 per vertex", [](CompressedMesh& m) { m.m_FloatColors.m_NumItems = 5; }},
         {"two billion zero-bit indices", ClaimTwoBillionZeroBitIndices},
-        {"zero-bit indices past four per vertex", [](CompressedMesh& m)
+        {"zero-bit indices past four per vertex",
+         [](CompressedMesh& m)
          {
              m.m_Triangles.Clear();
              m.m_Triangles.m_NumItems = 4 * kFixtureVertices + 1;

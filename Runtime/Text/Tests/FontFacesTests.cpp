@@ -122,7 +122,8 @@ TEST_F(FontTest, AFontListingThousandsOfNamesAsksEachKeyOncePerPass)
     for (uint32_t ch : {0x4E2Du, static_cast<uint32_t>('a'), 0xE000u})
     {
         for (int32_t style : {0, 1, 3})
-            EXPECT_EQ(search.Find(style, ch), TextRendering::FindFaceForCharacter(faces, content.m_FontNames, {}, style, ch)) << ch << style;
+            EXPECT_EQ(search.Find(style, ch), TextRendering::FindFaceForCharacter(faces, content.m_FontNames, {}, style, ch))
+                << ch << style;
     }
     ASSERT_NE(search.Find(0, 0x4E2D), nullptr);
     EXPECT_STREQ(search.Find(0, 0x4E2D)->family_name, "Noto Sans CJK JP");
