@@ -1,7 +1,7 @@
 // Writes the mesh read entry's seeds with our own writer: the fixture mesh
 // (submeshes, blend shapes, bind poses, skin) at every compression level, its
 // big-endian form, two payloads of zero-bit vectors claiming billions of items,
-// and a version 5 mesh.
+// a vertex count no byte backs, and a version 5 mesh.
 
 #include <cstdint>
 #include <string>
@@ -62,6 +62,11 @@ SeedCorpus MakeMeshReadSeeds()
         seeds.push_back(MakeMeshSeed(0, StoredWithEditedPayload(*mesh, edit)));
         DestroySingleObject(mesh);
     }
+    Mesh* unbacked = NewTestObject<Mesh>();
+    FillFixture(*unbacked);
+    if (DropVerticesKeepingCount(*unbacked, kUnbackedVertexCount))
+        seeds.push_back(MakeMeshSeed(0, WriteBytes(*unbacked)));
+    DestroySingleObject(unbacked);
     LegacyMesh old;
     FillLegacyFixture(old);
     seeds.push_back(MakeMeshSeed(kMeshReadLegacyTree, WriteBytes(old)));

@@ -115,6 +115,22 @@ inline void ClaimTwoBillionZeroBitInfluences(CompressedMesh& packed)
     }
 }
 
+// The mesh's vertex data without its block, counting count vertices: stored
+// with a size of 0. False when the layout does not fit.
+inline bool DropVerticesKeepingCount(Mesh& mesh, uint32_t count)
+{
+    VertexData& vertices = mesh.GetWritableSharedData().vertexData;
+    vertices.Deallocate();
+    ChannelFormat formats[kShaderChannelCount];
+    uint32_t masks[kMaxVertexStreams];
+    vertices.GetChannelFormats(formats);
+    vertices.GetStreamMasks(masks);
+    return vertices.UpdateStreams(count, vertices.GetChannelMask(), 0, masks, formats);
+}
+
+// Found by fuzzing: twenty million vertices that no byte backs.
+inline constexpr uint32_t kUnbackedVertexCount = 20000000;
+
 // A mesh as version 5 stored it: separate arrays and version 1 submeshes.
 struct LegacySubMesh
 {

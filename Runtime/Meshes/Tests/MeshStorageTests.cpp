@@ -469,13 +469,28 @@ TEST_F(MeshStorageTest, BakedCollisionBytesGoToPhysicsConvexFirst)
 
 TEST_F(MeshStorageTest, AStoredSizeOf0KeepsTheLayoutWithoutABlock)
 {
-    Mesh& mesh = Fixture(0);
-    mesh.GetWritableSharedData().vertexData.Deallocate();
-    LogCapture log;
-    Mesh& read = Read<StreamReadTransfer>(WriteBytes(mesh));
-    EXPECT_EQ(read.GetVertexData().GetVertexCount(), kFixtureVertices);
-    EXPECT_EQ(read.GetVertexData().GetData(), nullptr);
-    EXPECT_TRUE(LogCapture::Messages().empty());
+    {
+        Mesh& mesh = Fixture(0);
+        mesh.GetWritableSharedData().vertexData.Deallocate();
+        LogCapture log;
+        Mesh& read = Read<StreamReadTransfer>(WriteBytes(mesh));
+        EXPECT_EQ(read.GetVertexData().GetVertexCount(), kFixtureVertices);
+        EXPECT_EQ(read.GetVertexData().GetData(), nullptr);
+        EXPECT_TRUE(LogCapture::Messages().empty());
+    }
+
+    // Found by the mesh read fuzzer: a count of twenty million without a block
+    // sized 512 MB of default streams at the first draw. No byte backs such a
+    // count: past what a mesh holds it is refused, the limit itself kept.
+    for (const auto& [count, kept] : {std::pair{Mesh::kMaxVertexCount, true}, std::pair{kUnbackedVertexCount, false}})
+    {
+        Mesh& large = Fixture(0);
+        ASSERT_TRUE(DropVerticesKeepingCount(large, count));
+        LogCapture capture;
+        Mesh& back = Read<StreamReadTransfer>(WriteBytes(large));
+        EXPECT_EQ(back.GetVertexData().GetVertexCount(), kept ? count : 0u) << count;
+        EXPECT_EQ(LogCapture::Count("counts more vertices than a mesh holds; it is left empty."), kept ? 0 : 1) << count;
+    }
 }
 
 TEST_F(MeshStorageTest, ValidationLeavesOutWhatRunsPastItsArrays)
