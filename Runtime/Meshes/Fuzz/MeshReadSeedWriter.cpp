@@ -1,7 +1,8 @@
 // Writes the mesh read entry's seeds with our own writer: the fixture mesh
 // (submeshes, blend shapes, bind poses, skin) at every compression level, its
 // big-endian form, two payloads of zero-bit vectors claiming billions of items,
-// a vertex count no byte backs, and a version 5 mesh.
+// a mesh that is not readable, a vertex count no byte backs, and a version 5
+// mesh.
 
 #include <cstdint>
 #include <string>
@@ -62,6 +63,13 @@ SeedCorpus MakeMeshReadSeeds()
         seeds.push_back(MakeMeshSeed(0, StoredWithEditedPayload(*mesh, edit)));
         DestroySingleObject(mesh);
     }
+    // Neither readable nor skinned: the indices go after the upload at awake.
+    Mesh* unreadable = NewTestObject<Mesh>();
+    FillFixture(*unreadable);
+    unreadable->GetWritableSharedData().skin.clear();
+    unreadable->SetIsReadable(false);
+    seeds.push_back(MakeMeshSeed(0, WriteBytes(*unreadable)));
+    DestroySingleObject(unreadable);
     Mesh* unbacked = NewTestObject<Mesh>();
     FillFixture(*unbacked);
     if (DropVerticesKeepingCount(*unbacked, kUnbackedVertexCount))
