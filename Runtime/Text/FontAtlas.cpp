@@ -122,9 +122,59 @@ int32_t GetMaxFontTextureSize()
     return std::min(deviceMax, kFontAtlasMaxSide);
 }
 
+namespace
+{
+bool CellsOverlap(const AtlasRect& r, const AtlasRect& o)
+{
+    return r.x < o.x + o.width && r.y < o.y + o.height && o.x < r.x + r.width && o.y < r.y + r.height;
+}
+
+// The grid squares, along one axis, of the span from start to start + length
+// (either way round, ends included: a cell of negative size still overlaps
+// what spans it), clamped to the grid.
+void GridSpan(const FontContent& content, int64_t start, int64_t length, uint32_t& first, uint32_t& last)
+{
+    const int64_t side = content.m_GridSide;
+    const int64_t limit = static_cast<int64_t>(content.m_GridColumns) - 1;
+    first = static_cast<uint32_t>(std::clamp<int64_t>(std::min(start, start + length) / side, 0, limit));
+    last = static_cast<uint32_t>(std::clamp<int64_t>(std::max(start, start + length) / side, 0, limit));
+}
+
+void AddCellToGrid(FontContent& content, uint32_t index)
+{
+    const AtlasRect& cell = content.m_OccupiedCells[index];
+    uint32_t x0, x1, y0, y1;
+    GridSpan(content, cell.x, cell.width, x0, x1);
+    GridSpan(content, cell.y, cell.height, y0, y1);
+    for (uint32_t y = y0; y <= y1; ++y)
+        for (uint32_t x = x0; x <= x1; ++x)
+            content.m_CellGrid[static_cast<size_t>(y) * content.m_GridColumns + x].push_back(index);
+}
+
+// At most 64 squares a side: a block of tiny glyphs holds tens of thousands
+// of cells, and a test against all of them at every candidate made filling
+// a block quadratic.
+void RebuildCellGrid(FontContent& content)
+{
+    content.m_GridBlockSize = content.m_BlockSize;
+    content.m_GridSide = std::max<uint32_t>(8, (content.m_BlockSize + 63) / 64);
+    content.m_GridColumns = std::max<uint32_t>(1, (content.m_BlockSize + content.m_GridSide - 1) / content.m_GridSide);
+    content.m_CellGrid.assign(static_cast<size_t>(content.m_GridColumns) * content.m_GridColumns, FontContent::CellIndexList());
+    for (uint32_t i = 0; i < content.m_OccupiedCells.size(); ++i)
+        AddCellToGrid(content, i);
+}
+
+bool CellGridIsCurrent(const FontContent& content)
+{
+    return content.m_GridBlockSize != 0 && content.m_GridBlockSize == content.m_BlockSize;
+}
+} // namespace
+
 void ResetAtlasPacking(FontContent& content)
 {
     content.m_OccupiedCells.clear();
+    content.m_CellGrid.clear();
+    content.m_GridBlockSize = 0;
     content.m_Candidates.clear();
     content.m_SearchStart = content.m_Candidates.insert({0, 0}).first;
 }
@@ -134,10 +184,29 @@ bool IsAtlasRectFree(const FontContent& content, const AtlasRect& r)
     const int64_t block = content.m_BlockSize;
     if (r.x < 0 || r.y < 0 || static_cast<int64_t>(r.x) + r.width > block || static_cast<int64_t>(r.y) + r.height > block)
         return false;
-    for (const AtlasRect& o : content.m_OccupiedCells)
+    if (!CellGridIsCurrent(content))
     {
-        if (r.x < o.x + o.width && r.y < o.y + o.height && o.x < r.x + r.width && o.y < r.y + r.height)
-            return false;
+        for (const AtlasRect& o : content.m_OccupiedCells)
+        {
+            if (CellsOverlap(r, o))
+                return false;
+        }
+        return true;
+    }
+    // Every cell that overlaps r shares a grid square with it.
+    uint32_t x0, x1, y0, y1;
+    GridSpan(content, r.x, r.width, x0, x1);
+    GridSpan(content, r.y, r.height, y0, y1);
+    for (uint32_t y = y0; y <= y1; ++y)
+    {
+        for (uint32_t x = x0; x <= x1; ++x)
+        {
+            for (uint32_t index : content.m_CellGrid[static_cast<size_t>(y) * content.m_GridColumns + x])
+            {
+                if (CellsOverlap(r, content.m_OccupiedCells[index]))
+                    return false;
+            }
+        }
     }
     return true;
 }
@@ -265,6 +334,8 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     const int32_t cellWidth = static_cast<int32_t>(wideWidth);
     const int32_t cellHeight = static_cast<int32_t>(wideHeight);
 
+    if (!CellGridIsCurrent(content))
+        RebuildCellGrid(content);
     FontContent::CandidateSet::iterator taken = content.m_Candidates.end();
     for (;;)
     {
@@ -308,18 +379,42 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     // neighbours in its rows lie wholly to one side, so it stops at the
     // nearest right edge to its left (or 0), then at the nearest bottom edge
     // above it: one pass over the cells instead of one per pixel slid.
+    // Both passes look at the grid squares that can hold such a neighbour:
+    // those of the cell's rows from the left edge to it, then those of its
+    // columns from the top to it.
     int32_t x = taken->first, y = taken->second;
+    if (!CellGridIsCurrent(content))
+        RebuildCellGrid(content);
+    const auto eachCellIn = [&](uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, auto&& visit)
+    {
+        for (uint32_t row = y0; row <= y1; ++row)
+            for (uint32_t column = x0; column <= x1; ++column)
+                for (uint32_t index : content.m_CellGrid[static_cast<size_t>(row) * content.m_GridColumns + column])
+                    visit(content.m_OccupiedCells[index]);
+    };
+    uint32_t x0, x1, y0, y1;
     int32_t left = 0;
-    for (const AtlasRect& o : content.m_OccupiedCells)
-        if (o.y < y + cellHeight && y < o.y + o.height && o.x + o.width <= x)
-            left = std::max(left, o.x + o.width);
+    GridSpan(content, y, cellHeight, y0, y1);
+    GridSpan(content, 0, x, x0, x1);
+    eachCellIn(x0, x1, y0, y1,
+               [&](const AtlasRect& o)
+               {
+                   if (o.y < y + cellHeight && y < o.y + o.height && o.x + o.width <= x)
+                       left = std::max(left, o.x + o.width);
+               });
     x = left;
     int32_t top = 0;
-    for (const AtlasRect& o : content.m_OccupiedCells)
-        if (o.x < x + cellWidth && x < o.x + o.width && o.y + o.height <= y)
-            top = std::max(top, o.y + o.height);
+    GridSpan(content, x, cellWidth, x0, x1);
+    GridSpan(content, 0, y, y0, y1);
+    eachCellIn(x0, x1, y0, y1,
+               [&](const AtlasRect& o)
+               {
+                   if (o.x < x + cellWidth && x < o.x + o.width && o.y + o.height <= y)
+                       top = std::max(top, o.y + o.height);
+               });
     y = top;
     content.m_OccupiedCells.push_back({x, y, cellWidth, cellHeight});
+    AddCellToGrid(content, static_cast<uint32_t>(content.m_OccupiedCells.size() - 1));
     content.m_SearchStart = content.m_Candidates.erase(taken);
     const int64_t block = content.m_BlockSize;
     if (static_cast<int64_t>(x) + cellWidth < block)
