@@ -168,6 +168,36 @@ bool CellGridIsCurrent(const FontContent& content)
 {
     return content.m_GridBlockSize != 0 && content.m_GridBlockSize == content.m_BlockSize;
 }
+
+// Where a cell at `at` on one axis (x when horizontal, else y), spanning
+// [across, across + acrossLength) on the other, stops sliding towards 0: the
+// nearest far edge of the cells in its span that end at or before it, or 0.
+// Only the grid squares of its span from 0 to it can hold such a cell.
+int32_t SlideStop(const FontContent& content, bool horizontal, int32_t at, int32_t across, int32_t acrossLength)
+{
+    uint32_t a0, a1, b0, b1;
+    GridSpan(content, 0, at, a0, a1);
+    GridSpan(content, across, acrossLength, b0, b1);
+    int32_t stop = 0;
+    for (uint32_t b = b0; b <= b1; ++b)
+    {
+        for (uint32_t a = a0; a <= a1; ++a)
+        {
+            const size_t square =
+                horizontal ? static_cast<size_t>(b) * content.m_GridColumns + a : static_cast<size_t>(a) * content.m_GridColumns + b;
+            for (uint32_t index : content.m_CellGrid[square])
+            {
+                const AtlasRect& o = content.m_OccupiedCells[index];
+                const int32_t end = horizontal ? o.x + o.width : o.y + o.height;
+                const int32_t from = horizontal ? o.y : o.x;
+                const int32_t length = horizontal ? o.height : o.width;
+                if (from < across + acrossLength && across < from + length && end <= at)
+                    stop = std::max(stop, end);
+            }
+        }
+    }
+    return stop;
+}
 } // namespace
 
 void ResetAtlasPacking(FontContent& content)
@@ -379,40 +409,11 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     // neighbours in its rows lie wholly to one side, so it stops at the
     // nearest right edge to its left (or 0), then at the nearest bottom edge
     // above it: one pass over the cells instead of one per pixel slid.
-    // Both passes look at the grid squares that can hold such a neighbour:
-    // those of the cell's rows from the left edge to it, then those of its
-    // columns from the top to it.
     int32_t x = taken->first, y = taken->second;
     if (!CellGridIsCurrent(content))
         RebuildCellGrid(content);
-    const auto eachCellIn = [&](uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, auto&& visit)
-    {
-        for (uint32_t row = y0; row <= y1; ++row)
-            for (uint32_t column = x0; column <= x1; ++column)
-                for (uint32_t index : content.m_CellGrid[static_cast<size_t>(row) * content.m_GridColumns + column])
-                    visit(content.m_OccupiedCells[index]);
-    };
-    uint32_t x0, x1, y0, y1;
-    int32_t left = 0;
-    GridSpan(content, y, cellHeight, y0, y1);
-    GridSpan(content, 0, x, x0, x1);
-    eachCellIn(x0, x1, y0, y1,
-               [&](const AtlasRect& o)
-               {
-                   if (o.y < y + cellHeight && y < o.y + o.height && o.x + o.width <= x)
-                       left = std::max(left, o.x + o.width);
-               });
-    x = left;
-    int32_t top = 0;
-    GridSpan(content, x, cellWidth, x0, x1);
-    GridSpan(content, 0, y, y0, y1);
-    eachCellIn(x0, x1, y0, y1,
-               [&](const AtlasRect& o)
-               {
-                   if (o.x < x + cellWidth && x < o.x + o.width && o.y + o.height <= y)
-                       top = std::max(top, o.y + o.height);
-               });
-    y = top;
+    x = SlideStop(content, true, x, y, cellHeight);
+    y = SlideStop(content, false, y, x, cellWidth);
     content.m_OccupiedCells.push_back({x, y, cellWidth, cellHeight});
     AddCellToGrid(content, static_cast<uint32_t>(content.m_OccupiedCells.size() - 1));
     content.m_SearchStart = content.m_Candidates.erase(taken);
