@@ -29,6 +29,12 @@ float UnitOrZero(float value)
     return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
 }
 
+// The skin's influences per vertex.
+constexpr uint32_t kInfluencesPerVertex = 4;
+// The most indices per vertex a zero-bit index vector may hold: one primitive
+// of the largest topology (a quad).
+constexpr uint32_t kZeroBitIndicesPerVertex = 4;
+
 uint32_t BitLength(uint32_t value)
 {
     return value == 0 ? 0 : 32 - static_cast<uint32_t>(__builtin_clz(value));
@@ -187,19 +193,21 @@ void PackedBitVector::PackInts(const uint16_t* values, size_t count)
     PackInts(wide.data(), count);
 }
 
-void PackedBitVector::UnpackInts(uint32_t* out) const
+void PackedBitVector::UnpackInts(uint32_t* out, uint32_t limit) const
 {
     if (!IsConsistent())
         return;
-    for (uint32_t i = 0; i < m_NumItems; ++i)
+    const uint32_t count = std::min(m_NumItems, limit);
+    for (uint32_t i = 0; i < count; ++i)
         out[i] = ReadItem(i);
 }
 
-void PackedBitVector::UnpackInts(uint16_t* out) const
+void PackedBitVector::UnpackInts(uint16_t* out, uint32_t limit) const
 {
     if (!IsConsistent())
         return;
-    for (uint32_t i = 0; i < m_NumItems; ++i)
+    const uint32_t count = std::min(m_NumItems, limit);
+    for (uint32_t i = 0; i < count; ++i)
         out[i] = static_cast<uint16_t>(ReadItem(i));
 }
 
@@ -229,6 +237,8 @@ bool CompressedMesh::IsValid() const
     if (m_Normals.m_NumItems != 0 && (m_Normals.m_NumItems != 2 * n || m_NormalSigns.m_NumItems != n))
         return false;
     if (m_Tangents.m_NumItems != 0 && (m_Tangents.m_NumItems != 2 * n || m_TangentSigns.m_NumItems != 2 * n))
+        return false;
+    if (m_Triangles.m_BitSize == 0 && m_Triangles.m_NumItems > kZeroBitIndicesPerVertex * n)
         return false;
     return m_FloatColors.m_NumItems == 0 || m_FloatColors.m_NumItems == 4 * n;
 }
@@ -476,12 +486,16 @@ void CompressedMesh::Decompress(Mesh& mesh) const
     data.skin.clear();
     if (m_Weights.m_NumItems != 0)
     {
+        // A vertex takes at most four weights and four bone indices; items past
+        // that are never read, and zero-bit items cost no stored bytes, so
+        // the counts alone may claim billions.
+        const uint32_t most = kInfluencesPerVertex * n;
         dynamic_array<uint32_t> weights(MemLabel::TempAlloc);
         dynamic_array<uint32_t> bones(MemLabel::TempAlloc);
-        weights.resize_initialized(m_Weights.m_NumItems, 0);
-        bones.resize_initialized(m_BoneIndices.m_NumItems, 0);
-        m_Weights.UnpackInts(weights.data());
-        m_BoneIndices.UnpackInts(bones.data());
+        weights.resize_initialized(std::min(m_Weights.m_NumItems, most), 0);
+        bones.resize_initialized(std::min(m_BoneIndices.m_NumItems, most), 0);
+        m_Weights.UnpackInts(weights.data(), most);
+        m_BoneIndices.UnpackInts(bones.data(), most);
         data.skin.resize_initialized(n, BoneInfluence{});
         size_t k = 0;
         size_t m = 0;

@@ -46,9 +46,10 @@ public:
     void UnpackFloats(float* out, int32_t itemsPerChunk, size_t chunkStride, int32_t startItem, int32_t chunkCount) const;
     void PackInts(const uint16_t* values, size_t count);
     void PackInts(const uint32_t* values, size_t count);
-    // m_NumItems values, each masked to m_BitSize bits; out holds m_NumItems.
-    void UnpackInts(uint16_t* out) const;
-    void UnpackInts(uint32_t* out) const;
+    // The first min(m_NumItems, limit) values, each masked to m_BitSize bits;
+    // out holds that many.
+    void UnpackInts(uint16_t* out, uint32_t limit = UINT32_MAX) const;
+    void UnpackInts(uint32_t* out, uint32_t limit = UINT32_MAX) const;
 
     // A bit size of at most 32 and enough bytes for every item.
     bool IsConsistent() const;
@@ -112,7 +113,9 @@ public:
     // logs "Corrupt compressed mesh" and leaves the mesh as it is.
     void Decompress(Mesh& mesh) const;
     // The item counts agree with the vertex count, and every vector's bits fit
-    // its bytes.
+    // its bytes. Zero-bit items take no bytes, so a zero-bit index vector (every
+    // index 0) is held to one four-index primitive per vertex: past that it
+    // repeats vertex 0, and a few stored bytes could ask for gigabytes.
     bool IsValid() const;
     void Clear();
 

@@ -151,6 +151,14 @@ template <class TransferFunction> void Mesh::TransferVertexPayload(TransferFunct
         if (data.vertexData.TakeReadRefusal())
             LogMessage(Format("The vertex data of mesh '%s' does not match its channels; it is left empty.", GetName()).c_str(), 0,
                        __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        // Without a block no stored byte backs the count, which sizes the
+        // default streams a draw adds: past what a mesh holds it is refused.
+        if (data.vertexData.GetData() == nullptr && data.vertexData.GetVertexCount() > kMaxVertexCount)
+        {
+            data.vertexData.UpdateStreams(0, 0, kShaderChannelsAll, kDefaultStreamMasks, kDefaultChannelFormats);
+            LogMessage(Format("The vertex data of mesh '%s' counts more vertices than a mesh holds; it is left empty.", GetName()).c_str(),
+                       0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        }
         if (MeshTransferDetail::ReadsOtherByteOrder(transfer))
             data.vertexData.SwapEndianness();
     }

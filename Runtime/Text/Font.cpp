@@ -99,6 +99,16 @@ bool Font::HasCharacter(uint32_t ch)
     return HasCharacterInTexture(ch, 0, 0, nullptr, 1.0f);
 }
 
+namespace
+{
+// The offset comes from the font's file: the index wraps as the 32-bit key it
+// becomes, rather than overflowing.
+int32_t WrappingDifference(uint32_t code, int32_t offset)
+{
+    return static_cast<int32_t>(code - static_cast<uint32_t>(offset));
+}
+} // namespace
+
 int32_t Font::ConvertCharacterCase(uint32_t ch) const
 {
     const FontContent& content = *m_Content;
@@ -110,9 +120,9 @@ int32_t Font::ConvertCharacterCase(uint32_t ch) const
             value -= 32;
         else if (content.m_ConvertCase == 2 && low >= 0x41 && low <= 0x5A)
             value += 32;
-        return value - content.m_AsciiStartOffset;
+        return WrappingDifference(static_cast<uint32_t>(value), content.m_AsciiStartOffset);
     }
-    return static_cast<int32_t>(ch) - content.m_AsciiStartOffset;
+    return WrappingDifference(ch, content.m_AsciiStartOffset);
 }
 
 void Font::ApplyStaticFontOverrides(int32_t& size, uint32_t& style, int32_t* flags) const

@@ -90,6 +90,14 @@ struct FontContent : public FontGlyphData
     FontNameList m_FontNames;
     FallbackFontList m_FallbackFonts;
     std::vector<AtlasRect, stl_allocator<AtlasRect, MemLabel::Font>> m_OccupiedCells;
+    // The occupied cells by the squares of a grid over the block (m_GridSide
+    // texels each, m_GridColumns a side), so that a free-space test looks at
+    // the cells near it only; made for a block of m_GridBlockSize, 0 when none.
+    using CellIndexList = std::vector<uint32_t, stl_allocator<uint32_t, MemLabel::Font>>;
+    std::vector<CellIndexList, stl_allocator<CellIndexList, MemLabel::Font>> m_CellGrid;
+    uint32_t m_GridBlockSize = 0;
+    uint32_t m_GridSide = 0;
+    uint32_t m_GridColumns = 0;
     CandidateSet m_Candidates;
     CandidateSet::iterator m_SearchStart;
     uint32_t m_TexWidth = 256;

@@ -122,9 +122,89 @@ int32_t GetMaxFontTextureSize()
     return std::min(deviceMax, kFontAtlasMaxSide);
 }
 
+namespace
+{
+bool CellsOverlap(const AtlasRect& r, const AtlasRect& o)
+{
+    return r.x < o.x + o.width && r.y < o.y + o.height && o.x < r.x + r.width && o.y < r.y + r.height;
+}
+
+// The grid squares, along one axis, of the span from start to start + length
+// (either way round, ends included: a cell of negative size still overlaps
+// what spans it), clamped to the grid.
+void GridSpan(const FontContent& content, int64_t start, int64_t length, uint32_t& first, uint32_t& last)
+{
+    const int64_t side = content.m_GridSide;
+    const int64_t limit = static_cast<int64_t>(content.m_GridColumns) - 1;
+    first = static_cast<uint32_t>(std::clamp<int64_t>(std::min(start, start + length) / side, 0, limit));
+    last = static_cast<uint32_t>(std::clamp<int64_t>(std::max(start, start + length) / side, 0, limit));
+}
+
+void AddCellToGrid(FontContent& content, uint32_t index)
+{
+    const AtlasRect& cell = content.m_OccupiedCells[index];
+    uint32_t x0, x1, y0, y1;
+    GridSpan(content, cell.x, cell.width, x0, x1);
+    GridSpan(content, cell.y, cell.height, y0, y1);
+    for (uint32_t y = y0; y <= y1; ++y)
+        for (uint32_t x = x0; x <= x1; ++x)
+            content.m_CellGrid[static_cast<size_t>(y) * content.m_GridColumns + x].push_back(index);
+}
+
+// At most 64 squares a side: a block of tiny glyphs holds tens of thousands
+// of cells, and a test against all of them at every candidate made filling
+// a block quadratic.
+void RebuildCellGrid(FontContent& content)
+{
+    content.m_GridBlockSize = content.m_BlockSize;
+    content.m_GridSide = std::max<uint32_t>(8, (content.m_BlockSize + 63) / 64);
+    content.m_GridColumns = std::max<uint32_t>(1, (content.m_BlockSize + content.m_GridSide - 1) / content.m_GridSide);
+    content.m_CellGrid.assign(static_cast<size_t>(content.m_GridColumns) * content.m_GridColumns, FontContent::CellIndexList());
+    for (uint32_t i = 0; i < content.m_OccupiedCells.size(); ++i)
+        AddCellToGrid(content, i);
+}
+
+bool CellGridIsCurrent(const FontContent& content)
+{
+    return content.m_GridBlockSize != 0 && content.m_GridBlockSize == content.m_BlockSize;
+}
+
+// Where a cell at `at` on one axis (x when horizontal, else y), spanning
+// [across, across + acrossLength) on the other, stops sliding towards 0: the
+// nearest far edge of the cells in its span that end at or before it, or 0.
+// Only the grid squares of its span from 0 to it can hold such a cell.
+int32_t SlideStop(const FontContent& content, bool horizontal, int32_t at, int32_t across, int32_t acrossLength)
+{
+    uint32_t a0, a1, b0, b1;
+    GridSpan(content, 0, at, a0, a1);
+    GridSpan(content, across, acrossLength, b0, b1);
+    int32_t stop = 0;
+    for (uint32_t b = b0; b <= b1; ++b)
+    {
+        for (uint32_t a = a0; a <= a1; ++a)
+        {
+            const size_t square =
+                horizontal ? static_cast<size_t>(b) * content.m_GridColumns + a : static_cast<size_t>(a) * content.m_GridColumns + b;
+            for (uint32_t index : content.m_CellGrid[square])
+            {
+                const AtlasRect& o = content.m_OccupiedCells[index];
+                const int32_t end = horizontal ? o.x + o.width : o.y + o.height;
+                const int32_t from = horizontal ? o.y : o.x;
+                const int32_t length = horizontal ? o.height : o.width;
+                if (from < across + acrossLength && across < from + length && end <= at)
+                    stop = std::max(stop, end);
+            }
+        }
+    }
+    return stop;
+}
+} // namespace
+
 void ResetAtlasPacking(FontContent& content)
 {
     content.m_OccupiedCells.clear();
+    content.m_CellGrid.clear();
+    content.m_GridBlockSize = 0;
     content.m_Candidates.clear();
     content.m_SearchStart = content.m_Candidates.insert({0, 0}).first;
 }
@@ -134,10 +214,29 @@ bool IsAtlasRectFree(const FontContent& content, const AtlasRect& r)
     const int64_t block = content.m_BlockSize;
     if (r.x < 0 || r.y < 0 || static_cast<int64_t>(r.x) + r.width > block || static_cast<int64_t>(r.y) + r.height > block)
         return false;
-    for (const AtlasRect& o : content.m_OccupiedCells)
+    if (!CellGridIsCurrent(content))
     {
-        if (r.x < o.x + o.width && r.y < o.y + o.height && o.x < r.x + r.width && o.y < r.y + r.height)
-            return false;
+        for (const AtlasRect& o : content.m_OccupiedCells)
+        {
+            if (CellsOverlap(r, o))
+                return false;
+        }
+        return true;
+    }
+    // Every cell that overlaps r shares a grid square with it.
+    uint32_t x0, x1, y0, y1;
+    GridSpan(content, r.x, r.width, x0, x1);
+    GridSpan(content, r.y, r.height, y0, y1);
+    for (uint32_t y = y0; y <= y1; ++y)
+    {
+        for (uint32_t x = x0; x <= x1; ++x)
+        {
+            for (uint32_t index : content.m_CellGrid[static_cast<size_t>(y) * content.m_GridColumns + x])
+            {
+                if (CellsOverlap(r, content.m_OccupiedCells[index]))
+                    return false;
+            }
+        }
     }
     return true;
 }
@@ -214,13 +313,13 @@ void AddCharacterInfo(FontContent& content, const Rectf& uv, const Rectf& vert, 
         content.m_CharacterTable.insert(at, info);
 }
 
-bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int32_t style, float scale)
+bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int32_t style, float scale, FaceSearch* search)
 {
     int32_t width = 0, rows = 0, pitch = 0;
     Rectf vert;
     float advance = 0.0f;
-    const uint8_t* bitmap =
-        RenderGlyph(content, width, rows, pitch, vert, advance, ch, size, scale, style | static_cast<int32_t>(content.m_DefaultStyle));
+    const uint8_t* bitmap = RenderGlyph(content, width, rows, pitch, vert, advance, ch, size, scale,
+                                        style | static_cast<int32_t>(content.m_DefaultStyle), search);
     if (bitmap == nullptr && width * rows != 0)
         width = rows = 0, advance = 0.0f;
 
@@ -265,6 +364,8 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     const int32_t cellWidth = static_cast<int32_t>(wideWidth);
     const int32_t cellHeight = static_cast<int32_t>(wideHeight);
 
+    if (!CellGridIsCurrent(content))
+        RebuildCellGrid(content);
     FontContent::CandidateSet::iterator taken = content.m_Candidates.end();
     for (;;)
     {
@@ -309,17 +410,12 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     // nearest right edge to its left (or 0), then at the nearest bottom edge
     // above it: one pass over the cells instead of one per pixel slid.
     int32_t x = taken->first, y = taken->second;
-    int32_t left = 0;
-    for (const AtlasRect& o : content.m_OccupiedCells)
-        if (o.y < y + cellHeight && y < o.y + o.height && o.x + o.width <= x)
-            left = std::max(left, o.x + o.width);
-    x = left;
-    int32_t top = 0;
-    for (const AtlasRect& o : content.m_OccupiedCells)
-        if (o.x < x + cellWidth && x < o.x + o.width && o.y + o.height <= y)
-            top = std::max(top, o.y + o.height);
-    y = top;
+    if (!CellGridIsCurrent(content))
+        RebuildCellGrid(content);
+    x = SlideStop(content, true, x, y, cellHeight);
+    y = SlideStop(content, false, y, x, cellWidth);
     content.m_OccupiedCells.push_back({x, y, cellWidth, cellHeight});
+    AddCellToGrid(content, static_cast<uint32_t>(content.m_OccupiedCells.size() - 1));
     content.m_SearchStart = content.m_Candidates.erase(taken);
     const int64_t block = content.m_BlockSize;
     if (static_cast<int64_t>(x) + cellWidth < block)
@@ -385,12 +481,14 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
         ++i;
     }
 
+    // One search for the pass: no font is destroyed before it ends.
+    FaceSearch search(*content.m_FaceMap, content.m_FontNames, content.m_FallbackFonts);
     bool grown = false;
     for (auto it = needed.begin(); it != needed.end();)
     {
         const uint32_t code = (it->index + static_cast<uint32_t>(content.m_AsciiStartOffset)) % 65536u;
         if (code < 32 || font.HasCharacterInTexture(code, it->size, static_cast<uint32_t>(it->style), nullptr, it->scale) ||
-            AddCharacterToTexture(content, code, it->size, it->style, it->scale))
+            AddCharacterToTexture(content, code, it->size, it->style, it->scale, &search))
         {
             ++it;
             continue;

@@ -13,6 +13,7 @@
 namespace TextRendering
 {
 class Font;
+class FaceSearch;
 struct FontContent;
 struct AtlasRect;
 
@@ -21,8 +22,8 @@ struct AtlasRect;
 bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t length, int32_t size, int32_t style,
                              const RichTextTagList* tags, float scale);
 // Rasterises, places, uploads and records one character; false when no block
-// has room.
-bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int32_t style, float scale);
+// has room. A search of the content's names, when given, finds its face.
+bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int32_t style, float scale, FaceSearch* search = nullptr);
 void GrowDynamicFontTexture(FontContent& content, int32_t glyphSizeHint);
 void ResetAtlasPacking(FontContent& content);
 bool IsAtlasRectFree(const FontContent& content, const AtlasRect& rect);

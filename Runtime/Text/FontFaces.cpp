@@ -284,71 +284,144 @@ bool FindSystemFontLocation(const FontFaceKey& key, FontName& path, int32_t& fac
     return true;
 }
 
-FT_FaceRec_* GetFontFace(FontFaceMap& faces, const FontFaceKey& key, const FallbackFontList& fallbacks)
+namespace
+{
+using FallbackMaps = std::vector<FontFaceMap*>;
+
+// The face maps of the fallback fonts that resolve to a live font, in order.
+FallbackMaps LiveFallbackMaps(const FallbackFontList& fallbacks)
+{
+    FallbackMaps maps;
+    for (const PPtr<Font>& reference : fallbacks)
+    {
+        if (Font* fallback = dynamic_cast<Font*>(FindObjectByInstanceID(reference.GetInstanceID())))
+            maps.push_back(fallback->GetContent().m_FaceMap);
+    }
+    return maps;
+}
+
+FT_Face FaceOfKey(FontFaceMap& faces, const FontFaceKey& key, const FallbackMaps& fallbacks)
 {
     auto own = faces.find(key);
     if (own != faces.end())
         return own->second;
-    for (const PPtr<Font>& reference : fallbacks)
+    for (FontFaceMap* theirs : fallbacks)
     {
-        Font* fallback = dynamic_cast<Font*>(FindObjectByInstanceID(reference.GetInstanceID()));
-        if (fallback == nullptr)
-            continue;
-        FontFaceMap& theirs = *fallback->GetContent().m_FaceMap;
-        auto found = theirs.find(key);
-        if (found != theirs.end())
+        auto found = theirs->find(key);
+        if (found != theirs->end())
             return found->second;
     }
     return LoadSystemFontFace(faces, key);
 }
 
+bool HasCharacter(FT_Face face, uint32_t ch)
+{
+    return face != nullptr && FT_Get_Char_Index(face, ch) != 0;
+}
+
+// A name's keys for a style: the name, its regular style, the name without
+// " Bold" and " Italic" as styles, and that one's regular style; a regular
+// key stands only where the style before it is not regular already.
+constexpr size_t kKeysPerName = 4;
+// A fixed fallback name's keys: the name, and its regular style.
+constexpr size_t kKeysPerFixedName = 2;
+} // namespace
+
+FT_FaceRec_* GetFontFace(FontFaceMap& faces, const FontFaceKey& key, const FallbackFontList& fallbacks)
+{
+    return FaceOfKey(faces, key, LiveFallbackMaps(fallbacks));
+}
+
 FT_FaceRec_* GetFontFaceForCharacter(FontFaceMap& faces, const FontFaceKey& key, const FallbackFontList& fallbacks, uint32_t ch)
 {
     FT_Face face = GetFontFace(faces, key, fallbacks);
-    if (face != nullptr && FT_Get_Char_Index(face, ch) != 0)
+    if (HasCharacter(face, ch))
         return face;
     if (key.style != 0)
         return GetFontFaceForCharacter(faces, FontFaceKey{key.name, 0}, fallbacks, ch);
     return nullptr;
 }
 
-FT_FaceRec_* FindFaceForCharacter(FontFaceMap& faces, const FontNameList& names, const FallbackFontList& fallbacks, int32_t style,
-                                  uint32_t ch)
+FaceSearch::FaceSearch(FontFaceMap& faces, const FontNameList& names, const FallbackFontList& fallbacks)
+    : m_Faces(faces), m_Names(names), m_FixedNames(GetFallbackFontNames()), m_FallbackMaps(LiveFallbackMaps(fallbacks))
 {
-    for (const FontName& name : names)
+}
+
+bool FaceSearch::KeyAt(size_t index, int32_t style, FontFaceKey& key) const
+{
+    const size_t own = m_Names.size() * kKeysPerName;
+    if (index >= own)
     {
-        if (FT_Face face = GetFontFaceForCharacter(faces, FontFaceKey{name, style}, fallbacks, ch))
-            return face;
-        FontFaceKey reduced{name, style};
-        const size_t bold = reduced.name.find(" Bold");
+        const size_t slot = (index - own) % kKeysPerFixedName;
+        key.name = m_FixedNames[(index - own) / kKeysPerFixedName];
+        key.style = slot == 0 ? style : 0;
+        return slot == 0 || style != 0;
+    }
+    const size_t slot = index % kKeysPerName;
+    key.name = m_Names[index / kKeysPerName];
+    key.style = style;
+    if (slot >= 2)
+    {
+        const size_t bold = key.name.find(" Bold");
         if (bold != FontName::npos)
         {
-            reduced.name.erase(bold, 5);
-            reduced.style |= 1;
+            key.name.erase(bold, 5);
+            key.style |= 1;
         }
-        const size_t italic = reduced.name.find(" Italic");
+        const size_t italic = key.name.find(" Italic");
         if (italic != FontName::npos)
         {
-            reduced.name.erase(italic, 7);
-            reduced.style |= 2;
+            key.name.erase(italic, 7);
+            key.style |= 2;
         }
-        if (FT_Face face = GetFontFaceForCharacter(faces, reduced, fallbacks, ch))
+    }
+    if (slot % 2 == 0)
+        return true;
+    const bool styled = key.style != 0;
+    key.style = 0;
+    return styled;
+}
+
+FT_FaceRec_* FaceSearch::Find(int32_t style, uint32_t ch)
+{
+    // A face that lacks the character lacks it at every later key too, so
+    // only the first key of each face is kept.
+    Walk& walk = m_Walks[style];
+    for (FT_Face face : walk.faces)
+    {
+        if (HasCharacter(face, ch))
             return face;
     }
-    for (const FontName& name : GetFallbackFontNames())
+    const size_t keys = m_Names.size() * kKeysPerName + m_FixedNames.size() * kKeysPerFixedName;
+    FontFaceKey key;
+    while (walk.next < keys)
     {
-        if (FT_Face face = GetFontFaceForCharacter(faces, FontFaceKey{name, style}, fallbacks, ch))
+        if (!KeyAt(walk.next++, style, key))
+            continue;
+        FT_Face face = FaceOfKey(m_Faces, key, m_FallbackMaps);
+        if (face == nullptr || std::find(walk.faces.begin(), walk.faces.end(), face) != walk.faces.end())
+            continue;
+        walk.faces.push_back(face);
+        if (HasCharacter(face, ch))
             return face;
     }
     return nullptr;
 }
 
+FT_FaceRec_* FindFaceForCharacter(FontFaceMap& faces, const FontNameList& names, const FallbackFontList& fallbacks, int32_t style,
+                                  uint32_t ch)
+{
+    FaceSearch search(faces, names, fallbacks);
+    return search.Find(style, ch);
+}
+
 bool GetAscentAndLineSpacing(FontFaceMap& faces, const FontNameList& names, int32_t pixelSize, const FallbackFontList& fallbacks,
                              float& ascent, float& lineSpacing)
 {
+    const FallbackMaps maps = LiveFallbackMaps(fallbacks);
     for (const FontName& name : names)
     {
-        FT_Face face = GetFontFace(faces, FontFaceKey{name, 0}, fallbacks);
+        FT_Face face = FaceOfKey(faces, FontFaceKey{name, 0}, maps);
         if (face == nullptr)
             continue;
         FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(std::max(pixelSize, 0)), 0);
@@ -420,14 +493,15 @@ int32_t GetFreeTypeLoadFlags(int32_t renderingMode)
 }
 
 const uint8_t* RenderGlyph(FontContent& content, int32_t& width, int32_t& rows, int32_t& pitch, Rectf& vert, float& advance, uint32_t ch,
-                           int32_t size, float scale, int32_t style)
+                           int32_t size, float scale, int32_t style, FaceSearch* search)
 {
     if (s_FreeTypeLibrary == nullptr)
         return nullptr;
     Font& owner = *content.m_Owner;
     if (size == 0)
         size = owner.GetFontSize();
-    FT_Face face = FindFaceForCharacter(*content.m_FaceMap, content.m_FontNames, content.m_FallbackFonts, style, ch);
+    FT_Face face = search != nullptr ? search->Find(style, ch)
+                                     : FindFaceForCharacter(*content.m_FaceMap, content.m_FontNames, content.m_FallbackFonts, style, ch);
     if (face == nullptr)
     {
         Font* builtin = BuiltinFont();

@@ -62,6 +62,34 @@ FT_FaceRec_* GetFontFaceForCharacter(FontFaceMap& faces, const FontFaceKey& key,
 FT_FaceRec_* FindFaceForCharacter(FontFaceMap& faces, const FontNameList& names, const FallbackFontList& fallbacks, int32_t style,
                                   uint32_t ch);
 FT_FaceRec_* LoadSystemFontFace(FontFaceMap& faces, const FontFaceKey& key);
+
+// FindFaceForCharacter over a batch of characters: each key of the names is
+// asked for its face once, in order and no further than a character needs,
+// and the fallback fonts are resolved once, so that a font listing thousands
+// of names costs its faces per character, not its names. Faces found stay as
+// found: a search lives no longer than one pass over characters in which no
+// font is destroyed.
+class FaceSearch
+{
+public:
+    FaceSearch(FontFaceMap& faces, const FontNameList& names, const FallbackFontList& fallbacks);
+    FT_FaceRec_* Find(int32_t style, uint32_t ch);
+
+private:
+    // How far a style's keys were asked, and the distinct faces they gave in order.
+    struct Walk
+    {
+        size_t next = 0;
+        std::vector<FT_FaceRec_*> faces;
+    };
+    bool KeyAt(size_t index, int32_t style, FontFaceKey& key) const;
+
+    FontFaceMap& m_Faces;
+    const FontNameList& m_Names;
+    const FontNameList& m_FixedNames;
+    std::vector<FontFaceMap*> m_FallbackMaps;
+    std::map<int32_t, Walk> m_Walks;
+};
 // The fixed fallback families, then the shell's system list, then "LastResort".
 const FontNameList& GetFallbackFontNames();
 
@@ -79,6 +107,7 @@ int32_t GetFreeTypeLoadFlags(int32_t renderingMode);
 // FreeType or to the shared conversion bitmap and lasts until the next call.
 // Null for an empty glyph (outputs set) or when no face has the character
 // (outputs untouched).
+// A search of the content's own names, when given, serves its face lookups.
 const uint8_t* RenderGlyph(FontContent& content, int32_t& width, int32_t& rows, int32_t& pitch, Rectf& vert, float& advance, uint32_t ch,
-                           int32_t size, float scale, int32_t style);
+                           int32_t size, float scale, int32_t style, FaceSearch* search = nullptr);
 } // namespace TextRendering

@@ -5,7 +5,8 @@
 // multisampled render texture), written by their own write transfers, in each
 // read the entry knows; 2D textures in the stored form's version 1, audio
 // sources in versions 1 and 2; sprites packed and not in every packing
-// rotation, and in the version 1 layout whose vertices keep their "uv".
+// rotation, and in the version 1 layout whose vertices keep their "uv";
+// compressed meshes whose zero-bit vectors claim billions of items.
 
 #include <tuple>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/Meshes/Fuzz/SpriteVersion1.h"
+#include "Runtime/Meshes/Tests/MeshStorageFixture.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
@@ -463,6 +465,23 @@ SeedCorpus MakeSeeds()
             input.insert(input.end(), payload.begin(), payload.end());
             seeds.push_back(input);
         }
+    }
+    // The fuzzer's finds in a mesh: compressed payloads whose zero-bit
+    // vectors claim two billion indices, or weights and bone indices.
+    size_t meshIndex = 0;
+    while (meshIndex < classes.size() && classes[meshIndex] != &Mesh::GetClassRecordStatic())
+        ++meshIndex;
+    for (void (*edit)(CompressedMesh&) : {ClaimTwoBillionZeroBitIndices, ClaimTwoBillionZeroBitInfluences})
+    {
+        if (meshIndex == classes.size())
+            break;
+        auto* mesh = static_cast<Mesh*>(Make(Mesh::GetClassRecordStatic()));
+        FillFixture(*mesh);
+        mesh->SetMeshCompression(1);
+        const std::string bytes = StoredWithEditedPayload(*mesh, edit);
+        SeedInput input = EngineClassFuzzSelector(meshIndex, kEngineClassFuzzPlain);
+        input.insert(input.end(), bytes.begin(), bytes.end());
+        seeds.push_back(input);
     }
     // The objects stay alive until the process ends: the writer stops here.
     return seeds;

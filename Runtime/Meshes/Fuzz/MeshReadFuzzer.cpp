@@ -28,6 +28,9 @@ void ExerciseReadMesh(Mesh& mesh)
     mesh.AwakeAfterLoad(kDidLoadFromDisk);
     mesh.RecalculateBounds();
     MeshRenderData data = mesh.AcquireRenderData();
+    // A mesh that is neither readable nor skinned nor keeping its indices
+    // drops them after the upload at awake; its ranges were checked before.
+    const bool indicesDropped = !mesh.GetIsReadable() && !mesh.GetKeepIndices() && mesh.GetSharedData().skin.empty();
     for (int32_t i = 0; i < mesh.GetSubMeshCount(); ++i)
     {
         MeshBuffers buffers;
@@ -36,7 +39,7 @@ void ExerciseReadMesh(Mesh& mesh)
         const SubMesh& subMesh = mesh.GetSubMesh(i);
         KORVA_FUZZ_CHECK(static_cast<uint64_t>(subMesh.firstByte) + static_cast<uint64_t>(subMesh.indexCount) * 2 <=
                                  mesh.GetSharedData().indexBuffer.size() ||
-                             subMesh.indexCount == 0,
+                             subMesh.indexCount == 0 || indicesDropped,
                          "a validated submesh stays inside the index buffer");
     }
     Mesh::ReleaseRenderData(data);

@@ -1,6 +1,8 @@
 // Writes the mesh read entry's seeds with our own writer: the fixture mesh
 // (submeshes, blend shapes, bind poses, skin) at every compression level, its
-// big-endian form, and a version 5 mesh.
+// big-endian form, two payloads of zero-bit vectors claiming billions of items,
+// a mesh that is not readable, a vertex count no byte backs, and a version 5
+// mesh.
 
 #include <cstdint>
 #include <string>
@@ -52,6 +54,27 @@ SeedCorpus MakeMeshReadSeeds()
         }
         DestroySingleObject(mesh);
     }
+    // The fuzzers' finds: zero-bit vectors claiming two billion items.
+    for (void (*edit)(CompressedMesh&) : {ClaimTwoBillionZeroBitIndices, ClaimTwoBillionZeroBitInfluences})
+    {
+        Mesh* mesh = NewTestObject<Mesh>();
+        FillFixture(*mesh);
+        mesh->SetMeshCompression(1);
+        seeds.push_back(MakeMeshSeed(0, StoredWithEditedPayload(*mesh, edit)));
+        DestroySingleObject(mesh);
+    }
+    // Neither readable nor skinned: the indices go after the upload at awake.
+    Mesh* unreadable = NewTestObject<Mesh>();
+    FillFixture(*unreadable);
+    unreadable->GetWritableSharedData().skin.clear();
+    unreadable->SetIsReadable(false);
+    seeds.push_back(MakeMeshSeed(0, WriteBytes(*unreadable)));
+    DestroySingleObject(unreadable);
+    Mesh* unbacked = NewTestObject<Mesh>();
+    FillFixture(*unbacked);
+    if (DropVerticesKeepingCount(*unbacked, kUnbackedVertexCount))
+        seeds.push_back(MakeMeshSeed(0, WriteBytes(*unbacked)));
+    DestroySingleObject(unbacked);
     LegacyMesh old;
     FillLegacyFixture(old);
     seeds.push_back(MakeMeshSeed(kMeshReadLegacyTree, WriteBytes(old)));

@@ -1,15 +1,18 @@
 #pragma once
 
 // The stored-form fixtures that the storage tests, the read fuzzer and its
-// seed writer share: a mesh with every stored part, and a mesh as version 5
-// stored it.
+// seed writer share: a mesh with every stored part, a compressed mesh with
+// its payload edited, and a mesh as version 5 stored it.
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshTransfer.h"
+#include "Runtime/Serialize/Tests/Common/SerializeTestSupport.h"
 
 inline constexpr uint32_t kFixtureVertices = 6;
 
@@ -75,6 +78,58 @@ inline void FillFixture(Mesh& mesh)
     mesh.SetMeshUsageFlags(0);
     mesh.RecalculateBounds();
 }
+
+// The stored bytes of a compressed mesh with its payload edited: the payload
+// our writer makes is found in the bytes and replaced by the edited one, so
+// the bit vectors can claim what no writer makes. Empty when the mesh is not
+// compressed.
+inline std::string StoredWithEditedPayload(Mesh& mesh, void (*edit)(CompressedMesh&))
+{
+    const std::string bytes = WriteBytes(mesh);
+    if (mesh.GetMeshCompression() == 0)
+        return {};
+    CompressedMesh packed;
+    packed.Compress(mesh, GetMeshCompressionBits(mesh.GetMeshCompression()));
+    const std::string original = WriteBytes(packed);
+    const size_t at = bytes.find(original);
+    if (at == std::string::npos)
+        return {};
+    edit(packed);
+    return bytes.substr(0, at) + WriteBytes(packed) + bytes.substr(at + original.size());
+}
+
+// Found by fuzzing: zero-bit items take no stored bytes, so a few bytes
+// declare two billion triangle indices, or weights and bone indices.
+inline void ClaimTwoBillionZeroBitIndices(CompressedMesh& packed)
+{
+    packed.m_Triangles.Clear();
+    packed.m_Triangles.m_NumItems = 2000000000u;
+}
+
+inline void ClaimTwoBillionZeroBitInfluences(CompressedMesh& packed)
+{
+    for (PackedBitVector* vector : {&packed.m_Weights, &packed.m_BoneIndices})
+    {
+        vector->Clear();
+        vector->m_NumItems = 2000000000u;
+    }
+}
+
+// The mesh's vertex data without its block, counting count vertices: stored
+// with a size of 0. False when the layout does not fit.
+inline bool DropVerticesKeepingCount(Mesh& mesh, uint32_t count)
+{
+    VertexData& vertices = mesh.GetWritableSharedData().vertexData;
+    vertices.Deallocate();
+    ChannelFormat formats[kShaderChannelCount];
+    uint32_t masks[kMaxVertexStreams];
+    vertices.GetChannelFormats(formats);
+    vertices.GetStreamMasks(masks);
+    return vertices.UpdateStreams(count, vertices.GetChannelMask(), 0, masks, formats);
+}
+
+// Found by fuzzing: twenty million vertices that no byte backs.
+inline constexpr uint32_t kUnbackedVertexCount = 20000000;
 
 // A mesh as version 5 stored it: separate arrays and version 1 submeshes.
 struct LegacySubMesh

@@ -199,6 +199,13 @@ TEST_F(MeshStorageTest, CorruptCompressedMeshesAreRefusedAndLeaveTheMesh)
         {"bit size above 32", [](CompressedMesh& m) { m.m_Triangles.m_BitSize = 40; }},
         {"data shorter than its bits", [](CompressedMesh& m) { m.m_UV.m_Data.resize(1); }},
         {"colours not 4 per vertex", [](CompressedMesh& m) { m.m_FloatColors.m_NumItems = 5; }},
+        {"two billion zero-bit indices", ClaimTwoBillionZeroBitIndices},
+        {"zero-bit indices past four per vertex",
+         [](CompressedMesh& m)
+         {
+             m.m_Triangles.Clear();
+             m.m_Triangles.m_NumItems = 4 * kFixtureVertices + 1;
+         }},
     };
     for (const Case& c : cases)
     {
@@ -233,6 +240,44 @@ TEST_F(MeshStorageTest, CorruptCompressedMeshesAreRefusedAndLeaveTheMesh)
     Mesh& target = NewMesh();
     packed.Decompress(target);
     EXPECT_EQ(target.GetSharedData().skin.size(), kFixtureVertices);
+    // Zero-bit indices up to four per vertex are index 0 each, as written.
+    CompressedMesh zeros;
+    zeros.Compress(Fixture(1), GetMeshCompressionBits(1));
+    const std::vector<uint32_t> none(4 * kFixtureVertices, 0);
+    zeros.m_Triangles.PackInts(none.data(), none.size());
+    EXPECT_EQ(zeros.m_Triangles.m_BitSize, 0u);
+    Mesh& allZero = NewMesh();
+    zeros.Decompress(allZero);
+    ASSERT_EQ(allZero.GetSharedData().GetIndexCount(), 4 * kFixtureVertices);
+    EXPECT_EQ(allZero.GetSharedData().GetIndices()[4 * kFixtureVertices - 1], 0u);
+}
+
+// Found by the mesh and engine-class read fuzzers (out of memory, 3.6 and
+// 17 GB): stored payloads whose zero-bit vectors claim two billion items.
+TEST_F(MeshStorageTest, ZeroBitVectorsOfStoredPayloadsAskForNoMoreThanTheVerticesHold)
+{
+    {
+        const std::string bytes = StoredWithEditedPayload(Fixture(1), ClaimTwoBillionZeroBitIndices);
+        ASSERT_FALSE(bytes.empty());
+        LogCapture log;
+        Mesh& read = Read<StreamReadTransfer>(bytes);
+        EXPECT_EQ(LogCapture::Count("Corrupt compressed mesh"), 1);
+        EXPECT_EQ(read.GetSharedData().GetIndexCount(), 0u);
+        EXPECT_EQ(read.GetVertexData().GetVertexCount(), 0u);
+    }
+    // Weights and bone indices past four per vertex are never read: the skin
+    // decodes from the first ones (three zero weights, the rest in slot 3).
+    const std::string bytes = StoredWithEditedPayload(Fixture(1), ClaimTwoBillionZeroBitInfluences);
+    ASSERT_FALSE(bytes.empty());
+    LogCapture log;
+    Mesh& read = Read<StreamReadTransfer>(bytes);
+    EXPECT_EQ(LogCapture::Count("Corrupt compressed mesh"), 0);
+    EXPECT_EQ(read.GetVertexData().GetVertexCount(), kFixtureVertices);
+    ASSERT_EQ(read.GetSharedData().skin.size(), kFixtureVertices);
+    const BoneInfluence& last = read.GetSharedData().skin[kFixtureVertices - 1];
+    EXPECT_EQ(last.weight[0], 0.0f);
+    EXPECT_EQ(last.weight[3], 1.0f);
+    EXPECT_EQ(last.boneIndex[3], 0);
 }
 
 // ---- The stored form ----
@@ -424,13 +469,28 @@ TEST_F(MeshStorageTest, BakedCollisionBytesGoToPhysicsConvexFirst)
 
 TEST_F(MeshStorageTest, AStoredSizeOf0KeepsTheLayoutWithoutABlock)
 {
-    Mesh& mesh = Fixture(0);
-    mesh.GetWritableSharedData().vertexData.Deallocate();
-    LogCapture log;
-    Mesh& read = Read<StreamReadTransfer>(WriteBytes(mesh));
-    EXPECT_EQ(read.GetVertexData().GetVertexCount(), kFixtureVertices);
-    EXPECT_EQ(read.GetVertexData().GetData(), nullptr);
-    EXPECT_TRUE(LogCapture::Messages().empty());
+    {
+        Mesh& mesh = Fixture(0);
+        mesh.GetWritableSharedData().vertexData.Deallocate();
+        LogCapture log;
+        Mesh& read = Read<StreamReadTransfer>(WriteBytes(mesh));
+        EXPECT_EQ(read.GetVertexData().GetVertexCount(), kFixtureVertices);
+        EXPECT_EQ(read.GetVertexData().GetData(), nullptr);
+        EXPECT_TRUE(LogCapture::Messages().empty());
+    }
+
+    // Found by the mesh read fuzzer: a count of twenty million without a block
+    // sized 512 MB of default streams at the first draw. No byte backs such a
+    // count: past what a mesh holds it is refused, the limit itself kept.
+    for (const auto& [count, kept] : {std::pair{Mesh::kMaxVertexCount, true}, std::pair{kUnbackedVertexCount, false}})
+    {
+        Mesh& large = Fixture(0);
+        ASSERT_TRUE(DropVerticesKeepingCount(large, count));
+        LogCapture capture;
+        Mesh& back = Read<StreamReadTransfer>(WriteBytes(large));
+        EXPECT_EQ(back.GetVertexData().GetVertexCount(), kept ? count : 0u) << count;
+        EXPECT_EQ(LogCapture::Count("counts more vertices than a mesh holds; it is left empty."), kept ? 0 : 1) << count;
+    }
 }
 
 TEST_F(MeshStorageTest, ValidationLeavesOutWhatRunsPastItsArrays)

@@ -1,6 +1,8 @@
 // Writes the font entry's seeds: stored dynamic fonts over DejaVu Sans (as
-// the set-up installs it) whole, cut short and with bits flipped, a static
-// font with characters and kerning, and stored forms cut inside their fields.
+// the set-up installs it) whole, cut short and with bits flipped, system-font
+// ones (one listing 25,701 names, one with the lowest ASCII start offset), a
+// static font with characters and kerning, and stored forms cut inside their
+// fields.
 
 #include <cstdint>
 #include <fstream>
@@ -112,6 +114,16 @@ SeedCorpus MakeFontAssetSeeds()
     system.fontNames = {"Noto Sans CJK JP", "No Such Family Bold Italic"};
     system.fontSize = 32.0f;
     seeds.push_back(StoredSeedFont(system, kMixed));
+    // The fuzzer's find: thousands of names without a face before one with
+    // every character, asked once per glyph.
+    SeedFont listing;
+    listing.fontNames.assign(25701, "x");
+    listing.fontNames.emplace_back("Noto Sans CJK JP");
+    seeds.push_back(StoredSeedFont(listing, kMixed));
+    // The fuzzer's find: an ASCII start offset that overflows every index.
+    SeedFont offset = system;
+    offset.asciiStartOffset = INT32_MIN;
+    seeds.push_back(StoredSeedFont(offset, kLatin));
     SeedFont stored;
     stored.convertCase = 1;
     stored.characters.resize(3);

@@ -64,6 +64,13 @@ KORVA_FUZZ_ENTRY(TextLayoutFuzzer)(const uint8_t* data, size_t size)
     if (size < kSettingsBytes)
         return 0;
     TextRendering::Font& font = LayoutFont();
+    // Each input starts from the font's first atlas: one kept across inputs
+    // fills toward 4096 x 4096 with cells of every size and style, so that a
+    // run's time would depend on every run before it.
+    TextRendering::FontContent& atlas = font.GetContent();
+    atlas.m_TexWidth = atlas.m_TexHeight = 256;
+    atlas.m_BlockSize = 1;
+    font.UpdateDynamicFontTexture();
     const uint8_t* s = data;
     std::u16string text((size - kSettingsBytes) / 2, u' ');
     for (size_t i = 0; i < text.size(); ++i)

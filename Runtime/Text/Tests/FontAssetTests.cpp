@@ -142,8 +142,18 @@ TEST_F(FontAssetTest, CaseConversionTakesTheLowByteAsSigned)
         int32_t expected;
     };
     const Case cases[] = {
-        {1, 0, 'a', 'A'},  {1, 0, 'A', 'A'},        {2, 0, 'A', 'a'},   {2, 0, 'z', 'z'},
-        {1, 0, 0xE9, -23}, {1, 32, 0xE9, -23 - 32}, {1, 0, 0x161, 'A'}, {0, 32, 0x4E2D, 0x4E2D - 32},
+        {1, 0, 'a', 'A'},
+        {1, 0, 'A', 'A'},
+        {2, 0, 'A', 'a'},
+        {2, 0, 'z', 'z'},
+        {1, 0, 0xE9, -23},
+        {1, 32, 0xE9, -23 - 32},
+        {1, 0, 0x161, 'A'},
+        {0, 32, 0x4E2D, 0x4E2D - 32},
+        // Found by the font fuzzer: a stored offset of INT32_MIN overflowed; the index wraps.
+        {0, INT32_MIN, 0x6174, 0x6174 + INT32_MIN},
+        {1, INT32_MIN, 'a', 'A' + INT32_MIN},
+        {2, INT32_MAX, 0xC1, INT32_MAX - 61},
     };
     for (const Case& c : cases)
     {

@@ -101,6 +101,52 @@ TEST_F(FontTest, ASpaceIsRecordedWithItsAdvanceAndNothingUploaded)
     EXPECT_EQ(font.GetContent().m_OccupiedCells[0].width, 2 * font.GetContent().m_CharacterPadding);
 }
 
+// Found by the text layout fuzzer (a timeout): with thousands of cells in a
+// block, every candidate's test and both slides of a placement looked at every
+// cell. They look at the cells of the grid squares near the cell only, with
+// the full scan's answers, cells of negative size included.
+TEST_F(FontTest, ALargeCellAmongThousandsOfTinyOnesIsPlacedWithoutTestingThemAll)
+{
+    Font& font = MakeDynamicFont(16);
+    FontContent& content = font.GetContent();
+    content.m_TexWidth = content.m_TexHeight = 1024;
+    content.m_BlockSize = 1024;
+    content.m_BlockIndex = 0;
+    TextRendering::ResetAtlasPacking(content);
+    const auto place = [&](int32_t count, int32_t padding, int32_t spacing)
+    {
+        content.m_CharacterPadding = padding;
+        content.m_CharacterSpacing = spacing;
+        for (int32_t i = 0; i < count; ++i)
+            ASSERT_TRUE(TextRendering::AddCharacterToTexture(content, ' ', 16, 0, 1.0f)) << padding << " " << i;
+    };
+    place(6000, 1, 0);
+    place(60, 20, 0);
+    place(3, 20, -45);
+    ASSERT_EQ(content.m_OccupiedCells.size(), 6063u);
+    EXPECT_EQ(content.m_BlockIndex, 0u);
+    EXPECT_EQ(content.m_OccupiedCells.back().width, -5) << "a cell of negative size";
+
+    const auto scan = [&](const TextRendering::AtlasRect& r)
+    {
+        if (r.x < 0 || r.y < 0 || int64_t(r.x) + r.width > 1024 || int64_t(r.y) + r.height > 1024)
+            return false;
+        for (const TextRendering::AtlasRect& o : content.m_OccupiedCells)
+            if (r.x < o.x + o.width && r.y < o.y + o.height && o.x < r.x + r.width && o.y < r.y + r.height)
+                return false;
+        return true;
+    };
+    for (int32_t y = 0; y < 1024; y += 53)
+    {
+        for (int32_t x = 0; x < 1024; x += 59)
+        {
+            for (const auto& [w, h] : {std::pair{2, 2}, std::pair{50, 3}, std::pair{-5, 7}, std::pair{0, 0}, std::pair{700, 700}})
+                EXPECT_EQ(TextRendering::IsAtlasRectFree(content, {x, y, w, h}), scan({x, y, w, h}))
+                    << x << "," << y << " " << w << "x" << h;
+        }
+    }
+}
+
 TEST_F(FontTest, GrowthGoesHeightFirstFromSquare)
 {
     Font& font = MakeDynamicFont(16);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Platform/CoreText/CoreText.h"
+#include "Runtime/Text/FontAtlas.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/Tests/FontTestSupport.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -92,6 +93,41 @@ TEST_F(FontTest, AFaceLackingTheCharacterFallsToRegularBeforeTheNextName)
     EXPECT_EQ(TextRendering::FindFaceForCharacter(faces, names, {}, 1, 'a'), bold);
     EXPECT_EQ(CoreTextLookupCount(), lookups);
     EXPECT_FALSE(SystemEntryOf("NeverAsked", 1).known);
+}
+
+// Found by the font fuzzer: a font listing 25,701 names asked every name for
+// a face again at each character it rendered (1.6 s for 16 characters; the
+// 400 below took about a minute). A pass over characters asks each key once,
+// and no further than a character needs.
+TEST_F(FontTest, AFontListingThousandsOfNamesAsksEachKeyOncePerPass)
+{
+    Font& font = MakeDynamicFont(8, nullptr, nullptr);
+    TextRendering::FontContent& content = font.GetContent();
+    content.m_FontNames.assign(25701, TextRendering::FontName("Listed Many Times"));
+    content.m_FontNames.emplace_back("Noto Sans CJK JP");
+    content.m_FontNames.emplace_back("Listed After The Face");
+    const int lookups = CoreTextLookupCount();
+    std::u16string text;
+    for (char16_t ch = 0x4E00; ch < 0x4E00 + 400; ++ch)
+        text.push_back(ch);
+    EXPECT_TRUE(TextRendering::EnsureCharactersInAtlas(content, text.data(), static_cast<int32_t>(text.size()), 0, 0, nullptr, 1.0f));
+    EXPECT_EQ(content.m_CharacterRects.size(), 400u);
+    EXPECT_LE(CoreTextLookupCount(), lookups + 2);
+    EXPECT_FALSE(SystemEntryOf("Listed After The Face", 0).known) << "no key past the face that had every character";
+
+    // The search answers as the lookup of one character does, styles and a
+    // character no face holds included.
+    TextRendering::FontFaceMap& faces = *content.m_FaceMap;
+    TextRendering::FaceSearch search(faces, content.m_FontNames, content.m_FallbackFonts);
+    for (uint32_t ch : {0x4E2Du, static_cast<uint32_t>('a'), 0xE000u})
+    {
+        for (int32_t style : {0, 1, 3})
+            EXPECT_EQ(search.Find(style, ch), TextRendering::FindFaceForCharacter(faces, content.m_FontNames, {}, style, ch))
+                << ch << style;
+    }
+    ASSERT_NE(search.Find(0, 0x4E2D), nullptr);
+    EXPECT_STREQ(search.Find(0, 0x4E2D)->family_name, "Noto Sans CJK JP");
+    EXPECT_TRUE(SystemEntryOf("Listed After The Face", 0).known) << "a character no face holds asks every key";
 }
 
 TEST_F(FontTest, AnUnmatchedFamilyIsCachedMissingAndASubstituteSharesItsLocation)
