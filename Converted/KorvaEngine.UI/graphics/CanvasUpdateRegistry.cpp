@@ -45,12 +45,13 @@ TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_ctor)
     self->m_LayoutRebuildQueue = reinterpret_cast<decltype(self->m_LayoutRebuildQueue)>(layout);
     self->m_GraphicRebuildQueue = reinterpret_cast<decltype(self->m_GraphicRebuildQueue)>(graphic);
     // Canvas.willRenderCanvases += PerformUpdate; never removed.
-    TarvicClass* handlerClass = TV_CLASS(KorvaEngine.Canvas+WillRenderCanvases);
+    TarvicClass* handlerClass = TV_CLASS(KorvaEngine.Canvas + WillRenderCanvases);
     TarvicObject* handler = tarvic::vm::Object::New(handlerClass);
     Call<void>(handlerClass, ".ctor", 2, handler, static_cast<void*>(self),
                reinterpret_cast<intptr_t>(TV_METHOD(KorvaEngine.UI.CanvasUpdateRegistry::PerformUpdate())));
-    KorvaEngine_Canvas_add_willRenderCanvases(reinterpret_cast<KorvaEngine_Canvas_WillRenderCanvases*>(handler),
-                                              TV_METHOD(KorvaEngine.Canvas::add_willRenderCanvases(KorvaEngine.Canvas+WillRenderCanvases)));
+    KorvaEngine_Canvas_add_willRenderCanvases(
+        reinterpret_cast<KorvaEngine_Canvas_WillRenderCanvases*>(handler),
+        TV_METHOD(KorvaEngine.Canvas::add_willRenderCanvases(KorvaEngine.Canvas + WillRenderCanvases)));
 }
 
 // s_SortLayoutFunction = SortLayoutList;
@@ -61,8 +62,8 @@ TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_cctor)
     TarvicClass* comparisonClass = TV_CLASS(System.Comparison<KorvaEngine.UI.ICanvasElement>);
     TarvicObject* comparison = tarvic::vm::Object::New(comparisonClass);
     Call<void>(comparisonClass, ".ctor", 2, comparison, static_cast<void*>(nullptr),
-               reinterpret_cast<intptr_t>(TV_METHOD(KorvaEngine.UI.CanvasUpdateRegistry::SortLayoutList(KorvaEngine.UI.ICanvasElement,
-                                                                                                      KorvaEngine.UI.ICanvasElement))));
+               reinterpret_cast<intptr_t>(TV_METHOD(
+                   KorvaEngine.UI.CanvasUpdateRegistry::SortLayoutList(KorvaEngine.UI.ICanvasElement, KorvaEngine.UI.ICanvasElement))));
     auto* statics =
         tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_CanvasUpdateRegistry_StaticFields>(TV_CLASS(KorvaEngine.UI.CanvasUpdateRegistry));
     statics->s_SortLayoutFunction = reinterpret_cast<decltype(statics->s_SortLayoutFunction)>(comparison);
@@ -141,12 +142,12 @@ TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_PerformUpdate)
 
     // One guarded stage over a queue whose count is read again before every
     // element: what registers during the stage still gets it.
-    auto runStage = [&](void* queue, int32_t stage) {
+    auto runStage = [&](void* queue, int32_t stage)
+    {
         for (int32_t j = 0; j < Call<int32_t>(setClass, "get_Count", 0, queue); ++j)
         {
             auto* element = Call<System_Object*>(setClass, "get_Item", 1, queue, j);
-            if (!KorvaEngine_UI_CanvasUpdateRegistry_ObjectValidForUpdate(self, element,
-                                                                          valid))
+            if (!KorvaEngine_UI_CanvasUpdateRegistry_ObjectValidForUpdate(self, element, valid))
                 continue;
             try
             {
@@ -160,7 +161,8 @@ TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_PerformUpdate)
             }
         }
     };
-    auto completeAll = [&](void* queue, const TarvicMethodInfo* completion) {
+    auto completeAll = [&](void* queue, const TarvicMethodInfo* completion)
+    {
         for (int32_t i = 0; i < Call<int32_t>(setClass, "get_Count", 0, queue); ++i)
             korva_api::CallVirtual<void>(Call<System_Object*>(setClass, "get_Item", 1, queue, i), completion);
         Call<void>(setClass, "Clear", 0, queue);
@@ -176,8 +178,9 @@ TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_PerformUpdate)
     completeAll(self->m_LayoutRebuildQueue, TV_METHOD(KorvaEngine.UI.ICanvasElement::LayoutComplete()));
     self->m_PerformingLayoutUpdate = false;
 
-    KorvaEngine_UI_ClipperRegistry_Cull(KorvaEngine_UI_ClipperRegistry_get_instance(TV_METHOD(KorvaEngine.UI.ClipperRegistry::get_instance())),
-                                        TV_METHOD(KorvaEngine.UI.ClipperRegistry::Cull()));
+    KorvaEngine_UI_ClipperRegistry_Cull(
+        KorvaEngine_UI_ClipperRegistry_get_instance(TV_METHOD(KorvaEngine.UI.ClipperRegistry::get_instance())),
+        TV_METHOD(KorvaEngine.UI.ClipperRegistry::Cull()));
 
     self->m_PerformingGraphicUpdate = true;
     for (int32_t stage = kCanvasUpdateLastLayoutStage + 1; stage <= kCanvasUpdateLastGraphicStage; ++stage)
@@ -258,7 +261,8 @@ TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_TryRegisterCanvasElementForGraphicRe
         TV_METHOD(KorvaEngine.UI.CanvasUpdateRegistry::InternalRegisterCanvasElementForGraphicRebuild(KorvaEngine.UI.ICanvasElement)));
 }
 
-// if (m_PerformingGraphicUpdate) { Debug.LogError(element + " cannot be added for graphic rebuild while a graphic rebuild loop runs."); return false; }
+// if (m_PerformingGraphicUpdate) { Debug.LogError(element + " cannot be added for graphic rebuild while a graphic rebuild loop runs.");
+// return false; }
 TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_InternalRegisterCanvasElementForGraphicRebuild)
 {
     TV_METHOD_INIT(KorvaEngine_UI_CanvasUpdateRegistry_InternalRegisterCanvasElementForGraphicRebuild);
@@ -292,8 +296,8 @@ namespace
 {
 // One side of the unregistration: refused with an error while that side's
 // stages run; otherwise the completion (registered or not) and the removal.
-void RegistryUnregisterSide(bool performing, void* queue, System_Object* element, const TarvicMethodInfo* completion,
-                            TarvicClass* setClass, const TarvicMethodInfo* toString, const TarvicMethodInfo* logError)
+void RegistryUnregisterSide(bool performing, void* queue, System_Object* element, const TarvicMethodInfo* completion, TarvicClass* setClass,
+                            const TarvicMethodInfo* toString, const TarvicMethodInfo* logError)
 {
     if (performing)
     {
@@ -313,8 +317,8 @@ TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_InternalUnRegisterCanvasElementForLa
     (void)method;
     RegistryUnregisterSide(self->m_PerformingLayoutUpdate, self->m_LayoutRebuildQueue, reinterpret_cast<System_Object*>(element),
                            TV_METHOD(KorvaEngine.UI.ICanvasElement::LayoutComplete()),
-                           TV_CLASS(KorvaEngine.UI.Collections.IndexedSet<KorvaEngine.UI.ICanvasElement>), TV_METHOD(System.Object::ToString()),
-                           TV_METHOD(KorvaEngine.DebugLog::LogError(System.Object)));
+                           TV_CLASS(KorvaEngine.UI.Collections.IndexedSet<KorvaEngine.UI.ICanvasElement>),
+                           TV_METHOD(System.Object::ToString()), TV_METHOD(KorvaEngine.DebugLog::LogError(System.Object)));
 }
 
 TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_InternalUnRegisterCanvasElementForGraphicRebuild)
@@ -323,8 +327,8 @@ TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_InternalUnRegisterCanvasElementForGr
     (void)method;
     RegistryUnregisterSide(self->m_PerformingGraphicUpdate, self->m_GraphicRebuildQueue, reinterpret_cast<System_Object*>(element),
                            TV_METHOD(KorvaEngine.UI.ICanvasElement::GraphicUpdateComplete()),
-                           TV_CLASS(KorvaEngine.UI.Collections.IndexedSet<KorvaEngine.UI.ICanvasElement>), TV_METHOD(System.Object::ToString()),
-                           TV_METHOD(KorvaEngine.DebugLog::LogError(System.Object)));
+                           TV_CLASS(KorvaEngine.UI.Collections.IndexedSet<KorvaEngine.UI.ICanvasElement>),
+                           TV_METHOD(System.Object::ToString()), TV_METHOD(KorvaEngine.DebugLog::LogError(System.Object)));
 }
 
 TV_BODY(KorvaEngine_UI_CanvasUpdateRegistry_IsRebuildingLayout)

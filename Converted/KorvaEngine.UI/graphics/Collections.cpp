@@ -44,8 +44,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_Add)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_Add);
     (void)method;
-    const bool present = Call<bool>(TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>), "ContainsKey", 1,
-                                       self->m_Dictionary, item);
+    const bool present =
+        Call<bool>(TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>), "ContainsKey", 1, self->m_Dictionary, item);
     KORVA_ASSERT_MSG(!present, "IndexedSet.Add of an item already in the set");
     if (present)
         return;
@@ -75,7 +75,7 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_Remove)
     (void)method;
     int32_t index = -1;
     if (!Call<bool>(TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>), "TryGetValue", 2, self->m_Dictionary, item,
-                       static_cast<void*>(&index)))
+                    static_cast<void*>(&index)))
         return false;
     Call<void>(TV_GENERIC_CLASS(KorvaEngine.UI.Collections.IndexedSet<T>), "RemoveAt", 1, self, index);
     return true;
@@ -127,7 +127,7 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_IndexOf)
     (void)method;
     int32_t index = -1;
     if (!Call<bool>(TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>), "TryGetValue", 2, self->m_Dictionary, item,
-                       static_cast<void*>(&index)))
+                    static_cast<void*>(&index)))
         return -1;
     return index;
 }

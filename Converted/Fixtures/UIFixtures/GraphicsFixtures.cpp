@@ -1,0 +1,187 @@
+// Bodies of the UI graphics' probes, written as converted code calls its
+// callees.
+
+#include <string>
+
+#include "Converted/KorvaEngine/ApiSupport.h"
+#include "Converted/KorvaEngine.UI/graphics/UICalls.h"
+#include "libtarvic/include/vm/Exception.h"
+#include "libtarvic/include/vm/String.h"
+#include "tarvic-program.h"
+
+namespace
+{
+void GraphicsProbeWrite(const std::string& line, const TarvicMethodInfo* write)
+{
+    UIFixtures_EventLog_Write(reinterpret_cast<System_String*>(tarvic::vm::String::New(line.c_str())), write);
+}
+
+std::string GraphicsProbeLabel(System_String* label)
+{
+    return label != nullptr ? tarvic::vm::String::ToUtf8(reinterpret_cast<TarvicString*>(label)) : std::string();
+}
+} // namespace
+
+TV_BODY(UIFixtures_RebuildProbe_ctor)
+{
+    TV_METHOD_INIT(UIFixtures_RebuildProbe_ctor);
+    (void)method;
+    self->actAt = -1;
+    KorvaEngine_MonoBehaviour_ctor(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_METHOD(KorvaEngine.MonoBehaviour::.ctor()));
+}
+
+TV_BODY(UIFixtures_RebuildProbe_Rebuild)
+{
+    TV_METHOD_INIT(UIFixtures_RebuildProbe_Rebuild);
+    (void)method;
+    const std::string label = GraphicsProbeLabel(self->label);
+    GraphicsProbeWrite(label + " Rebuild " + std::to_string(executing), TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+    if (executing != self->actAt)
+        return;
+    auto* asElement = reinterpret_cast<System_Object*>(self);
+    auto* other = reinterpret_cast<System_Object*>(self->other);
+    switch (self->act)
+    {
+    case 1:
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetInvalidOperationException("probe rebuild failed"));
+    case 2:
+        KorvaEngine_UI_CanvasUpdateRegistry_RegisterCanvasElementForLayoutRebuild(
+            other, TV_METHOD(KorvaEngine.UI.CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(KorvaEngine.UI.ICanvasElement)));
+        break;
+    case 3:
+        KorvaEngine_UI_CanvasUpdateRegistry_RegisterCanvasElementForGraphicRebuild(
+            other, TV_METHOD(KorvaEngine.UI.CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(KorvaEngine.UI.ICanvasElement)));
+        break;
+    case 4:
+        KorvaEngine_UI_CanvasUpdateRegistry_UnRegisterCanvasElementForRebuild(
+            asElement, TV_METHOD(KorvaEngine.UI.CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(KorvaEngine.UI.ICanvasElement)));
+        break;
+    case 5:
+    {
+        const bool result = KorvaEngine_UI_CanvasUpdateRegistry_TryRegisterCanvasElementForGraphicRebuild(
+            asElement,
+            TV_METHOD(KorvaEngine.UI.CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(KorvaEngine.UI.ICanvasElement)));
+        GraphicsProbeWrite(label + " try-graphic " + (result ? "True" : "False"), TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+TV_BODY(UIFixtures_RebuildProbe_KorvaEngine_UI_ICanvasElement_get_transform)
+{
+    TV_METHOD_INIT(UIFixtures_RebuildProbe_KorvaEngine_UI_ICanvasElement_get_transform);
+    (void)method;
+    return KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                               TV_METHOD(KorvaEngine.Component::get_transform()));
+}
+
+TV_BODY(UIFixtures_RebuildProbe_LayoutComplete)
+{
+    TV_METHOD_INIT(UIFixtures_RebuildProbe_LayoutComplete);
+    (void)method;
+    GraphicsProbeWrite(GraphicsProbeLabel(self->label) + " LayoutComplete", TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+TV_BODY(UIFixtures_RebuildProbe_GraphicUpdateComplete)
+{
+    TV_METHOD_INIT(UIFixtures_RebuildProbe_GraphicUpdateComplete);
+    (void)method;
+    GraphicsProbeWrite(GraphicsProbeLabel(self->label) + " GraphicUpdateComplete", TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+TV_BODY(UIFixtures_RebuildProbe_IsDestroyed)
+{
+    TV_METHOD_INIT(UIFixtures_RebuildProbe_IsDestroyed);
+    (void)method;
+    return KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(self), nullptr,
+                                          TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)));
+}
+
+TV_BODY(UIFixtures_ClipProbe_ctor)
+{
+    (void)self;
+    (void)method;
+}
+
+TV_BODY(UIFixtures_ClipProbe_PerformClipping)
+{
+    TV_METHOD_INIT(UIFixtures_ClipProbe_PerformClipping);
+    (void)method;
+    GraphicsProbeWrite(GraphicsProbeLabel(self->label) + " clip", TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+TV_BODY(UIFixtures_SetProbe_NewSet)
+{
+    TV_METHOD_INIT(UIFixtures_SetProbe_NewSet);
+    (void)method;
+    TarvicClass* setClass = TV_CLASS(KorvaEngine.UI.Collections.IndexedSet<System.Object>);
+    TarvicObject* set = tarvic::vm::Object::New(setClass);
+    ui_graphics::Call<void>(setClass, ".ctor", 0, set);
+    return reinterpret_cast<decltype(UIFixtures_SetProbe_NewSet(nullptr))>(set);
+}
+
+namespace
+{
+void GraphicsProbeRemoveAll(void* set, const TarvicMethodInfo* matcher, TarvicClass* predicateClass, TarvicClass* setClass)
+{
+    TarvicObject* predicate = tarvic::vm::Object::New(predicateClass);
+    ui_graphics::Call<void>(predicateClass, ".ctor", 2, predicate, static_cast<void*>(nullptr), reinterpret_cast<intptr_t>(matcher));
+    ui_graphics::Call<void>(setClass, "RemoveAll", 1, set, static_cast<void*>(predicate));
+}
+} // namespace
+
+TV_BODY(UIFixtures_SetProbe_RemoveEvery)
+{
+    TV_METHOD_INIT(UIFixtures_SetProbe_RemoveEvery);
+    (void)method;
+    GraphicsProbeRemoveAll(set, TV_METHOD(UIFixtures.SetProbe::MatchesAny(System.Object)), TV_CLASS(System.Predicate<System.Object>),
+                           TV_CLASS(KorvaEngine.UI.Collections.IndexedSet<System.Object>));
+}
+
+TV_BODY(UIFixtures_SetProbe_RemoveBoth)
+{
+    TV_METHOD_INIT(UIFixtures_SetProbe_RemoveBoth);
+    (void)method;
+    auto* statics = tarvic::codegen::StaticFieldsOf<UIFixtures_SetProbe_StaticFields>(TV_CLASS(UIFixtures.SetProbe));
+    statics->s_First = first;
+    statics->s_Second = second;
+    GraphicsProbeRemoveAll(set, TV_METHOD(UIFixtures.SetProbe::MatchesEither(System.Object)), TV_CLASS(System.Predicate<System.Object>),
+                           TV_CLASS(KorvaEngine.UI.Collections.IndexedSet<System.Object>));
+}
+
+TV_BODY(UIFixtures_SetProbe_SortByText)
+{
+    TV_METHOD_INIT(UIFixtures_SetProbe_SortByText);
+    (void)method;
+    TarvicClass* comparisonClass = TV_CLASS(System.Comparison<System.Object>);
+    TarvicObject* comparison = tarvic::vm::Object::New(comparisonClass);
+    ui_graphics::Call<void>(comparisonClass, ".ctor", 2, comparison, static_cast<void*>(nullptr),
+                            reinterpret_cast<intptr_t>(TV_METHOD(UIFixtures.SetProbe::CompareText(System.Object, System.Object))));
+    ui_graphics::Call<void>(TV_CLASS(KorvaEngine.UI.Collections.IndexedSet<System.Object>), "Sort", 1, set, static_cast<void*>(comparison));
+}
+
+TV_BODY(UIFixtures_SetProbe_MatchesAny)
+{
+    (void)item;
+    (void)method;
+    return true;
+}
+
+TV_BODY(UIFixtures_SetProbe_MatchesEither)
+{
+    TV_METHOD_INIT(UIFixtures_SetProbe_MatchesEither);
+    (void)method;
+    auto* statics = tarvic::codegen::StaticFieldsOf<UIFixtures_SetProbe_StaticFields>(TV_CLASS(UIFixtures.SetProbe));
+    return item == statics->s_First || item == statics->s_Second;
+}
+
+TV_BODY(UIFixtures_SetProbe_CompareText)
+{
+    TV_METHOD_INIT(UIFixtures_SetProbe_CompareText);
+    (void)method;
+    const std::string a = tarvic::vm::String::ToUtf8(reinterpret_cast<TarvicString*>(x));
+    const std::string b = tarvic::vm::String::ToUtf8(reinterpret_cast<TarvicString*>(y));
+    return a.compare(b);
+}
