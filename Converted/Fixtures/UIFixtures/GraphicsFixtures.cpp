@@ -185,3 +185,13 @@ TV_BODY(UIFixtures_SetProbe_CompareText)
     const std::string b = tarvic::vm::String::ToUtf8(reinterpret_cast<TarvicString*>(y));
     return a.compare(b);
 }
+
+TV_BODY(UIFixtures_SetProbe_NewVertexList)
+{
+    TV_METHOD_INIT(UIFixtures_SetProbe_NewVertexList);
+    (void)method;
+    TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.UIVertex>);
+    TarvicObject* list = tarvic::vm::Object::New(listClass);
+    ui_graphics::Call<void>(listClass, ".ctor", 0, list);
+    return reinterpret_cast<decltype(UIFixtures_SetProbe_NewVertexList(nullptr))>(list);
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -14,6 +15,10 @@
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
+#include "Runtime/Meshes/MeshPage.h"
+#include "Runtime/Services/Meshes.h"
+#include "Runtime/Services/Text.h"
+#include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
@@ -85,8 +90,23 @@ std::string RaisedClass(const std::function<void()>& call)
     return "nothing";
 }
 
+// Meshes are real engine meshes, through the meshes' page.
 class UIGraphics : public ui_testing::UILibraryTest
 {
+protected:
+    void SetUp() override
+    {
+        UILibraryTest::SetUp();
+        SetMeshServices(&m_MeshPage);
+    }
+
+    void TearDown() override
+    {
+        UILibraryTest::TearDown();
+        SetMeshServices(nullptr);
+    }
+
+    MeshPage m_MeshPage;
 };
 
 TEST_F(UIGraphics, IndexedSetRemovalsSortsAndReplacementsKeepEveryIndex)
@@ -190,6 +210,160 @@ TEST_F(UIGraphics, SettersReportAChangeOnlyForANewValue)
         KorvaEngine_Color value = base;
         EXPECT_EQ(i != 0, KorvaEngine_UI_SetPropertyUtility_SetColor(&value, colours[i], nullptr)) << "row " << i;
     }
+}
+
+// ---- Vertex helper -----------------------------------------------------------------------
+
+static_assert(sizeof(KorvaEngine_UIVertex) == sizeof(UIVertex), "the managed UIVertex against the native one");
+static_assert(offsetof(KorvaEngine_UIVertex, position) == offsetof(UIVertex, position) &&
+                  offsetof(KorvaEngine_UIVertex, normal) == offsetof(UIVertex, normal) &&
+                  offsetof(KorvaEngine_UIVertex, color) == offsetof(UIVertex, color) && offsetof(KorvaEngine_UIVertex, uv0) == 28 &&
+                  offsetof(UIVertex, uv0) == 28 && offsetof(KorvaEngine_UIVertex, uv1) == 36 && offsetof(UIVertex, uv1) == 36 &&
+                  offsetof(KorvaEngine_UIVertex, tangent) == 44 && offsetof(UIVertex, tangent) == 44,
+              "the native 60-byte layout, field for field");
+
+KorvaEngine_UI_VertexHelper* NewVertexHelper(KorvaEngine_Mesh* from = nullptr)
+{
+    auto* helper = reinterpret_cast<KorvaEngine_UI_VertexHelper*>(
+        tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "VertexHelper")));
+    if (from != nullptr)
+        KorvaEngine_UI_VertexHelper_ctor_Mesh(helper, from, nullptr);
+    else
+        KorvaEngine_UI_VertexHelper_ctor_0(helper, nullptr);
+    return helper;
+}
+
+KorvaEngine_Mesh* NewMesh()
+{
+    auto* mesh = reinterpret_cast<KorvaEngine_Mesh*>(tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine", "KorvaEngine", "Mesh")));
+    KorvaEngine_Mesh_ctor(mesh, nullptr);
+    return mesh;
+}
+
+KorvaEngine_UIVertex Vertex(float x, float y)
+{
+    KorvaEngine_UIVertex vertex{};
+    vertex.position = {x, y, 0.0f};
+    vertex.color = {10, 20, 30, 40};
+    vertex.uv0 = {x, y};
+    return vertex;
+}
+
+void AddQuad(KorvaEngine_UI_VertexHelper* helper, float at)
+{
+    TarvicArray* quad = tarvic::vm::Array::New(ui_testing::UIClass("KorvaEngine", "KorvaEngine", "UIVertex"), 4);
+    auto* vertices = reinterpret_cast<KorvaEngine_UIVertex*>(tarvic::vm::Array::GetElementAddress(quad, sizeof(KorvaEngine_UIVertex), 0));
+    vertices[0] = Vertex(at, 0.0f);
+    vertices[1] = Vertex(at, 1.0f);
+    vertices[2] = Vertex(at + 1.0f, 1.0f);
+    vertices[3] = Vertex(at + 1.0f, 0.0f);
+    KorvaEngine_UI_VertexHelper_AddUIVertexQuad(helper, quad, nullptr);
+}
+
+std::vector<int32_t> Indices(KorvaEngine_UI_VertexHelper* helper)
+{
+    const auto* items =
+        reinterpret_cast<const int32_t*>(tarvic::vm::Array::GetElementAddress(helper->m_Indices->items, sizeof(int32_t), 0));
+    return std::vector<int32_t>(items, items + helper->m_Indices->size);
+}
+
+uint32_t MeshVertexCount(KorvaEngine_Mesh* mesh)
+{
+    TarvicArray* vertices = KorvaEngine_Mesh_get_vertices(mesh, nullptr);
+    return vertices != nullptr ? tarvic::vm::Array::GetLength(vertices) : 0u;
+}
+
+TEST_F(UIGraphics, VertexHelperDefaultsQuadsAndTheTriangleListRoundTrip)
+{
+    KorvaEngine_UI_VertexHelper* helper = NewVertexHelper();
+    KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(helper, {1.0f, 2.0f, 3.0f}, {1, 2, 3, 4}, {0.5f, 0.25f}, nullptr);
+    KorvaEngine_UIVertex read{};
+    KorvaEngine_UI_VertexHelper_PopulateUIVertex(helper, &read, 0, nullptr);
+    EXPECT_EQ(3.0f, read.position.z);
+    EXPECT_EQ(4, read.color.a);
+    EXPECT_EQ(0.25f, read.uv0.y);
+    EXPECT_EQ(0.0f, read.uv1.x);
+    EXPECT_EQ(0.0f, read.uv1.y);
+    EXPECT_EQ((std::vector<float>{0.0f, 0.0f, -1.0f}), (std::vector<float>{read.normal.x, read.normal.y, read.normal.z}));
+    EXPECT_EQ((std::vector<float>{1.0f, 0.0f, 0.0f, -1.0f}),
+              (std::vector<float>{read.tangent.x, read.tangent.y, read.tangent.z, read.tangent.w}));
+    read.uv1 = {7.0f, 8.0f};
+    KorvaEngine_UI_VertexHelper_SetUIVertex(helper, read, 0, nullptr);
+    KorvaEngine_UIVertex again{};
+    KorvaEngine_UI_VertexHelper_PopulateUIVertex(helper, &again, 0, nullptr);
+    EXPECT_EQ(8.0f, again.uv1.y);
+
+    // A quad after four vertices: (4, 5, 6) and (6, 7, 4).
+    KorvaEngine_UI_VertexHelper_Clear(helper, nullptr);
+    AddQuad(helper, 0.0f);
+    AddQuad(helper, 2.0f);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}), Indices(helper));
+    EXPECT_EQ(8, KorvaEngine_UI_VertexHelper_get_currentVertCount(helper, nullptr));
+
+    // A quad de-indexes to six vertices and comes back as six with indices 0 to 5.
+    KorvaEngine_UI_VertexHelper_Clear(helper, nullptr);
+    AddQuad(helper, 0.0f);
+    auto* stream = UIFixtures_SetProbe_NewVertexList(nullptr);
+    KorvaEngine_UI_VertexHelper_GetUIVertexStream(helper, stream, nullptr);
+    ASSERT_EQ(6, reinterpret_cast<System_Collections_Generic_List_KorvaEngine_UIVertex*>(stream)->size);
+    KorvaEngine_UI_VertexHelper_Clear(helper, nullptr);
+    KorvaEngine_UI_VertexHelper_AddUIVertexTriangleStream(helper, stream, nullptr);
+    EXPECT_EQ(6, KorvaEngine_UI_VertexHelper_get_currentVertCount(helper, nullptr));
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4, 5}), Indices(helper));
+    KorvaEngine_UI_VertexHelper_PopulateUIVertex(helper, &again, 3, nullptr);
+    EXPECT_EQ(1.0f, again.position.x) << "the fourth index names the quad's third vertex";
+    EXPECT_EQ(1.0f, again.position.y);
+    KorvaEngine_UI_VertexHelper_AddUIVertexTriangleStream(helper, nullptr, nullptr);
+    EXPECT_EQ(6, KorvaEngine_UI_VertexHelper_get_currentVertCount(helper, nullptr));
+}
+
+TEST_F(UIGraphics, VertexHelperFillsAMeshUpToItsLimitAndLeavesItClearedBeyond)
+{
+    KorvaEngine_UI_VertexHelper* helper = NewVertexHelper();
+    KorvaEngine_Mesh* mesh = NewMesh();
+    for (int32_t i = 0; i < 64999; ++i)
+        KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(helper, {float(i), 0.0f, 0.0f}, {255, 255, 255, 255}, {0.0f, 0.0f},
+                                                                    nullptr);
+    KorvaEngine_UI_VertexHelper_AddTriangle(helper, 0, 1, 2, nullptr);
+    KorvaEngine_UI_VertexHelper_FillMesh(helper, mesh, nullptr);
+    EXPECT_EQ(64999u, MeshVertexCount(mesh));
+    EXPECT_EQ(3u, tarvic::vm::Array::GetLength(KorvaEngine_Mesh_GetIndices(mesh, 0, nullptr)));
+
+    KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(helper, {0.0f, 1.0f, 0.0f}, {255, 255, 255, 255}, {0.0f, 0.0f}, nullptr);
+    EXPECT_EQ("ArgumentException", RaisedClass([&] { KorvaEngine_UI_VertexHelper_FillMesh(helper, mesh, nullptr); }));
+    EXPECT_EQ(0u, MeshVertexCount(mesh));
+
+    // A mesh of positions alone gives lists of unequal length.
+    KorvaEngine_UI_VertexHelper_Clear(helper, nullptr);
+    AddQuad(helper, 0.0f);
+    KorvaEngine_Mesh* positionsOnly = NewMesh();
+    KorvaEngine_Mesh_SetVertices(positionsOnly, helper->m_Positions, nullptr);
+    KorvaEngine_UI_VertexHelper* read = NewVertexHelper(positionsOnly);
+    EXPECT_EQ(4, read->m_Positions->size);
+    EXPECT_EQ(0, read->m_Colors->size);
+    EXPECT_EQ(0, read->m_Uv0S->size);
+    KorvaEngine_UI_VertexHelper* copied = NewVertexHelper(mesh);
+    EXPECT_EQ(0, KorvaEngine_UI_VertexHelper_get_currentVertCount(copied, nullptr));
+}
+
+TEST_F(UIGraphics, VertexHelperDisposeReturnsItsListsAndLaterUseRaises)
+{
+    KorvaEngine_UI_VertexHelper* helper = NewVertexHelper();
+    void* indices = helper->m_Indices;
+    void* tangents = helper->m_Tangents;
+    KorvaEngine_UI_VertexHelper_Dispose(helper, nullptr);
+    EXPECT_EQ(nullptr, helper->m_Positions);
+    for (const auto& use :
+         std::vector<std::function<void()>>{[&]
+                                            { KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(helper, {}, {}, {}, nullptr); },
+                                            [&] { KorvaEngine_UI_VertexHelper_Clear(helper, nullptr); },
+                                            [&] { KorvaEngine_UI_VertexHelper_get_currentVertCount(helper, nullptr); },
+                                            [&] { KorvaEngine_UI_VertexHelper_FillMesh(helper, NewMesh(), nullptr); }})
+        EXPECT_EQ("NullReferenceException", RaisedClass(use));
+    // The pools hand the same lists to the next helper.
+    KorvaEngine_UI_VertexHelper* next = NewVertexHelper();
+    EXPECT_EQ(indices, next->m_Indices);
+    EXPECT_EQ(tangents, next->m_Tangents);
 }
 
 // ---- Canvas update registry --------------------------------------------------------------
