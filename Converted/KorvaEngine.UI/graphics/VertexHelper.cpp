@@ -68,28 +68,34 @@ TV_BODY(KorvaEngine_UI_VertexHelper_ctor_Mesh)
         tarvic::vm::Exception::RaiseNullReferenceException();
     TarvicArray* positions = KorvaEngine_Mesh_get_vertices(m, TV_METHOD(KorvaEngine.Mesh::get_vertices()));
     for (uint32_t i = 0; i < VertexArrayLength<KorvaEngine_Vector3>(positions); ++i)
-        System_Collections_Generic_List_KorvaEngine_Vector3_Add(self->m_Positions, VertexArrayItems<KorvaEngine_Vector3>(positions)[i],
-                                                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::Add(KorvaEngine.Vector3)));
+        System_Collections_Generic_List_KorvaEngine_Vector3_Add(
+            self->m_Positions, VertexArrayItems<KorvaEngine_Vector3>(positions)[i],
+            TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::Add(KorvaEngine.Vector3)));
     TarvicArray* colors = KorvaEngine_Mesh_get_packedColors(m, TV_METHOD(KorvaEngine.Mesh::get_packedColors()));
     for (uint32_t i = 0; i < VertexArrayLength<KorvaEngine_Color32>(colors); ++i)
-        System_Collections_Generic_List_KorvaEngine_Color32_Add(self->m_Colors, VertexArrayItems<KorvaEngine_Color32>(colors)[i],
-                                                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::Add(KorvaEngine.Color32)));
+        System_Collections_Generic_List_KorvaEngine_Color32_Add(
+            self->m_Colors, VertexArrayItems<KorvaEngine_Color32>(colors)[i],
+            TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::Add(KorvaEngine.Color32)));
     TarvicArray* uv0 = KorvaEngine_Mesh_get_uv(m, TV_METHOD(KorvaEngine.Mesh::get_uv()));
     for (uint32_t i = 0; i < VertexArrayLength<KorvaEngine_Vector2>(uv0); ++i)
-        System_Collections_Generic_List_KorvaEngine_Vector2_Add(self->m_Uv0S, VertexArrayItems<KorvaEngine_Vector2>(uv0)[i],
-                                                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::Add(KorvaEngine.Vector2)));
+        System_Collections_Generic_List_KorvaEngine_Vector2_Add(
+            self->m_Uv0S, VertexArrayItems<KorvaEngine_Vector2>(uv0)[i],
+            TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::Add(KorvaEngine.Vector2)));
     TarvicArray* uv1 = KorvaEngine_Mesh_get_uv2(m, TV_METHOD(KorvaEngine.Mesh::get_uv2()));
     for (uint32_t i = 0; i < VertexArrayLength<KorvaEngine_Vector2>(uv1); ++i)
-        System_Collections_Generic_List_KorvaEngine_Vector2_Add(self->m_Uv1S, VertexArrayItems<KorvaEngine_Vector2>(uv1)[i],
-                                                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::Add(KorvaEngine.Vector2)));
+        System_Collections_Generic_List_KorvaEngine_Vector2_Add(
+            self->m_Uv1S, VertexArrayItems<KorvaEngine_Vector2>(uv1)[i],
+            TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::Add(KorvaEngine.Vector2)));
     TarvicArray* normals = KorvaEngine_Mesh_get_normals(m, TV_METHOD(KorvaEngine.Mesh::get_normals()));
     for (uint32_t i = 0; i < VertexArrayLength<KorvaEngine_Vector3>(normals); ++i)
-        System_Collections_Generic_List_KorvaEngine_Vector3_Add(self->m_Normals, VertexArrayItems<KorvaEngine_Vector3>(normals)[i],
-                                                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::Add(KorvaEngine.Vector3)));
+        System_Collections_Generic_List_KorvaEngine_Vector3_Add(
+            self->m_Normals, VertexArrayItems<KorvaEngine_Vector3>(normals)[i],
+            TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::Add(KorvaEngine.Vector3)));
     TarvicArray* tangents = KorvaEngine_Mesh_get_tangents(m, TV_METHOD(KorvaEngine.Mesh::get_tangents()));
     for (uint32_t i = 0; i < VertexArrayLength<KorvaEngine_Vector4>(tangents); ++i)
-        System_Collections_Generic_List_KorvaEngine_Vector4_Add(self->m_Tangents, VertexArrayItems<KorvaEngine_Vector4>(tangents)[i],
-                                                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector4>::Add(KorvaEngine.Vector4)));
+        System_Collections_Generic_List_KorvaEngine_Vector4_Add(
+            self->m_Tangents, VertexArrayItems<KorvaEngine_Vector4>(tangents)[i],
+            TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector4>::Add(KorvaEngine.Vector4)));
     TarvicArray* indices = KorvaEngine_Mesh_GetIndices(m, 0, TV_METHOD(KorvaEngine.Mesh::GetIndices(System.Int32)));
     for (uint32_t i = 0; i < VertexArrayLength<int32_t>(indices); ++i)
         System_Collections_Generic_List_System_Int32_Add(self->m_Indices, VertexArrayItems<int32_t>(indices)[i],
@@ -161,19 +167,21 @@ TV_BODY(KorvaEngine_UI_VertexHelper_FillMesh)
         tarvic::vm::Exception::RaiseNullReferenceException();
     KorvaEngine_Mesh_Clear_0(mesh, TV_METHOD(KorvaEngine.Mesh::Clear()));
     if (VertexList(self->m_Positions)->size > kVertexHelperMaxVertices)
-        tarvic::vm::Exception::Raise(
-            tarvic::vm::Exception::GetArgumentException("", "Mesh can not have more than 65000 vertices"));
-    KorvaEngine_Mesh_SetVertices(mesh, self->m_Positions, TV_METHOD(KorvaEngine.Mesh::SetVertices(System.Collections.Generic.List<KorvaEngine.Vector3>)));
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentException("", "Mesh can not have more than 65000 vertices"));
+    KorvaEngine_Mesh_SetVertices(mesh, self->m_Positions,
+                                 TV_METHOD(KorvaEngine.Mesh::SetVertices(System.Collections.Generic.List<KorvaEngine.Vector3>)));
     KorvaEngine_Mesh_SetPackedColors(mesh, self->m_Colors,
                                      TV_METHOD(KorvaEngine.Mesh::SetPackedColors(System.Collections.Generic.List<KorvaEngine.Color32>)));
-    const TarvicMethodInfo* setUVs = TV_METHOD(KorvaEngine.Mesh::SetUVs(System.Int32, System.Collections.Generic.List<KorvaEngine.Vector2>));
+    const TarvicMethodInfo* setUVs =
+        TV_METHOD(KorvaEngine.Mesh::SetUVs(System.Int32, System.Collections.Generic.List<KorvaEngine.Vector2>));
     KorvaEngine_Mesh_SetUVs(mesh, 0, self->m_Uv0S, setUVs);
     KorvaEngine_Mesh_SetUVs(mesh, 1, self->m_Uv1S, setUVs);
-    KorvaEngine_Mesh_SetNormals(mesh, self->m_Normals, TV_METHOD(KorvaEngine.Mesh::SetNormals(System.Collections.Generic.List<KorvaEngine.Vector3>)));
+    KorvaEngine_Mesh_SetNormals(mesh, self->m_Normals,
+                                TV_METHOD(KorvaEngine.Mesh::SetNormals(System.Collections.Generic.List<KorvaEngine.Vector3>)));
     KorvaEngine_Mesh_SetTangents(mesh, self->m_Tangents,
                                  TV_METHOD(KorvaEngine.Mesh::SetTangents(System.Collections.Generic.List<KorvaEngine.Vector4>)));
-    KorvaEngine_Mesh_SetTriangles_List_Int32_Int32(mesh, self->m_Indices, 0,
-                                                   TV_METHOD(KorvaEngine.Mesh::SetTriangles(System.Collections.Generic.List<System.Int32>, System.Int32)));
+    KorvaEngine_Mesh_SetTriangles_List_Int32_Int32(
+        mesh, self->m_Indices, 0, TV_METHOD(KorvaEngine.Mesh::SetTriangles(System.Collections.Generic.List<System.Int32>, System.Int32)));
     KorvaEngine_Mesh_RecalculateBounds(mesh, TV_METHOD(KorvaEngine.Mesh::RecalculateBounds()));
 }
 
@@ -181,18 +189,20 @@ TV_BODY(KorvaEngine_UI_VertexHelper_Dispose)
 {
     TV_METHOD_INIT(KorvaEngine_UI_VertexHelper_Dispose);
     (void)method;
-    const TarvicMethodInfo* releaseV3 = TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Vector3>::Release(System.Collections.Generic.List<KorvaEngine.Vector3>));
-    const TarvicMethodInfo* releaseV2 = TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Vector2>::Release(System.Collections.Generic.List<KorvaEngine.Vector2>));
+    const TarvicMethodInfo* releaseV3 =
+        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Vector3>::Release(System.Collections.Generic.List<KorvaEngine.Vector3>));
+    const TarvicMethodInfo* releaseV2 =
+        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Vector2>::Release(System.Collections.Generic.List<KorvaEngine.Vector2>));
     KorvaEngine_UI_ListPool_KorvaEngine_Vector3_Release(self->m_Positions, releaseV3);
-    KorvaEngine_UI_ListPool_KorvaEngine_Color32_Release(
-        self->m_Colors, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Color32>::Release(System.Collections.Generic.List<KorvaEngine.Color32>)));
+    KorvaEngine_UI_ListPool_KorvaEngine_Color32_Release(self->m_Colors, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Color32>::Release(
+                                                                            System.Collections.Generic.List<KorvaEngine.Color32>)));
     KorvaEngine_UI_ListPool_KorvaEngine_Vector2_Release(self->m_Uv0S, releaseV2);
     KorvaEngine_UI_ListPool_KorvaEngine_Vector2_Release(self->m_Uv1S, releaseV2);
     KorvaEngine_UI_ListPool_KorvaEngine_Vector3_Release(self->m_Normals, releaseV3);
-    KorvaEngine_UI_ListPool_KorvaEngine_Vector4_Release(
-        self->m_Tangents, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Vector4>::Release(System.Collections.Generic.List<KorvaEngine.Vector4>)));
-    KorvaEngine_UI_ListPool_System_Int32_Release(self->m_Indices,
-                                                 TV_METHOD(KorvaEngine.UI.ListPool<System.Int32>::Release(System.Collections.Generic.List<System.Int32>)));
+    KorvaEngine_UI_ListPool_KorvaEngine_Vector4_Release(self->m_Tangents, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Vector4>::Release(
+                                                                              System.Collections.Generic.List<KorvaEngine.Vector4>)));
+    KorvaEngine_UI_ListPool_System_Int32_Release(
+        self->m_Indices, TV_METHOD(KorvaEngine.UI.ListPool<System.Int32>::Release(System.Collections.Generic.List<System.Int32>)));
     self->m_Positions = nullptr;
     self->m_Colors = nullptr;
     self->m_Uv0S = nullptr;
@@ -209,13 +219,13 @@ TV_BODY(KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2_Vector2_Vect
     const TarvicMethodInfo* addV3 = TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector3>::Add(KorvaEngine.Vector3));
     const TarvicMethodInfo* addV2 = TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector2>::Add(KorvaEngine.Vector2));
     System_Collections_Generic_List_KorvaEngine_Vector3_Add(VertexList(self->m_Positions), position, addV3);
-    System_Collections_Generic_List_KorvaEngine_Color32_Add(VertexList(self->m_Colors), color,
-                                                            TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::Add(KorvaEngine.Color32)));
+    System_Collections_Generic_List_KorvaEngine_Color32_Add(
+        VertexList(self->m_Colors), color, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Color32>::Add(KorvaEngine.Color32)));
     System_Collections_Generic_List_KorvaEngine_Vector2_Add(VertexList(self->m_Uv0S), uv0, addV2);
     System_Collections_Generic_List_KorvaEngine_Vector2_Add(VertexList(self->m_Uv1S), uv1, addV2);
     System_Collections_Generic_List_KorvaEngine_Vector3_Add(VertexList(self->m_Normals), normal, addV3);
-    System_Collections_Generic_List_KorvaEngine_Vector4_Add(VertexList(self->m_Tangents), tangent,
-                                                            TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector4>::Add(KorvaEngine.Vector4)));
+    System_Collections_Generic_List_KorvaEngine_Vector4_Add(
+        VertexList(self->m_Tangents), tangent, TV_METHOD(System.Collections.Generic.List<KorvaEngine.Vector4>::Add(KorvaEngine.Vector4)));
 }
 
 TV_BODY(KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2)
@@ -228,7 +238,7 @@ TV_BODY(KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2)
     KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2_Vector2_Vector3_Vector4(
         self, position, color, uv0, KorvaEngine_Vector2{0.0f, 0.0f}, statics->s_DefaultNormal, statics->s_DefaultTangent,
         TV_METHOD(KorvaEngine.UI.VertexHelper::AddVert(KorvaEngine.Vector3, KorvaEngine.Color32, KorvaEngine.Vector2, KorvaEngine.Vector2,
-                                                        KorvaEngine.Vector3, KorvaEngine.Vector4)));
+                                                       KorvaEngine.Vector3, KorvaEngine.Vector4)));
 }
 
 TV_BODY(KorvaEngine_UI_VertexHelper_AddVert_UIVertex)
@@ -238,7 +248,7 @@ TV_BODY(KorvaEngine_UI_VertexHelper_AddVert_UIVertex)
     KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2_Vector2_Vector3_Vector4(
         self, v.position, v.color, v.uv0, v.uv1, v.normal, v.tangent,
         TV_METHOD(KorvaEngine.UI.VertexHelper::AddVert(KorvaEngine.Vector3, KorvaEngine.Color32, KorvaEngine.Vector2, KorvaEngine.Vector2,
-                                                        KorvaEngine.Vector3, KorvaEngine.Vector4)));
+                                                       KorvaEngine.Vector3, KorvaEngine.Vector4)));
 }
 
 TV_BODY(KorvaEngine_UI_VertexHelper_AddTriangle)
@@ -281,8 +291,8 @@ TV_BODY(KorvaEngine_UI_VertexHelper_AddUIVertexStream)
             reinterpret_cast<System_Object*>(self->m_Colors), reinterpret_cast<System_Object*>(self->m_Uv0S),
             reinterpret_cast<System_Object*>(self->m_Uv1S), reinterpret_cast<System_Object*>(self->m_Normals),
             reinterpret_cast<System_Object*>(self->m_Tangents),
-            TV_METHOD(KorvaEngine.CanvasRenderer::SplitUIVertexStreams(System.Object, System.Object, System.Object, System.Object, System.Object,
-                                                                       System.Object, System.Object)));
+            TV_METHOD(KorvaEngine.CanvasRenderer::SplitUIVertexStreams(System.Object, System.Object, System.Object, System.Object,
+                                                                       System.Object, System.Object, System.Object)));
     if (indices != nullptr)
     {
         const TarvicMethodInfo* add = TV_METHOD(System.Collections.Generic.List<System.Int32>::Add(System.Int32));
@@ -302,8 +312,8 @@ TV_BODY(KorvaEngine_UI_VertexHelper_AddUIVertexTriangleStream)
         reinterpret_cast<System_Object*>(self->m_Colors), reinterpret_cast<System_Object*>(self->m_Uv0S),
         reinterpret_cast<System_Object*>(self->m_Uv1S), reinterpret_cast<System_Object*>(self->m_Normals),
         reinterpret_cast<System_Object*>(self->m_Tangents), reinterpret_cast<System_Object*>(self->m_Indices),
-        TV_METHOD(KorvaEngine.CanvasRenderer::SplitUIVertexStreams(System.Object, System.Object, System.Object, System.Object, System.Object,
-                                                                   System.Object, System.Object, System.Object)));
+        TV_METHOD(KorvaEngine.CanvasRenderer::SplitUIVertexStreams(System.Object, System.Object, System.Object, System.Object,
+                                                                   System.Object, System.Object, System.Object, System.Object)));
 }
 
 TV_BODY(KorvaEngine_UI_VertexHelper_GetUIVertexStream)
@@ -317,6 +327,6 @@ TV_BODY(KorvaEngine_UI_VertexHelper_GetUIVertexStream)
         reinterpret_cast<System_Object*>(self->m_Colors), reinterpret_cast<System_Object*>(self->m_Uv0S),
         reinterpret_cast<System_Object*>(self->m_Uv1S), reinterpret_cast<System_Object*>(self->m_Normals),
         reinterpret_cast<System_Object*>(self->m_Tangents), reinterpret_cast<System_Object*>(self->m_Indices),
-        TV_METHOD(KorvaEngine.CanvasRenderer::CreateUIVertexStream(System.Object, System.Object, System.Object, System.Object, System.Object,
-                                                                   System.Object, System.Object, System.Object)));
+        TV_METHOD(KorvaEngine.CanvasRenderer::CreateUIVertexStream(System.Object, System.Object, System.Object, System.Object,
+                                                                   System.Object, System.Object, System.Object, System.Object)));
 }
