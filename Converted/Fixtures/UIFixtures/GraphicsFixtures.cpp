@@ -1,6 +1,7 @@
 // Bodies of the UI graphics' probes, written as converted code calls its
 // callees.
 
+#include <cstdio>
 #include <string>
 
 #include "Converted/KorvaEngine/ApiSupport.h"
@@ -194,4 +195,122 @@ TV_BODY(UIFixtures_SetProbe_NewVertexList)
     TarvicObject* list = tarvic::vm::Object::New(listClass);
     ui_graphics::Call<void>(listClass, ".ctor", 0, list);
     return reinterpret_cast<decltype(UIFixtures_SetProbe_NewVertexList(nullptr))>(list);
+}
+
+namespace
+{
+std::string TweenProbeNumber(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", double(value));
+    return text;
+}
+} // namespace
+
+TV_BODY(UIFixtures_TweenProbe_ctor)
+{
+    TV_METHOD_INIT(UIFixtures_TweenProbe_ctor);
+    (void)method;
+    TarvicClass* colorClass = TV_CLASS(KorvaEngine.UI.CoroutineTween.TweenRunner<KorvaEngine.UI.CoroutineTween.ColorTween>);
+    TarvicObject* color = tarvic::vm::Object::New(colorClass);
+    ui_graphics::Call<void>(colorClass, ".ctor", 0, color);
+    ui_graphics::Call<void>(colorClass, "Init", 1, color, static_cast<void*>(self));
+    self->m_ColorRunner = reinterpret_cast<decltype(self->m_ColorRunner)>(color);
+    TarvicClass* floatClass = TV_CLASS(KorvaEngine.UI.CoroutineTween.TweenRunner<KorvaEngine.UI.CoroutineTween.FloatTween>);
+    TarvicObject* number = tarvic::vm::Object::New(floatClass);
+    ui_graphics::Call<void>(floatClass, ".ctor", 0, number);
+    ui_graphics::Call<void>(floatClass, "Init", 1, number, static_cast<void*>(self));
+    self->m_FloatRunner = reinterpret_cast<decltype(self->m_FloatRunner)>(number);
+    KorvaEngine_MonoBehaviour_ctor(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_METHOD(KorvaEngine.MonoBehaviour::.ctor()));
+}
+
+namespace
+{
+KorvaEngine_UI_CoroutineTween_ColorTween TweenProbeColorRecord(UIFixtures_TweenProbe* probe, KorvaEngine_Color from, KorvaEngine_Color to,
+                                                               int32_t mode, TarvicClass* actionClass, const TarvicMethodInfo* onColor,
+                                                               const TarvicMethodInfo* addCallback)
+{
+    KorvaEngine_UI_CoroutineTween_ColorTween record{};
+    record.m_StartColor = from;
+    record.m_TargetColor = to;
+    record.m_TweenMode = mode;
+    TarvicObject* action = tarvic::vm::Object::New(actionClass);
+    ui_graphics::Call<void>(actionClass, ".ctor", 2, action, static_cast<void*>(probe), reinterpret_cast<intptr_t>(onColor));
+    KorvaEngine_UI_CoroutineTween_ColorTween_AddOnChangedCallback(
+        &record, reinterpret_cast<KorvaEngine_Events_KorvaAction_KorvaEngine_Color*>(action), addCallback);
+    return record;
+}
+} // namespace
+
+TV_BODY(UIFixtures_TweenProbe_StartColor)
+{
+    TV_METHOD_INIT(UIFixtures_TweenProbe_StartColor);
+    (void)method;
+    KorvaEngine_UI_CoroutineTween_ColorTween record = TweenProbeColorRecord(
+        self, from, to, mode, TV_CLASS(KorvaEngine.Events.KorvaAction<KorvaEngine.Color>),
+        TV_METHOD(UIFixtures.TweenProbe::OnColor(KorvaEngine.Color)),
+        TV_METHOD(KorvaEngine.UI.CoroutineTween.ColorTween::AddOnChangedCallback(KorvaEngine.Events.KorvaAction<KorvaEngine.Color>)));
+    record.m_Duration = duration;
+    record.m_IgnoreTimeScale = ignoreTimeScale;
+    TarvicClass* runnerClass = TV_CLASS(KorvaEngine.UI.CoroutineTween.TweenRunner<KorvaEngine.UI.CoroutineTween.ColorTween>);
+    void* runner = self->m_ColorRunner;
+    if (unhosted)
+    {
+        runner = tarvic::vm::Object::New(runnerClass);
+        ui_graphics::Call<void>(runnerClass, ".ctor", 0, runner);
+    }
+    ui_graphics::Call<void>(runnerClass, "StartTween", 1, runner, record);
+}
+
+TV_BODY(UIFixtures_TweenProbe_StartFloat)
+{
+    TV_METHOD_INIT(UIFixtures_TweenProbe_StartFloat);
+    (void)method;
+    KorvaEngine_UI_CoroutineTween_FloatTween record{};
+    record.m_StartValue = from;
+    record.m_TargetValue = to;
+    record.m_Duration = duration;
+    record.m_IgnoreTimeScale = ignoreTimeScale;
+    if (withCallback)
+    {
+        TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Single>);
+        TarvicObject* action = tarvic::vm::Object::New(actionClass);
+        ui_graphics::Call<void>(actionClass, ".ctor", 2, action, static_cast<void*>(self),
+                                reinterpret_cast<intptr_t>(TV_METHOD(UIFixtures.TweenProbe::OnFloat(System.Single))));
+        KorvaEngine_UI_CoroutineTween_FloatTween_AddOnChangedCallback(
+            &record, reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Single*>(action),
+            TV_METHOD(KorvaEngine.UI.CoroutineTween.FloatTween::AddOnChangedCallback(KorvaEngine.Events.KorvaAction<System.Single>)));
+    }
+    ui_graphics::Call<void>(TV_CLASS(KorvaEngine.UI.CoroutineTween.TweenRunner<KorvaEngine.UI.CoroutineTween.FloatTween>), "StartTween", 1,
+                            self->m_FloatRunner, record);
+}
+
+TV_BODY(UIFixtures_TweenProbe_ColorAt)
+{
+    TV_METHOD_INIT(UIFixtures_TweenProbe_ColorAt);
+    (void)method;
+    KorvaEngine_UI_CoroutineTween_ColorTween record = TweenProbeColorRecord(
+        self, from, to, mode, TV_CLASS(KorvaEngine.Events.KorvaAction<KorvaEngine.Color>),
+        TV_METHOD(UIFixtures.TweenProbe::OnColor(KorvaEngine.Color)),
+        TV_METHOD(KorvaEngine.UI.CoroutineTween.ColorTween::AddOnChangedCallback(KorvaEngine.Events.KorvaAction<KorvaEngine.Color>)));
+    KorvaEngine_UI_CoroutineTween_ColorTween_TweenValue(&record, percentage,
+                                                        TV_METHOD(KorvaEngine.UI.CoroutineTween.ColorTween::TweenValue(System.Single)));
+}
+
+TV_BODY(UIFixtures_TweenProbe_OnColor)
+{
+    TV_METHOD_INIT(UIFixtures_TweenProbe_OnColor);
+    (void)method;
+    (void)self;
+    GraphicsProbeWrite("color " + TweenProbeNumber(value.r) + " " + TweenProbeNumber(value.g) + " " + TweenProbeNumber(value.b) + " " +
+                           TweenProbeNumber(value.a),
+                       TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+TV_BODY(UIFixtures_TweenProbe_OnFloat)
+{
+    TV_METHOD_INIT(UIFixtures_TweenProbe_OnFloat);
+    (void)method;
+    (void)self;
+    GraphicsProbeWrite("float " + TweenProbeNumber(value), TV_METHOD(UIFixtures.EventLog::Write(System.String)));
 }

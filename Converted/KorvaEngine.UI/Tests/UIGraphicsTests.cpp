@@ -15,13 +15,27 @@
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Meshes/MeshPage.h"
+#include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Text.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
+
+// The frame times the tweens read, set by the tests.
+inline float s_UIDeltaTime = 0.0f;
+inline float s_UIUnscaledDeltaTime = 0.0f;
+extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time13get_deltaTimeEv()
+{
+    return s_UIDeltaTime;
+}
+extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time21get_unscaledDeltaTimeEv()
+{
+    return s_UIUnscaledDeltaTime;
+}
 
 namespace
 {
@@ -364,6 +378,97 @@ TEST_F(UIGraphics, VertexHelperDisposeReturnsItsListsAndLaterUseRaises)
     KorvaEngine_UI_VertexHelper* next = NewVertexHelper();
     EXPECT_EQ(indices, next->m_Indices);
     EXPECT_EQ(tangents, next->m_Tangents);
+}
+
+// ---- Tweens ------------------------------------------------------------------------------
+
+class UITweens : public UIGraphics
+{
+protected:
+    void SetUp() override
+    {
+        UIGraphics::SetUp();
+        m_Holder = &NewGameObject("Tweener");
+        m_Probe = AddScript<UIFixtures_TweenProbe>(*m_Holder, ProbeClass("TweenProbe"));
+        s_UIDeltaTime = 0.04f;
+        s_UIUnscaledDeltaTime = 0.04f;
+    }
+
+    // The next frame's coroutine steps.
+    static std::string Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            behaviour_testing::SteppedClock& clock = behaviour_testing::Clock();
+            clock.frame += 0.04;
+            clock.active = clock.fixed = clock.frame;
+            ++clock.frameCount;
+            GetDelayedCallManager().Update(kRunDynamicFrameRate);
+        }
+        return TakeEvents();
+    }
+
+    GameObject* m_Holder = nullptr;
+    UIFixtures_TweenProbe* m_Probe = nullptr;
+};
+
+TEST_F(UITweens, AColourTweenMovesTheChannelsOfItsMode)
+{
+    const KorvaEngine_Color red{1.0f, 0.0f, 0.0f, 1.0f};
+    const KorvaEngine_Color clearGreen{0.0f, 1.0f, 0.0f, 0.0f};
+    const struct
+    {
+        int32_t mode;
+        float percentage;
+        const char* delivered;
+    } rows[] = {
+        {2, 0.5f, "color 1 0 0 0.5\n"}, {1, 0.5f, "color 0.5 0.5 0 1\n"}, {0, 0.5f, "color 0.5 0.5 0 0.5\n"},
+        {0, 2.0f, "color 0 1 0 0\n"},   {0, -1.0f, "color 1 0 0 1\n"},
+    };
+    for (const auto& row : rows)
+    {
+        UIFixtures_TweenProbe_ColorAt(m_Probe, red, clearGreen, row.mode, row.percentage, nullptr);
+        EXPECT_EQ(row.delivered, TakeEvents()) << "mode " << row.mode << " at " << row.percentage;
+    }
+}
+
+TEST_F(UITweens, ARunnerStepsOncePerFrameAndDeliversTheEndTwice)
+{
+    UIFixtures_TweenProbe_StartFloat(m_Probe, 0.0f, 1.0f, 0.1f, false, true, nullptr);
+    EXPECT_EQ("float 0.4\n", TakeEvents()) << "the first step runs at the start";
+    EXPECT_EQ("float 0.8\nfloat 1\nfloat 1\n", Frames(3));
+    EXPECT_EQ("", Frames(2));
+
+    // Time scale 0: the tween that ignores it completes, the other stalls.
+    s_UIDeltaTime = 0.0f;
+    UIFixtures_TweenProbe_StartFloat(m_Probe, 0.0f, 1.0f, 0.08f, true, true, nullptr);
+    EXPECT_EQ("float 0.5\nfloat 1\nfloat 1\n", TakeEvents() + Frames(2));
+    UIFixtures_TweenProbe_StartFloat(m_Probe, 0.0f, 1.0f, 0.08f, false, true, nullptr);
+    EXPECT_EQ("float 0\nfloat 0\nfloat 0\nfloat 0\n", TakeEvents() + Frames(3));
+
+    // A second tween stops the first, which never delivers its end.
+    s_UIDeltaTime = 0.04f;
+    UIFixtures_TweenProbe_StartFloat(m_Probe, 0.0f, 1.0f, 0.08f, false, true, nullptr);
+    UIFixtures_TweenProbe_StartFloat(m_Probe, 10.0f, 20.0f, 0.08f, false, true, nullptr);
+    EXPECT_EQ("float 0.5\nfloat 15\nfloat 20\nfloat 20\n", TakeEvents() + Frames(3));
+
+    // Without a callback the frames run without effect.
+    UIFixtures_TweenProbe_StartFloat(m_Probe, 0.0f, 1.0f, 0.08f, false, false, nullptr);
+    EXPECT_EQ("", TakeEvents() + Frames(3));
+}
+
+TEST_F(UITweens, AnInactiveHostGetsTheEndAtOnceAndAMissingOneAWarning)
+{
+    m_Holder->Deactivate(0);
+    UIFixtures_TweenProbe_StartFloat(m_Probe, 0.0f, 1.0f, 0.1f, false, true, nullptr);
+    EXPECT_EQ("float 1\n", TakeEvents());
+    m_Holder->Activate();
+    EXPECT_EQ("", Frames(2)) << "no coroutine was started";
+
+    module_bindings_testing::s_Log.clear();
+    UIFixtures_TweenProbe_StartColor(m_Probe, {1, 1, 1, 1}, {0, 0, 0, 0}, 0, 0.1f, false, true, nullptr);
+    EXPECT_EQ("", TakeEvents() + Frames(1));
+    EXPECT_EQ(std::vector<std::string>{"The tween runner has no coroutine container: was Init called before StartTween?"}, ErrorsLogged());
 }
 
 // ---- Canvas update registry --------------------------------------------------------------
