@@ -314,3 +314,95 @@ TV_BODY(UIFixtures_TweenProbe_OnFloat)
     (void)self;
     GraphicsProbeWrite("float " + TweenProbeNumber(value), TV_METHOD(UIFixtures.EventLog::Write(System.String)));
 }
+
+TV_BODY(UIFixtures_MeshModifierProbe_ModifyMesh_Mesh)
+{
+    TV_METHOD_INIT(UIFixtures_MeshModifierProbe_ModifyMesh_Mesh);
+    (void)method;
+    (void)mesh;
+    GraphicsProbeWrite("modify-mesh " + GraphicsProbeLabel(self->label), TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+TV_BODY(UIFixtures_MeshModifierProbe_ModifyMesh_VertexHelper)
+{
+    TV_METHOD_INIT(UIFixtures_MeshModifierProbe_ModifyMesh_VertexHelper);
+    (void)method;
+    const int32_t count =
+        KorvaEngine_UI_VertexHelper_get_currentVertCount(verts, TV_METHOD(KorvaEngine.UI.VertexHelper::get_currentVertCount()));
+    GraphicsProbeWrite("modify " + GraphicsProbeLabel(self->label) + " " + std::to_string(count),
+                       TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+TV_BODY(UIFixtures_FilterProbe_IsRaycastLocationValid)
+{
+    TV_METHOD_INIT(UIFixtures_FilterProbe_IsRaycastLocationValid);
+    (void)method;
+    (void)sp;
+    (void)eventCamera;
+    GraphicsProbeWrite("filter " + GraphicsProbeLabel(self->label), TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+    return korva_api::StoredBool(self->valid);
+}
+
+TV_BODY(Test_QuadGraphic_ctor)
+{
+    TV_METHOD_INIT(Test_QuadGraphic_ctor);
+    (void)method;
+    KorvaEngine_UI_Graphic_ctor(reinterpret_cast<KorvaEngine_UI_Graphic*>(self), TV_METHOD(KorvaEngine.UI.Graphic::.ctor()));
+    KorvaEngine_UI_Graphic_set_useLegacyMeshGeneration(reinterpret_cast<KorvaEngine_UI_Graphic*>(self), false,
+                                                       TV_METHOD(KorvaEngine.UI.Graphic::set_useLegacyMeshGeneration(System.Boolean)));
+}
+
+TV_BODY(Test_QuadGraphic_Rebuild)
+{
+    TV_METHOD_INIT(Test_QuadGraphic_Rebuild);
+    (void)method;
+    if (update == 3)
+    {
+        ++self->rebuilds;
+        ++self->m_InThisPass;
+    }
+    KorvaEngine_UI_Graphic_Rebuild(reinterpret_cast<KorvaEngine_UI_Graphic*>(self), update,
+                                   TV_METHOD(KorvaEngine.UI.Graphic::Rebuild(KorvaEngine.UI.CanvasUpdate)));
+}
+
+TV_BODY(Test_QuadGraphic_GraphicUpdateComplete)
+{
+    TV_METHOD_INIT(Test_QuadGraphic_GraphicUpdateComplete);
+    (void)method;
+    if (self->m_InThisPass > self->mostInAPass)
+        self->mostInAPass = self->m_InThisPass;
+    if (self->m_InThisPass > 1)
+    {
+        System_String* name =
+            KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(self), TV_METHOD(KorvaEngine.Object::get_name()));
+        const std::string text = GraphicsProbeLabel(name) + " rebuilt " + std::to_string(self->m_InThisPass) + " times in one pass";
+        KorvaEngine_DebugLog_LogError_Object(reinterpret_cast<System_Object*>(tarvic::vm::String::New(text.c_str())),
+                                             TV_METHOD(KorvaEngine.DebugLog::LogError(System.Object)));
+    }
+    self->m_InThisPass = 0;
+}
+
+TV_BODY(Test_LegacyQuadGraphic_ctor)
+{
+    TV_METHOD_INIT(Test_LegacyQuadGraphic_ctor);
+    (void)method;
+    KorvaEngine_UI_Graphic_ctor(reinterpret_cast<KorvaEngine_UI_Graphic*>(self), TV_METHOD(KorvaEngine.UI.Graphic::.ctor()));
+}
+
+TV_BODY(Test_LegacyQuadGraphic_Rebuild)
+{
+    TV_METHOD_INIT(Test_LegacyQuadGraphic_Rebuild);
+    (void)method;
+    if (update == 3)
+        ++self->rebuilds;
+    KorvaEngine_UI_Graphic_Rebuild(reinterpret_cast<KorvaEngine_UI_Graphic*>(self), update,
+                                   TV_METHOD(KorvaEngine.UI.Graphic::Rebuild(KorvaEngine.UI.CanvasUpdate)));
+}
+
+TV_BODY(UIFixtures_MeshModifierProbe_GetModifiedMaterial)
+{
+    TV_METHOD_INIT(UIFixtures_MeshModifierProbe_GetModifiedMaterial);
+    (void)method;
+    GraphicsProbeWrite("material " + GraphicsProbeLabel(self->label), TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+    return baseMaterial;
+}

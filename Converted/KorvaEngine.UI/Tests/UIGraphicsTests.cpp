@@ -15,7 +15,14 @@
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
+#include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Canvas/CanvasGroup.h"
+#include "Runtime/Canvas/CanvasPage.h"
+#include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Services/Canvas.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Runtime/Meshes/MeshPage.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Services/Meshes.h"
@@ -469,6 +476,225 @@ TEST_F(UITweens, AnInactiveHostGetsTheEndAtOnceAndAMissingOneAWarning)
     UIFixtures_TweenProbe_StartColor(m_Probe, {1, 1, 1, 1}, {0, 0, 0, 0}, 0, 0.1f, false, true, nullptr);
     EXPECT_EQ("", TakeEvents() + Frames(1));
     EXPECT_EQ(std::vector<std::string>{"The tween runner has no coroutine container: was Init called before StartTween?"}, ErrorsLogged());
+}
+
+// ---- Graphic -----------------------------------------------------------------------------
+
+// Real canvases, rect transforms and canvas renderers through the canvases'
+// page; graphics are the fixture quads.
+class UIGraphicScene : public UITweens
+{
+protected:
+    void SetUp() override
+    {
+        UITweens::SetUp();
+        SetCanvasServices(&GetCanvasPage());
+    }
+
+    void TearDown() override
+    {
+        UITweens::TearDown();
+        SetCanvasServices(nullptr);
+    }
+
+    GameObject& NewUIObject(const char* name, GameObject* parent, const char* component)
+    {
+        GameObject* gameObject = CreateGameObjectWithComponents(name, "RectTransform", component, nullptr);
+        m_GameObjects.push_back(gameObject->GetInstanceID());
+        if (parent != nullptr)
+            gameObject->GetTransform().SetParent(&parent->GetTransform());
+        return *gameObject;
+    }
+
+    GameObject& NewCanvas(const char* name, GameObject* parent = nullptr) { return NewUIObject(name, parent, "Canvas"); }
+
+    Test_QuadGraphic* NewQuad(const char* name, GameObject& parent, float width = 40.0f, float height = 20.0f)
+    {
+        GameObject& holder = NewUIObject(name, &parent, "CanvasRenderer");
+        static_cast<UI::RectTransform&>(holder.GetTransform()).SetSizeDelta(Vector2f(width, height));
+        return AddScript<Test_QuadGraphic>(holder, ui_testing::UIClass("UIFixtures", "Test", "QuadGraphic"));
+    }
+
+    template <typename T> T* AddProbe(GameObject& holder, const char* className, const char* label)
+    {
+        T* probe = AddScript<T>(holder, ProbeClass(className));
+        probe->label = ManagedString(label);
+        return probe;
+    }
+
+    static GameObject& HolderOf(void* component)
+    {
+        return *static_cast<Korva::Component*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(component)))
+                    ->GetGameObjectPtr();
+    }
+
+    static KorvaEngine_UI_Graphic* AsGraphic(void* graphic) { return reinterpret_cast<KorvaEngine_UI_Graphic*>(graphic); }
+
+    static UI::CanvasRenderer& RendererOf(void* graphic)
+    {
+        return *static_cast<UI::CanvasRenderer*>(HolderOf(graphic).QueryComponentByType(UI::CanvasRenderer::GetClassRecordStatic()));
+    }
+
+    static std::vector<void*> GraphicsOf(GameObject& canvas)
+    {
+        auto* set = KorvaEngine_UI_GraphicRegistry_GetGraphicsForCanvas(
+            reinterpret_cast<KorvaEngine_Canvas*>(
+                ScriptingWrapperFor(static_cast<UI::Canvas*>(canvas.QueryComponentByType(UI::Canvas::GetClassRecordStatic())))),
+            nullptr);
+        std::vector<void*> graphics;
+        TarvicClass* setClass = reinterpret_cast<TarvicObject*>(set)->klass;
+        for (int32_t i = 0; i < Call<int32_t>(setClass, "get_Count", 0, set); ++i)
+            graphics.push_back(Call<void*>(setClass, "get_Item", 1, set, i));
+        return graphics;
+    }
+
+    static std::string Pass()
+    {
+        TakeEvents();
+        KorvaEngine_UI_CanvasUpdateRegistry_get_instance(nullptr);
+        KorvaEngine_Canvas_SendWillRenderCanvases(nullptr);
+        return TakeEvents();
+    }
+};
+
+TEST_F(UIGraphicScene, ColourSettersDirtinessAndTheRebuildOrder)
+{
+    GameObject& canvas = NewCanvas("Canvas");
+    Test_QuadGraphic* quad = NewQuad("G", canvas);
+    AddProbe<UIFixtures_MeshModifierProbe>(HolderOf(quad), "MeshModifierProbe", "G");
+    EXPECT_EQ(std::vector<void*>{quad}, GraphicsOf(canvas)) << "enabled graphics are entered under their canvas";
+    // Geometry before material in the pre-render stage, each once.
+    EXPECT_EQ("modify G 4\nmaterial G\n", Pass());
+    EXPECT_EQ(1, quad->rebuilds);
+
+    // The same colour registers nothing.
+    KorvaEngine_UI_Graphic_set_color(AsGraphic(quad), {1.0f, 1.0f, 1.0f, 1.0f}, nullptr);
+    EXPECT_FALSE(AsGraphic(quad)->m_VertsDirty);
+    EXPECT_EQ("", Pass());
+    KorvaEngine_UI_Graphic_set_color(AsGraphic(quad), {1.0f, 0.5f, 1.0f, 1.0f}, nullptr);
+    KorvaEngine_UI_Graphic_set_color(AsGraphic(quad), {1.0f, 0.25f, 1.0f, 1.0f}, nullptr);
+    KorvaEngine_UI_Graphic_SetVerticesDirty(AsGraphic(quad), nullptr);
+    EXPECT_EQ("modify G 4\n", Pass()) << "dirtied three times, rebuilt once";
+    EXPECT_EQ(1, quad->mostInAPass);
+
+    // A culled renderer rebuilds nothing and keeps both flags.
+    RendererOf(quad).SetCull(true);
+    KorvaEngine_UI_Graphic_SetAllDirty(AsGraphic(quad), nullptr);
+    EXPECT_EQ("", Pass());
+    EXPECT_TRUE(AsGraphic(quad)->m_VertsDirty);
+    EXPECT_TRUE(AsGraphic(quad)->m_MaterialDirty);
+    RendererOf(quad).SetCull(false);
+    KorvaEngine_UI_Graphic_SetAllDirty(AsGraphic(quad), nullptr);
+    EXPECT_EQ("modify G 4\nmaterial G\n", Pass());
+
+    // Disabled: the colour is stored and nothing registers.
+    KorvaEngine_Behaviour_set_enabled(reinterpret_cast<KorvaEngine_Behaviour*>(quad), false, nullptr);
+    EXPECT_TRUE(GraphicsOf(canvas).empty()) << "a disabled graphic leaves its canvas's set";
+    KorvaEngine_UI_Graphic_set_color(AsGraphic(quad), {0.0f, 0.0f, 1.0f, 1.0f}, nullptr);
+    EXPECT_EQ(0.0f, AsGraphic(quad)->m_Color.r);
+    EXPECT_FALSE(AsGraphic(quad)->m_VertsDirty);
+    EXPECT_EQ("", Pass());
+}
+
+TEST_F(UIGraphicScene, ANegativeWidthGivesAnEmptyMeshAndTheModifiersStillRun)
+{
+    GameObject& canvas = NewCanvas("Canvas");
+    Test_QuadGraphic* quad = NewQuad("G", canvas, -10.0f, 20.0f);
+    AddProbe<UIFixtures_MeshModifierProbe>(HolderOf(quad), "MeshModifierProbe", "G");
+    EXPECT_EQ("modify G 0\nmaterial G\n", Pass());
+    auto* legacyClass = ui_testing::UIClass("UIFixtures", "Test", "LegacyQuadGraphic");
+    GameObject& holder = NewUIObject("L", &canvas, "CanvasRenderer");
+    static_cast<UI::RectTransform&>(holder.GetTransform()).SetSizeDelta(Vector2f(8.0f, 8.0f));
+    auto* legacy = AddScript<Test_LegacyQuadGraphic>(holder, legacyClass);
+    AddProbe<UIFixtures_MeshModifierProbe>(holder, "MeshModifierProbe", "L");
+    EXPECT_EQ("modify-mesh L\nmaterial L\n", Pass()) << "the older road hands the modifiers the mesh";
+    EXPECT_EQ(1, legacy->rebuilds);
+    KorvaEngine_Mesh* worker = KorvaEngine_UI_Graphic_get_workerMesh(nullptr);
+    EXPECT_EQ(4u, MeshVertexCount(worker));
+    EXPECT_EQ("Shared UI Mesh",
+              module_bindings_testing::Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(worker), nullptr)));
+}
+
+TEST_F(UIGraphicScene, TheHitTestAsksTheFiltersUpToAnOverridingCanvas)
+{
+    GameObject& canvas = NewCanvas("Canvas");
+    GameObject& outer = NewUIObject("Outer", &canvas, "CanvasGroup");
+    GameObject& inner = NewUIObject("Inner", &outer, "CanvasGroup");
+    static_cast<UI::CanvasGroup*>(inner.QueryComponentByType(UI::CanvasGroup::GetClassRecordStatic()))->SetIgnoreParentGroups(true);
+    Test_QuadGraphic* quad = NewQuad("G", inner);
+    auto* own = AddProbe<UIFixtures_FilterProbe>(HolderOf(quad), "FilterProbe", "own");
+    own->valid = true;
+    auto* above = AddProbe<UIFixtures_FilterProbe>(outer, "FilterProbe", "outer");
+    above->valid = true;
+    TakeEvents();
+    EXPECT_TRUE(KorvaEngine_UI_Graphic_Raycast(AsGraphic(quad), {1.0f, 1.0f}, nullptr, nullptr));
+    EXPECT_EQ("filter own\nfilter outer\n", TakeEvents()) << "filters that are no groups are still asked above an ignoring group";
+    above->valid = false;
+    EXPECT_FALSE(KorvaEngine_UI_Graphic_Raycast(AsGraphic(quad), {1.0f, 1.0f}, nullptr, nullptr));
+    TakeEvents();
+
+    // A canvas that overrides sorting ends the climb after its own level.
+    GameObject& nested = NewCanvas("Nested", &inner);
+    static_cast<UI::Canvas*>(nested.QueryComponentByType(UI::Canvas::GetClassRecordStatic()))->SetOverrideSorting(true);
+    Test_QuadGraphic* deep = NewQuad("D", nested);
+    auto* level = AddProbe<UIFixtures_FilterProbe>(nested, "FilterProbe", "nested");
+    level->valid = true;
+    EXPECT_TRUE(KorvaEngine_UI_Graphic_Raycast(AsGraphic(deep), {1.0f, 1.0f}, nullptr, nullptr));
+    EXPECT_EQ("filter nested\n", TakeEvents());
+
+    KorvaEngine_Behaviour_set_enabled(reinterpret_cast<KorvaEngine_Behaviour*>(deep), false, nullptr);
+    EXPECT_FALSE(KorvaEngine_UI_Graphic_Raycast(AsGraphic(deep), {1.0f, 1.0f}, nullptr, nullptr)) << "a disabled graphic is never hit";
+}
+
+TEST_F(UIGraphicScene, FadesDriveTheRendererColour)
+{
+    GameObject& canvas = NewCanvas("Canvas");
+    Test_QuadGraphic* quad = NewQuad("G", canvas);
+    Pass();
+    UI::CanvasRenderer& renderer = RendererOf(quad);
+    // An alpha fade keeps the RGB.
+    KorvaEngine_UI_Graphic_CrossFadeAlpha(AsGraphic(quad), 0.5f, 0.08f, false, nullptr);
+    Frames(3);
+    EXPECT_EQ(1.0f, renderer.GetColor().r);
+    EXPECT_EQ(1.0f, renderer.GetColor().g);
+    EXPECT_EQ(1.0f, renderer.GetColor().b);
+    EXPECT_EQ(0.5f, renderer.GetColor().a);
+
+    // A fade to the current colour stops the running one and starts none.
+    KorvaEngine_UI_Graphic_CrossFadeColor_Color_Single_Boolean_Boolean(AsGraphic(quad), {1.0f, 0.0f, 0.0f, 1.0f}, 0.4f, true, true,
+                                                                       nullptr);
+    const ColorRGBAf partway = renderer.GetColor();
+    EXPECT_LT(partway.g, 1.0f);
+    KorvaEngine_UI_Graphic_CrossFadeColor_Color_Single_Boolean_Boolean(AsGraphic(quad), {partway.r, partway.g, partway.b, partway.a}, 0.4f,
+                                                                       true, true, nullptr);
+    Frames(12);
+    EXPECT_EQ(partway.g, renderer.GetColor().g);
+    EXPECT_EQ(1.0f, AsGraphic(quad)->m_Color.a) << "the graphic's own colour is not faded";
+    EXPECT_EQ("", Pass()) << "a fade rebuilds nothing";
+}
+
+TEST_F(UIGraphicScene, AReparentedGraphicMovesBetweenTheCanvasesSets)
+{
+    GameObject& first = NewCanvas("First");
+    GameObject& second = NewCanvas("Second");
+    Test_QuadGraphic* quad = NewQuad("G", first);
+    EXPECT_EQ(std::vector<void*>{quad}, GraphicsOf(first));
+    HolderOf(quad).GetTransform().SetParent(&second.GetTransform());
+    EXPECT_TRUE(GraphicsOf(first).empty());
+    EXPECT_EQ(std::vector<void*>{quad}, GraphicsOf(second));
+
+    GameObject& empty = NewCanvas("Empty");
+    GameObject& other = NewCanvas("Other");
+    auto* none = KorvaEngine_UI_GraphicRegistry_GetGraphicsForCanvas(
+        reinterpret_cast<KorvaEngine_Canvas*>(
+            ScriptingWrapperFor(static_cast<UI::Canvas*>(empty.QueryComponentByType(UI::Canvas::GetClassRecordStatic())))),
+        nullptr);
+    EXPECT_EQ(none, KorvaEngine_UI_GraphicRegistry_GetGraphicsForCanvas(
+                        reinterpret_cast<KorvaEngine_Canvas*>(
+                            ScriptingWrapperFor(static_cast<UI::Canvas*>(other.QueryComponentByType(UI::Canvas::GetClassRecordStatic())))),
+                        nullptr))
+        << "one shared empty list";
+    EXPECT_EQ(none, KorvaEngine_UI_GraphicRegistry_GetGraphicsForCanvas(nullptr, nullptr));
 }
 
 // ---- Canvas update registry --------------------------------------------------------------
