@@ -406,3 +406,13 @@ TV_BODY(UIFixtures_MeshModifierProbe_GetModifiedMaterial)
     GraphicsProbeWrite("material " + GraphicsProbeLabel(self->label), TV_METHOD(UIFixtures.EventLog::Write(System.String)));
     return baseMaterial;
 }
+
+TV_BODY(UIFixtures_SetProbe_NewResultList)
+{
+    TV_METHOD_INIT(UIFixtures_SetProbe_NewResultList);
+    (void)method;
+    TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.EventSystems.RaycastResult>);
+    TarvicObject* list = tarvic::vm::Object::New(listClass);
+    ui_graphics::Call<void>(listClass, ".ctor", 0, list);
+    return reinterpret_cast<decltype(UIFixtures_SetProbe_NewResultList(nullptr))>(list);
+}

@@ -44,6 +44,16 @@ extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time2
     return s_UIUnscaledDeltaTime;
 }
 
+// The screen the raycaster's viewport test divides by.
+extern "C" [[gnu::used]] inline int32_t __wrap__ZN5korva6icalls11KorvaEngine6Screen9get_widthEv()
+{
+    return 100;
+}
+extern "C" [[gnu::used]] inline int32_t __wrap__ZN5korva6icalls11KorvaEngine6Screen10get_heightEv()
+{
+    return 80;
+}
+
 namespace
 {
 using module_bindings_testing::ManagedString;
@@ -695,6 +705,100 @@ TEST_F(UIGraphicScene, AReparentedGraphicMovesBetweenTheCanvasesSets)
                         nullptr))
         << "one shared empty list";
     EXPECT_EQ(none, KorvaEngine_UI_GraphicRegistry_GetGraphicsForCanvas(nullptr, nullptr));
+}
+
+// ---- Graphic raycaster --------------------------------------------------------------------
+
+class UIGraphicRaycast : public UIGraphicScene
+{
+protected:
+    void SetUp() override
+    {
+        UIGraphicScene::SetUp();
+        m_Canvas = &NewCanvas("Canvas");
+        NativeCanvas().SetRenderMode(0);
+        m_Raycaster = AddScript<KorvaEngine_UI_GraphicRaycaster>(
+            *m_Canvas, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "GraphicRaycaster"));
+    }
+
+    UI::Canvas& NativeCanvas() { return *static_cast<UI::Canvas*>(m_Canvas->QueryComponentByType(UI::Canvas::GetClassRecordStatic())); }
+
+    // The canvas places its renderers, as it does before it batches them.
+    void Place()
+    {
+        NativeCanvas().UpdateParentCanvas();
+        NativeCanvas().CollectRenderers();
+    }
+
+    // The hits' objects, indices and distances at the point.
+    std::string Hits(float x, float y, int32_t already = 0)
+    {
+        auto* pointer = reinterpret_cast<KorvaEngine_EventSystems_PointerEventData*>(
+            tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "PointerEventData")));
+        KorvaEngine_EventSystems_PointerEventData_ctor(pointer, nullptr, nullptr);
+        pointer->position_k_BackingField = KorvaEngine_Vector2{x, y};
+        auto* results = UIFixtures_SetProbe_NewResultList(nullptr);
+        for (int32_t i = 0; i < already; ++i)
+            Call<void>(reinterpret_cast<TarvicObject*>(results)->klass, "Add", 1, results, KorvaEngine_EventSystems_RaycastResult{});
+        KorvaEngine_UI_GraphicRaycaster_Raycast_PointerEventData_List_RaycastResult(m_Raycaster, pointer, results, nullptr);
+        std::string text;
+        auto* list = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult*>(results);
+        const int32_t count = list->size;
+        const auto* items =
+            count > 0
+                ? reinterpret_cast<const KorvaEngine_EventSystems_RaycastResult*>(tarvic::vm::Array::GetFirstElementAddress(list->items))
+                : nullptr;
+        for (int32_t i = already; i < count; ++i)
+            text += module_bindings_testing::Utf8(
+                        KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(items[i].m_GameObject), nullptr)) +
+                    "@" + std::to_string(int(items[i].index)) + " d" + std::to_string(int(items[i].distance)) + " ";
+        return text;
+    }
+
+    GameObject* m_Canvas = nullptr;
+    KorvaEngine_UI_GraphicRaycaster* m_Raycaster = nullptr;
+};
+
+TEST_F(UIGraphicRaycast, AnOverlayCanvasHitsFrontMostFirstWithItsPriorities)
+{
+    NewQuad("Back", *m_Canvas);
+    Test_QuadGraphic* middle = NewQuad("Middle", *m_Canvas);
+    NewQuad("Front", *m_Canvas);
+    Place();
+    EXPECT_EQ("Front@0 d0 Middle@1 d0 Back@2 d0 ", Hits(5.0f, 5.0f));
+    EXPECT_EQ("Front@3 d0 Middle@4 d0 Back@5 d0 ", Hits(5.0f, 5.0f, 3)) << "indices follow the entries already there";
+    EXPECT_EQ("", Hits(30.0f, 5.0f)) << "outside every rectangle";
+    EXPECT_EQ("", Hits(-5.0f, 5.0f)) << "outside the screen: the viewport test divides by its size";
+
+    KorvaEngine_UI_Graphic_set_raycastTarget(AsGraphic(middle), false, nullptr);
+    EXPECT_EQ("Front@0 d0 Back@1 d0 ", Hits(5.0f, 5.0f)) << "raycast target off is never hit";
+    KorvaEngine_UI_Graphic_set_raycastTarget(AsGraphic(middle), true, nullptr);
+
+    // Turned 180 degrees about y: skipped while reversed graphics are ignored.
+    HolderOf(middle).GetTransform().SetLocalRotation(Quaternionf(0.0f, 1.0f, 0.0f, 0.0f));
+    EXPECT_EQ("Front@0 d0 Back@1 d0 ", Hits(5.0f, 5.0f));
+    KorvaEngine_UI_GraphicRaycaster_set_ignoreReversedGraphics(m_Raycaster, false, nullptr);
+    EXPECT_EQ("Front@0 d0 Middle@1 d0 Back@2 d0 ", Hits(5.0f, 5.0f));
+
+    // A graphic the canvas has not placed (depth -1) is never hit.
+    Test_QuadGraphic* late = NewQuad("Late", *m_Canvas);
+    EXPECT_EQ(-1, KorvaEngine_UI_Graphic_get_depth(AsGraphic(late), nullptr));
+    EXPECT_EQ("Front@0 d0 Middle@1 d0 Back@2 d0 ", Hits(5.0f, 5.0f));
+
+    NativeCanvas().SetSortingOrder(7);
+    EXPECT_EQ(7, KorvaEngine_UI_GraphicRaycaster_get_sortOrderPriority(m_Raycaster, nullptr));
+    EXPECT_EQ(KorvaEngine_Canvas_get_renderOrder(KorvaEngine_UI_GraphicRaycaster_get_canvas(m_Raycaster, nullptr), nullptr),
+              KorvaEngine_UI_GraphicRaycaster_get_renderOrderPriority(m_Raycaster, nullptr));
+    EXPECT_EQ(nullptr, KorvaEngine_UI_GraphicRaycaster_get_eventCamera(m_Raycaster, nullptr));
+    NativeCanvas().SetRenderMode(2);
+    EXPECT_EQ(INT32_MIN, KorvaEngine_UI_GraphicRaycaster_get_sortOrderPriority(m_Raycaster, nullptr));
+    EXPECT_EQ(INT32_MIN, KorvaEngine_UI_GraphicRaycaster_get_renderOrderPriority(m_Raycaster, nullptr));
+    EXPECT_EQ(nullptr, KorvaEngine_UI_GraphicRaycaster_get_eventCamera(m_Raycaster, nullptr)) << "a world canvas without cameras";
+    NativeCanvas().SetRenderMode(0);
+
+    // A canvas on display 1 does not take a pointer on display 0.
+    NativeCanvas().SetTargetDisplay(1);
+    EXPECT_EQ("", Hits(5.0f, 5.0f));
 }
 
 // ---- Canvas update registry --------------------------------------------------------------
