@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Canvas/CanvasDrawing.h"
 #include "Runtime/Canvas/CanvasGeometry.h"
 #include "Runtime/Canvas/CanvasGroup.h"
@@ -13,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lifecycle/ObjectQueries.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -27,11 +30,17 @@
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Tags/TagManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
 
 namespace
 {
+// The change flags a transform sends.
+constexpr uint32_t kPositionChanged = 1;
+constexpr uint32_t kRotationChanged = 2;
+constexpr uint32_t kScaleChanged = 8;
+constexpr float kPi = std::numbers::pi_v<float>;
 CanvasManager* s_CanvasManager = nullptr;
 
 // Smaller render mode first; camera canvases farther away first; overlays by
@@ -61,10 +70,24 @@ void HandleCanvasTransformChanged(Object* receiver, int32_t, MessageData& data)
     auto* canvas = dynamic_cast<UI::Canvas*>(receiver);
     if (canvas == nullptr || !canvas->IsAddedToManager())
         return;
-    const uint32_t flags = data.GetData<uint32_t>();
-    if ((flags & 0x40) != 0)
-        canvas->UpdateParentCanvas();
-    canvas->GetRendererList().flags |= kCanvasRebuildBatches | kCanvasCollectAgain;
+    canvas->OnTransformChanged(data.GetData<uint32_t>());
+}
+
+// The renderers of the canvas's own elements below the node; a nested
+// canvas moves its own.
+void MarkRenderersMovedWithCanvas(Transform& node)
+{
+    for (size_t i = 0; i < node.GetChildrenCount(); ++i)
+    {
+        Transform& child = node.GetChild(i);
+        GameObject* gameObject = child.GetGameObjectPtr();
+        if (gameObject == nullptr || gameObject->QueryComponentByType(UI::Canvas::GetClassRecordStatic()) != nullptr)
+            continue;
+        if (auto* renderer =
+                dynamic_cast<UI::CanvasRenderer*>(gameObject->QueryComponentByType(UI::CanvasRenderer::GetClassRecordStatic())))
+            renderer->SetMovedWithCanvas();
+        MarkRenderersMovedWithCanvas(child);
+    }
 }
 
 void HandleCanvasHierarchyChanged(Object* receiver, int32_t, MessageData&)
@@ -72,8 +95,14 @@ void HandleCanvasHierarchyChanged(Object* receiver, int32_t, MessageData&)
     auto* canvas = dynamic_cast<UI::Canvas*>(receiver);
     if (canvas == nullptr)
         return;
-    for (UI::Canvas* root : GetCanvasManager().GetRoots())
-        root->GetRendererList().flags |= kCanvasCollectAgain;
+    std::vector<UI::Canvas*> pending(GetCanvasManager().GetRoots());
+    while (!pending.empty())
+    {
+        UI::Canvas* next = pending.back();
+        pending.pop_back();
+        next->GetRendererList().flags |= kCanvasCollectAgain;
+        pending.insert(pending.end(), next->GetNestedCanvases().begin(), next->GetNestedCanvases().end());
+    }
     if (canvas->IsAddedToManager())
         canvas->UpdateParentCanvas();
 }
@@ -152,13 +181,39 @@ void Canvas::AwakeAfterLoad(AwakeFromLoadMode mode)
     Behaviour::AwakeAfterLoad(mode);
     SetFlags(kCanvasRebuildBatches | kCanvasCollectAgain);
     if ((mode & 5) != 0 && IsAddedToManager())
+    {
         UpdateCanvasRectTransform(true);
+        SendToHierarchy(*this, kOnRectTransformDimensionsChange);
+    }
 }
 
 void Canvas::CheckConsistency()
 {
     Behaviour::CheckConsistency();
     m_ScaleFactor = std::max(m_ScaleFactor, 0.001f);
+    // A nested canvas sits in exactly one list: the roots while it overrides
+    // sorting, else its parent's nested canvases.
+    if (m_Parent != nullptr)
+    {
+        std::vector<Canvas*>& siblings = m_Parent->m_Nested;
+        const bool listed = std::find(siblings.begin(), siblings.end(), this) != siblings.end();
+        if (m_OverrideSorting && listed)
+        {
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+            m_Parent->SetFlags(kCanvasCollectAgain);
+            if (s_CanvasManager != nullptr)
+                s_CanvasManager->AddRoot(*this);
+        }
+        else if (!m_OverrideSorting && !listed)
+        {
+            if (s_CanvasManager != nullptr)
+                s_CanvasManager->RemoveRoot(*this);
+            siblings.push_back(this);
+            m_Parent->SetFlags(kCanvasCollectAgain);
+        }
+    }
+    if (GetRenderMode() == kCanvasScreenSpaceOverlay && s_CanvasManager != nullptr)
+        s_CanvasManager->Resort();
     SetFlags(kCanvasRebuildBatches | kCanvasCollectAgain);
 }
 
@@ -241,6 +296,7 @@ void Canvas::SetOverrideSorting(bool value)
     m_OverrideSorting = value;
     if (entered)
         TakePlace();
+    SendToHierarchy(*this, kOnCanvasHierarchyChanged);
     RecomputeRootMatrix();
     SetFlags(kCanvasRebuildBatches | kCanvasCollectAgain);
 }
@@ -252,6 +308,15 @@ void Canvas::SetSortingOrder(int16_t order)
     m_SortingOrder = order;
     if (GetRenderMode() == kCanvasScreenSpaceOverlay && s_CanvasManager != nullptr)
         s_CanvasManager->Resort();
+}
+
+void Canvas::SetSortingLayerID(int32_t id)
+{
+    if (GetRenderMode() == kCanvasScreenSpaceOverlay || (m_Parent != nullptr && !m_OverrideSorting))
+        return;
+    // The layer index is looked up from the identifier at each use.
+    const TagManager* tags = GetTagManagerPtr();
+    m_SortingLayerID = tags != nullptr && tags->IsValidSortingLayerUniqueID(static_cast<uint32_t>(id)) ? id : 0;
 }
 
 RectTransform* Canvas::GetRectTransform() const
@@ -332,6 +397,19 @@ void Canvas::UpdateParentCanvas()
     SetFlags(kCanvasRebuildBatches | kCanvasCollectAgain);
 }
 
+void Canvas::OnTransformChanged(uint32_t changeFlags)
+{
+    if ((changeFlags & 0x40) != 0)
+        UpdateParentCanvas();
+    if ((changeFlags & 0x100) != 0 && m_Parent != nullptr)
+        m_Parent->SetFlags(kCanvasCollectAgain);
+    if (GameObject* gameObject = GetGameObjectPtr())
+        if (Transform* transform = gameObject->QueryTransform())
+            MarkRenderersMovedWithCanvas(*transform);
+    RecomputeRootMatrix();
+    SetFlags(kCanvasRebuildBatches | kCanvasCollectAgain);
+}
+
 void Canvas::AddToManager()
 {
     RecomputeRootMatrix();
@@ -358,29 +436,112 @@ void Canvas::RemoveFromManager()
 
 void Canvas::UpdateCanvasRectTransform(bool placeInFrontOfCamera)
 {
-    if (m_Parent == nullptr && (m_RenderMode == kCanvasScreenSpaceOverlay || m_RenderMode == kCanvasScreenSpaceCamera))
+    RectTransform* rect = GetRectTransform();
+    if (m_Parent == nullptr && rect != nullptr && (m_RenderMode == kCanvasScreenSpaceOverlay || m_RenderMode == kCanvasScreenSpaceCamera))
     {
-        RectTransform* rect = GetRectTransform();
-        if (rect != nullptr && GetRenderMode() == kCanvasScreenSpaceOverlay)
+        uint32_t changed = 0;
+        if (m_RenderMode == kCanvasScreenSpaceOverlay)
         {
-            int32_t width = 0, height = 0;
-            GetCanvasDisplaySize(m_TargetDisplay, width, height);
-            rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
-            rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
-            rect->SetPivot(Vector2f(0.5f, 0.5f));
-            const float s = m_ScaleFactor;
-            const Vector2f size(width / s, height / s);
-            if (!(rect->GetSizeDelta() == size))
-                rect->SetSizeDelta(size);
-            rect->SetAnchoredPositionWithoutNotification(Vector2f(width / 2.0f, height / 2.0f));
-            rect->SetPositionWithoutNotification(Vector3f(width / 2.0f, height / 2.0f, 0.0f));
-            rect->SetLocalScaleWithoutNotification(Vector3f(s, s, s));
-            rect->SendTransformChanged(1 | 2 | 8);
+            const Vector3f local = rect->GetLocalPosition();
+            if (std::fabs(local.z) > 0.000001f)
+            {
+                rect->SetLocalPositionWithoutNotification(Vector3f(local.x, local.y, 0.0f));
+                changed |= kPositionChanged;
+            }
         }
+        rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
+        rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
+        rect->SetPivot(Vector2f(0.5f, 0.5f));
+        const bool cameraMode = GetRenderMode() == kCanvasScreenSpaceCamera;
+        auto* camera = cameraMode ? static_cast<Camera*>(GetCamera()) : nullptr;
+        float width = 0.0f, height = 0.0f, scale = m_ScaleFactor;
+        if (camera != nullptr)
+        {
+            const Rectf pixels = camera->GetPixelRect();
+            width = pixels.width;
+            height = pixels.height;
+            float s = 1.0f;
+            if (height != 0.0f && !std::isnan(height))
+            {
+                const float extent = camera->GetOrthographic() ? camera->GetOrthographicSize() * 2.0f
+                                                               : m_PlaneDistance * 2.0f * std::tan(camera->GetFov() * 0.5f * kPi / 180.0f);
+                s = extent / height;
+            }
+            scale = s * m_ScaleFactor;
+        }
+        else
+        {
+            int32_t displayWidth = 0, displayHeight = 0;
+            GetCanvasDisplaySize(m_TargetDisplay, displayWidth, displayHeight);
+            width = static_cast<float>(displayWidth);
+            height = static_cast<float>(displayHeight);
+        }
+        const Vector2f size(width / m_ScaleFactor, height / m_ScaleFactor);
+        if (!(rect->GetSizeDelta() == size))
+            rect->SetSizeDelta(size);
+        const Vector3f uniform(scale, scale, scale);
+        if (camera != nullptr)
+        {
+            if (!(rect->GetLocalScale() == uniform))
+            {
+                rect->SetLocalScaleWithoutNotification(uniform);
+                changed |= kScaleChanged;
+            }
+            if (placeInFrontOfCamera)
+                changed |= PlaceInFrontOfCamera();
+        }
+        else
+        {
+            const Vector3f centre(width / 2.0f, height / 2.0f, 0.0f);
+            rect->SetAnchoredPositionWithoutNotification(Vector2f(centre.x, centre.y));
+            changed |= rect->GetLocalScale() == uniform ? 0u : kScaleChanged;
+            changed |= rect->GetRotation() == Quaternionf::identity() ? 0u : kRotationChanged;
+            changed |= rect->GetPosition() == centre ? 0u : kPositionChanged;
+            rect->SetPositionWithoutNotification(centre);
+            rect->SetRotationWithoutNotification(Quaternionf::identity());
+            rect->SetLocalScaleWithoutNotification(uniform);
+        }
+        if (changed != 0)
+            rect->SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
     }
-    (void)placeInFrontOfCamera;
     for (Canvas* nested : m_Nested)
         nested->UpdateCanvasRectTransform(true);
+    RecomputeRootMatrix();
+}
+
+uint32_t Canvas::PlaceInFrontOfCamera()
+{
+    Transform* own = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr;
+    auto* camera = static_cast<Camera*>(GetCamera());
+    if (m_Parent != nullptr || own == nullptr || camera == nullptr || GetRenderMode() != kCanvasScreenSpaceCamera)
+        return 0;
+    const Transform* view = camera->GetGameObjectPtr() != nullptr ? camera->GetGameObjectPtr()->QueryTransform() : nullptr;
+    // A camera inside the canvas would chase itself.
+    if (view == nullptr || view->IsChildOf(*own))
+        return 0;
+    const Quaternionf rotation = view->GetRotation();
+    const Vector3f forward = Matrix4x4f().SetTR(Vector3f(0.0f, 0.0f, 0.0f), rotation).MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    const Vector3f target = view->GetPosition() + forward * m_PlaneDistance;
+    uint32_t changed = 0;
+    if (!(own->GetPosition() == target))
+    {
+        own->SetPositionWithoutNotification(target);
+        changed |= kPositionChanged;
+    }
+    if (!(own->GetRotation() == rotation))
+    {
+        own->SetRotationWithoutNotification(rotation);
+        changed |= kRotationChanged;
+    }
+    return changed;
+}
+
+void Canvas::UpdateCameraPlacement()
+{
+    const uint32_t changed = PlaceInFrontOfCamera();
+    if (changed != 0)
+        if (Transform* own = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryTransform() : nullptr)
+            own->SendTransformChanged(changed);
     RecomputeRootMatrix();
 }
 
@@ -636,12 +797,7 @@ void DrawOverlayCanvases(int32_t displayIndex)
     RectfToViewport(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)), viewport);
     GfxDevice& device = GetGfxDevice();
     device.SetViewport(RectInt{viewport[0], viewport[1], viewport[2], viewport[3]});
-    if (ShaderPassContext* context = GetDefaultPassContextPtr())
-    {
-        FastPropertyName zTest;
-        zTest.Init("korva_GUIZTestMode");
-        context->properties.SetFloat(zTest.index, 0, 8.0f);
-    }
+    SetGUIZTestMode(8.0f);
     for (UI::Canvas* canvas : overlays)
         canvas->DrawCanvasDirect();
 }

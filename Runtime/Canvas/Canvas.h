@@ -11,6 +11,7 @@
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/StandInClasses.h"
 
+class Material;
 class Transform;
 
 namespace UI
@@ -83,14 +84,28 @@ public:
     void SetReferencePixelsPerUnit(float value);
     void SetOverrideSorting(bool value);
     void SetSortingOrder(int16_t order);
+    // Ignored for an overlay and for a nested canvas that does not override
+    // sorting; an identifier that names no sorting layer becomes 0.
+    void SetSortingLayerID(int32_t id);
 
     // The tree.
     void UpdateParentCanvas();
+    // "OnTransformChanged" while enabled and active: a new parent is looked
+    // for, a sibling move re-collects the parent, and the canvas's own
+    // renderers learn that they moved with it.
+    void OnTransformChanged(uint32_t changeFlags);
     const std::vector<Canvas*>& GetNestedCanvases() const { return m_Nested; }
     float GetOrderAmongSiblings() const { return m_OrderAmongSiblings; }
 
-    // Sizing of a root overlay or camera canvas; nested canvases follow.
+    // Sizing of a root overlay or camera canvas; nested canvases follow. A
+    // camera canvas takes its camera's pixel size and, placed, sits the plane
+    // distance in front of it.
     void UpdateCanvasRectTransform(bool placeInFrontOfCamera);
+    // A camera root canvas moved and turned to face its camera, unless the
+    // camera is inside the canvas; the change flags (1 position, 2 rotation)
+    // without notification. UpdateCameraPlacement also sends them.
+    uint32_t PlaceInFrontOfCamera();
+    void UpdateCameraPlacement();
 
     // Collection, batching and drawing.
     CanvasRendererList& GetRendererList() { return m_Renderers; }
@@ -108,6 +123,13 @@ public:
     // The overlay's projection: an orthographic box over the display's
     // rendering size times the root's local-to-world matrix.
     Matrix4x4f GetOverlayProjection();
+
+    // The process-wide materials a graphic without its own draws with: shader
+    // "UI/Default" and its ETC1 form, which takes alpha from "_AlphaTex". Made
+    // on the first call (the error shader standing in for a missing shader),
+    // with hide flags 61. Main thread.
+    static Material* GetDefaultCanvasMaterial();
+    static Material* GetETC1SupportedCanvasMaterial();
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 

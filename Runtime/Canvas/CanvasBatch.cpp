@@ -311,7 +311,7 @@ struct CanvasSheetNames
 {
     int32_t mainTex, mainTexTexelSize, alphaTex, textureSampleAdd, useClipRect, clipRect;
 
-    CanvasSheetNames()
+    void Initialize()
     {
         FastPropertyName name;
         name.Init("_MainTex");
@@ -329,10 +329,20 @@ struct CanvasSheetNames
     }
 };
 
+CanvasSheetNames& SheetNamesStorage()
+{
+    static CanvasSheetNames s_Names = []
+    {
+        CanvasSheetNames names;
+        names.Initialize();
+        return names;
+    }();
+    return s_Names;
+}
+
 const CanvasSheetNames& SheetNames()
 {
-    static const CanvasSheetNames s_Names;
-    return s_Names;
+    return SheetNamesStorage();
 }
 
 bool SameClip(const CanvasDrawItem& a, const CanvasDrawItem& b)
@@ -379,6 +389,11 @@ ColorRGBAf EntryColor(const CanvasDrawItem& item, const ColorRGBA32& tint, bool 
     return out;
 }
 } // namespace
+
+void InitializeCanvasSheetNames()
+{
+    SheetNamesStorage().Initialize();
+}
 
 CanvasRendererRecord::CanvasRendererRecord()
 {

@@ -209,3 +209,7 @@ void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeo
 // A float channel to a byte: clamped to [0, 1], times 255 plus 0.5,
 // truncated; NaN gives 0.
 uint8_t CanvasFloatToByte(float value);
+
+// The shader property identifiers the batch sheets use, taken again from the
+// name registry; the canvas module's start-up calls it.
+void InitializeCanvasSheetNames();

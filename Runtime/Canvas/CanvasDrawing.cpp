@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Services/Cameras.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/Shader.h"
@@ -31,12 +33,25 @@ void WalkInstructions(CanvasBatchData& data, int32_t nestedCount, const std::fun
         nested(cursor++);
 }
 
+int32_t GUIZTestModeID()
+{
+    FastPropertyName name;
+    name.Init("korva_GUIZTestMode");
+    return name.index;
+}
+
+// A run's material, its pass state asked again when it reads the global depth
+// test: the state a material last built with may hold the other path's test.
 Material* RunMaterial(const CanvasInstruction& instruction)
 {
     if (instruction.kind != kCanvasDrawBatches || instruction.material == 0)
         return nullptr;
     Object* object = DereferenceInstanceID(instruction.material);
-    return object != nullptr && object->IsDerivedFrom(Material::GetClassRecordStatic()) ? static_cast<Material*>(object) : nullptr;
+    if (object == nullptr || !object->IsDerivedFrom(Material::GetClassRecordStatic()))
+        return nullptr;
+    auto* material = static_cast<Material*>(object);
+    material->CheckStateProperty(GUIZTestModeID());
+    return material;
 }
 
 bool IsEmptyBounds(const MinMaxAABB& bounds)
@@ -88,6 +103,7 @@ void EmitCanvasBatches(CanvasBatchData& data, const CanvasEmitContext& context, 
                          ++counter;
                          if (IsEmptyBounds(context.bounds) || context.matrix == nullptr)
                              return;
+                         RunMaterial(instruction);
                          CameraServices& cameras = GetCameraServices();
                          CanvasBatchRendererRequest request;
                          request.users = context.users;
@@ -112,6 +128,12 @@ void EmitCanvasBatches(CanvasBatchData& data, const CanvasEmitContext& context, 
                              cameras.AddCanvasSubBatch(*renderer, batch.range, *batch.sheet);
                          }
                      });
+}
+
+void SetGUIZTestMode(float mode)
+{
+    if (ShaderPassContext* context = GetDefaultPassContextPtr())
+        context->properties.SetFloat(GUIZTestModeID(), 0, mode);
 }
 
 uint32_t CanvasSortingValue(int32_t sortingLayerIndex, int32_t sortingOrder)

@@ -40,5 +40,9 @@ struct CanvasEmitContext
 void EmitCanvasBatches(CanvasBatchData& data, const CanvasEmitContext& context, uint16_t& counter, int32_t nestedCount,
                        const std::function<void(int32_t nested)>& emitNested);
 
+// "korva_GUIZTestMode" in the global shader properties: the depth test the
+// canvas shaders take, 8 (always) for overlays, 4 (less or equal) for cameras.
+void SetGUIZTestMode(float mode);
+
 // ((sorting-layer index << 16) XOR 0x80000000) | (sorting order + 32768).
 uint32_t CanvasSortingValue(int32_t sortingLayerIndex, int32_t sortingOrder);

@@ -17,6 +17,8 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
@@ -25,16 +27,6 @@
 
 namespace
 {
-void SetGUIZTestMode(float mode)
-{
-    if (ShaderPassContext* context = GetDefaultPassContextPtr())
-    {
-        FastPropertyName name;
-        name.Init("korva_GUIZTestMode");
-        context->properties.SetFloat(name.index, 0, mode);
-    }
-}
-
 int32_t SortingLayerIndexOf(int32_t uniqueID)
 {
     TagManager* tags = GetTagManagerPtr();
@@ -116,11 +108,19 @@ void UpdateCameraCanvasPlacement()
     // Camera canvases are placed in front of their cameras as they size.
     for (UI::Canvas* canvas : std::vector<UI::Canvas*>(GetCanvasManager().GetRoots()))
         if (canvas->GetRenderMode() == UI::kCanvasScreenSpaceCamera)
-            canvas->UpdateCanvasRectTransform(true);
+            canvas->UpdateCameraPlacement();
 }
 
 void WillRenderCanvases()
 {
+    // The UI library rebuilds its graphics here, before the batches are made;
+    // an exception is logged and the batches are made all the same.
+    if (ScriptingMethodPtr method = GetUIScriptingClasses().sendWillRenderCanvases)
+    {
+        ScriptingInvocation call(method);
+        ScriptingExceptionPtr exception = nullptr;
+        call.Invoke(&exception);
+    }
     for (UI::Canvas* canvas : std::vector<UI::Canvas*>(GetCanvasManager().GetRoots()))
         canvas->UpdateBatches(false);
 }
@@ -168,6 +168,7 @@ void RegisterCanvasClassImplementations()
 
 void RegisterCanvasModule()
 {
+    InitializeCanvasSheetNames();
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     loop.steps[PlayerLoopSlot::CanvasEarlyUpdate] = &SizeRootCanvases;
     loop.steps[PlayerLoopSlot::CanvasUpdate] = &SizeRootCanvases;

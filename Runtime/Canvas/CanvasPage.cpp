@@ -9,6 +9,7 @@
 #include "Runtime/Lifecycle/ObjectQueries.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 namespace
 {
@@ -85,6 +86,22 @@ int32_t CanvasPage::GetSortingLayerID(Object& canvas)
 {
     UI::Canvas* found = AsCanvas(&canvas);
     return found != nullptr ? found->GetSortingLayerID() : 0;
+}
+
+void CanvasPage::SetSortingLayerID(Object& canvas, int32_t id)
+{
+    if (UI::Canvas* found = AsCanvas(&canvas))
+        found->SetSortingLayerID(id);
+}
+
+Object* CanvasPage::GetDefaultCanvasMaterial()
+{
+    return UI::Canvas::GetDefaultCanvasMaterial();
+}
+
+Object* CanvasPage::GetETC1SupportedCanvasMaterial()
+{
+    return UI::Canvas::GetETC1SupportedCanvasMaterial();
 }
 
 Object* CanvasPage::GetParentCanvas(Object& canvas)

@@ -17,6 +17,9 @@ public:
     void SetSortingOrder(Object& canvas, int16_t order) override;
     int32_t GetTargetDisplay(Object& canvas) override;
     int32_t GetSortingLayerID(Object& canvas) override;
+    void SetSortingLayerID(Object& canvas, int32_t id) override;
+    Object* GetDefaultCanvasMaterial() override;
+    Object* GetETC1SupportedCanvasMaterial() override;
     Object* GetParentCanvas(Object& canvas) override;
     bool GetOverrideSorting(Object& canvas) override;
     int16_t GetSortingOrder(Object& canvas) override;

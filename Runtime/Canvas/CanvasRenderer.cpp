@@ -12,6 +12,12 @@
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -53,12 +59,30 @@ void HandleRendererGroupChanged(Object* receiver, int32_t, MessageData&)
 
 void CanvasRenderer::InitializeClass()
 {
+    RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<CanvasRenderer>::Get());
     GetMessageHandler().RegisterMessageCallback(s_ClassRecord, kOnTransformChanged, &HandleRendererTransformChanged, &PseudoTypes::Int);
     GetMessageHandler().RegisterMessageCallback(s_ClassRecord, kOnCanvasGroupChanged, &HandleRendererGroupChanged, nullptr);
 }
 
+void CanvasRenderer::CleanupClass()
+{
+    UnregisterObjectTransferFunctions(kClassID);
+}
+
 void CanvasRenderer::OnTransformChanged(uint32_t changeFlags)
 {
+    if (m_MovedWithCanvas != 0)
+    {
+        m_MovedWithCanvas = 0;
+        GameObject* gameObject = GetGameObjectPtr();
+        auto* canvas = gameObject != nullptr ? dynamic_cast<Canvas*>(FindExactComponentInParents(*gameObject, ClassID::kCanvas)) : nullptr;
+        const bool pixelPerfect = canvas != nullptr && canvas->GetRenderMode() != kCanvasWorldSpace && canvas->GetPixelPerfect();
+        if ((changeFlags & 0x10) != 0 && !pixelPerfect)
+        {
+            MarkMovedWithCanvas();
+            return;
+        }
+    }
     if ((changeFlags & (0x40 | 0x100)) != 0)
     {
         // The next collection re-registers the renderer with every bit.

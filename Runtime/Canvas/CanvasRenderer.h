@@ -52,8 +52,11 @@ public:
     ~CanvasRenderer() override;
 
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
     static void PostInitializeClass() {}
+
+    // The stored form is the component's alone: the game object reference.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
     void CleanupBeforeDestroy() override;
     void WillDestroyGameObject() override;
@@ -94,6 +97,9 @@ public:
     // The canvas moved the renderer with itself (not pixel perfect): the
     // matrix and bounds change without a rebuild of the collection.
     void MarkMovedWithCanvas();
+    // Set by the canvas as it moves: the renderer's own notice that follows
+    // rewrites only its matrix and bounds when the canvas is not pixel perfect.
+    void SetMovedWithCanvas() { m_MovedWithCanvas = 1; }
     // "OnTransformChanged": a parent or sibling change collects again, any
     // other change rewrites the matrix and bounds.
     void OnTransformChanged(uint32_t changeFlags);
@@ -122,6 +128,7 @@ private:
     uint8_t m_RectClipping = 0;
     Rectf m_ClipRect;
     uint8_t m_HasPopInstruction = 0;
+    uint8_t m_MovedWithCanvas = 0;
     CanvasRendererList* m_Canvas = nullptr;
     int32_t m_VertexContribution = 0;
     int32_t m_IndexContribution = 0;

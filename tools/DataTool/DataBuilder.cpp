@@ -387,6 +387,7 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {30001, "Korva/Sprite", "Korva-Sprite"},
     {30002, "UI/Default", "UI-Default"},
     {30003, "Hidden/Internal-GUITexture", "Internal-GUITexture"},
+    {30004, "UI/DefaultETC1", "UI-DefaultETC1"},
 };
 
 bool ReadBuiltinShaders(std::vector<BakedShaderRecord>& out, std::string& error)

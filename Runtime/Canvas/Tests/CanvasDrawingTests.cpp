@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Canvas/CanvasBatch.h"
+#include "Runtime/Canvas/Tests/Common/CanvasRecordingCameras.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/GfxDevice/Geometry/Tests/GeometryTestDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -15,36 +16,6 @@
 
 namespace
 {
-// Records what the canvas hands the camera page; makes no renderer of its
-// own: an aligned slot of its own stands for each one.
-class RecordingCanvasCameras : public CameraServices
-{
-public:
-    struct Emitted
-    {
-        CanvasBatchRendererRequest request;
-        std::vector<DrawBuffersRange> subBatches;
-    };
-    struct alignas(CanvasBatchIntermediateRenderer) Slot
-    {
-        unsigned char bytes[sizeof(CanvasBatchIntermediateRenderer)];
-    };
-    CanvasBatchIntermediateRenderer* CreateCanvasBatchRenderer(const CanvasBatchRendererRequest& request) override
-    {
-        emitted.push_back({request, {}});
-        slots.push_back(std::make_unique<Slot>());
-        return reinterpret_cast<CanvasBatchIntermediateRenderer*>(slots.back().get());
-    }
-    void AddCanvasSubBatch(CanvasBatchIntermediateRenderer& renderer, const DrawBuffersRange& range, ShaderPropertySheet&) override
-    {
-        for (size_t i = 0; i < slots.size(); ++i)
-            if (reinterpret_cast<CanvasBatchIntermediateRenderer*>(slots[i].get()) == &renderer)
-                emitted[i].subBatches.push_back(range);
-    }
-    std::vector<Emitted> emitted;
-    std::vector<std::unique_ptr<Slot>> slots;
-};
-
 class CanvasDrawingTest : public ::testing::Test
 {
 protected:

@@ -2,18 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/Canvas/Tests/Common/CanvasTestEnvironment.h"
 #include "Runtime/Canvas/Tests/Common/CanvasTestMeshes.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/GfxDevice/Geometry/Tests/GeometryTestDevice.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/RectTransform.h"
 #include "tools/TestSupport/ObjectModelTestEnvironment.h"
+#include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {
@@ -177,5 +182,188 @@ TEST_F(CanvasTest, ThePageAnswersFromTheRealClasses)
     canvas.UpdateBatches(false);
     EXPECT_EQ(page.GetAbsoluteDepth(renderer), 0);
     EXPECT_EQ(page.GetMaterialCount(*canvas.GetGameObjectPtr()), 0) << "a game object is no renderer";
+}
+} // namespace
+
+namespace
+{
+// A sorting layer is set on a world canvas only, and to a layer that exists:
+// without a tag manager only the default layer (0) does.
+TEST_F(CanvasTest, SortingLayerIdentifiers)
+{
+    UI::Canvas& world = MakeCanvas("world");
+    UI::Canvas& overlay = MakeCanvas("overlay", nullptr, UI::kCanvasScreenSpaceOverlay);
+    CanvasPage& page = GetCanvasPage();
+    page.SetSortingLayerID(world, 7);
+    EXPECT_EQ(page.GetSortingLayerID(world), 0) << "no layer 7";
+    page.SetSortingLayerID(overlay, 0);
+    EXPECT_EQ(page.GetSortingLayerID(overlay), 0);
+    UI::Canvas& nested = MakeCanvas("nested", world.GetGameObjectPtr());
+    page.SetSortingLayerID(nested, 0);
+    EXPECT_EQ(page.GetSortingLayerID(nested), page.GetSortingLayerID(world)) << "a nested canvas reads its sorting root's";
+}
+} // namespace
+
+namespace
+{
+// Stored fields read over a live nested canvas can leave it in the wrong
+// list; the consistency check puts it where its override-sorting flag says.
+TEST_F(CanvasTest, ConsistencyPutsANestedCanvasInTheListItsSortingNames)
+{
+    UI::Canvas& root = MakeCanvas("root");
+    UI::Canvas& nested = MakeCanvas("nested", root.GetGameObjectPtr());
+    ASSERT_EQ(nested.GetParentCanvas(), &root);
+    const auto isRoot = [&nested]()
+    {
+        const std::vector<UI::Canvas*>& roots = GetCanvasManager().GetRoots();
+        return std::find(roots.begin(), roots.end(), &nested) != roots.end();
+    };
+    const auto isNested = [&]()
+    {
+        const std::vector<UI::Canvas*>& list = root.GetNestedCanvases();
+        return std::find(list.begin(), list.end(), &nested) != list.end();
+    };
+    struct Row
+    {
+        bool storedOverride;
+        bool liveOverride;
+    };
+    for (const Row row : {Row{false, true}, Row{true, false}})
+    {
+        SCOPED_TRACE(row.storedOverride);
+        nested.SetOverrideSorting(row.storedOverride);
+        MemoryStream stored;
+        stored.Write(nested);
+        nested.SetOverrideSorting(row.liveOverride);
+        ASSERT_EQ(isRoot(), row.liveOverride);
+        stored.Read(nested);
+        ASSERT_EQ(nested.GetOverrideSorting(), row.storedOverride);
+        nested.CheckConsistency();
+        EXPECT_EQ(isRoot(), row.storedOverride);
+        EXPECT_EQ(isNested(), !row.storedOverride);
+    }
+}
+
+// Turning override sorting on tells the canvas's hierarchy: every root,
+// an unrelated one too, collects its renderers again.
+TEST_F(CanvasTest, OverrideSortingTellsTheHierarchy)
+{
+    UI::Canvas& root = MakeCanvas("root");
+    UI::Canvas& other = MakeCanvas("other");
+    UI::Canvas& nested = MakeCanvas("nested", root.GetGameObjectPtr());
+    other.UpdateBatches(false);
+    ASSERT_EQ(other.GetRendererList().flags & kCanvasCollectAgain, 0);
+    nested.SetOverrideSorting(true);
+    EXPECT_NE(other.GetRendererList().flags & kCanvasCollectAgain, 0);
+}
+} // namespace
+
+namespace
+{
+// The stored forms through the registered transfers, as serialized files
+// read them: each class's own fields in order with their types, and the
+// canvas at version 2. The canvas renderer stores the component's alone.
+TEST_F(CanvasTest, StoredFormsOfTheThreeClasses)
+{
+    struct Field
+    {
+        const char* name;
+        const char* type;
+    };
+    struct Row
+    {
+        Object* object;
+        const char* type;
+        uint16_t version;
+        std::vector<Field> ownFields;
+    };
+    UI::Canvas& canvas = MakeCanvas("canvas");
+    UI::CanvasRenderer& renderer = Renderer("renderer", *canvas.GetGameObjectPtr());
+    auto& group = m_Objects.AddComponent<UI::CanvasGroup>(*canvas.GetGameObjectPtr());
+    const Row rows[] = {
+        {&canvas,
+         "Canvas",
+         2,
+         {{"m_RenderMode", "int"},
+          {"m_Camera", "PPtr<Camera>"},
+          {"m_PlaneDistance", "float"},
+          {"m_PixelPerfect", "bool"},
+          {"m_ReceivesEvents", "bool"},
+          {"m_OverrideSorting", "bool"},
+          {"m_OverridePixelPerfect", "bool"},
+          {"m_SortingBucketNormalizedSize", "float"},
+          {"m_SortingLayerID", "int"},
+          {"m_SortingOrder", "SInt16"},
+          {"m_TargetDisplay", "SInt8"}}},
+        {&group,
+         "CanvasGroup",
+         1,
+         {{"m_Alpha", "float"}, {"m_Interactable", "bool"}, {"m_BlocksRaycasts", "bool"}, {"m_IgnoreParentGroups", "bool"}}},
+        {&renderer, "CanvasRenderer", 1, {{"m_GameObject", "PPtr<GameObject>"}}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.type);
+        const ObjectTransferFunctions* functions = FindObjectTransferFunctions(row.object->GetClassRecord().classID);
+        ASSERT_NE(functions, nullptr) << "no stored form registered";
+        ASSERT_NE(functions->generateTypeTree, nullptr);
+        TypeTree tree(MemLabel::TypeTree);
+        functions->generateTypeTree(*row.object, tree, 0);
+        EXPECT_STREQ(tree.Root().Type(), row.type);
+        EXPECT_EQ(tree.Root().GetNode().m_Version, row.version);
+        std::vector<TypeTreeIterator> fields;
+        for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+            fields.push_back(child);
+        ASSERT_GE(fields.size(), row.ownFields.size());
+        const size_t first = fields.size() - row.ownFields.size();
+        for (size_t i = 0; i < row.ownFields.size(); ++i)
+        {
+            EXPECT_STREQ(fields[first + i].Name(), row.ownFields[i].name);
+            EXPECT_STREQ(fields[first + i].Type(), row.ownFields[i].type);
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+// A canvas that moves carries its elements: their matrices and bounds are
+// rewritten without the structural bit (a nested canvas, moved along, marks
+// its own); the element itself moving is a structural change.
+TEST_F(CanvasTest, AMovedCanvasSetsNoStructuralFlagOnItsElements)
+{
+    UI::Canvas& root = MakeCanvas("root");
+    UI::CanvasRenderer& element = Renderer("element", *root.GetGameObjectPtr());
+    UI::Canvas& nested = MakeCanvas("nested", root.GetGameObjectPtr());
+    UI::CanvasRenderer& inner = Renderer("inner", *nested.GetGameObjectPtr());
+    root.UpdateBatches(false);
+    ASSERT_EQ(element.GetDirtyFlags(), 0);
+    ASSERT_EQ(inner.GetDirtyFlags(), 0);
+
+    root.GetGameObjectPtr()->QueryTransform()->SetLocalPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(element.HasMoved());
+    EXPECT_EQ(element.GetDirtyFlags() & UI::kCanvasDirtyStructural, 0);
+    EXPECT_TRUE(inner.HasMoved());
+    EXPECT_EQ(inner.GetDirtyFlags() & UI::kCanvasDirtyStructural, 0);
+
+    root.UpdateBatches(false);
+    element.GetGameObjectPtr()->QueryTransform()->SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(element.GetDirtyFlags() & UI::kCanvasDirtyStructural, UI::kCanvasDirtyStructural);
+}
+} // namespace
+
+namespace
+{
+// A change of the canvas tree anywhere collects every canvas again, nested
+// ones too: each keeps its own list.
+TEST_F(CanvasTest, AHierarchyChangeCollectsNestedCanvasesAgain)
+{
+    UI::Canvas& root = MakeCanvas("root");
+    UI::Canvas& nested = MakeCanvas("nested", root.GetGameObjectPtr());
+    root.UpdateBatches(false);
+    ASSERT_EQ(nested.GetRendererList().flags & kCanvasCollectAgain, 0);
+    MakeCanvas("elsewhere");
+    EXPECT_NE(root.GetRendererList().flags & kCanvasCollectAgain, 0);
+    EXPECT_NE(nested.GetRendererList().flags & kCanvasCollectAgain, 0);
 }
 } // namespace

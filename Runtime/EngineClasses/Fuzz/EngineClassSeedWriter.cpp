@@ -24,6 +24,9 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Canvas/CanvasGroup.h"
+#include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/Meshes/Fuzz/SpriteVersion1.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -137,6 +140,29 @@ std::vector<Object*> MakeObjects()
             source->BuildLegacyRolloffCurve(0.5f, 0.1f, 0.9f);
             objects.push_back(source);
         }
+
+    // A camera canvas, a canvas group and a canvas renderer away from their
+    // defaults; the components stand alone, as a file read makes them.
+    if (Object* made = Make(UI::Canvas::GetClassRecordStatic()))
+    {
+        auto& canvas = static_cast<UI::Canvas&>(*made);
+        canvas.SetRenderMode(UI::kCanvasScreenSpaceCamera);
+        canvas.SetCameraID(2);
+        canvas.SetPixelPerfect(true);
+        canvas.SetSortingBucketNormalizedSize(0.25f);
+        canvas.SetSortingOrder(-300);
+        canvas.SetTargetDisplay(3);
+        objects.push_back(&canvas);
+    }
+    if (Object* made = Make(UI::CanvasGroup::GetClassRecordStatic()))
+    {
+        auto& group = static_cast<UI::CanvasGroup&>(*made);
+        group.SetAlpha(0.5f);
+        group.SetIgnoreParentGroups(true);
+        objects.push_back(&group);
+    }
+    if (Object* made = Make(UI::CanvasRenderer::GetClassRecordStatic()))
+        objects.push_back(made);
 
     // A camera and graphics settings away from their defaults.
     if (Object* made = Make(Camera::GetClassRecordStatic()))

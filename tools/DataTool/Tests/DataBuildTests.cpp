@@ -315,6 +315,7 @@ TEST_F(DataBuildTest, TheSamplesBuiltinShadersLoadOnTheNullDevice)
         {nullptr, 30001, "Korva/Sprite"},
         {nullptr, 30002, "UI/Default"},
         {nullptr, 30003, "Hidden/Internal-GUITexture"},
+        {nullptr, 30004, "UI/DefaultETC1"},
     };
     Shader* error = nullptr;
     for (const Builtin& b : shaders)

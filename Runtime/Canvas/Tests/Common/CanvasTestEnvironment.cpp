@@ -37,7 +37,7 @@ public:
                 RegisterTestClassAs<UI::CanvasGroup>(registry, UI::CanvasGroup::kClassID, "CanvasGroup", "UI",
                                                      {&UI::CanvasGroup::InitializeClass, nullptr, &UI::CanvasGroup::CleanupClass});
                 RegisterTestClassAs<UI::CanvasRenderer>(registry, UI::CanvasRenderer::kClassID, "CanvasRenderer", "UI",
-                                                        {&UI::CanvasRenderer::InitializeClass, nullptr, nullptr});
+                                                        {&UI::CanvasRenderer::InitializeClass, nullptr, &UI::CanvasRenderer::CleanupClass});
                 RegisterTestClassAs<UI::Canvas>(registry, UI::Canvas::kClassID, "Canvas", "UI",
                                                 {&UI::Canvas::InitializeClass, nullptr, &UI::Canvas::CleanupClass});
                 RegisterTestClassAs<UI::RectTransform>(registry, ClassID::kRectTransform, "RectTransform", "UI",
