@@ -416,3 +416,19 @@ TV_BODY(UIFixtures_SetProbe_NewResultList)
     ui_graphics::Call<void>(listClass, ".ctor", 0, list);
     return reinterpret_cast<decltype(UIFixtures_SetProbe_NewResultList(nullptr))>(list);
 }
+
+TV_BODY(Test_FadeProbe_Update)
+{
+    TV_METHOD_INIT(Test_FadeProbe_Update);
+    (void)method;
+    if (++self->m_Updates != 10 || self->target == nullptr)
+        return;
+    auto* graphic = reinterpret_cast<KorvaEngine_UI_Graphic*>(self->target);
+    const TarvicMethodInfo* setColor = TV_METHOD(KorvaEngine.UI.Graphic::set_color(KorvaEngine.Color));
+    korva_api::CallVirtual<void>(graphic, setColor, KorvaEngine_Color{0.6f, 0.6f, 0.6f, 1.0f});
+    korva_api::CallVirtual<void>(graphic, setColor, KorvaEngine_Color{0.7f, 0.7f, 0.7f, 1.0f});
+    korva_api::CallVirtual<void>(graphic, setColor, KorvaEngine_Color{0.8f, 0.8f, 0.8f, 1.0f});
+    korva_api::CallVirtual<void>(
+        graphic, TV_METHOD(KorvaEngine.UI.Graphic::CrossFadeColor(KorvaEngine.Color, System.Single, System.Boolean, System.Boolean)),
+        KorvaEngine_Color{1.0f, 0.0f, 0.0f, 1.0f}, 0.5f, true, true);
+}
