@@ -988,7 +988,11 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
         const ClassRecord& madeClass = description.rect ? UI::RectTransform::GetClassRecordStatic() : transformClass;
         Transform* transform = static_cast<Transform*>(pool.Make(madeClass));
         if (description.rect)
-            static_cast<UI::RectTransform*>(transform)->SetSizeDelta(Vector2f(description.rectSize[0], description.rectSize[1]));
+        {
+            auto* rectTransform = static_cast<UI::RectTransform*>(transform);
+            rectTransform->SetSizeDelta(Vector2f(description.rectSize[0], description.rectSize[1]));
+            rectTransform->SetAnchoredPositionWithoutNotification(Vector2f(description.position[0], description.position[1]));
+        }
         gameObject->SetName(description.name.c_str());
         gameObject->SetLayerInternal(static_cast<uint32_t>(description.layer));
         gameObject->SetSelfActiveInternal(description.active);

@@ -7,6 +7,7 @@
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "libtarvic/include/vm/Exception.h"
+#include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
 namespace
