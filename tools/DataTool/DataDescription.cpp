@@ -315,7 +315,7 @@ bool ParseObject(LineParser& parser, DataScene& scene, int line)
             break;
         default:
             object.rect = true;
-            if (!parser.TakeFloat("a width", object.rectSize[0]) || !parser.TakeFloat("a height", object.rectSize[1]))
+            if (!parser.TakeFloat("a number (width)", object.rectSize[0]) || !parser.TakeFloat("a number (height)", object.rectSize[1]))
                 return false;
             break;
         }
