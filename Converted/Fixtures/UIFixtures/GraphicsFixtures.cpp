@@ -432,3 +432,11 @@ TV_BODY(Test_FadeProbe_Update)
         graphic, TV_METHOD(KorvaEngine.UI.Graphic::CrossFadeColor(KorvaEngine.Color, System.Single, System.Boolean, System.Boolean)),
         KorvaEngine_Color{1.0f, 0.0f, 0.0f, 1.0f}, 0.5f, true, true);
 }
+
+TV_BODY(UIFixtures_SetProbe_GetOrAddRenderer)
+{
+    TV_METHOD_INIT(UIFixtures_SetProbe_GetOrAddRenderer);
+    (void)method;
+    return reinterpret_cast<KorvaEngine_CanvasRenderer*>(KorvaEngine_UI_UIComponentUtility_GetOrAddComponent_Object(
+        go, TV_METHOD(KorvaEngine.UI.UIComponentUtility::GetOrAddComponent<KorvaEngine.CanvasRenderer>(KorvaEngine.GameObject))));
+}

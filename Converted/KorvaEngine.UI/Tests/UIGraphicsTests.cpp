@@ -683,6 +683,18 @@ TEST_F(UIGraphicScene, FadesDriveTheRendererColour)
     EXPECT_EQ("", Pass()) << "a fade rebuilds nothing";
 }
 
+TEST_F(UIGraphicScene, GetOrAddComponentAddsOnlyWhenThereIsNone)
+{
+    GameObject& bare = *CreateGameObjectWithComponents("Bare", "RectTransform", nullptr);
+    m_GameObjects.push_back(bare.GetInstanceID());
+    auto* wrapper = reinterpret_cast<KorvaEngine_GameObject*>(ScriptingWrapperFor(&bare));
+    KorvaEngine_CanvasRenderer* added = UIFixtures_SetProbe_GetOrAddRenderer(wrapper, nullptr);
+    ASSERT_NE(nullptr, added);
+    EXPECT_NE(nullptr, bare.QueryComponentByType(UI::CanvasRenderer::GetClassRecordStatic()));
+    EXPECT_EQ(added, UIFixtures_SetProbe_GetOrAddRenderer(wrapper, nullptr)) << "the component already there, nothing added";
+    EXPECT_EQ(2u, bare.GetComponentCount());
+}
+
 TEST_F(UIGraphicScene, AReparentedGraphicMovesBetweenTheCanvasesSets)
 {
     GameObject& first = NewCanvas("First");

@@ -292,3 +292,18 @@ TV_BODY(KorvaEngine_UI_SetPropertyUtility_SetClass_Object)
     *currentValue = newValue;
     return true;
 }
+
+TV_BODY(KorvaEngine_UI_UIComponentUtility_GetOrAddComponent_Object)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_UIComponentUtility_GetOrAddComponent_Object);
+    if (go == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    System_Type* type = korva_api::TypeObjectOf(TV_GENERIC_CLASS(T));
+    KorvaEngine_Component* found =
+        KorvaEngine_GameObject_GetComponent_Type(go, type, TV_METHOD(KorvaEngine.GameObject::GetComponent(System.Type)));
+    if (!KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(found), nullptr,
+                                        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
+        return reinterpret_cast<System_Object*>(found);
+    return reinterpret_cast<System_Object*>(
+        KorvaEngine_GameObject_AddComponent_Type(go, type, TV_METHOD(KorvaEngine.GameObject::AddComponent(System.Type))));
+}
