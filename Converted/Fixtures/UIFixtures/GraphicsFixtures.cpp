@@ -440,3 +440,27 @@ TV_BODY(UIFixtures_SetProbe_GetOrAddRenderer)
     return reinterpret_cast<KorvaEngine_CanvasRenderer*>(KorvaEngine_UI_UIComponentUtility_GetOrAddComponent_Object(
         go, TV_METHOD(KorvaEngine.UI.UIComponentUtility::GetOrAddComponent<KorvaEngine.CanvasRenderer>(KorvaEngine.GameObject))));
 }
+
+TV_BODY(UIFixtures_SetProbe_PoolRounds)
+{
+    TV_METHOD_INIT(UIFixtures_SetProbe_PoolRounds);
+    (void)method;
+    const TarvicMethodInfo* get = TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get());
+    const TarvicMethodInfo* release =
+        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>));
+    for (int32_t i = 0; i < n; ++i)
+        KorvaEngine_UI_ListPool_Shared_Release(KorvaEngine_UI_ListPool_Shared_Get(get), release);
+}
+
+TV_BODY(UIFixtures_SetProbe_NewListRounds)
+{
+    TV_METHOD_INIT(UIFixtures_SetProbe_NewListRounds);
+    (void)method;
+    TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.Component>);
+    const TarvicMethodInfo* make = TV_METHOD(System.Collections.Generic.List<KorvaEngine.Component>::.ctor());
+    for (int32_t i = 0; i < n; ++i)
+    {
+        auto* list = reinterpret_cast<System_Collections_Generic_List_System_Object*>(tarvic::vm::Object::New(listClass));
+        System_Collections_Generic_List_Shared_ctor_0(list, make);
+    }
+}
