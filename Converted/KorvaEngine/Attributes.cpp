@@ -126,7 +126,7 @@ TV_BODY(KorvaEngine_StructAlignmentAttribute_ctor)
     self->alignment = 1;
 }
 
-TV_BODY(KorvaEngine_DrivenLayoutTracker_Add)
+TV_BODY(KorvaEngine_DrivenRectTransformTracker_Add)
 {
     (void)self;
     (void)driver;
@@ -135,7 +135,7 @@ TV_BODY(KorvaEngine_DrivenLayoutTracker_Add)
     (void)method;
 }
 
-TV_BODY(KorvaEngine_DrivenLayoutTracker_Clear)
+TV_BODY(KorvaEngine_DrivenRectTransformTracker_Clear)
 {
     (void)self;
     (void)method;

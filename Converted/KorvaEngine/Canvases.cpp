@@ -216,3 +216,11 @@ TV_BODY(KorvaEngine_CanvasRenderer_CreateUIVertexStream)
         TV_METHOD(KorvaEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object, System.Object, System.Object, System.Object,
                                                                            System.Object, System.Object, System.Object, System.Object)));
 }
+
+TV_BODY(KorvaEngine_CanvasGroup_IsRaycastLocationValid)
+{
+    TV_METHOD_INIT(KorvaEngine_CanvasGroup_IsRaycastLocationValid);
+    (void)method;
+    return KorvaEngine_CanvasGroup_AcceptsRaycast(
+        self, sp, eventCamera, TV_METHOD(KorvaEngine.CanvasGroup::AcceptsRaycast(KorvaEngine.Vector2, KorvaEngine.Camera)));
+}

@@ -40,6 +40,7 @@
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Strings/StringUtility.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Text/Font.h"
@@ -984,13 +985,20 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
     {
         const DataGameObject& description = scene.objects[i];
         GameObject* gameObject = static_cast<GameObject*>(pool.Make(gameObjectClass));
-        Transform* transform = static_cast<Transform*>(pool.Make(transformClass));
+        const ClassRecord& madeClass = description.rect ? UI::RectTransform::GetClassRecordStatic() : transformClass;
+        Transform* transform = static_cast<Transform*>(pool.Make(madeClass));
+        if (description.rect)
+        {
+            auto* rectTransform = static_cast<UI::RectTransform*>(transform);
+            rectTransform->SetSizeDelta(Vector2f(description.rectSize[0], description.rectSize[1]));
+            rectTransform->SetAnchoredPositionWithoutNotification(Vector2f(description.position[0], description.position[1]));
+        }
         gameObject->SetName(description.name.c_str());
         gameObject->SetLayerInternal(static_cast<uint32_t>(description.layer));
         gameObject->SetSelfActiveInternal(description.active);
         if (!description.tag.empty())
             gameObject->SetTagInternal(static_cast<uint16_t>(tags.numbers.at(description.tag)));
-        gameObject->GetComponentContainerInternal().push_back(ComponentPair{transformClass.runtimeTypeIndex, transform});
+        gameObject->GetComponentContainerInternal().push_back(ComponentPair{madeClass.runtimeTypeIndex, transform});
         transform->SetGameObjectInternal(gameObject);
         const Vector3f euler(description.rotation[0] * kDegreesToRadians, description.rotation[1] * kDegreesToRadians,
                              description.rotation[2] * kDegreesToRadians);

@@ -253,14 +253,14 @@ bool ParseObject(LineParser& parser, DataScene& scene, int line)
     object.line = line;
     if (!parser.TakeNonEmpty("a game object name", object.name))
         return false;
-    bool seen[7] = {false, false, false, false, false, false, false};
-    static const char* const kOptions[7] = {"parent", "position", "rotation", "scale", "active", "layer", "tag"};
-    const char* const expectedOption = "an object option (parent, position, rotation, scale, active, layer or tag)";
+    bool seen[8] = {false, false, false, false, false, false, false, false};
+    static const char* const kOptions[8] = {"parent", "position", "rotation", "scale", "active", "layer", "tag", "rect"};
+    const char* const expectedOption = "an object option (parent, position, rotation, scale, active, layer, tag or rect)";
     while (!parser.AtEnd())
     {
         const Word* word = parser.Peek();
         int option = -1;
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < 8; ++i)
         {
             if (!word->quoted && word->text == kOptions[i])
                 option = i;
@@ -309,8 +309,13 @@ bool ParseObject(LineParser& parser, DataScene& scene, int line)
             if (!parser.TakeInt("a layer from 0 to 31", 0, 31, object.layer))
                 return false;
             break;
-        default:
+        case 6:
             if (!parser.TakeNonEmpty("a tag name", object.tag))
+                return false;
+            break;
+        default:
+            object.rect = true;
+            if (!parser.TakeFloat("a number (width)", object.rectSize[0]) || !parser.TakeFloat("a number (height)", object.rectSize[1]))
                 return false;
             break;
         }

@@ -153,6 +153,10 @@ struct DataGameObject
     int layer = 0;
     // Empty for "Untagged".
     std::string tag;
+    // A UI object: a rect transform of this size, anchors and pivot at the
+    // centre, in place of the transform.
+    bool rect = false;
+    float rectSize[2] = {0.0f, 0.0f};
     std::vector<DataScript> scripts;
     std::vector<DataComponent> components;
     int line = 0;

@@ -27,53 +27,21 @@
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "tarvic-program.h"
-
-// The managed exceptions the engine logged: class name and message.
-inline std::vector<std::string> s_UIExceptions;
-extern "C" void __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(TarvicObject* exception, int32_t instanceID, const char* message);
-extern "C" [[gnu::used]] inline void __wrap__Z21LogScriptingExceptionP12TarvicObjectiPKc(TarvicObject* exception, int32_t instanceID,
-                                                                                         const char* message)
-{
-    if (exception != nullptr)
-    {
-        System_String* text = reinterpret_cast<System_Exception*>(exception)->message;
-        s_UIExceptions.push_back(std::string(exception->klass->name) + ": " +
-                                 (text != nullptr ? module_bindings_testing::Utf8(text) : std::string()));
-    }
-    __real__Z21LogScriptingExceptionP12TarvicObjectiPKc(exception, instanceID, message);
-}
-
-// The unscaled time the modules read, set by the tests.
-inline float s_UITime = 0.0f;
-extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time16get_unscaledTimeEv()
-{
-    return s_UITime;
-}
+#include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
 
 namespace
 {
 using module_bindings_testing::s_Log;
 using Pointer = KorvaEngine_EventSystems_PointerEventData;
-
-TarvicClass* UIClass(const char* assemblyName, const char* namespaze, const char* name)
-{
-    const tarvic::vm::TarvicAssemblyDefinition* assembly = tarvic::vm::Assembly::Load(assemblyName);
-    return assembly != nullptr ? tarvic::vm::Image::ClassFromName(tarvic::vm::Assembly::GetImage(assembly), namespaze, name) : nullptr;
-}
+using ui_testing::ErrorsLogged;
+using ui_testing::ProbeClass;
+using ui_testing::TakeEvents;
+using ui_testing::UIClass;
+using ui_testing::WrapperOf;
 
 TarvicClass* EventSystemsClass(const char* name)
 {
     return UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", name);
-}
-
-TarvicClass* ProbeClass(const char* name)
-{
-    return UIClass("UIFixtures", "UIFixtures", name);
-}
-
-std::string TakeEvents()
-{
-    return module_bindings_testing::Utf8(UIFixtures_EventLog_Take(nullptr));
 }
 
 template <typename T> T* NewRecord(const char* className)
@@ -96,72 +64,15 @@ KorvaEngine_EventSystems_AxisEventData* NewAxis()
     return axis;
 }
 
-KorvaEngine_GameObject* WrapperOf(GameObject& gameObject)
-{
-    return reinterpret_cast<KorvaEngine_GameObject*>(ScriptingWrapperFor(&gameObject));
-}
-
-std::vector<std::string> ErrorsLogged()
-{
-    std::vector<std::string> errors;
-    for (const auto& entry : s_Log)
-        errors.push_back(entry.message.substr(0, entry.message.find('\n')));
-    return errors;
-}
-
-class UIEvents : public module_bindings_testing::ModuleBindingsTest
+class UIEvents : public ui_testing::UILibraryTest
 {
 protected:
-    void SetUp() override
-    {
-        ModuleBindingsTest::SetUp();
-        TakeEvents();
-        s_UIExceptions.clear();
-    }
-
-    void TearDown() override
-    {
-        for (auto it = m_GameObjects.rbegin(); it != m_GameObjects.rend(); ++it)
-        {
-            if (Object* object = Object::IDToPointer(*it))
-                DestroyObjectHighLevel(object);
-        }
-        TakeEvents();
-        ModuleBindingsTest::TearDown();
-    }
-
-    GameObject& NewGameObject(const char* name, GameObject* parent = nullptr)
-    {
-        GameObject* gameObject = CreateGameObjectWithName(name);
-        m_GameObjects.push_back(gameObject->GetInstanceID());
-        if (parent != nullptr)
-            gameObject->GetTransform().SetParent(&parent->GetTransform());
-        return *gameObject;
-    }
-
-    // An awake script behaviour of the class on the game object; its managed instance.
-    template <typename T> T* AddScript(GameObject& gameObject, TarvicClass* klass, MonoBehaviour** native = nullptr)
-    {
-        auto* behaviour = static_cast<MonoBehaviour*>(
-            CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-        behaviour->ResetToDefaults();
-        gameObject.AddComponentInternal(*behaviour);
-        CreateScriptableObjectInstance(*behaviour, reinterpret_cast<ScriptingClassPtr>(klass), nullptr);
-        behaviour->ResetAndNotify();
-        behaviour->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-        if (native != nullptr)
-            *native = behaviour;
-        return reinterpret_cast<T*>(behaviour->GetInstance());
-    }
-
     UIFixtures_EventProbe* AddProbe(GameObject& gameObject, const char* label = "", MonoBehaviour** native = nullptr)
     {
         auto* probe = AddScript<UIFixtures_EventProbe>(gameObject, ProbeClass("EventProbe"), native);
         probe->label = module_bindings_testing::ManagedString(label);
         return probe;
     }
-
-    std::vector<InstanceID> m_GameObjects;
 };
 
 // ---- Records ---------------------------------------------------------------------------

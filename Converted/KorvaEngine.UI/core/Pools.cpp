@@ -4,6 +4,7 @@
 // each pool.
 
 #include "Converted/KorvaEngine/ApiSupport.h"
+#include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/MetadataCache.h"
@@ -13,11 +14,7 @@
 namespace
 {
 // The method of that name on the class, called through its erased entry.
-template <typename R, typename... A> R PoolCall(TarvicClass* klass, const char* name, int32_t arguments, void* target, A... args)
-{
-    const TarvicMethodInfo* called = tarvic::vm::Class::GetMethodFromName(klass, name, arguments);
-    return tarvic::vm::CallEntry<R>(tarvic::vm::MetadataCache::GetObjectEntry(called), target, called, args...);
-}
+using ui_graphics::Call;
 
 // Every list pool's statics: the one pool, at offset 0.
 struct ListPoolStatics
@@ -45,13 +42,13 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countAll)
 TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countInactive)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_get_countInactive);
-    return PoolCall<int32_t>(TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>), "get_Count", 0, self->m_Stack);
+    return Call<int32_t>(TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>), "get_Count", 0, self->m_Stack);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countActive)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_get_countActive);
-    return self->m_CountAll - PoolCall<int32_t>(TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>), "get_Count", 0, self->m_Stack);
+    return self->m_CountAll - Call<int32_t>(TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>), "get_Count", 0, self->m_Stack);
 }
 
 // T element; if (m_Stack.Count == 0) { element = new T(); countAll++; } else element = m_Stack.Pop();
@@ -62,7 +59,7 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Get)
     using E = typename TvTypes::T;
     TarvicClass* stackClass = TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>);
     E element;
-    if (PoolCall<int32_t>(stackClass, "get_Count", 0, self->m_Stack) == 0)
+    if (Call<int32_t>(stackClass, "get_Count", 0, self->m_Stack) == 0)
     {
         auto* made = tarvic::vm::Object::New(TV_GENERIC_CLASS(T));
         tarvic::vm::Runtime::ObjectInitNoException(made);
@@ -70,9 +67,9 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Get)
         ++self->m_CountAll;
     }
     else
-        element = PoolCall<E>(stackClass, "Pop", 0, self->m_Stack);
+        element = Call<E>(stackClass, "Pop", 0, self->m_Stack);
     if (self->m_ActionOnGet != nullptr)
-        PoolCall<void>(TV_GENERIC_CLASS(KorvaEngine.Events.KorvaAction<T>), "Invoke", 1, self->m_ActionOnGet, element);
+        Call<void>(TV_GENERIC_CLASS(KorvaEngine.Events.KorvaAction<T>), "Invoke", 1, self->m_ActionOnGet, element);
     return element;
 }
 
@@ -84,7 +81,7 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Release)
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Release);
     using E = typename TvTypes::T;
     TarvicClass* stackClass = TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>);
-    if (PoolCall<int32_t>(stackClass, "get_Count", 0, self->m_Stack) > 0 && PoolCall<E>(stackClass, "Peek", 0, self->m_Stack) == element)
+    if (Call<int32_t>(stackClass, "get_Count", 0, self->m_Stack) > 0 && Call<E>(stackClass, "Peek", 0, self->m_Stack) == element)
     {
         KorvaEngine_DebugLog_LogError_Object(
             reinterpret_cast<System_Object*>(TV_STR("Internal error. Trying to release an object that is already released to the pool.")),
@@ -92,8 +89,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Release)
         return;
     }
     if (self->m_ActionOnRelease != nullptr)
-        PoolCall<void>(TV_GENERIC_CLASS(KorvaEngine.Events.KorvaAction<T>), "Invoke", 1, self->m_ActionOnRelease, element);
-    PoolCall<void>(stackClass, "Push", 1, self->m_Stack, element);
+        Call<void>(TV_GENERIC_CLASS(KorvaEngine.Events.KorvaAction<T>), "Invoke", 1, self->m_ActionOnRelease, element);
+    Call<void>(stackClass, "Push", 1, self->m_Stack, element);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ObjectPool_T);
@@ -104,12 +101,11 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_cctor)
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_cctor);
     TarvicClass* actionClass = TV_GENERIC_CLASS(KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<T>>);
     auto* clear = tarvic::vm::Object::New(actionClass);
-    PoolCall<void>(
-        actionClass, ".ctor", 2, clear, static_cast<void*>(nullptr),
-        reinterpret_cast<intptr_t>(tarvic::vm::Class::GetMethodFromName(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>), "Clear", 1)));
+    Call<void>(actionClass, ".ctor", 2, clear, static_cast<void*>(nullptr),
+               reinterpret_cast<intptr_t>(tarvic::vm::Class::GetMethodFromName(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>), "Clear", 1)));
     TarvicClass* poolClass = TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>);
     auto* pool = tarvic::vm::Object::New(poolClass);
-    PoolCall<void>(poolClass, ".ctor", 2, pool, static_cast<void*>(nullptr), static_cast<void*>(clear));
+    Call<void>(poolClass, ".ctor", 2, pool, static_cast<void*>(nullptr), static_cast<void*>(clear));
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
     statics->s_ListPool = pool;
 }
@@ -119,7 +115,7 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Clear)
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Clear);
     if (list == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    PoolCall<void>(TV_GENERIC_CLASS(System.Collections.Generic.List<T>), "Clear", 0, list);
+    Call<void>(TV_GENERIC_CLASS(System.Collections.Generic.List<T>), "Clear", 0, list);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
@@ -128,8 +124,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
     TarvicClass* self_class = TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>);
     tarvic::vm::Runtime::ClassInit(self_class);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(self_class);
-    return PoolCall<typename TvTypes::M_Get::Result>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Get",
-                                                     0, statics->s_ListPool);
+    return Call<typename TvTypes::M_Get::Result>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Get", 0,
+                                                 statics->s_ListPool);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
@@ -138,8 +134,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
     TarvicClass* self_class = TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>);
     tarvic::vm::Runtime::ClassInit(self_class);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(self_class);
-    PoolCall<void>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Release", 1, statics->s_ListPool,
-                   toRelease);
+    Call<void>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Release", 1, statics->s_ListPool,
+               toRelease);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ListPool_T);

@@ -52,7 +52,7 @@ inline void StartRuntime(const char* const* arguments, IIMGUI* imgui)
         abort();
     manager = static_cast<MonoManager*>(
         CreateObjectFromClassRecord(&MonoManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    manager->SetAssemblyNames({"KorvaEngine.dll", "KorvaEngine.UI.dll", "BehaviourFixtures.dll"});
+    manager->SetAssemblyNames({"KorvaEngine.dll", "KorvaEngine.UI.dll", "BehaviourFixtures.dll", "UIFixtures.dll"});
     manager->AwakeAfterLoad(kDidLoadFromDisk);
     SetIIMGUI(imgui);
 }
@@ -88,6 +88,15 @@ inline ScriptingClassPtr EngineClass(const char* name)
 inline ScriptingClassPtr EventSystemsClass(const char* name)
 {
     ScriptingClassPtr klass = Manager()->GetScriptingClass("KorvaEngine.UI.dll", "KorvaEngine.EventSystems", name);
+    if (klass == nullptr)
+        abort();
+    return klass;
+}
+
+// A class of another assembly of the program; aborts when missing.
+inline ScriptingClassPtr ProgramClass(const char* assembly, const char* namespaze, const char* name)
+{
+    ScriptingClassPtr klass = Manager()->GetScriptingClass(assembly, namespaze, name);
     if (klass == nullptr)
         abort();
     return klass;

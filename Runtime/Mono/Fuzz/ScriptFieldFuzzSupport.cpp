@@ -60,6 +60,12 @@ const char* SubjectClassName(ScriptFieldFuzzSubject subject)
         return "Physics2DRaycaster";
     case kScriptFieldFuzzEventTrigger:
         return "EventTrigger";
+    case kScriptFieldFuzzGraphicRaycaster:
+        return "GraphicRaycaster";
+    case kScriptFieldFuzzQuadGraphic:
+        return "QuadGraphic";
+    case kScriptFieldFuzzLegacyQuadGraphic:
+        return "LegacyQuadGraphic";
     default:
         return "OneCurve";
     }
@@ -129,10 +135,17 @@ struct NativeValues
 
 ScriptingObjectPtr NewSubject(ScriptFieldFuzzSubject subject, NativeValues& values)
 {
-    const bool library = subject >= kScriptFieldFuzzEventSystem;
-    ScriptingObjectPtr object = scripting_object_new(subject == kScriptFieldFuzzSkin ? EngineClass(SubjectClassName(subject))
-                                                     : library                       ? EventSystemsClass(SubjectClassName(subject))
-                                                                                     : FixtureClass(SubjectClassName(subject)));
+    const bool library = subject >= kScriptFieldFuzzEventSystem && subject <= kScriptFieldFuzzEventTrigger;
+    ScriptingClassPtr klass = nullptr;
+    if (subject == kScriptFieldFuzzSkin)
+        klass = EngineClass(SubjectClassName(subject));
+    else if (subject == kScriptFieldFuzzGraphicRaycaster)
+        klass = ScriptFieldFuzz::ProgramClass("KorvaEngine.UI.dll", "KorvaEngine.UI", SubjectClassName(subject));
+    else if (subject == kScriptFieldFuzzQuadGraphic || subject == kScriptFieldFuzzLegacyQuadGraphic)
+        klass = ScriptFieldFuzz::ProgramClass("UIFixtures.dll", "Test", SubjectClassName(subject));
+    else
+        klass = library ? EventSystemsClass(SubjectClassName(subject)) : FixtureClass(SubjectClassName(subject));
+    ScriptingObjectPtr object = scripting_object_new(klass);
     if (subject == kScriptFieldFuzzStyle)
         SetField(object, "style", Wrapper(EngineClass("GUIStyle"), &values.style));
     else if (subject == kScriptFieldFuzzCurve)
@@ -242,6 +255,19 @@ void Fill(ScriptFieldFuzzSubject subject, ScriptingObjectPtr object, NativeValue
             call.Invoke(&exception);
         }
         SetField(object, "m_Delegates", list);
+        break;
+    }
+    case kScriptFieldFuzzGraphicRaycaster:
+        SetField(object, "m_IgnoreReversedGraphics", false);
+        SetField(object, "m_BlockingObjects", int32_t(3));
+        SetField(object, "m_BlockingMask", int32_t(5));
+        break;
+    case kScriptFieldFuzzQuadGraphic:
+    case kScriptFieldFuzzLegacyQuadGraphic:
+    {
+        const float color[4] = {0.25f, 0.5f, 0.75f, 0.5f};
+        std::memcpy(ScriptFieldFuzz::FieldAddress(object, "m_Color"), color, sizeof(color));
+        SetField(object, "m_RaycastTarget", false);
         break;
     }
     case kScriptFieldFuzzEmptyElements:

@@ -32,8 +32,13 @@ enum ScriptFieldFuzzSubject : uint8_t
     kScriptFieldFuzzPhysicsRaycaster = 8,
     kScriptFieldFuzzPhysics2DRaycaster = 9,
     kScriptFieldFuzzEventTrigger = 10,
+    // The UI library's graphic raycaster, and the UI fixtures' two quads:
+    // a material reference, a colour and the raycast flag.
+    kScriptFieldFuzzGraphicRaycaster = 11,
+    kScriptFieldFuzzQuadGraphic = 12,
+    kScriptFieldFuzzLegacyQuadGraphic = 13,
 };
-constexpr size_t kScriptFieldFuzzSubjectCount = 11;
+constexpr size_t kScriptFieldFuzzSubjectCount = 14;
 // Set in the first input byte of the stream reader: the bytes are read as of
 // the other byte order.
 constexpr uint8_t kScriptFieldFuzzSwapped = 0x80;

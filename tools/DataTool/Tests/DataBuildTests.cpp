@@ -1017,7 +1017,7 @@ TEST(DataToolCommand, RunsAsAUserWouldRunIt)
     WriteFileBytes(folder / "typo.txt", "scene Assets/Scenes/Level0.korva\nobject Player\nobject Hat parnet Player\n");
     EXPECT_EQ(run({"build", folder / "typo.txt", folder / "bundle"}, out, err), 1);
     EXPECT_EQ(err, "korva-data: error: " + (folder / "typo.txt") +
-                       ":3: expected an object option (parent, position, rotation, scale, active, layer or tag), found 'parnet'\n");
+                       ":3: expected an object option (parent, position, rotation, scale, active, layer, tag or rect), found 'parnet'\n");
 
     EXPECT_EQ(run({"build", kSamplePath, folder / "bundle"}, out, err), 0) << err;
     EXPECT_EQ(out, "Built 7 files (2 scenes, 6 game objects) into " + (folder / "bundle/Data") + "\n");
