@@ -11,8 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,6 +31,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Renderers/Tests/BuiltinShaderForTests.h"
 #include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
@@ -43,9 +42,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
-#include "tools/ShaderBake/ShaderBake.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
-#include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {
@@ -98,30 +95,7 @@ protected:
         DestroyVertexFormatCache();
     }
 
-    // A built-in shader from the build's bake, awake; null when not baked.
-    static Shader* LoadBuiltinShader(const char* name)
-    {
-        std::ifstream file(KORVA_BUILTIN_SHADER_FILE, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::vector<BakedShaderRecord> records;
-        std::string error;
-        EXPECT_TRUE(ReadBakedShaderFile(bytes, records, error)) << error;
-        for (BakedShaderRecord& record : records)
-        {
-            if (record.m_ParsedForm.m_Name != name)
-                continue;
-            MemoryStream stream;
-            stream.Write(record);
-            auto* shader = static_cast<Shader*>(
-                Object::AllocateAndAssignInstanceID(ProduceObject<Shader>(MemLabel::BaseObject, kCreateObjectDefault)));
-            stream.Read(*shader);
-            shader->GetDependencies().clear();
-            shader->AwakeAfterLoadThreaded();
-            shader->AwakeAfterLoad(kDidLoadFromDisk);
-            return shader;
-        }
-        return nullptr;
-    }
+    static Shader* LoadBuiltinShader(const char* name) { return LoadBuiltinShaderForTests(KORVA_BUILTIN_SHADER_FILE, name); }
 
     GameObject& MakeGameObject(const char* name, const Vector3f& position)
     {

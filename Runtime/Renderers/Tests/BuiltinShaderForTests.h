@@ -1,0 +1,38 @@
+#pragma once
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tools/ShaderBake/ShaderBake.h"
+#include "tools/TestSupport/TransferTestSupport.h"
+
+// A built-in shader from the build's bake file, awake; null when not baked.
+inline Shader* LoadBuiltinShaderForTests(const char* bakeFile, const char* name)
+{
+    std::ifstream file(bakeFile, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<BakedShaderRecord> records;
+    std::string error;
+    EXPECT_TRUE(ReadBakedShaderFile(bytes, records, error)) << error;
+    for (BakedShaderRecord& record : records)
+    {
+        if (record.m_ParsedForm.m_Name != name)
+            continue;
+        MemoryStream stream;
+        stream.Write(record);
+        auto* shader =
+            static_cast<Shader*>(Object::AllocateAndAssignInstanceID(ProduceObject<Shader>(MemLabel::BaseObject, kCreateObjectDefault)));
+        stream.Read(*shader);
+        shader->GetDependencies().clear();
+        shader->AwakeAfterLoadThreaded();
+        shader->AwakeAfterLoad(kDidLoadFromDisk);
+        return shader;
+    }
+    return nullptr;
+}
