@@ -10,7 +10,7 @@
 // Golden/game-sprites-<scene>.png, which records GL_RENDERER and GL_VERSION;
 // KORVA_UPDATE_GOLDEN=1 rewrites them after a reviewed change. The tints the
 // scripts would give are set by hand: the menu's locked buttons, a pickup
-// mid-fade, a flipped arrow.
+// mid-fade, a flipped piece; the menu's first page shown, as its pager does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,8 +32,8 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Renderers/SpriteNodeDraws.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/Tests/BuiltinShaderForTests.h"
 #include "Runtime/Renderers/Tests/RendererTestSupport.h"
-#include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
@@ -53,13 +53,6 @@ const ::testing::Environment* const s_GameSpriteFramesEnvironment = KORVA_TEST_E
 
 constexpr int32_t kFrameWidth = 320;
 constexpr int32_t kFrameHeight = 568;
-
-int32_t FramePropertyIndex(const char* name)
-{
-    FastPropertyName property;
-    property.Init(name);
-    return property.index;
-}
 
 std::vector<SpriteRenderer*> SceneSpriteRenderers()
 {
@@ -126,38 +119,35 @@ protected:
         SetCurrentDirectory((m_Folder / "bundle/Data").c_str());
     }
 
-    static void DestroySceneObjects()
+    static std::vector<GameObject*> Roots()
     {
         dynamic_array<Object*> found(MemLabel::TempAlloc);
-        Object::FindObjectsOfType(GameObject::GetClassRecordStatic(), found, false);
-        std::vector<InstanceID> roots;
+        Object::FindObjectsOfType(GameObject::GetClassRecordStatic(), found, true);
+        std::vector<GameObject*> roots;
         for (Object* object : found)
         {
             auto* gameObject = static_cast<GameObject*>(object);
             if (gameObject->GetTransform().GetParent() == nullptr)
-                roots.push_back(gameObject->GetInstanceID());
+                roots.push_back(gameObject);
         }
+        return roots;
+    }
+    static void DestroySceneObjects()
+    {
+        std::vector<InstanceID> roots;
+        for (GameObject* root : Roots())
+            roots.push_back(root->GetInstanceID());
         for (InstanceID id : roots)
             if (Object* object = Object::IDToPointer(id))
                 DestroyObjectHighLevel(object, false);
         Renderer::ProcessPendingRegistrations(true);
     }
 
-    // The scene's sheet for one node: the material's values with the sprite's
-    // texture from the renderer's own sheet.
+    // The node's material through the sprite pass; the draw adds the
+    // renderer's own sheet (the sprite's texture).
     uint32_t ApplySpritePass(const RenderNode& node, ShaderPropertySheet& sheet)
     {
-        const SharedMaterialData& material = *node.materials[0].sharedData;
-        sheet.CopyFrom(material.properties);
-        if (const ShaderPropertySheet* overrides = node.data.propertyOverrides)
-        {
-            const int32_t mainTex = FramePropertyIndex("_MainTex");
-            if (overrides->FindTextureProperty(mainTex) >= 0)
-            {
-                sheet.FindOrAddTexture(mainTex);
-                sheet.CopyTextureFrom(mainTex, *overrides);
-            }
-        }
+        sheet.CopyFrom(node.materials[0].sharedData->properties);
         Quenlar::ParsedShader& parsed = *m_SpriteShader->GetParsedShader();
         const ShaderPropertySheet* global = &GetDefaultPassContext().properties;
         const uint32_t stateKey = ComputeStateValuesHash(parsed.m_StatePropertyIDs, &sheet, global);
@@ -171,9 +161,20 @@ protected:
     // draws its sprites singly and in runs against the scene's golden.
     void DrawScene(int32_t index, const char* golden, const FittedCamera& fitted)
     {
-        ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("level" + std::to_string(index)), 0);
+        const std::string file = "level" + std::to_string(index);
+        ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath(file.c_str()), 0);
+        // What the scene's integration does: its objects leave the file and
+        // its active roots wake.
+        PathNamePersistentManager::InstanceIDSet loaded;
+        GetPersistentManager().CollectInstanceIDsOfFile(file.c_str(), loaded);
+        for (InstanceID id : loaded)
+            GetPersistentManager().DetachObjectFromFile(id, 0);
+        for (GameObject* root : Roots())
+            if (root->IsSelfActive())
+                root->ActivateAndAwake(0);
         Renderer::ProcessPendingRegistrations(true);
         Tint(index);
+        Renderer::ProcessPendingRegistrations(true);
 
         const CameraView view = FitCamera(fitted, kFrameWidth, kFrameHeight);
         GameObject& eye = *CreateGameObjectWithName("FrameCamera");
@@ -184,7 +185,7 @@ protected:
         camera.SetAspect(static_cast<float>(kFrameWidth) / static_cast<float>(kFrameHeight));
         // Only this camera: the scene's own stays where the data put it.
         for (SpriteRenderer* renderer : SceneSpriteRenderers())
-            EXPECT_TRUE(renderer->IsInScene() || !renderer->GetGameObjectPtr()->IsActive() || !renderer->GetEnabled())
+            EXPECT_TRUE(renderer->IsInScene() || !renderer->GetGameObjectPtr()->IsActiveInHierarchy() || !renderer->GetEnabled())
                 << renderer->GetGameObjectPtr()->GetName();
 
         CreateJobQueue("Korva Job System", "Worker Thread", 2);
@@ -193,7 +194,14 @@ protected:
         RenderNodeQueue queue;
         queue.Prepare(results, 0);
         DestroyJobSystem();
-        ASSERT_GT(queue.size(), 0u);
+        int32_t inScene = 0, cached = 0, total = 0;
+        for (SpriteRenderer* renderer : SceneSpriteRenderers())
+        {
+            ++total;
+            inScene += renderer->IsInScene() ? 1 : 0;
+            cached += renderer->GetCachedSprite() != nullptr ? 1 : 0;
+        }
+        ASSERT_GT(queue.size(), 0u) << total << " renderers, " << inScene << " in the scene, " << cached << " with a sprite";
 
         // The render loop's transparent order: sorting key, then back to front.
         const Vector3f forward = camera.GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
@@ -203,7 +211,7 @@ protected:
             const RenderNode& node = queue.GetNode(n);
             if (node.materialCount < 1 || node.materials[0].sharedData == nullptr || node.renderer == nullptr)
                 continue;
-            distances.push_back({Dot(node.worldBounds.GetCenter() - view.position, forward), n});
+            distances.push_back({Dot(node.worldBounds.m_Center - view.position, forward), n});
         }
         std::stable_sort(distances.begin(), distances.end(),
                          [&](const std::pair<float, uint32_t>& a, const std::pair<float, uint32_t>& b)
@@ -271,7 +279,18 @@ protected:
     {
         if (index == 1)
         {
-            // LevelButton at progress 0: every level past the first is locked.
+            // The pager shows the first page; LevelButton at progress 0
+            // locks every level past the first.
+            bool shown = false;
+            for (GameObject* root : Roots())
+            {
+                if (std::string(root->GetName()) == "Page1")
+                {
+                    root->Activate();
+                    shown = true;
+                }
+            }
+            ASSERT_TRUE(shown);
             for (int32_t level = 2; level <= 8; ++level)
             {
                 SpriteRenderer* button = RendererOf(std::to_string(level));
@@ -281,15 +300,16 @@ protected:
         }
         if (index == 2)
         {
-            // SpriteFader halfway, and the arrow mirrored about its pivot.
+            // SpriteFader halfway, and the piece mirrored about its pivot
+            // (its eye goes to the other side).
             SpriteRenderer* pickup = RendererOf("Pickup1");
             ASSERT_NE(pickup, nullptr);
             ColorRGBAf faded = pickup->GetColor();
             faded.a = 0.5f;
             pickup->SetColor(faded);
-            SpriteRenderer* arrow = RendererOf("Arrow");
-            ASSERT_NE(arrow, nullptr);
-            arrow->SetFlipX(true);
+            SpriteRenderer* piece = RendererOf("Piece");
+            ASSERT_NE(piece, nullptr);
+            piece->SetFlipX(true);
         }
     }
 
