@@ -194,6 +194,9 @@ protected:
         RenderNodeQueue queue;
         queue.Prepare(results, 0);
         DestroyJobSystem();
+        for (SpriteRenderer* renderer : SceneSpriteRenderers())
+            EXPECT_FALSE(renderer->IsInScene() && renderer->HasDirtyTransformOrBounds())
+                << renderer->GetGameObjectPtr()->GetName() << ": the main-thread pass updates what the jobs deferred";
         int32_t inScene = 0, cached = 0, total = 0;
         for (SpriteRenderer* renderer : SceneSpriteRenderers())
         {
@@ -310,6 +313,10 @@ protected:
             SpriteRenderer* piece = RendererOf("Piece");
             ASSERT_NE(piece, nullptr);
             piece->SetFlipX(true);
+            // Its bounds follow the flip: dirty, so the jobs leave it to the
+            // main-thread pass.
+            piece->TransformChanged(0);
+            ASSERT_TRUE(piece->HasDirtyTransformOrBounds());
         }
     }
 
