@@ -249,7 +249,11 @@ void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t blockIndex)
     SpriteBatchBlock& block = data->blocks[blockIndex];
     if (header.vertexPointer == nullptr || header.indexPointer == nullptr || block.spriteCount == 0)
         return;
-    // The same nodes the walk counted, in its order.
+    // The same nodes the walk counted, in its order: each copied into the
+    // block and written while its record is at hand.
+    auto* vertices = static_cast<uint8_t*>(header.vertexPointer);
+    uint16_t* indices = header.indexPointer;
+    uint32_t baseVertex = block.firstVertex;
     uint32_t slot = 0;
     for (uint32_t e = block.firstEntry; e < block.endEntry && slot < block.spriteCount; ++e)
     {
@@ -261,19 +265,13 @@ void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t blockIndex)
         block.colors[slot] = nodeData->color;
         block.layoutMasks[slot] = data->layoutMask;
         block.matrices[slot] = FlippedMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY);
-        ++slot;
-    }
-    auto* vertices = static_cast<uint8_t*>(header.vertexPointer);
-    uint16_t* indices = header.indexPointer;
-    uint32_t baseVertex = block.firstVertex;
-    for (uint32_t i = 0; i < block.spriteCount; ++i)
-    {
-        const SharedSpriteRenderData& shared = *block.shared[i];
+        const SharedSpriteRenderData& shared = *nodeData->shared;
         const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
-        WriteSpriteGeometry(vertices, indices, block.layoutMasks[i], block.matrices[i], shared.vertices.data(), vertexCount,
+        WriteSpriteGeometry(vertices, indices, data->layoutMask, block.matrices[slot], shared.vertices.data(), vertexCount,
                             shared.indices.data(), static_cast<uint32_t>(shared.indices.size()),
-                            SpriteVertexColor(block.colors[i], data->linearSpace), baseVertex);
+                            SpriteVertexColor(nodeData->color, data->linearSpace), baseVertex);
         baseVertex += vertexCount;
+        ++slot;
     }
 }
 
