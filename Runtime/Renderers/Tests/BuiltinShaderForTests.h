@@ -5,21 +5,26 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/ShaderBake/ShaderBake.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
-// A built-in shader from the build's bake file, awake; null when not baked.
-inline Shader* LoadBuiltinShaderForTests(const char* bakeFile, const char* name)
+// A built-in shader from the build's bake file, awake; null when the file does
+// not read (its error goes to error when given) or lacks the shader. For tests
+// and benchmarks.
+inline Shader* LoadBuiltinShaderForTests(const char* bakeFile, const char* name, std::string* errorOut = nullptr)
 {
     std::ifstream file(bakeFile, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<BakedShaderRecord> records;
     std::string error;
-    EXPECT_TRUE(ReadBakedShaderFile(bytes, records, error)) << error;
+    if (!ReadBakedShaderFile(bytes, records, error))
+    {
+        if (errorOut != nullptr)
+            *errorOut = error;
+        return nullptr;
+    }
     for (BakedShaderRecord& record : records)
     {
         if (record.m_ParsedForm.m_Name != name)
