@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/BaseRenderer.h"
@@ -22,12 +23,12 @@
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Renderers/SpriteNodeDraws.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
-#include "Runtime/Renderers/Tests/BuiltinShaderForTests.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -73,22 +74,29 @@ Matrix4x4f PixelProjection()
     return projection;
 }
 
+// llvmpipe started at the frame's width, or the benchmark marked skipped.
+bool StartGles(QuenlarTesting::QuenlarGlesEnvironment& gles, benchmark::State& state)
+{
+    if (gles.Start(kGLLevelES3, kFrameWidth, false))
+        return true;
+    state.SkipWithError("no OpenGL ES context");
+    return false;
+}
+
 void BM_SpriteNodesBatchedOnGles(benchmark::State& state)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;
-    if (!gles.Start(kGLLevelES3, kFrameWidth, false))
-    {
-        state.SkipWithError("no OpenGL ES context");
+    if (!StartGles(gles, state))
         return;
-    }
     InstallEngineModules();
     InitializeEngineClasses();
     CreateVertexFormatCache();
     StaticVertexFormat::InitializeAll();
-    Shader* shader = LoadBuiltinShaderForTests(KORVA_BUILTIN_SHADER_FILE, "Korva/Sprite");
+    std::string error;
+    Shader* shader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Korva/Sprite", error);
     if (shader == nullptr)
     {
-        state.SkipWithError("no baked Korva/Sprite");
+        state.SkipWithError(error.c_str());
         return;
     }
     auto* texture =
@@ -177,11 +185,8 @@ GLuint CompileStage(GLenum stage, const char* source)
 void BM_RawGlSpritesOneDraw(benchmark::State& state)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;
-    if (!gles.Start(kGLLevelES3, kFrameWidth, false))
-    {
-        state.SkipWithError("no OpenGL ES context");
+    if (!StartGles(gles, state))
         return;
-    }
     const char* vertexSource = "#version 300 es\n"
                                "layout(location = 0) in vec3 position;\n"
                                "layout(location = 1) in vec4 color;\n"

@@ -32,7 +32,6 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Renderers/SpriteNodeDraws.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
-#include "Runtime/Renderers/Tests/BuiltinShaderForTests.h"
 #include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -40,6 +39,7 @@
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/DataTool/DataTool.h"
@@ -81,8 +81,9 @@ protected:
         ASSERT_TRUE(m_Gles.Start(kGLLevelES3, kFrameHeight)) << m_Gles.Shell().GetLastError();
         CreateVertexFormatCache();
         StaticVertexFormat::InitializeAll();
-        m_SpriteShader = LoadBuiltinShaderForTests(KORVA_BUILTIN_SHADER_FILE, "Korva/Sprite");
-        ASSERT_NE(m_SpriteShader, nullptr);
+        std::string error;
+        m_SpriteShader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Korva/Sprite", error);
+        ASSERT_NE(m_SpriteShader, nullptr) << error;
         ASSERT_NO_FATAL_FAILURE(BuildGameBundle());
     }
     void TearDown() override

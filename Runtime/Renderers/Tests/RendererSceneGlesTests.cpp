@@ -31,7 +31,6 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Renderers/Tests/BuiltinShaderForTests.h"
 #include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
@@ -40,6 +39,7 @@
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
@@ -95,7 +95,13 @@ protected:
         DestroyVertexFormatCache();
     }
 
-    static Shader* LoadBuiltinShader(const char* name) { return LoadBuiltinShaderForTests(KORVA_BUILTIN_SHADER_FILE, name); }
+    static Shader* LoadBuiltinShader(const char* name)
+    {
+        std::string error;
+        Shader* shader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, name, error);
+        EXPECT_NE(shader, nullptr) << error;
+        return shader;
+    }
 
     GameObject& MakeGameObject(const char* name, const Vector3f& position)
     {
