@@ -164,6 +164,9 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
         SpriteBatchJobData* data = NewSpriteBatchJobData(device);
         if (data == nullptr)
             return;
+        data->nodes = nodes;
+        data->entries = record.entries;
+        data->layoutMask = layout;
         uint32_t blockCount = 0;
         bool blockOpen = false;
         uint32_t blockVertices = 0;
@@ -190,17 +193,15 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
                 SpriteBatchBlock& block = data->blocks[blockCount];
                 block.firstVertex = drawVertices;
                 block.spriteCount = 0;
+                block.firstEntry = next;
                 ++blockCount;
                 blockOpen = true;
                 blockVertices = 0;
                 blockIndices = 0;
             }
             SpriteBatchBlock& block = data->blocks[blockCount - 1];
-            const uint32_t slot = block.spriteCount++;
-            block.shared[slot] = nodeData->shared;
-            block.colors[slot] = nodeData->color;
-            block.layoutMasks[slot] = layout;
-            block.matrices[slot] = FlippedMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY);
+            ++block.spriteCount;
+            block.endEntry = next + 1;
             blockVertices += vertices;
             blockIndices += indices;
             drawVertices += vertices;
@@ -245,20 +246,32 @@ void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t blockIndex)
 {
     auto* data = reinterpret_cast<SpriteBatchJobData*>(jobs);
     const DynamicGeometryJob& header = jobs->jobs[blockIndex];
-    const SpriteBatchBlock& block = data->blocks[blockIndex];
+    SpriteBatchBlock& block = data->blocks[blockIndex];
     if (header.vertexPointer == nullptr || header.indexPointer == nullptr || block.spriteCount == 0)
         return;
+    // The same nodes the walk counted, in its order: each copied into the
+    // block and written while its record is at hand.
     auto* vertices = static_cast<uint8_t*>(header.vertexPointer);
     uint16_t* indices = header.indexPointer;
     uint32_t baseVertex = block.firstVertex;
-    for (uint32_t i = 0; i < block.spriteCount; ++i)
+    uint32_t slot = 0;
+    for (uint32_t e = block.firstEntry; e < block.endEntry && slot < block.spriteCount; ++e)
     {
-        const SharedSpriteRenderData& shared = *block.shared[i];
+        const RenderNode& node = data->nodes[data->entries[e].nodeIndex];
+        const SpriteNodeData* nodeData = SpriteData(node);
+        if (nodeData == nullptr || nodeData->shared == nullptr)
+            continue;
+        block.shared[slot] = nodeData->shared;
+        block.colors[slot] = nodeData->color;
+        block.layoutMasks[slot] = data->layoutMask;
+        block.matrices[slot] = FlippedMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY);
+        const SharedSpriteRenderData& shared = *nodeData->shared;
         const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
-        WriteSpriteGeometry(vertices, indices, block.layoutMasks[i], block.matrices[i], shared.vertices.data(), vertexCount,
+        WriteSpriteGeometry(vertices, indices, data->layoutMask, block.matrices[slot], shared.vertices.data(), vertexCount,
                             shared.indices.data(), static_cast<uint32_t>(shared.indices.size()),
-                            SpriteVertexColor(block.colors[i], data->linearSpace), baseVertex);
+                            SpriteVertexColor(nodeData->color, data->linearSpace), baseVertex);
         baseVertex += vertexCount;
+        ++slot;
     }
 }
 

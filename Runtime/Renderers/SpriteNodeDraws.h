@@ -9,6 +9,7 @@
 class RenderNodeQueue;
 class SharedSpriteRenderData;
 struct BatchDrawRecord;
+struct BatchEntry;
 struct RenderNode;
 
 // Drawing sprite render nodes (per-class data: a SpriteNodeData record). A
@@ -44,6 +45,9 @@ constexpr uint32_t kSpritesPerBlock = 64;
 constexpr uint32_t kSpriteBatchMaxIndices = 32000;
 constexpr uint32_t kSpriteBatchMaxVertices = 65536;
 
+// The draw's walk only cuts the run into blocks (it needs each sprite's
+// counts for the limits); each block's job fills its sprites' records from
+// its range of entries, so the copying runs on the workers.
 struct SpriteBatchBlock
 {
     SharedSpriteRenderData* shared[kSpritesPerBlock];
@@ -52,6 +56,9 @@ struct SpriteBatchBlock
     Matrix4x4f matrices[kSpritesPerBlock];
     uint32_t firstVertex;
     uint32_t spriteCount;
+    // The block's entries: [firstEntry, endEntry), nodes without data skipped.
+    uint32_t firstEntry;
+    uint32_t endEntry;
 };
 
 struct SpriteBatchJobData
@@ -59,6 +66,10 @@ struct SpriteBatchJobData
     // First, so that the device's job set pointer is the allocation.
     DynamicGeometryJobSet set;
     SpriteBatchBlock* blocks;
+    // The run the blocks cut; valid until the draw has synced its jobs.
+    const RenderNode* nodes;
+    const BatchEntry* entries;
+    uint32_t layoutMask;
     // Set by the device's colour space when the draw is built.
     bool linearSpace;
 };

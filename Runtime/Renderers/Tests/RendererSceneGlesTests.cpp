@@ -11,8 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,11 +39,10 @@
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
-#include "tools/ShaderBake/ShaderBake.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
-#include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {
@@ -98,29 +95,12 @@ protected:
         DestroyVertexFormatCache();
     }
 
-    // A built-in shader from the build's bake, awake; null when not baked.
     static Shader* LoadBuiltinShader(const char* name)
     {
-        std::ifstream file(KORVA_BUILTIN_SHADER_FILE, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::vector<BakedShaderRecord> records;
         std::string error;
-        EXPECT_TRUE(ReadBakedShaderFile(bytes, records, error)) << error;
-        for (BakedShaderRecord& record : records)
-        {
-            if (record.m_ParsedForm.m_Name != name)
-                continue;
-            MemoryStream stream;
-            stream.Write(record);
-            auto* shader = static_cast<Shader*>(
-                Object::AllocateAndAssignInstanceID(ProduceObject<Shader>(MemLabel::BaseObject, kCreateObjectDefault)));
-            stream.Read(*shader);
-            shader->GetDependencies().clear();
-            shader->AwakeAfterLoadThreaded();
-            shader->AwakeAfterLoad(kDidLoadFromDisk);
-            return shader;
-        }
-        return nullptr;
+        Shader* shader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, name, error);
+        EXPECT_NE(shader, nullptr) << error;
+        return shader;
     }
 
     GameObject& MakeGameObject(const char* name, const Vector3f& position)

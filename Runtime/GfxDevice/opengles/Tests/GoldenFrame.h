@@ -19,17 +19,17 @@
 #include "Platform/EAGL/PNGImage.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 
-inline void ExpectGoldenFrame(const std::vector<uint8_t>& bottomUp, int32_t side, const std::string& goldenDir,
+inline void ExpectGoldenFrame(const std::vector<uint8_t>& bottomUp, int32_t width, int32_t height, const std::string& goldenDir,
                               const std::string& failureDir, const char* name, const EAGL::PNGText& extraText = {})
 {
-    ASSERT_EQ(bottomUp.size(), static_cast<size_t>(side) * static_cast<size_t>(side) * 4);
+    ASSERT_EQ(bottomUp.size(), static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     EAGL::Image image;
-    image.width = side;
-    image.height = side;
+    image.width = width;
+    image.height = height;
     image.pixels.resize(bottomUp.size());
-    const size_t row = static_cast<size_t>(side) * 4;
-    for (int32_t y = 0; y < side; ++y)
-        std::memcpy(image.pixels.data() + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(side - 1 - y) * row, row);
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(image.pixels.data() + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(height - 1 - y) * row, row);
     const GraphicsCaps& caps = *GetGraphicsCaps();
     EAGL::PNGText text = {{"GL_RENDERER", caps.rendererString.c_str()}, {"GL_VERSION", caps.driverVersionString.c_str()}};
     text.insert(text.end(), extraText.begin(), extraText.end());
@@ -38,7 +38,7 @@ inline void ExpectGoldenFrame(const std::vector<uint8_t>& bottomUp, int32_t side
     EAGL::PNGText goldenText;
     std::string error;
     const bool haveGolden = EAGL::ReadPNGFile(goldenPath, golden, goldenText, error);
-    const bool sameSize = haveGolden && golden.pixels.size() == image.pixels.size();
+    const bool sameSize = haveGolden && golden.width == image.width && golden.pixels.size() == image.pixels.size();
     EAGL::Image difference = image;
     int32_t different = 0;
     for (size_t i = 0; i < image.pixels.size(); i += 4)
@@ -69,4 +69,10 @@ inline void ExpectGoldenFrame(const std::vector<uint8_t>& bottomUp, int32_t side
     ADD_FAILURE() << name << ": " << different << " pixels differ; written to " << failurePath << " and " << differencePath
                   << "\n  golden made with" << made << "\n  this frame with GL_RENDERER=" << caps.rendererString
                   << " GL_VERSION=" << caps.driverVersionString;
+}
+
+inline void ExpectGoldenFrame(const std::vector<uint8_t>& bottomUp, int32_t side, const std::string& goldenDir,
+                              const std::string& failureDir, const char* name, const EAGL::PNGText& extraText = {})
+{
+    ExpectGoldenFrame(bottomUp, side, side, goldenDir, failureDir, name, extraText);
 }
