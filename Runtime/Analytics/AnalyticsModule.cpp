@@ -1,5 +1,7 @@
 #include "Runtime/Analytics/AnalyticsModule.h"
 
+#include "Runtime/Analytics/CloudSingletons.h"
+#include "Runtime/Analytics/HardwareReport.h"
 #include "Runtime/Analytics/VRDeviceInterface.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
 
@@ -19,6 +21,9 @@ InitCleanupRegistration s_VRDeviceInterfaceRegistration(&RegisterVRDeviceInterfa
 // module list's call ties this object file into every engine program.
 void RegisterAnalyticsModule()
 {
+    // The report sender registers for the end of graphics initialisation.
+    HardwareReportSender::InstallMaker();
+    GetHardwareReportSenderHolder().CreateIfMissing();
 }
 void RemoveAnalyticsModule()
 {

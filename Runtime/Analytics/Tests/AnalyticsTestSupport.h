@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Strings/EngineString.h"
 
@@ -29,6 +31,16 @@ public:
     EngineString GetBundleVersion() override { return bundleVersion; }
     int32_t GetInstallMode() override { return installMode; }
     EngineString GetInstallStore() override { return installStore; }
+    bool SetPlayerPrefsString(const EngineString& key, const EngineString& value) override
+    {
+        stringPrefs[key] = value;
+        return true;
+    }
+    EngineString GetPlayerPrefsString(const EngineString& key, const EngineString& defaultValue) override
+    {
+        const auto found = stringPrefs.find(key);
+        return found != stringPrefs.end() ? found->second : defaultValue;
+    }
     bool RequestAdvertisingIdentifier(EngineString& identifier, bool& trackingEnabled) override
     {
         ++advertisingRequests;
@@ -55,5 +67,6 @@ public:
     EngineString advertisingId;
     bool tracking = false;
     int advertisingRequests = 0;
+    std::map<EngineString, EngineString> stringPrefs;
 };
 } // namespace AnalyticsTestSupport
