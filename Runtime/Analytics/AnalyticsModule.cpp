@@ -1,6 +1,6 @@
 #include "Runtime/Analytics/AnalyticsModule.h"
 
-#include "Runtime/Analytics/CloudSingletons.h"
+#include "Runtime/Analytics/ConnectService.h"
 #include "Runtime/Analytics/HardwareReport.h"
 #include "Runtime/Analytics/VRDeviceInterface.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
@@ -15,15 +15,22 @@ void RegisterVRDeviceInterfaceAtStartup(void*)
 // The plug-in interface is in the registry from run-time initialisation on
 // (the registry itself is made at order -1).
 InitCleanupRegistration s_VRDeviceInterfaceRegistration(&RegisterVRDeviceInterfaceAtStartup, nullptr, 0);
+
+// The service and the report sender are made at the registry's
+// initialisation: their makers are in place before it.
+bool InstallCloudMakers()
+{
+    KorvaConnectService::InstallMaker();
+    HardwareReportSender::InstallMaker();
+    return true;
+}
+[[maybe_unused]] const bool s_CloudMakersInstalled = InstallCloudMakers();
 } // namespace
 
 // What the module registers does so at static initialisation; the engine
 // module list's call ties this object file into every engine program.
 void RegisterAnalyticsModule()
 {
-    // The report sender registers for the end of graphics initialisation.
-    HardwareReportSender::InstallMaker();
-    GetHardwareReportSenderHolder().CreateIfMissing();
 }
 void RemoveAnalyticsModule()
 {
