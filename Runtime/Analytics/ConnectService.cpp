@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Runtime/Analytics/CloudEndpoints.h"
 #include "Runtime/Analytics/ConnectSettings.h"
 #include "Runtime/Analytics/DeviceInfoSources.h"
 #include "Runtime/Analytics/HardwareReport.h"
@@ -97,6 +98,10 @@ uint64_t KorvaConnectService::MakeSessionId(uint32_t seed)
 void KorvaConnectService::SetSessionState(int32_t state)
 {
     if (state == m_SessionState || (m_SessionState == kEnded && state != kStarted))
+        return;
+    // Without a configuration endpoint the cloud services are off: no
+    // session is kept or announced.
+    if (KorvaEngine::Connect::GetCloudEndpoints().configRootUrl.empty())
         return;
     const uint64_t now = Clock().WallMilliseconds();
     m_SessionState = state;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Runtime/Analytics/CloudEndpoints.h"
 #include "Runtime/Analytics/ConnectService.h"
 #include "Runtime/Analytics/Tests/AnalyticsTestSupport.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
@@ -51,8 +52,15 @@ protected:
     {
         s_Calls.clear();
         GetGlobalCallbacks().connectStateChanged.Register(&RecordState);
+        KorvaEngine::Connect::CloudEndpoints endpoints;
+        endpoints.configRootUrl = "http://127.0.0.1:9";
+        KorvaEngine::Connect::SetCloudEndpoints(endpoints);
     }
-    ~ConnectService() override { GetGlobalCallbacks().connectStateChanged.Unregister(&RecordState); }
+    ~ConnectService() override
+    {
+        KorvaEngine::Connect::SetCloudEndpoints(KorvaEngine::Connect::CloudEndpoints());
+        GetGlobalCallbacks().connectStateChanged.Unregister(&RecordState);
+    }
 
     TestShell m_Shell;
     TestClock m_Clock;
@@ -151,6 +159,14 @@ TEST_F(ConnectService, RepeatedAndOutOfOrderStatesChangeNothing)
     EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kForeground);
     GetGlobalCallbacks().beforePlayerQuit.Invoke();
     EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kEnded);
+    EXPECT_EQ(s_Calls.size(), 4u);
+
+    // No configuration endpoint: the service is off.
+    KorvaEngine::Connect::SetCloudEndpoints(KorvaEngine::Connect::CloudEndpoints());
+    m_Shell.stringPrefs.clear();
+    service.SetSessionState(KorvaConnectService::kStarted);
+    EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kEnded);
+    EXPECT_TRUE(m_Shell.stringPrefs.empty());
     EXPECT_EQ(s_Calls.size(), 4u);
 }
 } // namespace
