@@ -134,6 +134,17 @@ void PerfEvent::Transfer(JsonWriteTransfer& transfer)
     transfer.TransferDouble(total_time, "total_time");
 }
 
+UserCustomEvent* MakeSceneLoadEvent(const EngineString& sceneName, int32_t buildIndex, uint32_t totalLevels)
+{
+    if (sceneName.empty())
+        return nullptr;
+    UserCustomEvent* event = new UserCustomEvent("korva.sceneLoad");
+    event->AddString("level_name", sceneName);
+    event->AddInt("level_num", buildIndex);
+    event->AddUInt32("total_levels", totalLevels);
+    return event;
+}
+
 bool CheckHourlyEventLimit(uint32_t limit, Connect::PersistentValues& values, uint64_t nowMs)
 {
     if (nowMs - values.custom_event_time < kHourMs)

@@ -96,6 +96,10 @@ public:
     double total_time = 0.0;
 };
 
+// "korva.sceneLoad" with "level_name", "level_num" and "total_levels", or
+// null for a scene without a name. No limit applies to it.
+UserCustomEvent* MakeSceneLoadEvent(const EngineString& sceneName, int32_t buildIndex, uint32_t totalLevels);
+
 // One more event in the hour that started at custom_event_time, unless that
 // passes the limit (nothing changes then); a new window otherwise, also
 // after the clock moved back.

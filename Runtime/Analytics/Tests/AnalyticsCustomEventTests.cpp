@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "Runtime/Analytics/CustomEvents.h"
@@ -83,6 +84,16 @@ TEST(AnalyticsCustomEvent, HourlyWindow)
     EXPECT_FALSE(CheckHourlyEventLimit(0, values, start + 7200002 + 3600001));
     EXPECT_TRUE(CheckHourlyEventLimit(0, values, start));
     EXPECT_EQ(values.custom_event_time, start);
+}
+
+TEST(AnalyticsCustomEvent, SceneLoad)
+{
+    EXPECT_EQ(MakeSceneLoadEvent("", 0, 3), nullptr);
+    std::unique_ptr<UserCustomEvent> event(MakeSceneLoadEvent("Title", 0, 5));
+    ASSERT_NE(event, nullptr);
+    event->SetTimestamp(1);
+    EXPECT_EQ(Json(*event), "{\"type\":\"custom\",\"ts\":1,\"name\":\"korva.sceneLoad\",\"custom_params\":{\"level_name\":\"Title\","
+                            "\"level_num\":0,\"total_levels\":5}}");
 }
 
 TEST(AnalyticsCustomEvent, SceneLoadingTime)
