@@ -11,10 +11,17 @@
 #include "Runtime/Analytics/Tests/AnalyticsTestSupport.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/CloudServices/CloudClock.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
+using AnalyticsTestSupport::RecordingTransport;
 using AnalyticsTestSupport::TestShell;
+
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment());
 
 class TestClock final : public KorvaEngine::CloudWebService::ICloudClock
 {
@@ -168,5 +175,36 @@ TEST_F(ConnectService, RepeatedAndOutOfOrderStatesChangeNothing)
     EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kEnded);
     EXPECT_TRUE(m_Shell.stringPrefs.empty());
     EXPECT_EQ(s_Calls.size(), 4u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ConnectService, PingAfterALongStayInTheBackground)
+{
+    PlayerSettings* settings = NewTestObject<PlayerSettings>();
+    settings->submitAnalytics = true;
+    SetGameManagerInTable(PlayerSettings::kManagerTableIndex, settings);
+    KorvaEngine::Connect::CloudEndpoints endpoints;
+    endpoints.configRootUrl = "http://127.0.0.1:9";
+    endpoints.statisticsUrl = "http://127.0.0.1:9/HWStatsUpdate.cgi";
+    KorvaEngine::Connect::SetCloudEndpoints(endpoints);
+    RecordingTransport transport;
+    {
+        KorvaConnectService service;
+        service.SetSessionState(KorvaConnectService::kStarted);
+        service.SetSessionState(KorvaConnectService::kBackground);
+        m_Clock.wallMs += 1800000;
+        service.SetSessionState(KorvaConnectService::kForeground);
+        EXPECT_TRUE(transport.posted.empty()) << "exactly 1800 s is not longer";
+        service.SetSessionState(KorvaConnectService::kBackground);
+        m_Clock.wallMs += 1801000;
+        service.SetSessionState(KorvaConnectService::kForeground);
+        ASSERT_EQ(transport.posted.size(), 1u);
+        EXPECT_EQ(transport.posted[0].url, "http://127.0.0.1:9/HWStatsUpdate.cgi");
+        EXPECT_EQ(transport.posted[0].body, "&korva=5.5.1p1&os=Linux+9.0&uuid=6F9619FF-8B86-4011-B42D-00C04FC964FF");
+    }
+    SetGameManagerInTable(PlayerSettings::kManagerTableIndex, nullptr);
+    DestroySingleObject(settings);
 }
 } // namespace

@@ -4,50 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "Runtime/Analytics/CloudEndpoints.h"
 #include "Runtime/Analytics/HardwareReport.h"
 #include "Runtime/Analytics/Tests/AnalyticsTestSupport.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
-#include "Runtime/Services/WebTransport.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
+using AnalyticsTestSupport::RecordingTransport;
 using AnalyticsTestSupport::TestShell;
 using namespace KorvaEngine::Connect;
 
 const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment());
-
-struct PostedRequest
-{
-    std::string url;
-    std::string body;
-    WWWRestHeaderMap headers;
-};
-
-// Records every request; makes none.
-class RecordingTransport final : public WebTransportServices
-{
-public:
-    RecordingTransport() { SetWebTransportServices(this); }
-    ~RecordingTransport() override { SetWebTransportServices(nullptr); }
-    RecordingTransport(const RecordingTransport&) = delete;
-    RecordingTransport& operator=(const RecordingTransport&) = delete;
-
-    WWW* CreateWebRequest(const char* url, const uint8_t* body, int32_t bodyLength, const WWWRestHeaderMap& headers, bool, uint64_t,
-                          uint64_t, uint32_t) override
-    {
-        posted.push_back({url, std::string(reinterpret_cast<const char*>(body), static_cast<size_t>(bodyLength)), headers});
-        return nullptr;
-    }
-
-    std::vector<PostedRequest> posted;
-};
 
 class HardwareReport : public ::testing::Test
 {
