@@ -7,7 +7,7 @@
 #include "Runtime/Analytics/DeviceInfoSources.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/CommandLine/CommandLine.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
