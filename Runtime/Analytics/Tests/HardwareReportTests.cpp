@@ -158,3 +158,24 @@ TEST_F(HardwareReport, PingFields)
     EXPECT_EQ(m_Transport.posted[0].body, "&korva=5.5.1p1&os=Linux+9.0&uuid=DEV-1");
 }
 } // namespace
+
+namespace
+{
+TEST(CloudEndpointsBase, OneBaseForEveryEndpoint)
+{
+    using KorvaEngine::Connect::CloudEndpoints;
+    CloudEndpoints endpoints;
+    ASSERT_TRUE(KorvaEngine::Connect::MakeCloudEndpoints("http://127.0.0.1:8080", endpoints));
+    EXPECT_EQ(endpoints.configRootUrl, "http://127.0.0.1:8080");
+    EXPECT_EQ(endpoints.eventsUrl, "http://127.0.0.1:8080/v1/events");
+    EXPECT_EQ(endpoints.newEventsUrl, "http://127.0.0.1:8080/v1/events");
+    EXPECT_EQ(endpoints.statisticsUrl, "http://127.0.0.1:8080/HWStatsUpdate.cgi");
+    for (const char* refused : {"", "http://example.com", "ftp://127.0.0.1", "not a url"})
+    {
+        CloudEndpoints untouched;
+        EXPECT_FALSE(KorvaEngine::Connect::MakeCloudEndpoints(refused, untouched)) << refused;
+        EXPECT_TRUE(untouched.configRootUrl.empty()) << refused;
+    }
+    EXPECT_TRUE(KorvaEngine::Connect::MakeCloudEndpoints("https://cloud.example.com", endpoints));
+}
+} // namespace
