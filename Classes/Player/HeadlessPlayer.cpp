@@ -25,6 +25,7 @@
 #include "Classes/Korva/GameCenterShellServices.h"
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/ScriptingShellServices.h"
+#include "Runtime/Analytics/CloudEndpoints.h"
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Classes/Korva/ShellServices.h"
 #include "Classes/Korva/iPhoneWWW.h"
@@ -64,7 +65,7 @@ namespace
 {
 const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --seconds S] [--dt S] [--gfx none|gles]\n"
                       "                    [--frames-out <dir> [--frames-out-at LIST]] [--audio-out FILE] [--screen WxH[@S]]\n"
-                      "                    [--touch \"F X Y PHASE\"]... [--touches FILE] [engine flags]\n"
+                      "                    [--touch \"F X Y PHASE\"]... [--touches FILE] [--cloud-url URL] [engine flags]\n"
                       "\n"
                       "Runs the game whose data is in <folder>/Data headless: the engine starts, loads\n"
                       "the first scene of the build settings, renders every frame to the graphics\n"
@@ -111,6 +112,8 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "                     engine mixes to the no-sound output\n"
                       "  --screen WxH[@S]   the main screen's bounds in points and its scale (default\n"
                       "                     1024x768@1): frames are (W x S) x (H x S) pixels\n"
+                      "  --cloud-url URL    the base of the cloud services' requests (https, or http to a\n"
+                      "                     loopback host); without it they are off and send nothing\n"
                       "  --device-lost      with --gfx none: start with the null graphics device lost,\n"
                       "                     never to recover: every frame is skipped with a message\n"
                       "  --help             show this text\n"
@@ -903,6 +906,12 @@ void HostBeforeApplication()
         gles.SetPresentPixelsWanted(&PresentedFrameWanted);
     }
     std::atexit(&FinishFrameWriterAtExit);
+    if (!run.options.cloudUrl.empty())
+    {
+        KorvaEngine::Connect::CloudEndpoints endpoints;
+        KorvaEngine::Connect::MakeCloudEndpoints(run.options.cloudUrl.c_str(), endpoints);
+        KorvaEngine::Connect::SetCloudEndpoints(endpoints);
+    }
     // The audio manager starts the kit when the global managers load.
     s_AudioClockSeconds = 0.0;
     FMOD::Host_SetClock(&ReadPlayerAudioClock, nullptr);
@@ -1010,6 +1019,19 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
                 return false;
             }
             out.audioOut = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argument, "--cloud-url") == 0)
+        {
+            afterEngineFlag = false;
+            KorvaEngine::Connect::CloudEndpoints endpoints;
+            if (!hasValue || !KorvaEngine::Connect::MakeCloudEndpoints(argv[i + 1], endpoints))
+            {
+                error = std::string("--cloud-url takes an https URL or an http URL of a loopback host, not '") +
+                        (hasValue ? argv[i + 1] : "") + "'";
+                return false;
+            }
+            out.cloudUrl = argv[++i];
             continue;
         }
         if (std::strcmp(argument, "--screen") == 0)

@@ -58,6 +58,9 @@ struct HeadlessPlayerOptions
     // --touch lines in their order and the --touches file (empty for none).
     std::vector<std::string> touchLines;
     std::string touchesFile;
+    // --cloud-url: the base of the cloud services' endpoints; empty for
+    // cloud services off.
+    std::string cloudUrl;
 };
 
 // Exit codes: 0 a run that quit normally, 1 a failed start or a run whose data

@@ -1,5 +1,7 @@
 #include "Runtime/Analytics/CloudEndpoints.h"
 
+#include "Runtime/CloudServices/RestClient.h"
+
 namespace KorvaEngine::Connect
 {
 namespace
@@ -19,5 +21,16 @@ const CloudEndpoints& GetCloudEndpoints()
 void SetCloudEndpoints(const CloudEndpoints& endpoints)
 {
     Endpoints() = endpoints;
+}
+
+bool MakeCloudEndpoints(const EngineString& baseUrl, CloudEndpoints& out)
+{
+    if (baseUrl.empty() || !CloudWebService::IsAllowedCloudEndpoint(baseUrl.c_str()))
+        return false;
+    out.configRootUrl = baseUrl;
+    out.eventsUrl = baseUrl + "/v1/events";
+    out.newEventsUrl = out.eventsUrl;
+    out.statisticsUrl = baseUrl + "/HWStatsUpdate.cgi";
+    return true;
 }
 } // namespace KorvaEngine::Connect

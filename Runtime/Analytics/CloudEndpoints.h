@@ -16,6 +16,12 @@ struct CloudEndpoints
     EngineString statisticsUrl;
 };
 
+// The endpoints under one base URL: the configuration root is the base
+// itself, both events URLs are base + "/v1/events", the statistics endpoint
+// base + "/HWStatsUpdate.cgi". False (and nothing set) when the base fails
+// the cloud endpoint rule.
+bool MakeCloudEndpoints(const EngineString& baseUrl, CloudEndpoints& out);
+
 const CloudEndpoints& GetCloudEndpoints();
 void SetCloudEndpoints(const CloudEndpoints& endpoints);
 } // namespace KorvaEngine::Connect

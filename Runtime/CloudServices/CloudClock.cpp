@@ -17,6 +17,18 @@ public:
         clock_gettime(CLOCK_MONOTONIC, &now);
         return static_cast<uint32_t>(now.tv_sec);
     }
+    uint64_t WallMilliseconds() override
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    }
+    uint64_t MonotonicNanoseconds() override
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+    }
 };
 
 SystemCloudClock s_SystemCloudClock;

@@ -16,6 +16,10 @@ public:
     virtual uint32_t WallSeconds() = 0;
     // Seconds of a clock that never goes back.
     virtual uint32_t MonotonicSeconds() = 0;
+    // The same clocks finer, for the player sessions' times and ids; a clock
+    // that only counts seconds answers them from its seconds.
+    virtual uint64_t WallMilliseconds() { return static_cast<uint64_t>(WallSeconds()) * 1000u; }
+    virtual uint64_t MonotonicNanoseconds() { return static_cast<uint64_t>(MonotonicSeconds()) * 1000000000u; }
 };
 
 ICloudClock& GetCloudClock();

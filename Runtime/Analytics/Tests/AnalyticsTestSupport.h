@@ -1,6 +1,11 @@
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "Runtime/Services/Shell.h"
+#include "Runtime/Services/WebTransport.h"
 #include "Runtime/Strings/EngineString.h"
 
 namespace AnalyticsTestSupport
@@ -29,6 +34,16 @@ public:
     EngineString GetBundleVersion() override { return bundleVersion; }
     int32_t GetInstallMode() override { return installMode; }
     EngineString GetInstallStore() override { return installStore; }
+    bool SetPlayerPrefsString(const EngineString& key, const EngineString& value) override
+    {
+        stringPrefs[key] = value;
+        return true;
+    }
+    EngineString GetPlayerPrefsString(const EngineString& key, const EngineString& defaultValue) override
+    {
+        const auto found = stringPrefs.find(key);
+        return found != stringPrefs.end() ? found->second : defaultValue;
+    }
     bool RequestAdvertisingIdentifier(EngineString& identifier, bool& trackingEnabled) override
     {
         ++advertisingRequests;
@@ -55,5 +70,32 @@ public:
     EngineString advertisingId;
     bool tracking = false;
     int advertisingRequests = 0;
+    std::map<EngineString, EngineString> stringPrefs;
+};
+
+struct PostedRequest
+{
+    std::string url;
+    std::string body;
+    WWWRestHeaderMap headers;
+};
+
+// Records every request; makes none.
+class RecordingTransport final : public WebTransportServices
+{
+public:
+    RecordingTransport() { SetWebTransportServices(this); }
+    ~RecordingTransport() override { SetWebTransportServices(nullptr); }
+    RecordingTransport(const RecordingTransport&) = delete;
+    RecordingTransport& operator=(const RecordingTransport&) = delete;
+
+    WWW* CreateWebRequest(const char* url, const uint8_t* body, int32_t bodyLength, const WWWRestHeaderMap& headers, bool, uint64_t,
+                          uint64_t, uint32_t) override
+    {
+        posted.push_back({url, std::string(reinterpret_cast<const char*>(body), static_cast<size_t>(bodyLength)), headers});
+        return nullptr;
+    }
+
+    std::vector<PostedRequest> posted;
 };
 } // namespace AnalyticsTestSupport
