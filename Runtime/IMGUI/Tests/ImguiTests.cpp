@@ -247,12 +247,15 @@ TEST(ImguiClipTexture, IdentityMapsPointsAndZeroExtentsFallOnTheBorder)
 
 TEST(ImguiClipTexture, TexelsAreZeroOnTheBorderAndFullInside)
 {
+    // The pixel function reads nothing of the texture.
+    alignas(16) unsigned char storage[16] = {};
+    Texture2D& texture = *reinterpret_cast<Texture2D*>(storage);
     for (int32_t y = 0; y < 16; ++y)
     {
         for (int32_t x = 0; x < 16; ++x)
         {
             uint8_t texel = 7;
-            GUIClipTexturePixel(*static_cast<Texture2D*>(nullptr), &texel, x, y, 16, 16);
+            GUIClipTexturePixel(texture, &texel, x, y, 16, 16);
             const bool border = x == 0 || y == 0 || x == 15 || y == 15;
             EXPECT_EQ(border ? 0 : 255, texel) << x << "," << y;
         }
@@ -396,7 +399,9 @@ TEST_F(ImguiWindowTest, PaintingRunsBackToFrontAndHoverOnlyUnderTheMouse)
 {
     event->type = 7;
     event->mousePosition = Vector2f(10, 10);
+    guiclip::BeginOnGUI(state->clip, *event);
     LayoutOrPaintWindows(*state, false);
+    guiclip::EndOnGUI(state->clip, *event);
     EXPECT_EQ((std::vector<int32_t>{2, 1}), s_WindowCalls);
     // Outside every window, controls outside may hover; over one, they may not.
     Send(7, Vector2f(500, 500));
