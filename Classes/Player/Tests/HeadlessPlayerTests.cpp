@@ -917,6 +917,35 @@ TEST_F(FieldProbeTest, TheHudLaysOutItsRowDrawsItsTextureAndFindsItsSkinsStyles)
     EXPECT_NE(both.err.find("unknown fake 'cameras'"), std::string::npos) << both.err;
 }
 
+// Test.GuiProbe on the engine's GUI module: a layout and a repaint in every
+// frame, the scripted tap as a mouse-down in frame 3 and a mouse-up in frame
+// 4 in GUI coordinates from the top left, and no queued move ever.
+TEST_F(FieldProbeTest, TheGUIModuleGivesOnGUIItsFramesAndTheScriptedTap)
+{
+    const std::string bundle = BuildProbe("gui-probe", KORVA_PLAY_MANAGED, false, false, KORVA_GUI_PROBE_DESCRIPTION);
+
+    const ProcessResult result =
+        RunPlay({"--bundle", bundle, "--screen", "200x100", "--frames", "5", "--gfx", "none", "--touch", "3 100 50 tap"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::vector<PrintedException> exceptions;
+    std::vector<std::string> expected;
+    for (int frame = 1; frame <= 5; ++frame)
+    {
+        // An input event is laid out before it is handed over.
+        if (frame == 3)
+            expected.insert(expected.end(), {"Layout", "MouseDown (100, 50)"});
+        if (frame == 4)
+            expected.insert(expected.end(), {"Layout", "MouseUp (100, 50)"});
+        expected.push_back("Layout");
+        expected.push_back("Repaint");
+    }
+    expected.push_back("Ran 5 frames; active scene 'Assets/Scenes/GuiProbe.korva' (build index 0), 1 root game objects");
+    expected.push_back("The null graphics device presented 5 frames");
+    EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out << result.err;
+    EXPECT_TRUE(exceptions.empty()) << result.out;
+    EXPECT_EQ(result.out.find("MouseMove"), std::string::npos) << result.out;
+}
+
 // Test.HudThrows leaves its layout pass by an exit request, which says nothing,
 // and its repaint pass by an exception, which is logged once; the Hud beside
 // it runs its passes as alone.
