@@ -3,7 +3,11 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/PPtr.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Services/IMGUI.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -25,6 +29,10 @@ InstanceID s_GUIClipTexture = 0;
 InstanceID s_ScriptDefaultFont = 0;
 InstanceID s_BuiltinDefaultFont = 0;
 InstanceID s_BuiltinSkins[3] = {};
+// The skin made when the resources hold none; destroyed at clean-up.
+InstanceID s_MadeSkin = 0;
+// Kept when a scene load unloads unused assets.
+constexpr uint32_t kGUISkinHideFlags = 4;
 
 template <class T> T* GUIMaterialsResolve(InstanceID id)
 {
@@ -41,6 +49,29 @@ Material* GetOrMakeGUIMaterial(InstanceID& slot, const char* shaderName)
     slot = material != nullptr ? material->GetInstanceID() : 0;
     EnsureGUIClipTexture();
     return material;
+}
+
+// The built-in resource "GameSkin/GameSkin.guiskin" when the resources hold a
+// live skin; else a skin of the engine's GUISkin class with its own default
+// styles, made once and kept across scene loads: the managed GUI cannot begin
+// a pass without a default skin.
+InstanceID FindOrMakeBuiltinSkin()
+{
+    BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
+    const InstanceID stored =
+        resources != nullptr && resources->IsReady() ? resources->FindInstanceID(MonoBehaviour::GetClassRecordStatic(), "GameSkin/GameSkin.guiskin") : 0;
+    if (auto* skin = dynamic_cast<MonoBehaviour*>(PPtr<Object>(stored).operator Object*()); skin != nullptr && skin->GetInstance() != nullptr)
+        return stored;
+    ScriptingClassPtr klass = GetIMGUIScriptingClasses().guiSkin;
+    if (klass == nullptr)
+        return 0;
+    ScriptingObjectPtr instance = CreateScriptableObjectFromType(GetScriptingTypeObjectOfClass(klass), true);
+    Object* made = instance != nullptr ? GetCachedPtrFromScriptingWrapper(instance) : nullptr;
+    if (made == nullptr)
+        return 0;
+    made->SetHideFlags(made->GetHideFlags() | kGUISkinHideFlags);
+    s_MadeSkin = made->GetInstanceID();
+    return s_MadeSkin;
 }
 } // namespace
 
@@ -148,12 +179,7 @@ TextRendering::Font* GetBuiltinDefaultFont()
 Object* GetBuiltinGUISkin(int32_t index)
 {
     if (Object::IDToPointer(s_BuiltinSkins[0]) == nullptr)
-    {
-        BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
-        Object* found =
-            resources != nullptr ? resources->GetResource(MonoBehaviour::GetClassRecordStatic(), "GameSkin/GameSkin.guiskin") : nullptr;
-        s_BuiltinSkins[0] = found != nullptr ? found->GetInstanceID() : 0;
-    }
+        s_BuiltinSkins[0] = FindOrMakeBuiltinSkin();
     if (index < 0 || index >= 3)
         return nullptr;
     return Object::IDToPointer(s_BuiltinSkins[index]);
@@ -169,6 +195,9 @@ Object* GetDefaultSkin()
 
 void ForgetGUIMaterials()
 {
+    if (Object* made = Object::IDToPointer(s_MadeSkin))
+        DestroySingleObject(made);
+    s_MadeSkin = 0;
     s_GUIBlitMaterial = s_GUIBlendMaterial = s_GUITextMaterial = s_GUIClipTexture = 0;
     s_ScriptDefaultFont = s_BuiltinDefaultFont = 0;
     s_BuiltinSkins[0] = s_BuiltinSkins[1] = s_BuiltinSkins[2] = 0;

@@ -900,16 +900,15 @@ TEST_F(FieldProbeTest, TheHudLaysOutItsRowDrawsItsTextureAndFindsItsSkinsStyles)
     EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out << result.err;
     EXPECT_TRUE(exceptions.empty()) << result.out;
 
-    // Two frames run the pass twice; without the module OnGUI is never called.
+    // Two frames run the pass twice; without the fake the engine's GUI module
+    // runs it, over the 1024-point screen.
     const ProcessResult twice = RunPlay({"--bundle", bundle, "--fake-gui", "--frames", "2"});
     EXPECT_EQ(twice.exitCode, 0) << twice.out << twice.err;
     EXPECT_EQ(Occurrences(twice.out, "rects 0 20 40 20\n"), 2u) << twice.out;
     const ProcessResult plain = RunPlay({"--bundle", bundle, "--frames", "1"});
     EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
-    EXPECT_EQ(plain.out.find("rects "), std::string::npos) << plain.out;
-    EXPECT_NE(plain.out.find("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped."),
-              std::string::npos)
-        << plain.out;
+    EXPECT_EQ(Occurrences(plain.out, "rects 0 30 60 30\n"), 1u) << plain.out;
+    EXPECT_EQ(plain.out.find("IMGUI module is stripped"), std::string::npos) << plain.out;
 
     // The module draws through cameras of its own; the real cameras need no fake.
     const ProcessResult both = RunPlay({"--bundle", bundle, "--fake-gui", "--fake", "cameras", "--frames", "1"});
@@ -931,11 +930,13 @@ TEST_F(FieldProbeTest, TheGUIModuleGivesOnGUIItsFramesAndTheScriptedTap)
     std::vector<std::string> expected;
     for (int frame = 1; frame <= 5; ++frame)
     {
-        // An input event is laid out before it is handed over.
+        // An input event is laid out before it is handed over; the pointer's
+        // release far away after the mouse-up reaches OnGUI as an event to
+        // skip, after its layout.
         if (frame == 3)
             expected.insert(expected.end(), {"Layout", "MouseDown (100, 50)"});
         if (frame == 4)
-            expected.insert(expected.end(), {"Layout", "MouseUp (100, 50)"});
+            expected.insert(expected.end(), {"Layout", "MouseUp (100, 50)", "Layout"});
         expected.push_back("Layout");
         expected.push_back("Repaint");
     }

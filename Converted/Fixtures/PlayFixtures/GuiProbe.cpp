@@ -15,6 +15,9 @@ TV_BODY(Test_GuiProbe_OnGUI)
     KorvaEngine_Event* current = KorvaEngine_Event_get_current(TV_METHOD(KorvaEngine.Event::get_current()));
     const int32_t type = KorvaEngine_Event_get_type(current, TV_METHOD(KorvaEngine.Event::get_type()));
     const KorvaEngine_Vector2 mouse = KorvaEngine_Event_get_mousePosition(current, TV_METHOD(KorvaEngine.Event::get_mousePosition()));
+    // An event to skip (a mouse event outside the visible area) says nothing.
+    if (type == 11)
+        return;
     char line[96];
     switch (type)
     {
