@@ -132,13 +132,11 @@ void Push(GUIClipState& clip, InputEvent& event, const Rectf& r, Vector2f& scrol
     {
         const float sx = 1.0f / (clip.matrix.Get(0, 0) + 1e-6f);
         const float sy = 1.0f / (clip.matrix.Get(1, 1) + 1e-6f);
-        added.physicalRect =
-            Rectf{left + width * (1.0f - sx) * 0.5f, upper + height * (1.0f - sy) * 0.5f, width * sx, height * sy};
+        added.physicalRect = Rectf{left + width * (1.0f - sx) * 0.5f, upper + height * (1.0f - sy) * 0.5f, width * sx, height * sy};
         scroll = Vector2f(clip.matrix.Get(0, 3) * sx, clip.matrix.Get(1, 3) * sy);
         added.scrollOffset = scroll;
         added.globalScrollOffset = Vector2f(top.globalScrollOffset.x + scroll.x, top.globalScrollOffset.y + scroll.y);
-        added.renderOffset =
-            Vector2f(renderOffset.x + scroll.x + added.physicalRect.x, renderOffset.y + scroll.y + added.physicalRect.y);
+        added.renderOffset = Vector2f(renderOffset.x + scroll.x + added.physicalRect.x, renderOffset.y + scroll.y + added.physicalRect.y);
     }
     clip.stack.push_back(added);
     Apply(clip, event);

@@ -58,9 +58,11 @@ Material* GetOrMakeGUIMaterial(InstanceID& slot, const char* shaderName)
 InstanceID FindOrMakeBuiltinSkin()
 {
     BuiltinResourceManager* resources = GetBuiltinResourceManagerPtr();
-    const InstanceID stored =
-        resources != nullptr && resources->IsReady() ? resources->FindInstanceID(MonoBehaviour::GetClassRecordStatic(), "GameSkin/GameSkin.guiskin") : 0;
-    if (auto* skin = dynamic_cast<MonoBehaviour*>(PPtr<Object>(stored).operator Object*()); skin != nullptr && skin->GetInstance() != nullptr)
+    const InstanceID stored = resources != nullptr && resources->IsReady()
+                                  ? resources->FindInstanceID(MonoBehaviour::GetClassRecordStatic(), "GameSkin/GameSkin.guiskin")
+                                  : 0;
+    if (auto* skin = dynamic_cast<MonoBehaviour*>(PPtr<Object>(stored).operator Object*());
+        skin != nullptr && skin->GetInstance() != nullptr)
         return stored;
     ScriptingClassPtr klass = GetIMGUIScriptingClasses().guiSkin;
     if (klass == nullptr)
@@ -99,8 +101,8 @@ void EnsureGUIClipTexture()
 {
     if (GetGUIClipTexture() != nullptr)
         return;
-    Texture2D* texture = CreateHiddenTexture2D("KorvaGUIClip", kGUIClipTextureSize, kGUIClipTextureSize, kTexFormatAlpha8,
-                                               &GUIClipTexturePixel, 0, false);
+    Texture2D* texture =
+        CreateHiddenTexture2D("KorvaGUIClip", kGUIClipTextureSize, kGUIClipTextureSize, kTexFormatAlpha8, &GUIClipTexturePixel, 0, false);
     if (texture == nullptr)
         return;
     texture->SetFilterMode(0);

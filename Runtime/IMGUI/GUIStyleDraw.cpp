@@ -141,8 +141,8 @@ Vector2f GUIStyleCursorPoint(const GUIStyleRecord& style, const GUIState& state,
     return Vector2f(p.x - style.clipOffset.x, p.y - style.clipOffset.y);
 }
 
-void GUIStyleDrawSelectionAndCursor(const GUIStyleRecord& style, GUIState& state, const Rectf& r, const GUIContent& content,
-                                    int32_t first, int32_t last, const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor)
+void GUIStyleDrawSelectionAndCursor(const GUIStyleRecord& style, GUIState& state, const Rectf& r, const GUIContent& content, int32_t first,
+                                    int32_t last, const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor)
 {
     if (state.enabled == 0)
         return;
@@ -213,7 +213,8 @@ GUIContentFieldOffsets& GUIContentOffsetsFor(ScriptingClassPtr klass)
     static GUIContentFieldOffsets s_Offsets;
     if (s_Offsets.klass != klass)
     {
-        auto offsetOf = [klass](const char* name) {
+        auto offsetOf = [klass](const char* name)
+        {
             ScriptingFieldPtr field = scripting_class_get_field_from_name(klass, name);
             return field != nullptr ? scripting_field_get_offset(field) : -1;
         };
@@ -232,7 +233,6 @@ template <class T> T GUIContentFieldAt(ScriptingObjectPtr object, int32_t offset
     return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + offset);
 }
 } // namespace
-
 
 namespace GUIStyle
 {
@@ -345,9 +345,9 @@ void DrawBackground(const GUIStyleRecord& style, GUIState& state, const Rectf& r
     const ColorRGBAf color = GUIStyleHalfAlphaWhenDisabled(state, GUIStyleMultiply(state.color, state.backgroundColor));
     const RectOffsetRecord& o = style.rectOffsets[kStyleOverflow];
     const RectOffsetRecord& b = style.rectOffsets[kStyleBorder];
-    DrawGUITextureWithBordersBlended(Rectf{r.x - float(o.left), r.y - float(o.top), r.width + float(o.left + o.right),
-                                           r.height + float(o.top + o.bottom)},
-                                     background, color, b.left, b.right, b.top, b.bottom);
+    DrawGUITextureWithBordersBlended(
+        Rectf{r.x - float(o.left), r.y - float(o.top), r.width + float(o.left + o.right), r.height + float(o.top + o.bottom)}, background,
+        color, b.left, b.right, b.top, b.bottom);
 }
 
 void DrawContent(const GUIStyleRecord& style, GUIState& state, const Rectf& r, const GUIContent& content,
@@ -363,12 +363,13 @@ void DrawContent(const GUIStyleRecord& style, GUIState& state, const Rectf& r, c
     Object* image = style.imagePosition != kTextOnly ? GUIStyleResolveTexture(content.image) : nullptr;
     const Vector2f imageSize = GUIStyleImageSize(image);
     const Rectf cr = GUIStyleContentRect(style, r);
-    const GUIImageTextLayout layout = LayoutImageAndText(cr, imageSize, textSize, style.imagePosition, style.alignment, style.contentOffset);
+    const GUIImageTextLayout layout =
+        LayoutImageAndText(cr, imageSize, textSize, style.imagePosition, style.alignment, style.contentOffset);
     bool clipped = false;
     if (style.clipping != 0 && (layout.total.x > cr.width || layout.total.y > cr.height))
     {
-        const Rectf k = RectIntersect(Rectf{cr.x + style.contentOffset.x + style.clipOffset.x, cr.y + style.contentOffset.y + style.clipOffset.y,
-                                            cr.width, cr.height},
+        const Rectf k = RectIntersect(Rectf{cr.x + style.contentOffset.x + style.clipOffset.x,
+                                            cr.y + style.contentOffset.y + style.clipOffset.y, cr.width, cr.height},
                                       state.clip.visibleRect);
         if (k.width == 0.0f || k.height == 0.0f)
             return;
@@ -419,7 +420,8 @@ void DrawText(const GUIStyleRecord& style, const Rectf& textRect, const TextRend
     device.SetWorldMatrix(savedWorld);
 }
 
-TextRendering::TextMeshGeneratorCacheEntry* GetTextLayout(const GUIStyleRecord& style, const GUIState& state, const Rectf& r, const GUIContent& content)
+TextRendering::TextMeshGeneratorCacheEntry* GetTextLayout(const GUIStyleRecord& style, const GUIState& state, const Rectf& r,
+                                                          const GUIContent& content)
 {
     const ColorRGBAf color = GUIStyleHalfAlphaWhenDisabled(
         state, GUIStyleMultiply(GUIStyleMultiply(state.color, state.contentColor), style.states[kStyleNormal].textColor));
@@ -427,7 +429,7 @@ TextRendering::TextMeshGeneratorCacheEntry* GetTextLayout(const GUIStyleRecord& 
 }
 
 TextRendering::TextMeshGeneratorCacheEntry* GetTextLayoutWithColor(const GUIStyleRecord& style, const GUIState& state, const Rectf& r,
-                                                    const GUIContent& content, ColorRGBA32 color)
+                                                                   const GUIContent& content, ColorRGBA32 color)
 {
     return RequestGUITextLayout(GUIStyleContentRect(style, r), content, GetCurrentFont(style), style.alignment, style.wordWrap != 0,
                                 style.richText != 0, color, style.fontSize, state.pixelsPerPoint, style.fontStyle, style.imagePosition);
@@ -458,11 +460,13 @@ Vector2f CalcSizeWithConstraints(const GUIStyleRecord& style, const GUIState& st
     Object* imageObject = style.imagePosition != kTextOnly ? GUIStyleResolveTexture(content.image) : nullptr;
     Vector2f image = GUIStyleImageSize(imageObject);
     Vector2f size(0.0f, 0.0f);
-    auto limitByWidth0 = [&] {
+    auto limitByWidth0 = [&]
+    {
         image.y *= (limit.x - text.x) / image.x;
         image.x = limit.x - text.x;
     };
-    auto limitByHeight0 = [&] {
+    auto limitByHeight0 = [&]
+    {
         image.x *= limit.y / image.y;
         image.y = limit.y;
     };
@@ -486,11 +490,13 @@ Vector2f CalcSizeWithConstraints(const GUIStyleRecord& style, const GUIState& st
     case kImageAbove:
         if (image.y > 0.0f)
         {
-            auto byWidth = [&] {
+            auto byWidth = [&]
+            {
                 image.y *= limit.x / image.x;
                 image.x = limit.x;
             };
-            auto byHeight = [&] {
+            auto byHeight = [&]
+            {
                 image.x *= (limit.y - text.y) / image.y;
                 image.y = limit.y - text.y;
             };
@@ -536,11 +542,20 @@ float CalcHeight(const GUIStyleRecord& style, const GUIState& state, const GUICo
     float h = 0.0f;
     switch (style.imagePosition)
     {
-    case kImageLeft: h = std::max(ih, th); break;
-    case kImageAbove: h = ih + th; break;
-    case kImageOnly: h = ih; break;
-    case kTextOnly: h = th; break;
-    default: break;
+    case kImageLeft:
+        h = std::max(ih, th);
+        break;
+    case kImageAbove:
+        h = ih + th;
+        break;
+    case kImageOnly:
+        h = ih;
+        break;
+    case kTextOnly:
+        h = th;
+        break;
+    default:
+        break;
     }
     const RectOffsetRecord& p = style.rectOffsets[kStylePadding];
     return h + float(p.top + p.bottom);
@@ -579,7 +594,9 @@ void CalcMinMaxWidth(const GUIStyleRecord& style, const GUIState& state, const G
         const float iw = GUIStyleImageSize(image).x;
         switch (style.imagePosition)
         {
-        case kImageOnly: minWidth = maxWidth = iw; break;
+        case kImageOnly:
+            minWidth = maxWidth = iw;
+            break;
         case kImageAbove:
             minWidth = std::max(minWidth, iw);
             maxWidth = std::max(maxWidth, iw);
@@ -588,7 +605,8 @@ void CalcMinMaxWidth(const GUIStyleRecord& style, const GUIState& state, const G
             minWidth += iw;
             maxWidth += iw;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     const RectOffsetRecord& p = style.rectOffsets[kStylePadding];
@@ -596,7 +614,8 @@ void CalcMinMaxWidth(const GUIStyleRecord& style, const GUIState& state, const G
     maxWidth += float(p.left + p.right);
 }
 
-Vector2f GetCursorPixelPosition(const GUIStyleRecord& style, const GUIState& state, const Rectf& r, const GUIContent& content, int32_t index)
+Vector2f GetCursorPixelPosition(const GUIStyleRecord& style, const GUIState& state, const Rectf& r, const GUIContent& content,
+                                int32_t index)
 {
     TextRendering::TextMeshGeneratorCacheEntry* entry = GetTextLayout(style, state, r, content);
     TextRendering::ITextRendering* module = GetITextRendering();
@@ -691,8 +710,9 @@ GUIImageTextLayout LayoutImageAndText(const Rectf& cr, Vector2f image, const Vec
 }
 
 TextRendering::TextMeshGeneratorCacheEntry* RequestGUITextLayout(const Rectf& rect, const GUIContent& content, TextRendering::Font* font,
-                                                  int32_t alignment, bool wordWrap, bool richText, ColorRGBA32 color, int32_t fontSize,
-                                                  float glyphScale, int32_t fontStyle, int32_t imagePosition)
+                                                                 int32_t alignment, bool wordWrap, bool richText, ColorRGBA32 color,
+                                                                 int32_t fontSize, float glyphScale, int32_t fontStyle,
+                                                                 int32_t imagePosition)
 {
     TextRendering::ITextRendering* module = GetITextRendering();
     if (module == nullptr || font == nullptr)

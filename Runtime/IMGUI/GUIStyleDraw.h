@@ -41,9 +41,10 @@ void DrawBackground(const GUIStyleRecord& style, GUIState& state, const Rectf& r
 void DrawContent(const GUIStyleRecord& style, GUIState& state, const Rectf& r, const GUIContent& content,
                  const GUIStyleStateRecord& styleState);
 void DrawText(const GUIStyleRecord& style, const Rectf& textRect, const TextRendering::TextMeshGeneratorCacheEntry& entry);
-TextRendering::TextMeshGeneratorCacheEntry* GetTextLayout(const GUIStyleRecord& style, const GUIState& state, const Rectf& r, const GUIContent& content);
+TextRendering::TextMeshGeneratorCacheEntry* GetTextLayout(const GUIStyleRecord& style, const GUIState& state, const Rectf& r,
+                                                          const GUIContent& content);
 TextRendering::TextMeshGeneratorCacheEntry* GetTextLayoutWithColor(const GUIStyleRecord& style, const GUIState& state, const Rectf& r,
-                                                    const GUIContent& content, ColorRGBA32 color);
+                                                                   const GUIContent& content, ColorRGBA32 color);
 
 Vector2f CalcSize(const GUIStyleRecord& style, const GUIState& state, const GUIContent& content);
 Vector2f CalcSizeWithConstraints(const GUIStyleRecord& style, const GUIState& state, const GUIContent& content, const Vector2f& limit);
@@ -67,10 +68,11 @@ struct GUIImageTextLayout
 GUIImageTextLayout LayoutImageAndText(const Rectf& contentRect, Vector2f image, const Vector2f& text, int32_t imagePosition,
                                       int32_t alignment, const Vector2f& offset);
 TextRendering::TextMeshGeneratorCacheEntry* RequestGUITextLayout(const Rectf& rect, const GUIContent& content, TextRendering::Font* font,
-                                                  int32_t alignment, bool wordWrap, bool richText, ColorRGBA32 color, int32_t fontSize,
-                                                  float glyphScale, int32_t fontStyle, int32_t imagePosition);
-void DrawGUITextureWithBordersBlended(const Rectf& rect, Object* texture, const ColorRGBAf& color, int32_t left, int32_t right,
-                                      int32_t top, int32_t bottom);
+                                                                 int32_t alignment, bool wordWrap, bool richText, ColorRGBA32 color,
+                                                                 int32_t fontSize, float glyphScale, int32_t fontStyle,
+                                                                 int32_t imagePosition);
+void DrawGUITextureWithBordersBlended(const Rectf& rect, Object* texture, const ColorRGBAf& color, int32_t left, int32_t right, int32_t top,
+                                      int32_t bottom);
 
 // Fills native content from managed content: text and tooltip borrow the
 // managed characters; a null content warns "GUIContent is null. Use

@@ -37,7 +37,8 @@ PoolAllocator& GUICallPool()
 {
     if (s_GUICallPool == nullptr)
     {
-        s_GUICallPool = KORVA_NEW(PoolAllocator, MemLabel::PoolAlloc, kGUICallPoolBlockSize, 32768, MemLabel::PoolAlloc, 16, "mempoolalloc");
+        s_GUICallPool =
+            KORVA_NEW(PoolAllocator, MemLabel::PoolAlloc, kGUICallPoolBlockSize, 32768, MemLabel::PoolAlloc, 16, "mempoolalloc");
         RegisterPoolAllocator(s_GUICallPool);
     }
     return *s_GUICallPool;
@@ -46,7 +47,7 @@ PoolAllocator& GUICallPool()
 MonoBehaviour* AsScriptBehaviour(Behaviour* object)
 {
     return object != nullptr && object->IsDerivedFrom(MonoBehaviour::GetClassRecordStatic()) ? static_cast<MonoBehaviour*>(object)
-                                                                                            : nullptr;
+                                                                                             : nullptr;
 }
 
 int32_t TargetMaskOf(Behaviour* object)
@@ -212,7 +213,8 @@ void IMGUIManager::DoGUIEvent(InputEvent& event, bool inputPass)
     R.windows = nullptr;
     S.pixelsPerPoint = 1.0f;
 
-    auto swapBack = [&] {
+    auto swapBack = [&]
+    {
         R.keyboardControl = S.keyboardControl;
         R.windows = S.windows;
         R.keyboardFocusAllowed = S.keyboardFocusAllowed;

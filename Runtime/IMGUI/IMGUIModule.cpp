@@ -50,10 +50,7 @@ public:
     Object* GetGUIBlitMaterial() override { return ::GetGUIBlitMaterial(); }
     Object* GetDefaultSkin() override { return GUIUtility::GetDefaultSkin(); }
     Rectf GetWindowRect(GUIState& state, int32_t windowID) override { return GUILayoutUtility::GetWindowRect(state, windowID); }
-    void MoveWindow(GUIState& state, int32_t windowID, const Rectf& rect) override
-    {
-        GUILayoutUtility::MoveWindow(state, windowID, rect);
-    }
+    void MoveWindow(GUIState& state, int32_t windowID, const Rectf& rect) override { GUILayoutUtility::MoveWindow(state, windowID, rect); }
     GUIContent& ManagedGUIContentToTempNative(ScriptingObjectPtr managedContent) override
     {
         return ::ManagedGUIContentToTempNative(managedContent);
