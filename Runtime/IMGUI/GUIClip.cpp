@@ -251,26 +251,13 @@ void ComputeGUIClipTextureMatrix(const Rectf& r, Matrix4x4f& m)
     m = Matrix4x4f::identity;
     // A zero extent maps that axis onto the transparent border: scale 0,
     // translation -1 (an infinite scale would give NaN at 0 and clip nothing).
-    if (r.width > 0.0f)
+    const auto axis = [&m](int row, float origin, float extent)
     {
-        m.Get(0, 0) = 0.875f / r.width;
-        m.Get(0, 3) = 0.0625f - r.x * m.Get(0, 0);
-    }
-    else
-    {
-        m.Get(0, 0) = 0.0f;
-        m.Get(0, 3) = -1.0f;
-    }
-    if (r.height > 0.0f)
-    {
-        m.Get(1, 1) = 0.875f / r.height;
-        m.Get(1, 3) = 0.0625f - r.y * m.Get(1, 1);
-    }
-    else
-    {
-        m.Get(1, 1) = 0.0f;
-        m.Get(1, 3) = -1.0f;
-    }
+        m.Get(row, row) = extent > 0.0f ? 0.875f / extent : 0.0f;
+        m.Get(row, 3) = extent > 0.0f ? 0.0625f - origin * m.Get(row, row) : -1.0f;
+    };
+    axis(0, r.x, r.width);
+    axis(1, r.y, r.height);
     m.Get(2, 2) = 0.0f;
     m.Get(2, 3) = 1.0f;
 }
