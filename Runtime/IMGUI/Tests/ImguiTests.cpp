@@ -21,9 +21,12 @@
 #include "Runtime/Services/IMGUI.h"
 #include "Runtime/Utilities/UTF16String.h"
 #include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/ObjectModelTestEnvironment.h"
 
 namespace
 {
+const bool s_ImguiObjectModel = (InstallObjectModelTestEnvironment(), true);
+
 // A display state of the module's own, the event owned as the module's are.
 class ImguiStateTest : public ::testing::Test
 {
@@ -320,6 +323,141 @@ TEST(ImguiContent, ANullManagedContentWarnsAndIsEmpty)
     EXPECT_EQ(1, LogCapture::Count("GUIContent is null. Use GUIContent.none."));
     EXPECT_EQ(0, content.image);
     EXPECT_EQ(0, content.text.GetLength());
+}
+
+// ---- Style drawing ------------------------------------------------------------------
+
+// The camera page's GUI quads, recorded.
+class RecordingGUICameras : public CameraServices
+{
+public:
+    struct Quad
+    {
+        Rectf rect;
+        Object* texture;
+        ColorRGBA32 color;
+    };
+    void DrawGUITexture(const Rectf& screenRect, Object* texture, const Rectf&, int32_t, int32_t, int32_t, int32_t, ColorRGBA32 color,
+                        Object*, int32_t) override
+    {
+        quads.push_back({screenRect, texture, color});
+    }
+    std::vector<Quad> quads;
+};
+
+class ImguiStyleTest : public ImguiStateTest
+{
+protected:
+    void SetUp() override
+    {
+        ImguiStateTest::SetUp();
+        SetCameraServices(&cameras);
+        event->type = 7;
+        guiclip::BeginOnGUI(state->clip, *event);
+        guiclip::SetMatrix(state->clip, *event, Matrix4x4f::identity);
+        Vector2f scroll;
+        guiclip::Push(state->clip, *event, Rectf{0, 0, 100, 100}, scroll, Vector2f(), false);
+    }
+    void TearDown() override
+    {
+        SetCameraServices(nullptr);
+        ImguiStateTest::TearDown();
+    }
+    // A live object stands for a state's background texture.
+    InstanceID Background(const char* name) { return objects.MakeGameObject(name).GetInstanceID(); }
+
+    RecordingGUICameras cameras;
+    TestObjects objects;
+    GUIStyleRecord style;
+    GUIContent content;
+};
+
+enum ImguiStyleState : int32_t
+{
+    kTestNormal = 0,
+    kTestHover,
+    kTestActive,
+    kTestFocused,
+    kTestOnNormal,
+};
+
+TEST_F(ImguiStyleTest, StateSelectionFallsBackToStatesThatExist)
+{
+    style.states[kTestNormal].background = Background("normal");
+    const GUIStyleStateRecord* normal = &style.states[kTestNormal];
+    // Hover without a background shows normal.
+    EXPECT_EQ(normal, &GUIStyle::SelectStyleState(style, *state, true, false, false, false));
+    // Focus without a focused background shows hover's once hover has one.
+    style.states[kTestHover].background = Background("hover");
+    EXPECT_EQ(&style.states[kTestHover], &GUIStyle::SelectStyleState(style, *state, false, false, false, true));
+    style.states[kTestActive].background = Background("active");
+    EXPECT_EQ(&style.states[kTestActive], &GUIStyle::SelectStyleState(style, *state, true, true, false, false));
+    // On and disabled: onNormal when it exists, else normal.
+    state->enabled = 0;
+    EXPECT_EQ(normal, &GUIStyle::SelectStyleState(style, *state, true, true, true, false));
+    style.states[kTestOnNormal].background = Background("onNormal");
+    EXPECT_EQ(&style.states[kTestOnNormal], &GUIStyle::SelectStyleState(style, *state, true, true, true, false));
+    EXPECT_EQ(normal, &GUIStyle::SelectStyleState(style, *state, true, true, false, false));
+}
+
+TEST_F(ImguiStyleTest, HoverIsRefusedWhileAWindowIsUnderTheMouseAndDisabledDrawsAtHalfAlpha)
+{
+    style.states[kTestNormal].background = Background("normal");
+    style.states[kTestHover].background = Background("hover");
+    Object* hover = Object::IDToPointer(style.states[kTestHover].background);
+    state->shared->hoverAllowed = false;
+    GUIStyle::Draw(style, *state, Rectf{10, 10, 20, 20}, content, true, false, false, false);
+    ASSERT_EQ(1u, cameras.quads.size());
+    EXPECT_NE(hover, cameras.quads[0].texture);
+    state->shared->hoverAllowed = true;
+    GUIStyle::Draw(style, *state, Rectf{10, 10, 20, 20}, content, true, false, false, false);
+    EXPECT_EQ(hover, cameras.quads[1].texture);
+    EXPECT_EQ(255, cameras.quads[1].color.a);
+    state->enabled = 0;
+    GUIStyle::Draw(style, *state, Rectf{10, 10, 20, 20}, content, false, false, false, false);
+    EXPECT_EQ(128, cameras.quads[2].color.a);
+}
+
+TEST_F(ImguiStyleTest, OnlyControlsAboveOrBelowTheVisibleAreaAreCulled)
+{
+    style.states[kTestNormal].background = Background("normal");
+    const struct
+    {
+        Rectf rect;
+        bool drawn;
+    } rows[] = {
+        {{10, -50, 20, 20}, false}, {{10, 150, 20, 20}, false}, {{-50, 10, 20, 20}, true},
+        {{150, 10, 20, 20}, true},  {{10, 90, 20, 20}, true},
+    };
+    for (const auto& row : rows)
+    {
+        cameras.quads.clear();
+        GUIStyle::Draw(style, *state, row.rect, content, false, false, false, false);
+        EXPECT_EQ(row.drawn ? 1u : 0u, cameras.quads.size()) << row.rect.x << "," << row.rect.y;
+    }
+    // Positions snap to whole points, fixed sizes replace the given ones, and
+    // the overflow widens the background.
+    cameras.quads.clear();
+    style.fixedWidth = 30.0f;
+    style.rectOffsets[3] = RectOffsetRecord{2, 3, 0, 0};
+    GUIStyle::Draw(style, *state, Rectf{10.4f, 10.6f, 20, 20}, content, false, false, false, false);
+    ASSERT_EQ(1u, cameras.quads.size());
+    EXPECT_EQ(8.0f, cameras.quads[0].rect.x);
+    EXPECT_EQ(11.0f, cameras.quads[0].rect.y);
+    EXPECT_EQ(35.0f, cameras.quads[0].rect.width);
+}
+
+TEST_F(ImguiStyleTest, OnlyAControlUnderTheMouseMarksTheMouseAsOverTheGUI)
+{
+    style.states[kTestNormal].background = Background("normal");
+    // The event's absolute mouse, re-expressed in the pushed clip.
+    state->clip.absoluteMouse = Vector2f(15, 15);
+    guiclip::UpdateMouse(state->clip, *event);
+    GUIStyle::DrawWithControl(style, *state, Rectf{10, 10, 20, 20}, content, 3, false);
+    EXPECT_EQ(1, state->mouseOverGUI);
+    state->mouseOverGUI = 0;
+    GUIStyle::DrawWithControl(style, *state, Rectf{50, 50, 20, 20}, content, 3, false);
+    EXPECT_EQ(0, state->mouseOverGUI);
 }
 
 // ---- Windows ----------------------------------------------------------------------
