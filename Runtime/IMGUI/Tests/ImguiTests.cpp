@@ -623,4 +623,21 @@ TEST_F(ImguiStateTest, WithoutBehavioursNothingIsCalledAndTheMouseIsNotUsed)
     EXPECT_EQ(0, GetGUIDisplayStackDepth());
     DestroyIMGUIManager();
 }
+TEST_F(ImguiStateTest, TheNestedDispatchPastOneHundredAndTwentyEightIsRefused)
+{
+    LogCapture capture;
+    CreateIMGUIManager();
+    for (int32_t i = 0; i < kGUIDisplayStackSize; ++i)
+        ASSERT_TRUE(PushGUIDisplay(0));
+    InputEvent click(0);
+    click.type = 0;
+    GetIMGUIManagerPtr()->DoGUIEvent(click, true);
+    EXPECT_EQ(1, LogCapture::Count("GUI display stack overflow"));
+    EXPECT_EQ(0, click.type);
+    // Nothing was popped for the refused event.
+    EXPECT_EQ(kGUIDisplayStackSize, GetGUIDisplayStackDepth());
+    for (int32_t i = 0; i < kGUIDisplayStackSize; ++i)
+        PopGUIDisplay();
+    DestroyIMGUIManager();
+}
 } // namespace
