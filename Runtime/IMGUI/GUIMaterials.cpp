@@ -4,6 +4,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderAssetHooks.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -40,11 +42,21 @@ template <class T> T* GUIMaterialsResolve(InstanceID id)
     return object != nullptr && object->IsDerivedFrom(T::GetClassRecordStatic()) ? static_cast<T*>(object) : nullptr;
 }
 
-Material* GetOrMakeGUIMaterial(InstanceID& slot, const char* shaderName)
+// The built-in shader of the name, else the one the default resources hold at
+// its identifier there (shaders outside the built-in table are found by it).
+Shader* FindGUIShader(const char* shaderName, int64_t localIdentifier)
+{
+    if (Shader* shader = GetShaderAssetHooks().FindShaderByName(shaderName))
+        return shader;
+    const InstanceID id = GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, localIdentifier);
+    return dynamic_cast<Shader*>(PPtr<Object>(id).operator Object*());
+}
+
+Material* GetOrMakeGUIMaterial(InstanceID& slot, const char* shaderName, int64_t localIdentifier)
 {
     if (Material* cached = GUIMaterialsResolve<Material>(slot))
         return cached;
-    Shader* shader = GetShaderAssetHooks().FindShaderByName(shaderName);
+    Shader* shader = FindGUIShader(shaderName, localIdentifier);
     Material* material = Material::CreateMaterial(shader, kGUIMaterialHideFlags);
     slot = material != nullptr ? material->GetInstanceID() : 0;
     EnsureGUIClipTexture();
@@ -79,17 +91,17 @@ InstanceID FindOrMakeBuiltinSkin()
 
 Material* GetGUIBlitMaterial()
 {
-    return GetOrMakeGUIMaterial(s_GUIBlitMaterial, "Hidden/Internal-GUITextureBlit");
+    return GetOrMakeGUIMaterial(s_GUIBlitMaterial, "Hidden/Internal-GUITextureBlit", 30005);
 }
 
 Material* GetGUIBlendMaterial()
 {
-    return GetOrMakeGUIMaterial(s_GUIBlendMaterial, "Hidden/Internal-GUITextureClip");
+    return GetOrMakeGUIMaterial(s_GUIBlendMaterial, "Hidden/Internal-GUITextureClip", 30004);
 }
 
 Material* GetGUITextMaterial()
 {
-    return GetOrMakeGUIMaterial(s_GUITextMaterial, "Hidden/Internal-GUITextureClipText");
+    return GetOrMakeGUIMaterial(s_GUITextMaterial, "Hidden/Internal-GUITextureClipText", 30006);
 }
 
 Texture2D* GetGUIClipTexture()
