@@ -48,7 +48,10 @@ Shader* FindGUIShader(const char* shaderName, int64_t localIdentifier)
 {
     if (Shader* shader = GetShaderAssetHooks().FindShaderByName(shaderName))
         return shader;
-    const InstanceID id = GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, localIdentifier);
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    if (persistent == nullptr)
+        return nullptr;
+    const InstanceID id = persistent->InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, localIdentifier);
     return dynamic_cast<Shader*>(PPtr<Object>(id).operator Object*());
 }
 
