@@ -54,3 +54,16 @@ void RectfToViewport(const Rectf& rect, int32_t viewport[4])
     viewport[2] = ViewportSpan(ViewportFarEdge(rect.x + rect.width), x);
     viewport[3] = ViewportSpan(ViewportFarEdge(rect.y + rect.height), y);
 }
+
+Rectf RectIntersect(const Rectf& a, const Rectf& b)
+{
+    const float left = a.x > b.x ? a.x : b.x;
+    const float top = a.y > b.y ? a.y : b.y;
+    const float aRight = a.x + a.width;
+    const float bRight = b.x + b.width;
+    const float aBottom = a.y + a.height;
+    const float bBottom = b.y + b.height;
+    const float right = aRight < bRight ? aRight : bRight;
+    const float bottom = aBottom < bBottom ? aBottom : bBottom;
+    return Rectf{left, top, right > left ? right - left : 0.0f, bottom > top ? bottom - top : 0.0f};
+}

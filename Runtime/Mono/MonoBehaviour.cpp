@@ -768,6 +768,13 @@ void MonoBehaviour::CallOnRenderObject()
         CallMethodLogged(method);
 }
 
+ScriptGUIState& MonoBehaviour::GetGUIOwnerState()
+{
+    if (m_GUIState == nullptr)
+        m_GUIState = KORVA_NEW(ScriptGUIState, MemLabel::BaseObject);
+    return *m_GUIState;
+}
+
 bool MonoBehaviour::DoGUI(int32_t layoutMode, int32_t skinMode, int32_t displayIndex)
 {
     ScriptingObjectPtr instance = GetInstance();
@@ -780,9 +787,7 @@ bool MonoBehaviour::DoGUI(int32_t layoutMode, int32_t skinMode, int32_t displayI
     IMGUIServices& services = GetIMGUIServices();
     if (!onGUI || !services.HasIMGUIModule())
         return false;
-    if (m_GUIState == nullptr)
-        m_GUIState = KORVA_NEW(ScriptGUIState, MemLabel::BaseObject);
-    return services.DoGUI(layoutMode, skinMode, displayIndex, *m_GUIState, onGUI, GetInstanceID());
+    return services.DoGUI(layoutMode, skinMode, displayIndex, GetGUIOwnerState(), onGUI, GetInstanceID());
 }
 
 void MonoBehaviour::OnRenderImageCallback(MonoBehaviour& behaviour, Object* source, Object* destination)

@@ -77,6 +77,10 @@ public:
     // without a managed instance or an entry.
     ScriptingMethodPtr GetMethod(int32_t slot) const;
     bool GetUseGUILayout() const { return m_UseGUILayout; }
+    // Bit d: the behaviour receives display d's GUI events.
+    int32_t GetGUITarget() const { return m_GUITarget; }
+    // The behaviour's GUI owner state, made on first use.
+    ScriptGUIState& GetGUIOwnerState();
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
     bool GetDidAwake() const { return m_DidAwake; }
     bool GetDidStart() const { return m_DidStart; }

@@ -36,6 +36,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/PlayerStartup/SourceRevision.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
@@ -179,8 +180,10 @@ bool InitializeEngine()
     ModuleCallbacks& modules = GetModuleCallbacks();
     InitializeEngineModulesOnce(modules);
     modules.initialize.Invoke();
-    // The immediate-mode GUI's input step joins with the engine modules.
-    RegisterGUIInputEventStep();
+    // The immediate-mode GUI's input step joins with the engine modules,
+    // unless the GUI module wrote its own into the slot.
+    if (GetPlayerLoopCallbacks().steps[PlayerLoopSlot::IMGUIInputEvents] == nullptr)
+        RegisterGUIInputEventStep();
 
     // The attribute questions of script classes need the managed runtime.
     if (GetLoadingScriptingServices().GetDomain() != nullptr)

@@ -144,7 +144,7 @@ float Internal_GetPixelsPerPoint()
 int32_t Internal_GetHotControl()
 {
     const GUIState* state = GetIMGUIServices().GetCurrentGUIState();
-    return state != nullptr ? state->hotControl : 0;
+    return state != nullptr && state->shared != nullptr ? state->shared->hotControl : 0;
 }
 
 int32_t get_keyboardControl()

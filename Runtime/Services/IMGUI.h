@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/Geometry/Rectf.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PPtr.h"
@@ -18,25 +19,104 @@ class BehaviourListNode;
 
 // ---- Records -------------------------------------------------------------------
 
-// A script behaviour's immediate-mode GUI state. Its layout belongs to the GUI
-// module; the behaviour makes it on first use and frees it.
-struct ScriptGUIState
+// Keyboard-focus bookkeeping of one owner of GUI code (a behaviour or a
+// window): reset at the start of each of its GUI calls, filled by the managed
+// control IDs, read by Tab navigation. -1 means none.
+struct GUIOwnerState
 {
+    int32_t counter = 1;
+    int32_t firstFocusable = -1;
+    int32_t lastFocusable = -1;
+    int32_t beforeFocused = -1;
+    int32_t afterFocused = -1;
+    bool holdsFocus = false;
     dynamic_array<void*> entries{MemLabel::DynamicArray};
+    int32_t scratch = 0;
+
+    void Reset()
+    {
+        counter = 1;
+        firstFocusable = lastFocusable = beforeFocused = afterFocused = -1;
+        holdsFocus = false;
+        scratch = 0;
+    }
 };
 
-// The state of one GUI context, owned by the module; the internal calls use
-// these fields of it.
+// A script behaviour's owner state; the behaviour makes it on first use and
+// frees it.
+struct ScriptGUIState : GUIOwnerState
+{
+};
+
+// One entry of a GUI clip stack. physicalRect is the visible area in absolute
+// GUI coordinates, already cut by the parent; the content origin is
+// physicalRect's position plus scrollOffset.
+struct GUIClip
+{
+    Rectf physicalRect;
+    Rectf screenRect;
+    Vector2f scrollOffset;
+    Vector2f globalScrollOffset;
+    Vector2f renderOffset;
+};
+
+// A display's clip stack and GUI matrix; the GUI module's clip operations
+// keep it.
+struct GUIClipState
+{
+    dynamic_array<GUIClip> stack{MemLabel::EditorGui};
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    Matrix4x4f inverseMatrix = Matrix4x4f::identity;
+    Vector2f absoluteMouse;
+    Vector2f absolutePreviousMouse;
+    // The top clip's visible area in its own coordinates.
+    Rectf visibleRect;
+    // -1 when the mouse lies inside the top clip, else 0.
+    int32_t mouseInside = 0;
+};
+
+// What all displays share: the control holding the mouse, and whether a
+// control under the mouse may show its hover look.
+struct GUISharedState
+{
+    int32_t hotControl = 0;
+    bool hoverAllowed = true;
+};
+
+class GUIWindowList;
+
+// The immediate-mode GUI state of one display, owned by the module (eight of
+// them); the internal calls read and write its fields. Main thread.
 struct GUIState
 {
-    ColorRGBAf color{1.0f, 1.0f, 1.0f, 1.0f};
-    uint8_t changed = 0;
-    int32_t depth = 0;
+    GUIState() = default;
+    GUIState(const GUIState&) = delete;
+    GUIState& operator=(const GUIState&) = delete;
+
     int32_t keyboardControl = 0;
-    int32_t hotControl = 0;
-    float pixelsPerPoint = 1.0f;
-    // How deeply GUI calls are nested at the moment.
+    // The display's windows while an event is processed.
+    GUIWindowList* windows = nullptr;
+    ColorRGBAf color{1.0f, 1.0f, 1.0f, 1.0f};
+    ColorRGBAf backgroundColor{1.0f, 1.0f, 1.0f, 1.0f};
+    ColorRGBAf contentColor{1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t enabled = 1;
+    int32_t changed = 0;
+    // Sort key of the running behaviour's GUI: lower is in front.
+    int32_t depth = 0;
+    int32_t keyboardFocusAllowed = 1;
+    // Owned copies, or null.
+    UTF16String* mouseTooltip = nullptr;
+    UTF16String* keyboardTooltip = nullptr;
+    GUIOwnerState* ownerState = nullptr;
+    GUIClipState clip;
+    int32_t mouseOverGUI = 0;
+    // Null only in a record made outside the module.
+    GUISharedState* shared = nullptr;
+    InputEvent* event = nullptr;
+    bool ownsEvent = false;
+    // How many GUI functions (OnGUI calls, window functions) are running.
     int32_t guiNestingDepth = 0;
+    float pixelsPerPoint = 1.0f;
 };
 
 // Managed GUI content in native form: text, tooltip and image.
@@ -268,9 +348,23 @@ class IIMGUI
 {
 public:
     virtual ~IIMGUI() = default;
+    // Runs one behaviour's OnGUI for the display's current event; true when
+    // the event ended up used.
+    virtual bool CallOnGUI(int32_t /*displayIndex*/, GUIOwnerState& /*ownerState*/, int32_t /*layoutMode*/, int32_t /*skinMode*/,
+                           ScriptingMethodPtr /*onGUI*/, void* /*methodData*/, int32_t /*instanceID*/)
+    {
+        return false;
+    }
+    // Appends a behaviour's GUI node to the module's list.
+    virtual void AddGUIObject(BehaviourListNode& /*node*/) {}
     // The managed KorvaEngine.GUIStyle class, from the module's record of
     // managed classes: fields of exactly that class are stored as GUI styles.
     virtual TarvicClass* GetGUIStyleClass() = 0;
+    virtual void Reserved3(void* /*unused*/) {}
+    virtual void Reserved4(void* /*unused*/) {}
+    virtual int32_t Reserved5() { return 0; }
+    // Bit d lets the class's behaviours receive display d's events.
+    virtual int32_t GetTargetDisplayMask(ScriptingClassPtr /*klass*/) { return 1; }
 };
 
 // Null until the module installs it; core code skips the feature meanwhile.

@@ -389,6 +389,9 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {30002, "UI/Default", "UI-Default"},
     {30003, "Hidden/Internal-GUITexture", "Internal-GUITexture"},
     {30004, "UI/DefaultETC1", "UI-DefaultETC1"},
+    {30005, "Hidden/Internal-GUITextureClip", "Internal-GUITextureClip"},
+    {30006, "Hidden/Internal-GUITextureBlit", "Internal-GUITextureBlit"},
+    {30007, "Hidden/Internal-GUITextureClipText", "Internal-GUITextureClipText"},
 };
 
 bool ReadBuiltinShaders(std::vector<BakedShaderRecord>& out, std::string& error)
@@ -1413,6 +1416,10 @@ bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, std::string&
     std::map<int64_t, Object*> written;
     for (size_t i = 0; i < count; ++i)
     {
+        // A script asset without its script and fields would load as a
+        // behaviour whose script is missing; the engine makes its skin itself.
+        if (rows[i].classID == ClassID::kMonoBehaviour)
+            continue;
         const ClassRecord* record = FindClassByClassID(rows[i].classID);
         Object* object = record != nullptr ? pool.MakeWritable(*record) : nullptr;
         if (object == nullptr)

@@ -66,7 +66,7 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
 
     const std::vector<std::string> expected = {
         "Audio: IAudio",         "Physics: IPhysics, IRaycast",  "Physics2D: IPhysics2D",
-        "Animation: IAnimation", "Analytics: AnalyticsServices", "IMGUI: IMGUIServices, IIMGUI",
+        "Animation: IAnimation", "Analytics: AnalyticsServices", "IMGUI: IIMGUI",
         "Text: ITextRendering",  "GfxDevice: GfxDeviceServices", "Quality: QualityServices",
         "GI: IEnlighten",
     };

@@ -900,21 +900,51 @@ TEST_F(FieldProbeTest, TheHudLaysOutItsRowDrawsItsTextureAndFindsItsSkinsStyles)
     EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out << result.err;
     EXPECT_TRUE(exceptions.empty()) << result.out;
 
-    // Two frames run the pass twice; without the module OnGUI is never called.
+    // Two frames run the pass twice; without the fake the engine's GUI module
+    // runs it, over the 1024-point screen.
     const ProcessResult twice = RunPlay({"--bundle", bundle, "--fake-gui", "--frames", "2"});
     EXPECT_EQ(twice.exitCode, 0) << twice.out << twice.err;
     EXPECT_EQ(Occurrences(twice.out, "rects 0 20 40 20\n"), 2u) << twice.out;
     const ProcessResult plain = RunPlay({"--bundle", bundle, "--frames", "1"});
     EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
-    EXPECT_EQ(plain.out.find("rects "), std::string::npos) << plain.out;
-    EXPECT_NE(plain.out.find("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped."),
-              std::string::npos)
-        << plain.out;
+    EXPECT_EQ(Occurrences(plain.out, "rects 0 30 60 30\n"), 1u) << plain.out;
+    EXPECT_EQ(plain.out.find("IMGUI module is stripped"), std::string::npos) << plain.out;
 
     // The module draws through cameras of its own; the real cameras need no fake.
     const ProcessResult both = RunPlay({"--bundle", bundle, "--fake-gui", "--fake", "cameras", "--frames", "1"});
     EXPECT_EQ(both.exitCode, 2) << both.out << both.err;
     EXPECT_NE(both.err.find("unknown fake 'cameras'"), std::string::npos) << both.err;
+}
+
+// Test.GuiProbe on the engine's GUI module: a layout and a repaint in every
+// frame, the scripted tap as a mouse-down in frame 3 and a mouse-up in frame
+// 4 in GUI coordinates from the top left, and no queued move ever.
+TEST_F(FieldProbeTest, TheGUIModuleGivesOnGUIItsFramesAndTheScriptedTap)
+{
+    const std::string bundle = BuildProbe("gui-probe", KORVA_PLAY_MANAGED, false, false, KORVA_GUI_PROBE_DESCRIPTION);
+
+    const ProcessResult result =
+        RunPlay({"--bundle", bundle, "--screen", "200x100", "--frames", "5", "--gfx", "none", "--touch", "3 100 50 tap"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::vector<PrintedException> exceptions;
+    std::vector<std::string> expected;
+    for (int frame = 1; frame <= 5; ++frame)
+    {
+        // An input event is laid out before it is handed over; the pointer's
+        // release far away after the mouse-up reaches OnGUI as an event to
+        // skip, after its layout.
+        if (frame == 3)
+            expected.insert(expected.end(), {"Layout", "MouseDown (100, 50)"});
+        if (frame == 4)
+            expected.insert(expected.end(), {"Layout", "MouseUp (100, 50)", "Layout"});
+        expected.push_back("Layout");
+        expected.push_back("Repaint");
+    }
+    expected.push_back("Ran 5 frames; active scene 'Assets/Scenes/GuiProbe.korva' (build index 0), 1 root game objects");
+    expected.push_back("The null graphics device presented 5 frames");
+    EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out << result.err;
+    EXPECT_TRUE(exceptions.empty()) << result.out;
+    EXPECT_EQ(result.out.find("MouseMove"), std::string::npos) << result.out;
 }
 
 // Test.HudThrows leaves its layout pass by an exit request, which says nothing,

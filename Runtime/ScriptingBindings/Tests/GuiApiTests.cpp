@@ -396,7 +396,9 @@ TEST_F(GuiApi, TheCursorBlinksInTheFirstHalfOfEachPeriod)
 TEST_F(GuiApi, TextSelectionHoversOnTheLeftAndTopEdgesOnly)
 {
     GuiStatics()->m_CurrentSkin = NewSkin();
-    m_Gui.state.hotControl = 4;
+    GUISharedState shared;
+    shared.hotControl = 4;
+    m_Gui.state.shared = &shared;
     m_Gui.state.keyboardControl = 4;
     KorvaEngine_GUIStyle* style = NewStyle();
     const struct

@@ -388,7 +388,9 @@ TEST_F(UIStyleBindingsTest, StyledDrawingAndMeasuringReachTheModule)
 
 TEST_F(UIStyleBindingsTest, GUIStateCallsReadAndWriteTheCurrentStateAndAnswerNothingWithoutOne)
 {
-    services.currentState.hotControl = 11;
+    GUISharedState shared;
+    shared.hotControl = 11;
+    services.currentState.shared = &shared;
     services.currentState.keyboardControl = 12;
     services.currentState.pixelsPerPoint = 2.0f;
     services.currentState.guiNestingDepth = 3;
