@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraParts.h"
@@ -382,6 +383,86 @@ bool ForwardOpaquePassLess(const RenderPassEntry& a, const RenderPassEntry& b, c
     if (int32_t c = CompareKeyDistanceCanvasDescending(na, nb, oa, ob))
         return c < 0;
     return a.objectIndex < b.objectIndex;
+}
+
+namespace
+{
+// A pass entry's forward opaque keys gathered into words compared most
+// significant first, so the sort reads one contiguous record instead of the
+// entry's render object and node. Each field is mapped so that unsigned order
+// is the comparator's order: signed values biased, descending keys inverted,
+// distances as ordered bits with minus zero read as zero. Two static-batched
+// entries end their keys at the batch; equivalent entries keep list order.
+struct OpaqueSortRecord
+{
+    uint64_t words[4];
+    uint32_t canvasDescending;
+    uint32_t objectIndex;
+    uint32_t entry;
+};
+
+uint32_t Biased(int32_t value)
+{
+    return uint32_t(value) ^ 0x80000000u;
+}
+
+uint32_t OrderedDistanceBits(float distance)
+{
+    if (distance == 0.0f)
+        distance = 0.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &distance, sizeof(bits));
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+OpaqueSortRecord MakeOpaqueSortRecord(const RenderPassEntry& pass, uint32_t entry, const RenderObjectOrderInput& input)
+{
+    const RenderObjectEntry& o = input.objects[pass.objectIndex];
+    const RenderNode& n = input.nodes[o.nodeIndex];
+    const bool isStatic = n.data.staticBatchSubMeshCount != 0;
+    OpaqueSortRecord r{};
+    r.entry = entry;
+    r.words[0] = (uint64_t(n.data.layeringKey) << 32) | (uint64_t(uint16_t(o.queue) ^ 0x8000u) << 16) |
+                 (uint64_t((pass.passFlags & kPassEntryFirstPass) == 0) << 15) | (uint64_t(!isStatic) << 14);
+    if (isStatic)
+    {
+        r.words[1] = (uint64_t(uint32_t(o.materialID)) << 32) | Biased(n.perClassValue);
+        r.words[2] = n.data.staticBatchFirstSubMesh;
+        return r;
+    }
+    if (input.frontToBack)
+        r.words[0] |= uint64_t(DistanceHighByte(o.distance)) << 6;
+    r.words[1] = (uint64_t(PackedLightmapIndices(n)) << 32) | Biased(ShaderIDOf(o.shader));
+    r.words[2] = (uint64_t(Biased(o.materialID)) << 32) | (uint64_t(pass.passFlags & kPassEntryIndexMask) << 24);
+    r.words[3] = (uint64_t(~o.key) << 32) | ~OrderedDistanceBits(o.distance);
+    r.canvasDescending = uint16_t(~n.canvasBatchOrder);
+    r.objectIndex = pass.objectIndex;
+    return r;
+}
+
+bool OpaqueSortRecordLess(const OpaqueSortRecord& a, const OpaqueSortRecord& b)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        if (a.words[i] != b.words[i])
+            return a.words[i] < b.words[i];
+    if (a.canvasDescending != b.canvasDescending)
+        return a.canvasDescending < b.canvasDescending;
+    if (a.objectIndex != b.objectIndex)
+        return a.objectIndex < b.objectIndex;
+    return a.entry < b.entry;
+}
+} // namespace
+
+void SortForwardOpaquePasses(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input)
+{
+    std::vector<OpaqueSortRecord> records(count);
+    for (size_t i = 0; i < count; ++i)
+        records[i] = MakeOpaqueSortRecord(passes[i], uint32_t(i), input);
+    std::sort(records.begin(), records.end(), OpaqueSortRecordLess);
+    std::vector<RenderPassEntry> sorted(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = passes[records[i].entry];
+    std::copy(sorted.begin(), sorted.end(), passes);
 }
 
 bool ForwardTransparentPassLess(const RenderPassEntry& a, const RenderPassEntry& b, const RenderObjectOrderInput& input)
