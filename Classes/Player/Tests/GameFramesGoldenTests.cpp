@@ -139,7 +139,7 @@ TEST(GameFramesGolden, TheTitleStaysTheSameWithOtherThreadAndWorkerCounts)
     if (CPU_COUNT(&whole) < 5)
         GTEST_SKIP() << "four job workers need five processors; this process has " << CPU_COUNT(&whole);
     TempFolder folder;
-    std::vector<TitleRun> runs = {{"llvmpipe-threads-4", "4", 0}, {"one-worker", "1", 2}, {"four-workers", "1", 5}};
+    std::vector<TitleRun> runs = {{"llvmpipe-threads-4", "4", 0, {}, -1}, {"one-worker", "1", 2, {}, -1}, {"four-workers", "1", 5, {}, -1}};
     // The three players run side by side: the frame must not depend on timing either.
     for (TitleRun& run : runs)
     {

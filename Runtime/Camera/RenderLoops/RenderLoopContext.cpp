@@ -453,16 +453,104 @@ bool OpaqueSortRecordLess(const OpaqueSortRecord& a, const OpaqueSortRecord& b)
 }
 } // namespace
 
-void SortForwardOpaquePasses(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input)
+namespace
+{
+uint32_t BitsFor(size_t count)
+{
+    uint32_t bits = 1;
+    while (bits < 32 && (size_t(1) << bits) <= count)
+        ++bits;
+    return bits;
+}
+
+void ApplySortedOrder(RenderPassEntry* passes, size_t count, const std::vector<uint32_t>& order)
+{
+    std::vector<RenderPassEntry> sorted(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = passes[order[i]];
+    std::copy(sorted.begin(), sorted.end(), passes);
+}
+
+void SortOpaqueRecords(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input)
 {
     std::vector<OpaqueSortRecord> records(count);
     for (size_t i = 0; i < count; ++i)
         records[i] = MakeOpaqueSortRecord(passes[i], uint32_t(i), input);
     std::sort(records.begin(), records.end(), OpaqueSortRecordLess);
-    std::vector<RenderPassEntry> sorted(count);
+    std::vector<uint32_t> order(count);
     for (size_t i = 0; i < count; ++i)
-        sorted[i] = passes[records[i].entry];
-    std::copy(sorted.begin(), sorted.end(), passes);
+        order[i] = records[i].entry;
+    ApplySortedOrder(passes, count, order);
+}
+} // namespace
+
+// Objects are fewer than passes, so their keys are sorted once and replaced
+// by ranks: the layering key and queue, the static batch or front-to-back
+// byte and draw state, and the last keys. A rank only meets ranks of its own
+// group, so counting distinct values along the one sorted object list gives
+// ranks that order as the keys do. With the pass's first-pass flag and index
+// between them and the entry's position last, each pass becomes one 64-bit
+// key; too many objects or entries for 64 bits sort the packed records.
+void SortForwardOpaquePasses(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input)
+{
+    if (count < 2)
+        return;
+    uint32_t objectCount = 0;
+    for (size_t i = 0; i < count; ++i)
+        objectCount = std::max(objectCount, passes[i].objectIndex + 1);
+    std::vector<uint8_t> used(objectCount, 0);
+    for (size_t i = 0; i < count; ++i)
+        used[passes[i].objectIndex] = 1;
+    std::vector<OpaqueSortRecord> objects;
+    for (uint32_t o = 0; o < objectCount; ++o)
+        if (used[o] != 0)
+            objects.push_back(MakeOpaqueSortRecord(RenderPassEntry{nullptr, o, 0}, o, input));
+    const uint32_t rankBits = BitsFor(objects.size());
+    const uint32_t entryBits = BitsFor(count);
+    if (3 * rankBits + 9 + entryBits > 64)
+    {
+        SortOpaqueRecords(passes, count, input);
+        return;
+    }
+    std::sort(objects.begin(), objects.end(), OpaqueSortRecordLess);
+    struct Ranks
+    {
+        uint32_t layerAndQueue, state, last;
+        bool isStatic;
+    };
+    std::vector<Ranks> ranks(objectCount);
+    uint32_t layerAndQueue = 0, state = 0;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const OpaqueSortRecord& r = objects[i];
+        if (i > 0)
+        {
+            const OpaqueSortRecord& p = objects[i - 1];
+            if ((r.words[0] >> 16) != (p.words[0] >> 16))
+                ++layerAndQueue;
+            if (r.words[0] != p.words[0] || r.words[1] != p.words[1] || r.words[2] != p.words[2])
+                ++state;
+        }
+        const bool isStatic = (r.words[0] & (uint64_t(1) << 14)) == 0;
+        ranks[r.entry] = Ranks{layerAndQueue, state, isStatic ? 0u : uint32_t(i), isStatic};
+    }
+    std::vector<uint64_t> keys(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderPassEntry& pass = passes[i];
+        const Ranks& r = ranks[pass.objectIndex];
+        uint64_t key = (uint64_t(r.layerAndQueue) << 1) | uint64_t((pass.passFlags & kPassEntryFirstPass) == 0);
+        key = (key << rankBits) | r.state;
+        key = (key << 8) | (r.isStatic ? 0u : (pass.passFlags & kPassEntryIndexMask));
+        key = (key << rankBits) | r.last;
+        keys[i] = (key << entryBits) | i;
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<uint32_t> order(count);
+    const uint64_t entryMask = (uint64_t(1) << entryBits) - 1;
+    for (size_t i = 0; i < count; ++i)
+        order[i] = uint32_t(keys[i] & entryMask);
+    ApplySortedOrder(passes, count, order);
 }
 
 bool ForwardTransparentPassLess(const RenderPassEntry& a, const RenderPassEntry& b, const RenderObjectOrderInput& input)
