@@ -1,7 +1,8 @@
 // The forward opaque order's cost in one run: 10,000 pass entries over 2,000
 // render objects of varied queues, materials, lightmaps and distances sorted
 // in that order, against std::sort of 10,000 bare 64-bit keys made of the
-// same values. Each iteration sorts a fresh copy of the unsorted input.
+// same values. Each iteration sorts a fresh copy of the unsorted input, with
+// the loop's own sort (packed copies of the keys).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,8 +62,7 @@ void BM_ForwardOpaqueOrderTenThousandPasses(benchmark::State& state)
     for (auto _ : state)
     {
         passes = bench.passes;
-        std::sort(passes.begin(), passes.end(),
-                  [&](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardOpaquePassLess(a, b, input); });
+        SortForwardOpaquePasses(passes.data(), passes.size(), input);
         benchmark::DoNotOptimize(passes.data());
     }
     state.SetItemsProcessed(state.iterations() * kSortPasses);

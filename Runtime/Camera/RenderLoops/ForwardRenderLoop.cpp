@@ -332,8 +332,7 @@ void SortJob(void* userData)
     const bool frontToBack = (loop.sortFlags & ForwardShaderRenderLoop::kSortFrontToBack) != 0;
     const RenderObjectOrderInput input{loop.objects.data(), loop.context->nodes, frontToBack};
     if (opaque)
-        std::sort(loop.passes.begin(), loop.passes.end(),
-                  [&](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardOpaquePassLess(a, b, input); });
+        SortForwardOpaquePasses(loop.passes.data(), loop.passes.size(), input);
     else
         std::sort(loop.passes.begin(), loop.passes.end(),
                   [&](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardTransparentPassLess(a, b, input); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraParts.h"
@@ -382,6 +383,174 @@ bool ForwardOpaquePassLess(const RenderPassEntry& a, const RenderPassEntry& b, c
     if (int32_t c = CompareKeyDistanceCanvasDescending(na, nb, oa, ob))
         return c < 0;
     return a.objectIndex < b.objectIndex;
+}
+
+namespace
+{
+// A pass entry's forward opaque keys gathered into words compared most
+// significant first, so the sort reads one contiguous record instead of the
+// entry's render object and node. Each field is mapped so that unsigned order
+// is the comparator's order: signed values biased, descending keys inverted,
+// distances as ordered bits with minus zero read as zero. Two static-batched
+// entries end their keys at the batch; equivalent entries keep list order.
+struct OpaqueSortRecord
+{
+    uint64_t words[4];
+    uint32_t canvasDescending;
+    uint32_t objectIndex;
+    uint32_t entry;
+};
+
+uint32_t Biased(int32_t value)
+{
+    return uint32_t(value) ^ 0x80000000u;
+}
+
+uint32_t OrderedDistanceBits(float distance)
+{
+    if (distance == 0.0f)
+        distance = 0.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &distance, sizeof(bits));
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+OpaqueSortRecord MakeOpaqueSortRecord(const RenderPassEntry& pass, uint32_t entry, const RenderObjectOrderInput& input)
+{
+    const RenderObjectEntry& o = input.objects[pass.objectIndex];
+    const RenderNode& n = input.nodes[o.nodeIndex];
+    const bool isStatic = n.data.staticBatchSubMeshCount != 0;
+    OpaqueSortRecord r{};
+    r.entry = entry;
+    r.words[0] = (uint64_t(n.data.layeringKey) << 32) | (uint64_t(uint16_t(o.queue) ^ 0x8000u) << 16) |
+                 (uint64_t((pass.passFlags & kPassEntryFirstPass) == 0) << 15) | (uint64_t(!isStatic) << 14);
+    if (isStatic)
+    {
+        r.words[1] = (uint64_t(uint32_t(o.materialID)) << 32) | Biased(n.perClassValue);
+        r.words[2] = n.data.staticBatchFirstSubMesh;
+        return r;
+    }
+    if (input.frontToBack)
+        r.words[0] |= uint64_t(DistanceHighByte(o.distance)) << 6;
+    r.words[1] = (uint64_t(PackedLightmapIndices(n)) << 32) | Biased(ShaderIDOf(o.shader));
+    r.words[2] = (uint64_t(Biased(o.materialID)) << 32) | (uint64_t(pass.passFlags & kPassEntryIndexMask) << 24);
+    r.words[3] = (uint64_t(~o.key) << 32) | ~OrderedDistanceBits(o.distance);
+    r.canvasDescending = uint16_t(~n.canvasBatchOrder);
+    r.objectIndex = pass.objectIndex;
+    return r;
+}
+
+bool OpaqueSortRecordLess(const OpaqueSortRecord& a, const OpaqueSortRecord& b)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        if (a.words[i] != b.words[i])
+            return a.words[i] < b.words[i];
+    if (a.canvasDescending != b.canvasDescending)
+        return a.canvasDescending < b.canvasDescending;
+    if (a.objectIndex != b.objectIndex)
+        return a.objectIndex < b.objectIndex;
+    return a.entry < b.entry;
+}
+} // namespace
+
+namespace
+{
+uint32_t BitsFor(size_t count)
+{
+    uint32_t bits = 1;
+    while (bits < 32 && (size_t(1) << bits) <= count)
+        ++bits;
+    return bits;
+}
+
+void ApplySortedOrder(RenderPassEntry* passes, size_t count, const std::vector<uint32_t>& order)
+{
+    std::vector<RenderPassEntry> sorted(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = passes[order[i]];
+    std::copy(sorted.begin(), sorted.end(), passes);
+}
+
+void SortOpaqueRecords(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input)
+{
+    std::vector<OpaqueSortRecord> records(count);
+    for (size_t i = 0; i < count; ++i)
+        records[i] = MakeOpaqueSortRecord(passes[i], uint32_t(i), input);
+    std::sort(records.begin(), records.end(), OpaqueSortRecordLess);
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = records[i].entry;
+    ApplySortedOrder(passes, count, order);
+}
+} // namespace
+
+// Objects are fewer than passes, so their keys are sorted once and replaced
+// by ranks: the layering key and queue, the static batch or front-to-back
+// byte and draw state, and the last keys. A rank only meets ranks of its own
+// group, so counting distinct values along the one sorted object list gives
+// ranks that order as the keys do. With the pass's first-pass flag and index
+// between them and the entry's position last, each pass becomes one 64-bit
+// key; too many objects or entries for 64 bits sort the packed records.
+void SortForwardOpaquePasses(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input)
+{
+    if (count < 2)
+        return;
+    uint32_t objectCount = 0;
+    for (size_t i = 0; i < count; ++i)
+        objectCount = std::max(objectCount, passes[i].objectIndex + 1);
+    std::vector<uint8_t> used(objectCount, 0);
+    for (size_t i = 0; i < count; ++i)
+        used[passes[i].objectIndex] = 1;
+    std::vector<OpaqueSortRecord> objects;
+    for (uint32_t o = 0; o < objectCount; ++o)
+        if (used[o] != 0)
+            objects.push_back(MakeOpaqueSortRecord(RenderPassEntry{nullptr, o, 0}, o, input));
+    const uint32_t rankBits = BitsFor(objects.size());
+    const uint32_t entryBits = BitsFor(count);
+    if (3 * rankBits + 9 + entryBits > 64)
+    {
+        SortOpaqueRecords(passes, count, input);
+        return;
+    }
+    std::sort(objects.begin(), objects.end(), OpaqueSortRecordLess);
+    struct Ranks
+    {
+        uint32_t layerAndQueue, state, last;
+        bool isStatic;
+    };
+    std::vector<Ranks> ranks(objectCount);
+    uint32_t layerAndQueue = 0, state = 0;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const OpaqueSortRecord& r = objects[i];
+        if (i > 0)
+        {
+            const OpaqueSortRecord& p = objects[i - 1];
+            if ((r.words[0] >> 16) != (p.words[0] >> 16))
+                ++layerAndQueue;
+            if (r.words[0] != p.words[0] || r.words[1] != p.words[1] || r.words[2] != p.words[2])
+                ++state;
+        }
+        const bool isStatic = (r.words[0] & (uint64_t(1) << 14)) == 0;
+        ranks[r.entry] = Ranks{layerAndQueue, state, isStatic ? 0u : uint32_t(i), isStatic};
+    }
+    std::vector<uint64_t> keys(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderPassEntry& pass = passes[i];
+        const Ranks& r = ranks[pass.objectIndex];
+        uint64_t key = (uint64_t(r.layerAndQueue) << 1) | uint64_t((pass.passFlags & kPassEntryFirstPass) == 0);
+        key = (key << rankBits) | r.state;
+        key = (key << 8) | (r.isStatic ? 0u : (pass.passFlags & kPassEntryIndexMask));
+        key = (key << rankBits) | r.last;
+        keys[i] = (key << entryBits) | i;
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<uint32_t> order(count);
+    const uint64_t entryMask = (uint64_t(1) << entryBits) - 1;
+    for (size_t i = 0; i < count; ++i)
+        order[i] = uint32_t(keys[i] & entryMask);
+    ApplySortedOrder(passes, count, order);
 }
 
 bool ForwardTransparentPassLess(const RenderPassEntry& a, const RenderPassEntry& b, const RenderObjectOrderInput& input)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
@@ -136,6 +137,9 @@ struct RenderObjectOrderInput
 };
 bool ForwardOpaquePassLess(const RenderPassEntry& a, const RenderPassEntry& b, const RenderObjectOrderInput& input);
 bool ForwardTransparentPassLess(const RenderPassEntry& a, const RenderPassEntry& b, const RenderObjectOrderInput& input);
+// Sorts in the forward opaque order through packed copies of each entry's
+// keys; entries the order holds equivalent keep their list order.
+void SortForwardOpaquePasses(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input);
 // Motion-vector entries carry their render object's index.
 bool MotionVectorObjectLess(uint32_t a, uint32_t b, const RenderObjectOrderInput& input);
 bool LegacyDeferredObjectLess(const RenderObjectEntry& a, const RenderObjectEntry& b, const RenderNode* nodes, bool frontToBack);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -766,5 +767,54 @@ TEST_F(CameraRenderTest, ARenderingCameraAndOneMadeInvalidBeforeItsRenderWarn)
     EXPECT_EQ(viewport.width, camera.GetPixelRectInt().width);
     EXPECT_EQ(viewport.height, camera.GetPixelRectInt().height);
     EXPECT_EQ(camera.GetRenderLoop().context, nullptr) << "the render released its context";
+}
+// The packed sort gives the comparator's order, equivalent entries in list
+// order, over entries whose keys tie often: static batches, first passes,
+// minus zero, equal distances and both front-to-back settings.
+TEST(RenderLoopOrderPacked, TheOpaqueSortGivesTheComparatorsOrder)
+{
+    std::mt19937 random(95);
+    constexpr uint32_t kObjects = 300;
+    std::vector<RenderNode> nodes(kObjects);
+    std::vector<RenderObjectEntry> objects(kObjects);
+    const float distances[] = {-0.0f, 0.0f, 1.5f, -2.0f, 1.5f, 300.0f, -1e-30f};
+    for (uint32_t i = 0; i < kObjects; ++i)
+    {
+        nodes[i] = RenderNode{};
+        nodes[i].data.layeringKey = random() % 3 == 0 ? 0x80018000u : 0x80008000u;
+        nodes[i].data.lightmapIndex = uint16_t(random() % 3 == 0 ? 0xFFFF : random() % 2);
+        nodes[i].data.staticBatchSubMeshCount = uint16_t(random() % 4 == 0 ? 2 : 0);
+        nodes[i].data.staticBatchFirstSubMesh = uint16_t(random() % 2);
+        nodes[i].perClassValue = int32_t(random() % 3) - 1;
+        nodes[i].canvasBatchOrder = uint16_t(random() % 2 == 0 ? 0 : 0xFFFF);
+        objects[i] = RenderObjectEntry{nullptr,
+                                       int32_t(random() % 4) - 2,
+                                       kObjects - 1 - i,
+                                       int16_t(int32_t(random() % 3) * 1000 - 1000),
+                                       0,
+                                       0,
+                                       0,
+                                       distances[random() % 7],
+                                       1.0f,
+                                       uint32_t(random() % 3 == 0 ? 0xFFFF0001u : random() % 2)};
+    }
+    std::vector<RenderPassEntry> passes;
+    for (uint32_t i = 0; i < 2000; ++i)
+        passes.push_back(
+            {nullptr, uint32_t(random() % kObjects), uint32_t(random() % 2) | (random() % 3 == 0 ? uint32_t(kPassEntryFirstPass) : 0u)});
+    for (const bool frontToBack : {false, true})
+    {
+        const RenderObjectOrderInput input{objects.data(), nodes.data(), frontToBack};
+        std::vector<RenderPassEntry> expected = passes;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardOpaquePassLess(a, b, input); });
+        std::vector<RenderPassEntry> sorted = passes;
+        SortForwardOpaquePasses(sorted.data(), sorted.size(), input);
+        for (size_t i = 0; i < sorted.size(); ++i)
+        {
+            ASSERT_EQ(sorted[i].objectIndex, expected[i].objectIndex) << "entry " << i << ", front to back " << frontToBack;
+            ASSERT_EQ(sorted[i].passFlags, expected[i].passFlags) << "entry " << i << ", front to back " << frontToBack;
+        }
+    }
 }
 } // namespace
