@@ -13,10 +13,51 @@ namespace
 using ui_graphics::Call;
 using LayoutList = System_Collections_Generic_List_System_Object;
 
+// The method and class records the helpers call, filled by the rebuilder's
+// static initialisation.
+struct LayoutShared
+{
+    const TarvicMethodInfo* m0 = nullptr;
+    const TarvicMethodInfo* m1 = nullptr;
+    const TarvicMethodInfo* m2 = nullptr;
+    const TarvicMethodInfo* m3 = nullptr;
+    TarvicClass* c4 = nullptr;
+    const TarvicMethodInfo* m5 = nullptr;
+    const TarvicMethodInfo* m6 = nullptr;
+    TarvicClass* c7 = nullptr;
+    const TarvicMethodInfo* m8 = nullptr;
+    const TarvicMethodInfo* m9 = nullptr;
+    const TarvicMethodInfo* m10 = nullptr;
+    TarvicClass* c11 = nullptr;
+    const TarvicMethodInfo* m12 = nullptr;
+    const TarvicMethodInfo* m13 = nullptr;
+    TarvicClass* c14 = nullptr;
+    const TarvicMethodInfo* m15 = nullptr;
+    const TarvicMethodInfo* m16 = nullptr;
+    TarvicClass* c17 = nullptr;
+    TarvicClass* c18 = nullptr;
+    TarvicClass* c19 = nullptr;
+    TarvicClass* c20 = nullptr;
+    const TarvicMethodInfo* m21 = nullptr;
+    const TarvicMethodInfo* m22 = nullptr;
+    const TarvicMethodInfo* m23 = nullptr;
+    const TarvicMethodInfo* m24 = nullptr;
+    const TarvicMethodInfo* m25 = nullptr;
+    const TarvicMethodInfo* m26 = nullptr;
+    const TarvicMethodInfo* m27 = nullptr;
+    const TarvicMethodInfo* m28 = nullptr;
+};
+
+LayoutShared& L()
+{
+    static LayoutShared records{};
+    return records;
+}
+
 bool LayoutIsNull(void* object)
 {
     return KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(object), nullptr,
-                                          TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)));
+                                          L().m0);
 }
 
 TarvicObject* LayoutListItem(LayoutList* list, int32_t index)
@@ -28,52 +69,52 @@ TarvicObject* LayoutListItem(LayoutList* list, int32_t index)
 // a list from the pool.
 LayoutList* LayoutComponentsOf(void* rect, TarvicClass* kind)
 {
-    auto* list = KorvaEngine_UI_ListPool_Shared_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get()));
+    auto* list = KorvaEngine_UI_ListPool_Shared_Get(L().m1);
     KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(rect), korva_api::TypeObjectOf(kind),
                                                     reinterpret_cast<System_Object*>(list),
-                                                    TV_METHOD(KorvaEngine.Component::GetComponents(System.Type, System.Object)));
+                                                    L().m2);
     return list;
 }
 
 void LayoutRelease(LayoutList* list)
 {
     KorvaEngine_UI_ListPool_Shared_Release(
-        list, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>)));
+        list, L().m3);
 }
 
 bool LayoutBehaviourDisabled(TarvicObject* component)
 {
-    return korva_api::IsInstance(component, TV_CLASS(KorvaEngine.Behaviour)) &&
+    return korva_api::IsInstance(component, L().c4) &&
            !KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                         TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled()));
+                                                         L().m5);
 }
 
 // The parent when it is a rect transform; any other transform is none.
 KorvaEngine_RectTransform* LayoutParentOf(void* rect)
 {
     auto* parent = KorvaEngine_Transform_get_parent(reinterpret_cast<KorvaEngine_Transform*>(rect),
-                                                    TV_METHOD(KorvaEngine.Transform::get_parent()));
-    return korva_api::IsInstance(parent, TV_CLASS(KorvaEngine.RectTransform)) ? reinterpret_cast<KorvaEngine_RectTransform*>(parent) : nullptr;
+                                                    L().m6);
+    return korva_api::IsInstance(parent, L().c7) ? reinterpret_cast<KorvaEngine_RectTransform*>(parent) : nullptr;
 }
 
 int32_t LayoutChildCount(void* rect)
 {
     return KorvaEngine_Transform_get_childCount(reinterpret_cast<KorvaEngine_Transform*>(rect),
-                                                TV_METHOD(KorvaEngine.Transform::get_childCount()));
+                                                L().m8);
 }
 
 KorvaEngine_RectTransform* LayoutChild(void* rect, int32_t index)
 {
     auto* child = KorvaEngine_Transform_GetChild(reinterpret_cast<KorvaEngine_Transform*>(rect), index,
-                                                 TV_METHOD(KorvaEngine.Transform::GetChild(System.Int32)));
-    return korva_api::IsInstance(child, TV_CLASS(KorvaEngine.RectTransform)) ? reinterpret_cast<KorvaEngine_RectTransform*>(child) : nullptr;
+                                                 L().m9);
+    return korva_api::IsInstance(child, L().c7) ? reinterpret_cast<KorvaEngine_RectTransform*>(child) : nullptr;
 }
 
 void LayoutStrip(LayoutList* list)
 {
     KorvaEngine_UI_LayoutRebuilder_StripDisabledBehavioursFromList(
         reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Component*>(list),
-        TV_METHOD(KorvaEngine.UI.LayoutRebuilder::StripDisabledBehavioursFromList(System.Collections.Generic.List<KorvaEngine.Component>)));
+        L().m10);
 }
 
 // The object's enabled components of the interface: true when any remain.
@@ -101,20 +142,20 @@ void LayoutApply(TarvicObject* component, LayoutPass pass)
     switch (pass)
     {
     case LayoutPass::InputHorizontal:
-        korva_api::CallVirtual<void>(korva_api::CastTo(component, TV_CLASS(KorvaEngine.UI.ILayoutElement)),
-                                     TV_METHOD(KorvaEngine.UI.ILayoutElement::CalculateLayoutInputHorizontal()));
+        korva_api::CallVirtual<void>(korva_api::CastTo(component, L().c11),
+                                     L().m12);
         break;
     case LayoutPass::InputVertical:
-        korva_api::CallVirtual<void>(korva_api::CastTo(component, TV_CLASS(KorvaEngine.UI.ILayoutElement)),
-                                     TV_METHOD(KorvaEngine.UI.ILayoutElement::CalculateLayoutInputVertical()));
+        korva_api::CallVirtual<void>(korva_api::CastTo(component, L().c11),
+                                     L().m13);
         break;
     case LayoutPass::SetHorizontal:
-        korva_api::CallVirtual<void>(korva_api::CastTo(component, TV_CLASS(KorvaEngine.UI.ILayoutController)),
-                                     TV_METHOD(KorvaEngine.UI.ILayoutController::SetLayoutHorizontal()));
+        korva_api::CallVirtual<void>(korva_api::CastTo(component, L().c14),
+                                     L().m15);
         break;
     case LayoutPass::SetVertical:
-        korva_api::CallVirtual<void>(korva_api::CastTo(component, TV_CLASS(KorvaEngine.UI.ILayoutController)),
-                                     TV_METHOD(KorvaEngine.UI.ILayoutController::SetLayoutVertical()));
+        korva_api::CallVirtual<void>(korva_api::CastTo(component, L().c14),
+                                     L().m16);
         break;
     }
 }
@@ -125,12 +166,12 @@ void LayoutCalculation(KorvaEngine_RectTransform* rect, LayoutPass pass)
 {
     if (LayoutIsNull(rect))
         return;
-    LayoutList* elements = LayoutComponentsOf(rect, TV_CLASS(KorvaEngine.UI.ILayoutElement));
+    LayoutList* elements = LayoutComponentsOf(rect, L().c11);
     LayoutStrip(elements);
     bool visit = elements->size > 0;
     if (!visit)
     {
-        LayoutList* groups = LayoutComponentsOf(rect, TV_CLASS(KorvaEngine.UI.ILayoutGroup));
+        LayoutList* groups = LayoutComponentsOf(rect, L().c17);
         visit = groups->size > 0;
         LayoutRelease(groups);
     }
@@ -150,11 +191,11 @@ void LayoutControl(KorvaEngine_RectTransform* rect, LayoutPass pass)
 {
     if (LayoutIsNull(rect))
         return;
-    LayoutList* controllers = LayoutComponentsOf(rect, TV_CLASS(KorvaEngine.UI.ILayoutController));
+    LayoutList* controllers = LayoutComponentsOf(rect, L().c14);
     LayoutStrip(controllers);
     if (controllers->size > 0)
     {
-        TarvicClass* self = TV_CLASS(KorvaEngine.UI.ILayoutSelfController);
+        TarvicClass* self = L().c18;
         for (int32_t i = 0; i < controllers->size; ++i)
             if (korva_api::IsInstance(LayoutListItem(controllers, i), self))
                 LayoutApply(LayoutListItem(controllers, i), pass);
@@ -169,12 +210,12 @@ void LayoutControl(KorvaEngine_RectTransform* rect, LayoutPass pass)
 
 TarvicClass* RebuilderPoolClass()
 {
-    return TV_CLASS(KorvaEngine.UI.ObjectPool<KorvaEngine.UI.LayoutRebuilder>);
+    return L().c19;
 }
 
 KorvaEngine_UI_LayoutRebuilder* RebuilderGet()
 {
-    TarvicClass* rebuilderClass = TV_CLASS(KorvaEngine.UI.LayoutRebuilder);
+    TarvicClass* rebuilderClass = L().c20;
     tarvic::vm::Runtime::ClassInit(rebuilderClass);
     auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_LayoutRebuilder_StaticFields>(rebuilderClass);
     return Call<KorvaEngine_UI_LayoutRebuilder*>(RebuilderPoolClass(), "Get", 0, statics->s_Rebuilders);
@@ -183,8 +224,8 @@ KorvaEngine_UI_LayoutRebuilder* RebuilderGet()
 // The pool's release step clears both fields.
 void RebuilderRelease(KorvaEngine_UI_LayoutRebuilder* rebuilder)
 {
-    KorvaEngine_UI_LayoutRebuilder_Clear(rebuilder, TV_METHOD(KorvaEngine.UI.LayoutRebuilder::Clear()));
-    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_LayoutRebuilder_StaticFields>(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
+    KorvaEngine_UI_LayoutRebuilder_Clear(rebuilder, L().m21);
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_LayoutRebuilder_StaticFields>(L().c20);
     Call<void>(RebuilderPoolClass(), "Release", 1, statics->s_Rebuilders, static_cast<void*>(rebuilder));
 }
 } // namespace
@@ -200,6 +241,36 @@ TV_BODY(KorvaEngine_UI_LayoutRebuilder_cctor)
 {
     TV_METHOD_INIT(KorvaEngine_UI_LayoutRebuilder_cctor);
     (void)method;
+    LayoutShared& records = L();
+    records.m0 = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
+    records.m1 = TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get());
+    records.m2 = TV_METHOD(KorvaEngine.Component::GetComponents(System.Type, System.Object));
+    records.m3 = TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>));
+    records.c4 = TV_CLASS(KorvaEngine.Behaviour);
+    records.m5 = TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled());
+    records.m6 = TV_METHOD(KorvaEngine.Transform::get_parent());
+    records.c7 = TV_CLASS(KorvaEngine.RectTransform);
+    records.m8 = TV_METHOD(KorvaEngine.Transform::get_childCount());
+    records.m9 = TV_METHOD(KorvaEngine.Transform::GetChild(System.Int32));
+    records.m10 = TV_METHOD(KorvaEngine.UI.LayoutRebuilder::StripDisabledBehavioursFromList(System.Collections.Generic.List<KorvaEngine.Component>));
+    records.c11 = TV_CLASS(KorvaEngine.UI.ILayoutElement);
+    records.m12 = TV_METHOD(KorvaEngine.UI.ILayoutElement::CalculateLayoutInputHorizontal());
+    records.m13 = TV_METHOD(KorvaEngine.UI.ILayoutElement::CalculateLayoutInputVertical());
+    records.c14 = TV_CLASS(KorvaEngine.UI.ILayoutController);
+    records.m15 = TV_METHOD(KorvaEngine.UI.ILayoutController::SetLayoutHorizontal());
+    records.m16 = TV_METHOD(KorvaEngine.UI.ILayoutController::SetLayoutVertical());
+    records.c17 = TV_CLASS(KorvaEngine.UI.ILayoutGroup);
+    records.c18 = TV_CLASS(KorvaEngine.UI.ILayoutSelfController);
+    records.c19 = TV_CLASS(KorvaEngine.UI.ObjectPool<KorvaEngine.UI.LayoutRebuilder>);
+    records.c20 = TV_CLASS(KorvaEngine.UI.LayoutRebuilder);
+    records.m21 = TV_METHOD(KorvaEngine.UI.LayoutRebuilder::Clear());
+    records.m22 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_minWidth());
+    records.m23 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_preferredWidth());
+    records.m24 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_flexibleWidth());
+    records.m25 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_minHeight());
+    records.m26 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_preferredHeight());
+    records.m27 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_flexibleHeight());
+    records.m28 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_layoutPriority());
     TarvicObject* pool = tarvic::vm::Object::New(RebuilderPoolClass());
     Call<void>(RebuilderPoolClass(), ".ctor", 2, pool, static_cast<void*>(nullptr), static_cast<void*>(nullptr));
     tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_LayoutRebuilder_StaticFields>(TV_CLASS(KorvaEngine.UI.LayoutRebuilder))->s_Rebuilders =
@@ -251,7 +322,9 @@ TV_BODY(KorvaEngine_UI_LayoutRebuilder_IsDestroyed)
 // Behaviours that are not active and enabled leave; other components stay.
 TV_BODY(KorvaEngine_UI_LayoutRebuilder_StripDisabledBehavioursFromList)
 {
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutRebuilder_StripDisabledBehavioursFromList);
     (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
     auto* list = reinterpret_cast<LayoutList*>(components);
     if (list == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
@@ -270,6 +343,7 @@ TV_BODY(KorvaEngine_UI_LayoutRebuilder_ForceRebuildLayoutImmediate)
 {
     TV_METHOD_INIT(KorvaEngine_UI_LayoutRebuilder_ForceRebuildLayoutImmediate);
     (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
     KorvaEngine_UI_LayoutRebuilder* rebuilder = RebuilderGet();
     KorvaEngine_UI_LayoutRebuilder_Initialize(rebuilder, layoutRoot,
                                               TV_METHOD(KorvaEngine.UI.LayoutRebuilder::Initialize(KorvaEngine.RectTransform)));
@@ -295,6 +369,7 @@ TV_BODY(KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild)
 {
     TV_METHOD_INIT(KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild);
     (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
     if (LayoutIsNull(rect))
         return;
     KorvaEngine_RectTransform* root = rect;
@@ -316,6 +391,7 @@ TV_BODY(KorvaEngine_UI_LayoutRebuilder_MarkLayoutRootForRebuild)
 {
     TV_METHOD_INIT(KorvaEngine_UI_LayoutRebuilder_MarkLayoutRootForRebuild);
     (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
     if (LayoutIsNull(controller))
         return;
     KorvaEngine_UI_LayoutRebuilder* rebuilder = RebuilderGet();
@@ -379,21 +455,21 @@ enum class LayoutProperty
 
 float LayoutPropertyOf(TarvicObject* element, LayoutProperty property)
 {
-    auto* target = korva_api::CastTo(element, TV_CLASS(KorvaEngine.UI.ILayoutElement));
+    auto* target = korva_api::CastTo(element, L().c11);
     switch (property)
     {
     case LayoutProperty::MinWidth:
-        return korva_api::CallVirtual<float>(target, TV_METHOD(KorvaEngine.UI.ILayoutElement::get_minWidth()));
+        return korva_api::CallVirtual<float>(target, L().m22);
     case LayoutProperty::PreferredWidth:
-        return korva_api::CallVirtual<float>(target, TV_METHOD(KorvaEngine.UI.ILayoutElement::get_preferredWidth()));
+        return korva_api::CallVirtual<float>(target, L().m23);
     case LayoutProperty::FlexibleWidth:
-        return korva_api::CallVirtual<float>(target, TV_METHOD(KorvaEngine.UI.ILayoutElement::get_flexibleWidth()));
+        return korva_api::CallVirtual<float>(target, L().m24);
     case LayoutProperty::MinHeight:
-        return korva_api::CallVirtual<float>(target, TV_METHOD(KorvaEngine.UI.ILayoutElement::get_minHeight()));
+        return korva_api::CallVirtual<float>(target, L().m25);
     case LayoutProperty::PreferredHeight:
-        return korva_api::CallVirtual<float>(target, TV_METHOD(KorvaEngine.UI.ILayoutElement::get_preferredHeight()));
+        return korva_api::CallVirtual<float>(target, L().m26);
     case LayoutProperty::FlexibleHeight:
-        return korva_api::CallVirtual<float>(target, TV_METHOD(KorvaEngine.UI.ILayoutElement::get_flexibleHeight()));
+        return korva_api::CallVirtual<float>(target, L().m27);
     }
     return 0.0f;
 }
@@ -405,7 +481,7 @@ float LayoutGetProperty(KorvaEngine_RectTransform* rect, LayoutProperty property
 {
     if (LayoutIsNull(rect))
         return 0.0f;
-    LayoutList* elements = LayoutComponentsOf(rect, TV_CLASS(KorvaEngine.UI.ILayoutElement));
+    LayoutList* elements = LayoutComponentsOf(rect, L().c11);
     float best = defaultValue;
     int32_t bestPriority = INT32_MIN;
     for (int32_t i = 0; i < elements->size; ++i)
@@ -413,8 +489,8 @@ float LayoutGetProperty(KorvaEngine_RectTransform* rect, LayoutProperty property
         TarvicObject* element = LayoutListItem(elements, i);
         if (LayoutBehaviourDisabled(element))
             continue;
-        const int32_t priority = korva_api::CallVirtual<int32_t>(korva_api::CastTo(element, TV_CLASS(KorvaEngine.UI.ILayoutElement)),
-                                                                 TV_METHOD(KorvaEngine.UI.ILayoutElement::get_layoutPriority()));
+        const int32_t priority = korva_api::CallVirtual<int32_t>(korva_api::CastTo(element, L().c11),
+                                                                 L().m28);
         if (priority < bestPriority)
             continue;
         const float value = LayoutPropertyOf(element, property);
@@ -435,57 +511,75 @@ float LayoutGetProperty(KorvaEngine_RectTransform* rect, LayoutProperty property
 
 TV_BODY(KorvaEngine_UI_LayoutUtility_GetMinWidth)
 {
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutUtility_GetMinWidth);
     (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
     return LayoutGetProperty(rect, LayoutProperty::MinWidth, 0.0f);
 }
 
 TV_BODY(KorvaEngine_UI_LayoutUtility_GetPreferredWidth)
 {
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutUtility_GetPreferredWidth);
     (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
     return std::max(LayoutGetProperty(rect, LayoutProperty::MinWidth, 0.0f), LayoutGetProperty(rect, LayoutProperty::PreferredWidth, 0.0f));
 }
 
 TV_BODY(KorvaEngine_UI_LayoutUtility_GetFlexibleWidth)
 {
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutUtility_GetFlexibleWidth);
     (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
     return LayoutGetProperty(rect, LayoutProperty::FlexibleWidth, 0.0f);
 }
 
 TV_BODY(KorvaEngine_UI_LayoutUtility_GetMinHeight)
 {
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutUtility_GetMinHeight);
     (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
     return LayoutGetProperty(rect, LayoutProperty::MinHeight, 0.0f);
 }
 
 TV_BODY(KorvaEngine_UI_LayoutUtility_GetPreferredHeight)
 {
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutUtility_GetPreferredHeight);
     (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
     return std::max(LayoutGetProperty(rect, LayoutProperty::MinHeight, 0.0f),
                     LayoutGetProperty(rect, LayoutProperty::PreferredHeight, 0.0f));
 }
 
 TV_BODY(KorvaEngine_UI_LayoutUtility_GetFlexibleHeight)
 {
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutUtility_GetFlexibleHeight);
     (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
     return LayoutGetProperty(rect, LayoutProperty::FlexibleHeight, 0.0f);
 }
 
 // Axis 0 is the width; any other axis the height.
 TV_BODY(KorvaEngine_UI_LayoutUtility_GetMinSize)
 {
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutUtility_GetMinSize);
     (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
     return LayoutGetProperty(rect, axis == 0 ? LayoutProperty::MinWidth : LayoutProperty::MinHeight, 0.0f);
 }
 
 TV_BODY(KorvaEngine_UI_LayoutUtility_GetPreferredSize)
 {
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutUtility_GetPreferredSize);
     (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
     return axis == 0 ? KorvaEngine_UI_LayoutUtility_GetPreferredWidth(rect, nullptr)
                      : KorvaEngine_UI_LayoutUtility_GetPreferredHeight(rect, nullptr);
 }
 
 TV_BODY(KorvaEngine_UI_LayoutUtility_GetFlexibleSize)
 {
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutUtility_GetFlexibleSize);
     (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutRebuilder));
     return LayoutGetProperty(rect, axis == 0 ? LayoutProperty::FlexibleWidth : LayoutProperty::FlexibleHeight, 0.0f);
 }

@@ -1,0 +1,232 @@
+// The UI library's layout (Converted/KorvaEngine.UI/layout) called as
+// converted code calls it, over the UIFixtures layout probes on engine game
+// objects with rect transforms: tables of the rows that matter.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
+#include "Converted/KorvaEngine/ApiSupport.h"
+#include "Runtime/Meshes/MeshPage.h"
+#include "Runtime/Services/Meshes.h"
+#include "libtarvic/include/vm/String.h"
+#include "tarvic-program.h"
+
+namespace
+{
+using module_bindings_testing::ManagedString;
+using ui_testing::ProbeClass;
+using ui_testing::TakeEvents;
+
+class UILayout : public ui_testing::UILibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        UILibraryTest::SetUp();
+        SetMeshServices(&m_MeshPage);
+    }
+
+    void TearDown() override
+    {
+        UILibraryTest::TearDown();
+        SetMeshServices(nullptr);
+    }
+
+    GameObject& NewRect(const char* name, GameObject* parent = nullptr)
+    {
+        GameObject* gameObject = CreateGameObjectWithComponents(name, "RectTransform", nullptr);
+        m_GameObjects.push_back(gameObject->GetInstanceID());
+        if (parent != nullptr)
+            gameObject->GetTransform().SetParent(&parent->GetTransform());
+        return *gameObject;
+    }
+
+    static KorvaEngine_RectTransform* RectOf(GameObject& holder)
+    {
+        return reinterpret_cast<KorvaEngine_RectTransform*>(ScriptingWrapperFor(&holder.GetTransform()));
+    }
+
+    UIFixtures_LayoutElementProbe* AddElement(GameObject& holder, const char* label, float preferredWidth = -1.0f, int32_t priority = 0,
+                                              MonoBehaviour** native = nullptr)
+    {
+        auto* probe = AddScript<UIFixtures_LayoutElementProbe>(holder, ProbeClass("LayoutElementProbe"), native);
+        probe->label = ManagedString(label);
+        probe->prefW = preferredWidth;
+        probe->priority = priority;
+        return probe;
+    }
+
+    // A controller probe of the class ("LayoutControllerProbe", "LayoutGroupProbe", "LayoutSelfProbe").
+    void AddController(GameObject& holder, const char* className, const char* label, bool enabled = true)
+    {
+        MonoBehaviour* native = nullptr;
+        auto* probe = AddScript<UIFixtures_LayoutControllerProbe>(holder, ProbeClass(className), &native);
+        probe->label = ManagedString(label);
+        if (!enabled)
+            native->SetEnabled(false);
+    }
+
+    static void Mark(GameObject& holder)
+    {
+        KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(RectOf(holder), nullptr);
+    }
+
+    // The pass as the engine runs it, through the canvases' will-render event.
+    static std::string Pass()
+    {
+        TakeEvents();
+        KorvaEngine_UI_CanvasUpdateRegistry_get_instance(nullptr);
+        KorvaEngine_Canvas_SendWillRenderCanvases(nullptr);
+        return TakeEvents();
+    }
+
+    MeshPage m_MeshPage;
+};
+
+TEST_F(UILayout, MarkingQueuesTheOutermostGroupOnceAndThePassesRunInOrder)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(UILayout&)> setUp;
+        const char* log;
+    } rows[] = {
+        {"an element in a group in a group queues the outer group",
+         [](UILayout& t)
+         {
+             GameObject& outer = t.NewRect("outer");
+             t.AddController(outer, "LayoutGroupProbe", "outer");
+             GameObject& inner = t.NewRect("inner", &outer);
+             t.AddController(inner, "LayoutGroupProbe", "inner");
+             GameObject& leaf = t.NewRect("leaf", &inner);
+             t.AddElement(leaf, "leaf");
+             Mark(leaf);
+         },
+         "leaf input h\nouter set h\ninner set h\nleaf input v\nouter set v\ninner set v\n"},
+        {"an element alone queues nothing",
+         [](UILayout& t)
+         {
+             GameObject& leaf = t.NewRect("leaf");
+             t.AddElement(leaf, "leaf");
+             Mark(leaf);
+         },
+         ""},
+        {"a self controller with no group above queues itself",
+         [](UILayout& t)
+         {
+             GameObject& fitted = t.NewRect("fitted");
+             t.AddController(fitted, "LayoutSelfProbe", "fit");
+             Mark(fitted);
+         },
+         "fit set h\nfit set v\n"},
+        {"two children of one group in a frame queue one rebuilder",
+         [](UILayout& t)
+         {
+             GameObject& group = t.NewRect("group");
+             t.AddController(group, "LayoutGroupProbe", "group");
+             GameObject& a = t.NewRect("a", &group);
+             t.AddElement(a, "a");
+             GameObject& b = t.NewRect("b", &group);
+             t.AddElement(b, "b");
+             Mark(a);
+             Mark(b);
+         },
+         "a input h\nb input h\ngroup set h\na input v\nb input v\ngroup set v\n"},
+        {"a disabled group on the parent does not make it the root",
+         [](UILayout& t)
+         {
+             GameObject& parent = t.NewRect("parent");
+             t.AddController(parent, "LayoutGroupProbe", "parent", false);
+             GameObject& child = t.NewRect("child", &parent);
+             t.AddElement(child, "child");
+             t.AddController(child, "LayoutControllerProbe", "child");
+             Mark(child);
+         },
+         "child input h\nchild set h\nchild input v\nchild set v\n"},
+        {"a fitter runs before the group on its own object",
+         [](UILayout& t)
+         {
+             GameObject& both = t.NewRect("both");
+             t.AddController(both, "LayoutGroupProbe", "group");
+             t.AddController(both, "LayoutSelfProbe", "fit");
+             Mark(both);
+         },
+         "fit set h\ngroup set h\nfit set v\ngroup set v\n"},
+        {"a subtree under an object with no layout component is not visited",
+         [](UILayout& t)
+         {
+             GameObject& group = t.NewRect("group");
+             t.AddController(group, "LayoutGroupProbe", "group");
+             GameObject& plain = t.NewRect("plain", &group);
+             GameObject& deep = t.NewRect("deep", &plain);
+             t.AddElement(deep, "deep");
+             t.AddController(deep, "LayoutControllerProbe", "deep");
+             Mark(group);
+         },
+         "group set h\ngroup set v\n"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        row.setUp(*this);
+        EXPECT_EQ(Pass(), row.log);
+        EXPECT_EQ(Pass(), "");
+    }
+}
+
+TEST_F(UILayout, ForcedRebuildRunsAtOnceWithoutQueueing)
+{
+    GameObject& group = NewRect("group");
+    AddController(group, "LayoutGroupProbe", "group");
+    GameObject& child = NewRect("child", &group);
+    AddElement(child, "child");
+    TakeEvents();
+    KorvaEngine_UI_LayoutRebuilder_ForceRebuildLayoutImmediate(RectOf(group), nullptr);
+    EXPECT_EQ(TakeEvents(), "child input h\ngroup set h\nchild input v\ngroup set v\n");
+    EXPECT_EQ(Pass(), "");
+}
+
+TEST_F(UILayout, TheHighestPriorityWithAValueWinsAndPreferredIsNeverBelowMinimum)
+{
+    struct Element
+    {
+        int32_t priority;
+        float minWidth;
+        float preferredWidth;
+        bool enabled;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Element> elements;
+        float preferred;
+    } rows[] = {
+        {"priority 1 over priority 0", {{1, -1, 50, true}, {0, -1, 200, true}}, 50.0f},
+        {"equal priorities take the larger", {{0, -1, 50, true}, {0, -1, 200, true}}, 200.0f},
+        {"an abstaining priority-1 element leaves priority 0", {{1, -1, -1, true}, {0, -1, 200, true}}, 200.0f},
+        {"the minimum lifts the preferred", {{0, 80, 50, true}}, 80.0f},
+        {"a disabled element is not asked", {{5, -1, 30, false}, {0, -1, 70, true}}, 70.0f},
+        {"no element gives the default 0", {}, 0.0f},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject& holder = NewRect("holder");
+        for (const Element& element : row.elements)
+        {
+            MonoBehaviour* native = nullptr;
+            UIFixtures_LayoutElementProbe* probe = AddElement(holder, "e", element.preferredWidth, element.priority, &native);
+            probe->minW = element.minWidth;
+            if (!element.enabled)
+                native->SetEnabled(false);
+        }
+        EXPECT_EQ(KorvaEngine_UI_LayoutUtility_GetPreferredWidth(RectOf(holder), nullptr), row.preferred);
+        EXPECT_EQ(KorvaEngine_UI_LayoutUtility_GetPreferredSize(RectOf(holder), 0, nullptr), row.preferred);
+    }
+    EXPECT_EQ(KorvaEngine_UI_LayoutUtility_GetMinWidth(nullptr, nullptr), 0.0f);
+}
+} // namespace
