@@ -70,10 +70,7 @@ protected:
             native->SetEnabled(false);
     }
 
-    static void Mark(GameObject& holder)
-    {
-        KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(RectOf(holder), nullptr);
-    }
+    static void Mark(GameObject& holder) { KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(RectOf(holder), nullptr); }
 
     // The pass as the engine runs it, through the canvases' will-render event.
     static std::string Pass()

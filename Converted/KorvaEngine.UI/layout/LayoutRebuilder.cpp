@@ -17,35 +17,35 @@ using LayoutList = System_Collections_Generic_List_System_Object;
 // static initialisation.
 struct LayoutShared
 {
-    const TarvicMethodInfo* m0 = nullptr;
-    const TarvicMethodInfo* m1 = nullptr;
-    const TarvicMethodInfo* m2 = nullptr;
-    const TarvicMethodInfo* m3 = nullptr;
-    TarvicClass* c4 = nullptr;
-    const TarvicMethodInfo* m5 = nullptr;
-    const TarvicMethodInfo* m6 = nullptr;
-    TarvicClass* c7 = nullptr;
-    const TarvicMethodInfo* m8 = nullptr;
-    const TarvicMethodInfo* m9 = nullptr;
-    const TarvicMethodInfo* m10 = nullptr;
-    TarvicClass* c11 = nullptr;
-    const TarvicMethodInfo* m12 = nullptr;
-    const TarvicMethodInfo* m13 = nullptr;
-    TarvicClass* c14 = nullptr;
-    const TarvicMethodInfo* m15 = nullptr;
-    const TarvicMethodInfo* m16 = nullptr;
-    TarvicClass* c17 = nullptr;
-    TarvicClass* c18 = nullptr;
-    TarvicClass* c19 = nullptr;
-    TarvicClass* c20 = nullptr;
-    const TarvicMethodInfo* m21 = nullptr;
-    const TarvicMethodInfo* m22 = nullptr;
-    const TarvicMethodInfo* m23 = nullptr;
-    const TarvicMethodInfo* m24 = nullptr;
-    const TarvicMethodInfo* m25 = nullptr;
-    const TarvicMethodInfo* m26 = nullptr;
-    const TarvicMethodInfo* m27 = nullptr;
-    const TarvicMethodInfo* m28 = nullptr;
+    const TarvicMethodInfo* equality = nullptr;
+    const TarvicMethodInfo* componentsGet = nullptr;
+    const TarvicMethodInfo* componentsOf = nullptr;
+    const TarvicMethodInfo* componentsRelease = nullptr;
+    TarvicClass* behaviourClass = nullptr;
+    const TarvicMethodInfo* activeAndEnabled = nullptr;
+    const TarvicMethodInfo* parentOf = nullptr;
+    TarvicClass* rectClass = nullptr;
+    const TarvicMethodInfo* childCount = nullptr;
+    const TarvicMethodInfo* childAt = nullptr;
+    const TarvicMethodInfo* strip = nullptr;
+    TarvicClass* elementClass = nullptr;
+    const TarvicMethodInfo* inputHorizontal = nullptr;
+    const TarvicMethodInfo* inputVertical = nullptr;
+    TarvicClass* controllerClass = nullptr;
+    const TarvicMethodInfo* setHorizontal = nullptr;
+    const TarvicMethodInfo* setVertical = nullptr;
+    TarvicClass* groupClass = nullptr;
+    TarvicClass* selfControllerClass = nullptr;
+    TarvicClass* poolClass = nullptr;
+    TarvicClass* rebuilderClass = nullptr;
+    const TarvicMethodInfo* clear = nullptr;
+    const TarvicMethodInfo* minWidth = nullptr;
+    const TarvicMethodInfo* preferredWidth = nullptr;
+    const TarvicMethodInfo* flexibleWidth = nullptr;
+    const TarvicMethodInfo* minHeight = nullptr;
+    const TarvicMethodInfo* preferredHeight = nullptr;
+    const TarvicMethodInfo* flexibleHeight = nullptr;
+    const TarvicMethodInfo* layoutPriority = nullptr;
 };
 
 LayoutShared& L()
@@ -56,8 +56,7 @@ LayoutShared& L()
 
 bool LayoutIsNull(void* object)
 {
-    return KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(object), nullptr,
-                                          L().m0);
+    return KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(object), nullptr, L().equality);
 }
 
 TarvicObject* LayoutListItem(LayoutList* list, int32_t index)
@@ -69,52 +68,45 @@ TarvicObject* LayoutListItem(LayoutList* list, int32_t index)
 // a list from the pool.
 LayoutList* LayoutComponentsOf(void* rect, TarvicClass* kind)
 {
-    auto* list = KorvaEngine_UI_ListPool_Shared_Get(L().m1);
+    auto* list = KorvaEngine_UI_ListPool_Shared_Get(L().componentsGet);
     KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(rect), korva_api::TypeObjectOf(kind),
-                                                    reinterpret_cast<System_Object*>(list),
-                                                    L().m2);
+                                                    reinterpret_cast<System_Object*>(list), L().componentsOf);
     return list;
 }
 
 void LayoutRelease(LayoutList* list)
 {
-    KorvaEngine_UI_ListPool_Shared_Release(
-        list, L().m3);
+    KorvaEngine_UI_ListPool_Shared_Release(list, L().componentsRelease);
 }
 
 bool LayoutBehaviourDisabled(TarvicObject* component)
 {
-    return korva_api::IsInstance(component, L().c4) &&
-           !KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component),
-                                                         L().m5);
+    return korva_api::IsInstance(component, L().behaviourClass) &&
+           !KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(component), L().activeAndEnabled);
 }
 
 // The parent when it is a rect transform; any other transform is none.
 KorvaEngine_RectTransform* LayoutParentOf(void* rect)
 {
-    auto* parent = KorvaEngine_Transform_get_parent(reinterpret_cast<KorvaEngine_Transform*>(rect),
-                                                    L().m6);
-    return korva_api::IsInstance(parent, L().c7) ? reinterpret_cast<KorvaEngine_RectTransform*>(parent) : nullptr;
+    auto* parent = KorvaEngine_Transform_get_parent(reinterpret_cast<KorvaEngine_Transform*>(rect), L().parentOf);
+    return korva_api::IsInstance(parent, L().rectClass) ? reinterpret_cast<KorvaEngine_RectTransform*>(parent) : nullptr;
 }
 
 int32_t LayoutChildCount(void* rect)
 {
-    return KorvaEngine_Transform_get_childCount(reinterpret_cast<KorvaEngine_Transform*>(rect),
-                                                L().m8);
+    return KorvaEngine_Transform_get_childCount(reinterpret_cast<KorvaEngine_Transform*>(rect), L().childCount);
 }
 
 KorvaEngine_RectTransform* LayoutChild(void* rect, int32_t index)
 {
-    auto* child = KorvaEngine_Transform_GetChild(reinterpret_cast<KorvaEngine_Transform*>(rect), index,
-                                                 L().m9);
-    return korva_api::IsInstance(child, L().c7) ? reinterpret_cast<KorvaEngine_RectTransform*>(child) : nullptr;
+    auto* child = KorvaEngine_Transform_GetChild(reinterpret_cast<KorvaEngine_Transform*>(rect), index, L().childAt);
+    return korva_api::IsInstance(child, L().rectClass) ? reinterpret_cast<KorvaEngine_RectTransform*>(child) : nullptr;
 }
 
 void LayoutStrip(LayoutList* list)
 {
     KorvaEngine_UI_LayoutRebuilder_StripDisabledBehavioursFromList(
-        reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Component*>(list),
-        L().m10);
+        reinterpret_cast<System_Collections_Generic_List_KorvaEngine_Component*>(list), L().strip);
 }
 
 // The object's enabled components of the interface: true when any remain.
@@ -142,20 +134,16 @@ void LayoutApply(TarvicObject* component, LayoutPass pass)
     switch (pass)
     {
     case LayoutPass::InputHorizontal:
-        korva_api::CallVirtual<void>(korva_api::CastTo(component, L().c11),
-                                     L().m12);
+        korva_api::CallVirtual<void>(korva_api::CastTo(component, L().elementClass), L().inputHorizontal);
         break;
     case LayoutPass::InputVertical:
-        korva_api::CallVirtual<void>(korva_api::CastTo(component, L().c11),
-                                     L().m13);
+        korva_api::CallVirtual<void>(korva_api::CastTo(component, L().elementClass), L().inputVertical);
         break;
     case LayoutPass::SetHorizontal:
-        korva_api::CallVirtual<void>(korva_api::CastTo(component, L().c14),
-                                     L().m15);
+        korva_api::CallVirtual<void>(korva_api::CastTo(component, L().controllerClass), L().setHorizontal);
         break;
     case LayoutPass::SetVertical:
-        korva_api::CallVirtual<void>(korva_api::CastTo(component, L().c14),
-                                     L().m16);
+        korva_api::CallVirtual<void>(korva_api::CastTo(component, L().controllerClass), L().setVertical);
         break;
     }
 }
@@ -166,12 +154,12 @@ void LayoutCalculation(KorvaEngine_RectTransform* rect, LayoutPass pass)
 {
     if (LayoutIsNull(rect))
         return;
-    LayoutList* elements = LayoutComponentsOf(rect, L().c11);
+    LayoutList* elements = LayoutComponentsOf(rect, L().elementClass);
     LayoutStrip(elements);
     bool visit = elements->size > 0;
     if (!visit)
     {
-        LayoutList* groups = LayoutComponentsOf(rect, L().c17);
+        LayoutList* groups = LayoutComponentsOf(rect, L().groupClass);
         visit = groups->size > 0;
         LayoutRelease(groups);
     }
@@ -191,11 +179,11 @@ void LayoutControl(KorvaEngine_RectTransform* rect, LayoutPass pass)
 {
     if (LayoutIsNull(rect))
         return;
-    LayoutList* controllers = LayoutComponentsOf(rect, L().c14);
+    LayoutList* controllers = LayoutComponentsOf(rect, L().controllerClass);
     LayoutStrip(controllers);
     if (controllers->size > 0)
     {
-        TarvicClass* self = L().c18;
+        TarvicClass* self = L().selfControllerClass;
         for (int32_t i = 0; i < controllers->size; ++i)
             if (korva_api::IsInstance(LayoutListItem(controllers, i), self))
                 LayoutApply(LayoutListItem(controllers, i), pass);
@@ -210,12 +198,12 @@ void LayoutControl(KorvaEngine_RectTransform* rect, LayoutPass pass)
 
 TarvicClass* RebuilderPoolClass()
 {
-    return L().c19;
+    return L().poolClass;
 }
 
 KorvaEngine_UI_LayoutRebuilder* RebuilderGet()
 {
-    TarvicClass* rebuilderClass = L().c20;
+    TarvicClass* rebuilderClass = L().rebuilderClass;
     tarvic::vm::Runtime::ClassInit(rebuilderClass);
     auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_LayoutRebuilder_StaticFields>(rebuilderClass);
     return Call<KorvaEngine_UI_LayoutRebuilder*>(RebuilderPoolClass(), "Get", 0, statics->s_Rebuilders);
@@ -224,8 +212,8 @@ KorvaEngine_UI_LayoutRebuilder* RebuilderGet()
 // The pool's release step clears both fields.
 void RebuilderRelease(KorvaEngine_UI_LayoutRebuilder* rebuilder)
 {
-    KorvaEngine_UI_LayoutRebuilder_Clear(rebuilder, L().m21);
-    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_LayoutRebuilder_StaticFields>(L().c20);
+    KorvaEngine_UI_LayoutRebuilder_Clear(rebuilder, L().clear);
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_LayoutRebuilder_StaticFields>(L().rebuilderClass);
     Call<void>(RebuilderPoolClass(), "Release", 1, statics->s_Rebuilders, static_cast<void*>(rebuilder));
 }
 } // namespace
@@ -242,35 +230,37 @@ TV_BODY(KorvaEngine_UI_LayoutRebuilder_cctor)
     TV_METHOD_INIT(KorvaEngine_UI_LayoutRebuilder_cctor);
     (void)method;
     LayoutShared& records = L();
-    records.m0 = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    records.m1 = TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get());
-    records.m2 = TV_METHOD(KorvaEngine.Component::GetComponents(System.Type, System.Object));
-    records.m3 = TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>));
-    records.c4 = TV_CLASS(KorvaEngine.Behaviour);
-    records.m5 = TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled());
-    records.m6 = TV_METHOD(KorvaEngine.Transform::get_parent());
-    records.c7 = TV_CLASS(KorvaEngine.RectTransform);
-    records.m8 = TV_METHOD(KorvaEngine.Transform::get_childCount());
-    records.m9 = TV_METHOD(KorvaEngine.Transform::GetChild(System.Int32));
-    records.m10 = TV_METHOD(KorvaEngine.UI.LayoutRebuilder::StripDisabledBehavioursFromList(System.Collections.Generic.List<KorvaEngine.Component>));
-    records.c11 = TV_CLASS(KorvaEngine.UI.ILayoutElement);
-    records.m12 = TV_METHOD(KorvaEngine.UI.ILayoutElement::CalculateLayoutInputHorizontal());
-    records.m13 = TV_METHOD(KorvaEngine.UI.ILayoutElement::CalculateLayoutInputVertical());
-    records.c14 = TV_CLASS(KorvaEngine.UI.ILayoutController);
-    records.m15 = TV_METHOD(KorvaEngine.UI.ILayoutController::SetLayoutHorizontal());
-    records.m16 = TV_METHOD(KorvaEngine.UI.ILayoutController::SetLayoutVertical());
-    records.c17 = TV_CLASS(KorvaEngine.UI.ILayoutGroup);
-    records.c18 = TV_CLASS(KorvaEngine.UI.ILayoutSelfController);
-    records.c19 = TV_CLASS(KorvaEngine.UI.ObjectPool<KorvaEngine.UI.LayoutRebuilder>);
-    records.c20 = TV_CLASS(KorvaEngine.UI.LayoutRebuilder);
-    records.m21 = TV_METHOD(KorvaEngine.UI.LayoutRebuilder::Clear());
-    records.m22 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_minWidth());
-    records.m23 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_preferredWidth());
-    records.m24 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_flexibleWidth());
-    records.m25 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_minHeight());
-    records.m26 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_preferredHeight());
-    records.m27 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_flexibleHeight());
-    records.m28 = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_layoutPriority());
+    records.equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
+    records.componentsGet = TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get());
+    records.componentsOf = TV_METHOD(KorvaEngine.Component::GetComponents(System.Type, System.Object));
+    records.componentsRelease =
+        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>));
+    records.behaviourClass = TV_CLASS(KorvaEngine.Behaviour);
+    records.activeAndEnabled = TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled());
+    records.parentOf = TV_METHOD(KorvaEngine.Transform::get_parent());
+    records.rectClass = TV_CLASS(KorvaEngine.RectTransform);
+    records.childCount = TV_METHOD(KorvaEngine.Transform::get_childCount());
+    records.childAt = TV_METHOD(KorvaEngine.Transform::GetChild(System.Int32));
+    records.strip =
+        TV_METHOD(KorvaEngine.UI.LayoutRebuilder::StripDisabledBehavioursFromList(System.Collections.Generic.List<KorvaEngine.Component>));
+    records.elementClass = TV_CLASS(KorvaEngine.UI.ILayoutElement);
+    records.inputHorizontal = TV_METHOD(KorvaEngine.UI.ILayoutElement::CalculateLayoutInputHorizontal());
+    records.inputVertical = TV_METHOD(KorvaEngine.UI.ILayoutElement::CalculateLayoutInputVertical());
+    records.controllerClass = TV_CLASS(KorvaEngine.UI.ILayoutController);
+    records.setHorizontal = TV_METHOD(KorvaEngine.UI.ILayoutController::SetLayoutHorizontal());
+    records.setVertical = TV_METHOD(KorvaEngine.UI.ILayoutController::SetLayoutVertical());
+    records.groupClass = TV_CLASS(KorvaEngine.UI.ILayoutGroup);
+    records.selfControllerClass = TV_CLASS(KorvaEngine.UI.ILayoutSelfController);
+    records.poolClass = TV_CLASS(KorvaEngine.UI.ObjectPool<KorvaEngine.UI.LayoutRebuilder>);
+    records.rebuilderClass = TV_CLASS(KorvaEngine.UI.LayoutRebuilder);
+    records.clear = TV_METHOD(KorvaEngine.UI.LayoutRebuilder::Clear());
+    records.minWidth = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_minWidth());
+    records.preferredWidth = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_preferredWidth());
+    records.flexibleWidth = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_flexibleWidth());
+    records.minHeight = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_minHeight());
+    records.preferredHeight = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_preferredHeight());
+    records.flexibleHeight = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_flexibleHeight());
+    records.layoutPriority = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_layoutPriority());
     TarvicObject* pool = tarvic::vm::Object::New(RebuilderPoolClass());
     Call<void>(RebuilderPoolClass(), ".ctor", 2, pool, static_cast<void*>(nullptr), static_cast<void*>(nullptr));
     tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_LayoutRebuilder_StaticFields>(TV_CLASS(KorvaEngine.UI.LayoutRebuilder))->s_Rebuilders =
@@ -303,7 +293,8 @@ TV_BODY(KorvaEngine_UI_LayoutRebuilder_ReapplyDrivenProperties)
 {
     TV_METHOD_INIT(KorvaEngine_UI_LayoutRebuilder_ReapplyDrivenProperties);
     (void)method;
-    KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(driven, TV_METHOD(KorvaEngine.UI.LayoutRebuilder::MarkLayoutForRebuild(KorvaEngine.RectTransform)));
+    KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(
+        driven, TV_METHOD(KorvaEngine.UI.LayoutRebuilder::MarkLayoutForRebuild(KorvaEngine.RectTransform)));
 }
 
 TV_BODY(KorvaEngine_UI_LayoutRebuilder_get_transform)
@@ -455,21 +446,21 @@ enum class LayoutProperty
 
 float LayoutPropertyOf(TarvicObject* element, LayoutProperty property)
 {
-    auto* target = korva_api::CastTo(element, L().c11);
+    auto* target = korva_api::CastTo(element, L().elementClass);
     switch (property)
     {
     case LayoutProperty::MinWidth:
-        return korva_api::CallVirtual<float>(target, L().m22);
+        return korva_api::CallVirtual<float>(target, L().minWidth);
     case LayoutProperty::PreferredWidth:
-        return korva_api::CallVirtual<float>(target, L().m23);
+        return korva_api::CallVirtual<float>(target, L().preferredWidth);
     case LayoutProperty::FlexibleWidth:
-        return korva_api::CallVirtual<float>(target, L().m24);
+        return korva_api::CallVirtual<float>(target, L().flexibleWidth);
     case LayoutProperty::MinHeight:
-        return korva_api::CallVirtual<float>(target, L().m25);
+        return korva_api::CallVirtual<float>(target, L().minHeight);
     case LayoutProperty::PreferredHeight:
-        return korva_api::CallVirtual<float>(target, L().m26);
+        return korva_api::CallVirtual<float>(target, L().preferredHeight);
     case LayoutProperty::FlexibleHeight:
-        return korva_api::CallVirtual<float>(target, L().m27);
+        return korva_api::CallVirtual<float>(target, L().flexibleHeight);
     }
     return 0.0f;
 }
@@ -481,7 +472,7 @@ float LayoutGetProperty(KorvaEngine_RectTransform* rect, LayoutProperty property
 {
     if (LayoutIsNull(rect))
         return 0.0f;
-    LayoutList* elements = LayoutComponentsOf(rect, L().c11);
+    LayoutList* elements = LayoutComponentsOf(rect, L().elementClass);
     float best = defaultValue;
     int32_t bestPriority = INT32_MIN;
     for (int32_t i = 0; i < elements->size; ++i)
@@ -489,8 +480,7 @@ float LayoutGetProperty(KorvaEngine_RectTransform* rect, LayoutProperty property
         TarvicObject* element = LayoutListItem(elements, i);
         if (LayoutBehaviourDisabled(element))
             continue;
-        const int32_t priority = korva_api::CallVirtual<int32_t>(korva_api::CastTo(element, L().c11),
-                                                                 L().m28);
+        const int32_t priority = korva_api::CallVirtual<int32_t>(korva_api::CastTo(element, L().elementClass), L().layoutPriority);
         if (priority < bestPriority)
             continue;
         const float value = LayoutPropertyOf(element, property);
