@@ -23,7 +23,7 @@ using ui_testing::TakeEvents;
 
 class UILayout : public ui_testing::UILibraryTest
 {
-protected:
+public:
     void SetUp() override
     {
         UILibraryTest::SetUp();
