@@ -6,6 +6,7 @@
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Exception.h"
+#include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
 namespace
