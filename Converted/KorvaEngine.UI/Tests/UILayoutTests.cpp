@@ -12,6 +12,7 @@
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "Runtime/Meshes/MeshPage.h"
 #include "Runtime/Services/Meshes.h"
+#include "Runtime/UI/RectTransform.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
@@ -225,5 +226,71 @@ TEST_F(UILayout, TheHighestPriorityWithAValueWinsAndPreferredIsNeverBelowMinimum
         EXPECT_EQ(KorvaEngine_UI_LayoutUtility_GetPreferredSize(RectOf(holder), 0, nullptr), row.preferred);
     }
     EXPECT_EQ(KorvaEngine_UI_LayoutUtility_GetMinWidth(nullptr, nullptr), 0.0f);
+}
+
+// A horizontal group 300 x 100 with padding 10 and 10 and spacing 5 over
+// three probe children of preferred width 50 (minimum 0 unless the row says).
+TEST_F(UILayout, AHorizontalGroupSizesAndPlacesItsRow)
+{
+    struct Child
+    {
+        float min;
+        float preferred;
+        float x;
+        float width;
+    };
+    const struct
+    {
+        const char* name;
+        float width;
+        int32_t alignment;
+        bool forceExpand;
+        std::vector<Child> children;
+        float totalMin;
+        float totalPreferred;
+    } rows[] = {
+        {"upper left", 300, 0, false, {{0, 50, 10, 50}, {0, 50, 65, 50}, {0, 50, 120, 50}}, 30, 180},
+        {"upper centre starts in the surplus", 300, 1, false, {{0, 50, 70, 50}, {0, 50, 125, 50}, {0, 50, 180, 50}}, 30, 180},
+        {"force expand shares the surplus", 300, 0, true, {{0, 50, 10, 90}, {0, 50, 105, 90}, {0, 50, 200, 90}}, 30, 180},
+        {"between minimum and preferred the children grow by one fraction",
+         100,
+         0,
+         false,
+         {{17.5f, 57.5f, 10, 37.5f}, {17.5f, 57.5f, 52.5f, 37.5f}},
+         60,
+         140},
+    };
+    TarvicClass* groupClass = ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "HorizontalLayoutGroup");
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject& holder = NewRect("group");
+        static_cast<UI::RectTransform&>(holder.GetTransform()).SetSizeDelta(Vector2f(row.width, 100.0f));
+        auto* group = AddScript<KorvaEngine_UI_HorizontalLayoutGroup>(holder, groupClass);
+        auto* base = reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(group);
+        KorvaEngine_RectOffset_set_left(base->m_Padding, 10, nullptr);
+        KorvaEngine_RectOffset_set_right(base->m_Padding, 10, nullptr);
+        base->m_ChildAlignment = row.alignment;
+        auto* rowGroup = reinterpret_cast<KorvaEngine_UI_HorizontalOrVerticalLayoutGroup*>(group);
+        rowGroup->m_Spacing = 5.0f;
+        rowGroup->m_ChildForceExpandWidth = row.forceExpand;
+        rowGroup->m_ChildForceExpandHeight = false;
+        std::vector<GameObject*> children;
+        for (const Child& child : row.children)
+        {
+            children.push_back(&NewRect("child", &holder));
+            AddElement(*children.back(), "child", child.preferred)->minW = child.min;
+        }
+        KorvaEngine_UI_LayoutRebuilder_ForceRebuildLayoutImmediate(RectOf(holder), nullptr);
+        EXPECT_EQ(KorvaEngine_UI_LayoutGroup_get_minWidth(base, nullptr), row.totalMin);
+        EXPECT_EQ(KorvaEngine_UI_LayoutGroup_get_preferredWidth(base, nullptr), row.totalPreferred);
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            const auto& rect = static_cast<UI::RectTransform&>(children[i]->GetTransform());
+            const float width = rect.GetSizeDelta().x;
+            EXPECT_FLOAT_EQ(width, row.children[i].width) << i;
+            EXPECT_FLOAT_EQ(rect.GetAnchoredPosition().x - width * rect.GetPivot().x, row.children[i].x) << i;
+        }
+    }
 }
 } // namespace
