@@ -115,3 +115,16 @@ TV_BODY(UIFixtures_LayoutSelfProbe_ctor)
     UIFixtures_LayoutControllerProbe_ctor(reinterpret_cast<UIFixtures_LayoutControllerProbe*>(self),
                                           TV_METHOD(UIFixtures.LayoutControllerProbe::.ctor()));
 }
+
+TV_BODY(UIFixtures_LayoutIgnorerProbe_ctor)
+{
+    TV_METHOD_INIT(UIFixtures_LayoutIgnorerProbe_ctor);
+    (void)method;
+    KorvaEngine_MonoBehaviour_ctor(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_METHOD(KorvaEngine.MonoBehaviour::.ctor()));
+}
+
+TV_BODY(UIFixtures_LayoutIgnorerProbe_get_ignoreLayout)
+{
+    (void)method;
+    return self->ignore;
+}

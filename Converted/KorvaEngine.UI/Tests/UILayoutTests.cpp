@@ -293,4 +293,47 @@ TEST_F(UILayout, AHorizontalGroupSizesAndPlacesItsRow)
         }
     }
 }
+
+// A vertical group 100 x 300, padding 10 top and bottom, spacing 5, that
+// places its children without sizing them; an inactive child and one whose
+// ignorer says so are not counted, and the same spacing again marks nothing.
+TEST_F(UILayout, AVerticalGroupOnlyPlacesWhenItDoesNotControlHeights)
+{
+    GameObject& holder = NewRect("group");
+    static_cast<UI::RectTransform&>(holder.GetTransform()).SetSizeDelta(Vector2f(100.0f, 300.0f));
+    auto* group = AddScript<KorvaEngine_UI_VerticalLayoutGroup>(
+        holder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "VerticalLayoutGroup"));
+    auto* base = reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(group);
+    KorvaEngine_RectOffset_set_top(base->m_Padding, 10, nullptr);
+    KorvaEngine_RectOffset_set_bottom(base->m_Padding, 10, nullptr);
+    auto* column = reinterpret_cast<KorvaEngine_UI_HorizontalOrVerticalLayoutGroup*>(group);
+    column->m_Spacing = 5.0f;
+    column->m_ChildControlHeight = false;
+    column->m_ChildForceExpandHeight = false;
+    std::vector<GameObject*> children;
+    for (int i = 0; i < 5; ++i)
+    {
+        children.push_back(&NewRect("child", &holder));
+        static_cast<UI::RectTransform&>(children.back()->GetTransform()).SetSizeDelta(Vector2f(30.0f, 40.0f));
+    }
+    children[3]->Deactivate(0);
+    AddScript<UIFixtures_LayoutIgnorerProbe>(*children[4], ProbeClass("LayoutIgnorerProbe"))->ignore = true;
+    KorvaEngine_UI_LayoutRebuilder_ForceRebuildLayoutImmediate(RectOf(holder), nullptr);
+    EXPECT_EQ(KorvaEngine_UI_LayoutGroup_get_preferredHeight(base, nullptr), 150.0f);
+    const float tops[] = {10.0f, 55.0f, 100.0f};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& rect = static_cast<UI::RectTransform&>(children[i]->GetTransform());
+        EXPECT_EQ(rect.GetSizeDelta().y, 40.0f) << i;
+        EXPECT_FLOAT_EQ(-rect.GetAnchoredPosition().y - (1.0f - rect.GetPivot().y) * 40.0f, tops[i]) << i;
+    }
+    EXPECT_EQ(static_cast<UI::RectTransform&>(children[4]->GetTransform()).GetAnchoredPosition().y, 0.0f);
+
+    AddElement(*children[0], "child");
+    Pass();
+    KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_spacing(column, 5.0f, nullptr);
+    EXPECT_EQ(Pass(), "");
+    KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_spacing(column, 6.0f, nullptr);
+    EXPECT_EQ(Pass(), "child input h\nchild input v\n");
+}
 } // namespace
