@@ -336,4 +336,59 @@ TEST_F(UILayout, AVerticalGroupOnlyPlacesWhenItDoesNotControlHeights)
     KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_spacing(column, 6.0f, nullptr);
     EXPECT_EQ(Pass(), "child input h\nchild input v\n");
 }
+
+TEST_F(UILayout, ALayoutElementOverridesAndTheFittersSizeTheirOwnRect)
+{
+    GameObject& image = NewRect("image");
+    AddElement(image, "image", 64.0f);
+    auto* element =
+        AddScript<KorvaEngine_UI_LayoutElement>(image, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "LayoutElement"));
+    KorvaEngine_UI_LayoutElement_set_preferredWidth(element, 120.0f, nullptr);
+    EXPECT_EQ(KorvaEngine_UI_LayoutUtility_GetPreferredWidth(RectOf(image), nullptr), 120.0f);
+    KorvaEngine_UI_LayoutElement_set_preferredWidth(element, -1.0f, nullptr);
+    EXPECT_EQ(KorvaEngine_UI_LayoutUtility_GetPreferredWidth(RectOf(image), nullptr), 64.0f);
+
+    // Preferred height 100 over anchors stretched across a parent 300 high.
+    GameObject& parent = NewRect("parent");
+    static_cast<UI::RectTransform&>(parent.GetTransform()).SetSizeDelta(Vector2f(200.0f, 300.0f));
+    GameObject& fitted = NewRect("fitted", &parent);
+    auto& fittedRect = static_cast<UI::RectTransform&>(fitted.GetTransform());
+    fittedRect.SetAnchorMin(Vector2f(0.0f, 0.0f));
+    fittedRect.SetAnchorMax(Vector2f(1.0f, 1.0f));
+    AddElement(fitted, "fitted")->prefH = 100.0f;
+    auto* fitter =
+        AddScript<KorvaEngine_UI_ContentSizeFitter>(fitted, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "ContentSizeFitter"));
+    KorvaEngine_UI_ContentSizeFitter_set_verticalFit(fitter, 2, nullptr);
+    Pass();
+    EXPECT_FLOAT_EQ(fittedRect.GetSizeDelta().y, -200.0f);
+
+    const struct
+    {
+        const char* name;
+        int32_t mode;
+        float ratio;
+        Vector2f sizeDelta;
+    } rows[] = {
+        {"width 300 controls a height of 150 at ratio 2", 1, 2.0f, Vector2f(300.0f, 150.0f)},
+        {"fit in a parent of 200 x 100", 3, 1.0f, Vector2f(-100.0f, 0.0f)},
+        {"envelope a parent of 200 x 100", 4, 1.0f, Vector2f(0.0f, 100.0f)},
+        {"ratio 0 leaves the rectangle", 3, 0.0f, Vector2f(300.0f, 40.0f)},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject& box = NewRect("box");
+        static_cast<UI::RectTransform&>(box.GetTransform()).SetSizeDelta(Vector2f(200.0f, 100.0f));
+        GameObject& panel = NewRect("panel", &box);
+        auto& panelRect = static_cast<UI::RectTransform&>(panel.GetTransform());
+        panelRect.SetSizeDelta(Vector2f(300.0f, 40.0f));
+        auto* aspect = AddScript<KorvaEngine_UI_AspectRatioFitter>(
+            panel, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "AspectRatioFitter"));
+        KorvaEngine_UI_AspectRatioFitter_set_aspectRatio(aspect, row.ratio, nullptr);
+        KorvaEngine_UI_AspectRatioFitter_set_aspectMode(aspect, row.mode, nullptr);
+        EXPECT_FLOAT_EQ(panelRect.GetSizeDelta().x, row.sizeDelta.x);
+        EXPECT_FLOAT_EQ(panelRect.GetSizeDelta().y, row.sizeDelta.y);
+        EXPECT_EQ(KorvaEngine_UI_AspectRatioFitter_get_aspectRatio(aspect, nullptr), row.ratio);
+    }
+}
 } // namespace
