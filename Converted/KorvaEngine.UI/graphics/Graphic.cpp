@@ -120,14 +120,15 @@ TV_BODY(KorvaEngine_UI_Graphic_SetAllDirty)
     korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Graphic::SetMaterialDirty()));
 }
 
-// The layout rebuilder comes with the layout components: until then only the
-// listeners hear of it.
 TV_BODY(KorvaEngine_UI_Graphic_SetLayoutDirty)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Graphic_SetLayoutDirty);
     (void)method;
     if (!korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
         return;
+    KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(
+        KorvaEngine_UI_Graphic_get_rectTransform(self, TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform())),
+        TV_METHOD(KorvaEngine.UI.LayoutRebuilder::MarkLayoutForRebuild(KorvaEngine.RectTransform)));
     GraphicInvoke(self->m_OnDirtyLayoutCallback, TV_METHOD(KorvaEngine.Events.KorvaAction::Invoke()));
 }
 

@@ -1,0 +1,686 @@
+// Bodies of the layout groups, written as converted code calls its callees.
+// The helpers call through records filled once by the base's static
+// initialisation.
+
+#include <algorithm>
+
+#include "Converted/KorvaEngine/ApiSupport.h"
+#include "Converted/KorvaEngine.UI/graphics/UICalls.h"
+#include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/Object.h"
+#include "libtarvic/include/vm/Runtime.h"
+#include "tarvic-program.h"
+
+namespace
+{
+using ui_graphics::Call;
+using GroupList = System_Collections_Generic_List_System_Object;
+
+struct GroupShared
+{
+    const TarvicMethodInfo* equality = nullptr;
+    const TarvicMethodInfo* componentsGet = nullptr;
+    const TarvicMethodInfo* componentsOf = nullptr;
+    const TarvicMethodInfo* componentsRelease = nullptr;
+    const TarvicMethodInfo* childCount = nullptr;
+    const TarvicMethodInfo* childAt = nullptr;
+    const TarvicMethodInfo* gameObjectOf = nullptr;
+    const TarvicMethodInfo* activeInHierarchy = nullptr;
+    const TarvicMethodInfo* ignoreLayout = nullptr;
+    const TarvicMethodInfo* getRect = nullptr;
+    const TarvicMethodInfo* getSizeDelta = nullptr;
+    const TarvicMethodInfo* placeAtEdge = nullptr;
+    const TarvicMethodInfo* getLeft = nullptr;
+    const TarvicMethodInfo* getTop = nullptr;
+    const TarvicMethodInfo* getHorizontal = nullptr;
+    const TarvicMethodInfo* getVertical = nullptr;
+    const TarvicMethodInfo* minSize = nullptr;
+    const TarvicMethodInfo* preferredSize = nullptr;
+    const TarvicMethodInfo* flexibleSize = nullptr;
+    const TarvicMethodInfo* getRectTransform = nullptr;
+    TarvicClass* rectClass = nullptr;
+    TarvicClass* ignorerClass = nullptr;
+    TarvicClass* childListClass = nullptr;
+};
+
+GroupShared& G()
+{
+    static GroupShared records{};
+    return records;
+}
+
+TarvicObject* GroupListItem(GroupList* list, int32_t index)
+{
+    return reinterpret_cast<TarvicObject**>(tarvic::vm::Array::GetFirstElementAddress(list->items))[index];
+}
+
+float GroupAxis(KorvaEngine_Vector2 value, int32_t axis)
+{
+    return axis == 0 ? value.x : value.y;
+}
+
+KorvaEngine_Vector2 GroupSize(KorvaEngine_RectTransform* rect)
+{
+    const KorvaEngine_Rect r = KorvaEngine_RectTransform_get_rect(rect, G().getRect);
+    return KorvaEngine_Vector2{r.m_Width, r.m_Height};
+}
+
+KorvaEngine_Vector2 GroupSizeDelta(KorvaEngine_RectTransform* rect)
+{
+    return KorvaEngine_RectTransform_get_sizeDelta(rect, G().getSizeDelta);
+}
+
+KorvaEngine_RectTransform* GroupRect(KorvaEngine_UI_LayoutGroup* group)
+{
+    return KorvaEngine_UI_LayoutGroup_get_rectTransform(group, G().getRectTransform);
+}
+
+int32_t GroupPadding(KorvaEngine_UI_LayoutGroup* group, int32_t axis)
+{
+    return axis == 0 ? KorvaEngine_RectOffset_get_horizontal(group->m_Padding, G().getHorizontal)
+                     : KorvaEngine_RectOffset_get_vertical(group->m_Padding, G().getVertical);
+}
+
+// Axis 0: (a mod 3) / 2 from the left; axis 1: (a div 3) / 2 from the top.
+float GroupAlignment(KorvaEngine_UI_LayoutGroup* group, int32_t axis)
+{
+    const int32_t alignment = static_cast<int32_t>(group->m_ChildAlignment);
+    return axis == 0 ? static_cast<float>(alignment % 3) * 0.5f : static_cast<float>(alignment / 3) * 0.5f;
+}
+
+GroupList* GroupChildren(KorvaEngine_UI_LayoutGroup* group)
+{
+    return reinterpret_cast<GroupList*>(group->m_RectChildren);
+}
+
+struct ChildSizes
+{
+    float min;
+    float preferred;
+    float flexible;
+};
+
+ChildSizes GroupChildSizes(KorvaEngine_RectTransform* child, int32_t axis, bool controlSize, bool forceExpand)
+{
+    ChildSizes sizes{};
+    if (controlSize)
+    {
+        sizes.min = KorvaEngine_UI_LayoutUtility_GetMinSize(child, axis, G().minSize);
+        sizes.preferred = KorvaEngine_UI_LayoutUtility_GetPreferredSize(child, axis, G().preferredSize);
+        sizes.flexible = KorvaEngine_UI_LayoutUtility_GetFlexibleSize(child, axis, G().flexibleSize);
+    }
+    else
+    {
+        sizes.min = sizes.preferred = GroupAxis(GroupSizeDelta(child), axis);
+        sizes.flexible = 0.0f;
+    }
+    if (forceExpand)
+        sizes.flexible = std::max(sizes.flexible, 1.0f);
+    return sizes;
+}
+} // namespace
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_ctor)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_ctor);
+    (void)method;
+    tarvic::vm::Runtime::ClassInit(TV_CLASS(KorvaEngine.UI.LayoutGroup));
+    auto* padding = reinterpret_cast<KorvaEngine_RectOffset*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.RectOffset)));
+    KorvaEngine_RectOffset_ctor_0(padding, TV_METHOD(KorvaEngine.RectOffset::.ctor()));
+    self->m_Padding = padding;
+    TarvicObject* children = tarvic::vm::Object::New(G().childListClass);
+    Call<void>(G().childListClass, ".ctor", 0, children);
+    self->m_RectChildren = reinterpret_cast<decltype(self->m_RectChildren)>(children);
+    KorvaEngine_EventSystems_UIBehaviour_ctor(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
+                                              TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::.ctor()));
+    if (self->m_Padding == nullptr)
+    {
+        padding = reinterpret_cast<KorvaEngine_RectOffset*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.RectOffset)));
+        KorvaEngine_RectOffset_ctor_0(padding, TV_METHOD(KorvaEngine.RectOffset::.ctor()));
+        self->m_Padding = padding;
+    }
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_cctor)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_cctor);
+    (void)method;
+    GroupShared& records = G();
+    records.equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
+    records.componentsGet = TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Get());
+    records.componentsOf = TV_METHOD(KorvaEngine.Component::GetComponents(System.Type, System.Object));
+    records.componentsRelease =
+        TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.Component>::Release(System.Collections.Generic.List<KorvaEngine.Component>));
+    records.childCount = TV_METHOD(KorvaEngine.Transform::get_childCount());
+    records.childAt = TV_METHOD(KorvaEngine.Transform::GetChild(System.Int32));
+    records.gameObjectOf = TV_METHOD(KorvaEngine.Component::get_gameObject());
+    records.activeInHierarchy = TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy());
+    records.ignoreLayout = TV_METHOD(KorvaEngine.UI.ILayoutIgnorer::get_ignoreLayout());
+    records.getRect = TV_METHOD(KorvaEngine.RectTransform::get_rect());
+    records.getSizeDelta = TV_METHOD(KorvaEngine.RectTransform::get_sizeDelta());
+    records.placeAtEdge = TV_METHOD(KorvaEngine.RectTransform::PlaceAtParentEdge(System.Int32, System.Single, System.Single));
+    records.getLeft = TV_METHOD(KorvaEngine.RectOffset::get_left());
+    records.getTop = TV_METHOD(KorvaEngine.RectOffset::get_top());
+    records.getHorizontal = TV_METHOD(KorvaEngine.RectOffset::get_horizontal());
+    records.getVertical = TV_METHOD(KorvaEngine.RectOffset::get_vertical());
+    records.minSize = TV_METHOD(KorvaEngine.UI.LayoutUtility::GetMinSize(KorvaEngine.RectTransform, System.Int32));
+    records.preferredSize = TV_METHOD(KorvaEngine.UI.LayoutUtility::GetPreferredSize(KorvaEngine.RectTransform, System.Int32));
+    records.flexibleSize = TV_METHOD(KorvaEngine.UI.LayoutUtility::GetFlexibleSize(KorvaEngine.RectTransform, System.Int32));
+    records.getRectTransform = TV_METHOD(KorvaEngine.UI.LayoutGroup::get_rectTransform());
+    records.rectClass = TV_CLASS(KorvaEngine.RectTransform);
+    records.ignorerClass = TV_CLASS(KorvaEngine.UI.ILayoutIgnorer);
+    records.childListClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.RectTransform>);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_get_padding)
+{
+    (void)method;
+    return self->m_Padding;
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_set_padding)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_set_padding);
+    (void)method;
+    if (self->m_Padding == value)
+        return;
+    if (self->m_Padding != nullptr && value != nullptr &&
+        korva_api::CallVirtual<bool>(self->m_Padding, TV_METHOD(System.Object::Equals(System.Object)), static_cast<void*>(value)))
+        return;
+    self->m_Padding = value;
+    KorvaEngine_UI_LayoutGroup_SetDirty(self, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_get_childAlignment)
+{
+    (void)method;
+    return self->m_ChildAlignment;
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_set_childAlignment)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_set_childAlignment);
+    (void)method;
+    if (self->m_ChildAlignment == value)
+        return;
+    self->m_ChildAlignment = value;
+    KorvaEngine_UI_LayoutGroup_SetDirty(self, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_get_rectTransform)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_get_rectTransform);
+    (void)method;
+    if (self->m_Rect == nullptr)
+        self->m_Rect = reinterpret_cast<KorvaEngine_RectTransform*>(KorvaEngine_Component_get_transform(
+            reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform())));
+    return self->m_Rect;
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_get_rectChildren)
+{
+    (void)method;
+    return self->m_RectChildren;
+}
+
+// The active rect-transform children, but those whose ignorers all say so.
+TV_BODY(KorvaEngine_UI_LayoutGroup_CalculateLayoutInputHorizontal)
+{
+    (void)method;
+    GroupList* children = GroupChildren(self);
+    Call<void>(G().childListClass, "Clear", 0, children);
+    KorvaEngine_RectTransform* rect = GroupRect(self);
+    auto* ignorers = KorvaEngine_UI_ListPool_Shared_Get(G().componentsGet);
+    const int32_t count = KorvaEngine_Transform_get_childCount(reinterpret_cast<KorvaEngine_Transform*>(rect), G().childCount);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* child = KorvaEngine_Transform_GetChild(reinterpret_cast<KorvaEngine_Transform*>(rect), i, G().childAt);
+        if (!korva_api::IsInstance(child, G().rectClass) ||
+            !KorvaEngine_GameObject_get_activeInHierarchy(
+                KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(child), G().gameObjectOf),
+                G().activeInHierarchy))
+            continue;
+        KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(child),
+                                                        korva_api::TypeObjectOf(G().ignorerClass),
+                                                        reinterpret_cast<System_Object*>(ignorers), G().componentsOf);
+        bool take = ignorers->size == 0;
+        for (int32_t j = 0; j < ignorers->size && !take; ++j)
+            take = !korva_api::CallVirtual<bool>(GroupListItem(ignorers, j), G().ignoreLayout);
+        if (take)
+            Call<void>(G().childListClass, "Add", 1, children, static_cast<void*>(child));
+    }
+    KorvaEngine_UI_ListPool_Shared_Release(ignorers, G().componentsRelease);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_get_minWidth)
+{
+    (void)method;
+    return self->m_TotalMinSize.x;
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_get_preferredWidth)
+{
+    (void)method;
+    return self->m_TotalPreferredSize.x;
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_get_flexibleWidth)
+{
+    (void)method;
+    return self->m_TotalFlexibleSize.x;
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_get_minHeight)
+{
+    (void)method;
+    return self->m_TotalMinSize.y;
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_get_preferredHeight)
+{
+    (void)method;
+    return self->m_TotalPreferredSize.y;
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_get_flexibleHeight)
+{
+    (void)method;
+    return self->m_TotalFlexibleSize.y;
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_get_layoutPriority)
+{
+    (void)method;
+    (void)self;
+    return 0;
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_OnEnable)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_OnEnable);
+    (void)method;
+    KorvaEngine_UI_LayoutGroup_SetDirty(self, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_OnDisable)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_OnDisable);
+    (void)method;
+    KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(
+        GroupRect(self), TV_METHOD(KorvaEngine.UI.LayoutRebuilder::MarkLayoutForRebuild(KorvaEngine.RectTransform)));
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_OnDidApplyAnimationProperties)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_OnDidApplyAnimationProperties);
+    (void)method;
+    KorvaEngine_UI_LayoutGroup_SetDirty(self, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_GetTotalMinSize)
+{
+    (void)method;
+    return GroupAxis(self->m_TotalMinSize, axis);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_GetTotalPreferredSize)
+{
+    (void)method;
+    return GroupAxis(self->m_TotalPreferredSize, axis);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_GetTotalFlexibleSize)
+{
+    (void)method;
+    return GroupAxis(self->m_TotalFlexibleSize, axis);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_GetStartOffset)
+{
+    (void)method;
+    const float required = requiredSpaceWithoutPadding + static_cast<float>(GroupPadding(self, axis));
+    const float surplus = GroupAxis(GroupSize(GroupRect(self)), axis) - required;
+    const int32_t lead = axis == 0 ? KorvaEngine_RectOffset_get_left(self->m_Padding, G().getLeft)
+                                   : KorvaEngine_RectOffset_get_top(self->m_Padding, G().getTop);
+    return static_cast<float>(lead) + surplus * GroupAlignment(self, axis);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_SetLayoutInputForAxis)
+{
+    (void)method;
+    (axis == 0 ? self->m_TotalMinSize.x : self->m_TotalMinSize.y) = totalMin;
+    (axis == 0 ? self->m_TotalPreferredSize.x : self->m_TotalPreferredSize.y) = totalPreferred;
+    (axis == 0 ? self->m_TotalFlexibleSize.x : self->m_TotalFlexibleSize.y) = totalFlexible;
+}
+
+// From the left edge (axis 0) or the top edge (axis 1).
+TV_BODY(KorvaEngine_UI_LayoutGroup_SetChildAlongAxis_RectTransform_Int32_Single_Single)
+{
+    (void)method;
+    (void)self;
+    if (rect == nullptr)
+        return;
+    KorvaEngine_RectTransform_PlaceAtParentEdge(rect, axis == 0 ? 0 : 2, pos, size, G().placeAtEdge);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_SetChildAlongAxis_RectTransform_Int32_Single)
+{
+    (void)method;
+    (void)self;
+    if (rect == nullptr)
+        return;
+    KorvaEngine_RectTransform_PlaceAtParentEdge(rect, axis == 0 ? 0 : 2, pos, GroupAxis(GroupSizeDelta(rect), axis), G().placeAtEdge);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_get_isRootLayoutGroup)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_get_isRootLayoutGroup);
+    (void)method;
+    auto* parent = KorvaEngine_Transform_get_parent(reinterpret_cast<KorvaEngine_Transform*>(GroupRect(self)),
+                                                    TV_METHOD(KorvaEngine.Transform::get_parent()));
+    if (KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(parent), nullptr, G().equality))
+        return true;
+    return KorvaEngine_Component_GetComponent_Type(reinterpret_cast<KorvaEngine_Component*>(parent),
+                                                   korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.UI.ILayoutGroup)),
+                                                   TV_METHOD(KorvaEngine.Component::GetComponent(System.Type))) == nullptr;
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_OnRectTransformDimensionsChange)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_OnRectTransformDimensionsChange);
+    (void)method;
+    if (KorvaEngine_UI_LayoutGroup_get_isRootLayoutGroup(self, TV_METHOD(KorvaEngine.UI.LayoutGroup::get_isRootLayoutGroup())))
+        KorvaEngine_UI_LayoutGroup_SetDirty(self, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_OnTransformChildrenChanged)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_OnTransformChildrenChanged);
+    (void)method;
+    KorvaEngine_UI_LayoutGroup_SetDirty(self, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_SetDirty)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_SetDirty);
+    (void)method;
+    if (!korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
+        return;
+    KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(
+        GroupRect(self), TV_METHOD(KorvaEngine.UI.LayoutRebuilder::MarkLayoutForRebuild(KorvaEngine.RectTransform)));
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_ctor)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_ctor);
+    (void)method;
+    self->m_ChildForceExpandWidth = true;
+    self->m_ChildForceExpandHeight = true;
+    self->m_ChildControlWidth = true;
+    self->m_ChildControlHeight = true;
+    KorvaEngine_UI_LayoutGroup_ctor(reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(self), TV_METHOD(KorvaEngine.UI.LayoutGroup::.ctor()));
+}
+
+namespace
+{
+template <typename T>
+void GroupSet(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup* group, T& field, T value, const TarvicMethodInfo* setDirty)
+{
+    if (field == value)
+        return;
+    field = value;
+    KorvaEngine_UI_LayoutGroup_SetDirty(reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(group), setDirty);
+}
+} // namespace
+
+TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_get_spacing)
+{
+    (void)method;
+    return self->m_Spacing;
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_spacing)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_spacing);
+    (void)method;
+    GroupSet(self, self->m_Spacing, value, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_get_childForceExpandWidth)
+{
+    (void)method;
+    return korva_api::StoredBool(self->m_ChildForceExpandWidth);
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childForceExpandWidth)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childForceExpandWidth);
+    (void)method;
+    GroupSet(self, self->m_ChildForceExpandWidth, value, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_get_childForceExpandHeight)
+{
+    (void)method;
+    return korva_api::StoredBool(self->m_ChildForceExpandHeight);
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childForceExpandHeight)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childForceExpandHeight);
+    (void)method;
+    GroupSet(self, self->m_ChildForceExpandHeight, value, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_get_childControlWidth)
+{
+    (void)method;
+    return korva_api::StoredBool(self->m_ChildControlWidth);
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childControlWidth)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childControlWidth);
+    (void)method;
+    GroupSet(self, self->m_ChildControlWidth, value, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_get_childControlHeight)
+{
+    (void)method;
+    return korva_api::StoredBool(self->m_ChildControlHeight);
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childControlHeight)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childControlHeight);
+    (void)method;
+    GroupSet(self, self->m_ChildControlHeight, value, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+}
+
+namespace
+{
+struct RowSettings
+{
+    float pad;
+    bool controlSize;
+    bool forceExpand;
+    bool across;
+};
+
+RowSettings GroupRow(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup* group, int32_t axis, bool isVertical)
+{
+    auto* base = reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(group);
+    return RowSettings{static_cast<float>(GroupPadding(base, axis)), axis == 0 ? group->m_ChildControlWidth : group->m_ChildControlHeight,
+                       axis == 0 ? group->m_ChildForceExpandWidth : group->m_ChildForceExpandHeight, isVertical != (axis == 1)};
+}
+} // namespace
+
+TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_CalcAlongAxis)
+{
+    (void)method;
+    auto* base = reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(self);
+    const RowSettings row = GroupRow(self, axis, isVertical);
+    float totalMin = row.pad;
+    float totalPreferred = row.pad;
+    float totalFlexible = 0.0f;
+    GroupList* children = GroupChildren(base);
+    for (int32_t i = 0; i < children->size; ++i)
+    {
+        const ChildSizes sizes = GroupChildSizes(reinterpret_cast<KorvaEngine_RectTransform*>(GroupListItem(children, i)), axis,
+                                                 row.controlSize, row.forceExpand);
+        if (row.across)
+        {
+            totalMin = std::max(sizes.min + row.pad, totalMin);
+            totalPreferred = std::max(sizes.preferred + row.pad, totalPreferred);
+            totalFlexible = std::max(sizes.flexible, totalFlexible);
+        }
+        else
+        {
+            totalMin += sizes.min + self->m_Spacing;
+            totalPreferred += sizes.preferred + self->m_Spacing;
+            totalFlexible += sizes.flexible;
+        }
+    }
+    if (!row.across && children->size > 0)
+    {
+        totalMin -= self->m_Spacing;
+        totalPreferred -= self->m_Spacing;
+    }
+    totalPreferred = std::max(totalMin, totalPreferred);
+    KorvaEngine_UI_LayoutGroup_SetLayoutInputForAxis(base, totalMin, totalPreferred, totalFlexible, axis, nullptr);
+}
+
+// Between the minimum and the preferred sizes the children grow together by
+// one fraction; beyond the preferred size the surplus goes by flexibility;
+// without flexible children the row aligns inside the surplus.
+TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_SetChildrenAlongAxis)
+{
+    (void)method;
+    auto* base = reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(self);
+    const RowSettings row = GroupRow(self, axis, isVertical);
+    const float size = GroupAxis(GroupSize(GroupRect(base)), axis);
+    const float alignment = GroupAlignment(base, axis);
+    GroupList* children = GroupChildren(base);
+    auto place = [&](KorvaEngine_RectTransform* child, float pos, float childSize)
+    {
+        if (row.controlSize)
+            KorvaEngine_UI_LayoutGroup_SetChildAlongAxis_RectTransform_Int32_Single_Single(base, child, axis, pos, childSize, nullptr);
+        else
+            KorvaEngine_UI_LayoutGroup_SetChildAlongAxis_RectTransform_Int32_Single(
+                base, child, axis, pos + (childSize - GroupAxis(GroupSizeDelta(child), axis)) * alignment, nullptr);
+    };
+    if (row.across)
+    {
+        const float inner = size - row.pad;
+        for (int32_t i = 0; i < children->size; ++i)
+        {
+            auto* child = reinterpret_cast<KorvaEngine_RectTransform*>(GroupListItem(children, i));
+            const ChildSizes sizes = GroupChildSizes(child, axis, row.controlSize, row.forceExpand);
+            float required = std::max(inner, sizes.min);
+            required = std::min(required, sizes.flexible > 0.0f ? size : sizes.preferred);
+            const float start = KorvaEngine_UI_LayoutGroup_GetStartOffset(base, axis, required, nullptr);
+            if (row.controlSize)
+                place(child, start, required);
+            else
+                KorvaEngine_UI_LayoutGroup_SetChildAlongAxis_RectTransform_Int32_Single(
+                    base, child, axis, start + (required - GroupAxis(GroupSizeDelta(child), axis)) * alignment, nullptr);
+        }
+        return;
+    }
+    const float totalMin = GroupAxis(base->m_TotalMinSize, axis);
+    const float totalPreferred = GroupAxis(base->m_TotalPreferredSize, axis);
+    const float totalFlexible = GroupAxis(base->m_TotalFlexibleSize, axis);
+    float pos = static_cast<float>(axis == 0 ? KorvaEngine_RectOffset_get_left(base->m_Padding, G().getLeft)
+                                             : KorvaEngine_RectOffset_get_top(base->m_Padding, G().getTop));
+    if (totalFlexible == 0.0f && totalPreferred < size)
+        pos = KorvaEngine_UI_LayoutGroup_GetStartOffset(base, axis, totalPreferred - row.pad, nullptr);
+    float t = 0.0f;
+    if (totalMin != totalPreferred)
+        t = std::clamp((size - totalMin) / (totalPreferred - totalMin), 0.0f, 1.0f);
+    float per = 0.0f;
+    if (size > totalPreferred && totalFlexible > 0.0f)
+        per = (size - totalPreferred) / totalFlexible;
+    for (int32_t i = 0; i < children->size; ++i)
+    {
+        auto* child = reinterpret_cast<KorvaEngine_RectTransform*>(GroupListItem(children, i));
+        const ChildSizes sizes = GroupChildSizes(child, axis, row.controlSize, row.forceExpand);
+        const float childSize = sizes.min + (sizes.preferred - sizes.min) * t + sizes.flexible * per;
+        place(child, pos, childSize);
+        pos += childSize + self->m_Spacing;
+    }
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalLayoutGroup_ctor)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_HorizontalLayoutGroup_ctor);
+    (void)method;
+    KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_ctor(reinterpret_cast<KorvaEngine_UI_HorizontalOrVerticalLayoutGroup*>(self),
+                                                        TV_METHOD(KorvaEngine.UI.HorizontalOrVerticalLayoutGroup::.ctor()));
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalLayoutGroup_CalculateLayoutInputHorizontal)
+{
+    (void)method;
+    KorvaEngine_UI_LayoutGroup_CalculateLayoutInputHorizontal(reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(self), nullptr);
+    KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_CalcAlongAxis(reinterpret_cast<KorvaEngine_UI_HorizontalOrVerticalLayoutGroup*>(self), 0,
+                                                                 false, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalLayoutGroup_CalculateLayoutInputVertical)
+{
+    (void)method;
+    KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_CalcAlongAxis(reinterpret_cast<KorvaEngine_UI_HorizontalOrVerticalLayoutGroup*>(self), 1,
+                                                                 false, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalLayoutGroup_SetLayoutHorizontal)
+{
+    (void)method;
+    KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_SetChildrenAlongAxis(
+        reinterpret_cast<KorvaEngine_UI_HorizontalOrVerticalLayoutGroup*>(self), 0, false, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_HorizontalLayoutGroup_SetLayoutVertical)
+{
+    (void)method;
+    KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_SetChildrenAlongAxis(
+        reinterpret_cast<KorvaEngine_UI_HorizontalOrVerticalLayoutGroup*>(self), 1, false, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_VerticalLayoutGroup_ctor)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_VerticalLayoutGroup_ctor);
+    (void)method;
+    KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_ctor(reinterpret_cast<KorvaEngine_UI_HorizontalOrVerticalLayoutGroup*>(self),
+                                                        TV_METHOD(KorvaEngine.UI.HorizontalOrVerticalLayoutGroup::.ctor()));
+}
+
+TV_BODY(KorvaEngine_UI_VerticalLayoutGroup_CalculateLayoutInputHorizontal)
+{
+    (void)method;
+    KorvaEngine_UI_LayoutGroup_CalculateLayoutInputHorizontal(reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(self), nullptr);
+    KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_CalcAlongAxis(reinterpret_cast<KorvaEngine_UI_HorizontalOrVerticalLayoutGroup*>(self), 0,
+                                                                 true, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_VerticalLayoutGroup_CalculateLayoutInputVertical)
+{
+    (void)method;
+    KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_CalcAlongAxis(reinterpret_cast<KorvaEngine_UI_HorizontalOrVerticalLayoutGroup*>(self), 1,
+                                                                 true, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_VerticalLayoutGroup_SetLayoutHorizontal)
+{
+    (void)method;
+    KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_SetChildrenAlongAxis(
+        reinterpret_cast<KorvaEngine_UI_HorizontalOrVerticalLayoutGroup*>(self), 0, true, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_VerticalLayoutGroup_SetLayoutVertical)
+{
+    (void)method;
+    KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_SetChildrenAlongAxis(
+        reinterpret_cast<KorvaEngine_UI_HorizontalOrVerticalLayoutGroup*>(self), 1, true, nullptr);
+}
