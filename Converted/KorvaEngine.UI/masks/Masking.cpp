@@ -21,7 +21,7 @@ constexpr int32_t kHideAndDontSave = 61;
 constexpr int32_t kColorWriteAll = 15;
 constexpr int32_t kStencilKeep = 0;
 
-using EntryList = System_Collections_Generic_List_1_KorvaEngine_UI_StencilMaterial_MatEntry;
+using EntryList = System_Collections_Generic_List_KorvaEngine_UI_StencilMaterial_MatEntry;
 using Entry = KorvaEngine_UI_StencilMaterial_MatEntry;
 
 // The engine methods the cache calls, filled by the calling body.
