@@ -230,7 +230,6 @@ TV_BODY(KorvaEngine_UI_Clipping_RectIntersect)
     return result;
 }
 
-// The engine defers destruction to the end of the frame while playing.
 TV_BODY(KorvaEngine_UI_Misc_Destroy)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Misc_Destroy);
@@ -238,7 +237,14 @@ TV_BODY(KorvaEngine_UI_Misc_Destroy)
     if (SameObject(obj, nullptr, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         return;
     if (KorvaEngine_Application_get_isPlaying(TV_METHOD(KorvaEngine.Application::get_isPlaying())))
+    {
+        // Detached first, so that it leaves its parent's children this frame.
+        if (korva_api::IsInstance(obj, TV_CLASS(KorvaEngine.GameObject)))
+            KorvaEngine_Transform_set_parent(
+                KorvaEngine_GameObject_get_transform(reinterpret_cast<KorvaEngine_GameObject*>(obj), TV_METHOD(KorvaEngine.GameObject::get_transform())),
+                nullptr, TV_METHOD(KorvaEngine.Transform::set_parent(KorvaEngine.Transform)));
         KorvaEngine_Object_Destroy_Object(obj, TV_METHOD(KorvaEngine.Object::Destroy(KorvaEngine.Object)));
+    }
     else
         KorvaEngine_Object_DestroyImmediate_Object(obj, TV_METHOD(KorvaEngine.Object::DestroyImmediate(KorvaEngine.Object)));
 }
