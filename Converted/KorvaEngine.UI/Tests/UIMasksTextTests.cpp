@@ -43,7 +43,7 @@ TEST(UIClipping, RectIntersectKeepsTheOverlapAndZerosDisjointRectangles)
         const char* expected;
     };
     const Row rows[] = {
-        {MakeRect(0, 0, 100, 100), MakeRect(20, 30, 50, 40), "20 30 50 40"},  // nested: the inner one
+        {MakeRect(0, 0, 100, 100), MakeRect(20, 30, 50, 40), "20 30 50 40"},   // nested: the inner one
         {MakeRect(0, 0, 100, 100), MakeRect(50, 50, 100, 100), "50 50 50 50"}, // overlapping corners
         {MakeRect(0, 0, 10, 10), MakeRect(10, 0, 10, 10), "10 0 0 10"},        // touching: zero width
         {MakeRect(0, 0, 10, 10), MakeRect(0, 10, 10, 10), "0 10 10 0"},        // touching: zero height
@@ -77,15 +77,12 @@ protected:
         SetCanvasServices(nullptr);
     }
 
-    static KorvaEngine_Material* Wrap(Material* material)
-    {
-        return reinterpret_cast<KorvaEngine_Material*>(ScriptingWrapperFor(material));
-    }
+    static KorvaEngine_Material* Wrap(Material* material) { return reinterpret_cast<KorvaEngine_Material*>(ScriptingWrapperFor(material)); }
 
     static KorvaEngine_Material* Add(KorvaEngine_Material* base, int32_t id, int32_t operation, int32_t compare, int32_t colour)
     {
-        return KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunction_ColorWriteMask(base, id, operation, compare, colour,
-                                                                                                          nullptr);
+        return KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunction_ColorWriteMask(base, id, operation, compare,
+                                                                                                          colour, nullptr);
     }
 
     static int32_t Entries()

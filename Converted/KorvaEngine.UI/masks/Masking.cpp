@@ -14,7 +14,8 @@ namespace
 using ui_graphics::Call;
 
 // The UI shaders' names: the same literals are in the built-in shader list.
-constexpr const char* kStencilProperties[] = {"_Stencil", "_StencilOp", "_StencilComp", "_StencilReadMask", "_StencilWriteMask", "_ColorMask"};
+constexpr const char* kStencilProperties[] = {"_Stencil",         "_StencilOp",        "_StencilComp",
+                                              "_StencilReadMask", "_StencilWriteMask", "_ColorMask"};
 constexpr const char* kAlphaClipToggle = "_UseUIAlphaClip";
 constexpr const char* kAlphaClipKeyword = "KORVA_UI_ALPHACLIP";
 constexpr int32_t kHideAndDontSave = 61;
@@ -57,6 +58,13 @@ bool HasProperty(KorvaEngine_Material* material, const char* name, const Materia
 void SetInt(KorvaEngine_Material* material, const char* name, int32_t value, const MaterialCalls& calls)
 {
     KorvaEngine_Material_SetInt(material, Managed(name), value, calls.setInt);
+}
+
+// A released entry's derived material goes; its base material is forgotten.
+void DropEntry(Entry* entry, const TarvicMethodInfo* destroyImmediate)
+{
+    KorvaEngine_UI_Misc_DestroyImmediate(reinterpret_cast<KorvaEngine_Object*>(entry->customMat), destroyImmediate);
+    entry->baseMat = nullptr;
 }
 } // namespace
 
@@ -101,8 +109,8 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunct
 {
     TV_METHOD_INIT(KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunction_ColorWriteMask_Int32_Int32);
     (void)method;
-    const MaterialCalls calls{TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)), TV_METHOD(KorvaEngine.Object::get_name()),
-                              TV_METHOD(KorvaEngine.Material::HasProperty(System.String)),
+    const MaterialCalls calls{TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
+                              TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.Material::HasProperty(System.String)),
                               TV_METHOD(KorvaEngine.Material::SetInt(System.String, System.Int32))};
     if ((stencilID <= 0 && static_cast<int32_t>(colorWriteMask) == kColorWriteAll) || SameObject(baseMat, nullptr, calls.equality))
         return baseMat;
@@ -111,14 +119,16 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunct
         if (!HasProperty(baseMat, property, calls))
         {
             KorvaEngine_DebugLog_LogWarning_Object_Object(
-                reinterpret_cast<System_Object*>(Managed("Material " + MaterialName(baseMat, calls) + " doesn't have " + property +
-                                                         " property")),
-                reinterpret_cast<KorvaEngine_Object*>(baseMat), TV_METHOD(KorvaEngine.DebugLog::LogWarning(System.Object, KorvaEngine.Object)));
+                reinterpret_cast<System_Object*>(
+                    Managed("Material " + MaterialName(baseMat, calls) + " doesn't have " + property + " property")),
+                reinterpret_cast<KorvaEngine_Object*>(baseMat),
+                TV_METHOD(KorvaEngine.DebugLog::LogWarning(System.Object, KorvaEngine.Object)));
             return baseMat;
         }
     }
     TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>);
-    EntryList* list = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial))->m_List;
+    EntryList* list =
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial))->m_List;
     const int32_t count = Call<int32_t>(listClass, "get_Count", 0, list);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -152,7 +162,8 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunct
                              ", Comp:" + std::to_string(compareFunction) + ", WriteMask:" + std::to_string(writeMask) +
                              ", ReadMask:" + std::to_string(readMask) + ", ColorMask:" + std::to_string(colorWriteMask) +
                              ", AlphaClip:" + (entry->useAlphaClip ? "True" : "False") + " (" + MaterialName(baseMat, calls) + ")";
-    KorvaEngine_Object_set_name(reinterpret_cast<KorvaEngine_Object*>(custom), Managed(name), TV_METHOD(KorvaEngine.Object::set_name(System.String)));
+    KorvaEngine_Object_set_name(reinterpret_cast<KorvaEngine_Object*>(custom), Managed(name),
+                                TV_METHOD(KorvaEngine.Object::set_name(System.String)));
     SetInt(custom, "_Stencil", stencilID, calls);
     SetInt(custom, "_StencilOp", operation, calls);
     SetInt(custom, "_StencilComp", compareFunction, calls);
@@ -162,9 +173,11 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunct
     if (HasProperty(custom, kAlphaClipToggle, calls))
         SetInt(custom, kAlphaClipToggle, entry->useAlphaClip ? 1 : 0, calls);
     if (entry->useAlphaClip)
-        KorvaEngine_Material_EnableKeyword(custom, Managed(kAlphaClipKeyword), TV_METHOD(KorvaEngine.Material::EnableKeyword(System.String)));
+        KorvaEngine_Material_EnableKeyword(custom, Managed(kAlphaClipKeyword),
+                                           TV_METHOD(KorvaEngine.Material::EnableKeyword(System.String)));
     else
-        KorvaEngine_Material_DisableKeyword(custom, Managed(kAlphaClipKeyword), TV_METHOD(KorvaEngine.Material::DisableKeyword(System.String)));
+        KorvaEngine_Material_DisableKeyword(custom, Managed(kAlphaClipKeyword),
+                                            TV_METHOD(KorvaEngine.Material::DisableKeyword(System.String)));
     Call<void>(listClass, "Add", 1, list, entry);
     return custom;
 }
@@ -176,7 +189,8 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_Remove)
     if (SameObject(customMat, nullptr, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         return;
     TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>);
-    EntryList* list = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial))->m_List;
+    EntryList* list =
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial))->m_List;
     const int32_t count = Call<int32_t>(listClass, "get_Count", 0, list);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -185,9 +199,7 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_Remove)
             continue;
         if (--entry->count == 0)
         {
-            KorvaEngine_UI_Misc_DestroyImmediate(reinterpret_cast<KorvaEngine_Object*>(entry->customMat),
-                                                 TV_METHOD(KorvaEngine.UI.Misc::DestroyImmediate(KorvaEngine.Object)));
-            entry->baseMat = nullptr;
+            DropEntry(entry, TV_METHOD(KorvaEngine.UI.Misc::DestroyImmediate(KorvaEngine.Object)));
             Call<void>(listClass, "RemoveAt", 1, list, i);
         }
         return;
@@ -199,15 +211,10 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_ClearAll)
     TV_METHOD_INIT(KorvaEngine_UI_StencilMaterial_ClearAll);
     (void)method;
     TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>);
-    EntryList* list = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial))->m_List;
-    const int32_t count = Call<int32_t>(listClass, "get_Count", 0, list);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        auto* entry = Call<Entry*>(listClass, "get_Item", 1, list, i);
-        KorvaEngine_UI_Misc_DestroyImmediate(reinterpret_cast<KorvaEngine_Object*>(entry->customMat),
-                                             TV_METHOD(KorvaEngine.UI.Misc::DestroyImmediate(KorvaEngine.Object)));
-        entry->baseMat = nullptr;
-    }
+    EntryList* list =
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial))->m_List;
+    for (int32_t i = 0, count = Call<int32_t>(listClass, "get_Count", 0, list); i < count; ++i)
+        DropEntry(Call<Entry*>(listClass, "get_Item", 1, list, i), TV_METHOD(KorvaEngine.UI.Misc::DestroyImmediate(KorvaEngine.Object)));
     Call<void>(listClass, "Clear", 0, list);
 }
 
@@ -240,9 +247,9 @@ TV_BODY(KorvaEngine_UI_Misc_Destroy)
     {
         // Detached first, so that it leaves its parent's children this frame.
         if (korva_api::IsInstance(obj, TV_CLASS(KorvaEngine.GameObject)))
-            KorvaEngine_Transform_set_parent(
-                KorvaEngine_GameObject_get_transform(reinterpret_cast<KorvaEngine_GameObject*>(obj), TV_METHOD(KorvaEngine.GameObject::get_transform())),
-                nullptr, TV_METHOD(KorvaEngine.Transform::set_parent(KorvaEngine.Transform)));
+            KorvaEngine_Transform_set_parent(KorvaEngine_GameObject_get_transform(reinterpret_cast<KorvaEngine_GameObject*>(obj),
+                                                                                  TV_METHOD(KorvaEngine.GameObject::get_transform())),
+                                             nullptr, TV_METHOD(KorvaEngine.Transform::set_parent(KorvaEngine.Transform)));
         KorvaEngine_Object_Destroy_Object(obj, TV_METHOD(KorvaEngine.Object::Destroy(KorvaEngine.Object)));
     }
     else
