@@ -10,7 +10,9 @@
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Services/Canvas.h"
+#include "Runtime/Services/Shaders.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "tarvic-program.h"
 
 namespace
@@ -59,7 +61,27 @@ TEST(UIClipping, RectIntersectKeepsTheOverlapAndZerosDisjointRectangles)
 
 // ---- Stencil materials -------------------------------------------------------------------
 
-constexpr int32_t kKeep = 0, kReplace = 2, kAlways = 8, kColourNone = 0, kColourAll = 15;
+constexpr int32_t kKeep = 0, kZero = 1, kReplace = 2, kEqual = 3, kAlways = 8, kColourNone = 0, kColourAll = 15;
+
+// The managed material calls answered by the native materials. The materials
+// module's provider does not answer them yet.
+class NativeMaterialCalls : public ShaderServices
+{
+public:
+    int32_t ShaderPropertyNameToID(ScriptingStringPtr name) override
+    {
+        if (name == nullptr)
+            return -1;
+        FastPropertyName property;
+        property.Init(ScriptingStringToEngineString(name).c_str());
+        return property.index;
+    }
+    Object* MaterialCreateCopy(Material& source, uint32_t hideFlags) override { return Material::CreateCopy(source, hideFlags); }
+    void MaterialSetFloat(Material& material, int32_t id, float value) override { material.SetFloat(id, value); }
+    bool MaterialHasProperty(Material& material, int32_t id) override { return material.HasProperty(id); }
+    void MaterialEnableKeyword(Material& material, const EngineString& keyword) override { material.EnableKeyword(keyword.c_str()); }
+    void MaterialDisableKeyword(Material& material, const EngineString& keyword) override { material.DisableKeyword(keyword.c_str()); }
+};
 
 class UIStencilMaterials : public ui_testing::UILibraryTest
 {
@@ -68,12 +90,14 @@ protected:
     {
         UILibraryTest::SetUp();
         SetCanvasServices(&GetCanvasPage());
+        SetShaderServices(&m_Materials);
     }
 
     void TearDown() override
     {
         KorvaEngine_UI_StencilMaterial_ClearAll(nullptr);
         UILibraryTest::TearDown();
+        SetShaderServices(nullptr);
         SetCanvasServices(nullptr);
     }
 
@@ -84,6 +108,39 @@ protected:
         return KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunction_ColorWriteMask(base, id, operation, compare,
                                                                                                           colour, nullptr);
     }
+
+    static KorvaEngine_Material* Add(KorvaEngine_Material* base, int32_t id, int32_t operation, int32_t compare, int32_t colour,
+                                     int32_t readMask, int32_t writeMask)
+    {
+        return KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunction_ColorWriteMask_Int32_Int32(
+            base, id, operation, compare, colour, readMask, writeMask, nullptr);
+    }
+
+    // A material of the baked built-in "UI/Default", which carries the stencil properties.
+    KorvaEngine_Material* StencilBase()
+    {
+        std::string error;
+        Shader* shader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "UI/Default", error);
+        EXPECT_NE(shader, nullptr) << error;
+        Material* material = Material::CreateMaterial(shader, 0);
+        material->SetName("Base");
+        return Wrap(material);
+    }
+
+    static float Value(KorvaEngine_Material* material, const char* name)
+    {
+        FastPropertyName property;
+        property.Init(name);
+        return static_cast<Material*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(material)))
+            ->GetFloat(property.index);
+    }
+
+    static std::string Name(KorvaEngine_Material* material)
+    {
+        return module_bindings_testing::Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(material), nullptr));
+    }
+
+    NativeMaterialCalls m_Materials;
 
     static int32_t Entries()
     {
@@ -113,6 +170,47 @@ TEST_F(UIStencilMaterials, NothingToDeriveOrNoStencilPropertiesGivesTheBaseMater
     // Releasing what was never handed out does nothing.
     KorvaEngine_UI_StencilMaterial_Remove(base, nullptr);
     KorvaEngine_UI_StencilMaterial_Remove(nullptr, nullptr);
+    EXPECT_EQ(Entries(), 0);
+}
+
+TEST_F(UIStencilMaterials, DerivedMaterialsAreSharedCountedAndCarryTheStencilState)
+{
+    KorvaEngine_Material* base = StencilBase();
+    // The inner of two nested masks: reference 3, read mask 1, write mask 3, test equal.
+    KorvaEngine_Material* inner = Add(base, 3, kReplace, kEqual, kColourAll, 1, 3);
+    ASSERT_NE(inner, base);
+    EXPECT_TRUE(ErrorsLogged().empty());
+    const struct
+    {
+        const char* property;
+        float value;
+    } rows[] = {{"_Stencil", 3},         {"_StencilOp", kReplace}, {"_StencilComp", kEqual},
+                {"_StencilReadMask", 1}, {"_StencilWriteMask", 3}, {"_ColorMask", 15}};
+    for (const auto& row : rows)
+        EXPECT_EQ(Value(inner, row.property), row.value) << row.property;
+    EXPECT_EQ(Name(inner), "Stencil Id:3, Op:2, Comp:3, WriteMask:3, ReadMask:1, ColorMask:15, AlphaClip:True (Base)");
+
+    // The same key again: the same material, held twice; another colour mask is another key.
+    EXPECT_EQ(Add(base, 3, kReplace, kEqual, kColourAll, 1, 3), inner);
+    KorvaEngine_Material* hidden = Add(base, 3, kReplace, kEqual, kColourNone, 1, 3);
+    EXPECT_NE(hidden, inner);
+    EXPECT_EQ(Value(hidden, "_ColorMask"), 0.0f) << "a hidden mask graphic writes no colour";
+    EXPECT_EQ(Entries(), 2);
+    KorvaEngine_UI_StencilMaterial_Remove(inner, nullptr);
+    EXPECT_EQ(Entries(), 2) << "one hold is left";
+    KorvaEngine_UI_StencilMaterial_Remove(inner, nullptr);
+    EXPECT_EQ(Entries(), 1) << "the last hold destroys it";
+    KorvaEngine_UI_StencilMaterial_Remove(inner, nullptr);
+    EXPECT_EQ(Entries(), 1) << "a released material is ignored";
+
+    // An unmask keeps the stencil without writing: no alpha clip; the outermost mask's keys.
+    KorvaEngine_Material* unmask = Add(base, 1, kZero, kAlways, kColourNone);
+    EXPECT_EQ(Value(unmask, "_StencilReadMask"), 255.0f);
+    EXPECT_EQ(Value(unmask, "_StencilWriteMask"), 255.0f);
+    KorvaEngine_Material* reader = Add(base, 1, kKeep, kEqual, kColourAll, 1, 0);
+    EXPECT_NE(Name(reader).find("AlphaClip:False"), std::string::npos) << Name(reader);
+    EXPECT_EQ(Entries(), 3);
+    KorvaEngine_UI_StencilMaterial_ClearAll(nullptr);
     EXPECT_EQ(Entries(), 0);
 }
 } // namespace
