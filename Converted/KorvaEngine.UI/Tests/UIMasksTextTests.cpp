@@ -1,0 +1,216 @@
+// The UI library's masks (Converted/KorvaEngine.UI/masks) called as converted
+// code calls them: the stencil-material cache and the rectangle
+// intersection, in tables of the rows that matter.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
+#include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Canvas/CanvasPage.h"
+#include "Runtime/Services/Canvas.h"
+#include "Runtime/Services/Shaders.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
+#include "tarvic-program.h"
+
+namespace
+{
+using ui_testing::ErrorsLogged;
+
+// ---- Rectangle intersection --------------------------------------------------------------
+
+KorvaEngine_Rect MakeRect(float x, float y, float width, float height)
+{
+    KorvaEngine_Rect rect{};
+    rect.m_XMin = x;
+    rect.m_YMin = y;
+    rect.m_Width = width;
+    rect.m_Height = height;
+    return rect;
+}
+
+std::string Text(const KorvaEngine_Rect& rect)
+{
+    return std::to_string(int(rect.m_XMin)) + " " + std::to_string(int(rect.m_YMin)) + " " + std::to_string(int(rect.m_Width)) + " " +
+           std::to_string(int(rect.m_Height));
+}
+
+TEST(UIClipping, RectIntersectKeepsTheOverlapAndZerosDisjointRectangles)
+{
+    struct Row
+    {
+        KorvaEngine_Rect a, b;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {MakeRect(0, 0, 100, 100), MakeRect(20, 30, 50, 40), "20 30 50 40"},   // nested: the inner one
+        {MakeRect(0, 0, 100, 100), MakeRect(50, 50, 100, 100), "50 50 50 50"}, // overlapping corners
+        {MakeRect(0, 0, 10, 10), MakeRect(10, 0, 10, 10), "10 0 0 10"},        // touching: zero width
+        {MakeRect(0, 0, 10, 10), MakeRect(0, 10, 10, 10), "0 10 10 0"},        // touching: zero height
+        {MakeRect(0, 0, 10, 10), MakeRect(11, 0, 10, 10), "0 0 0 0"},          // apart
+        {MakeRect(-5, -5, 10, 10), MakeRect(-20, 2, 100, 1), "-5 2 10 1"},     // negative origin
+    };
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(Text(KorvaEngine_UI_Clipping_RectIntersect(row.a, row.b, nullptr)), row.expected);
+        EXPECT_EQ(Text(KorvaEngine_UI_Clipping_RectIntersect(row.b, row.a, nullptr)), row.expected) << "either order";
+    }
+}
+
+// ---- Stencil materials -------------------------------------------------------------------
+
+constexpr int32_t kKeep = 0, kZero = 1, kReplace = 2, kEqual = 3, kAlways = 8, kColourNone = 0, kColourAll = 15;
+
+// The managed material calls answered by the native materials. The materials
+// module's provider does not answer them yet.
+class NativeMaterialCalls : public ShaderServices
+{
+public:
+    int32_t ShaderPropertyNameToID(ScriptingStringPtr name) override
+    {
+        if (name == nullptr)
+            return -1;
+        FastPropertyName property;
+        property.Init(ScriptingStringToEngineString(name).c_str());
+        return property.index;
+    }
+    Object* MaterialCreateCopy(Material& source, uint32_t hideFlags) override { return Material::CreateCopy(source, hideFlags); }
+    void MaterialSetFloat(Material& material, int32_t id, float value) override { material.SetFloat(id, value); }
+    bool MaterialHasProperty(Material& material, int32_t id) override { return material.HasProperty(id); }
+    void MaterialEnableKeyword(Material& material, const EngineString& keyword) override { material.EnableKeyword(keyword.c_str()); }
+    void MaterialDisableKeyword(Material& material, const EngineString& keyword) override { material.DisableKeyword(keyword.c_str()); }
+};
+
+class UIStencilMaterials : public ui_testing::UILibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        UILibraryTest::SetUp();
+        SetCanvasServices(&GetCanvasPage());
+        SetShaderServices(&m_Materials);
+    }
+
+    void TearDown() override
+    {
+        KorvaEngine_UI_StencilMaterial_ClearAll(nullptr);
+        UILibraryTest::TearDown();
+        SetShaderServices(nullptr);
+        SetCanvasServices(nullptr);
+    }
+
+    static KorvaEngine_Material* Wrap(Material* material) { return reinterpret_cast<KorvaEngine_Material*>(ScriptingWrapperFor(material)); }
+
+    static KorvaEngine_Material* Add(KorvaEngine_Material* base, int32_t id, int32_t operation, int32_t compare, int32_t colour)
+    {
+        return KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunction_ColorWriteMask(base, id, operation, compare,
+                                                                                                          colour, nullptr);
+    }
+
+    static KorvaEngine_Material* Add(KorvaEngine_Material* base, int32_t id, int32_t operation, int32_t compare, int32_t colour,
+                                     int32_t readMask, int32_t writeMask)
+    {
+        return KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunction_ColorWriteMask_Int32_Int32(
+            base, id, operation, compare, colour, readMask, writeMask, nullptr);
+    }
+
+    // A material of the baked built-in "UI/Default", which carries the stencil properties.
+    KorvaEngine_Material* StencilBase()
+    {
+        std::string error;
+        Shader* shader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "UI/Default", error);
+        EXPECT_NE(shader, nullptr) << error;
+        Material* material = Material::CreateMaterial(shader, 0);
+        material->SetName("Base");
+        return Wrap(material);
+    }
+
+    static float Value(KorvaEngine_Material* material, const char* name)
+    {
+        FastPropertyName property;
+        property.Init(name);
+        return static_cast<Material*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(material)))
+            ->GetFloat(property.index);
+    }
+
+    static std::string Name(KorvaEngine_Material* material)
+    {
+        return module_bindings_testing::Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(material), nullptr));
+    }
+
+    NativeMaterialCalls m_Materials;
+
+    static int32_t Entries()
+    {
+        auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(
+            reinterpret_cast<TarvicClass*>(ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "StencilMaterial")));
+        return statics->m_List == nullptr ? 0 : statics->m_List->size;
+    }
+};
+
+TEST_F(UIStencilMaterials, NothingToDeriveOrNoStencilPropertiesGivesTheBaseMaterial)
+{
+    KorvaEngine_Material* base = Wrap(UI::Canvas::GetDefaultCanvasMaterial());
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(KorvaEngine_UI_StencilMaterial_Add_Material_Int32(base, 1, nullptr), nullptr) << "the older form answers null";
+    EXPECT_EQ(Add(base, 0, kKeep, kAlways, kColourAll), base) << "stencil 0, every colour";
+    EXPECT_EQ(Add(nullptr, 1, kReplace, kAlways, kColourAll), nullptr);
+    EXPECT_TRUE(ErrorsLogged().empty());
+
+    // The error shader has none of the stencil properties: one warning per call.
+    EXPECT_EQ(Add(base, 1, kReplace, kAlways, kColourNone), base);
+    EXPECT_EQ(Add(base, 0, kKeep, kAlways, kColourNone), base);
+    const auto logged = ErrorsLogged();
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("doesn't have _Stencil property"), std::string::npos) << logged[0];
+    EXPECT_EQ(Entries(), 0);
+
+    // Releasing what was never handed out does nothing.
+    KorvaEngine_UI_StencilMaterial_Remove(base, nullptr);
+    KorvaEngine_UI_StencilMaterial_Remove(nullptr, nullptr);
+    EXPECT_EQ(Entries(), 0);
+}
+
+TEST_F(UIStencilMaterials, DerivedMaterialsAreSharedCountedAndCarryTheStencilState)
+{
+    KorvaEngine_Material* base = StencilBase();
+    // The inner of two nested masks: reference 3, read mask 1, write mask 3, test equal.
+    KorvaEngine_Material* inner = Add(base, 3, kReplace, kEqual, kColourAll, 1, 3);
+    ASSERT_NE(inner, base);
+    EXPECT_TRUE(ErrorsLogged().empty());
+    const struct
+    {
+        const char* property;
+        float value;
+    } rows[] = {{"_Stencil", 3},         {"_StencilOp", kReplace}, {"_StencilComp", kEqual},
+                {"_StencilReadMask", 1}, {"_StencilWriteMask", 3}, {"_ColorMask", 15}};
+    for (const auto& row : rows)
+        EXPECT_EQ(Value(inner, row.property), row.value) << row.property;
+    EXPECT_EQ(Name(inner), "Stencil Id:3, Op:2, Comp:3, WriteMask:3, ReadMask:1, ColorMask:15, AlphaClip:True (Base)");
+
+    // The same key again: the same material, held twice; another colour mask is another key.
+    EXPECT_EQ(Add(base, 3, kReplace, kEqual, kColourAll, 1, 3), inner);
+    KorvaEngine_Material* hidden = Add(base, 3, kReplace, kEqual, kColourNone, 1, 3);
+    EXPECT_NE(hidden, inner);
+    EXPECT_EQ(Value(hidden, "_ColorMask"), 0.0f) << "a hidden mask graphic writes no colour";
+    EXPECT_EQ(Entries(), 2);
+    KorvaEngine_UI_StencilMaterial_Remove(inner, nullptr);
+    EXPECT_EQ(Entries(), 2) << "one hold is left";
+    KorvaEngine_UI_StencilMaterial_Remove(inner, nullptr);
+    EXPECT_EQ(Entries(), 1) << "the last hold destroys it";
+    KorvaEngine_UI_StencilMaterial_Remove(inner, nullptr);
+    EXPECT_EQ(Entries(), 1) << "a released material is ignored";
+
+    // An unmask keeps the stencil without writing: no alpha clip; the outermost mask's keys.
+    KorvaEngine_Material* unmask = Add(base, 1, kZero, kAlways, kColourNone);
+    EXPECT_EQ(Value(unmask, "_StencilReadMask"), 255.0f);
+    EXPECT_EQ(Value(unmask, "_StencilWriteMask"), 255.0f);
+    KorvaEngine_Material* reader = Add(base, 1, kKeep, kEqual, kColourAll, 1, 0);
+    EXPECT_NE(Name(reader).find("AlphaClip:False"), std::string::npos) << Name(reader);
+    EXPECT_EQ(Entries(), 3);
+    KorvaEngine_UI_StencilMaterial_ClearAll(nullptr);
+    EXPECT_EQ(Entries(), 0);
+}
+} // namespace
