@@ -78,7 +78,7 @@ PxQueryHitType::Enum PostFilteredUserCollector::postFilter(const PxFilterData&, 
 PxAgain RaycastCallback::processTouches(const PxRaycastHit* buffer, PxU32 count)
 {
     const size_t start = m_Output.size();
-    m_Output.resize_uninitialized(start + count);
+    m_Output.resize_initialized(start + count, RaycastHit());
     for (PxU32 i = 0; i < count; ++i)
         ConvertRaycastHitWithUV(buffer[i], m_Output[start + i]);
     return true;
