@@ -93,7 +93,8 @@ void ConvertRaycastHit(const PxRaycastHit& hit, RaycastHit& out)
     out.faceID = 0xFFFFFFFFu;
     PxTriangleMeshGeometry mesh;
     if (hit.shape != nullptr && hit.shape->getGeometryType() == PxGeometryType::eTRIANGLEMESH && hit.shape->getTriangleMeshGeometry(mesh) &&
-        mesh.triangleMesh != nullptr && mesh.triangleMesh->getTrianglesRemap() != nullptr && hit.faceIndex < mesh.triangleMesh->getNbTriangles())
+        mesh.triangleMesh != nullptr && mesh.triangleMesh->getTrianglesRemap() != nullptr &&
+        hit.faceIndex < mesh.triangleMesh->getNbTriangles())
         out.faceID = mesh.triangleMesh->getTrianglesRemap()[hit.faceIndex];
 }
 
@@ -119,7 +120,8 @@ bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMa
         return false;
     CastFilter filter(PxQueryHitType::eBLOCK, static_cast<uint32_t>(layerMask), HitsTriggers(triggerInteraction));
     PxRaycastBuffer buffer;
-    const PxQueryFilterData data(PxFilterData(), PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER | PxQueryFlag::ePOSTFILTER);
+    const PxQueryFilterData data(PxFilterData(),
+                                 PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER | PxQueryFlag::ePOSTFILTER);
     scene->raycast(ToKit(ray.m_Origin), ToKit(ray.m_Direction), KitDistance(maxDistance), buffer, RaycastHitFlags(), data, &filter);
     if (!buffer.hasBlock || buffer.block.shape == nullptr)
         return false;
@@ -138,13 +140,14 @@ const dynamic_array<RaycastHit>& RaycastAll(PhysicsManager& manager, const Ray& 
     dynamic_array<PxRaycastHit>& touches = manager.GetRaycastTouchBuffer();
     RaycastCallback callback(touches.data(), static_cast<PxU32>(touches.size()), hits);
     CastFilter filter(PxQueryHitType::eTOUCH, static_cast<uint32_t>(layerMask), HitsTriggers(triggerInteraction));
-    const PxQueryFilterData data(PxFilterData(), PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER | PxQueryFlag::ePOSTFILTER);
+    const PxQueryFilterData data(PxFilterData(),
+                                 PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER | PxQueryFlag::ePOSTFILTER);
     scene->raycast(ToKit(ray.m_Origin), ToKit(ray.m_Direction), KitDistance(maxDistance), callback, RaycastHitFlags(), data, &filter);
     return hits;
 }
 
-void OverlapBox(const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& rotation, int32_t layerMask, int32_t triggerInteraction,
-                const PhysicsOverlapCollector& collector)
+void OverlapBox(const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& rotation, int32_t layerMask,
+                int32_t triggerInteraction, const PhysicsOverlapCollector& collector)
 {
     const PxScene* scene = GetDynamicsScene();
     if (scene == nullptr)

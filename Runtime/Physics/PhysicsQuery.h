@@ -11,7 +11,6 @@
 class Collider;
 class PhysicsManager;
 
-
 // The engine's query filter: layer mask, trigger rule, rigid bodies hidden
 // from queries and the ignore lists, then hits at distance 0 dropped so that
 // a ray starting inside a shape does not report it.
@@ -23,8 +22,8 @@ public:
     {
     }
 
-    physx::PxQueryHitType::Enum preFilter(const physx::PxFilterData& filterData, const physx::PxShape* shape, const physx::PxRigidActor* actor,
-                                          physx::PxHitFlags& queryFlags) override;
+    physx::PxQueryHitType::Enum preFilter(const physx::PxFilterData& filterData, const physx::PxShape* shape,
+                                          const physx::PxRigidActor* actor, physx::PxHitFlags& queryFlags) override;
     physx::PxQueryHitType::Enum postFilter(const physx::PxFilterData& filterData, const physx::PxQueryHit& hit) override;
 
 protected:
@@ -78,8 +77,8 @@ bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMa
 // The manager's record array, valid until the next call.
 const dynamic_array<RaycastHit>& RaycastAll(PhysicsManager& manager, const Ray& ray, float maxDistance, int32_t layerMask,
                                             int32_t triggerInteraction);
-void OverlapBox(const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& rotation, int32_t layerMask, int32_t triggerInteraction,
-                const PhysicsOverlapCollector& collector);
+void OverlapBox(const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& rotation, int32_t layerMask,
+                int32_t triggerInteraction, const PhysicsOverlapCollector& collector);
 } // namespace PhysicsQuery
 
 // The ray queries of the managed API and of cameras over the kit's scene.

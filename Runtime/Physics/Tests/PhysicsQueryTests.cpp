@@ -115,9 +115,8 @@ TEST_F(PhysicsWorldTest, PhysicsQueryOverlapBoxHandsEveryOverlappingColliderToTh
 {
     MakeRow();
     std::vector<std::string> names;
-    const PhysicsOverlapCollector collect = [&](Collider& collider, const physx::PxOverlapHit&) {
-        names.push_back(collider.GetGameObject().GetName());
-    };
+    const PhysicsOverlapCollector collect = [&](Collider& collider, const physx::PxOverlapHit&)
+    { names.push_back(collider.GetGameObject().GetName()); };
     PhysicsQuery::OverlapBox(Vector3f(0, 0, 10), Vector3f(1, 1, 5.2f), Quaternionf::identity(), -1, 2, collect);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Layer31", "Solid", "Trigger"}));
