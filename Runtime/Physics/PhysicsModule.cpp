@@ -11,6 +11,7 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CollisionMesh.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsQuery.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/ModuleCallbacks.h"
 
@@ -44,6 +45,72 @@ void DestroyPhysicsModule()
 PhysicsModule* GetPhysicsModulePtr()
 {
     return s_PhysicsModule;
+}
+
+void PhysicsModule::OverlapBox(const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& rotation, int32_t layerMask,
+                               int32_t triggerInteraction, const std::function<void(Object& collider)>& collector)
+{
+    const PhysicsOverlapCollector each = [&collector](Collider& collider, const physx::PxOverlapHit&) { collector(collider); };
+    PhysicsQuery::OverlapBox(center, halfExtents, rotation, layerMask, triggerInteraction, each);
+}
+
+void PhysicsModule::SetRigidbodyState(Object& rigidbody, const RigidbodyState& state)
+{
+    if (Rigidbody* body = dynamic_cast<Rigidbody*>(&rigidbody))
+    {
+        body->SetPosition(state.position);
+        body->SetRotation(state.rotation);
+        body->SetVelocity(state.velocity);
+        body->SetAngularVelocity(state.angularVelocity);
+    }
+}
+
+void PhysicsModule::GetRigidbodyState(Object& rigidbody, RigidbodyState& state)
+{
+    const Rigidbody* body = dynamic_cast<const Rigidbody*>(&rigidbody);
+    if (body == nullptr || body->GetActor() == nullptr)
+        return;
+    const physx::PxTransform pose = body->GetActor()->getGlobalPose();
+    state.position = FromKit(pose.p);
+    state.rotation = FromKit(pose.q);
+    state.velocity = FromKit(body->GetActor()->getLinearVelocity());
+    state.angularVelocity = FromKit(body->GetActor()->getAngularVelocity());
+}
+
+Vector3f PhysicsModule::GetRigidbodyVelocity(Object& rigidbody)
+{
+    const Rigidbody* body = dynamic_cast<const Rigidbody*>(&rigidbody);
+    return body != nullptr && body->GetActor() != nullptr ? FromKit(body->GetActor()->getLinearVelocity()) : Vector3f();
+}
+
+Vector3f PhysicsModule::GetGravity()
+{
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    return manager != nullptr ? manager->GetGravity() : Vector3f();
+}
+
+bool PhysicsModule::IsRigidbodyKinematic(Object& rigidbody)
+{
+    const Rigidbody* body = dynamic_cast<const Rigidbody*>(&rigidbody);
+    return body != nullptr && body->GetIsKinematic();
+}
+
+void PhysicsModule::SetCapsuleHeight(Object& capsuleCollider, float height)
+{
+    if (CapsuleCollider* capsule = dynamic_cast<CapsuleCollider*>(&capsuleCollider))
+        CapsuleCollider::SetHeight(*capsule, height);
+}
+
+void PhysicsModule::BakeCollisionMesh(Object& mesh, bool convex, bool inflate, bool target, dynamic_array<uint8_t>& output)
+{
+    if (Mesh* source = dynamic_cast<Mesh*>(&mesh))
+        ::BakeCollisionMesh(*source, convex, inflate, target, output);
+}
+
+void PhysicsModule::FreeCookedData(void* buffer)
+{
+    if (buffer != nullptr)
+        ::operator delete(buffer);
 }
 
 Object* PhysicsModule::GetAttachedRigidbody(Object& collider)

@@ -186,6 +186,28 @@ TEST_F(PhysicsWorldTest, PhysicsModuleAnswersForCollidersAndMeshesAndIsGoneAfter
     EXPECT_EQ(module.CreatePhysicsMeshFromMesh(holder, true, false, Matrix4x4f::identity, 0, 0.0f), nullptr) << "not a mesh";
     module.ReleaseKitConvexMesh(nullptr);
     module.ReleaseKitTriangleMesh(nullptr);
+    module.FreeCookedData(nullptr);
+    module.FreeCookedData(::operator new(16));
+    EXPECT_EQ(module.GetGravity(), Manager().GetGravity());
+    EXPECT_FALSE(module.IsRigidbodyKinematic(body));
+
+    IPhysics::RigidbodyState state;
+    state.position = Vector3f(1, 2, 3);
+    state.velocity = Vector3f(0, 4, 0);
+    state.angularVelocity = Vector3f(0, 0, 1);
+    module.SetRigidbodyState(body, state);
+    IPhysics::RigidbodyState read;
+    module.GetRigidbodyState(body, read);
+    EXPECT_EQ(read.position, state.position);
+    EXPECT_EQ(read.velocity, state.velocity);
+    EXPECT_EQ(read.angularVelocity, state.angularVelocity);
+    EXPECT_EQ(module.GetRigidbodyVelocity(body), state.velocity);
+    EXPECT_EQ(module.GetRigidbodyVelocity(lone), Vector3f()) << "not a body";
+
+    std::vector<Object*> overlapping;
+    module.OverlapBox(Vector3f(1, 2, 3), Vector3f(0.2f, 0.2f, 0.2f), Quaternionf::identity(), -1, 2,
+                      [&](Object& collider) { overlapping.push_back(&collider); });
+    EXPECT_EQ(overlapping, (std::vector<Object*>{&box}));
 
     RegisterPhysicsModule();
     GetModuleCallbacks().initialize.Invoke();
