@@ -1105,27 +1105,50 @@ struct PxRigidBodyExt
 
 // ---- Character controllers ----
 
-class PxController;
 class PxObstacle;
 
-struct PxControllerShapeHit
+// Controller positions are in double precision.
+struct PxExtendedVec3
+{
+    double x = 0, y = 0, z = 0;
+    PxExtendedVec3() = default;
+    PxExtendedVec3(double nx, double ny, double nz) : x(nx), y(ny), z(nz) {}
+};
+
+// A capsule moved through the scene by the controller manager; its actor has
+// one shape. The host's controllers implement it.
+class PxController
+{
+public:
+    virtual PxRigidDynamic* getActor() const = 0;
+    virtual void* getUserData() const = 0;
+
+protected:
+    virtual ~PxController() {}
+};
+
+struct PxControllerHit
 {
     PxController* controller = nullptr;
-    PxShape* shape = nullptr;
-    PxRigidActor* actor = nullptr;
-    PxVec3 worldPos, worldNormal, dir;
+    PxExtendedVec3 worldPos;
+    PxVec3 worldNormal, dir;
     PxF32 length = 0;
 };
 
-struct PxControllersHit
+struct PxControllerShapeHit : PxControllerHit
 {
-    PxController* controller = nullptr;
+    PxShape* shape = nullptr;
+    PxRigidActor* actor = nullptr;
+    PxU32 triangleIndex = 0xFFFFFFFFu;
+};
+
+struct PxControllersHit : PxControllerHit
+{
     PxController* other = nullptr;
 };
 
-struct PxControllerObstacleHit
+struct PxControllerObstacleHit : PxControllerHit
 {
-    PxController* controller = nullptr;
     const void* userData = nullptr;
 };
 

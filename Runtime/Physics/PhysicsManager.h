@@ -199,6 +199,14 @@ public:
     std::vector<PhysicsCollisionRecord>& GetCollisionRecords() { return m_CollisionRecords; }
     dynamic_array<int32_t>& GetBrokenJoints() { return m_BrokenJoints; }
     size_t GetQueryBufferCapacity() const { return m_QueryBufferCapacity; }
+    // The ray queries' 128 kit touches and the records RaycastAll fills.
+    dynamic_array<physx::PxRaycastHit>& GetRaycastTouchBuffer()
+    {
+        if (m_RaycastHits.size() < kQueryBufferReserve)
+            m_RaycastHits.resize_initialized(kQueryBufferReserve, physx::PxRaycastHit());
+        return m_RaycastHits;
+    }
+    dynamic_array<RaycastHit>& GetEngineRaycastHits() { return m_EngineRaycastHits; }
 
     // Version 3; version 1 stored m_QueriesHitTriggers as "m_RaycastsHitTriggers".
     template <class TransferFunction> void Transfer(TransferFunction& transfer);

@@ -1,12 +1,174 @@
-// The 3D physics module's line of the engine module list. The kit and its
-// scene start with the PhysicsManager class's initialisation, so the module
-// has nothing to install yet: its frame steps and pages come with the bodies,
-// colliders and queries that use them.
+// The 3D physics module's line of the engine module list. The kit, its scene
+// and the ray queries start with the PhysicsManager class's initialisation;
+// the module is the interface the rest of the engine calls.
+
+#include "Runtime/Physics/PhysicsModule.h"
+
+#include <new>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/CollisionMesh.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsQuery.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Player/ModuleCallbacks.h"
+
+namespace
+{
+PhysicsModule* s_PhysicsModule = nullptr;
+
+void CreatePhysicsModule()
+{
+    void* storage = KORVA_MALLOC_ALIGNED(MemLabel::Physics, sizeof(PhysicsModule), 16);
+    s_PhysicsModule = new (storage) PhysicsModule();
+    SetIPhysics(s_PhysicsModule);
+}
+
+void ReservedPhysicsStep()
+{
+}
+
+void DestroyPhysicsModule()
+{
+    if (s_PhysicsModule == nullptr)
+        return;
+    if (&GetIPhysics() == s_PhysicsModule)
+        SetIPhysics(nullptr);
+    s_PhysicsModule->~PhysicsModule();
+    KORVA_FREE(MemLabel::Physics, s_PhysicsModule);
+    s_PhysicsModule = nullptr;
+}
+} // namespace
+
+PhysicsModule* GetPhysicsModulePtr()
+{
+    return s_PhysicsModule;
+}
+
+void PhysicsModule::OverlapBox(const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& rotation, int32_t layerMask,
+                               int32_t triggerInteraction, const std::function<void(Object& collider)>& collector)
+{
+    const PhysicsOverlapCollector each = [&collector](Collider& collider, const physx::PxOverlapHit&) { collector(collider); };
+    PhysicsQuery::OverlapBox(center, halfExtents, rotation, layerMask, triggerInteraction, each);
+}
+
+void PhysicsModule::SetRigidbodyState(Object& rigidbody, const RigidbodyState& state)
+{
+    if (Rigidbody* body = dynamic_cast<Rigidbody*>(&rigidbody))
+    {
+        body->SetPosition(state.position);
+        body->SetRotation(state.rotation);
+        body->SetVelocity(state.velocity);
+        body->SetAngularVelocity(state.angularVelocity);
+    }
+}
+
+void PhysicsModule::GetRigidbodyState(Object& rigidbody, RigidbodyState& state)
+{
+    const Rigidbody* body = dynamic_cast<const Rigidbody*>(&rigidbody);
+    if (body == nullptr || body->GetActor() == nullptr)
+        return;
+    const physx::PxTransform pose = body->GetActor()->getGlobalPose();
+    state.position = FromKit(pose.p);
+    state.rotation = FromKit(pose.q);
+    state.velocity = FromKit(body->GetActor()->getLinearVelocity());
+    state.angularVelocity = FromKit(body->GetActor()->getAngularVelocity());
+}
+
+Vector3f PhysicsModule::GetRigidbodyVelocity(Object& rigidbody)
+{
+    const Rigidbody* body = dynamic_cast<const Rigidbody*>(&rigidbody);
+    return body != nullptr && body->GetActor() != nullptr ? FromKit(body->GetActor()->getLinearVelocity()) : Vector3f();
+}
+
+Vector3f PhysicsModule::GetGravity()
+{
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    return manager != nullptr ? manager->GetGravity() : Vector3f();
+}
+
+bool PhysicsModule::IsRigidbodyKinematic(Object& rigidbody)
+{
+    const Rigidbody* body = dynamic_cast<const Rigidbody*>(&rigidbody);
+    return body != nullptr && body->GetIsKinematic();
+}
+
+void PhysicsModule::SetCapsuleHeight(Object& capsuleCollider, float height)
+{
+    if (CapsuleCollider* capsule = dynamic_cast<CapsuleCollider*>(&capsuleCollider))
+        CapsuleCollider::SetHeight(*capsule, height);
+}
+
+void PhysicsModule::BakeCollisionMesh(Object& mesh, bool convex, bool inflate, bool target, dynamic_array<uint8_t>& output)
+{
+    if (Mesh* source = dynamic_cast<Mesh*>(&mesh))
+        ::BakeCollisionMesh(*source, convex, inflate, target, output);
+}
+
+void PhysicsModule::FreeCookedData(void* buffer)
+{
+    if (buffer != nullptr)
+        ::operator delete(buffer);
+}
+
+Object* PhysicsModule::GetAttachedRigidbody(Object& collider)
+{
+    const Collider* shape = dynamic_cast<const Collider*>(&collider);
+    return shape != nullptr ? shape->GetRigidbody() : nullptr;
+}
+
+ScriptingObjectPtr PhysicsModule::GetManagedCollision(const MessageData& data)
+{
+    const PhysicsCollisionRecord* record = GetCollisionRecordOfMessage(data);
+    return record != nullptr ? ConvertCollisionToManaged(*record) : nullptr;
+}
+
+void PhysicsModule::PhysicsAfterLoad()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->AwakeAfterLoad(kDefaultAwakeFromLoad);
+}
+
+PhysicsKitMesh* PhysicsModule::CreatePhysicsMeshFromMesh(Object& mesh, bool convex, bool inflate, const Matrix4x4f& matrix,
+                                                         int32_t transformFlags, float skinWidth)
+{
+    Mesh* source = dynamic_cast<Mesh*>(&mesh);
+    if (source == nullptr)
+        return nullptr;
+    return static_cast<PhysicsKitMesh*>(::CreatePhysicsMeshFromMesh(*source, convex, inflate, matrix, transformFlags, skinWidth));
+}
+
+void PhysicsModule::ReleaseKitConvexMesh(PhysicsKitMesh* mesh)
+{
+    if (mesh != nullptr)
+        reinterpret_cast<physx::PxConvexMesh*>(mesh)->release();
+}
+
+void PhysicsModule::ReleaseKitTriangleMesh(PhysicsKitMesh* mesh)
+{
+    if (mesh != nullptr)
+        reinterpret_cast<physx::PxTriangleMesh*>(mesh)->release();
+}
+
+PhysicsKitMesh* PhysicsModule::CreatePhysicsMeshFromBytes(bool convex, const void* data, size_t length)
+{
+    return static_cast<PhysicsKitMesh*>(::CreatePhysicsMeshFromBytes(convex, data, length));
+}
 
 void RegisterPhysicsModule()
 {
+    ModuleCallbacks& callbacks = GetModuleCallbacks();
+    callbacks.initialize.Register(&CreatePhysicsModule);
+    callbacks.reserved.Register(&ReservedPhysicsStep);
+    callbacks.cleanup.Register(&DestroyPhysicsModule);
 }
 
 void RemovePhysicsModule()
 {
+    ModuleCallbacks& callbacks = GetModuleCallbacks();
+    callbacks.initialize.Unregister(&CreatePhysicsModule);
+    callbacks.reserved.Unregister(&ReservedPhysicsStep);
+    callbacks.cleanup.Unregister(&DestroyPhysicsModule);
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsQuery.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Serialize/FieldRenames.h"
 
@@ -53,6 +54,8 @@ void InitializePhysics()
     loop.steps[PlayerLoopSlot::PhysicsSimulation] = &PhysicsSimulateStep;
     loop.steps[PlayerLoopSlot::PhysicsPostStep] = &PhysicsPostStep;
     GetGlobalCallbacks().worldDestroyed.Register(&PhysicsWorldUnloadHook);
+    kit.raycast = &GetPhysXRaycast();
+    SetIRaycast(kit.raycast);
 }
 
 void CreatePhysicsScene(bool enableAdaptiveForce, bool enablePCM)
@@ -113,6 +116,8 @@ void CleanupPhysics()
         if (loop.steps[PlayerLoopSlot::PhysicsPostStep] == &PhysicsPostStep)
             loop.steps[PlayerLoopSlot::PhysicsPostStep] = nullptr;
     }
+    if (kit.raycast != nullptr && &GetIRaycast() == kit.raycast)
+        SetIRaycast(nullptr);
     kit.raycast = nullptr;
     if (kit.physics != nullptr)
     {

@@ -15,7 +15,7 @@ struct PhysicsKitObjects
     physx::PxScene* scene = nullptr;
     physx::PxControllerManager* controllerManager = nullptr;
     physx::PxMaterial* resetMaterial = nullptr;
-    // Installed with SetIRaycast by the scene queries; empty until they exist.
+    // The scene queries, installed with SetIRaycast while the kit runs.
     IRaycast* raycast = nullptr;
 };
 

@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -76,6 +78,29 @@ class IPhysics
 public:
     virtual ~IPhysics() = default;
 
+    // ---- Scene and bodies ----
+
+    // Every collider overlapping the box goes to the collector.
+    virtual void OverlapBox(const Vector3f& /*center*/, const Vector3f& /*halfExtents*/, const Quaternionf& /*rotation*/,
+                            int32_t /*layerMask*/, int32_t /*triggerInteraction*/,
+                            const std::function<void(Object& collider)>& /*collector*/)
+    {
+    }
+    // A rigid body's pose and velocities, as networking reads and writes them.
+    struct RigidbodyState
+    {
+        Vector3f position;
+        Quaternionf rotation = Quaternionf::identity();
+        Vector3f velocity;
+        Vector3f angularVelocity;
+    };
+    virtual void SetRigidbodyState(Object& /*rigidbody*/, const RigidbodyState& /*state*/) {}
+    virtual void GetRigidbodyState(Object& /*rigidbody*/, RigidbodyState& /*state*/) {}
+    virtual Vector3f GetRigidbodyVelocity(Object& /*rigidbody*/) { return Vector3f(); }
+    virtual Vector3f GetGravity() { return Vector3f(); }
+    virtual bool IsRigidbodyKinematic(Object& /*rigidbody*/) { return false; }
+    virtual void SetCapsuleHeight(Object& /*capsuleCollider*/, float /*height*/) {}
+
     // The collider comes as Object: its class is not built yet.
     virtual Object* GetAttachedRigidbody(Object& /*collider*/) { return nullptr; }
     // The managed Collision of a message's native collision data.
@@ -96,6 +121,12 @@ public:
     {
         return nullptr;
     }
+    // The cooked bytes of the mesh for the target platform (set: the kit's second).
+    virtual void BakeCollisionMesh(Object& /*mesh*/, bool /*convex*/, bool /*inflate*/, bool /*target*/, dynamic_array<uint8_t>& /*output*/)
+    {
+    }
+    // Buffers the kit hands over; null does nothing.
+    virtual void FreeCookedData(void* /*buffer*/) {}
     virtual void ReleaseKitConvexMesh(PhysicsKitMesh* /*mesh*/) {}
     virtual void ReleaseKitTriangleMesh(PhysicsKitMesh* /*mesh*/) {}
     // A kit mesh from bytes cooked before; null when none can be made.

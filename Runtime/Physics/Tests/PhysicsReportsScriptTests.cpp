@@ -15,9 +15,9 @@
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Tests/PhysicsWorldTest.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
-#include "Runtime/Services/Physics.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
@@ -30,17 +30,6 @@ const bool s_PhysicsClassesSet = []
     behaviour_testing::SetExtraClasses([](ClassRegistry& registry, void*) { RegisterPhysicsTestClasses(registry); });
     return true;
 }();
-
-// The managed collision of a message, as the physics module interface will hand it on.
-class ManagedCollisions : public IPhysics
-{
-public:
-    ScriptingObjectPtr GetManagedCollision(const MessageData& data) override
-    {
-        const PhysicsCollisionRecord* record = GetCollisionRecordOfMessage(data);
-        return record != nullptr ? ConvertCollisionToManaged(*record) : nullptr;
-    }
-};
 
 std::vector<std::string> JournalLines()
 {
@@ -58,7 +47,7 @@ protected:
     void SetUp() override
     {
         PhysicsWorldTest::SetUp();
-        SetIPhysics(&m_Collisions);
+        SetIPhysics(&m_Module);
         behaviour_testing::TakeJournal();
     }
     void TearDown() override
@@ -78,7 +67,7 @@ protected:
         return *behaviour;
     }
 
-    ManagedCollisions m_Collisions;
+    PhysicsModule m_Module;
 };
 } // namespace
 

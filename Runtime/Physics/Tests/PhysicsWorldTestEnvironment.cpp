@@ -43,7 +43,9 @@ void RegisterRecorderMessages()
 
 void RegisterStayRecorderMessages()
 {
-    GetMessageHandler().RegisterMessageCallback(StayRecorder::GetClassRecordStatic(), kOnTriggerStay, &RecordMessage, nullptr);
+    // The stay recorder also stands for a controller's receiver of its hits.
+    for (const MessageIdentifier* message : {&kOnTriggerStay, &kOnControllerColliderHit})
+        GetMessageHandler().RegisterMessageCallback(StayRecorder::GetClassRecordStatic(), *message, &RecordMessage, nullptr);
 }
 
 class PhysicsWorldEnvironment : public EngineClassesTestEnvironment

@@ -1,0 +1,221 @@
+// The scene queries through the engine's filter, the raycast interface they
+// install and the module interface.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/PhysicsQuery.h"
+#include "Runtime/Physics/PhysicsStartup.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Physics/Tests/PhysicsWorldTest.h"
+#include "Runtime/Player/ModuleCallbacks.h"
+
+using namespace physics_testing;
+
+namespace
+{
+const float kInfinity = std::numeric_limits<float>::infinity();
+
+std::string NameOf(const RaycastHit& hit)
+{
+    const auto* collider = static_cast<const Collider*>(hit.collider);
+    return collider != nullptr ? collider->GetGameObject().GetName() : std::string("-");
+}
+
+// Boxes of size 1 along +z: a solid at 5, a trigger at 10, one on layer 31 at 15.
+void MakeRow()
+{
+    GameObject& solid = MakeObject("Solid", Vector3f(0, 0, 5));
+    AddBox(solid, Vector3f(1, 1, 1));
+    Finish(solid);
+    GameObject& trigger = MakeObject("Trigger", Vector3f(0, 0, 10));
+    AddBox(trigger, Vector3f(1, 1, 1), true);
+    Finish(trigger);
+    GameObject& far = MakeObject("Layer31", Vector3f(0, 0, 15));
+    far.SetLayer(31);
+    AddBox(far, Vector3f(1, 1, 1));
+    Finish(far);
+}
+} // namespace
+
+TEST_F(PhysicsWorldTest, PhysicsQueryFiltersByLayerMaskAndTriggerInteraction)
+{
+    MakeRow();
+    const Ray ray(Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+    struct Case
+    {
+        int32_t mask;
+        int32_t triggers;
+        const char* first;
+        std::vector<std::string> all;
+    };
+    const Case cases[] = {
+        {-1, 1, "Solid", {"Layer31", "Solid"}},
+        {-1, 2, "Solid", {"Layer31", "Solid", "Trigger"}},
+        {0, 2, "-", {}},
+        {static_cast<int32_t>(1u << 31), 1, "Layer31", {"Layer31"}},
+        {static_cast<int32_t>(1u << 31), 2, "Layer31", {"Layer31"}},
+        {1, 2, "Solid", {"Solid", "Trigger"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mask " << c.mask << " triggers " << c.triggers);
+        RaycastHit hit;
+        const bool found = PhysicsQuery::Raycast(ray, hit, kInfinity, c.mask, c.triggers);
+        EXPECT_EQ(found ? NameOf(hit) : std::string("-"), c.first);
+        EXPECT_EQ(PhysicsQuery::RaycastTest(ray, kInfinity, c.mask, c.triggers), found);
+        std::vector<std::string> names;
+        for (const RaycastHit& each : PhysicsQuery::RaycastAll(Manager(), ray, kInfinity, c.mask, c.triggers))
+            names.push_back(NameOf(each));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.all);
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(PhysicsQuery::Raycast(ray, hit, kInfinity, -1, 1));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+    EXPECT_NEAR(hit.point.z, 4.5f, 1e-4f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-4f);
+    EXPECT_EQ(hit.faceID, 0xFFFFFFFFu) << "a box has no source triangle";
+    EXPECT_FALSE(PhysicsQuery::Raycast(ray, hit, 4.0f, -1, 1)) << "short of the first box";
+}
+
+TEST_F(PhysicsWorldTest, PhysicsQueryARayStartingInsideAColliderDoesNotHitIt)
+{
+    MakeRow();
+    const Ray ray(Vector3f(0, 0, 5), Vector3f(0, 0, 1));
+    RaycastHit hit;
+    ASSERT_TRUE(PhysicsQuery::Raycast(ray, hit, kInfinity, -1, 1));
+    EXPECT_EQ(NameOf(hit), "Layer31");
+    for (const RaycastHit& each : PhysicsQuery::RaycastAll(Manager(), ray, kInfinity, -1, 2))
+        EXPECT_NE(NameOf(each), "Solid");
+}
+
+TEST_F(PhysicsWorldTest, PhysicsQueryRaycastAllReturnsMoreHitsThanOneTouchBatch)
+{
+    constexpr int kCount = 300;
+    for (int i = 0; i < kCount; ++i)
+    {
+        GameObject& box = MakeObject("Box", Vector3f(0, 0, 2.0f * static_cast<float>(i) + 2.0f));
+        AddBox(box, Vector3f(1, 1, 1));
+        Finish(box);
+    }
+    const Ray ray(Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+    EXPECT_EQ(PhysicsQuery::RaycastAll(Manager(), ray, kInfinity, -1, 1).size(), static_cast<size_t>(kCount));
+    EXPECT_EQ(GetIRaycast().RaycastAll(ray, kInfinity, -1, 1).size(), static_cast<size_t>(kCount));
+    EXPECT_EQ(PhysicsQuery::RaycastAll(Manager(), ray, 3.0f, -1, 1).size(), 1u) << "emptied at every call";
+}
+
+TEST_F(PhysicsWorldTest, PhysicsQueryOverlapBoxHandsEveryOverlappingColliderToTheCollector)
+{
+    MakeRow();
+    std::vector<std::string> names;
+    const PhysicsOverlapCollector collect = [&](Collider& collider, const physx::PxOverlapHit&)
+    { names.push_back(collider.GetGameObject().GetName()); };
+    PhysicsQuery::OverlapBox(Vector3f(0, 0, 10), Vector3f(1, 1, 5.2f), Quaternionf::identity(), -1, 2, collect);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Layer31", "Solid", "Trigger"}));
+    names.clear();
+    // No pre-filter is asked for: the collector sees every overlapping shape and sorts them itself.
+    PhysicsQuery::OverlapBox(Vector3f(0, 0, 10), Vector3f(1, 1, 5.2f), Quaternionf::identity(), 1, 1, collect);
+    EXPECT_EQ(names.size(), 3u);
+    names.clear();
+    PhysicsQuery::OverlapBox(Vector3f(0, 20, 0), Vector3f(1, 1, 1), Quaternionf::identity(), -1, 2, collect);
+    EXPECT_TRUE(names.empty());
+}
+
+TEST_F(PhysicsWorldTest, PhysicsQueryTheCameraRayFindsTheGameObjectOfTheHitCollidersBody)
+{
+    GameObject& holder = MakeObject("Holder", Vector3f(0, 0, 2));
+    AddBox(holder, Vector3f(1, 1, 1));
+    TestRigidbody& body = AddBody(holder);
+    Finish(holder);
+    MakeRow();
+    EXPECT_EQ(&GetIRaycast(), GetPhysicsKitObjects().raycast) << "installed at the kit's start";
+    const Ray ray(Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+    EXPECT_EQ(GetIRaycast().CameraRaycast(ray, kInfinity, -1, 1), &holder);
+    RaycastHit hit;
+    ASSERT_TRUE(GetIRaycast().Raycast(ray, hit, kInfinity, -1, 1));
+    EXPECT_EQ(static_cast<Collider*>(hit.collider)->GetRigidbody(), &body);
+    EXPECT_EQ(PhysXRaycast::GetHitGameObject(hit), body.GetGameObjectPtr());
+    EXPECT_EQ(PhysXRaycast::GetHitGameObject(RaycastHit()), nullptr);
+    EXPECT_EQ(GetIRaycast().CameraRaycast(Ray(Vector3f(0, 5, 0), Vector3f(0, 0, 1)), kInfinity, -1, 1), nullptr);
+}
+
+TEST_F(PhysicsWorldTest, PhysicsQueryFilterKeepsItsRulesWhenCalledDirectly)
+{
+    GameObject& solid = MakeObject("Solid", Vector3f(0, 0, 5));
+    TestBoxCollider& box = AddBox(solid, Vector3f(1, 1, 1));
+    Finish(solid);
+    const physx::PxShape* shape = box.GetShape();
+    ASSERT_NE(shape, nullptr);
+    physx::PxHitFlags flags = 0;
+    CastFilter filter(physx::PxQueryHitType::eTOUCH, 1u, false);
+    EXPECT_EQ(filter.preFilter(physx::PxFilterData(), shape, shape->getActor(), flags), physx::PxQueryHitType::eTOUCH);
+    CastFilter ignoring(physx::PxQueryHitType::eBLOCK, 1u, false, shape->getActor());
+    EXPECT_EQ(ignoring.preFilter(physx::PxFilterData(), shape, shape->getActor(), flags), physx::PxQueryHitType::eNONE);
+    CastFilter otherLayer(physx::PxQueryHitType::eBLOCK, 2u, false);
+    EXPECT_EQ(otherLayer.preFilter(physx::PxFilterData(), shape, shape->getActor(), flags), physx::PxQueryHitType::eNONE);
+    physx::PxRaycastHit atZero;
+    atZero.distance = 0.0f;
+    EXPECT_EQ(filter.postFilter(physx::PxFilterData(), atZero), physx::PxQueryHitType::eNONE);
+    atZero.distance = 0.5f;
+    EXPECT_EQ(filter.postFilter(physx::PxFilterData(), atZero), physx::PxQueryHitType::eTOUCH);
+}
+
+TEST_F(PhysicsWorldTest, PhysicsModuleAnswersForCollidersAndMeshesAndIsGoneAfterCleanUp)
+{
+    GameObject& holder = MakeObject("Holder", Vector3f(0, 0, 5));
+    TestBoxCollider& box = AddBox(holder, Vector3f(1, 1, 1));
+    TestRigidbody& body = AddBody(holder);
+    Finish(holder);
+    GameObject& still = MakeObject("Still", Vector3f(0, 3, 5));
+    TestBoxCollider& lone = AddBox(still, Vector3f(1, 1, 1));
+    Finish(still);
+
+    PhysicsModule module;
+    EXPECT_EQ(module.GetAttachedRigidbody(box), &body);
+    EXPECT_EQ(module.GetAttachedRigidbody(lone), nullptr);
+    EXPECT_EQ(module.GetAttachedRigidbody(holder), nullptr) << "not a collider";
+    EXPECT_EQ(module.CreatePhysicsMeshFromBytes(true, nullptr, 0), nullptr);
+    EXPECT_EQ(module.CreatePhysicsMeshFromMesh(holder, true, false, Matrix4x4f::identity, 0, 0.0f), nullptr) << "not a mesh";
+    module.ReleaseKitConvexMesh(nullptr);
+    module.ReleaseKitTriangleMesh(nullptr);
+    module.FreeCookedData(nullptr);
+    module.FreeCookedData(::operator new(16));
+    EXPECT_EQ(module.GetGravity(), Manager().GetGravity());
+    EXPECT_FALSE(module.IsRigidbodyKinematic(body));
+
+    IPhysics::RigidbodyState state;
+    state.position = Vector3f(1, 2, 3);
+    state.velocity = Vector3f(0, 4, 0);
+    state.angularVelocity = Vector3f(0, 0, 1);
+    module.SetRigidbodyState(body, state);
+    IPhysics::RigidbodyState read;
+    module.GetRigidbodyState(body, read);
+    EXPECT_EQ(read.position, state.position);
+    EXPECT_EQ(read.velocity, state.velocity);
+    EXPECT_EQ(read.angularVelocity, state.angularVelocity);
+    EXPECT_EQ(module.GetRigidbodyVelocity(body), state.velocity);
+    EXPECT_EQ(module.GetRigidbodyVelocity(lone), Vector3f()) << "not a body";
+
+    std::vector<Object*> overlapping;
+    module.OverlapBox(Vector3f(1, 2, 3), Vector3f(0.2f, 0.2f, 0.2f), Quaternionf::identity(), -1, 2,
+                      [&](Object& collider) { overlapping.push_back(&collider); });
+    EXPECT_EQ(overlapping, (std::vector<Object*>{&box}));
+
+    RegisterPhysicsModule();
+    GetModuleCallbacks().initialize.Invoke();
+    EXPECT_EQ(&GetIPhysics(), GetPhysicsModulePtr());
+    EXPECT_EQ(GetIPhysics().GetAttachedRigidbody(box), &body);
+    GetModuleCallbacks().cleanup.Invoke();
+    RemovePhysicsModule();
+    EXPECT_TRUE(IsDefaultIPhysics());
+    EXPECT_EQ(GetIPhysics().GetAttachedRigidbody(box), nullptr);
+    EXPECT_EQ(GetPhysicsModulePtr(), nullptr);
+}
