@@ -157,6 +157,17 @@ PhysicsKitMesh* PhysicsModule::CreatePhysicsMeshFromBytes(bool convex, const voi
     return static_cast<PhysicsKitMesh*>(::CreatePhysicsMeshFromBytes(convex, data, length));
 }
 
+void InstallPhysicsRaycast(IRaycast* raycast)
+{
+    SetIRaycast(raycast);
+}
+
+void RemovePhysicsRaycast(IRaycast* raycast)
+{
+    if (raycast != nullptr && &GetIRaycast() == raycast)
+        SetIRaycast(nullptr);
+}
+
 void RegisterPhysicsModule()
 {
     ModuleCallbacks& callbacks = GetModuleCallbacks();

@@ -32,5 +32,10 @@ public:
 PhysicsModule* GetPhysicsModulePtr();
 
 // The module's three entries of the engine module list: create, a no-op, destroy.
+// The kit's start installs its ray queries through the module, the one place
+// the physics providers are installed; removing leaves another provider alone.
+void InstallPhysicsRaycast(IRaycast* raycast);
+void RemovePhysicsRaycast(IRaycast* raycast);
+
 void RegisterPhysicsModule();
 void RemovePhysicsModule();

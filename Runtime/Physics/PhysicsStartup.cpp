@@ -4,6 +4,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsQuery.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Serialize/FieldRenames.h"
@@ -55,7 +56,7 @@ void InitializePhysics()
     loop.steps[PlayerLoopSlot::PhysicsPostStep] = &PhysicsPostStep;
     GetGlobalCallbacks().worldDestroyed.Register(&PhysicsWorldUnloadHook);
     kit.raycast = &GetPhysXRaycast();
-    SetIRaycast(kit.raycast);
+    InstallPhysicsRaycast(kit.raycast);
 }
 
 void CreatePhysicsScene(bool enableAdaptiveForce, bool enablePCM)
@@ -116,8 +117,7 @@ void CleanupPhysics()
         if (loop.steps[PlayerLoopSlot::PhysicsPostStep] == &PhysicsPostStep)
             loop.steps[PlayerLoopSlot::PhysicsPostStep] = nullptr;
     }
-    if (kit.raycast != nullptr && &GetIRaycast() == kit.raycast)
-        SetIRaycast(nullptr);
+    RemovePhysicsRaycast(kit.raycast);
     kit.raycast = nullptr;
     if (kit.physics != nullptr)
     {
