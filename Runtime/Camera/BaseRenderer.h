@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
@@ -146,8 +147,13 @@ public:
 
     virtual uint32_t FillRenderNode(RenderNode* nodes, const RenderNodeFillRequest& request);
     virtual void InvokeWillRenderCallbacks();
-    virtual void RendererBecameVisible() { m_Data.flags |= kRendererVisible; }
-    virtual void RendererBecameInvisible() { m_Data.flags &= ~uint32_t(kRendererVisible); }
+    // The visibility bit shares its word with the type bits, which culling
+    // jobs still read while the main thread is told of visible renderers.
+    virtual void RendererBecameVisible() { std::atomic_ref<uint32_t>(m_Data.flags).fetch_or(kRendererVisible, std::memory_order_relaxed); }
+    virtual void RendererBecameInvisible()
+    {
+        std::atomic_ref<uint32_t>(m_Data.flags).fetch_and(~uint32_t(kRendererVisible), std::memory_order_relaxed);
+    }
     virtual int32_t GetLayer() const = 0;
     virtual int32_t GetMaterialCount() const = 0;
     virtual InstanceID GetMaterial(int32_t index) const = 0;
@@ -165,7 +171,10 @@ public:
     // Refreshes a dirty transform first.
     const AABB& GetWorldAABB();
 
-    int32_t GetRendererType() const { return int32_t(m_Data.flags & kRendererTypeMask); }
+    int32_t GetRendererType() const
+    {
+        return int32_t(std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m_Data.flags)).load(std::memory_order_relaxed) & kRendererTypeMask);
+    }
     uint32_t GetRendererFlags() const { return m_Data.flags; }
     void SetRendererFlags(uint32_t flags) { m_Data.flags = flags & kRendererFlagsMask; }
     bool CastsShadows() const { return (m_Data.flags & kRendererCastShadowsMask) != 0; }

@@ -377,7 +377,7 @@ void Renderer::CleanupBeforeDestroy()
 
 void Renderer::RendererBecameVisible()
 {
-    m_Data.flags |= kRendererVisible;
+    BaseRenderer::RendererBecameVisible();
     EventManager::InvokeObjectEvents(*this, 0);
     MessageData data;
     SendMessage(kOnBecameVisible, data);
@@ -385,7 +385,7 @@ void Renderer::RendererBecameVisible()
 
 void Renderer::RendererBecameInvisible()
 {
-    m_Data.flags &= ~uint32_t(kRendererVisible);
+    BaseRenderer::RendererBecameInvisible();
     MessageData data;
     SendMessage(kOnBecameInvisible, data);
     EventManager::InvokeObjectEvents(*this, 1);
