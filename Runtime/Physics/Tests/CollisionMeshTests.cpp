@@ -19,7 +19,7 @@
 
 namespace
 {
-struct SubMeshSpec
+struct SubMeshIndices
 {
     int32_t topology;
     std::vector<uint32_t> indices;
@@ -32,7 +32,7 @@ struct CollisionMeshTest : ::testing::Test
         for (Mesh* mesh : made)
             DestroyObjectHighLevel(mesh, true);
     }
-    Mesh& MakeMesh(const std::vector<Vector3f>& vertices, std::initializer_list<SubMeshSpec> subMeshes, const char* name = "Probe")
+    Mesh& MakeMesh(const std::vector<Vector3f>& vertices, std::initializer_list<SubMeshIndices> subMeshes, const char* name = "Probe")
     {
         auto* mesh = static_cast<Mesh*>(
             CreateObjectFromClassRecord(FindClassByClassID(ClassID::kMesh), 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -41,8 +41,9 @@ struct CollisionMeshTest : ::testing::Test
         mesh->SetVertices(vertices.data(), vertices.size());
         mesh->SetSubMeshCount(static_cast<uint32_t>(subMeshes.size()), false);
         int32_t index = 0;
-        for (const SubMeshSpec& spec : subMeshes)
-            EXPECT_TRUE(mesh->SetTriangles(spec.indices.data(), static_cast<uint32_t>(spec.indices.size()), index++, spec.topology, false));
+        for (const SubMeshIndices& subMesh : subMeshes)
+            EXPECT_TRUE(mesh->SetTriangles(subMesh.indices.data(), static_cast<uint32_t>(subMesh.indices.size()), index++, subMesh.topology,
+                                           false));
         return *mesh;
     }
     std::vector<Mesh*> made;
@@ -94,7 +95,7 @@ TEST_F(CollisionMeshTest, ExtractionTakesTrianglesAndStripsAndRefusesTheRestWith
     {
         const char* name;
         std::vector<Vector3f> vertices;
-        SubMeshSpec subMesh;
+        SubMeshIndices subMesh;
         bool readable;
         const char* expected;
     };
