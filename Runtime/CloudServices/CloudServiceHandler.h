@@ -81,6 +81,7 @@ public:
     const EngineString& GetArchiveFolder() const { return m_ArchiveFolder; }
     SessionEventQueue& GetQueue() { return m_Queue; }
     DataDispatcher& GetDispatcher() { return m_Dispatcher; }
+    CloudJobScheduler& GetScheduler() { return m_Scheduler; }
     int32_t GetReferenceCount() const { return m_References.load(); }
     size_t GetDownloadCount() const { return m_Downloads.size(); }
 

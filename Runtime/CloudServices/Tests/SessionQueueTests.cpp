@@ -236,6 +236,16 @@ TEST_F(HandlerRows, LastReleaseRunsQueuedJobsThenShutsDown)
     CloudServiceHandler* handler = MakeHandler();
     const EngineString archive = handler->GetArchiveFolder();
     ASSERT_TRUE(handler->StartSession(R"({"h":1})", 100, 60));
+    // The worker runs one job at a time: this gate holds the add-event jobs
+    // until the release has shut the queue down.
+    handler->GetScheduler().ScheduleJob(
+        [](void* data)
+        {
+            const SessionEventQueue& queue = *static_cast<const SessionEventQueue*>(data);
+            while (queue.GetState() != SessionEventQueue::kOff)
+                std::this_thread::yield();
+        },
+        &handler->GetQueue());
     for (int i = 0; i < 3; ++i)
     {
         QueuedEvent* event = QueuedEvent::Create("{\"n\":1}", 0);
