@@ -45,53 +45,21 @@
 #include "Runtime/UI/RectTransform.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/DataTool/DataTool.h"
-#include "tools/TestSupport/PersistenceTestSupport.h"
+#include "tools/TestSupport/DefaultResourcesGlesFixture.h"
 
 namespace
 {
 const ::testing::Environment* const s_CanvasGoldenEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 constexpr int32_t kSide = 128;
 
-// The display the overlay sizes itself to.
-class GoldenScreen : public ScreenManager
-{
-public:
-    GoldenScreen()
-    {
-        m_Width = kSide;
-        m_Height = kSide;
-    }
-};
-ScreenManager* MakeGoldenScreen()
-{
-    return new GoldenScreen;
-}
-
-class CanvasGoldenTests : public PlayerDataFolderFixture
+// Built-in shaders as a player finds them, in korva-data's default
+// resources; the overlay sizes itself to the frame's screen.
+class CanvasGoldenTests : public DefaultResourcesGlesFixture
 {
 protected:
     void SetUp() override
     {
-        SetTextureServices(&GetTexturePage());
-        SetShaderTextureQueries(&GetTextureShaderQueries());
-        PlayerDataFolderFixture::SetUp();
-        ASSERT_TRUE(m_Gles.Start(Level(), kSide)) << m_Gles.Shell().GetLastError();
-        CreateVertexFormatCache();
-        StaticVertexFormat::InitializeAll();
-        SetScreenManagerFactory(&MakeGoldenScreen);
-        DestroyScreenManager();
-        CreateScreenManager();
-        SetMeshServices(&GetRendererPage());
-
-        // The built-in shaders as a player finds them: in korva-data's default resources.
-        DataDescription description;
-        std::string error, summary;
-        ASSERT_TRUE(ParseDataDescription("scene A\n", "game.txt", description, error)) << error;
-        ASSERT_TRUE(BuildDataBundle(description, m_Folder / "bundle", DataBuildOptions(), summary, error)) << error;
-        RegisterBuiltinResourceFiles((m_Folder / "bundle").c_str());
-        // The table's identifiers are those of the remapped file.
-        GetBuiltinResourceManager().DestroyAll();
-        GetBuiltinResourceManager().Initialize();
+        DefaultResourcesGlesFixture::SetUp();
         RegisterCanvasModule();
     }
     void TearDown() override
@@ -102,16 +70,8 @@ protected:
             if (Object* object = Object::IDToPointer(*it))
                 DestroyObjectHighLevel(object, false);
         RemoveCanvasModule();
-        PlayerDataFolderFixture::TearDown();
-        SetMeshServices(nullptr);
-        DestroyScreenManager();
-        SetScreenManagerFactory(nullptr);
-        DestroyVertexFormatCache();
-        SetShaderTextureQueries(nullptr);
-        SetTextureServices(nullptr);
+        DefaultResourcesGlesFixture::TearDown();
     }
-
-    virtual GLDeviceLevel Level() const { return kGLLevelES3; }
 
     static int32_t Property(const char* name)
     {
@@ -275,7 +235,6 @@ protected:
         return scene;
     }
 
-    QuenlarTesting::QuenlarGlesEnvironment m_Gles;
     std::vector<InstanceID> m_Roots;
     Texture2D* m_White = nullptr;
 };

@@ -1,0 +1,77 @@
+#pragma once
+
+// A 128 x 128 OpenGL ES device over Mesa with the built-in resources a player
+// finds: korva-data's "korva default resources" registered and its table
+// loaded, so built-in shaders, materials and the font are the real ones. The
+// screen is the frame's size. For golden tests of what draws through them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/GfxDevice/Geometry/VertexFormat.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Renderers/RendererPage.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
+#include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
+#include "Runtime/Textures/TexturePage.h"
+#include "tools/DataTool/DataTool.h"
+#include "tools/TestSupport/PersistenceTestSupport.h"
+
+class DefaultResourcesGlesFixture : public PlayerDataFolderFixture
+{
+protected:
+    static constexpr int32_t kSide = 128;
+
+    void SetUp() override
+    {
+        SetTextureServices(&GetTexturePage());
+        // Without it a material's texture resolves to none.
+        SetShaderTextureQueries(&GetTextureShaderQueries());
+        PlayerDataFolderFixture::SetUp();
+        ASSERT_TRUE(m_Gles.Start(Level(), kSide)) << m_Gles.Shell().GetLastError();
+        CreateVertexFormatCache();
+        StaticVertexFormat::InitializeAll();
+        SetScreenManagerFactory(&MakeFrameScreen);
+        DestroyScreenManager();
+        CreateScreenManager();
+        SetMeshServices(&GetRendererPage());
+
+        DataDescription description;
+        std::string error, summary;
+        ASSERT_TRUE(ParseDataDescription("scene A\n", "game.txt", description, error)) << error;
+        ASSERT_TRUE(BuildDataBundle(description, m_Folder / "bundle", DataBuildOptions(), summary, error)) << error;
+        RegisterBuiltinResourceFiles((m_Folder / "bundle").c_str());
+        // The table's identifiers are those of the remapped file.
+        GetBuiltinResourceManager().DestroyAll();
+        GetBuiltinResourceManager().Initialize();
+    }
+    void TearDown() override
+    {
+        PlayerDataFolderFixture::TearDown();
+        SetMeshServices(nullptr);
+        DestroyScreenManager();
+        SetScreenManagerFactory(nullptr);
+        DestroyVertexFormatCache();
+        SetShaderTextureQueries(nullptr);
+        SetTextureServices(nullptr);
+    }
+
+    virtual GLDeviceLevel Level() const { return kGLLevelES3; }
+
+    QuenlarTesting::QuenlarGlesEnvironment m_Gles;
+
+private:
+    class FrameScreen : public ScreenManager
+    {
+    public:
+        FrameScreen()
+        {
+            m_Width = kSide;
+            m_Height = kSide;
+        }
+    };
+    static ScreenManager* MakeFrameScreen() { return new FrameScreen; }
+};
