@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -156,4 +158,48 @@ TEST(GameFramesGolden, TheTitleStaysTheSameWithOtherThreadAndWorkerCounts)
                                        {"frame-00090.png"});
     }
 }
+// The title's screen fader under the recording GUI fake, on a 0.05 s step: it
+// gets a layout and a repaint call each frame and advances its alpha at both,
+// so the repaint's recorded black quad loses 2 x 0.2 x 0.05 of alpha a frame
+// (5.1 of 255); it stops at 0, clamped, and then disables itself and draws
+// no more. The first two frames run on the clock's start-up steps.
+TEST(GameFader, TheTitlesFaderFadesByTwoCallsAFrameAndStopsAtZero)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() + "/documents");
+    std::filesystem::create_directories(folder.Path() + "/preferences");
+    const ProcessResult result = RunProcessWithAppFolders({KORVA_PLAYER_PLAY_PATH, "--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "70",
+                                                           "--dt", "0.05", "--fake-gui", "--fake", "analytics", "--gfx", "none"},
+                                                          folder.Path() + "/play", folder.Path() + "/documents", folder.Path() + "/preferences");
+    ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
+    std::vector<int> alphas;
+    size_t start = 0;
+    while ((start = result.out.find("draw (", start)) != std::string::npos)
+    {
+        const size_t end = result.out.find('\n', start);
+        const std::string line = result.out.substr(start, end - start);
+        start = end;
+        int x = 0, y = 0, w = 0, h = 0, r = -1, g = -1, b = -1, a = -1;
+        float u = 0, v = 0, uw = 0, vh = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "draw (%d, %d, %d, %d) (%f, %f, %f, %f) (%d, %d, %d, %d)", &x, &y, &w, &h, &u, &v, &uw, &vh, &r,
+                              &g, &b, &a),
+                  12)
+            << line;
+        EXPECT_EQ(std::vector<int>({x, y, r, g, b}), std::vector<int>({0, 0, 0, 0, 0})) << line;
+        alphas.push_back(a);
+    }
+    ASSERT_GT(alphas.size(), 40u) << result.out.substr(0, 4000);
+    // Clamped, the alpha reaches 0 exactly, in a layout call here, and the
+    // fader disables itself before that frame's repaint: unclamped it would
+    // go below 0 and draw on.
+    EXPECT_LT(alphas.size(), 70u) << "the fader disables itself once clear";
+    EXPECT_GT(alphas.back(), 0);
+    EXPECT_LT(alphas.back(), 6) << "the last quad is within a frame's fall of clear";
+    for (size_t i = 2; i + 1 < alphas.size(); ++i)
+    {
+        const double fallen = alphas[2] - alphas[i];
+        EXPECT_LE(std::abs(fallen - 5.1 * double(i - 2)), 1.0) << "frame " << i + 1 << ": " << alphas[i];
+    }
+}
+
 } // namespace
