@@ -947,6 +947,46 @@ TEST_F(FieldProbeTest, TheGUIModuleGivesOnGUIItsFramesAndTheScriptedTap)
     EXPECT_EQ(result.out.find("MouseMove"), std::string::npos) << result.out;
 }
 
+// Test.GuiOrder probes on the engine's GUI module. The layout event shows the
+// module's list order (C, B, A, after the one without GUI layout, N). N gets
+// each event first, as it comes, outside the layout pass; then input goes
+// front to back (C at depth -1 first, equal depths in list order) and the
+// repaint back to front (equal depths in the reverse order, C last).
+TEST_F(FieldProbeTest, TheGUIModuleCallsBehavioursByDepthAndListOrder)
+{
+    const std::string bundle = BuildProbe("gui-order", KORVA_PLAY_MANAGED, false, false, KORVA_GUI_ORDER_DESCRIPTION);
+
+    const ProcessResult result =
+        RunPlay({"--bundle", bundle, "--screen", "200x100", "--frames", "3", "--gfx", "none", "--touch", "2 100 50 tap"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    const std::vector<std::string> layout = {"C Layout", "B Layout", "A Layout"};
+    const auto pass = [&layout](const char* type, const std::vector<std::string>& order)
+    {
+        std::vector<std::string> lines = {std::string("N ") + type};
+        lines.insert(lines.end(), layout.begin(), layout.end());
+        for (const std::string& label : order)
+            lines.push_back(label + " " + type);
+        return lines;
+    };
+    const std::vector<std::string> repaint = pass("Repaint", {"A", "B", "C"});
+    std::vector<std::string> expected = repaint;
+    for (const char* input : {"MouseDown", "MouseUp"})
+    {
+        const std::vector<std::string> handled = pass(input, {"C", "B", "A"});
+        expected.insert(expected.end(), handled.begin(), handled.end());
+        // The pointer's release far away after the mouse-up is an event to
+        // skip, which only the layout pass shows.
+        if (std::string(input) == "MouseUp")
+            expected.insert(expected.end(), layout.begin(), layout.end());
+        expected.insert(expected.end(), repaint.begin(), repaint.end());
+    }
+    expected.push_back("Ran 3 frames; active scene 'Assets/Scenes/GuiOrder.korva' (build index 0), 4 root game objects");
+    expected.push_back("The null graphics device presented 3 frames");
+    std::vector<PrintedException> exceptions;
+    EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out << result.err;
+    EXPECT_TRUE(exceptions.empty()) << result.out;
+}
+
 // Test.HudThrows leaves its layout pass by an exit request, which says nothing,
 // and its repaint pass by an exception, which is logged once; the Hud beside
 // it runs its passes as alone.
