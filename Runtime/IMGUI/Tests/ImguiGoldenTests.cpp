@@ -27,6 +27,9 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/InputEvent/InputEvent.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/IMGUI.h"
 #include "Runtime/Text/FontFaces.h"
@@ -226,5 +229,84 @@ TEST_F(ImguiGoldenTests, TwoWindowsPaintBackToFrontAndAClickFrontsTheBackOne)
     EXPECT_EQ(2, m_Windows->windows[0]->id) << "window 2 is in front";
     m_Event->mousePosition = Vector2f(-10, -10);
     ExpectFrame(Repaint(paint), "imgui-windows-2");
+}
+// The camera page's GUI quads, recorded instead of drawn.
+class RecordingGUICameras : public CameraServices
+{
+public:
+    void DrawGUITexture(const Rectf& screenRect, Object*, const Rectf&, int32_t, int32_t, int32_t, int32_t, ColorRGBA32, Object*,
+                        int32_t) override
+    {
+        rects.push_back(screenRect);
+    }
+    std::vector<Rectf> rects;
+};
+
+TEST_F(ImguiGoldenTests, MaterialsFontsAndSkins)
+{
+    Material* blend = GetGUIBlendMaterial();
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend, GetGUIBlendMaterial());
+    Texture2D* clip = GetGUIClipTexture();
+    ASSERT_NE(clip, nullptr);
+    EnsureGUIClipTexture();
+    EXPECT_EQ(clip, GetGUIClipTexture());
+    int32_t clipTextures = 0;
+    dynamic_array<Object*> textures(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(Texture2D::GetClassRecordStatic(), textures, false);
+    for (Object* texture : textures)
+        clipTextures += std::string(texture->GetName()) == "KorvaGUIClip" ? 1 : 0;
+    EXPECT_EQ(clipTextures, 1);
+
+    // A style's font, else the script default, else the built-in "Arial.ttf".
+    TextRendering::Font* arial = GetBuiltinDefaultFont();
+    ASSERT_NE(arial, nullptr);
+    auto* scriptDefault = static_cast<TextRendering::Font*>(Object::AllocateAndAssignInstanceID(
+        ProduceObject<TextRendering::Font>(MemLabel::BaseObject, kCreateObjectDefault)));
+    auto* styleFont = static_cast<TextRendering::Font*>(Object::AllocateAndAssignInstanceID(
+        ProduceObject<TextRendering::Font>(MemLabel::BaseObject, kCreateObjectDefault)));
+    GUIStyleRecord style;
+    EXPECT_EQ(GUIStyle::GetCurrentFont(style), arial);
+    GUIStyle::SetDefaultFont(scriptDefault);
+    EXPECT_EQ(GUIStyle::GetCurrentFont(style), scriptDefault);
+    style.font = styleFont->GetInstanceID();
+    EXPECT_EQ(GUIStyle::GetCurrentFont(style), styleFont);
+    GUIStyle::SetDefaultFont(nullptr);
+
+    EXPECT_EQ(GetBuiltinGUISkin(1), nullptr);
+    EXPECT_EQ(GetBuiltinGUISkin(2), nullptr);
+}
+
+TEST_F(ImguiGoldenTests, AWrappedMinimumAndACursorAtTheRightEdge)
+{
+    RecordingGUICameras cameras;
+    SetCameraServices(&cameras);
+    const GUIContent content{UTF16String("Wide words here"), UTF16String(), 0};
+    float minWidth = 0.0f, maxWidth = 0.0f;
+    m_Field.wordWrap = 1;
+    GUIStyle::CalcMinMaxWidth(m_Field, *m_State, content, minWidth, maxWidth);
+    const float padding = float(m_Field.rectOffsets[2].left + m_Field.rectOffsets[2].right);
+    EXPECT_GT(maxWidth, 32.0f + padding);
+    EXPECT_LE(minWidth, 32.0f + padding);
+    m_Field.wordWrap = 0;
+
+    // The text runs past a 20-point box: its end's cursor is kept one point
+    // inside the right edge's pixel.
+    m_Event->type = kRepaintEvent;
+    guiclip::BeginOnGUI(m_State->clip, *m_Event);
+    GUIOwnerState owner;
+    guistate::BeginEvent(*m_State, owner);
+    const Rectf box{10, 10, 20, 20};
+    const int32_t end = content.text.GetLength();
+    const float atEnd = GUIStyle::GetCursorPixelPosition(m_Field, *m_State, box, content, end).x;
+    ASSERT_GE(atEnd, box.x + box.width);
+    GUIStyle::DrawWithTextSelection(m_Field, *m_State, box, content, false, false, false, true, false, end, end, ColorRGBAf(1, 0, 0, 1),
+                                    ColorRGBAf(0, 0, 1, 1));
+    guistate::EndEvent(*m_State);
+    guiclip::EndOnGUI(m_State->clip, *m_Event);
+    ASSERT_FALSE(cameras.rects.empty());
+    EXPECT_EQ(cameras.rects[0].x, atEnd - 1.0f);
+    EXPECT_EQ(cameras.rects[0].width, 1.0f);
+    SetCameraServices(&GetCameraPage());
 }
 } // namespace
