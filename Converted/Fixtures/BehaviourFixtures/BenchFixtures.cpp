@@ -13,3 +13,9 @@ TV_BODY(Fixtures_Bench_EmptyUpdate_Ping)
     (void)self;
     (void)method;
 }
+
+TV_BODY(Fixtures_Bench_EmptyOnGUI_OnGUI)
+{
+    (void)self;
+    (void)method;
+}
