@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsQuery.h"
 #include "Runtime/Physics/PhysicsStartup.h"
@@ -142,8 +145,8 @@ TEST_F(PhysicsWorldTest, PhysicsQueryTheCameraRayFindsTheGameObjectOfTheHitColli
     RaycastHit hit;
     ASSERT_TRUE(GetIRaycast().Raycast(ray, hit, kInfinity, -1, 1));
     EXPECT_EQ(static_cast<Collider*>(hit.collider)->GetRigidbody(), &body);
-    EXPECT_EQ(PhysXRaycast::GetHitGameObject(hit), body.GetGameObjectPtr());
-    EXPECT_EQ(PhysXRaycast::GetHitGameObject(RaycastHit()), nullptr);
+    EXPECT_EQ(GetPhysXRaycast().GetHitGameObject(hit), body.GetGameObjectPtr());
+    EXPECT_EQ(GetPhysXRaycast().GetHitGameObject(RaycastHit()), nullptr);
     EXPECT_EQ(GetIRaycast().CameraRaycast(Ray(Vector3f(0, 5, 0), Vector3f(0, 0, 1)), kInfinity, -1, 1), nullptr);
 }
 
@@ -218,4 +221,72 @@ TEST_F(PhysicsWorldTest, PhysicsModuleAnswersForCollidersAndMeshesAndIsGoneAfter
     EXPECT_TRUE(IsDefaultIPhysics());
     EXPECT_EQ(GetIPhysics().GetAttachedRigidbody(box), nullptr);
     EXPECT_EQ(GetPhysicsModulePtr(), nullptr);
+}
+
+TEST_F(PhysicsWorldTest, PhysicsModuleCollidersInChildrenDropDisabledOnesUnlessFlagBitZero)
+{
+    GameObject& parent = MakeObject("Parent", Vector3f(0, 0, 0));
+    TestBoxCollider& first = AddBox(parent, Vector3f(1, 1, 1));
+    auto& disabled = *static_cast<TestSphereCollider*>(AddComponentByName(parent, "TestSphereCollider", nullptr));
+    Finish(parent);
+    GameObject& child = MakeObject("Child", Vector3f(0, 2, 0));
+    TestBoxCollider& last = AddBox(child, Vector3f(1, 1, 1));
+    Finish(child);
+    child.GetTransform().SetParent(&parent.GetTransform());
+    disabled.state.enabled = false;
+
+    PhysicsModule module;
+    dynamic_array<Korva::Component*> colliders(MemLabel::TempAlloc);
+    module.GetCollidersInChildren(parent, false, 1, colliders);
+    EXPECT_EQ(std::vector<Korva::Component*>(colliders.begin(), colliders.end()),
+              (std::vector<Korva::Component*>{&first, &disabled, &last}));
+    colliders.clear();
+    module.GetCollidersInChildren(parent, false, 0, colliders);
+    EXPECT_EQ(std::vector<Korva::Component*>(colliders.begin(), colliders.end()), (std::vector<Korva::Component*>{&first, &last}))
+        << "the last moved into the disabled one's place";
+}
+
+TEST_F(PhysicsWorldTest, PhysicsModuleDescribesShapesAndReadsColliderFields)
+{
+    GameObject& holder = MakeObject("Holder", Vector3f(0, 1, 0));
+    TestBoxCollider& box = AddBox(holder, Vector3f(2, 2, 2));
+    box.m_Center = Vector3f(0.5f, 0, 0);
+    Finish(holder);
+    GameObject& meshHolder = MakeObject("MeshHolder", Vector3f(0, 0, 0));
+    auto& meshCollider = *static_cast<TestMeshCollider*>(AddComponentByName(meshHolder, "TestMeshCollider", nullptr));
+    meshCollider.m_Mesh = 4242;
+
+    PhysicsModule module;
+    ColliderShapeDescription description;
+    ASSERT_TRUE(module.GetColliderShapeDescription(box, description));
+    EXPECT_EQ(description.collider, &box);
+    EXPECT_EQ(description.kind, ColliderShapeDescription::kBox);
+    EXPECT_EQ(description.position, Vector3f(0.5f, 1, 0));
+    EXPECT_EQ(description.size, Vector3f(2, 2, 2));
+    EXPECT_FALSE(module.GetColliderShapeDescription(holder, description)) << "not a collider";
+
+    EXPECT_EQ(module.GetComponentField(box), std::bit_cast<int32_t>(0.5f));
+    EXPECT_EQ(module.GetComponentField(meshCollider), 4242);
+    EXPECT_EQ(module.GetComponentField(holder.GetTransform()), 0);
+    EXPECT_EQ(module.GetMeshColliderMeshID(meshCollider), 4242);
+    EXPECT_EQ(module.GetMeshColliderMeshID(box), 0);
+}
+
+TEST_F(PhysicsWorldTest, PhysicsModuleMakesAndReleasesHeightFields)
+{
+    physx::PxHeightFieldSample samples[6];
+    samples[4].height = 3;
+    physx::PxHeightFieldDesc description;
+    description.nbRows = 2;
+    description.nbColumns = 3;
+    description.samples.data = samples;
+    description.samples.stride = sizeof(physx::PxHeightFieldSample);
+    PhysicsModule module;
+    PhysicsKitHeightField* field = module.CreateHeightField(reinterpret_cast<const PhysicsKitHeightFieldDescription&>(description));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(reinterpret_cast<physx::PxHeightField*>(field)->getNbColumns(), 3u);
+    module.ReleaseKitObject(field);
+    module.ReleaseKitObject(nullptr);
+    description.nbRows = 0;
+    EXPECT_EQ(module.CreateHeightField(reinterpret_cast<const PhysicsKitHeightFieldDescription&>(description)), nullptr);
 }
