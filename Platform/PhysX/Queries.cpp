@@ -392,8 +392,13 @@ bool PxGeometryQuery::sweep(const PxVec3& unitDir, PxReal maxDist, const PxGeome
     kit::BuiltShape built = kit::BuildShape(target);
     const btTransform targetPose = kit::ToBullet(pose1) * built.offset;
     const btTransform start(btQuaternion::getIdentity(), kit::ToBullet(pose0.p));
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
+    std::lock_guard<std::mutex> lock(physics->m_QueryMutex);
+    if (physics->m_QueryDispatcher == nullptr)
+    {
+        physics->m_QueryConfiguration = new btDefaultCollisionConfiguration();
+        physics->m_QueryDispatcher = new btCollisionDispatcher(physics->m_QueryConfiguration);
+    }
+    btCollisionDispatcher& dispatcher = *physics->m_QueryDispatcher;
     bool hit = false;
     kit::QueryDeepestContact contact(nullptr, nullptr);
     kit::CollidePair(dispatcher, sphere, start, *built.shape, targetPose, contact);

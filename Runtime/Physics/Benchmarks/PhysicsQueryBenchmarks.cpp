@@ -120,7 +120,7 @@ void BM_KitSingleSphereSweeps(benchmark::State& state)
 {
     QueryScene& scene = Scene();
     const physx::PxScene& kitScene = *GetDynamicsScene();
-    std::vector<physx::PxOverlapHit> touches(kShapes);
+    std::vector<physx::PxOverlapHit> touches(kShapes + 1);
     size_t found = 0;
     for (auto _ : state)
     {
@@ -134,10 +134,12 @@ void BM_KitSingleSphereSweeps(benchmark::State& state)
                 const physx::PxVec3 direction = delta * (1.0f / length);
                 const physx::PxVec3 half(std::fabs(delta.x) * 0.5f + packet.radius[i], std::fabs(delta.y) * 0.5f + packet.radius[i],
                                          std::fabs(delta.z) * 0.5f + packet.radius[i]);
-                physx::PxOverlapBuffer overlaps(touches.data(), physx::PxU32(touches.size()));
+                physx::PxOverlapBuffer overlaps(touches.data(), physx::PxU32(kShapes));
                 const physx::PxQueryFilterData data(physx::PxFilterData(),
                                                     physx::PxQueryFlag::eSTATIC | physx::PxQueryFlag::eDYNAMIC | physx::PxQueryFlag::eNO_BLOCK);
                 kitScene.overlap(physx::PxBoxGeometry(half), physx::PxTransform(start + delta * 0.5f), overlaps, data);
+                if (overlaps.hasBlock)
+                    touches[overlaps.nbTouches++] = overlaps.block;
                 float best = INFINITY;
                 for (physx::PxU32 t = 0; t < overlaps.nbTouches; ++t)
                 {

@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsQuery.h"
@@ -289,4 +294,41 @@ TEST_F(PhysicsWorldTest, PhysicsModuleMakesAndReleasesHeightFields)
     module.ReleaseKitObject(nullptr);
     description.nbRows = 0;
     EXPECT_EQ(module.CreateHeightField(reinterpret_cast<const PhysicsKitHeightFieldDescription&>(description)), nullptr);
+}
+
+TEST_F(PhysicsWorldTest, PhysicsQueryAMeshHitReportsTheSourceTriangle)
+{
+    auto* mesh = static_cast<Mesh*>(CreateObjectFromClassRecord(FindClassByClassID(ClassID::kMesh), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    const Vector3f vertices[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    mesh->SetVertices(vertices, 4);
+    mesh->SetSubMeshCount(2, false);
+    // The second submesh's triangles follow the first's in the source order.
+    const uint32_t first[] = {0, 1, 2};
+    const uint32_t second[] = {0, 2, 3};
+    ASSERT_TRUE(mesh->SetTriangles(first, 3, 0, kPrimitiveTriangles, false));
+    ASSERT_TRUE(mesh->SetTriangles(second, 3, 1, kPrimitiveTriangles, false));
+    GameObject& holder = MakeObject("Sheet", Vector3f(0, 0, 5));
+    auto& collider = *static_cast<TestMeshCollider*>(AddComponentByName(holder, "TestMeshCollider", nullptr));
+    collider.m_Mesh = mesh->GetInstanceID();
+    Finish(holder);
+    ASSERT_NE(collider.GetShape(), nullptr);
+
+    struct Case
+    {
+        Vector3f at;
+        uint32_t face;
+    };
+    for (const Case c : {Case{Vector3f(0.75f, 0.25f, 0), 0u}, Case{Vector3f(0.25f, 0.75f, 0), 1u}})
+    {
+        // From whichever side faces the ray: the kit skips back faces here.
+        RaycastHit fromAbove, fromBelow;
+        const bool above = PhysicsQuery::Raycast(Ray(c.at + Vector3f(0, 0, 10), Vector3f(0, 0, -1)), fromAbove, kInfinity, -1, 1);
+        const bool below = PhysicsQuery::Raycast(Ray(c.at, Vector3f(0, 0, 1)), fromBelow, kInfinity, -1, 1);
+        ASSERT_NE(above, below) << "one side only without back faces";
+        const RaycastHit& hit = above ? fromAbove : fromBelow;
+        EXPECT_EQ(hit.faceID, c.face);
+        EXPECT_EQ(hit.collider, &collider);
+    }
+    DestroyMade();
+    DestroyObjectHighLevel(mesh, true);
 }
