@@ -162,7 +162,7 @@ TEST_F(PhysicsReportsScriptTest, PhysicsReportsEachSideSeesTheCollisionFromItsOw
     GameObject& b = MakeObject("B", Vector3f(5, 0, 0));
     TestBoxCollider& colliderB = AddBox(b, Vector3f(1, 1, 1));
     AddScript(b, "FallingBox");
-    PhysicsCollisionRecord& record = Manager().GetCollisionRecords().emplace_back();
+    PhysicsCollisionRecord& record = Manager().AddCollisionRecord();
     record.events = physx::PxPairFlag::eNOTIFY_TOUCH_FOUND;
     record.colliderA = &colliderA;
     record.colliderB = &colliderB;

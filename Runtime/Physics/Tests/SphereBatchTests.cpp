@@ -41,14 +41,19 @@ template <class Packet> Packet MakePacket(const Point (&points)[4])
     return packet;
 }
 
+// Points 0 to 3 starting a step apart, each making the same move.
+MovingSpherePacket PacketAlong(const Vector3f& start, const Vector3f& step, const Vector3f& move, float radius)
+{
+    Point points[4];
+    for (int i = 0; i < 4; ++i)
+        points[i] = {i, start + step * float(i), start + step * float(i) + move, radius};
+    return MakePacket<MovingSpherePacket>(points);
+}
+
 // Four spheres of radius 0.25 falling from y 3 to -3 at x -3, -1, 1 and 3.
 MovingSpherePacket FallingPacket()
 {
-    const Point points[4] = {{0, Vector3f(-3, 3, 0), Vector3f(-3, -3, 0), 0.25f},
-                             {1, Vector3f(-1, 3, 0), Vector3f(-1, -3, 0), 0.25f},
-                             {2, Vector3f(1, 3, 0), Vector3f(1, -3, 0), 0.25f},
-                             {3, Vector3f(3, 3, 0), Vector3f(3, -3, 0), 0.25f}};
-    return MakePacket<MovingSpherePacket>(points);
+    return PacketAlong(Vector3f(-3, 3, 0), Vector3f(2, 0, 0), Vector3f(0, -6, 0), 0.25f);
 }
 
 std::vector<SphereQueryHit> Sorted(const dynamic_array<SphereQueryHit>& hits)
@@ -152,11 +157,7 @@ TEST_F(PhysicsWorldTest, SphereBatchWhoseBoxMeetsNoShapeRecordsNothing)
     GameObject& block = MakeObject("Block", Vector3f(0, 0, 0));
     AddBox(block, Vector3f(1, 1, 1));
     Finish(block);
-    const Point points[4] = {{0, Vector3f(10, 0, 0), Vector3f(12, 0, 0), 0.5f},
-                             {1, Vector3f(10, 1, 0), Vector3f(12, 1, 0), 0.5f},
-                             {2, Vector3f(10, 2, 0), Vector3f(12, 2, 0), 0.5f},
-                             {3, Vector3f(10, 3, 0), Vector3f(12, 3, 0), 0.5f}};
-    const MovingSpherePacket packet = MakePacket<MovingSpherePacket>(points);
+    const MovingSpherePacket packet = PacketAlong(Vector3f(10, 0, 0), Vector3f(0, 1, 0), Vector3f(2, 0, 0), 0.5f);
     BatchCandidate candidates[4];
     BatchBounds bounds[4];
     EXPECT_EQ(QueryShapesInBounds(candidates, bounds, {Vector3f(11, 1.5f, 0), Vector3f(1.5f, 2, 0.5f)}, ~0u, 0, 4, true), 0);
