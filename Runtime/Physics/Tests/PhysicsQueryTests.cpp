@@ -23,12 +23,37 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Physics/Tests/PhysicsWorldTest.h"
 #include "Runtime/Player/ModuleCallbacks.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/TransferTestSupport.h"
 
 using namespace physics_testing;
 
 namespace
 {
 const float kInfinity = std::numeric_limits<float>::infinity();
+
+// The manager's back-face setting as a stored form that holds only it sets it.
+struct StoredBackfaceSetting
+{
+    static const char* GetTypeString() { return "PhysicsManager"; }
+    bool backfaces = false;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(backfaces, "m_QueriesHitBackfaces");
+    }
+};
+
+void SetQueriesHitBackfaces(PhysicsManager& manager, bool backfaces)
+{
+    StoredBackfaceSetting stored;
+    stored.backfaces = backfaces;
+    TypeTree tree;
+    BuildObjectTypeTree(stored, "PhysicsManager", tree);
+    MemoryStream stream;
+    stream.Write(stored);
+    stream.ConvertingRead(manager, tree);
+}
 
 std::string NameOf(const RaycastHit& hit)
 {
@@ -329,6 +354,28 @@ TEST_F(PhysicsWorldTest, PhysicsQueryAMeshHitReportsTheSourceTriangle)
         EXPECT_EQ(hit.faceID, c.face);
         EXPECT_EQ(hit.collider, &collider);
     }
+    SetQueriesHitBackfaces(Manager(), true);
+    for (const Ray& ray : {Ray(Vector3f(0.75f, 0.25f, 10), Vector3f(0, 0, -1)), Ray(Vector3f(0.75f, 0.25f, 0), Vector3f(0, 0, 1))})
+    {
+        RaycastHit hit;
+        ASSERT_TRUE(PhysicsQuery::Raycast(ray, hit, kInfinity, -1, 1)) << "both sides with the setting";
+        EXPECT_EQ(hit.faceID, 0u);
+    }
     DestroyMade();
     DestroyObjectHighLevel(mesh, true);
+}
+
+TEST_F(PhysicsWorldTest, PhysicsQueryARigidBodyWithQueryByteZeroIsHidden)
+{
+    GameObject& holder = MakeObject("Hidden", Vector3f(0, 0, 5));
+    AddBox(holder, Vector3f(1, 1, 1));
+    TestRigidbody& body = AddBody(holder);
+    Finish(holder);
+    const Ray ray(Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+    RaycastHit hit;
+    EXPECT_TRUE(PhysicsQuery::Raycast(ray, hit, kInfinity, -1, 1));
+    body.SetQueryByteField(0);
+    EXPECT_FALSE(PhysicsQuery::Raycast(ray, hit, kInfinity, -1, 1));
+    EXPECT_FALSE(PhysicsQuery::RaycastTest(ray, kInfinity, -1, 1));
+    EXPECT_TRUE(PhysicsQuery::RaycastAll(Manager(), ray, kInfinity, -1, 1).empty());
 }
