@@ -31,6 +31,8 @@ Physics::~Physics()
 {
     for (Material* material : m_Materials)
         Delete(material);
+    delete m_QueryDispatcher;
+    delete m_QueryConfiguration;
 }
 
 // ---- Geometry ----

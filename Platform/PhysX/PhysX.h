@@ -212,6 +212,8 @@ struct PxHitFlag
         eMESH_MULTIPLE = 1 << 5,
         eMESH_ANY = 1 << 6,
         eMESH_BOTH_SIDES = 1 << 7,
+        ePRECISE_SWEEP = 1 << 8,
+        eMTD = 1 << 9,
         eDEFAULT = ePOSITION | eNORMAL | eDISTANCE,
     };
 };
@@ -1085,12 +1087,16 @@ PxCooking* PxCreateCooking(PxU32 version, PxFoundation& foundation, const PxCook
 
 struct PxGeometryQuery
 {
-    // Moves geometry0 (a sphere) along the direction against geometry1 at its pose.
+    // Moves geometry0 (a sphere) along the direction against geometry1 at its
+    // pose. Starting inside: distance 0 at the start, or with eMTD the depth
+    // (0 or less) with the deepest point of geometry1 and its normal.
     static bool sweep(const PxVec3& unitDir, PxReal maxDist, const PxGeometry& geometry0, const PxTransform& pose0,
                       const PxGeometry& geometry1, const PxTransform& pose1, PxSweepHit& sweepHit,
                       PxHitFlags hitFlags = PxHitFlag::eDEFAULT, PxReal inflation = 0.0f);
     static PxU32 raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometry& geometry, const PxTransform& pose, PxReal maxDist,
                          PxHitFlags hitFlags, PxU32 maxHits, PxRaycastHit* rayHits);
+    // The box around the geometry at the pose, scaled about its centre by the inflation.
+    static PxBounds3 getWorldBounds(const PxGeometry& geometry, const PxTransform& pose, PxReal inflation = 1.01f);
 };
 
 struct PxRigidBodyExt

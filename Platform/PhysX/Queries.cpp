@@ -28,6 +28,25 @@ struct QueryOverlapResult : btManifoldResult
     bool overlapping = false;
 };
 
+// The deepest point of the pair on the second shape, its normal and depth.
+struct QueryDeepestContact : btManifoldResult
+{
+    QueryDeepestContact(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) : btManifoldResult(a, b) {}
+    void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override
+    {
+        if (depth <= 0.0f && (!found || depth < this->depth))
+        {
+            found = true;
+            this->depth = depth;
+            normal = normalOnB;
+            point = pointOnB;
+        }
+    }
+    bool found = false;
+    btScalar depth = 0.0f;
+    btVector3 normal, point;
+};
+
 // The closest hit of one shape, with its triangle.
 struct QueryClosestRay : btCollisionWorld::RayResultCallback
 {
@@ -194,8 +213,9 @@ template <class HitType> bool DeliverTouches(PxHitCallback<HitType>& hitCall, co
 }
 } // namespace
 
-bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b,
-                   const btTransform& poseB)
+template <class Result>
+void CollidePair(btCollisionDispatcher& dispatcher, const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b,
+                 const btTransform& poseB, Result& result)
 {
     btCollisionObject objectA, objectB;
     objectA.setCollisionShape(const_cast<btCollisionShape*>(&a));
@@ -206,12 +226,20 @@ bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btCollisionShape& a,
     btCollisionObjectWrapper wrapperB(nullptr, &b, &objectB, poseB, -1, -1);
     btCollisionAlgorithm* algorithm = dispatcher.findAlgorithm(&wrapperA, &wrapperB, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
     if (algorithm == nullptr)
-        return false;
-    QueryOverlapResult result(&wrapperA, &wrapperB);
+        return;
+    result.setBody0Wrap(&wrapperA);
+    result.setBody1Wrap(&wrapperB);
     btDispatcherInfo info;
     algorithm->processCollision(&wrapperA, &wrapperB, info, &result);
     algorithm->~btCollisionAlgorithm();
     dispatcher.freeCollisionAlgorithm(algorithm);
+}
+
+bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b,
+                   const btTransform& poseB)
+{
+    QueryOverlapResult result(nullptr, nullptr);
+    CollidePair(dispatcher, a, poseA, b, poseB, result);
     return result.overlapping;
 }
 } // namespace kit
@@ -347,7 +375,8 @@ bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOve
 }
 
 bool PxGeometryQuery::sweep(const PxVec3& unitDir, PxReal maxDist, const PxGeometry& geometry0, const PxTransform& pose0,
-                            const PxGeometry& geometry1, const PxTransform& pose1, PxSweepHit& sweepHit, PxHitFlags, PxReal inflation)
+                            const PxGeometry& geometry1, const PxTransform& pose1, PxSweepHit& sweepHit, PxHitFlags hitFlags,
+                            PxReal inflation)
 {
     sweepHit = PxSweepHit();
     kit::Geometry moving, target;
@@ -363,14 +392,27 @@ bool PxGeometryQuery::sweep(const PxVec3& unitDir, PxReal maxDist, const PxGeome
     kit::BuiltShape built = kit::BuildShape(target);
     const btTransform targetPose = kit::ToBullet(pose1) * built.offset;
     const btTransform start(btQuaternion::getIdentity(), kit::ToBullet(pose0.p));
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
+    std::lock_guard<std::mutex> lock(physics->m_QueryMutex);
+    if (physics->m_QueryDispatcher == nullptr)
+    {
+        physics->m_QueryConfiguration = new btDefaultCollisionConfiguration();
+        physics->m_QueryDispatcher = new btCollisionDispatcher(physics->m_QueryConfiguration);
+    }
+    btCollisionDispatcher& dispatcher = *physics->m_QueryDispatcher;
     bool hit = false;
-    if (kit::ShapesOverlap(dispatcher, sphere, start, *built.shape, targetPose))
+    kit::QueryDeepestContact contact(nullptr, nullptr);
+    kit::CollidePair(dispatcher, sphere, start, *built.shape, targetPose, contact);
+    if (contact.found)
     {
         sweepHit.distance = 0.0f;
         sweepHit.position = pose0.p;
         sweepHit.normal = -unitDir;
+        if ((hitFlags & PxHitFlag::eMTD) != 0)
+        {
+            sweepHit.distance = contact.depth;
+            sweepHit.position = kit::FromBullet(contact.point);
+            sweepHit.normal = kit::FromBullet(contact.normal);
+        }
         hit = true;
     }
     else
@@ -411,6 +453,26 @@ PxU32 PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, cons
     if (found)
         rayHits[0] = hit;
     return found ? 1 : 0;
+}
+
+PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTransform& pose, PxReal inflation)
+{
+    PxBounds3 bounds;
+    kit::Geometry read;
+    if (!kit::ReadGeometry(geometry, read) || !pose.isValid())
+    {
+        KORVA_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "PxGeometryQuery::getWorldBounds: the geometry or pose is not valid");
+        return bounds;
+    }
+    kit::BuiltShape built = kit::BuildShape(read);
+    btVector3 low, high;
+    built.shape->getAabb(kit::ToBullet(pose) * built.offset, low, high);
+    kit::FreeShape(built.shape);
+    const btVector3 center = (low + high) * 0.5f;
+    const btVector3 extents = (high - low) * (0.5f * inflation);
+    bounds.minimum = kit::FromBullet(center - extents);
+    bounds.maximum = kit::FromBullet(center + extents);
+    return bounds;
 }
 
 } // namespace physx

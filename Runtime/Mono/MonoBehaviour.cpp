@@ -1054,7 +1054,7 @@ void MonoBehaviour::SendMessageWithArgument(Object* receiver, int32_t messageInd
             call.AddBoolean(data.GetData<bool>());
             break;
         case PseudoTypes::kCollision:
-            call.AddObject(GetIPhysics().GetManagedCollision(data));
+            call.AddObject(GetIPhysics().ConvertCollisionToManaged(data));
             break;
         case PseudoTypes::kCollision2D:
             call.AddObject(GetIPhysics2D().GetManagedCollision2D(data));

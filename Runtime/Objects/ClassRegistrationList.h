@@ -41,7 +41,7 @@
     X(50, NoStandIn, Rigidbody2D, "", Component, false, true, kClassI | kClassC)                                                           \
     X(53, NoStandIn, Collider2D, "", Behaviour, true, false, kClassI | kClassC)                                                            \
     X(55, ObjectStandIns::PhysicsManager, PhysicsManager, "", GlobalGameManager, false, false, kClassI | kClassC)                          \
-    X(56, ObjectStandIns::Collider, Collider, "", Component, true, false, kClassI | kClassC)                                               \
+    X(56, NoStandIn, Collider, "", Component, true, false, kClassI | kClassC)                                                              \
     X(58, NoStandIn, CircleCollider2D, "", Collider2D, false, true, kClassNone)                                                            \
     X(60, NoStandIn, PolygonCollider2D, "", Collider2D, false, true, kClassI | kClassC)                                                    \
     X(61, NoStandIn, BoxCollider2D, "", Collider2D, false, true, kClassNone)                                                               \

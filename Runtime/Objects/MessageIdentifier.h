@@ -38,9 +38,9 @@ struct MessageIdentifier
 // class (a stand-in's or the listed record until its class is built), script
 // parameter type, options.
 #define KORVA_MESSAGE_LIST(X)                                                                                                              \
-    X(kOnTriggerEnter, "OnTriggerEnter", &ObjectStandIns::Collider::s_ClassRecord, nullptr, kS)                                            \
-    X(kOnTriggerExit, "OnTriggerExit", &ObjectStandIns::Collider::s_ClassRecord, nullptr, kS)                                              \
-    X(kOnTriggerStay, "OnTriggerStay", &ObjectStandIns::Collider::s_ClassRecord, nullptr, kS)                                              \
+    X(kOnTriggerEnter, "OnTriggerEnter", &s_ListedClassRecord<ClassID::kCollider>, nullptr, kS)                                            \
+    X(kOnTriggerExit, "OnTriggerExit", &s_ListedClassRecord<ClassID::kCollider>, nullptr, kS)                                              \
+    X(kOnTriggerStay, "OnTriggerStay", &s_ListedClassRecord<ClassID::kCollider>, nullptr, kS)                                              \
     X(kOnCollisionEnter, "OnCollisionEnter", &PseudoTypes::Collision, nullptr, kS)                                                         \
     X(kOnCollisionExit, "OnCollisionExit", &PseudoTypes::Collision, nullptr, kS)                                                           \
     X(kOnCollisionStay, "OnCollisionStay", &PseudoTypes::Collision, nullptr, kS)                                                           \

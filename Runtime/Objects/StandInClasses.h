@@ -49,7 +49,6 @@ KORVA_STAND_IN_CLASS(GlobalGameManager, GameManager)
 // Components.
 KORVA_STAND_IN_CLASS(Transform, Korva::Component)
 KORVA_STAND_IN_CLASS(Behaviour, Korva::Component)
-KORVA_STAND_IN_CLASS(Collider, Korva::Component)
 namespace UI
 {
 KORVA_STAND_IN_CLASS(CanvasRenderer, Korva::Component)

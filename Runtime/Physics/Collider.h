@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Physics/PhysicsLists.h"
+#include "Runtime/Services/Physics.h"
 
 class Collider;
 class Mesh;
@@ -23,24 +25,6 @@ struct PhysicsPendingMessage
     Collider* collider = nullptr;
     bool isWarning = false;
     PhysicsListNode<PhysicsPendingMessage> node;
-};
-
-// What the module interface tells other subsystems of a collider's shape.
-struct ColliderShapeDescription
-{
-    enum Kind : int32_t
-    {
-        kMesh = 0,
-        kBox = 1,
-        kSphere = 2,
-        kCapsule = 3,
-    };
-    Collider* collider = nullptr;
-    int32_t kind = kMesh;
-    Vector3f position;
-    Quaternionf rotation;
-    Vector3f size;
-    Mesh* mesh = nullptr;
 };
 
 // The abstract base of every 3D collider (class 56): a component whose kit
@@ -78,6 +62,11 @@ public:
     virtual int32_t GetColliderKind() const { return kOtherKind; }
     // A mesh collider's mesh, else null.
     virtual Mesh* GetSharedMesh() const { return nullptr; }
+    // Together with ReceivesTriggerMessagesBesideItsBody, keeps the collider
+    // out of batched sphere queries.
+    virtual bool SkipsBatchedQueries() const { return false; }
+    // The bits of the first 32-bit field of the concrete collider's own.
+    virtual int32_t GetFirstOwnField() const { return 0; }
 
     // The layer in word0's low byte and the collider's identity in words 1 and
     // 3 of both filter data; word2 kept.
@@ -107,6 +96,7 @@ class BoxCollider : public Collider
 public:
     using Collider::Collider;
     int32_t GetColliderKind() const override { return ColliderShapeDescription::kBox; }
+    int32_t GetFirstOwnField() const override { return std::bit_cast<int32_t>(m_Center.x); }
 
     // Half extents in world scale; a negative scale or size is made positive
     // and, once the collider has a shape, warned about through the manager.
@@ -122,6 +112,7 @@ class SphereCollider : public Collider
 public:
     using Collider::Collider;
     int32_t GetColliderKind() const override { return ColliderShapeDescription::kSphere; }
+    int32_t GetFirstOwnField() const override { return std::bit_cast<int32_t>(m_Radius); }
 
     float m_Radius = 0.5f;
     Vector3f m_Center;
@@ -133,6 +124,7 @@ class CapsuleCollider : public Collider
 public:
     using Collider::Collider;
     int32_t GetColliderKind() const override { return ColliderShapeDescription::kCapsule; }
+    int32_t GetFirstOwnField() const override { return std::bit_cast<int32_t>(m_Radius); }
 
     // (radius, cylinder height) in world scale, each at least 1e-5.
     static Vector3f GetGlobalExtents(const CapsuleCollider& collider);
@@ -151,6 +143,7 @@ public:
     using Collider::Collider;
     int32_t GetColliderKind() const override { return ColliderShapeDescription::kMesh; }
     Mesh* GetSharedMesh() const override;
+    int32_t GetFirstOwnField() const override { return m_Mesh; }
 
     int32_t m_Mesh = 0;
 };

@@ -196,7 +196,10 @@ public:
     const PhysicsTriggerMap& GetStayingTriggers() const { return m_StayingTriggers; }
     const PhysicsTriggerMap& GetOtherTriggers() const { return m_OtherTriggers; }
     dynamic_array<PhysicsTriggerPair>& GetTriggerPairs() { return m_TriggerPairs; }
-    std::vector<PhysicsCollisionRecord>& GetCollisionRecords() { return m_CollisionRecords; }
+    // A cleared record for this step's reports; its contact storage is kept
+    // from earlier steps.
+    PhysicsCollisionRecord& AddCollisionRecord();
+    size_t GetCollisionRecordCount() const { return m_CollisionRecordCount; }
     dynamic_array<int32_t>& GetBrokenJoints() { return m_BrokenJoints; }
     size_t GetQueryBufferCapacity() const { return m_QueryBufferCapacity; }
     // The ray queries' 128 kit touches and the records RaycastAll fills.
@@ -239,10 +242,11 @@ private:
     bool m_PostStepEnabled = true;
     const ClassRecord* m_RigidbodyClass = nullptr;
     dynamic_array<PhysicsTriggerPair> m_TriggerPairs;
+    // Reused in place: the first m_CollisionRecordCount are this step's, the
+    // rest keep their contact storage, so that with the extraction's scratch
+    // a step allocates nothing once warm.
     std::vector<PhysicsCollisionRecord> m_CollisionRecords;
-    // Records of earlier steps kept with their contact storage, and the
-    // extraction's scratch, so that a step allocates nothing once warm.
-    std::vector<PhysicsCollisionRecord> m_SpareRecords;
+    size_t m_CollisionRecordCount = 0;
     dynamic_array<physx::PxContactPairPoint> m_ContactScratch;
     dynamic_array<int32_t> m_BrokenJoints;
     PhysicsTriggerMap m_StayingTriggers;

@@ -7,11 +7,14 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/ObjectQueries.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CollisionMesh.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsQuery.h"
+#include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/ModuleCallbacks.h"
 
@@ -52,6 +55,30 @@ void PhysicsModule::OverlapBox(const Vector3f& center, const Vector3f& halfExten
 {
     const PhysicsOverlapCollector each = [&collector](Collider& collider, const physx::PxOverlapHit&) { collector(collider); };
     PhysicsQuery::OverlapBox(center, halfExtents, rotation, layerMask, triggerInteraction, each);
+}
+
+bool PhysicsModule::GetColliderShapeDescription(Object& collider, ColliderShapeDescription& description)
+{
+    Collider* shape = dynamic_cast<Collider*>(&collider);
+    return shape != nullptr && shape->GetShapeDescription(description);
+}
+
+void PhysicsModule::GetCollidersInChildren(GameObject& gameObject, bool includeInactive, int32_t flags,
+                                           dynamic_array<Korva::Component*>& colliders)
+{
+    GetComponentsOfTypeInChildren(gameObject, includeInactive, Collider::GetClassRecordStatic(), colliders);
+    if ((flags & 1) != 0)
+        return;
+    for (size_t i = 0; i < colliders.size();)
+    {
+        if (colliders[i]->GetEnabled())
+        {
+            ++i;
+            continue;
+        }
+        colliders[i] = colliders.back();
+        colliders.pop_back();
+    }
 }
 
 void PhysicsModule::SetRigidbodyState(Object& rigidbody, const RigidbodyState& state)
@@ -101,6 +128,33 @@ void PhysicsModule::SetCapsuleHeight(Object& capsuleCollider, float height)
         CapsuleCollider::SetHeight(*capsule, height);
 }
 
+int32_t PhysicsModule::GetComponentField(Object& component)
+{
+    const Collider* collider = dynamic_cast<const Collider*>(&component);
+    return collider != nullptr ? collider->GetFirstOwnField() : 0;
+}
+
+int32_t PhysicsModule::GetMeshColliderMeshID(Object& meshCollider)
+{
+    const MeshCollider* collider = dynamic_cast<const MeshCollider*>(&meshCollider);
+    return collider != nullptr ? collider->m_Mesh : 0;
+}
+
+void PhysicsModule::ReleaseKitObject(PhysicsKitHeightField* heightField)
+{
+    if (heightField != nullptr)
+        reinterpret_cast<physx::PxHeightField*>(heightField)->release();
+}
+
+PhysicsKitHeightField* PhysicsModule::CreateHeightField(const PhysicsKitHeightFieldDescription& description)
+{
+    physx::PxPhysics* physics = GetPhysicsKit();
+    if (physics == nullptr)
+        return nullptr;
+    return reinterpret_cast<PhysicsKitHeightField*>(
+        physics->createHeightField(reinterpret_cast<const physx::PxHeightFieldDesc&>(description)));
+}
+
 void PhysicsModule::BakeCollisionMesh(Object& mesh, bool convex, bool inflate, bool target, dynamic_array<uint8_t>& output)
 {
     if (Mesh* source = dynamic_cast<Mesh*>(&mesh))
@@ -119,10 +173,10 @@ Object* PhysicsModule::GetAttachedRigidbody(Object& collider)
     return shape != nullptr ? shape->GetRigidbody() : nullptr;
 }
 
-ScriptingObjectPtr PhysicsModule::GetManagedCollision(const MessageData& data)
+ScriptingObjectPtr PhysicsModule::ConvertCollisionToManaged(const MessageData& data)
 {
     const PhysicsCollisionRecord* record = GetCollisionRecordOfMessage(data);
-    return record != nullptr ? ConvertCollisionToManaged(*record) : nullptr;
+    return record != nullptr ? ::ConvertCollisionToManaged(*record) : nullptr;
 }
 
 void PhysicsModule::PhysicsAfterLoad()

@@ -10,16 +10,23 @@ class PhysicsModule : public IPhysics
 public:
     void OverlapBox(const Vector3f& center, const Vector3f& halfExtents, const Quaternionf& rotation, int32_t layerMask,
                     int32_t triggerInteraction, const std::function<void(Object& collider)>& collector) override;
+    bool GetColliderShapeDescription(Object& collider, ColliderShapeDescription& description) override;
+    void GetCollidersInChildren(GameObject& gameObject, bool includeInactive, int32_t flags,
+                                dynamic_array<Korva::Component*>& colliders) override;
     void SetRigidbodyState(Object& rigidbody, const RigidbodyState& state) override;
     void GetRigidbodyState(Object& rigidbody, RigidbodyState& state) override;
     Vector3f GetRigidbodyVelocity(Object& rigidbody) override;
     Vector3f GetGravity() override;
     bool IsRigidbodyKinematic(Object& rigidbody) override;
     void SetCapsuleHeight(Object& capsuleCollider, float height) override;
+    int32_t GetComponentField(Object& component) override;
+    int32_t GetMeshColliderMeshID(Object& meshCollider) override;
+    void ReleaseKitObject(PhysicsKitHeightField* heightField) override;
+    PhysicsKitHeightField* CreateHeightField(const PhysicsKitHeightFieldDescription& description) override;
     void BakeCollisionMesh(Object& mesh, bool convex, bool inflate, bool target, dynamic_array<uint8_t>& output) override;
     void FreeCookedData(void* buffer) override;
     Object* GetAttachedRigidbody(Object& collider) override;
-    ScriptingObjectPtr GetManagedCollision(const MessageData& data) override;
+    ScriptingObjectPtr ConvertCollisionToManaged(const MessageData& data) override;
     void PhysicsAfterLoad() override;
     PhysicsKitMesh* CreatePhysicsMeshFromMesh(Object& mesh, bool convex, bool inflate, const Matrix4x4f& matrix, int32_t transformFlags,
                                               float skinWidth) override;

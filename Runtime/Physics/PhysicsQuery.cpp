@@ -21,16 +21,6 @@ float KitDistance(float maxDistance)
     return std::isinf(maxDistance) && maxDistance > 0 ? std::numeric_limits<float>::max() : maxDistance;
 }
 
-bool HitsTriggers(int32_t triggerInteraction)
-{
-    if (triggerInteraction == 0)
-    {
-        const PhysicsManager* manager = GetPhysicsManagerPtr();
-        return manager != nullptr && manager->GetQueriesHitTriggers();
-    }
-    return triggerInteraction == 2;
-}
-
 PxHitFlags RaycastHitFlags()
 {
     const PhysicsManager* manager = GetPhysicsManagerPtr();
@@ -45,6 +35,16 @@ void ConvertRaycastHitWithUV(const PxRaycastHit& hit, RaycastHit& out)
     out.uv = Vector2f(hit.u, hit.v);
 }
 } // namespace
+
+bool QueriesHitTriggers(int32_t triggerInteraction)
+{
+    if (triggerInteraction == 0)
+    {
+        const PhysicsManager* manager = GetPhysicsManagerPtr();
+        return manager != nullptr && manager->GetQueriesHitTriggers();
+    }
+    return triggerInteraction == 2;
+}
 
 PxQueryHitType::Enum CastFilter::preFilter(const PxFilterData& filterData, const PxShape* shape, const PxRigidActor* actor, PxHitFlags&)
 {
@@ -105,7 +105,7 @@ bool RaycastTest(const Ray& ray, float maxDistance, int32_t layerMask, int32_t t
     const PxScene* scene = GetDynamicsScene();
     if (scene == nullptr)
         return false;
-    CastFilter filter(PxQueryHitType::eBLOCK, static_cast<uint32_t>(layerMask), HitsTriggers(triggerInteraction));
+    CastFilter filter(PxQueryHitType::eBLOCK, static_cast<uint32_t>(layerMask), QueriesHitTriggers(triggerInteraction));
     PxRaycastBuffer buffer;
     const PxQueryFilterData data(PxFilterData(), PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER |
                                                      PxQueryFlag::ePOSTFILTER | PxQueryFlag::eANY_HIT);
@@ -118,7 +118,7 @@ bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMa
     const PxScene* scene = GetDynamicsScene();
     if (scene == nullptr)
         return false;
-    CastFilter filter(PxQueryHitType::eBLOCK, static_cast<uint32_t>(layerMask), HitsTriggers(triggerInteraction));
+    CastFilter filter(PxQueryHitType::eBLOCK, static_cast<uint32_t>(layerMask), QueriesHitTriggers(triggerInteraction));
     PxRaycastBuffer buffer;
     const PxQueryFilterData data(PxFilterData(),
                                  PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER | PxQueryFlag::ePOSTFILTER);
@@ -139,7 +139,7 @@ const dynamic_array<RaycastHit>& RaycastAll(PhysicsManager& manager, const Ray& 
         return hits;
     dynamic_array<PxRaycastHit>& touches = manager.GetRaycastTouchBuffer();
     RaycastCallback callback(touches.data(), static_cast<PxU32>(touches.size()), hits);
-    CastFilter filter(PxQueryHitType::eTOUCH, static_cast<uint32_t>(layerMask), HitsTriggers(triggerInteraction));
+    CastFilter filter(PxQueryHitType::eTOUCH, static_cast<uint32_t>(layerMask), QueriesHitTriggers(triggerInteraction));
     const PxQueryFilterData data(PxFilterData(),
                                  PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER | PxQueryFlag::ePOSTFILTER);
     scene->raycast(ToKit(ray.m_Origin), ToKit(ray.m_Direction), KitDistance(maxDistance), callback, RaycastHitFlags(), data, &filter);
@@ -156,7 +156,7 @@ void OverlapBox(const Vector3f& center, const Vector3f& halfExtents, const Quate
     const PxTransform pose(ToKit(center), ToKit(rotation));
     PxOverlapHit touch;
     PxOverlapBuffer buffer(&touch, 1);
-    PostFilteredUserCollector filter(static_cast<uint32_t>(layerMask), HitsTriggers(triggerInteraction), collector);
+    PostFilteredUserCollector filter(static_cast<uint32_t>(layerMask), QueriesHitTriggers(triggerInteraction), collector);
     const PxQueryFilterData data(PxFilterData(), PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC | PxQueryFlag::ePOSTFILTER);
     scene->overlap(box, pose, buffer, data, &filter);
 }

@@ -11,6 +11,10 @@
 class Collider;
 class PhysicsManager;
 
+// Whether queries of the interaction hit triggers: 0 the manager's setting,
+// 1 no, 2 yes.
+bool QueriesHitTriggers(int32_t triggerInteraction);
+
 // The engine's query filter: layer mask, trigger rule, rigid bodies hidden
 // from queries and the ignore lists, then hits at distance 0 dropped so that
 // a ray starting inside a shape does not report it.
@@ -89,8 +93,13 @@ public:
     dynamic_array<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask, int32_t triggerInteraction) override;
     bool RaycastTest(const Ray& ray, float maxDistance, int32_t layerMask, int32_t triggerInteraction) override;
     Object* CameraRaycast(const Ray& ray, float distance, int32_t layerMask, int32_t triggerInteraction) override;
-    // The game object of the hit collider's rigid body, else the collider's; null without collider.
-    static Object* GetHitGameObject(const RaycastHit& hit);
+    // Null without collider.
+    Object* GetHitGameObject(const RaycastHit& hit) override;
+    void BatchIntersect(const MovingSpherePacket* packets, size_t packetCount, int32_t validCount, dynamic_array<SphereQueryHit>& hits,
+                        int32_t layerMask, int32_t triggerInteraction, int32_t maxShapes, bool includeDynamic,
+                        bool acceptInitialOverlaps) override;
+    void BatchIntersectColliders(MovingSpherePacketWithResult* packets, size_t packetCount, Object* const* colliders,
+                                 size_t colliderCount) override;
 };
 
 PhysXRaycast& GetPhysXRaycast();

@@ -139,18 +139,7 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
         const PxContactPair& pair = pairs[i];
         if ((pair.flags & (PxContactPairFlag::eREMOVED_SHAPE_0 | PxContactPairFlag::eREMOVED_SHAPE_1)) != 0)
             continue;
-        // A record of an earlier step is taken again with its contact storage.
-        if (m_SpareRecords.empty())
-            m_CollisionRecords.emplace_back().contacts = dynamic_array<PhysicsContactPoint>(MemLabel::Physics);
-        else
-        {
-            m_CollisionRecords.push_back(std::move(m_SpareRecords.back()));
-            m_SpareRecords.pop_back();
-        }
-        PhysicsCollisionRecord& record = m_CollisionRecords.back();
-        record.swapped = 0;
-        record.impulse = Vector3f();
-        record.contacts.clear();
+        PhysicsCollisionRecord& record = AddCollisionRecord();
         record.events = pair.events;
         record.rigidbodyA = PhysicsActorBody(header.actors[0]);
         record.rigidbodyB = PhysicsActorBody(header.actors[1]);
@@ -162,15 +151,17 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
         points.resize_initialized(pair.contactCount, PxContactPairPoint());
         const PxU32 extracted = pair.extractContacts(points.data(), pair.contactCount);
         const bool impulses = (pair.flags & PxContactPairFlag::eINTERNAL_HAS_IMPULSES) != 0;
+        // Filled in place: a point built aside and copied in stalls on its
+        // partly written stack copy.
+        record.contacts.resize(extracted);
         for (PxU32 p = 0; p < extracted; ++p)
         {
-            PhysicsContactPoint contact;
+            PhysicsContactPoint& contact = record.contacts[p];
             contact.colliderA = record.colliderA;
             contact.colliderB = record.colliderB;
             contact.point = FromKit(points[p].position);
             contact.normal = FromKit(points[p].normal);
             contact.separation = points[p].separation;
-            record.contacts.push_back(contact);
             if (impulses)
                 record.impulse += FromKit(points[p].impulse);
         }
@@ -275,10 +266,26 @@ void PhysicsManager::SendTriggerStay()
     }
 }
 
+PhysicsCollisionRecord& PhysicsManager::AddCollisionRecord()
+{
+    if (m_CollisionRecordCount == m_CollisionRecords.size())
+        m_CollisionRecords.emplace_back().contacts = dynamic_array<PhysicsContactPoint>(MemLabel::Physics);
+    PhysicsCollisionRecord& record = m_CollisionRecords[m_CollisionRecordCount++];
+    record.events = 0;
+    record.swapped = 0;
+    record.rigidbodyA = record.rigidbodyB = nullptr;
+    record.colliderA = record.colliderB = nullptr;
+    record.impulse = Vector3f();
+    record.relativeVelocity = Vector3f();
+    record.contacts.clear();
+    return record;
+}
+
 void PhysicsManager::SendCollisionMessages()
 {
-    for (PhysicsCollisionRecord& record : m_CollisionRecords)
+    for (size_t i = 0; i < m_CollisionRecordCount; ++i)
     {
+        PhysicsCollisionRecord& record = m_CollisionRecords[i];
         const struct
         {
             uint32_t event;
@@ -293,12 +300,7 @@ void PhysicsManager::SendCollisionMessages()
                 PhysicsSendCollision(record, 1, *kind.message);
             }
     }
-    for (PhysicsCollisionRecord& record : m_CollisionRecords)
-    {
-        record.contacts.clear();
-        m_SpareRecords.push_back(std::move(record));
-    }
-    m_CollisionRecords.clear();
+    m_CollisionRecordCount = 0;
 }
 
 void PhysicsManager::ProcessBrokenJoints()

@@ -90,6 +90,7 @@ public:
     uint8_t GetStepFlags() const { return m_StepFlags; }
     void SetStepFlags(uint8_t flags) { m_StepFlags = flags; }
     uint8_t GetQueryByte() const { return m_QueryByte; }
+    void SetQueryByteField(uint8_t value) { m_QueryByte = value; }
     // An explicit centre of mass (body space) or inertia tensor (mass space).
     void SetExplicitCenterOfMass(const Vector3f& center);
     void SetExplicitInertiaTensor(const Vector3f& inertia);

@@ -34,6 +34,13 @@ void PhysicsJournalCollision(const char* message, KorvaEngine_Collision* collisi
                   collision->m_RelativeVelocity.y);
     PhysicsJournal(line, add);
 }
+std::string PhysicsColliderName(KorvaEngine_Collider* collider, const TarvicMethodInfo* getName)
+{
+    if (collider == nullptr)
+        return "null";
+    return tarvic::vm::String::ToUtf8(
+        reinterpret_cast<TarvicString*>(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(collider), getName)));
+}
 } // namespace
 
 TV_BODY(Fixtures_Physics_FallingBox_OnCollisionEnter)
@@ -84,4 +91,38 @@ TV_BODY(Fixtures_Physics_Hinge_OnJointBreak)
     char line[64];
     std::snprintf(line, sizeof(line), "OnJointBreak %.3f", breakForce);
     PhysicsJournal(line, TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
+TV_BODY(Fixtures_Physics_Prober_Probe)
+{
+    TV_METHOD_INIT(Fixtures_Physics_Prober_Probe);
+    (void)self;
+    (void)method;
+    const TarvicMethodInfo* add = TV_METHOD(Fixtures.Journal::Add(System.String));
+    const TarvicMethodInfo* getName = TV_METHOD(KorvaEngine.Object::get_name());
+    KorvaEngine_Vector3 origin{};
+    KorvaEngine_Vector3 direction{};
+    direction.z = 1.0f;
+    KorvaEngine_RaycastHit hit{};
+    if (KorvaEngine_Physics_Raycast_Vector3_Vector3_RaycastHitRef_Single(
+            origin, direction, &hit, 100.0f,
+            TV_METHOD(KorvaEngine.Physics::Raycast(KorvaEngine.Vector3, KorvaEngine.Vector3, KorvaEngine.RaycastHit&, System.Single))))
+    {
+        char distance[32];
+        std::snprintf(distance, sizeof(distance), " %.3f", hit.m_Distance);
+        PhysicsJournal("Raycast " + PhysicsColliderName(hit.m_Collider, getName) + distance, add);
+    }
+    else
+        PhysicsJournal("Raycast none", add);
+    TarvicArray* all = KorvaEngine_Physics_RaycastAll_Vector3_Vector3_Single(
+        origin, direction, 100.0f, TV_METHOD(KorvaEngine.Physics::RaycastAll(KorvaEngine.Vector3, KorvaEngine.Vector3, System.Single)));
+    const uint32_t count = all != nullptr ? tarvic::vm::Array::GetLength(all) : 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const auto* hits = reinterpret_cast<const KorvaEngine_RaycastHit*>(tarvic::vm::Array::GetFirstElementAddress(all));
+        PhysicsJournal("RaycastAll " + PhysicsColliderName(hits[i].m_Collider, getName), add);
+    }
+    const bool any = KorvaEngine_Physics_Raycast_Vector3_Vector3_Single(
+        origin, direction, 100.0f, TV_METHOD(KorvaEngine.Physics::Raycast(KorvaEngine.Vector3, KorvaEngine.Vector3, System.Single)));
+    PhysicsJournal(any ? "RaycastTest True" : "RaycastTest False", add);
 }

@@ -21,6 +21,11 @@ public:
     PxTolerancesScale m_Scale;
     Vector<Material*> m_Materials;
     bool m_HeightFields = false;
+    // The geometry queries' pair dispatch, made at the first sweep: making a
+    // configuration's pools costs far more than one sweep.
+    std::mutex m_QueryMutex;
+    btDefaultCollisionConfiguration* m_QueryConfiguration = nullptr;
+    btCollisionDispatcher* m_QueryDispatcher = nullptr;
 };
 
 // A filtered pair of actors, first < second by address.

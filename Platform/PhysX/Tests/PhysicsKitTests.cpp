@@ -509,6 +509,21 @@ TEST_F(PhysicsKit, AConvexHullKeepsAtMost256VerticesAndInflates)
     }
 }
 
+TEST_F(PhysicsKit, WorldBoundsEncloseTheGeometryAtItsPose)
+{
+    const PxBounds3 box = PxGeometryQuery::getWorldBounds(PxBoxGeometry(1, 2, 3), PxTransform(PxVec3(10, 0, 0)), 1.0f);
+    EXPECT_NEAR(box.minimum.x, 9.0f, 1e-5f);
+    EXPECT_NEAR(box.maximum.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(box.maximum.z, 3.0f, 1e-5f);
+    const PxBounds3 inflated = PxGeometryQuery::getWorldBounds(PxSphereGeometry(1.0f), PxTransform(PxVec3(0, 0, 0)), 2.0f);
+    EXPECT_NEAR(inflated.maximum.x, 2.0f, 1e-5f) << "scaled about the centre";
+    // A quarter turn about z swaps the x and y extents.
+    const PxBounds3 turned =
+        PxGeometryQuery::getWorldBounds(PxBoxGeometry(1, 2, 3), PxTransform(PxVec3(0, 0, 0), PxQuat(0, 0, 0.70710678f, 0.70710678f)), 1.0f);
+    EXPECT_NEAR(turned.maximum.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(turned.maximum.y, 1.0f, 1e-4f);
+}
+
 TEST_F(PhysicsKit, SweepsAndMassesComeFromTheShapes)
 {
     PxSweepHit hit;
@@ -519,6 +534,12 @@ TEST_F(PhysicsKit, SweepsAndMassesComeFromTheShapes)
     ASSERT_TRUE(PxGeometryQuery::sweep(PxVec3(1, 0, 0), 10.0f, PxSphereGeometry(0.5f), PxTransform(PxVec3(0.5f, 0, 0)),
                                        PxBoxGeometry(1, 1, 1), PxTransform(PxVec3(0, 0, 0)), hit));
     EXPECT_EQ(hit.distance, 0.0f) << "a start inside is a hit at 0";
+    // With the deepest point: the sphere reaches 0.3 into the box's +x face.
+    ASSERT_TRUE(PxGeometryQuery::sweep(PxVec3(0, 1, 0), 10.0f, PxSphereGeometry(0.5f), PxTransform(PxVec3(1.2f, 0, 0)),
+                                       PxBoxGeometry(1, 1, 1), PxTransform(PxVec3(0, 0, 0)), hit, PxHitFlag::eDEFAULT | PxHitFlag::eMTD));
+    EXPECT_NEAR(hit.distance, -0.3f, 1e-3f);
+    EXPECT_NEAR(hit.position.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, 1.0f, 1e-3f);
     EXPECT_FALSE(PxGeometryQuery::sweep(PxVec3(0, 1, 0), 10.0f, PxSphereGeometry(0.5f), PxTransform(PxVec3(-5, 0, 0)),
                                         PxBoxGeometry(1, 1, 1), PxTransform(PxVec3(0, 0, 0)), hit));
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -292,4 +294,37 @@ TEST_F(PhysicsWorldTest, PhysicsManagerFrameWithoutAFixedStepRunsOnlyThePostStep
     EXPECT_NE(box.GetTransform().GetPosition(), Vector3f(7, 7, 7)) << "the post-step interpolated";
     EXPECT_EQ(box.GetTransform().GetPosition().x, 0.0f);
     loop = saved;
+}
+
+// The kit's step runs as jobs on the workers while the main thread waits on
+// the completion task; write-back and reports stay on the main thread.
+TEST_F(PhysicsWorldTest, PhysicsManagerStepsOnTheWorkersAndReportsOnTheMainThread)
+{
+    CreateJobQueue("Korva Job System", "Worker Thread", 3);
+    GameObject& floor = MakeObject("Floor", Vector3f(0, -0.5f, 0));
+    AddBox(floor, Vector3f(40, 1, 4));
+    Finish(floor);
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 20; ++i)
+    {
+        GameObject& box = MakeObject("Box", Vector3f(-19.0f + 2.0f * i, 2.0f, 0));
+        AddBox(box, Vector3f(1, 1, 1));
+        AddBody(box);
+        AddRecorder(box);
+        Finish(box);
+        boxes.push_back(&box);
+    }
+    for (int step = 0; step < 100; ++step)
+        Manager().Simulate();
+    for (GameObject* box : boxes)
+    {
+        SCOPED_TRACE(box->GetTransform().GetPosition().x);
+        EXPECT_NEAR(box->GetTransform().GetPosition().y, 0.5f, 0.01f);
+        int enter = 0;
+        for (const RecordedMessage& m : RecordedMessages())
+            enter += m.receiver == RecorderOf(*box) && m.message == "OnCollisionEnter";
+        EXPECT_EQ(enter, 1);
+    }
+    DestroyMade();
+    DestroyJobSystem();
 }

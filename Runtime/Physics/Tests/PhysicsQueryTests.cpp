@@ -4,23 +4,56 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsQuery.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Physics/Tests/PhysicsWorldTest.h"
 #include "Runtime/Player/ModuleCallbacks.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/TestSupport/TransferTestSupport.h"
 
 using namespace physics_testing;
 
 namespace
 {
 const float kInfinity = std::numeric_limits<float>::infinity();
+
+// The manager's back-face setting as a stored form that holds only it sets it.
+struct StoredBackfaceSetting
+{
+    static const char* GetTypeString() { return "PhysicsManager"; }
+    bool backfaces = false;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(backfaces, "m_QueriesHitBackfaces");
+    }
+};
+
+void SetQueriesHitBackfaces(PhysicsManager& manager, bool backfaces)
+{
+    StoredBackfaceSetting stored;
+    stored.backfaces = backfaces;
+    TypeTree tree;
+    BuildObjectTypeTree(stored, "PhysicsManager", tree);
+    MemoryStream stream;
+    stream.Write(stored);
+    stream.ConvertingRead(manager, tree);
+}
 
 std::string NameOf(const RaycastHit& hit)
 {
@@ -142,8 +175,8 @@ TEST_F(PhysicsWorldTest, PhysicsQueryTheCameraRayFindsTheGameObjectOfTheHitColli
     RaycastHit hit;
     ASSERT_TRUE(GetIRaycast().Raycast(ray, hit, kInfinity, -1, 1));
     EXPECT_EQ(static_cast<Collider*>(hit.collider)->GetRigidbody(), &body);
-    EXPECT_EQ(PhysXRaycast::GetHitGameObject(hit), body.GetGameObjectPtr());
-    EXPECT_EQ(PhysXRaycast::GetHitGameObject(RaycastHit()), nullptr);
+    EXPECT_EQ(GetPhysXRaycast().GetHitGameObject(hit), body.GetGameObjectPtr());
+    EXPECT_EQ(GetPhysXRaycast().GetHitGameObject(RaycastHit()), nullptr);
     EXPECT_EQ(GetIRaycast().CameraRaycast(Ray(Vector3f(0, 5, 0), Vector3f(0, 0, 1)), kInfinity, -1, 1), nullptr);
 }
 
@@ -218,4 +251,131 @@ TEST_F(PhysicsWorldTest, PhysicsModuleAnswersForCollidersAndMeshesAndIsGoneAfter
     EXPECT_TRUE(IsDefaultIPhysics());
     EXPECT_EQ(GetIPhysics().GetAttachedRigidbody(box), nullptr);
     EXPECT_EQ(GetPhysicsModulePtr(), nullptr);
+}
+
+TEST_F(PhysicsWorldTest, PhysicsModuleCollidersInChildrenDropDisabledOnesUnlessFlagBitZero)
+{
+    GameObject& parent = MakeObject("Parent", Vector3f(0, 0, 0));
+    TestBoxCollider& first = AddBox(parent, Vector3f(1, 1, 1));
+    auto& disabled = *static_cast<TestSphereCollider*>(AddComponentByName(parent, "TestSphereCollider", nullptr));
+    Finish(parent);
+    GameObject& child = MakeObject("Child", Vector3f(0, 2, 0));
+    TestBoxCollider& last = AddBox(child, Vector3f(1, 1, 1));
+    Finish(child);
+    child.GetTransform().SetParent(&parent.GetTransform());
+    disabled.state.enabled = false;
+
+    PhysicsModule module;
+    dynamic_array<Korva::Component*> colliders(MemLabel::TempAlloc);
+    module.GetCollidersInChildren(parent, false, 1, colliders);
+    EXPECT_EQ(std::vector<Korva::Component*>(colliders.begin(), colliders.end()),
+              (std::vector<Korva::Component*>{&first, &disabled, &last}));
+    colliders.clear();
+    module.GetCollidersInChildren(parent, false, 0, colliders);
+    EXPECT_EQ(std::vector<Korva::Component*>(colliders.begin(), colliders.end()), (std::vector<Korva::Component*>{&first, &last}))
+        << "the last moved into the disabled one's place";
+}
+
+TEST_F(PhysicsWorldTest, PhysicsModuleDescribesShapesAndReadsColliderFields)
+{
+    GameObject& holder = MakeObject("Holder", Vector3f(0, 1, 0));
+    TestBoxCollider& box = AddBox(holder, Vector3f(2, 2, 2));
+    box.m_Center = Vector3f(0.5f, 0, 0);
+    Finish(holder);
+    GameObject& meshHolder = MakeObject("MeshHolder", Vector3f(0, 0, 0));
+    auto& meshCollider = *static_cast<TestMeshCollider*>(AddComponentByName(meshHolder, "TestMeshCollider", nullptr));
+    meshCollider.m_Mesh = 4242;
+
+    PhysicsModule module;
+    ColliderShapeDescription description;
+    ASSERT_TRUE(module.GetColliderShapeDescription(box, description));
+    EXPECT_EQ(description.collider, &box);
+    EXPECT_EQ(description.kind, ColliderShapeDescription::kBox);
+    EXPECT_EQ(description.position, Vector3f(0.5f, 1, 0));
+    EXPECT_EQ(description.size, Vector3f(2, 2, 2));
+    EXPECT_FALSE(module.GetColliderShapeDescription(holder, description)) << "not a collider";
+
+    EXPECT_EQ(module.GetComponentField(box), std::bit_cast<int32_t>(0.5f));
+    EXPECT_EQ(module.GetComponentField(meshCollider), 4242);
+    EXPECT_EQ(module.GetComponentField(holder.GetTransform()), 0);
+    EXPECT_EQ(module.GetMeshColliderMeshID(meshCollider), 4242);
+    EXPECT_EQ(module.GetMeshColliderMeshID(box), 0);
+}
+
+TEST_F(PhysicsWorldTest, PhysicsModuleMakesAndReleasesHeightFields)
+{
+    physx::PxHeightFieldSample samples[6];
+    samples[4].height = 3;
+    physx::PxHeightFieldDesc description;
+    description.nbRows = 2;
+    description.nbColumns = 3;
+    description.samples.data = samples;
+    description.samples.stride = sizeof(physx::PxHeightFieldSample);
+    PhysicsModule module;
+    PhysicsKitHeightField* field = module.CreateHeightField(reinterpret_cast<const PhysicsKitHeightFieldDescription&>(description));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(reinterpret_cast<physx::PxHeightField*>(field)->getNbColumns(), 3u);
+    module.ReleaseKitObject(field);
+    module.ReleaseKitObject(nullptr);
+    description.nbRows = 0;
+    EXPECT_EQ(module.CreateHeightField(reinterpret_cast<const PhysicsKitHeightFieldDescription&>(description)), nullptr);
+}
+
+TEST_F(PhysicsWorldTest, PhysicsQueryAMeshHitReportsTheSourceTriangle)
+{
+    auto* mesh = static_cast<Mesh*>(CreateObjectFromClassRecord(FindClassByClassID(ClassID::kMesh), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    const Vector3f vertices[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    mesh->SetVertices(vertices, 4);
+    mesh->SetSubMeshCount(2, false);
+    // The second submesh's triangles follow the first's in the source order.
+    const uint32_t first[] = {0, 1, 2};
+    const uint32_t second[] = {0, 2, 3};
+    ASSERT_TRUE(mesh->SetTriangles(first, 3, 0, kPrimitiveTriangles, false));
+    ASSERT_TRUE(mesh->SetTriangles(second, 3, 1, kPrimitiveTriangles, false));
+    GameObject& holder = MakeObject("Sheet", Vector3f(0, 0, 5));
+    auto& collider = *static_cast<TestMeshCollider*>(AddComponentByName(holder, "TestMeshCollider", nullptr));
+    collider.m_Mesh = mesh->GetInstanceID();
+    Finish(holder);
+    ASSERT_NE(collider.GetShape(), nullptr);
+
+    struct Case
+    {
+        Vector3f at;
+        uint32_t face;
+    };
+    for (const Case c : {Case{Vector3f(0.75f, 0.25f, 0), 0u}, Case{Vector3f(0.25f, 0.75f, 0), 1u}})
+    {
+        // From whichever side faces the ray: the kit skips back faces here.
+        RaycastHit fromAbove, fromBelow;
+        const bool above = PhysicsQuery::Raycast(Ray(c.at + Vector3f(0, 0, 10), Vector3f(0, 0, -1)), fromAbove, kInfinity, -1, 1);
+        const bool below = PhysicsQuery::Raycast(Ray(c.at, Vector3f(0, 0, 1)), fromBelow, kInfinity, -1, 1);
+        ASSERT_NE(above, below) << "one side only without back faces";
+        const RaycastHit& hit = above ? fromAbove : fromBelow;
+        EXPECT_EQ(hit.faceID, c.face);
+        EXPECT_EQ(hit.collider, &collider);
+    }
+    SetQueriesHitBackfaces(Manager(), true);
+    for (const Ray& ray : {Ray(Vector3f(0.75f, 0.25f, 10), Vector3f(0, 0, -1)), Ray(Vector3f(0.75f, 0.25f, 0), Vector3f(0, 0, 1))})
+    {
+        RaycastHit hit;
+        ASSERT_TRUE(PhysicsQuery::Raycast(ray, hit, kInfinity, -1, 1)) << "both sides with the setting";
+        EXPECT_EQ(hit.faceID, 0u);
+    }
+    DestroyMade();
+    DestroyObjectHighLevel(mesh, true);
+}
+
+TEST_F(PhysicsWorldTest, PhysicsQueryARigidBodyWithQueryByteZeroIsHidden)
+{
+    GameObject& holder = MakeObject("Hidden", Vector3f(0, 0, 5));
+    AddBox(holder, Vector3f(1, 1, 1));
+    TestRigidbody& body = AddBody(holder);
+    Finish(holder);
+    const Ray ray(Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+    RaycastHit hit;
+    EXPECT_TRUE(PhysicsQuery::Raycast(ray, hit, kInfinity, -1, 1));
+    body.SetQueryByteField(0);
+    EXPECT_FALSE(PhysicsQuery::Raycast(ray, hit, kInfinity, -1, 1));
+    EXPECT_FALSE(PhysicsQuery::RaycastTest(ray, kInfinity, -1, 1));
+    EXPECT_TRUE(PhysicsQuery::RaycastAll(Manager(), ray, kInfinity, -1, 1).empty());
 }

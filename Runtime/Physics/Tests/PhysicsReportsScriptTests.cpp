@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -15,7 +16,9 @@
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/PhysicsQuery.h"
 #include "Runtime/Physics/Tests/PhysicsWorldTest.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Transform/Transform.h"
@@ -162,7 +165,7 @@ TEST_F(PhysicsReportsScriptTest, PhysicsReportsEachSideSeesTheCollisionFromItsOw
     GameObject& b = MakeObject("B", Vector3f(5, 0, 0));
     TestBoxCollider& colliderB = AddBox(b, Vector3f(1, 1, 1));
     AddScript(b, "FallingBox");
-    PhysicsCollisionRecord& record = Manager().GetCollisionRecords().emplace_back();
+    PhysicsCollisionRecord& record = Manager().AddCollisionRecord();
     record.events = physx::PxPairFlag::eNOTIFY_TOUCH_FOUND;
     record.colliderA = &colliderA;
     record.colliderB = &colliderB;
@@ -179,4 +182,28 @@ TEST_F(PhysicsReportsScriptTest, PhysicsReportsEachSideSeesTheCollisionFromItsOw
     std::snprintf(lineA, sizeof(lineA), "OnCollisionEnter %d 1 0.500 1.000 5.000 -2.000", colliderA.GetInstanceID());
     std::snprintf(lineB, sizeof(lineB), "OnCollisionEnter %d 1 0.500 -1.000 5.000 2.000", colliderB.GetInstanceID());
     EXPECT_EQ(JournalLines(), (std::vector<std::string>{lineA, lineB})) << "A: velocity negated; B: normal negated, velocity as stored";
+}
+
+TEST_F(PhysicsReportsScriptTest, PhysicsQueryAScriptsRaysHitCollidersThatReachItAsWrappers)
+{
+    SetIRaycast(&GetPhysXRaycast());
+    GameObject& near = MakeObject("Near", Vector3f(0, 0, 5));
+    AddBox(near, Vector3f(1, 1, 1));
+    Finish(near);
+    GameObject& far = MakeObject("Far", Vector3f(0, 0, 10));
+    AddBox(far, Vector3f(1, 1, 1));
+    Finish(far);
+    GameObject& prober = MakeObject("Prober", Vector3f(0, 5, 0));
+    MonoBehaviour& script = AddScript(prober, "Prober");
+
+    ASSERT_TRUE(script.CallMethodNoArgsByName("Probe"));
+    std::vector<std::string> lines = JournalLines();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Raycast Near 4.500", "RaycastAll Far", "RaycastAll Near", "RaycastTest True"}));
+
+    DestroyObjectHighLevel(&near, true);
+    DestroyObjectHighLevel(&far, true);
+    ASSERT_TRUE(script.CallMethodNoArgsByName("Probe"));
+    EXPECT_EQ(JournalLines(), (std::vector<std::string>{"Raycast none", "RaycastTest False"}));
+    SetIRaycast(nullptr);
 }

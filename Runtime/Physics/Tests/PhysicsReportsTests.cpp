@@ -109,7 +109,7 @@ TEST_F(PhysicsReportsTest, AStayReceiverGetsTheStayAndLeavingAndEnteringAgainKee
 
 TEST_F(PhysicsReportsTest, ARecordOfFoundAndLostSendsEnterThenExitToEachSide)
 {
-    PhysicsCollisionRecord& record = Manager().GetCollisionRecords().emplace_back();
+    PhysicsCollisionRecord& record = Manager().AddCollisionRecord();
     record.events = kFound | kLost;
     record.colliderA = trigger;
     record.colliderB = other;
@@ -124,7 +124,7 @@ TEST_F(PhysicsReportsTest, ARecordOfFoundAndLostSendsEnterThenExitToEachSide)
         EXPECT_EQ(messages[i].receiver, i % 2 == 0 ? triggerRecorder : otherRecorder);
         EXPECT_EQ(messages[i].collision.swapped, i % 2) << "delivered to side A, then to side B";
     }
-    EXPECT_TRUE(Manager().GetCollisionRecords().empty());
+    EXPECT_EQ(Manager().GetCollisionRecordCount(), 0u);
 }
 
 TEST_F(PhysicsReportsTest, ABrokenJointIsReportedWithItsForceAndDestroyedUnlessItsObjectIsInactive)

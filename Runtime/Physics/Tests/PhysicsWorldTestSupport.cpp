@@ -8,6 +8,8 @@
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Physics/CollisionMesh.h"
 #include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/Tests/PhysicsRecorder.h"
 #include "Runtime/Transform/Transform.h"
@@ -148,8 +150,17 @@ TestMeshCollider::~TestMeshCollider()
 {
     ReleaseTestShape(*this, state);
 }
-void TestMeshCollider::Create(Rigidbody*)
+// A triangle mesh cooked from the shared mesh as it is; no shape without one.
+void TestMeshCollider::Create(Rigidbody* rigidbody)
 {
+    Mesh* mesh = GetSharedMesh();
+    auto* kitMesh =
+        mesh != nullptr ? static_cast<physx::PxTriangleMesh*>(CreatePhysicsMeshFromMesh(*mesh, false, false, Matrix4x4f::identity, 0, 0.0f))
+                        : nullptr;
+    if (kitMesh == nullptr)
+        return;
+    CreateTestShape(*this, state, rigidbody, physx::PxTriangleMeshGeometry(kitMesh), Vector3f());
+    kitMesh->release();
 }
 Rigidbody* TestMeshCollider::GetRigidbody() const
 {

@@ -33,6 +33,7 @@ class TestRigidbody;
 struct TestShapeState
 {
     bool isTrigger = false;
+    bool enabled = true;
     TestRigidbody* body = nullptr;
     physx::PxRigidStatic* ownActor = nullptr;
 };
@@ -47,6 +48,7 @@ struct TestShapeState
         ~Name() override;                                                                                                                  \
         void Create(Rigidbody* rigidbody) override;                                                                                        \
         Rigidbody* GetRigidbody() const override;                                                                                          \
+        bool GetEnabled() const override { return state.enabled; }                                                                         \
         TestShapeState state;                                                                                                              \
     };
 
