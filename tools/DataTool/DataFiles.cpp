@@ -179,7 +179,12 @@ bool DataFile::Write(const std::string& path, const DataFileWriteHooks& hooks, s
             if (entry.patch && !entry.patch(tree, bytes, error))
                 return false;
             bytes.insert(bytes.end(), entry.trailing.begin(), entry.trailing.end());
-            const std::pair<int32_t, std::string> key(record.classID, entry.typeKey);
+            // Keyed by the tree too: objects of one script may list different
+            // fields, and each object's bytes must be read by its own tree.
+            dynamic_array<uint8_t> shape(MemLabel::TempAlloc);
+            tree.WriteBlob(shape);
+            const std::pair<int32_t, std::string> key(
+                record.classID, entry.typeKey + '\0' + std::string(reinterpret_cast<const char*>(shape.data()), shape.size()));
             auto found = types.find(key);
             if (found == types.end())
             {
