@@ -44,15 +44,6 @@ extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time2
     return s_UIUnscaledDeltaTime;
 }
 
-// The screen the raycaster's viewport test divides by.
-extern "C" [[gnu::used]] inline int32_t __wrap__ZN5korva6icalls11KorvaEngine6Screen9get_widthEv()
-{
-    return 100;
-}
-extern "C" [[gnu::used]] inline int32_t __wrap__ZN5korva6icalls11KorvaEngine6Screen10get_heightEv()
-{
-    return 80;
-}
 
 namespace
 {
@@ -414,14 +405,7 @@ protected:
     // The next frame's coroutine steps.
     static std::string Frames(int count)
     {
-        for (int i = 0; i < count; ++i)
-        {
-            behaviour_testing::SteppedClock& clock = behaviour_testing::Clock();
-            clock.frame += 0.04;
-            clock.active = clock.fixed = clock.frame;
-            ++clock.frameCount;
-            GetDelayedCallManager().Update(kRunDynamicFrameRate);
-        }
+        ui_testing::StepFrames(count);
         return TakeEvents();
     }
 

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
+#include "Runtime/Canvas/Canvas.h"
+#include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Meshes/MeshPage.h"
+#include "Runtime/Services/Canvas.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/UI/RectTransform.h"
 #include "libtarvic/include/vm/String.h"
@@ -335,6 +339,17 @@ TEST_F(UILayout, AVerticalGroupOnlyPlacesWhenItDoesNotControlHeights)
     EXPECT_EQ(Pass(), "");
     KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_spacing(column, 6.0f, nullptr);
     EXPECT_EQ(Pass(), "child input h\nchild input v\n");
+
+    // Dirtied while the layout stages run, the group marks one frame later.
+    auto* registry = KorvaEngine_UI_CanvasUpdateRegistry_get_instance(nullptr);
+    registry->m_PerformingLayoutUpdate = true;
+    KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_spacing(column, 7.0f, nullptr);
+    registry->m_PerformingLayoutUpdate = false;
+    EXPECT_EQ(Pass(), "");
+    ui_testing::StepFrames(1);
+    EXPECT_EQ(Pass(), "child input h\nchild input v\n");
+    ui_testing::StepFrames(2);
+    EXPECT_EQ(Pass(), "");
 }
 
 TEST_F(UILayout, ALayoutElementOverridesAndTheFittersSizeTheirOwnRect)
@@ -390,5 +405,189 @@ TEST_F(UILayout, ALayoutElementOverridesAndTheFittersSizeTheirOwnRect)
         EXPECT_FLOAT_EQ(panelRect.GetSizeDelta().y, row.sizeDelta.y);
         EXPECT_EQ(KorvaEngine_UI_AspectRatioFitter_get_aspectRatio(aspect, nullptr), row.ratio);
     }
+}
+// Grids of 100 x 100 cells without spacing or padding: the counts each
+// constraint gives, where children land from each corner and alignment, and
+// a stored constraint count of 0 laid out as 1.
+TEST_F(UILayout, AGridCountsItsCellsAndPlacesChildrenFromItsCorner)
+{
+    struct Cell
+    {
+        int child;
+        float x;
+        float y;
+    };
+    const struct
+    {
+        const char* name;
+        int32_t constraint;
+        int32_t count;
+        int children;
+        Vector2f size;
+        int32_t corner;
+        int32_t alignment;
+        float minWidth;
+        float preferredWidth;
+        float preferredHeight;
+        std::vector<Cell> cells;
+    } rows[] = {
+        {"6 children in 3 fixed columns make 2 rows", 1, 3, 6, Vector2f(300, 200), 0, 0, 300, 300, 200, {{5, 200, 100}}},
+        {"7 children in 3 fixed columns make 3 rows", 1, 3, 7, Vector2f(300, 300), 0, 0, 300, 300, 300, {{6, 0, 200}}},
+        {"5 flexible children at 250 x 300, upper left", 0, 2, 5, Vector2f(250, 300), 0, 0, 100, 300, 300, {{4, 0, 200}, {1, 100, 0}}},
+        {"the same from the upper centre", 0, 2, 5, Vector2f(250, 300), 0, 1, 100, 300, 300, {{4, 25, 200}}},
+        {"the same from the lower right corner", 0, 2, 5, Vector2f(250, 300), 3, 0, 100, 300, 300, {{0, 100, 200}, {4, 100, 0}}},
+        {"a stored constraint count of 0 lays out as 1", 1, 0, 3, Vector2f(300, 300), 0, 0, 100, 100, 300, {{2, 0, 200}}},
+        {"no children in fixed rows report zero columns", 2, 2, 0, Vector2f(300, 300), 0, 0, 0, 0, 200, {}},
+    };
+    TarvicClass* gridClass = ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "GridLayoutGroup");
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GameObject& holder = NewRect("grid");
+        static_cast<UI::RectTransform&>(holder.GetTransform()).SetSizeDelta(row.size);
+        auto* grid = AddScript<KorvaEngine_UI_GridLayoutGroup>(holder, gridClass);
+        auto* base = reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(grid);
+        base->m_ChildAlignment = row.alignment;
+        grid->m_Constraint = row.constraint;
+        grid->m_ConstraintCount = row.count;
+        grid->m_StartCorner = row.corner;
+        std::vector<GameObject*> children;
+        for (int i = 0; i < row.children; ++i)
+            children.push_back(&NewRect("cell", &holder));
+        KorvaEngine_UI_LayoutRebuilder_ForceRebuildLayoutImmediate(RectOf(holder), nullptr);
+        EXPECT_EQ(KorvaEngine_UI_LayoutGroup_get_minWidth(base, nullptr), row.minWidth);
+        EXPECT_EQ(KorvaEngine_UI_LayoutGroup_get_preferredWidth(base, nullptr), row.preferredWidth);
+        EXPECT_EQ(KorvaEngine_UI_LayoutGroup_get_preferredHeight(base, nullptr), row.preferredHeight);
+        EXPECT_EQ(grid->m_ConstraintCount, row.count) << "the stored count is kept";
+        for (const Cell& cell : row.cells)
+        {
+            const auto& rect = static_cast<UI::RectTransform&>(children[cell.child]->GetTransform());
+            EXPECT_TRUE(rect.GetSizeDelta().x == 100.0f && rect.GetSizeDelta().y == 100.0f) << cell.child;
+            EXPECT_TRUE(rect.GetAnchorMin().x == 0.0f && rect.GetAnchorMax().y == 1.0f) << cell.child;
+            EXPECT_FLOAT_EQ(rect.GetAnchoredPosition().x - 100.0f * rect.GetPivot().x, cell.x) << cell.child;
+            EXPECT_FLOAT_EQ(-rect.GetAnchoredPosition().y - 100.0f * (1.0f - rect.GetPivot().y), cell.y) << cell.child;
+        }
+    }
+
+    GameObject& holder = NewRect("grid");
+    auto* grid = AddScript<KorvaEngine_UI_GridLayoutGroup>(holder, gridClass);
+    KorvaEngine_UI_GridLayoutGroup_set_constraintCount(grid, 0, nullptr);
+    EXPECT_EQ(KorvaEngine_UI_GridLayoutGroup_get_constraintCount(grid, nullptr), 1);
+}
+class UICanvasScaler : public UILayout
+{
+protected:
+    void SetUp() override
+    {
+        UILayout::SetUp();
+        SetCanvasServices(&GetCanvasPage());
+    }
+
+    void TearDown() override
+    {
+        UILayout::TearDown();
+        SetCanvasServices(nullptr);
+        s_UIScreenWidth = 100;
+        s_UIScreenHeight = 80;
+        s_UIScreenDpi = 0.0f;
+    }
+
+    // A root overlay canvas with a scaler enabled on it.
+    KorvaEngine_UI_CanvasScaler* NewScaler(UI::Canvas** native)
+    {
+        GameObject* holder = CreateGameObjectWithComponents("Canvas", "RectTransform", "Canvas", nullptr);
+        m_GameObjects.push_back(holder->GetInstanceID());
+        *native = static_cast<UI::Canvas*>(holder->QueryComponentByType(UI::Canvas::GetClassRecordStatic()));
+        (*native)->SetRenderMode(0);
+        return AddScript<KorvaEngine_UI_CanvasScaler>(*holder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "CanvasScaler"),
+                                                      &m_ScalerBehaviour);
+    }
+
+    MonoBehaviour* m_ScalerBehaviour = nullptr;
+};
+
+// Each row a new root canvas; the fields set as a file would load them.
+TEST_F(UICanvasScaler, EachModeWritesItsScaleAndReferencePixelsToTheCanvas)
+{
+    const struct
+    {
+        const char* name;
+        int32_t mode;
+        Vector2f reference;
+        int screenWidth;
+        int screenHeight;
+        float match;
+        int32_t matchMode;
+        float dpi;
+        int32_t unit;
+        float spriteDpi;
+        bool world;
+        float scale;
+        float referencePixels;
+    } rows[] = {
+        {"1600 x 1200 over 800 x 600, match 0", 1, Vector2f(800, 600), 1600, 1200, 0.0f, 0, 0, 3, 96, false, 2.0f, 100},
+        {"1600 x 1200, match 0.5", 1, Vector2f(800, 600), 1600, 1200, 0.5f, 0, 0, 3, 96, false, 2.0f, 100},
+        {"1600 x 1200, match 1", 1, Vector2f(800, 600), 1600, 1200, 1.0f, 0, 0, 3, 96, false, 2.0f, 100},
+        {"1600 x 1200, expand", 1, Vector2f(800, 600), 1600, 1200, 0.0f, 1, 0, 3, 96, false, 2.0f, 100},
+        {"1600 x 1200, shrink", 1, Vector2f(800, 600), 1600, 1200, 0.0f, 2, 0, 3, 96, false, 2.0f, 100},
+        {"1600 x 600, match 0", 1, Vector2f(800, 600), 1600, 600, 0.0f, 0, 0, 3, 96, false, 2.0f, 100},
+        {"1600 x 600, match 1", 1, Vector2f(800, 600), 1600, 600, 1.0f, 0, 0, 3, 96, false, 1.0f, 100},
+        {"1600 x 600, match 0.5", 1, Vector2f(800, 600), 1600, 600, 0.5f, 0, 0, 3, 96, false, std::sqrt(2.0f), 100},
+        {"1600 x 600, expand", 1, Vector2f(800, 600), 1600, 600, 0.0f, 1, 0, 3, 96, false, 1.0f, 100},
+        {"1600 x 600, shrink", 1, Vector2f(800, 600), 1600, 600, 0.0f, 2, 0, 3, 96, false, 2.0f, 100},
+        {"a match above 1 counts as 1", 1, Vector2f(800, 600), 1600, 600, 3.0f, 0, 0, 3, 96, false, 1.0f, 100},
+        {"a loaded reference width of 0 scales finitely", 1, Vector2f(0, 600), 1600, 1200, 1.0f, 0, 0, 3, 96, false, 2.0f, 100},
+        {"points at 326 dpi", 2, Vector2f(800, 600), 100, 80, 0.0f, 0, 326, 3, 96, false, 326.0f / 72.0f, 75},
+        {"inches without a known dpi use the fallback", 2, Vector2f(800, 600), 100, 80, 0.0f, 0, 0, 2, 96, false, 96.0f, 100.0f / 96.0f},
+        {"a loaded sprite dpi of 0 counts as 1", 2, Vector2f(800, 600), 100, 80, 0.0f, 0, 72, 3, 0, false, 1.0f, 7200},
+        {"a world canvas takes the dynamic pixels per unit", 1, Vector2f(800, 600), 1600, 1200, 0.0f, 0, 0, 3, 96, true, 3.0f, 100},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        s_UIScreenWidth = row.screenWidth;
+        s_UIScreenHeight = row.screenHeight;
+        s_UIScreenDpi = row.dpi;
+        UI::Canvas* canvas = nullptr;
+        KorvaEngine_UI_CanvasScaler* scaler = NewScaler(&canvas);
+        canvas->SetRenderMode(row.world ? 2 : 0);
+        scaler->m_UiScaleMode = row.mode;
+        scaler->m_ReferenceResolution = KorvaEngine_Vector2{row.reference.x, row.reference.y};
+        scaler->m_MatchWidthOrHeight = row.match;
+        scaler->m_ScreenMatchMode = row.matchMode;
+        scaler->m_PhysicalUnit = row.unit;
+        scaler->m_DefaultSpriteDPI = row.spriteDpi;
+        scaler->m_DynamicPixelsPerUnit = 3.0f;
+        KorvaEngine_UI_CanvasScaler_Handle(scaler, nullptr);
+        EXPECT_NEAR(canvas->GetScaleFactor(), row.scale, 1e-5f);
+        EXPECT_FLOAT_EQ(canvas->GetReferencePixelsPerUnit(), row.referencePixels);
+        EXPECT_EQ(scaler->m_ReferenceResolution.x, row.reference.x) << "the stored value is kept";
+        EXPECT_EQ(scaler->m_DefaultSpriteDPI, row.spriteDpi);
+    }
+}
+
+TEST_F(UICanvasScaler, SettersClampAndDisablingRestoresTheCanvas)
+{
+    UI::Canvas* canvas = nullptr;
+    KorvaEngine_UI_CanvasScaler* scaler = NewScaler(&canvas);
+    KorvaEngine_UI_CanvasScaler_set_scaleFactor(scaler, 0.0f, nullptr);
+    EXPECT_EQ(KorvaEngine_UI_CanvasScaler_get_scaleFactor(scaler, nullptr), 0.01f);
+    KorvaEngine_UI_CanvasScaler_set_defaultSpriteDPI(scaler, 0.0f, nullptr);
+    EXPECT_EQ(KorvaEngine_UI_CanvasScaler_get_defaultSpriteDPI(scaler, nullptr), 1.0f);
+    KorvaEngine_UI_CanvasScaler_set_referenceResolution(scaler, KorvaEngine_Vector2{0.0f, -0.000001f}, nullptr);
+    const KorvaEngine_Vector2 reference = KorvaEngine_UI_CanvasScaler_get_referenceResolution(scaler, nullptr);
+    EXPECT_EQ(reference.x, 0.00001f);
+    EXPECT_EQ(reference.y, -0.00001f);
+    KorvaEngine_UI_CanvasScaler_set_matchWidthOrHeight(scaler, 2.0f, nullptr);
+    EXPECT_EQ(KorvaEngine_UI_CanvasScaler_get_matchWidthOrHeight(scaler, nullptr), 2.0f) << "not clamped";
+
+    KorvaEngine_UI_CanvasScaler_set_scaleFactor(scaler, 2.5f, nullptr);
+    KorvaEngine_UI_CanvasScaler_set_referencePixelsPerUnit(scaler, 50.0f, nullptr);
+    KorvaEngine_UI_CanvasScaler_Handle(scaler, nullptr);
+    EXPECT_EQ(canvas->GetScaleFactor(), 2.5f);
+    EXPECT_EQ(canvas->GetReferencePixelsPerUnit(), 50.0f);
+    m_ScalerBehaviour->SetEnabled(false);
+    EXPECT_EQ(canvas->GetScaleFactor(), 1.0f);
+    EXPECT_EQ(canvas->GetReferencePixelsPerUnit(), 100.0f);
 }
 } // namespace
