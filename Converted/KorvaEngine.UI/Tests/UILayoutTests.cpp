@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "Runtime/Meshes/MeshPage.h"
 #include "Runtime/Services/Canvas.h"
 #include "Runtime/Services/Meshes.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/UI/RectTransform.h"
+#include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
@@ -589,5 +592,297 @@ TEST_F(UICanvasScaler, SettersClampAndDisablingRestoresTheCanvas)
     m_ScalerBehaviour->SetEnabled(false);
     EXPECT_EQ(canvas->GetScaleFactor(), 1.0f);
     EXPECT_EQ(canvas->GetReferencePixelsPerUnit(), 100.0f);
+}
+// ---- Image ---------------------------------------------------------------------------------
+
+// The sprite queries of the sprite stand-ins the image tests make, all over
+// one 64 x 32 texture whose left half is transparent and right half opaque.
+class FakeSprites : public MeshPage
+{
+public:
+    struct Spec
+    {
+        Rectf rect;
+        SpriteVector4 border;
+        SpriteVector4 padding;
+        float pixelsPerUnit = 100.0f;
+        InstanceID texture = 0;
+    };
+
+    std::map<const Object*, Spec> sprites;
+
+    SpriteRenderDataInfo SpriteGetRenderData(Object& sprite) override
+    {
+        SpriteRenderDataInfo info;
+        info.texture = sprites[&sprite].texture;
+        info.textureRect = Rectf(0.0f, 0.0f, 64.0f, 32.0f);
+        return info;
+    }
+    SpriteVector4 GetSpriteInnerUV(Object&) override { return {0.25f, 0.25f, 0.75f, 0.75f}; }
+    SpriteVector4 GetSpriteOuterUV(Object&) override { return {0.0f, 0.0f, 1.0f, 1.0f}; }
+    SpriteVector4 GetSpritePadding(Object& sprite) override { return sprites[&sprite].padding; }
+    Rectf SpriteGetRect(Object& sprite) override { return sprites[&sprite].rect; }
+    float SpriteGetPixelsPerUnit(Object& sprite) override { return sprites[&sprite].pixelsPerUnit; }
+    SpriteVector4 SpriteGetBorder(Object& sprite) override { return sprites[&sprite].border; }
+};
+
+class FakeTextures : public TextureServices
+{
+public:
+    bool readable = true;
+    int samples = 0;
+
+    int32_t TextureGetDataWidth(Object&) override { return 64; }
+    int32_t TextureGetDataHeight(Object&) override { return 32; }
+    bool TextureIsReadable(Object&) override { return readable; }
+    ColorRGBAf Texture2DGetPixelBilinear(Object&, int32_t, float u, float) override
+    {
+        ++samples;
+        return ColorRGBAf(1.0f, 1.0f, 1.0f, u < 0.5f ? 0.0f : 1.0f);
+    }
+};
+
+class UIImage : public UILayout
+{
+protected:
+    void SetUp() override
+    {
+        UILayout::SetUp();
+        SetMeshServices(&m_Sprites);
+        SetTextureServices(&m_Textures);
+        m_Texture = &NewStandIn<ObjectStandIns::Texture2D>();
+    }
+
+    void TearDown() override
+    {
+        UILayout::TearDown();
+        SetTextureServices(nullptr);
+    }
+
+    KorvaEngine_Sprite* NewSprite(FakeSprites::Spec spec)
+    {
+        auto& sprite = NewStandIn<ObjectStandIns::Sprite>();
+        spec.texture = m_Texture->GetInstanceID();
+        m_Sprites.sprites[&sprite] = spec;
+        return module_bindings_testing::WrapperAs<KorvaEngine_Sprite>(sprite);
+    }
+
+    // An image of the size with the sprite, its pivot in the centre.
+    KorvaEngine_UI_Image* NewImage(Vector2f size, KorvaEngine_Sprite* sprite, int32_t type = 0)
+    {
+        GameObject* holder = CreateGameObjectWithComponents("image", "RectTransform", "CanvasRenderer", nullptr);
+        m_GameObjects.push_back(holder->GetInstanceID());
+        m_ImageHolder = holder;
+        static_cast<UI::RectTransform&>(holder->GetTransform()).SetSizeDelta(size);
+        auto* image = AddScript<KorvaEngine_UI_Image>(*holder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Image"));
+        image->m_Sprite = sprite;
+        image->m_Type = type;
+        return image;
+    }
+
+    struct Quad
+    {
+        float xMin, yMin, xMax, yMax;
+    };
+
+    // The mesh as its quads (vertices 0 and 2 of each four).
+    static std::vector<Quad> Mesh(KorvaEngine_UI_Image* image)
+    {
+        auto* helper = reinterpret_cast<KorvaEngine_UI_VertexHelper*>(
+            tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "VertexHelper")));
+        KorvaEngine_UI_VertexHelper_ctor_0(helper, nullptr);
+        KorvaEngine_UI_Image_OnPopulateMesh(image, helper, nullptr);
+        std::vector<Quad> quads;
+        const int32_t count = KorvaEngine_UI_VertexHelper_get_currentVertCount(helper, nullptr);
+        for (int32_t i = 0; i + 3 < count; i += 4)
+        {
+            KorvaEngine_UIVertex low{};
+            KorvaEngine_UIVertex high{};
+            KorvaEngine_UI_VertexHelper_PopulateUIVertex(helper, &low, i, nullptr);
+            KorvaEngine_UI_VertexHelper_PopulateUIVertex(helper, &high, i + 2, nullptr);
+            quads.push_back({low.position.x, low.position.y, high.position.x, high.position.y});
+        }
+        EXPECT_EQ(count % 4, 0);
+        return quads;
+    }
+
+    FakeSprites m_Sprites;
+    FakeTextures m_Textures;
+    Object* m_Texture = nullptr;
+    GameObject* m_ImageHolder = nullptr;
+};
+
+TEST_F(UIImage, SettersClampCompareAndLoadingNormalisesTheFill)
+{
+    KorvaEngine_UI_Image* image = NewImage(Vector2f(100, 100), nullptr, 3);
+    auto* graphic = reinterpret_cast<KorvaEngine_UI_Graphic*>(image);
+    const struct
+    {
+        const char* name;
+        float amount;
+        float stored;
+        bool dirties;
+    } amounts[] = {
+        {"1.7 stores 1", 1.7f, 1.0f, false},
+        {"-0.2 stores 0", -0.2f, 0.0f, true},
+        {"the same clamped value again", -5.0f, 0.0f, false},
+        {"0.5", 0.5f, 0.5f, true},
+    };
+    for (const auto& row : amounts)
+    {
+        SCOPED_TRACE(row.name);
+        graphic->m_VertsDirty = false;
+        KorvaEngine_UI_Image_set_fillAmount(image, row.amount, nullptr);
+        EXPECT_EQ(image->m_FillAmount, row.stored);
+        EXPECT_EQ(graphic->m_VertsDirty, row.dirties);
+    }
+
+    image->m_FillOrigin = 2;
+    KorvaEngine_UI_Image_set_fillMethod(image, 4, nullptr);
+    EXPECT_EQ(image->m_FillOrigin, 2) << "the same method keeps the origin";
+    KorvaEngine_UI_Image_set_fillMethod(image, 2, nullptr);
+    EXPECT_EQ(image->m_FillOrigin, 0);
+
+    const struct
+    {
+        int32_t method;
+        int32_t origin;
+        float amount;
+        int32_t loadedOrigin;
+        float loadedAmount;
+    } loads[] = {{1, 3, 0.5f, 0, 0.5f}, {3, 3, 0.5f, 3, 0.5f}, {4, 5, 0.5f, 0, 0.5f}, {4, -1, 2.0f, 0, 1.0f}, {0, 1, -1.0f, 1, 0.0f}};
+    for (const auto& row : loads)
+    {
+        image->m_FillMethod = row.method;
+        image->m_FillOrigin = row.origin;
+        image->m_FillAmount = row.amount;
+        KorvaEngine_UI_Image_OnAfterDeserialize(image, nullptr);
+        EXPECT_EQ(image->m_FillOrigin, row.loadedOrigin) << row.method << " " << row.origin;
+        EXPECT_EQ(image->m_FillAmount, row.loadedAmount) << row.method << " " << row.origin;
+    }
+
+    KorvaEngine_UI_Image_set_eventAlphaThreshold(image, 0.25f, nullptr);
+    EXPECT_EQ(image->m_AlphaHitTestMinimumThreshold, 0.75f);
+}
+
+// Rectangles of 30 x 30 units (pivot in the centre) at one sprite pixel per
+// unit, sprites of 64 x 32 pixels.
+TEST_F(UIImage, SimpleAndSlicedMeshesFitTheSpriteToTheRectangle)
+{
+    const struct
+    {
+        const char* name;
+        Vector2f size;
+        int32_t type;
+        SpriteVector4 border;
+        Rectf spriteRect;
+        bool preserveAspect;
+        bool fillCenter;
+        std::vector<Quad> quads;
+    } rows[] = {
+        {"simple stretches over the rectangle", Vector2f(30, 30), 0, {}, Rectf(0, 0, 64, 32), false, true, {{-15, -15, 15, 15}}},
+        {"sliced without borders is the simple mesh", Vector2f(30, 30), 1, {}, Rectf(0, 0, 64, 32), true, true, {{-15, -15, 15, 15}}},
+        {"preserve aspect of 200 x 100 in 100 x 100 is 50 high, centred",
+         Vector2f(100, 100),
+         0,
+         {},
+         Rectf(0, 0, 200, 100),
+         true,
+         true,
+         {{-50, -25, 50, 25}}},
+        {"borders 20 and 40 in 30 units shrink to 10 and 20",
+         Vector2f(30, 30),
+         1,
+         {20, 0, 40, 0},
+         Rectf(0, 0, 64, 32),
+         false,
+         true,
+         {{-15, -15, -5, -15}, {-15, -15, -5, 15}, {-15, 15, -5, 15}, {-5, -15, -5, -15}, {-5, -15, -5, 15}, {-5, 15, -5, 15},
+          {-5, -15, 15, -15}, {-5, -15, 15, 15}, {-5, 15, 15, 15}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        FakeSprites::Spec spec;
+        spec.rect = row.spriteRect;
+        spec.border = row.border;
+        KorvaEngine_UI_Image* image = NewImage(row.size, NewSprite(spec), row.type);
+        image->m_PreserveAspect = row.preserveAspect;
+        image->m_FillCenter = row.fillCenter;
+        const std::vector<Quad> quads = Mesh(image);
+        ASSERT_EQ(quads.size(), row.quads.size());
+        for (size_t i = 0; i < quads.size(); ++i)
+        {
+            EXPECT_FLOAT_EQ(quads[i].xMin, row.quads[i].xMin) << i;
+            EXPECT_FLOAT_EQ(quads[i].yMin, row.quads[i].yMin) << i;
+            EXPECT_FLOAT_EQ(quads[i].xMax, row.quads[i].xMax) << i;
+            EXPECT_FLOAT_EQ(quads[i].yMax, row.quads[i].yMax) << i;
+        }
+    }
+
+    FakeSprites::Spec framed;
+    framed.rect = Rectf(0, 0, 64, 32);
+    framed.border = {8, 8, 8, 8};
+    KorvaEngine_UI_Image* hollow = NewImage(Vector2f(100, 100), NewSprite(framed), 1);
+    hollow->m_FillCenter = false;
+    EXPECT_EQ(Mesh(hollow).size(), 8u) << "without its centre";
+
+    FakeSprites::Spec empty;
+    empty.rect = Rectf(0, 0, 0.2f, 0.2f);
+    KorvaEngine_UI_Image* zero = NewImage(Vector2f(100, 100), NewSprite(empty));
+    const std::vector<Quad> nothing = Mesh(zero);
+    ASSERT_EQ(nothing.size(), 1u) << "a zero-pixel sprite still fails nothing";
+    EXPECT_FALSE(std::isfinite(nothing[0].xMin)) << "its vertices are not finite, so the canvas does not draw it";
+}
+
+TEST_F(UIImage, NativeSizeLayoutSizesAndTheAlphaHitTest)
+{
+    FakeSprites::Spec spec;
+    spec.rect = Rectf(0, 0, 64, 32);
+    spec.border = {5, 6, 7, 8};
+    KorvaEngine_UI_Image* image = NewImage(Vector2f(10, 10), NewSprite(spec));
+    auto& rect = static_cast<UI::RectTransform&>(m_ImageHolder->GetTransform());
+    rect.SetAnchorMin(Vector2f(0.2f, 0.3f));
+    rect.SetAnchorMax(Vector2f(0.8f, 0.9f));
+    KorvaEngine_UI_Image_SetNativeSize(image, nullptr);
+    EXPECT_EQ(rect.GetSizeDelta().x, 64.0f);
+    EXPECT_EQ(rect.GetSizeDelta().y, 32.0f);
+    EXPECT_TRUE(rect.GetAnchorMax().x == 0.2f && rect.GetAnchorMax().y == 0.3f);
+
+    EXPECT_EQ(KorvaEngine_UI_Image_get_preferredWidth(image, nullptr), 64.0f);
+    EXPECT_EQ(KorvaEngine_UI_Image_get_preferredHeight(image, nullptr), 32.0f);
+    EXPECT_EQ(KorvaEngine_UI_Image_get_flexibleWidth(image, nullptr), -1.0f);
+    image->m_Type = 1;
+    EXPECT_EQ(KorvaEngine_UI_Image_get_preferredWidth(image, nullptr), 12.0f) << "sliced: the two borders";
+
+    // The 64 x 32 rectangle centred at the origin over the whole texture.
+    image->m_Type = 0;
+    const struct
+    {
+        const char* name;
+        float threshold;
+        float x;
+        bool hit;
+        int samples;
+    } rows[] = {
+        {"threshold 0 hits without sampling", 0.0f, -16.0f, true, 0},
+        {"threshold 1.5 never hits", 1.5f, 16.0f, false, 0},
+        {"0.5 on a transparent texel", 0.5f, -16.0f, false, 1},
+        {"0.5 on an opaque texel", 0.5f, 16.0f, true, 1},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_Textures.samples = 0;
+        image->m_AlphaHitTestMinimumThreshold = row.threshold;
+        EXPECT_EQ(KorvaEngine_UI_Image_IsRaycastLocationValid(image, KorvaEngine_Vector2{row.x, 0.0f}, nullptr, nullptr), row.hit);
+        EXPECT_EQ(m_Textures.samples, row.samples);
+    }
+
+    m_Textures.readable = false;
+    EXPECT_TRUE(KorvaEngine_UI_Image_IsRaycastLocationValid(image, KorvaEngine_Vector2{-16.0f, 0.0f}, nullptr, nullptr));
+    const std::vector<std::string> errors = ui_testing::ErrorsLogged();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("The image's alpha hit test cannot read its sprite's texture: Texture '", 0), 0u) << errors[0];
 }
 } // namespace
