@@ -606,6 +606,7 @@ public:
         SpriteVector4 border;
         SpriteVector4 padding;
         float pixelsPerUnit = 100.0f;
+        bool packed = false;
         InstanceID texture = 0;
     };
 
@@ -618,6 +619,7 @@ public:
         info.textureRect = Rectf(0.0f, 0.0f, 64.0f, 32.0f);
         return info;
     }
+    bool SpriteGetPacked(Object& sprite) override { return sprites[&sprite].packed; }
     SpriteVector4 GetSpriteInnerUV(Object&) override { return {0.25f, 0.25f, 0.75f, 0.75f}; }
     SpriteVector4 GetSpriteOuterUV(Object&) override { return {0.0f, 0.0f, 1.0f, 1.0f}; }
     SpriteVector4 GetSpritePadding(Object& sprite) override { return sprites[&sprite].padding; }
@@ -684,6 +686,18 @@ protected:
     {
         float xMin, yMin, xMax, yMax;
     };
+
+    static std::vector<KorvaEngine_UIVertex> Vertices(KorvaEngine_UI_Image* image)
+    {
+        auto* helper = reinterpret_cast<KorvaEngine_UI_VertexHelper*>(
+            tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "VertexHelper")));
+        KorvaEngine_UI_VertexHelper_ctor_0(helper, nullptr);
+        KorvaEngine_UI_Image_OnPopulateMesh(image, helper, nullptr);
+        std::vector<KorvaEngine_UIVertex> vertices(static_cast<size_t>(KorvaEngine_UI_VertexHelper_get_currentVertCount(helper, nullptr)));
+        for (size_t i = 0; i < vertices.size(); ++i)
+            KorvaEngine_UI_VertexHelper_PopulateUIVertex(helper, &vertices[i], static_cast<int32_t>(i), nullptr);
+        return vertices;
+    }
 
     // The mesh as its quads (vertices 0 and 2 of each four).
     static std::vector<Quad> Mesh(KorvaEngine_UI_Image* image)
@@ -884,5 +898,108 @@ TEST_F(UIImage, NativeSizeLayoutSizesAndTheAlphaHitTest)
     const std::vector<std::string> errors = ui_testing::ErrorsLogged();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("The image's alpha hit test cannot read its sprite's texture: Texture '", 0), 0u) << errors[0];
+}
+// Sprites of 100 x 100 pixels at one pixel per unit unless a row says
+// otherwise; inner UV (0.25, 0.25) to (0.75, 0.75).
+TEST_F(UIImage, TiledMeshesRepeatTheSpriteWithinTheVertexBudget)
+{
+    const struct
+    {
+        const char* name;
+        Vector2f size;
+        Rectf spriteRect;
+        SpriteVector4 border;
+        bool packed;
+        bool fillCenter;
+        size_t quads;
+        int errors;
+    } rows[] = {
+        {"a packed sprite makes three tiles per row", Vector2f(250, 100), Rectf(0, 0, 100, 100), {}, true, true, 3, 0},
+        {"1000 x 1000 tiles are cut to 127 x 127", Vector2f(10000, 10000), Rectf(0, 0, 10, 10), {}, true, true, 127 * 127, 1},
+        {"a million tiles a side, past a 32-bit product, are cut too", Vector2f(1e6f, 1e6f), Rectf(0, 0, 1, 1), {}, true, true, 127 * 127, 1},
+        {"no centre and no border draws nothing", Vector2f(250, 100), Rectf(0, 0, 100, 100), {}, true, false, 0, 0},
+        {"borders filling the rectangle draw the corners only", Vector2f(64, 32), Rectf(0, 0, 64, 32), {32, 16, 32, 16}, false, true, 4, 0},
+        {"borders without the centre: four tiles of strip per side and the corners", Vector2f(100, 100), Rectf(0, 0, 40, 40),
+         {10, 10, 10, 10}, false, false, 4 * 4 + 4, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        module_bindings_testing::s_Log.clear();
+        FakeSprites::Spec spec;
+        spec.rect = row.spriteRect;
+        spec.border = row.border;
+        spec.packed = row.packed;
+        KorvaEngine_UI_Image* image = NewImage(row.size, NewSprite(spec), 2);
+        image->m_FillCenter = row.fillCenter;
+        const std::vector<KorvaEngine_UIVertex> vertices = Vertices(image);
+        EXPECT_EQ(vertices.size(), row.quads * 4);
+        EXPECT_EQ(ui_testing::ErrorsLogged().size(), static_cast<size_t>(row.errors));
+        if (row.packed && row.fillCenter && row.quads == 3)
+        {
+            EXPECT_FLOAT_EQ(vertices[10].position.x, 125.0f) << "the third tile ends at the rectangle's edge";
+            EXPECT_FLOAT_EQ(vertices[10].uv0.x, 0.5f) << "clipped at half its UV range";
+        }
+    }
+
+    FakeSprites::Spec plain;
+    plain.rect = Rectf(0, 0, 100, 100);
+    const std::vector<KorvaEngine_UIVertex> repeated = Vertices(NewImage(Vector2f(250, 100), NewSprite(plain), 2));
+    ASSERT_EQ(repeated.size(), 4u) << "a repeating texture tiles by itself";
+    EXPECT_FLOAT_EQ(repeated[0].uv0.x, 0.25f * 2.5f);
+    EXPECT_FLOAT_EQ(repeated[2].uv0.x, 0.75f * 2.5f);
+    EXPECT_FLOAT_EQ(repeated[2].uv0.y, 0.75f);
+}
+
+// A 100 x 100 image with its pivot at the lower left corner and outer UV
+// (0, 0) to (1, 1).
+TEST_F(UIImage, FilledMeshesCutBarsAndPies)
+{
+    struct Corner
+    {
+        int vertex;
+        float x;
+        float y;
+    };
+    const struct
+    {
+        const char* name;
+        int32_t method;
+        float amount;
+        int32_t origin;
+        size_t quads;
+        std::vector<Corner> corners;
+    } rows[] = {
+        {"horizontal 0.25 from the left", 0, 0.25f, 0, 1, {{0, 0, 0}, {2, 25, 100}}},
+        {"vertical 0.75 from the top", 1, 0.75f, 1, 1, {{0, 0, 25}, {2, 100, 100}}},
+        {"radial 360 at 0.5 from origin 0: two full quarters", 4, 0.5f, 0, 2, {{0, 0, 0}, {2, 50, 50}, {4, 0, 50}, {6, 50, 100}}},
+        {"radial 360 at 0.0005 draws nothing", 4, 0.0005f, 0, 0, {}},
+        {"radial 360 at 1 is the single quad", 4, 1.0f, 0, 1, {{0, 0, 0}, {2, 100, 100}}},
+        {"radial 90 at 0.5 about corner 0 covers the triangle above the diagonal",
+         2,
+         0.5f,
+         0,
+         1,
+         {{0, 0, 0}, {1, 0, 100}, {2, 100, 100}, {3, 100, 100}}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        FakeSprites::Spec spec;
+        spec.rect = Rectf(0, 0, 100, 100);
+        KorvaEngine_UI_Image* image = NewImage(Vector2f(100, 100), NewSprite(spec), 3);
+        static_cast<UI::RectTransform&>(m_ImageHolder->GetTransform()).SetPivot(Vector2f(0.0f, 0.0f));
+        image->m_FillMethod = row.method;
+        image->m_FillAmount = row.amount;
+        image->m_FillOrigin = row.origin;
+        const std::vector<KorvaEngine_UIVertex> vertices = Vertices(image);
+        ASSERT_EQ(vertices.size(), row.quads * 4);
+        for (const Corner& corner : row.corners)
+        {
+            EXPECT_NEAR(vertices[corner.vertex].position.x, corner.x, 1e-3f) << corner.vertex;
+            EXPECT_NEAR(vertices[corner.vertex].position.y, corner.y, 1e-3f) << corner.vertex;
+            EXPECT_NEAR(vertices[corner.vertex].uv0.x, corner.x / 100.0f, 1e-5f) << "the texture follows the cut";
+        }
+    }
 }
 } // namespace

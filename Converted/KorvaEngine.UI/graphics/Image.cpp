@@ -506,7 +506,6 @@ TV_BODY(KorvaEngine_UI_Image_SetNativeSize)
     korva_api::CallVirtual<void>(self, I().setAllDirty);
 }
 
-// Tiled and filled meshes are not built yet: they draw the simple mesh.
 TV_BODY(KorvaEngine_UI_Image_OnPopulateMesh)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Image_OnPopulateMesh);
@@ -527,10 +526,12 @@ TV_BODY(KorvaEngine_UI_Image_OnPopulateMesh)
                                                   TV_METHOD(KorvaEngine.UI.Image::GenerateSlicedSprite(KorvaEngine.UI.VertexHelper)));
         break;
     case kImageTiled:
-        KorvaEngine_UI_Image_GenerateSimpleSprite(self, toFill, false, I().simpleSprite);
+        KorvaEngine_UI_Image_GenerateTiledSprite(self, toFill, TV_METHOD(KorvaEngine.UI.Image::GenerateTiledSprite(KorvaEngine.UI.VertexHelper)));
         break;
     case kImageFilled:
-        KorvaEngine_UI_Image_GenerateSimpleSprite(self, toFill, self->m_PreserveAspect, I().simpleSprite);
+        KorvaEngine_UI_Image_GenerateFilledSprite(
+            self, toFill, self->m_PreserveAspect,
+            TV_METHOD(KorvaEngine.UI.Image::GenerateFilledSprite(KorvaEngine.UI.VertexHelper, System.Boolean)));
         break;
     default:
         break;
@@ -837,4 +838,446 @@ TV_BODY(KorvaEngine_UI_Image_MapCoordinate)
         point[i] += ImageAxis(border, i);
     }
     return KorvaEngine_Vector2{point[0], point[1]};
+}
+
+namespace
+{
+constexpr int64_t kImageVertexBudget = 65000;
+constexpr double kImageTileBudget = 16250.0;
+constexpr double kImageBorderTileBudget = 16246.0;
+constexpr int32_t kImageRadial90 = 2;
+constexpr int32_t kImageRadial180 = 3;
+constexpr int32_t kImageRadial360 = 4;
+
+// A tile count from a span over a tile size, saturating in 64 bits; an
+// empty span gives no tiles (the borders fill that axis).
+int64_t ImageTileCount(float span, float tile)
+{
+    if (span == 0.0f)
+        return 0;
+    const double count = std::ceil(static_cast<double>(span / tile));
+    if (!(count == count))
+        return 0;
+    if (count >= 9.2e18)
+        return INT64_MAX;
+    if (count <= -9.2e18)
+        return INT64_MIN;
+    return static_cast<int64_t>(count);
+}
+
+int64_t ImageFloorCount(double value)
+{
+    if (!(value == value))
+        return 0;
+    return value >= 9.2e18 ? INT64_MAX : (value <= -9.2e18 ? INT64_MIN : static_cast<int64_t>(std::floor(value)));
+}
+
+// (a + extra) x (b + extra) x 4 vertices above the budget, without overflow.
+bool ImageOverBudget(int64_t a, int64_t b, int64_t extra)
+{
+    __int128 product = static_cast<__int128>(a) + extra;
+    product *= static_cast<__int128>(b) + extra;
+    return product * 4 > kImageVertexBudget;
+}
+
+struct ImageQuadArrays
+{
+    KorvaEngine_Vector3* xy;
+    KorvaEngine_Vector3* uv;
+    TarvicArray* xyArray;
+    TarvicArray* uvArray;
+};
+
+void ImageTile(KorvaEngine_UI_VertexHelper* vh, float x1, float y1, float x2, float y2, KorvaEngine_Rect rect, KorvaEngine_Color32 color,
+               KorvaEngine_Vector2 uvMin, KorvaEngine_Vector2 uvMax)
+{
+    KorvaEngine_UI_Image_AddQuad_VertexHelper_Vector2_Vector2_Color32_Vector2_Vector2(
+        vh, KorvaEngine_Vector2{x1 + rect.m_XMin, y1 + rect.m_YMin}, KorvaEngine_Vector2{x2 + rect.m_XMin, y2 + rect.m_YMin}, color, uvMin,
+        uvMax, I().addCornersQuad);
+}
+
+void ImageCutCorners(KorvaEngine_Vector3* xy, float cs, float sn, bool invert, int32_t corner)
+{
+    const int32_t i0 = corner;
+    const int32_t i1 = (corner + 1) % 4;
+    const int32_t i2 = (corner + 2) % 4;
+    const int32_t i3 = (corner + 3) % 4;
+    if ((corner & 1) == 1)
+    {
+        if (sn > cs)
+        {
+            cs /= sn;
+            sn = 1.0f;
+            if (invert)
+            {
+                xy[i1].x = ImageLerp(xy[i0].x, xy[i2].x, cs);
+                xy[i2].x = xy[i1].x;
+            }
+        }
+        else if (cs > sn)
+        {
+            sn /= cs;
+            cs = 1.0f;
+            if (!invert)
+            {
+                xy[i2].y = ImageLerp(xy[i0].y, xy[i2].y, sn);
+                xy[i3].y = xy[i2].y;
+            }
+        }
+        else
+        {
+            cs = sn = 1.0f;
+        }
+        if (!invert)
+            xy[i3].x = ImageLerp(xy[i0].x, xy[i2].x, cs);
+        else
+            xy[i1].y = ImageLerp(xy[i0].y, xy[i2].y, sn);
+        return;
+    }
+    if (cs > sn)
+    {
+        sn /= cs;
+        cs = 1.0f;
+        if (!invert)
+        {
+            xy[i1].y = ImageLerp(xy[i0].y, xy[i2].y, sn);
+            xy[i2].y = xy[i1].y;
+        }
+    }
+    else if (sn > cs)
+    {
+        cs /= sn;
+        sn = 1.0f;
+        if (invert)
+        {
+            xy[i2].x = ImageLerp(xy[i0].x, xy[i2].x, cs);
+            xy[i3].x = xy[i2].x;
+        }
+    }
+    else
+    {
+        cs = sn = 1.0f;
+    }
+    if (invert)
+        xy[i3].y = ImageLerp(xy[i0].y, xy[i2].y, sn);
+    else
+        xy[i1].x = ImageLerp(xy[i0].x, xy[i2].x, cs);
+}
+
+// The quad set to the fractions (fx0, fy0) to (fx1, fy1) of the drawn and
+// texture rectangles.
+void ImageSubQuad(const ImageQuadArrays& quad, KorvaEngine_Vector4 v, float tx0, float ty0, float tx1, float ty1, float fx0, float fy0,
+                  float fx1, float fy1)
+{
+    quad.xy[0].x = quad.xy[1].x = ImageLerp(v.x, v.z, fx0);
+    quad.xy[2].x = quad.xy[3].x = ImageLerp(v.x, v.z, fx1);
+    quad.xy[0].y = quad.xy[3].y = ImageLerp(v.y, v.w, fy0);
+    quad.xy[1].y = quad.xy[2].y = ImageLerp(v.y, v.w, fy1);
+    quad.uv[0].x = quad.uv[1].x = ImageLerp(tx0, tx1, fx0);
+    quad.uv[2].x = quad.uv[3].x = ImageLerp(tx0, tx1, fx1);
+    quad.uv[0].y = quad.uv[3].y = ImageLerp(ty0, ty1, fy0);
+    quad.uv[1].y = quad.uv[2].y = ImageLerp(ty0, ty1, fy1);
+}
+} // namespace
+
+TV_BODY(KorvaEngine_UI_Image_GenerateTiledSprite)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_Image_GenerateTiledSprite);
+    (void)method;
+    KorvaEngine_Sprite* sprite = ImageSprite(self);
+    KorvaEngine_Vector4 outer{};
+    KorvaEngine_Vector4 inner{};
+    KorvaEngine_Vector4 border{};
+    KorvaEngine_Vector2 spriteSize{100.0f, 100.0f};
+    if (sprite != nullptr)
+    {
+        outer = KorvaEngine_Sprites_DataUtility_GetOuterUV(sprite, I().outerUV);
+        inner = KorvaEngine_Sprites_DataUtility_GetInnerUV(sprite, I().innerUV);
+        border = KorvaEngine_Sprite_get_border(sprite, I().spriteBorder);
+        const KorvaEngine_Rect spriteRect = KorvaEngine_Sprite_get_rect(sprite, I().spriteRect);
+        spriteSize = KorvaEngine_Vector2{spriteRect.m_Width, spriteRect.m_Height};
+    }
+    const KorvaEngine_Rect rect = ImagePixelRect(self);
+    const float ppu = ImagePixelsPerUnit(self);
+    float tileWidth = (spriteSize.x - border.x - border.z) / ppu;
+    float tileHeight = (spriteSize.y - border.y - border.w) / ppu;
+    border = KorvaEngine_UI_Image_GetAdjustedBorders(self, KorvaEngine_Vector4{border.x / ppu, border.y / ppu, border.z / ppu, border.w / ppu},
+                                                     rect, I().adjustedBorders);
+    const KorvaEngine_Vector2 uvMin{inner.x, inner.y};
+    const KorvaEngine_Vector2 uvMax{inner.z, inner.w};
+    const float xMin = border.x;
+    const float xMax = rect.m_Width - border.z;
+    const float yMin = border.y;
+    const float yMax = rect.m_Height - border.w;
+    KorvaEngine_UI_VertexHelper_Clear(toFill, I().clear);
+    if (tileWidth <= 0.0f)
+        tileWidth = xMax - xMin;
+    if (tileHeight <= 0.0f)
+        tileHeight = yMax - yMin;
+    const bool hasBorder = KorvaEngine_UI_Image_get_hasBorder(self, TV_METHOD(KorvaEngine.UI.Image::get_hasBorder()));
+    const KorvaEngine_Color32 color = ImageColor(self);
+    bool meshTiling = false;
+    if (sprite != nullptr)
+    {
+        meshTiling = hasBorder || KorvaEngine_Sprite_get_packed(sprite, TV_METHOD(KorvaEngine.Sprite::get_packed()));
+        if (!meshTiling)
+        {
+            auto* texture = reinterpret_cast<KorvaEngine_Texture*>(KorvaEngine_Sprite_get_texture(sprite, I().spriteTexture));
+            meshTiling = KorvaEngine_Texture_get_wrapMode(texture, TV_METHOD(KorvaEngine.Texture::get_wrapMode())) != 0;
+        }
+    }
+    if (!meshTiling)
+    {
+        if (!self->m_FillCenter)
+            return;
+        const KorvaEngine_Vector2 scale{(xMax - xMin) / tileWidth, (yMax - yMin) / tileHeight};
+        ImageTile(toFill, xMin, yMin, xMax, yMax, rect, color, KorvaEngine_Vector2{uvMin.x * scale.x, uvMin.y * scale.y},
+                  KorvaEngine_Vector2{uvMax.x * scale.x, uvMax.y * scale.y});
+        return;
+    }
+
+    int64_t nW = 0;
+    int64_t nH = 0;
+    bool overBudget = false;
+    if (self->m_FillCenter || hasBorder)
+    {
+        nW = ImageTileCount(xMax - xMin, tileWidth);
+        nH = ImageTileCount(yMax - yMin, tileHeight);
+    }
+    if (self->m_FillCenter)
+    {
+        const int64_t extra = hasBorder ? 2 : 0;
+        if (ImageOverBudget(nW, nH, extra))
+        {
+            overBudget = true;
+            const double ratio = (static_cast<double>(nW) + static_cast<double>(extra)) / (static_cast<double>(nH) + static_cast<double>(extra));
+            const double targetW = std::sqrt(kImageTileBudget / ratio);
+            const double targetH = ratio * targetW;
+            nW = ImageFloorCount(targetW - static_cast<double>(extra));
+            nH = ImageFloorCount(targetH - static_cast<double>(extra));
+        }
+    }
+    else if (hasBorder)
+    {
+        __int128 vertices = (static_cast<__int128>(nW) + nH) * 8 + 16;
+        if (vertices > kImageVertexBudget)
+        {
+            overBudget = true;
+            const double ratio = static_cast<double>(nW) / static_cast<double>(nH);
+            const double targetW = kImageBorderTileBudget / ((ratio + 1.0) * 2.0);
+            nW = ImageFloorCount(targetW);
+            nH = ImageFloorCount(ratio * targetW);
+        }
+    }
+    if (overBudget)
+    {
+        System_String* name = KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(self), TV_METHOD(KorvaEngine.Object::get_name()));
+        System_String* message = System_String_Concat_String_String_String(
+            reinterpret_cast<System_String*>(tarvic::vm::String::New("Too many sprite tiles on image ")), name,
+            reinterpret_cast<System_String*>(tarvic::vm::String::New(": the tiles were enlarged to stay within 65000 vertices.")),
+            TV_METHOD(System.String::Concat(System.String, System.String, System.String)));
+        KorvaEngine_DebugLog_LogError_Object_Object(reinterpret_cast<System_Object*>(message), reinterpret_cast<KorvaEngine_Object*>(self),
+                                                    TV_METHOD(KorvaEngine.DebugLog::LogError(System.Object, KorvaEngine.Object)));
+        tileWidth = (xMax - xMin) / static_cast<float>(nW);
+        tileHeight = (yMax - yMin) / static_cast<float>(nH);
+    }
+
+    // One row's or column's far edge and its clipped texture coordinate.
+    const auto along = [](int64_t index, float start, float end, float tile, float uvLow, float uvHigh, float& low, float& high, float& clipped)
+    {
+        low = start + static_cast<float>(index) * tile;
+        high = start + static_cast<float>(index + 1) * tile;
+        if (high > end)
+        {
+            clipped = uvLow + (end - low) * (uvHigh - uvLow) / (high - low);
+            high = end;
+        }
+    };
+    KorvaEngine_Vector2 clipped = uvMax;
+    if (self->m_FillCenter)
+    {
+        for (int64_t j = 0; j < nH; ++j)
+        {
+            float y1 = 0.0f;
+            float y2 = 0.0f;
+            along(j, yMin, yMax, tileHeight, uvMin.y, uvMax.y, y1, y2, clipped.y);
+            clipped.x = uvMax.x;
+            for (int64_t i = 0; i < nW; ++i)
+            {
+                float x1 = 0.0f;
+                float x2 = 0.0f;
+                along(i, xMin, xMax, tileWidth, uvMin.x, uvMax.x, x1, x2, clipped.x);
+                ImageTile(toFill, x1, y1, x2, y2, rect, color, uvMin, clipped);
+            }
+        }
+    }
+    if (!hasBorder)
+        return;
+    clipped = uvMax;
+    for (int64_t j = 0; j < nH; ++j)
+    {
+        float y1 = 0.0f;
+        float y2 = 0.0f;
+        along(j, yMin, yMax, tileHeight, uvMin.y, uvMax.y, y1, y2, clipped.y);
+        ImageTile(toFill, 0.0f, y1, xMin, y2, rect, color, KorvaEngine_Vector2{outer.x, uvMin.y}, KorvaEngine_Vector2{uvMin.x, clipped.y});
+        ImageTile(toFill, xMax, y1, rect.m_Width, y2, rect, color, KorvaEngine_Vector2{uvMax.x, uvMin.y}, KorvaEngine_Vector2{outer.z, clipped.y});
+    }
+    clipped = uvMax;
+    for (int64_t i = 0; i < nW; ++i)
+    {
+        float x1 = 0.0f;
+        float x2 = 0.0f;
+        along(i, xMin, xMax, tileWidth, uvMin.x, uvMax.x, x1, x2, clipped.x);
+        ImageTile(toFill, x1, 0.0f, x2, yMin, rect, color, KorvaEngine_Vector2{uvMin.x, outer.y}, KorvaEngine_Vector2{clipped.x, uvMin.y});
+        ImageTile(toFill, x1, yMax, x2, rect.m_Height, rect, color, KorvaEngine_Vector2{uvMin.x, uvMax.y}, KorvaEngine_Vector2{clipped.x, outer.w});
+    }
+    ImageTile(toFill, 0.0f, 0.0f, xMin, yMin, rect, color, KorvaEngine_Vector2{outer.x, outer.y}, uvMin);
+    ImageTile(toFill, xMax, 0.0f, rect.m_Width, yMin, rect, color, KorvaEngine_Vector2{uvMax.x, outer.y}, KorvaEngine_Vector2{outer.z, uvMin.y});
+    ImageTile(toFill, 0.0f, yMax, xMin, rect.m_Height, rect, color, KorvaEngine_Vector2{outer.x, uvMax.y}, KorvaEngine_Vector2{uvMin.x, outer.w});
+    ImageTile(toFill, xMax, yMax, rect.m_Width, rect.m_Height, rect, color, uvMax, KorvaEngine_Vector2{outer.z, outer.w});
+}
+
+TV_BODY(KorvaEngine_UI_Image_GenerateFilledSprite)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_Image_GenerateFilledSprite);
+    (void)method;
+    KorvaEngine_UI_VertexHelper_Clear(toFill, I().clear);
+    const float amount = self->m_FillAmount;
+    if (amount < 0.001f)
+        return;
+    KorvaEngine_Vector4 v = KorvaEngine_UI_Image_GetDrawingDimensions(self, preserveAspect, I().drawingDimensions);
+    KorvaEngine_Sprite* sprite = ImageSprite(self);
+    const KorvaEngine_Vector4 outer = sprite != nullptr ? KorvaEngine_Sprites_DataUtility_GetOuterUV(sprite, I().outerUV) : KorvaEngine_Vector4{};
+    float tx0 = outer.x;
+    float ty0 = outer.y;
+    float tx1 = outer.z;
+    float ty1 = outer.w;
+    if (self->m_FillMethod == kImageHorizontal)
+    {
+        const float fill = (tx1 - tx0) * amount;
+        if (self->m_FillOrigin == 1)
+        {
+            v.x = v.z - (v.z - v.x) * amount;
+            tx0 = tx1 - fill;
+        }
+        else
+        {
+            v.z = v.x + (v.z - v.x) * amount;
+            tx1 = tx0 + fill;
+        }
+    }
+    else if (self->m_FillMethod == kImageVertical)
+    {
+        const float fill = (ty1 - ty0) * amount;
+        if (self->m_FillOrigin == 1)
+        {
+            v.y = v.w - (v.w - v.y) * amount;
+            ty0 = ty1 - fill;
+        }
+        else
+        {
+            v.w = v.y + (v.w - v.y) * amount;
+            ty1 = ty0 + fill;
+        }
+    }
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_Image_StaticFields>(TV_CLASS(KorvaEngine.UI.Image));
+    const ImageQuadArrays quad{reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(statics->s_Xy)),
+                               reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(statics->s_Uv)), statics->s_Xy,
+                               statics->s_Uv};
+    quad.xy[0] = KorvaEngine_Vector3{v.x, v.y, 0.0f};
+    quad.xy[1] = KorvaEngine_Vector3{v.x, v.w, 0.0f};
+    quad.xy[2] = KorvaEngine_Vector3{v.z, v.w, 0.0f};
+    quad.xy[3] = KorvaEngine_Vector3{v.z, v.y, 0.0f};
+    quad.uv[0] = KorvaEngine_Vector3{tx0, ty0, 0.0f};
+    quad.uv[1] = KorvaEngine_Vector3{tx0, ty1, 0.0f};
+    quad.uv[2] = KorvaEngine_Vector3{tx1, ty1, 0.0f};
+    quad.uv[3] = KorvaEngine_Vector3{tx1, ty0, 0.0f};
+    const KorvaEngine_Color32 color = ImageColor(self);
+    const TarvicMethodInfo* addQuad = TV_METHOD(KorvaEngine.UI.Image::AddQuad(KorvaEngine.UI.VertexHelper, KorvaEngine.Vector3[], KorvaEngine.Color32,
+                                                                              KorvaEngine.Vector3[]));
+    const TarvicMethodInfo* cut = TV_METHOD(KorvaEngine.UI.Image::RadialCut(KorvaEngine.Vector3[], KorvaEngine.Vector3[], System.Single,
+                                                                            System.Boolean, System.Int32));
+    const auto emit = [&]() { KorvaEngine_UI_Image_AddQuad_VertexHelper_Vector3Array_Color32_Vector3Array(toFill, quad.xyArray, color, quad.uvArray, addQuad); };
+    if (amount >= 1.0f || self->m_FillMethod == kImageHorizontal || self->m_FillMethod == kImageVertical)
+    {
+        emit();
+        return;
+    }
+    const bool clockwise = self->m_FillClockwise;
+    switch (self->m_FillMethod)
+    {
+    case kImageRadial90:
+        if (KorvaEngine_UI_Image_RadialCut_Vector3Array_Vector3Array_Single_Boolean_Int32(quad.xyArray, quad.uvArray, amount, clockwise,
+                                                                                          self->m_FillOrigin, cut))
+            emit();
+        break;
+    case kImageRadial180:
+        for (int32_t side = 0; side < 2; ++side)
+        {
+            const int32_t even = self->m_FillOrigin > 1 ? 1 : 0;
+            float fx0 = 0.0f;
+            float fx1 = 1.0f;
+            float fy0 = 0.0f;
+            float fy1 = 1.0f;
+            if (self->m_FillOrigin == 0 || self->m_FillOrigin == 2)
+            {
+                fx0 = side == even ? 0.0f : 0.5f;
+                fx1 = side == even ? 0.5f : 1.0f;
+            }
+            else
+            {
+                fy0 = side == even ? 0.5f : 0.0f;
+                fy1 = side == even ? 1.0f : 0.5f;
+            }
+            ImageSubQuad(quad, v, tx0, ty0, tx1, ty1, fx0, fy0, fx1, fy1);
+            const float value = clockwise ? amount * 2.0f - static_cast<float>(side) : amount * 2.0f - static_cast<float>(1 - side);
+            if (KorvaEngine_UI_Image_RadialCut_Vector3Array_Vector3Array_Single_Boolean_Int32(
+                    quad.xyArray, quad.uvArray, std::clamp(value, 0.0f, 1.0f), clockwise, (side + self->m_FillOrigin + 3) % 4, cut))
+                emit();
+        }
+        break;
+    case kImageRadial360:
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            const float fx0 = k < 2 ? 0.0f : 0.5f;
+            const float fx1 = k < 2 ? 0.5f : 1.0f;
+            const float fy0 = (k == 0 || k == 3) ? 0.0f : 0.5f;
+            const float fy1 = (k == 0 || k == 3) ? 0.5f : 1.0f;
+            ImageSubQuad(quad, v, tx0, ty0, tx1, ty1, fx0, fy0, fx1, fy1);
+            const int32_t turn = (k + self->m_FillOrigin) % 4;
+            const float value = clockwise ? amount * 4.0f - static_cast<float>(turn) : amount * 4.0f - static_cast<float>(3 - turn);
+            if (KorvaEngine_UI_Image_RadialCut_Vector3Array_Vector3Array_Single_Boolean_Int32(
+                    quad.xyArray, quad.uvArray, std::clamp(value, 0.0f, 1.0f), clockwise, (k + 2) % 4, cut))
+                emit();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+TV_BODY(KorvaEngine_UI_Image_RadialCut_Vector3Array_Vector3Array_Single_Boolean_Int32)
+{
+    (void)method;
+    if (fill < 0.001f)
+        return false;
+    if ((corner & 1) == 1)
+        invert = !invert;
+    if (!invert && fill > 0.999f)
+        return true;
+    float angle = std::clamp(fill, 0.0f, 1.0f);
+    if (invert)
+        angle = 1.0f - angle;
+    angle *= 1.5707964f;
+    const float cs = std::cos(angle);
+    const float sn = std::sin(angle);
+    ImageCutCorners(reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(xy)), cs, sn, invert, corner);
+    ImageCutCorners(reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(uv)), cs, sn, invert, corner);
+    return true;
+}
+
+TV_BODY(KorvaEngine_UI_Image_RadialCut_Vector3Array_Single_Single_Boolean_Int32)
+{
+    (void)method;
+    ImageCutCorners(reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(xy)), cos, sin, invert, corner);
 }
