@@ -200,7 +200,9 @@ TEST_F(UIGraphics, SettersReportAChangeOnlyForANewValue)
         EXPECT_EQ(row.changed, KorvaEngine_UI_SetPropertyUtility_SetStruct_Single(&value, row.next, nullptr))
             << row.current << " to " << row.next;
         if (row.changed)
+        {
             EXPECT_EQ(row.next, value);
+        }
     }
     bool flag = true;
     EXPECT_FALSE(KorvaEngine_UI_SetPropertyUtility_SetStruct_Boolean(&flag, true, nullptr));
@@ -917,7 +919,9 @@ TEST_F(UIRegistry, APassRunsLayoutParentsFirstThenClippersThenGraphicsOnce)
         EXPECT_EQ(row.log, Pass()) << row.name;
         const std::vector<std::string> errors = ErrorsLogged();
         if (row.error != nullptr)
+        {
             EXPECT_NE(errors.end(), std::find(errors.begin(), errors.end(), row.error)) << row.name;
+        }
         // Both queues are empty after the pass.
         EXPECT_EQ("", Pass()) << row.name;
     }
