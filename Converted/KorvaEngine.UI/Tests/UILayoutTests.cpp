@@ -847,6 +847,19 @@ TEST_F(UIImage, SimpleAndSlicedMeshesFitTheSpriteToTheRectangle)
     const std::vector<Quad> nothing = Mesh(zero);
     ASSERT_EQ(nothing.size(), 1u) << "a zero-pixel sprite still fails nothing";
     EXPECT_FALSE(std::isfinite(nothing[0].xMin)) << "its vertices are not finite, so the canvas does not draw it";
+
+    // A destroyed sprite counts as none: the default quad, and every point hits.
+    FakeSprites::Spec gone;
+    gone.rect = Rectf(0, 0, 64, 32);
+    KorvaEngine_Sprite* destroyed = NewSprite(gone);
+    DestroySingleObject(reinterpret_cast<Object*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(destroyed))));
+    KorvaEngine_UI_Image* orphan = NewImage(Vector2f(40, 20), destroyed, 1);
+    const std::vector<Quad> fallback = Mesh(orphan);
+    ASSERT_EQ(fallback.size(), 1u);
+    EXPECT_EQ(fallback[0].xMin, -20.0f);
+    EXPECT_EQ(fallback[0].yMax, 10.0f);
+    orphan->m_AlphaHitTestMinimumThreshold = 0.5f;
+    EXPECT_TRUE(KorvaEngine_UI_Image_IsRaycastLocationValid(orphan, KorvaEngine_Vector2{0.0f, 0.0f}, nullptr, nullptr));
 }
 
 TEST_F(UIImage, NativeSizeLayoutSizesAndTheAlphaHitTest)

@@ -382,7 +382,7 @@ TV_BODY(KorvaEngine_UI_Image_get_mainTexture)
     TV_METHOD_INIT(KorvaEngine_UI_Image_get_mainTexture);
     (void)method;
     KorvaEngine_Sprite* sprite = ImageSprite(self);
-    if (sprite != nullptr)
+    if (ImageAlive(sprite))
         return reinterpret_cast<KorvaEngine_Texture*>(KorvaEngine_Sprite_get_texture(sprite, I().spriteTexture));
     auto* material = korva_api::CallVirtual<KorvaEngine_Material*>(self, TV_METHOD(KorvaEngine.UI.Graphic::get_material()));
     if (ImageAlive(material))
@@ -398,7 +398,7 @@ TV_BODY(KorvaEngine_UI_Image_get_hasBorder)
 {
     (void)method;
     KorvaEngine_Sprite* sprite = ImageSprite(self);
-    if (sprite == nullptr)
+    if (!ImageAlive(sprite))
         return false;
     const KorvaEngine_Vector4 border = KorvaEngine_Sprite_get_border(sprite, I().spriteBorder);
     return border.x * border.x + border.y * border.y + border.z * border.z + border.w * border.w > 0.0f;
@@ -457,7 +457,7 @@ TV_BODY(KorvaEngine_UI_Image_GetDrawingDimensions)
     KorvaEngine_Sprite* sprite = ImageSprite(self);
     KorvaEngine_Vector4 padding{};
     KorvaEngine_Vector2 size{};
-    if (sprite != nullptr)
+    if (ImageAlive(sprite))
     {
         padding = KorvaEngine_Sprites_DataUtility_GetPadding(sprite, I().padding);
         const KorvaEngine_Rect spriteRect = KorvaEngine_Sprite_get_rect(sprite, I().spriteRect);
@@ -494,7 +494,7 @@ TV_BODY(KorvaEngine_UI_Image_SetNativeSize)
     TV_METHOD_INIT(KorvaEngine_UI_Image_SetNativeSize);
     (void)method;
     KorvaEngine_Sprite* sprite = ImageSprite(self);
-    if (sprite == nullptr)
+    if (!ImageAlive(sprite))
         return;
     const KorvaEngine_Rect spriteRect = KorvaEngine_Sprite_get_rect(sprite, I().spriteRect);
     const float w = spriteRect.m_Width / ImagePixelsPerUnit(self);
@@ -510,7 +510,7 @@ TV_BODY(KorvaEngine_UI_Image_OnPopulateMesh)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Image_OnPopulateMesh);
     (void)method;
-    if (ImageSprite(self) == nullptr)
+    if (!ImageAlive(ImageSprite(self)))
     {
         KorvaEngine_UI_Graphic_OnPopulateMesh_VertexHelper(ImageGraphic(self), toFill,
                                                            TV_METHOD(KorvaEngine.UI.Graphic::OnPopulateMesh(KorvaEngine.UI.VertexHelper)));
@@ -546,13 +546,13 @@ TV_BODY(KorvaEngine_UI_Image_UpdateMaterial)
     const TarvicMethodInfo* canvasRenderer = TV_METHOD(KorvaEngine.UI.Graphic::get_canvasRenderer());
     const TarvicMethodInfo* setAlpha = TV_METHOD(KorvaEngine.CanvasRenderer::SetAlphaTexture(KorvaEngine.Texture));
     KorvaEngine_Sprite* sprite = ImageSprite(self);
-    if (sprite == nullptr)
+    if (!ImageAlive(sprite))
     {
         KorvaEngine_CanvasRenderer_SetAlphaTexture(KorvaEngine_UI_Graphic_get_canvasRenderer(ImageGraphic(self), canvasRenderer), nullptr, setAlpha);
         return;
     }
     KorvaEngine_Texture2D* alpha = KorvaEngine_Sprite_get_associatedAlphaSplitTexture(sprite, I().spriteAlphaTexture);
-    if (alpha == nullptr)
+    if (!ImageAlive(alpha))
         return;
     KorvaEngine_CanvasRenderer_SetAlphaTexture(KorvaEngine_UI_Graphic_get_canvasRenderer(ImageGraphic(self), canvasRenderer),
                                                reinterpret_cast<KorvaEngine_Texture*>(alpha), setAlpha);
@@ -563,7 +563,7 @@ TV_BODY(KorvaEngine_UI_Image_GenerateSimpleSprite)
     (void)method;
     const KorvaEngine_Vector4 v = KorvaEngine_UI_Image_GetDrawingDimensions(self, lPreserveAspect, I().drawingDimensions);
     KorvaEngine_Sprite* sprite = ImageSprite(self);
-    const KorvaEngine_Vector4 uv = sprite != nullptr ? KorvaEngine_Sprites_DataUtility_GetOuterUV(sprite, I().outerUV) : KorvaEngine_Vector4{};
+    const KorvaEngine_Vector4 uv = ImageAlive(sprite) ? KorvaEngine_Sprites_DataUtility_GetOuterUV(sprite, I().outerUV) : KorvaEngine_Vector4{};
     const KorvaEngine_Color32 color = ImageColor(self);
     KorvaEngine_UI_VertexHelper_Clear(vh, I().clear);
     ImageAddVert(vh, v.x, v.y, color, uv.x, uv.y);
@@ -696,7 +696,7 @@ namespace
 float ImagePreferred(KorvaEngine_UI_Image* image, int32_t axis)
 {
     KorvaEngine_Sprite* sprite = ImageSprite(image);
-    if (sprite == nullptr)
+    if (!ImageAlive(sprite))
         return 0.0f;
     if (image->m_Type == kImageSliced || image->m_Type == kImageTiled)
     {
@@ -758,7 +758,7 @@ TV_BODY(KorvaEngine_UI_Image_IsRaycastLocationValid)
     if (threshold > 1.0f)
         return false;
     KorvaEngine_Sprite* sprite = ImageSprite(self);
-    if (sprite == nullptr)
+    if (!ImageAlive(sprite))
         return true;
     KorvaEngine_RectTransform* rectTransform = KorvaEngine_UI_Graphic_get_rectTransform(ImageGraphic(self), I().rectTransform);
     KorvaEngine_Vector2 local{};
@@ -989,7 +989,7 @@ TV_BODY(KorvaEngine_UI_Image_GenerateTiledSprite)
     KorvaEngine_Vector4 inner{};
     KorvaEngine_Vector4 border{};
     KorvaEngine_Vector2 spriteSize{100.0f, 100.0f};
-    if (sprite != nullptr)
+    if (ImageAlive(sprite))
     {
         outer = KorvaEngine_Sprites_DataUtility_GetOuterUV(sprite, I().outerUV);
         inner = KorvaEngine_Sprites_DataUtility_GetInnerUV(sprite, I().innerUV);
@@ -1017,7 +1017,7 @@ TV_BODY(KorvaEngine_UI_Image_GenerateTiledSprite)
     const bool hasBorder = KorvaEngine_UI_Image_get_hasBorder(self, TV_METHOD(KorvaEngine.UI.Image::get_hasBorder()));
     const KorvaEngine_Color32 color = ImageColor(self);
     bool meshTiling = false;
-    if (sprite != nullptr)
+    if (ImageAlive(sprite))
     {
         meshTiling = hasBorder || KorvaEngine_Sprite_get_packed(sprite, TV_METHOD(KorvaEngine.Sprite::get_packed()));
         if (!meshTiling)
@@ -1147,7 +1147,7 @@ TV_BODY(KorvaEngine_UI_Image_GenerateFilledSprite)
         return;
     KorvaEngine_Vector4 v = KorvaEngine_UI_Image_GetDrawingDimensions(self, preserveAspect, I().drawingDimensions);
     KorvaEngine_Sprite* sprite = ImageSprite(self);
-    const KorvaEngine_Vector4 outer = sprite != nullptr ? KorvaEngine_Sprites_DataUtility_GetOuterUV(sprite, I().outerUV) : KorvaEngine_Vector4{};
+    const KorvaEngine_Vector4 outer = ImageAlive(sprite) ? KorvaEngine_Sprites_DataUtility_GetOuterUV(sprite, I().outerUV) : KorvaEngine_Vector4{};
     float tx0 = outer.x;
     float ty0 = outer.y;
     float tx1 = outer.z;
