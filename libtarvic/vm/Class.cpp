@@ -70,6 +70,19 @@ bool ImplementsDirectly(TarvicClass* klass, const TarvicClass* interface)
     return false;
 }
 
+// Declared by the class or by one of the interfaces it declares, at any depth:
+// declarations name only an interface's own bases.
+bool ImplementsThroughBases(TarvicClass* klass, const TarvicClass* interface)
+{
+    if (ImplementsDirectly(klass, interface))
+        return true;
+    TarvicClass** interfaces = LoadPublished(klass->implementedInterfaces);
+    for (uint16_t i = 0; interfaces != nullptr && i < klass->interfacesCount; ++i)
+        if (ImplementsThroughBases(interfaces[i], interface))
+            return true;
+    return false;
+}
+
 bool HasInterfaceOffset(const TarvicClass* klass, const TarvicClass* interface)
 {
     const TarvicRuntimeInterfaceOffsetPair* offsets = LoadPublished(klass->interfaceOffsets);
@@ -368,10 +381,10 @@ bool Class::IsSubclassOf(TarvicClass* klass, TarvicClass* base, bool checkInterf
         if (!IsInterfaceLike(klass))
         {
             for (TarvicClass* current = klass; current != nullptr; current = current->parent)
-                if (ImplementsDirectly(current, base))
+                if (ImplementsThroughBases(current, base))
                     return true;
         }
-        else if (ImplementsDirectly(klass, base))
+        else if (ImplementsThroughBases(klass, base))
         {
             return true;
         }

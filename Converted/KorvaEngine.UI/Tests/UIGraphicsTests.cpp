@@ -44,15 +44,6 @@ extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time2
     return s_UIUnscaledDeltaTime;
 }
 
-// The screen the raycaster's viewport test divides by.
-extern "C" [[gnu::used]] inline int32_t __wrap__ZN5korva6icalls11KorvaEngine6Screen9get_widthEv()
-{
-    return 100;
-}
-extern "C" [[gnu::used]] inline int32_t __wrap__ZN5korva6icalls11KorvaEngine6Screen10get_heightEv()
-{
-    return 80;
-}
 
 namespace
 {
@@ -209,7 +200,9 @@ TEST_F(UIGraphics, SettersReportAChangeOnlyForANewValue)
         EXPECT_EQ(row.changed, KorvaEngine_UI_SetPropertyUtility_SetStruct_Single(&value, row.next, nullptr))
             << row.current << " to " << row.next;
         if (row.changed)
+        {
             EXPECT_EQ(row.next, value);
+        }
     }
     bool flag = true;
     EXPECT_FALSE(KorvaEngine_UI_SetPropertyUtility_SetStruct_Boolean(&flag, true, nullptr));
@@ -414,14 +407,7 @@ protected:
     // The next frame's coroutine steps.
     static std::string Frames(int count)
     {
-        for (int i = 0; i < count; ++i)
-        {
-            behaviour_testing::SteppedClock& clock = behaviour_testing::Clock();
-            clock.frame += 0.04;
-            clock.active = clock.fixed = clock.frame;
-            ++clock.frameCount;
-            GetDelayedCallManager().Update(kRunDynamicFrameRate);
-        }
+        ui_testing::StepFrames(count);
         return TakeEvents();
     }
 
@@ -933,7 +919,9 @@ TEST_F(UIRegistry, APassRunsLayoutParentsFirstThenClippersThenGraphicsOnce)
         EXPECT_EQ(row.log, Pass()) << row.name;
         const std::vector<std::string> errors = ErrorsLogged();
         if (row.error != nullptr)
+        {
             EXPECT_NE(errors.end(), std::find(errors.begin(), errors.end(), row.error)) << row.name;
+        }
         // Both queues are empty after the pass.
         EXPECT_EQ("", Pass()) << row.name;
     }

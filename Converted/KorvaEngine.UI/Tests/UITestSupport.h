@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
@@ -41,6 +43,24 @@ extern "C" [[gnu::used]] inline void __wrap__Z21LogScriptingExceptionP12TarvicOb
 }
 
 // The unscaled time the modules read, set by the tests.
+// The screen the raycaster's viewport test divides by and the scaler reads;
+// a test that changes it puts it back.
+inline int32_t s_UIScreenWidth = 100;
+inline int32_t s_UIScreenHeight = 80;
+inline float s_UIScreenDpi = 0.0f;
+extern "C" [[gnu::used]] inline int32_t __wrap__ZN5korva6icalls11KorvaEngine6Screen9get_widthEv()
+{
+    return s_UIScreenWidth;
+}
+extern "C" [[gnu::used]] inline int32_t __wrap__ZN5korva6icalls11KorvaEngine6Screen10get_heightEv()
+{
+    return s_UIScreenHeight;
+}
+extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine6Screen7get_dpiEv()
+{
+    return s_UIScreenDpi;
+}
+
 inline float s_UITime = 0.0f;
 extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time16get_unscaledTimeEv()
 {
@@ -62,6 +82,19 @@ inline TarvicClass* ProbeClass(const char* name)
 inline std::string TakeEvents()
 {
     return module_bindings_testing::Utf8(UIFixtures_EventLog_Take(nullptr));
+}
+
+// The next frames' coroutine steps, 0.04 seconds apart.
+inline void StepFrames(int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        behaviour_testing::SteppedClock& clock = behaviour_testing::Clock();
+        clock.frame += 0.04;
+        clock.active = clock.fixed = clock.frame;
+        ++clock.frameCount;
+        GetDelayedCallManager().Update(kRunDynamicFrameRate);
+    }
 }
 
 inline KorvaEngine_GameObject* WrapperOf(GameObject& gameObject)

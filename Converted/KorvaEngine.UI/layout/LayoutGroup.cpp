@@ -3,10 +3,14 @@
 // initialisation.
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <type_traits>
 
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "tarvic-program.h"
@@ -38,6 +42,7 @@ struct GroupShared
     const TarvicMethodInfo* preferredSize = nullptr;
     const TarvicMethodInfo* flexibleSize = nullptr;
     const TarvicMethodInfo* getRectTransform = nullptr;
+    const TarvicMethodInfo* setDirty = nullptr;
     TarvicClass* rectClass = nullptr;
     TarvicClass* ignorerClass = nullptr;
     TarvicClass* childListClass = nullptr;
@@ -167,6 +172,7 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_cctor)
     records.preferredSize = TV_METHOD(KorvaEngine.UI.LayoutUtility::GetPreferredSize(KorvaEngine.RectTransform, System.Int32));
     records.flexibleSize = TV_METHOD(KorvaEngine.UI.LayoutUtility::GetFlexibleSize(KorvaEngine.RectTransform, System.Int32));
     records.getRectTransform = TV_METHOD(KorvaEngine.UI.LayoutGroup::get_rectTransform());
+    records.setDirty = TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty());
     records.rectClass = TV_CLASS(KorvaEngine.RectTransform);
     records.ignorerClass = TV_CLASS(KorvaEngine.UI.ILayoutIgnorer);
     records.childListClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.RectTransform>);
@@ -182,13 +188,9 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_set_padding)
 {
     TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_set_padding);
     (void)method;
-    if (self->m_Padding == value)
-        return;
-    if (self->m_Padding != nullptr && value != nullptr &&
-        korva_api::CallVirtual<bool>(self->m_Padding, TV_METHOD(System.Object::Equals(System.Object)), static_cast<void*>(value)))
-        return;
-    self->m_Padding = value;
-    KorvaEngine_UI_LayoutGroup_SetDirty(self, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+    KorvaEngine_UI_LayoutGroup_SetProperty_Object(self, reinterpret_cast<System_Object**>(&self->m_Padding),
+                                                  reinterpret_cast<System_Object*>(value),
+                                                  TV_METHOD(KorvaEngine.UI.LayoutGroup::SetProperty<System.Object>(System.Object&, System.Object)));
 }
 
 TV_BODY(KorvaEngine_UI_LayoutGroup_get_childAlignment)
@@ -201,10 +203,7 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_set_childAlignment)
 {
     TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_set_childAlignment);
     (void)method;
-    if (self->m_ChildAlignment == value)
-        return;
-    self->m_ChildAlignment = value;
-    KorvaEngine_UI_LayoutGroup_SetDirty(self, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+    KorvaEngine_UI_LayoutGroup_SetProperty_TextAnchor(self, &self->m_ChildAlignment, value, nullptr);
 }
 
 TV_BODY(KorvaEngine_UI_LayoutGroup_get_rectTransform)
@@ -400,14 +399,162 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_OnTransformChildrenChanged)
     KorvaEngine_UI_LayoutGroup_SetDirty(self, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
 }
 
+namespace
+{
+template <typename V> bool GroupValueEqual(V a, V b)
+{
+    if constexpr (std::is_floating_point_v<V>)
+        return a == b || (a != a && b != b);
+    else
+        return a == b;
+}
+
+template <typename V> void GroupSetValue(KorvaEngine_UI_LayoutGroup* group, V* currentValue, V newValue)
+{
+    if (GroupValueEqual(*currentValue, newValue))
+        return;
+    *currentValue = newValue;
+    KorvaEngine_UI_LayoutGroup_SetDirty(group, G().setDirty);
+}
+} // namespace
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_SetProperty_Boolean)
+{
+    (void)method;
+    GroupSetValue(self, currentValue, newValue);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_SetProperty_Int32)
+{
+    (void)method;
+    GroupSetValue(self, currentValue, newValue);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_SetProperty_Single)
+{
+    (void)method;
+    GroupSetValue(self, currentValue, newValue);
+}
+
+// Vector2's Equals compares its components as floats do.
+TV_BODY(KorvaEngine_UI_LayoutGroup_SetProperty_Vector2)
+{
+    (void)method;
+    if (GroupValueEqual(currentValue->x, newValue.x) && GroupValueEqual(currentValue->y, newValue.y))
+        return;
+    *currentValue = newValue;
+    KorvaEngine_UI_LayoutGroup_SetDirty(self, G().setDirty);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_SetProperty_TextAnchor)
+{
+    (void)method;
+    GroupSetValue(self, currentValue, newValue);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_SetProperty_Corner)
+{
+    (void)method;
+    GroupSetValue(self, currentValue, newValue);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_SetProperty_Axis)
+{
+    (void)method;
+    GroupSetValue(self, currentValue, newValue);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_SetProperty_Constraint)
+{
+    (void)method;
+    GroupSetValue(self, currentValue, newValue);
+}
+
+// if ((currentValue == null && newValue == null) || (currentValue != null && currentValue.Equals(newValue))) return;
+TV_BODY(KorvaEngine_UI_LayoutGroup_SetProperty_Object)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_SetProperty_Object);
+    (void)method;
+    if (*currentValue == nullptr && newValue == nullptr)
+        return;
+    if (*currentValue != nullptr && korva_api::CallVirtual<bool>(*currentValue, TV_METHOD(System.Object::Equals(System.Object)), newValue))
+        return;
+    *currentValue = newValue;
+    KorvaEngine_UI_LayoutGroup_SetDirty(self, G().setDirty);
+}
+
 TV_BODY(KorvaEngine_UI_LayoutGroup_SetDirty)
 {
     TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_SetDirty);
     (void)method;
     if (!korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
         return;
+    if (!KorvaEngine_UI_CanvasUpdateRegistry_IsRebuildingLayout(TV_METHOD(KorvaEngine.UI.CanvasUpdateRegistry::IsRebuildingLayout())))
+    {
+        KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(
+            GroupRect(self), TV_METHOD(KorvaEngine.UI.LayoutRebuilder::MarkLayoutForRebuild(KorvaEngine.RectTransform)));
+        return;
+    }
+    auto* routine = KorvaEngine_UI_LayoutGroup_DelayedSetDirty(
+        GroupRect(self), TV_METHOD(KorvaEngine.UI.LayoutGroup::DelayedSetDirty(KorvaEngine.RectTransform)));
+    KorvaEngine_MonoBehaviour_StartCoroutine_IEnumerator(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), routine,
+                                                         TV_METHOD(KorvaEngine.MonoBehaviour::StartCoroutine(System.Collections.IEnumerator)));
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroup_DelayedSetDirty)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_DelayedSetDirty);
+    (void)method;
+    auto* routine = reinterpret_cast<KorvaEngine_UI_LayoutGroupDelayedSetDirty*>(
+        tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.LayoutGroupDelayedSetDirty)));
+    KorvaEngine_UI_LayoutGroupDelayedSetDirty_ctor(routine, rectTransform,
+                                                   TV_METHOD(KorvaEngine.UI.LayoutGroupDelayedSetDirty::.ctor(KorvaEngine.RectTransform)));
+    return reinterpret_cast<System_Object*>(routine);
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroupDelayedSetDirty_ctor)
+{
+    (void)method;
+    self->m_RectTransform = rectTransform;
+    self->m_State = 0;
+}
+
+// State 0 yields the frame; 1 marks and finishes; -1 once done.
+TV_BODY(KorvaEngine_UI_LayoutGroupDelayedSetDirty_MoveNext)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_LayoutGroupDelayedSetDirty_MoveNext);
+    (void)method;
+    if (self->m_State == 0)
+    {
+        self->m_Current = nullptr;
+        self->m_State = 1;
+        return true;
+    }
+    if (self->m_State != 1)
+        return false;
+    self->m_State = -1;
     KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(
-        GroupRect(self), TV_METHOD(KorvaEngine.UI.LayoutRebuilder::MarkLayoutForRebuild(KorvaEngine.RectTransform)));
+        self->m_RectTransform, TV_METHOD(KorvaEngine.UI.LayoutRebuilder::MarkLayoutForRebuild(KorvaEngine.RectTransform)));
+    return false;
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroupDelayedSetDirty_get_Current)
+{
+    (void)method;
+    return self->m_Current;
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroupDelayedSetDirty_Reset)
+{
+    (void)self;
+    (void)method;
+    tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetNotSupportedException("A delayed layout marking cannot be reset."));
+}
+
+TV_BODY(KorvaEngine_UI_LayoutGroupDelayedSetDirty_Dispose)
+{
+    (void)method;
+    self->m_State = -1;
 }
 
 TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_ctor)
@@ -423,13 +570,14 @@ TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_ctor)
 
 namespace
 {
-template <typename T>
-void GroupSet(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup* group, T& field, T value, const TarvicMethodInfo* setDirty)
+void GroupSet(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup* group, float& field, float value)
 {
-    if (field == value)
-        return;
-    field = value;
-    KorvaEngine_UI_LayoutGroup_SetDirty(reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(group), setDirty);
+    KorvaEngine_UI_LayoutGroup_SetProperty_Single(reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(group), &field, value, nullptr);
+}
+
+void GroupSet(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup* group, bool& field, bool value)
+{
+    KorvaEngine_UI_LayoutGroup_SetProperty_Boolean(reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(group), &field, value, nullptr);
 }
 } // namespace
 
@@ -443,7 +591,7 @@ TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_spacing)
 {
     TV_METHOD_INIT(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_spacing);
     (void)method;
-    GroupSet(self, self->m_Spacing, value, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+    GroupSet(self, self->m_Spacing, value);
 }
 
 TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_get_childForceExpandWidth)
@@ -456,7 +604,7 @@ TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childForceExpandWidth
 {
     TV_METHOD_INIT(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childForceExpandWidth);
     (void)method;
-    GroupSet(self, self->m_ChildForceExpandWidth, value, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+    GroupSet(self, self->m_ChildForceExpandWidth, value);
 }
 
 TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_get_childForceExpandHeight)
@@ -469,7 +617,7 @@ TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childForceExpandHeigh
 {
     TV_METHOD_INIT(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childForceExpandHeight);
     (void)method;
-    GroupSet(self, self->m_ChildForceExpandHeight, value, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+    GroupSet(self, self->m_ChildForceExpandHeight, value);
 }
 
 TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_get_childControlWidth)
@@ -482,7 +630,7 @@ TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childControlWidth)
 {
     TV_METHOD_INIT(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childControlWidth);
     (void)method;
-    GroupSet(self, self->m_ChildControlWidth, value, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+    GroupSet(self, self->m_ChildControlWidth, value);
 }
 
 TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_get_childControlHeight)
@@ -495,7 +643,7 @@ TV_BODY(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childControlHeight)
 {
     TV_METHOD_INIT(KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_set_childControlHeight);
     (void)method;
-    GroupSet(self, self->m_ChildControlHeight, value, TV_METHOD(KorvaEngine.UI.LayoutGroup::SetDirty()));
+    GroupSet(self, self->m_ChildControlHeight, value);
 }
 
 namespace
@@ -683,4 +831,265 @@ TV_BODY(KorvaEngine_UI_VerticalLayoutGroup_SetLayoutVertical)
     (void)method;
     KorvaEngine_UI_HorizontalOrVerticalLayoutGroup_SetChildrenAlongAxis(
         reinterpret_cast<KorvaEngine_UI_HorizontalOrVerticalLayoutGroup*>(self), 1, true, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_ctor)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_GridLayoutGroup_ctor);
+    (void)method;
+    self->m_CellSize = KorvaEngine_Vector2{100.0f, 100.0f};
+    self->m_ConstraintCount = 2;
+    KorvaEngine_UI_LayoutGroup_ctor(reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(self), TV_METHOD(KorvaEngine.UI.LayoutGroup::.ctor()));
+}
+
+namespace
+{
+constexpr int32_t kGridFixedColumnCount = 1;
+constexpr int32_t kGridFixedRowCount = 2;
+constexpr int32_t kGridHorizontal = 0;
+
+KorvaEngine_UI_LayoutGroup* GridBase(KorvaEngine_UI_GridLayoutGroup* grid)
+{
+    return reinterpret_cast<KorvaEngine_UI_LayoutGroup*>(grid);
+}
+
+// A stored count below 1 lays out as 1, as the setter would store it.
+int32_t GridCount(const KorvaEngine_UI_GridLayoutGroup* grid)
+{
+    return std::max(1, grid->m_ConstraintCount);
+}
+
+// ceiling(n / count - 0.001) in single precision.
+int32_t GridCeilCount(int32_t n, int32_t count)
+{
+    return static_cast<int32_t>(std::ceil(static_cast<float>(n) / static_cast<float>(count) - 0.001f));
+}
+
+int32_t GridCeilDiv(int32_t n, int32_t d)
+{
+    return static_cast<int32_t>(std::ceil(static_cast<float>(n) / static_cast<float>(d)));
+}
+
+// How many cells fit along an axis of the given length; unbounded for a
+// cell-plus-spacing that is not positive.
+int32_t GridFit(float length, float padding, float cell, float spacing)
+{
+    if (cell + spacing <= 0.0f)
+        return std::numeric_limits<int32_t>::max();
+    const float fit = std::floor((length - padding + spacing + 0.001f) / (cell + spacing));
+    if (!(fit >= 1.0f))
+        return 1;
+    return fit >= 2147483520.0f ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(fit);
+}
+
+int32_t GridClamp(int32_t value, int32_t low, int32_t high)
+{
+    if (value < low)
+        return low;
+    return value > high ? high : value;
+}
+} // namespace
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_get_startCorner)
+{
+    (void)method;
+    return self->m_StartCorner;
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_set_startCorner)
+{
+    (void)method;
+    KorvaEngine_UI_LayoutGroup_SetProperty_Corner(GridBase(self), &self->m_StartCorner, value, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_get_startAxis)
+{
+    (void)method;
+    return self->m_StartAxis;
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_set_startAxis)
+{
+    (void)method;
+    KorvaEngine_UI_LayoutGroup_SetProperty_Axis(GridBase(self), &self->m_StartAxis, value, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_get_cellSize)
+{
+    (void)method;
+    return self->m_CellSize;
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_set_cellSize)
+{
+    (void)method;
+    KorvaEngine_UI_LayoutGroup_SetProperty_Vector2(GridBase(self), &self->m_CellSize, value, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_get_spacing)
+{
+    (void)method;
+    return self->m_Spacing;
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_set_spacing)
+{
+    (void)method;
+    KorvaEngine_UI_LayoutGroup_SetProperty_Vector2(GridBase(self), &self->m_Spacing, value, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_get_constraint)
+{
+    (void)method;
+    return self->m_Constraint;
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_set_constraint)
+{
+    (void)method;
+    KorvaEngine_UI_LayoutGroup_SetProperty_Constraint(GridBase(self), &self->m_Constraint, value, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_get_constraintCount)
+{
+    (void)method;
+    return self->m_ConstraintCount;
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_set_constraintCount)
+{
+    (void)method;
+    KorvaEngine_UI_LayoutGroup_SetProperty_Int32(GridBase(self), &self->m_ConstraintCount, std::max(1, value), nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_CalculateLayoutInputHorizontal)
+{
+    (void)method;
+    KorvaEngine_UI_LayoutGroup* base = GridBase(self);
+    KorvaEngine_UI_LayoutGroup_CalculateLayoutInputHorizontal(base, nullptr);
+    const int32_t n = GroupChildren(base)->size;
+    int32_t minColumns = 1;
+    int32_t preferredColumns = 1;
+    if (self->m_Constraint == kGridFixedColumnCount)
+        minColumns = preferredColumns = GridCount(self);
+    else if (self->m_Constraint == kGridFixedRowCount)
+        minColumns = preferredColumns = GridCeilCount(n, GridCount(self));
+    else
+        preferredColumns = static_cast<int32_t>(std::ceil(std::sqrt(static_cast<float>(n))));
+    const float padding = static_cast<float>(GroupPadding(base, 0));
+    const float step = self->m_CellSize.x + self->m_Spacing.x;
+    KorvaEngine_UI_LayoutGroup_SetLayoutInputForAxis(base, padding + step * static_cast<float>(minColumns) - self->m_Spacing.x,
+                                                     padding + step * static_cast<float>(preferredColumns) - self->m_Spacing.x, -1.0f, 0,
+                                                     nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_CalculateLayoutInputVertical)
+{
+    (void)method;
+    KorvaEngine_UI_LayoutGroup* base = GridBase(self);
+    const int32_t n = GroupChildren(base)->size;
+    int32_t rows = 0;
+    if (self->m_Constraint == kGridFixedColumnCount)
+        rows = GridCeilCount(n, GridCount(self));
+    else if (self->m_Constraint == kGridFixedRowCount)
+        rows = GridCount(self);
+    else
+    {
+        const float width = GroupSize(GroupRect(base)).x;
+        const float fit = std::floor((width - static_cast<float>(GroupPadding(base, 0)) + self->m_Spacing.x + 0.001f) /
+                                     (self->m_CellSize.x + self->m_Spacing.x));
+        const int32_t columns = fit >= 1.0f ? (fit >= 2147483520.0f ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(fit)) : 1;
+        rows = GridCeilDiv(n, columns);
+    }
+    const float total = static_cast<float>(GroupPadding(base, 1)) + (self->m_CellSize.y + self->m_Spacing.y) * static_cast<float>(rows) -
+                        self->m_Spacing.y;
+    KorvaEngine_UI_LayoutGroup_SetLayoutInputForAxis(base, total, total, -1.0f, 1, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_SetLayoutHorizontal)
+{
+    (void)method;
+    KorvaEngine_UI_GridLayoutGroup_SetCellsAlongAxis(self, 0, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_SetLayoutVertical)
+{
+    (void)method;
+    KorvaEngine_UI_GridLayoutGroup_SetCellsAlongAxis(self, 1, nullptr);
+}
+
+TV_BODY(KorvaEngine_UI_GridLayoutGroup_SetCellsAlongAxis)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_GridLayoutGroup_SetCellsAlongAxis);
+    (void)method;
+    KorvaEngine_UI_LayoutGroup* base = GridBase(self);
+    GroupList* children = GroupChildren(base);
+    const int32_t n = children->size;
+    if (axis == 0)
+    {
+        const TarvicMethodInfo* setAnchorMin = TV_METHOD(KorvaEngine.RectTransform::set_anchorMin(KorvaEngine.Vector2));
+        const TarvicMethodInfo* setAnchorMax = TV_METHOD(KorvaEngine.RectTransform::set_anchorMax(KorvaEngine.Vector2));
+        const TarvicMethodInfo* setSizeDelta = TV_METHOD(KorvaEngine.RectTransform::set_sizeDelta(KorvaEngine.Vector2));
+        for (int32_t i = 0; i < n; ++i)
+        {
+            auto* child = reinterpret_cast<KorvaEngine_RectTransform*>(GroupListItem(children, i));
+            KorvaEngine_RectTransform_set_anchorMin(child, KorvaEngine_Vector2{0.0f, 1.0f}, setAnchorMin);
+            KorvaEngine_RectTransform_set_anchorMax(child, KorvaEngine_Vector2{0.0f, 1.0f}, setAnchorMax);
+            KorvaEngine_RectTransform_set_sizeDelta(child, self->m_CellSize, setSizeDelta);
+        }
+        return;
+    }
+    const KorvaEngine_Vector2 size = GroupSize(GroupRect(base));
+    const float padX = static_cast<float>(GroupPadding(base, 0));
+    const float padY = static_cast<float>(GroupPadding(base, 1));
+    int32_t cellsX = 1;
+    int32_t cellsY = 1;
+    if (self->m_Constraint == kGridFixedColumnCount)
+    {
+        cellsX = GridCount(self);
+        cellsY = GridCeilCount(n, cellsX);
+    }
+    else if (self->m_Constraint == kGridFixedRowCount)
+    {
+        cellsY = GridCount(self);
+        cellsX = GridCeilCount(n, cellsY);
+    }
+    else
+    {
+        cellsX = GridFit(size.x, padX, self->m_CellSize.x, self->m_Spacing.x);
+        cellsY = GridFit(size.y, padY, self->m_CellSize.y, self->m_Spacing.y);
+    }
+    const bool horizontal = self->m_StartAxis == kGridHorizontal;
+    const int32_t perMain = std::max(1, horizontal ? cellsX : cellsY);
+    int32_t actualX = 0;
+    int32_t actualY = 0;
+    if (horizontal)
+    {
+        actualX = GridClamp(cellsX, 1, n);
+        actualY = GridClamp(cellsY, 1, GridCeilDiv(n, perMain));
+    }
+    else
+    {
+        actualY = GridClamp(cellsY, 1, n);
+        actualX = GridClamp(cellsX, 1, GridCeilDiv(n, perMain));
+    }
+    const float requiredX = static_cast<float>(actualX) * self->m_CellSize.x + static_cast<float>(actualX - 1) * self->m_Spacing.x;
+    const float requiredY = static_cast<float>(actualY) * self->m_CellSize.y + static_cast<float>(actualY - 1) * self->m_Spacing.y;
+    const float startX = KorvaEngine_UI_LayoutGroup_GetStartOffset(base, 0, requiredX, nullptr);
+    const float startY = KorvaEngine_UI_LayoutGroup_GetStartOffset(base, 1, requiredY, nullptr);
+    const int32_t corner = static_cast<int32_t>(self->m_StartCorner);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        int32_t px = horizontal ? i % perMain : i / perMain;
+        int32_t py = horizontal ? i / perMain : i % perMain;
+        if (corner % 2 == 1)
+            px = actualX - 1 - px;
+        if (corner / 2 == 1)
+            py = actualY - 1 - py;
+        auto* child = reinterpret_cast<KorvaEngine_RectTransform*>(GroupListItem(children, i));
+        KorvaEngine_UI_LayoutGroup_SetChildAlongAxis_RectTransform_Int32_Single_Single(
+            base, child, 0, startX + (self->m_CellSize.x + self->m_Spacing.x) * static_cast<float>(px), self->m_CellSize.x, nullptr);
+        KorvaEngine_UI_LayoutGroup_SetChildAlongAxis_RectTransform_Int32_Single_Single(
+            base, child, 1, startY + (self->m_CellSize.y + self->m_Spacing.y) * static_cast<float>(py), self->m_CellSize.y, nullptr);
+    }
 }

@@ -66,6 +66,22 @@ const char* SubjectClassName(ScriptFieldFuzzSubject subject)
         return "QuadGraphic";
     case kScriptFieldFuzzLegacyQuadGraphic:
         return "LegacyQuadGraphic";
+    case kScriptFieldFuzzImage:
+        return "Image";
+    case kScriptFieldFuzzHorizontalLayoutGroup:
+        return "HorizontalLayoutGroup";
+    case kScriptFieldFuzzVerticalLayoutGroup:
+        return "VerticalLayoutGroup";
+    case kScriptFieldFuzzGridLayoutGroup:
+        return "GridLayoutGroup";
+    case kScriptFieldFuzzLayoutElement:
+        return "LayoutElement";
+    case kScriptFieldFuzzContentSizeFitter:
+        return "ContentSizeFitter";
+    case kScriptFieldFuzzAspectRatioFitter:
+        return "AspectRatioFitter";
+    case kScriptFieldFuzzCanvasScaler:
+        return "CanvasScaler";
     default:
         return "OneCurve";
     }
@@ -139,7 +155,7 @@ ScriptingObjectPtr NewSubject(ScriptFieldFuzzSubject subject, NativeValues& valu
     ScriptingClassPtr klass = nullptr;
     if (subject == kScriptFieldFuzzSkin)
         klass = EngineClass(SubjectClassName(subject));
-    else if (subject == kScriptFieldFuzzGraphicRaycaster)
+    else if (subject == kScriptFieldFuzzGraphicRaycaster || subject >= kScriptFieldFuzzImage)
         klass = ScriptFieldFuzz::ProgramClass("KorvaEngine.UI.dll", "KorvaEngine.UI", SubjectClassName(subject));
     else if (subject == kScriptFieldFuzzQuadGraphic || subject == kScriptFieldFuzzLegacyQuadGraphic)
         klass = ScriptFieldFuzz::ProgramClass("UIFixtures.dll", "Test", SubjectClassName(subject));
@@ -268,6 +284,45 @@ void Fill(ScriptFieldFuzzSubject subject, ScriptingObjectPtr object, NativeValue
         const float color[4] = {0.25f, 0.5f, 0.75f, 0.5f};
         std::memcpy(ScriptFieldFuzz::FieldAddress(object, "m_Color"), color, sizeof(color));
         SetField(object, "m_RaycastTarget", false);
+        break;
+    }
+    case kScriptFieldFuzzImage:
+        SetField(object, "m_Type", int32_t(3));
+        SetField(object, "m_FillMethod", int32_t(9));
+        SetField(object, "m_FillOrigin", int32_t(7));
+        SetField(object, "m_FillAmount", 2.5f);
+        break;
+    case kScriptFieldFuzzHorizontalLayoutGroup:
+    case kScriptFieldFuzzVerticalLayoutGroup:
+        SetField(object, "m_ChildAlignment", int32_t(4));
+        SetField(object, "m_Spacing", 5.0f);
+        break;
+    case kScriptFieldFuzzGridLayoutGroup:
+    {
+        const float cell[2] = {0.0f, 0.0f};
+        std::memcpy(ScriptFieldFuzz::FieldAddress(object, "m_CellSize"), cell, sizeof(cell));
+        SetField(object, "m_Constraint", int32_t(1));
+        SetField(object, "m_ConstraintCount", int32_t(0));
+        break;
+    }
+    case kScriptFieldFuzzLayoutElement:
+        SetField(object, "m_IgnoreLayout", true);
+        SetField(object, "m_PreferredWidth", 120.0f);
+        break;
+    case kScriptFieldFuzzContentSizeFitter:
+        SetField(object, "m_HorizontalFit", int32_t(2));
+        break;
+    case kScriptFieldFuzzAspectRatioFitter:
+        SetField(object, "m_AspectMode", int32_t(3));
+        SetField(object, "m_AspectRatio", 0.0f);
+        break;
+    case kScriptFieldFuzzCanvasScaler:
+    {
+        const float reference[2] = {0.0f, 0.0f};
+        std::memcpy(ScriptFieldFuzz::FieldAddress(object, "m_ReferenceResolution"), reference, sizeof(reference));
+        SetField(object, "m_UiScaleMode", int32_t(1));
+        SetField(object, "m_MatchWidthOrHeight", 0.5f);
+        SetField(object, "m_DefaultSpriteDPI", 0.0f);
         break;
     }
     case kScriptFieldFuzzEmptyElements:

@@ -37,8 +37,19 @@ enum ScriptFieldFuzzSubject : uint8_t
     kScriptFieldFuzzGraphicRaycaster = 11,
     kScriptFieldFuzzQuadGraphic = 12,
     kScriptFieldFuzzLegacyQuadGraphic = 13,
+    // The UI library's image (fill settings out of range, no sprite), the
+    // row, column and grid groups, the layout element, the two fitters and
+    // the canvas scaler; filled with the zeros their layout guards against.
+    kScriptFieldFuzzImage = 14,
+    kScriptFieldFuzzHorizontalLayoutGroup = 15,
+    kScriptFieldFuzzVerticalLayoutGroup = 16,
+    kScriptFieldFuzzGridLayoutGroup = 17,
+    kScriptFieldFuzzLayoutElement = 18,
+    kScriptFieldFuzzContentSizeFitter = 19,
+    kScriptFieldFuzzAspectRatioFitter = 20,
+    kScriptFieldFuzzCanvasScaler = 21,
 };
-constexpr size_t kScriptFieldFuzzSubjectCount = 14;
+constexpr size_t kScriptFieldFuzzSubjectCount = 22;
 // Set in the first input byte of the stream reader: the bytes are read as of
 // the other byte order.
 constexpr uint8_t kScriptFieldFuzzSwapped = 0x80;

@@ -787,6 +787,10 @@ TEST(ClassModel, AssignabilityFollowsHierarchiesAndInterfaces)
         {tile, shape, false, false},
         {collection, enumerable, true, true},
         {collection, enumerable, false, false},
+        // Declared only through the interface that derives from it.
+        {CoreClass("System.Collections", "Stack"), enumerable, true, true},
+        {CoreClass("System.Collections", "IList"), enumerable, true, true},
+        {CoreClass("System.Collections", "IList"), enumerable, false, false},
     };
     for (const auto& row : subclassRows)
         EXPECT_EQ(row.subclass, Class::IsSubclassOf(row.klass, row.base, row.checkInterfaces))
