@@ -19,26 +19,10 @@
 namespace
 {
 using AnalyticsTestSupport::RecordingTransport;
+using AnalyticsTestSupport::TestClock;
 using AnalyticsTestSupport::TestShell;
 
 const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment());
-
-class TestClock final : public KorvaEngine::CloudWebService::ICloudClock
-{
-public:
-    TestClock() { KorvaEngine::CloudWebService::SetCloudClock(this); }
-    ~TestClock() override { KorvaEngine::CloudWebService::SetCloudClock(nullptr); }
-    TestClock(const TestClock&) = delete;
-    TestClock& operator=(const TestClock&) = delete;
-
-    uint32_t WallSeconds() override { return static_cast<uint32_t>(wallMs / 1000); }
-    uint32_t MonotonicSeconds() override { return static_cast<uint32_t>(monotonicNs / 1000000000u); }
-    uint64_t WallMilliseconds() override { return wallMs; }
-    uint64_t MonotonicNanoseconds() override { return monotonicNs; }
-
-    uint64_t wallMs = 1700000000000;
-    uint64_t monotonicNs = 123456789;
-};
 
 struct StateCall
 {
