@@ -351,6 +351,15 @@ size_t BaseKorvaConnectClient::GetPendingEventCount() const
     return m_PendingEvents.size();
 }
 
+std::vector<EngineString> BaseKorvaConnectClient::GetPendingEventTexts() const
+{
+    Mutex::AutoLock lock(m_PendingMutex);
+    std::vector<EngineString> texts;
+    for (const QueuedEvent* event : m_PendingEvents)
+        texts.push_back(event->text);
+    return texts;
+}
+
 void BaseKorvaConnectClient::DropPendingEvents()
 {
     std::vector<QueuedEvent*> pending;

@@ -84,6 +84,7 @@ public:
     bool IsConnectEnabled() const { return m_ConnectEnabled; }
     bool IsConfigurationReceived() const { return m_ConfigurationReceived; }
     size_t GetPendingEventCount() const;
+    std::vector<EngineString> GetPendingEventTexts() const;
     uint64_t GetDroppedEventCount() const { return m_DroppedEvents.load(); }
     KorvaEngine::Connect::PersistentValues& GetPersistentValues() { return m_PersistentValues; }
     ConfigListenerTable& GetConfigListenerTable() { return *m_ListenerTable; }
