@@ -106,8 +106,7 @@ void KorvaAnalytics::SendSceneLoad(const EngineString& sceneName, int32_t buildI
         Queue(*event);
 }
 
-void KorvaAnalytics::SendSceneLoadTimings(const char* sceneName, float background, float integrate, float timeSlicedIntegrate,
-                                          float total)
+void KorvaAnalytics::SendSceneLoadTimings(const char* sceneName, float background, float integrate, float timeSlicedIntegrate, float total)
 {
     if (!IsEnabled() || m_ConnectClient == nullptr)
         return;

@@ -139,12 +139,23 @@ bool BaseKorvaConnectClient::RequestState(int32_t target)
     m_InRequest = true;
     switch (next)
     {
-    case kStateInitialized: OnInitialize(); break;
-    case kStateStarted: OnStart(current); break;
-    case kStateReady: OnReady(); break;
-    case kStatePaused: OnPause(); break;
-    case kStateStopped: OnStop(current); break;
-    default: break;
+    case kStateInitialized:
+        OnInitialize();
+        break;
+    case kStateStarted:
+        OnStart(current);
+        break;
+    case kStateReady:
+        OnReady();
+        break;
+    case kStatePaused:
+        OnPause();
+        break;
+    case kStateStopped:
+        OnStop(current);
+        break;
+    default:
+        break;
     }
     m_InRequest = false;
     return true;
