@@ -148,9 +148,17 @@ TEST_F(ConnectService, RepeatedAndOutOfOrderStatesChangeNothing)
     EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kBackground);
     GetGlobalCallbacks().playerPaused.Invoke(false);
     EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kForeground);
+    // A scene load that replaces the world keeps the session.
+    GetGlobalCallbacks().worldDestroyed.Invoke();
+    EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kForeground);
     GetGlobalCallbacks().beforePlayerQuit.Invoke();
     EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kEnded);
     EXPECT_EQ(s_Calls.size(), 4u);
+    // The world's final unload ends a session too.
+    service.SetSessionState(KorvaConnectService::kStarted);
+    GetGlobalCallbacks().worldUnloading.Invoke();
+    EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kEnded);
+    EXPECT_EQ(s_Calls.size(), 6u);
 
     // No configuration endpoint: the service is off.
     KorvaEngine::Connect::SetCloudEndpoints(KorvaEngine::Connect::CloudEndpoints());
@@ -158,7 +166,7 @@ TEST_F(ConnectService, RepeatedAndOutOfOrderStatesChangeNothing)
     service.SetSessionState(KorvaConnectService::kStarted);
     EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kEnded);
     EXPECT_TRUE(m_Shell.stringPrefs.empty());
-    EXPECT_EQ(s_Calls.size(), 4u);
+    EXPECT_EQ(s_Calls.size(), 6u);
 }
 } // namespace
 
