@@ -2164,13 +2164,17 @@ TEST_F(FieldProbeTest, TheLevelsBundlesEventsReachTheLoopbackServerAndASecondRun
     // The bundle's product identifier is all zeros and it has no cloud project.
     settings.applicationKey = "local.00000000000000000000000000000000";
     settings.configuration = R"({"connect":{"session":{"grouping":{"max_timeout_in_sec":1,"max_num_in_group":30}}}})";
-    const auto run = [&](const std::string& log, const char* wallClock, bool cloud)
+    const auto run = [&](const std::string& log, const char* wallClock, bool cloud, const RunFolders& where, bool serverUp = true)
     {
         settings.logFolder = m_Folder.Path() + "/" + log;
         std::filesystem::create_directories(settings.logFolder);
         LoopbackRecorder recorder(settings);
-        LoopbackHttpServer server;
-        recorder.Install(server);
+        auto server = std::make_unique<LoopbackHttpServer>();
+        recorder.Install(*server);
+        const std::string url = server->URL("");
+        // A stopped recorder: its port, closed.
+        if (!serverUp)
+            server.reset();
         std::vector<std::string> arguments = {"--bundle",       bundle,
                                               "--frames",       "1500",
                                               "--dt",           "0.02",
@@ -2179,19 +2183,19 @@ TEST_F(FieldProbeTest, TheLevelsBundlesEventsReachTheLoopbackServerAndASecondRun
                                               "--wall-clock",   wallClock,
                                               "--device-facts", "cpu=x86_64,cpucount=4,ram=4096"};
         if (cloud)
-            arguments.insert(arguments.end(), {"--cloud-url", server.URL("")});
+            arguments.insert(arguments.end(), {"--cloud-url", url});
         setenv("LANG", "C", 1);
         setenv("TZ", "UTC", 1);
-        const ProcessResult result = RunPlayIn(folders, arguments);
+        const ProcessResult result = RunPlayIn(where, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
         EXPECT_EQ(result.out.find("analytics:"), std::string::npos) << "no fake prints the events";
         EXPECT_FALSE(recorder.WriteFailed());
-        return server.GetRequests();
+        return server != nullptr ? server->GetRequests() : std::vector<LoopbackRequest>();
     };
     const std::string etag = ConfigurationETag(settings.configuration);
     const std::string service = folders.documents + "/Korva/" + settings.applicationKey + "/Analytics";
 
-    const std::vector<LoopbackRequest> first = run("cloud-log1", "1700000000000", true);
+    const std::vector<LoopbackRequest> first = run("cloud-log1", "1700000000000", true, folders);
     ASSERT_EQ(CountPath(first, "POST", "/HWStatsUpdate.cgi"), 1u);
     ASSERT_EQ(CountPath(first, "GET", "/" + settings.applicationKey + ".json"), 1u);
     for (const LoopbackRequest& request : first)
@@ -2227,7 +2231,7 @@ TEST_F(FieldProbeTest, TheLevelsBundlesEventsReachTheLoopbackServerAndASecondRun
     EXPECT_EQ(storedConfig, settings.configuration);
 
     // An hour later: the stored ETag, the first run's end, a new session.
-    const std::vector<LoopbackRequest> second = run("cloud-log2", "1700003600000", true);
+    const std::vector<LoopbackRequest> second = run("cloud-log2", "1700003600000", true, folders);
     EXPECT_EQ(CountPath(second, "POST", "/HWStatsUpdate.cgi"), 0u);
     ASSERT_EQ(CountPath(second, "GET", "/" + settings.applicationKey + ".json"), 1u);
     for (const LoopbackRequest& request : second)
@@ -2240,6 +2244,25 @@ TEST_F(FieldProbeTest, TheLevelsBundlesEventsReachTheLoopbackServerAndASecondRun
     EXPECT_EQ(later[2], "appStart");
     EXPECT_EQ(std::count(later.begin(), later.end(), "appInstall"), 0);
     EXPECT_EQ(std::count(later.begin(), later.end(), "deviceInfo"), 0);
+
+    // The recorder stopped for a whole run: the game plays as before and its
+    // events stay archived; the next run delivers each of them once.
+    const RunFolders offline = NewRunFolders("cloud-offline");
+    EXPECT_TRUE(run("cloud-log4", "1700000000000", true, offline, false).empty());
+    EXPECT_FALSE(std::filesystem::is_empty(offline.documents + "/Korva/" + settings.applicationKey + "/Analytics/ArchivedEvents"));
+    const std::vector<LoopbackRequest> delivered = run("cloud-log5", "1700003600000", true, offline);
+    const std::vector<std::string> all = EventNames(delivered);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "appInstall"), 1) << ::testing::PrintToString(all);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "deviceInfo"), 1);
+    // With the first run's save this run completes no level: the archived
+    // run's completion only.
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Level1_complete"), 1);
+    std::vector<std::string> blocks;
+    for (const LoopbackRequest& request : delivered)
+        if (request.path == "/v1/events")
+            blocks.push_back(request.Header("data_block_id"));
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end()), blocks.end()) << "a block delivered twice";
 
     // Without --cloud-url: nothing sent, no service folder.
     const RunFolders plain = NewRunFolders("no-cloud");
