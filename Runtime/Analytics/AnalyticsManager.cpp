@@ -9,6 +9,7 @@
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
@@ -26,7 +27,7 @@ void OnManagerConnectStateHook(void* manager, int32_t state, uint64_t, uint64_t)
 }
 } // namespace
 
-KorvaAnalytics::KorvaAnalytics(KorvaConnectClient* connectClient) : m_ConnectClient(connectClient)
+KorvaAnalytics::KorvaAnalytics(BaseKorvaConnectClient* connectClient) : m_ConnectClient(connectClient)
 {
 }
 

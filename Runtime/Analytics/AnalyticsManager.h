@@ -9,7 +9,7 @@
 #include "Runtime/Services/Analytics.h"
 #include "Runtime/Strings/EngineString.h"
 
-class KorvaConnectClient;
+class BaseKorvaConnectClient;
 class LoadedObjectQueue;
 
 class BaseKorvaAnalytics
@@ -26,7 +26,7 @@ public:
 class KorvaAnalytics final : public BaseKorvaAnalytics
 {
 public:
-    explicit KorvaAnalytics(KorvaConnectClient* connectClient);
+    explicit KorvaAnalytics(BaseKorvaConnectClient* connectClient);
     ~KorvaAnalytics() override;
     KorvaAnalytics(const KorvaAnalytics&) = delete;
     KorvaAnalytics& operator=(const KorvaAnalytics&) = delete;
@@ -50,7 +50,7 @@ public:
     const char* GetName() const { return m_Name; }
     int32_t GetReferenceCount() const { return m_RefCount.load(); }
     KorvaEngine::Analytics::ConfigValue& GetConfig() { return m_Config; }
-    KorvaConnectClient* GetConnectClient() const { return m_ConnectClient; }
+    BaseKorvaConnectClient* GetConnectClient() const { return m_ConnectClient; }
 
 private:
     static void OnSceneLoaded(void* client, int32_t scene, LoadedObjectQueue& objects, int32_t loadMode);
@@ -58,7 +58,7 @@ private:
                                    const char* sceneName);
     int32_t Queue(KorvaEngine::Analytics::UserCustomEvent& event);
 
-    KorvaConnectClient* m_ConnectClient;
+    BaseKorvaConnectClient* m_ConnectClient;
     const char* m_Name = "analytics";
     std::atomic<int32_t> m_RefCount{1};
     bool m_Started = false;
