@@ -17,8 +17,10 @@
 // direct JSON write transfer of the same members; the cloud frame step with
 // one idle handler against an empty frame step. All in the same run.
 //
-// Ratios measured (release, 7 repetitions, ours over the peer, repetition by
-// repetition, on a shared machine): see the module's closing note.
+// Measured (release, 7 repetitions on one pinned core of a shared machine,
+// repetition by repetition): the accepted event over the direct transfer
+// 1.35 / 1.45 / 1.61 (min / median / max); the idle frame step 7.8 / 8.3 /
+// 9.2 ns against 1.6 ns for the empty step.
 namespace
 {
 using namespace KorvaEngine;
