@@ -37,6 +37,11 @@ KorvaAnalytics::~KorvaAnalytics()
         Stop();
 }
 
+bool KorvaAnalytics::IsEnabled() const
+{
+    return m_Config.enabled && HasCloudConfigurationUrl();
+}
+
 void KorvaAnalytics::Release()
 {
     if (m_RefCount.fetch_sub(1, std::memory_order_seq_cst) == 1)

@@ -31,7 +31,10 @@ public:
     KorvaAnalytics(const KorvaAnalytics&) = delete;
     KorvaAnalytics& operator=(const KorvaAnalytics&) = delete;
 
-    bool IsEnabled() const override { return m_Config.enabled; }
+    // The "analytics" section's switch; off too while the cloud services have
+    // no configuration URL, so nothing is queued for a client that never
+    // starts.
+    bool IsEnabled() const override;
     void Retain() { m_RefCount.fetch_add(1, std::memory_order_seq_cst); }
     // The release that reaches 0 destroys the client.
     void Release();

@@ -662,6 +662,14 @@ void KorvaConnectClient::InstallMaker()
     GetConnectClientHolder().SetMaker(&MakeRuntimeStaticObject<KorvaConnectClient>, &DestroyRuntimeStaticObject<KorvaConnectClient>);
 }
 
+bool HasCloudConfigurationUrl()
+{
+    if (!GetCloudEndpoints().configRootUrl.empty())
+        return true;
+    const KorvaConnectSettings* settings = GetKorvaConnectSettingsPtr();
+    return settings != nullptr && settings->m_TestMode && !settings->m_TestConfigUrl.empty();
+}
+
 EngineString FormatCloudUserId(const uint8_t (&bytes)[16])
 {
     EngineString text;

@@ -196,6 +196,10 @@ private:
     bool m_HookRegistered = false;
 };
 
+// Whether the cloud services have a configuration URL: the host's endpoint or,
+// in test mode, the connect settings' test URL. Without one they are off.
+bool HasCloudConfigurationUrl();
+
 // The player's cloud user id, cached in the settings and kept in the
 // preference "korva.cloud_userid"; made when missing or all zeros.
 EngineString GetCloudUserId(KorvaConnectSettings& settings);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Runtime/Analytics/AnalyticsManager.h"
+#include "Runtime/Analytics/CloudEndpoints.h"
 #include "Runtime/Analytics/ConnectClient.h"
 #include "Runtime/Analytics/CustomEvents.h"
 #include "Runtime/Analytics/PersistentValues.h"
@@ -129,6 +130,9 @@ class AnalyticsManagerFixture : public ::testing::Test
 protected:
     AnalyticsManagerFixture()
     {
+        KorvaEngine::Connect::CloudEndpoints endpoints;
+        EXPECT_TRUE(KorvaEngine::Connect::MakeCloudEndpoints("http://127.0.0.1:9", endpoints));
+        KorvaEngine::Connect::SetCloudEndpoints(endpoints);
         m_Manager = NewTestObject<KorvaAnalyticsManager>();
         SetGameManagerInTable(KorvaAnalyticsManager::kManagerTableIndex, m_Manager);
     }
@@ -136,6 +140,7 @@ protected:
     {
         SetGameManagerInTable(KorvaAnalyticsManager::kManagerTableIndex, nullptr);
         DestroySingleObject(m_Manager);
+        KorvaEngine::Connect::SetCloudEndpoints(KorvaEngine::Connect::CloudEndpoints());
     }
     std::vector<std::string> Pending()
     {
@@ -186,6 +191,13 @@ TEST_F(AnalyticsManagerFixture, TheSwitchTheLimitsAndTheQueue)
     EXPECT_EQ(values.custom_event_count, 0u) << "the hourly counter is untouched";
     EXPECT_EQ(values.custom_event_time, 0u);
     client.GetConfig().enabled = true;
+    // Without a configuration URL the cloud services are off: disabled too.
+    KorvaEngine::Connect::SetCloudEndpoints(KorvaEngine::Connect::CloudEndpoints());
+    EXPECT_EQ(m_Page.AnalyticsHandlerSendCustomEventName(client, "Level1_complete"), kCustomEventDisabled);
+    EXPECT_EQ(Pending().size(), before) << "nothing queued";
+    KorvaEngine::Connect::CloudEndpoints endpoints;
+    EXPECT_TRUE(KorvaEngine::Connect::MakeCloudEndpoints("http://127.0.0.1:9", endpoints));
+    KorvaEngine::Connect::SetCloudEndpoints(endpoints);
 
     client.GetConfig().events.custom_event.max_event_per_hour = 2;
     m_Clock.wallMs = 1700000000000;
