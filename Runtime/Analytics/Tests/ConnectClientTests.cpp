@@ -283,7 +283,15 @@ TEST_F(ConnectClient, AResumeOfTheSameSessionWaitsForItsConfiguration)
 {
     m_Transport.answers = {{200, "HTTP/1.1 200 OK\r\n", "{}"}};
     KorvaConnectClient client;
-    StartAndWaitReady(client);
+    // Paused before any configuration arrived: the same session resumes to 2,
+    // and the configuration then makes it ready.
+    client.OnConnectStateChanged(1, 42, 0);
+    ASSERT_EQ(client.GetState(), BaseKorvaConnectClient::kStateStarted);
+    client.OnConnectStateChanged(2, 42, 100);
+    EXPECT_EQ(client.GetState(), BaseKorvaConnectClient::kStatePaused);
+    client.OnConnectStateChanged(3, 42, 100);
+    EXPECT_EQ(client.GetState(), BaseKorvaConnectClient::kStateStarted);
+    ASSERT_TRUE(PumpUntil([&] { return client.GetState() == BaseKorvaConnectClient::kStateReady; }));
     client.OnConnectStateChanged(2, 42, 5000);
     EXPECT_EQ(client.GetState(), BaseKorvaConnectClient::kStatePaused);
     // The configuration was received and no new session began: ready at once.
