@@ -3,7 +3,8 @@
 # player, the tools it calls, the sample data and the game's data) in the
 # optimised configuration, runs the headless player on the sample game loose
 # and packed and on the game's title scene, and extracts the packed archive
-# again. Every check follows the sample's
+# again. The title's run posts its cloud events to korva-loopback-server.
+# Every check follows the sample's
 # description and, when it fails, says which and why before exiting 1.
 # KORVA_JOBS sets the build's job count (default: the processor count).
 set -euo pipefail
@@ -109,13 +110,44 @@ game_folders=$release/main-job/game
 rm -rf "$game_folders"
 mkdir -p "$game_folders/documents" "$game_folders/preferences"
 game_frame=$game_folders/frames/$(printf 'frame-%05d.png' "$game_frames")
-echo "== korva-player --bundle $game --frames $game_frames --frames-out $game_folders/frames --frames-out-at $game_frames"
+# The title's cloud services talk to the loopback server, which records each
+# request as a file; its configuration closes a session's container after a
+# second, so the title's events are posted during the run. The game has no
+# cloud project and a product identifier of zeros.
+cloud_log=$game_folders/cloud-requests
+mkdir -p "$cloud_log"
+printf '%s\n' '{"connect":{"session":{"grouping":{"max_timeout_in_sec":1}}}}' >"$game_folders/cloud-config.json"
+cloud_key=local.00000000000000000000000000000000
+"$release/tools/LoopbackServer/korva-loopback-server" --key "$cloud_key" --config "$game_folders/cloud-config.json" \
+  --log "$cloud_log" --seconds 600 >"$game_folders/cloud-server.out" 2>&1 &
+cloud_server=$!
+trap 'kill "$cloud_server" 2>/dev/null || true' EXIT
+cloud_port=
+for _ in $(seq 100); do
+  cloud_port=$(sed -n 's/^Listening on 127[.]0[.]0[.]1:\([0-9][0-9]*\)$/\1/p' "$game_folders/cloud-server.out")
+  [ -n "$cloud_port" ] && break
+  sleep 0.1
+done
+[ -n "$cloud_port" ] || fail "korva-loopback-server did not start ($(cat "$game_folders/cloud-server.out"))"
+echo "== korva-player --bundle $game --frames $game_frames --frames-out $game_folders/frames --frames-out-at $game_frames --cloud-url http://127.0.0.1:$cloud_port"
 status=0
 output=$(KORVA_DOCUMENTS_PATH="$game_folders/documents" KORVA_PREFERENCES_PATH="$game_folders/preferences" \
   "$player" --bundle "$game" --frames "$game_frames" --audio-out "$game_folders/title.wav" \
-  --frames-out "$game_folders/frames" --frames-out-at "$game_frames" 2>&1) || status=$?
+  --frames-out "$game_folders/frames" --frames-out-at "$game_frames" --cloud-url "http://127.0.0.1:$cloud_port" 2>&1) || status=$?
 grep -v '^ GL_' <<<"$output" || true
 [ "$status" = 0 ] || fail "korva-player on the game ($game) exited $status, not 0"
+kill "$cloud_server" 2>/dev/null || true
+wait "$cloud_server" 2>/dev/null || true
+trap - EXIT
+# One configuration GET, and events POSTs holding the start and the title's
+# scene event.
+gets=$(grep -lx "GET /$cloud_key.json" "$cloud_log"/*.txt 2>/dev/null | wc -l)
+[ "$gets" = 1 ] || fail "the game's run made $gets configuration requests (GET /$cloud_key.json), not 1 (requests in $cloud_log)"
+posts=$(grep -lx 'POST /v1/events' "$cloud_log"/*.txt 2>/dev/null || true)
+[ -n "$posts" ] || fail "the game's run posted no events to /v1/events (requests in $cloud_log)"
+grep -q '"type":"appStart"' $posts || fail "the game's events (in $cloud_log) hold no \"appStart\""
+grep -q '"name":"korva.sceneLoad","custom_params":{"level_name":"Title"' $posts ||
+  fail "the game's events (in $cloud_log) hold no \"korva.sceneLoad\" with \"level_name\" \"Title\""
 ran="Ran $game_frames frames; active scene '$title' (build index 0), $title_roots root game objects"
 grep -qxF "$ran" <<<"$output" || fail "korva-player on the game did not print \"$ran\" (its title scene)"
 # The relative folders above are the working folder's, never the data's.

@@ -15,6 +15,8 @@
 
 namespace
 {
+ShellDeviceFacts s_DeviceFacts;
+
 // Scripts hand the screen of the display list they were given; cameras hand
 // their display index. The main screen answers only once the controller gave
 // it its view (a host without the shell has none: zero sizes).
@@ -63,7 +65,10 @@ public:
 
     // The device and application facts of the cloud reports.
     EngineString GetOperatingSystem() override { return SystemInfo::GetOperatingSystem(); }
-    EngineString GetProcessorType() override { return SystemInfo::GetProcessorType(); }
+    EngineString GetProcessorType() override
+    {
+        return !s_DeviceFacts.processorType.empty() ? s_DeviceFacts.processorType : SystemInfo::GetProcessorType();
+    }
     EngineString GetDeviceModel() override { return SystemInfo::GetDeviceModel(); }
     // A random identifier kept in the preferences folder.
     EngineString GetVendorIdentifier() override { return SystemInfo::GetMACAddress(); }
@@ -73,8 +78,11 @@ public:
         const char* language = KorvaQuerySystemLanguage();
         return language != nullptr ? EngineString(language) : EngineString();
     }
-    int32_t GetProcessorCount() override { return ::GetProcessorCount(); }
-    int32_t GetPhysicalMemoryMB() override { return static_cast<int32_t>(::GetPhysicalMemoryMB()); }
+    int32_t GetProcessorCount() override { return s_DeviceFacts.processorCount > 0 ? s_DeviceFacts.processorCount : ::GetProcessorCount(); }
+    int32_t GetPhysicalMemoryMB() override
+    {
+        return s_DeviceFacts.memoryMB > 0 ? s_DeviceFacts.memoryMB : static_cast<int32_t>(::GetPhysicalMemoryMB());
+    }
     // No gyroscope, compass or pressure-sensitive screen here; the game view
     // enables multiple touch when it is made.
     bool IsMultiTouchEnabled() override { return true; }
@@ -108,4 +116,9 @@ ShellApplicationServices s_ShellApplicationServices;
 ApplicationShellServices& GetScriptingShellServices()
 {
     return s_ShellApplicationServices;
+}
+
+void SetShellDeviceFacts(const ShellDeviceFacts& facts)
+{
+    s_DeviceFacts = facts;
 }

@@ -26,6 +26,7 @@
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/Analytics/CloudEndpoints.h"
+#include "Runtime/CloudServices/CloudClock.h"
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Classes/Korva/ShellServices.h"
 #include "Classes/Korva/iPhoneWWW.h"
@@ -144,6 +145,25 @@ HeadlessScriptingRuntime s_ScriptingRuntime;
 void (*s_RunStart)() = nullptr;
 void (*s_RunEnd)() = nullptr;
 AnalyticsServices* s_AnalyticsServices = nullptr;
+
+// The cloud services' clocks of a run whose requests repeat: the wall clock
+// starts at a given time and both advance with the run loop's clock (the
+// stepped one with --dt), read at the start of each frame, so any thread
+// reads the frame's time.
+class RunCloudClock final : public KorvaEngine::CloudWebService::ICloudClock
+{
+public:
+    uint32_t WallSeconds() override { return static_cast<uint32_t>(WallMilliseconds() / 1000); }
+    uint32_t MonotonicSeconds() override { return static_cast<uint32_t>(MonotonicNanoseconds() / 1000000000u); }
+    uint64_t WallMilliseconds() override { return startMs + elapsedMs.load(); }
+    // From one second on: nothing reads a monotonic 0 as a time.
+    uint64_t MonotonicNanoseconds() override { return (1000u + elapsedMs.load()) * 1000000u; }
+
+    uint64_t startMs = 0;
+    std::atomic<uint64_t> elapsedMs{0};
+};
+bool s_RunCloudClockWanted = false;
+RunCloudClock s_RunCloudClock;
 // The scripted touches of the run, when it has any.
 ScriptedTouchSource* s_TouchScreen = nullptr;
 int64_t s_TouchFrame = 0;
@@ -780,6 +800,8 @@ double HostFramePeriod()
 void HostBeforeFrame()
 {
     HostRun& run = *s_HostRun;
+    if (s_RunCloudClockWanted)
+        s_RunCloudClock.elapsedMs.store(static_cast<uint64_t>(std::llround(NSRunLoop::Main().GetClock().Now() * 1000.0)));
     // The frame's audio ends where the frame does: a stepped frame covers its
     // step, a paced one the shell clock's time plus one display-link period.
     if (run.options.frameStep > 0.0)
@@ -923,6 +945,11 @@ void HostBeforeApplication()
     if (run.options.frameStep > 0.0)
         clock = &run.steppedClock.emplace(run.options.frameStep);
     NSRunLoop::Main().SetClock(clock);
+    if (s_RunCloudClockWanted)
+    {
+        s_RunCloudClock.elapsedMs.store(0);
+        KorvaEngine::CloudWebService::SetCloudClock(&s_RunCloudClock);
+    }
     KorvaHostHooks hooks;
     hooks.beforeFrame = &HostBeforeFrame;
     hooks.afterFrame = &HostAfterFrame;
@@ -1213,6 +1240,46 @@ void SetHeadlessPlayerRunEnd(void (*runEnd)())
 void SetHeadlessPlayerAnalyticsServices(AnalyticsServices* services)
 {
     s_AnalyticsServices = services;
+}
+
+void SetHeadlessPlayerCloudClockStart(uint64_t wallMilliseconds)
+{
+    s_RunCloudClock.startMs = wallMilliseconds;
+    s_RunCloudClockWanted = true;
+}
+
+bool ParseDeviceFactsOption(const char* text, ShellDeviceFacts& facts)
+{
+    ShellDeviceFacts parsed;
+    const std::string all = text != nullptr ? text : "";
+    if (all.empty())
+        return false;
+    size_t at = 0;
+    while (at <= all.size())
+    {
+        const size_t comma = std::min(all.find(',', at), all.size());
+        const std::string item = all.substr(at, comma - at);
+        const size_t equals = item.find('=');
+        if (equals == std::string::npos || equals + 1 == item.size())
+            return false;
+        const std::string key = item.substr(0, equals);
+        const std::string value = item.substr(equals + 1);
+        if (key == "cpu")
+            parsed.processorType = value.c_str();
+        else if (key == "cpucount" || key == "ram")
+        {
+            char* end = nullptr;
+            const long long number = std::strtoll(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || number < 1 || number > (key == "cpucount" ? 4096 : INT32_MAX))
+                return false;
+            (key == "cpucount" ? parsed.processorCount : parsed.memoryMB) = static_cast<int32_t>(number);
+        }
+        else
+            return false;
+        at = comma + 1;
+    }
+    facts = parsed;
+    return true;
 }
 
 void InstallHeadlessPlayerModules()

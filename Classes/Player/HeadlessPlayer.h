@@ -8,6 +8,7 @@
 #include "Runtime/Strings/EngineString.h"
 
 class AnalyticsServices;
+struct ShellDeviceFacts;
 
 // The headless host of the engine: the shell's application (KorvaMain, the
 // controller, the display link) on the OpenGL ES device on Mesa or the null
@@ -113,6 +114,16 @@ void SetHeadlessPlayerRunEnd(void (*runEnd)());
 
 // An analytics service for the run (test players' fakes); null for none.
 void SetHeadlessPlayerAnalyticsServices(AnalyticsServices* services);
+
+// The cloud services' wall clock starts at these milliseconds since 1970 and,
+// with their monotonic clock, advances with the run loop's clock (stepped
+// with --dt), so a run's requests repeat. Before the run.
+void SetHeadlessPlayerCloudClockStart(uint64_t wallMilliseconds);
+
+// "cpu=TEXT,cpucount=N,ram=MB", each item optional: a count from 1 to 4096,
+// a size of 1 MB or more; false for an unknown key, an empty value or a bad
+// number.
+bool ParseDeviceFactsOption(const char* text, ShellDeviceFacts& facts);
 
 // Installs the providers a headless player has (InstallEngineModules with the
 // shell's), as RunHeadlessPlayer does at start-up. Main thread.

@@ -34,8 +34,14 @@
 //   --system-version TEXT      the device's system version string (default
 //                              "9.0"); a major version of 8 or less has no
 //                              home-screen actions.
+//   --wall-clock MS            the cloud services' wall clock starts at MS
+//                              (milliseconds since 1970) and advances with the
+//                              run's clock, their monotonic clock with it.
+//   --device-facts cpu=TEXT,cpucount=N,ram=MB  the shell's answers for the
+//                              processor text, count and memory.
 // --help adds these to the player's own.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Korva/ScriptingShellServices.h"
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Platform/UIKit/Device.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -92,7 +99,12 @@ const char kPlayUsage[] = "\n"
                           "  --device-model TEXT  the device's hardware model, such as \"iPhone8,1\" (default:\n"
                           "                     the machine's architecture name)\n"
                           "  --system-version TEXT  the device's system version (default \"9.0\"); at a\n"
-                          "                     major version of 8 or less no action is installed\n";
+                          "                     major version of 8 or less no action is installed\n"
+                          "  --wall-clock MS    the cloud services' wall clock starts at MS (milliseconds\n"
+                          "                     since 1970) and advances with the run's clock (stepped with\n"
+                          "                     --dt), their monotonic clock with it: requests repeat\n"
+                          "  --device-facts cpu=TEXT,cpucount=N,ram=MB  the processor text, count and\n"
+                          "                     memory in MB the shell answers\n";
 
 FakeGUIModule& PlayGUIModule()
 {
@@ -282,6 +294,32 @@ int main(int argc, char** argv)
                 return 2;
             }
             UIKitDevice::SetSystemVersion(argv[i + 1]);
+            ++i;
+        }
+        else if (i > 0 && std::strcmp(argv[i], "--wall-clock") == 0)
+        {
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long start = i + 1 < argc ? std::strtoull(argv[i + 1], &end, 10) : 0;
+            if (i + 1 >= argc || end == argv[i + 1] || *end != '\0' || argv[i + 1][0] == '-' || errno == ERANGE)
+            {
+                std::fprintf(stderr, "korva-player-play: --wall-clock needs milliseconds since 1970, found '%s'\n",
+                             i + 1 < argc ? argv[i + 1] : "");
+                return 2;
+            }
+            SetHeadlessPlayerCloudClockStart(start);
+            ++i;
+        }
+        else if (i > 0 && std::strcmp(argv[i], "--device-facts") == 0)
+        {
+            ShellDeviceFacts facts;
+            if (i + 1 >= argc || !ParseDeviceFactsOption(argv[i + 1], facts))
+            {
+                std::fprintf(stderr, "korva-player-play: --device-facts needs cpu=TEXT,cpucount=N,ram=MB, found '%s'\n",
+                             i + 1 < argc ? argv[i + 1] : "");
+                return 2;
+            }
+            SetShellDeviceFacts(facts);
             ++i;
         }
         else if (i > 0 && std::strcmp(argv[i], "--fake-gui") == 0)

@@ -1,5 +1,6 @@
 #include "Runtime/Analytics/AnalyticsModule.h"
 
+#include "Runtime/Analytics/ConnectClient.h"
 #include "Runtime/Analytics/ConnectService.h"
 #include "Runtime/Analytics/HardwareReport.h"
 #include "Runtime/Analytics/VRDeviceInterface.h"
@@ -20,6 +21,7 @@ InitCleanupRegistration s_VRDeviceInterfaceRegistration(&RegisterVRDeviceInterfa
 // initialisation: their makers are in place before it.
 bool InstallCloudMakers()
 {
+    KorvaConnectClient::InstallMaker();
     KorvaConnectService::InstallMaker();
     HardwareReportSender::InstallMaker();
     return true;

@@ -60,7 +60,9 @@ KorvaConnectService::KorvaConnectService()
     callbacks.playerPaused.Register(nullptr, &OnPaused, this);
     callbacks.beforePlayerQuit.Register(nullptr, &OnEnded, this);
     callbacks.exitPlayMode.Register(nullptr, &OnEnded, this);
-    callbacks.worldDestroyed.Register(nullptr, &OnEnded, this);
+    // Array 1, the world's final unload: array 3 also fires when a scene
+    // load replaces the world, which must not end the session.
+    callbacks.worldUnloading.Register(nullptr, &OnEnded, this);
     callbacks.sceneLoaded.Register(nullptr, &OnSceneLoaded, this);
     m_HooksRegistered = true;
 }
@@ -73,7 +75,7 @@ KorvaConnectService::~KorvaConnectService()
         callbacks.playerPaused.Unregister(&OnPaused, this);
         callbacks.beforePlayerQuit.Unregister(&OnEnded, this);
         callbacks.exitPlayMode.Unregister(&OnEnded, this);
-        callbacks.worldDestroyed.Unregister(&OnEnded, this);
+        callbacks.worldUnloading.Unregister(&OnEnded, this);
         callbacks.sceneLoaded.Unregister(&OnSceneLoaded, this);
     }
     if (m_PingRequest != nullptr)

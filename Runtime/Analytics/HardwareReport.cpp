@@ -3,6 +3,7 @@
 #include "Platform/CommonCrypto/CommonDigest.h"
 #include "Runtime/Analytics/CloudEndpoints.h"
 #include "Runtime/Analytics/CloudSingletons.h"
+#include "Runtime/Analytics/ConnectClient.h"
 #include "Runtime/Analytics/ConnectSettings.h"
 #include "Runtime/Analytics/DeviceInfoSources.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
@@ -19,7 +20,6 @@ namespace KorvaEngine::Connect
 namespace
 {
 constexpr const char* kStatsDoneKey = "StatsDone";
-constexpr const char* kCloudUserIdKey = "korva.cloud_userid";
 
 bool IsFormSpecial(unsigned char byte)
 {
@@ -157,9 +157,10 @@ EngineString BuildStatisticsPingForm(const EngineString& advertisingId, bool tra
 
 const EngineString* GetReportCloudUserId(EngineString& storage)
 {
-    if (GetKorvaConnectSettingsPtr() == nullptr)
+    KorvaConnectSettings* settings = GetKorvaConnectSettingsPtr();
+    if (settings == nullptr)
         return nullptr;
-    storage = GetApplicationShellServices().GetPlayerPrefsString(kCloudUserIdKey, EngineString());
+    storage = GetCloudUserId(*settings);
     return &storage;
 }
 

@@ -189,6 +189,12 @@ int32_t CloudServiceHandler::ReadFile(const EngineString& fileName, EngineString
     return read ? 1 : 0;
 }
 
+void CloudServiceHandler::SetListener(ICloudServiceHandlerListener* listener)
+{
+    std::lock_guard<std::mutex> lock(m_ListenerMutex);
+    m_Listener = listener;
+}
+
 bool CloudServiceHandler::ReadFileAsync(const EngineString& fileName)
 {
     if (!m_Initialized.load())
@@ -203,6 +209,7 @@ bool CloudServiceHandler::ReadFileAsync(const EngineString& fileName)
             {
                 EngineString contents;
                 const int32_t result = handler.ReadFile(read->fileName, contents);
+                std::lock_guard<std::mutex> lock(handler.m_ListenerMutex);
                 if (handler.m_Listener != nullptr)
                     handler.m_Listener->OnReadFileDone(read->fileName, contents, result);
             }

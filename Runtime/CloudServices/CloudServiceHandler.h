@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "Runtime/CloudServices/CloudJobScheduler.h"
@@ -53,7 +54,9 @@ public:
     bool Shutdown();
     void AddRef() { m_References.fetch_add(1, std::memory_order_seq_cst); }
     void Release();
-    void SetListener(ICloudServiceHandlerListener* listener) { m_Listener = listener; }
+    // Waits for a read's answer in progress on the worker, so a listener
+    // taken away is never called after.
+    void SetListener(ICloudServiceHandlerListener* listener);
 
     bool StartSession(const EngineString& header, int32_t maxEventsPerContainer, int32_t timeoutSeconds)
     {
@@ -104,5 +107,7 @@ private:
     std::atomic<int32_t> m_References{1};
     std::vector<FileDownloader*> m_Downloads;
     ICloudServiceHandlerListener* m_Listener = nullptr;
+    // Guards the listener against the worker's read answers.
+    std::mutex m_ListenerMutex;
 };
 } // namespace KorvaEngine::CloudWebService

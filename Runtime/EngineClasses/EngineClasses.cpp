@@ -1,5 +1,6 @@
 #include "Runtime/EngineClasses/EngineClasses.h"
 
+#include "Runtime/Analytics/AnalyticsManager.h"
 #include "Runtime/Analytics/ConnectSettings.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
@@ -83,6 +84,7 @@ void RegisterEngineClassImplementations()
                            MakeClassImplementation<Material>({&Material::InitializeClass, nullptr, &Material::CleanupClass}));
     SetClassImplementation(ClassID::kBuildSettings, "BuildSettings", MakeClassImplementation<BuildSettings>());
     SetClassImplementation(KorvaConnectSettings::kClassID, "KorvaConnectSettings", MakeClassImplementation<KorvaConnectSettings>());
+    SetClassImplementation(KorvaAnalyticsManager::kClassID, "KorvaAnalyticsManager", MakeClassImplementation<KorvaAnalyticsManager>());
     SetClassImplementation(ResourceManager::kClassID, "ResourceManager", MakeClassImplementation<ResourceManager>());
     SetClassImplementation(RuntimeInitializeOnLoadManager::kClassID, "RuntimeInitializeOnLoadManager",
                            MakeClassImplementation<RuntimeInitializeOnLoadManager>(
@@ -174,6 +176,7 @@ void InitializeEngineClassCallbacks()
     RegisterTimeManagerObjectClass();
     BuildSettings::RegisterTransfers();
     KorvaConnectSettings::RegisterTransfers();
+    KorvaAnalyticsManager::RegisterTransfers();
     PreloadData::RegisterTransfers();
     AssetBundle::RegisterTransfers();
     ResourceManager::RegisterTransfers();
@@ -212,6 +215,7 @@ void CleanupEngineClassCallbacks()
     AssetBundle::UnregisterTransfers();
     PreloadData::UnregisterTransfers();
     KorvaConnectSettings::UnregisterTransfers();
+    KorvaAnalyticsManager::UnregisterTransfers();
     BuildSettings::UnregisterTransfers();
     UnregisterTimeManagerObjectClass();
     GetMessageHandler().Cleanup();

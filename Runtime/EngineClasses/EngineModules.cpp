@@ -1,5 +1,7 @@
 #include "Runtime/EngineClasses/EngineModules.h"
 
+#include "Runtime/Analytics/AnalyticsManager.h"
+
 #include "Runtime/EngineClasses/EngineModuleList.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/Input/TouchPointer.h"
@@ -17,7 +19,8 @@ void InstallEngineModules(const EngineShellProviders& shell)
     SetLoadingScriptingServices(shell.loadingScripting);
     SetScriptingServices(shell.scripting);
     SetGLESShellServices(shell.gles);
-    SetAnalyticsServices(shell.analytics);
+    // A host's own analytics page (a test player's fake) stays.
+    SetAnalyticsServices(shell.analytics != nullptr ? shell.analytics : &GetKorvaAnalyticsServices());
     SetWebTransportServices(shell.webTransport);
     SetTouchPointerServices(shell.touchPointer);
     for (const EngineModuleRecord* module = g_EngineModules; module->library != nullptr; ++module)

@@ -176,6 +176,12 @@ void LoopbackHttpServer::Route(const std::string& path, LoopbackHandler handler)
     m_Routes[path] = std::move(handler);
 }
 
+void LoopbackHttpServer::RouteOthers(LoopbackHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_OtherRoute = std::move(handler);
+}
+
 std::vector<LoopbackRequest> LoopbackHttpServer::GetRequests() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -297,6 +303,8 @@ void LoopbackHttpServer::Serve(int connection)
         auto found = m_Routes.find(request.path);
         if (found != m_Routes.end())
             handler = found->second;
+        else
+            handler = m_OtherRoute;
     }
     LoopbackResponse response;
     if (handler)

@@ -62,6 +62,8 @@ public:
 
     void Route(const std::string& path, LoopbackResponse response);
     void Route(const std::string& path, LoopbackHandler handler);
+    // The answer for paths without a route of their own (404 without one).
+    void RouteOthers(LoopbackHandler handler);
 
     std::vector<LoopbackRequest> GetRequests() const;
     void ClearRequests();
@@ -86,6 +88,7 @@ private:
     std::thread m_AcceptThread;
     mutable std::mutex m_Mutex;
     std::map<std::string, LoopbackHandler> m_Routes;
+    LoopbackHandler m_OtherRoute;
     std::vector<LoopbackRequest> m_Requests;
     // Connection threads; finished ones are joined as new ones come.
     struct Connection

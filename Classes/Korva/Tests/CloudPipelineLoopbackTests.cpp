@@ -19,9 +19,12 @@
 #include <unistd.h>
 
 #include "Classes/Korva/iPhoneWWW.h"
+#include "Runtime/Analytics/CloudEndpoints.h"
+#include "Runtime/Analytics/ConnectClient.h"
 #include "Runtime/Analytics/PersistentValues.h"
 #include "Runtime/Analytics/RemoteConfig.h"
 #include "Runtime/Analytics/Tests/RemoteConfigDocuments.h"
+#include "Runtime/BackgroundJobs/BackgroundJobQueue.h"
 #include "Runtime/CloudServices/CloudServiceEvent.h"
 #include "Runtime/CloudServices/CloudServiceHandler.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
@@ -35,6 +38,7 @@
 #include "Runtime/PlatformQueries/PlatformQueries.h"
 #include "Runtime/Services/WebTransport.h"
 #include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/LoopbackServer/LoopbackRecorder.h"
 #include "tools/TestSupport/LoopbackHttpServer.h"
 
 namespace
@@ -527,5 +531,91 @@ TEST_F(CloudPipelineLoopback, StoredConfigurationShapesTheRequests)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.c_str();
+}
+} // namespace
+
+namespace
+{
+// The connect client in process against the loopback recorder: its stored
+// configuration read on the cloud worker, the rest of each read, the fetch
+// and the events on the main thread, the answers on the web queue's threads.
+// A configuration answered 500 leaves the stored or default one in force; one
+// never answered keeps the client started with its events waiting, while the
+// frames run on and the shutdown does not wait for the request.
+TEST_F(CloudPipelineLoopback, TheConnectClientThroughTheRecorderAnsweredFailedAndNeverAnswered)
+{
+    const bool startedQueue = GetBackgroundJobQueue().Start();
+    struct Row
+    {
+        const char* name;
+        int status;
+        int holdMilliseconds;
+        bool ready;
+    };
+    const Row rows[] = {{"answered", 0, 0, true}, {"answered 500", 500, 0, true}, {"never answered", 0, 3000, false}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        TempFolder logs;
+        LoopbackServerSettings settings;
+        settings.applicationKey = "local.0123456789abcdef0123456789abcdef";
+        settings.configuration = R"({"connect":{"session":{"grouping":{"max_timeout_in_sec":1}}}})";
+        settings.configurationStatus = row.status;
+        settings.configurationHoldMilliseconds = row.holdMilliseconds;
+        settings.logFolder = logs.Path();
+        LoopbackRecorder recorder(settings);
+        LoopbackHttpServer server;
+        recorder.Install(server);
+        KorvaEngine::Connect::CloudEndpoints endpoints;
+        ASSERT_TRUE(KorvaEngine::Connect::MakeCloudEndpoints(server.URL("").c_str(), endpoints));
+        KorvaEngine::Connect::SetCloudEndpoints(endpoints);
+        const auto frames = [&](const std::function<bool()>& condition, std::chrono::milliseconds limit)
+        {
+            return Pump(
+                [&]
+                {
+                    GetBackgroundJobQueue().ExecuteMainThreadCallbacks();
+                    m_Clock.Advance(1);
+                    return condition();
+                },
+                limit);
+        };
+        const auto posted = [&](const char* part)
+        {
+            for (const LoopbackRequest& request : server.GetRequests())
+                if (request.path == "/v1/events" && request.body.find(part) != std::string::npos)
+                    return true;
+            return false;
+        };
+        auto client = std::make_unique<KorvaConnectClient>();
+        ASSERT_TRUE(client->Initialize("", "0123456789abcdef0123456789abcdef", 0));
+        client->OnConnectStateChanged(1, 77, 0);
+        LoopbackTestEvent event(1);
+        client->QueueEvent(event, false);
+        if (row.ready)
+        {
+            ASSERT_TRUE(frames([&] { return client->GetState() == BaseKorvaConnectClient::kStateReady; }, std::chrono::seconds(20)));
+            EXPECT_TRUE(frames([&] { return posted("\"appStart\"") && posted("\"loopbackEvent\""); }, std::chrono::seconds(20)));
+        }
+        else
+        {
+            frames([] { return false; }, std::chrono::milliseconds(1500));
+            EXPECT_EQ(client->GetState(), BaseKorvaConnectClient::kStateStarted);
+            EXPECT_EQ(client->GetPendingEventCount(), 1u);
+            EXPECT_FALSE(posted("loopbackEvent"));
+        }
+        const auto before = Clock::now();
+        client.reset();
+        EXPECT_LT(Clock::now() - before, std::chrono::seconds(2)) << "the shutdown waited";
+        EXPECT_FALSE(recorder.WriteFailed());
+        size_t gets = 0;
+        for (const LoopbackRequest& request : server.GetRequests())
+            gets += request.method == "GET" && request.path == "/" + settings.applicationKey + ".json" ? 1 : 0;
+        EXPECT_EQ(gets, 1u);
+    }
+    KorvaEngine::Connect::SetCloudEndpoints(KorvaEngine::Connect::CloudEndpoints());
+    GetBackgroundJobQueue().ExecuteMainThreadCallbacks();
+    if (startedQueue)
+        GetBackgroundJobQueue().Stop();
 }
 } // namespace

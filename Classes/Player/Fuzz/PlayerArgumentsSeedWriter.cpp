@@ -29,6 +29,8 @@ KORVA_SEED_WRITER(PlayerArgumentsSeedWriter)(int argc, char** argv)
                 {"--frames-out-at", "600"},
                 {"--frames", "0"},
                 {"--frames", "3", "--seconds", "1"},
+                {"--bundle", "b", "--cloud-url", "http://127.0.0.1:9", "--device-facts", "cpu=x86_64,cpucount=4,ram=4096"},
+                {"--device-facts", "cpu=,cpucount=4097,ram=-1,gpu=x"},
                 {"--help"},
                 {"--version"},
                 {"--unknown"},

@@ -17,12 +17,16 @@
 #include <vector>
 
 #include "Classes/KorvaAppController.h"
+#include "Classes/Korva/ScriptingShellServices.h"
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Platform/EAGL/PNGImage.h"
 #include "Platform/FMOD/WavWriter.h"
 #include "tools/DataTool/DataTool.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Hashing/Hash128.h"
+#include "Runtime/Hashing/SpookyHash.h"
+#include "tools/LoopbackServer/LoopbackRecorder.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/PosixTestFiles.h"
 #include "tools/TestSupport/Subprocess.h"
@@ -1089,6 +1093,45 @@ TEST(HeadlessPlayerGraphicsStart, WithoutTheNullDeviceOverrideNoDeviceStartsAndT
 }
 
 // --screen WxH[@S]: points and a scale; the pixel sides are checked too.
+TEST(HeadlessPlayerDeviceFactsOption, TheThreeFactsAndTheirBounds)
+{
+    struct Row
+    {
+        const char* text;
+        bool accepted;
+        const char* cpu;
+        int32_t count, ram;
+    };
+    const Row rows[] = {
+        {"cpu=x86_64,cpucount=4,ram=4096", true, "x86_64", 4, 4096},
+        {"ram=512", true, "", 0, 512},
+        {"cpu=ARM v8 (64-bit)", true, "ARM v8 (64-bit)", 0, 0},
+        {"cpucount=0", false, "", 0, 0},
+        {"cpucount=4097", false, "", 0, 0},
+        {"ram=-1", false, "", 0, 0},
+        {"ram=4G", false, "", 0, 0},
+        {"cpu=", false, "", 0, 0},
+        {"gpu=x", false, "", 0, 0},
+        {"cpu=x,,ram=1", false, "", 0, 0},
+        {"", false, "", 0, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        ShellDeviceFacts facts;
+        facts.processorCount = -7;
+        EXPECT_EQ(ParseDeviceFactsOption(row.text, facts), row.accepted);
+        if (!row.accepted)
+        {
+            EXPECT_EQ(facts.processorCount, -7) << "a refused text changes nothing";
+            continue;
+        }
+        EXPECT_EQ(facts.processorType, row.cpu);
+        EXPECT_EQ(facts.processorCount, row.count);
+        EXPECT_EQ(facts.memoryMB, row.ram);
+    }
+}
+
 TEST(HeadlessPlayerScreenOption, PointsAndAScale)
 {
     struct Row
@@ -2095,4 +2138,179 @@ TEST_F(HeadlessPlayerTest, TheAudioOutputIsAWavOfTheRunsLength)
         << folder.out;
 
     EXPECT_EQ(Run({"--bundle", bundle, "--audio-out"}).exitCode, 2);
+}
+
+// ---- The game's analytics through the cloud services ----
+
+namespace
+{
+// The event types and custom names of every events POST, in arrival order.
+std::vector<std::string> EventNames(const std::vector<LoopbackRequest>& requests)
+{
+    std::vector<std::string> names;
+    for (const LoopbackRequest& request : requests)
+    {
+        if (request.path != "/v1/events")
+            continue;
+        const std::string& body = request.body;
+        for (size_t at = body.find("{\"type\":\""); at != std::string::npos; at = body.find("{\"type\":\"", at + 1))
+        {
+            const size_t start = at + 9;
+            std::string name = body.substr(start, body.find('"', start) - start);
+            if (name == "custom")
+            {
+                const size_t named = body.find("\"name\":\"", start) + 8;
+                name = body.substr(named, body.find('"', named) - named);
+                if (name == "korva.sceneLoad")
+                {
+                    const size_t level = body.find("\"level_name\":\"", named) + 14;
+                    name += " " + body.substr(level, body.find('"', level) - level);
+                }
+            }
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+size_t CountPath(const std::vector<LoopbackRequest>& requests, const std::string& method, const std::string& path)
+{
+    return static_cast<size_t>(std::count_if(requests.begin(), requests.end(),
+                                             [&](const LoopbackRequest& request)
+                                             { return request.method == method && request.path == path; }));
+}
+
+// True when every name of wanted comes in names in that order.
+bool InOrder(const std::vector<std::string>& names, const std::vector<std::string>& wanted)
+{
+    size_t next = 0;
+    for (const std::string& name : names)
+        if (next < wanted.size() && name == wanted[next])
+            ++next;
+    return next == wanted.size();
+}
+} // namespace
+
+// The Levels bundle's run with the cloud services on: the hardware form, the
+// configuration's GET and the game's events reach the loopback recorder, each
+// events body under its hash; a second run an hour later sends the stored
+// ETag (answered 304), the first run's archived end and a new session without
+// the install events; without --cloud-url nothing is sent or stored.
+TEST_F(FieldProbeTest, TheLevelsBundlesEventsReachTheLoopbackServerAndASecondRunSendsWhatTheFirstArchived)
+{
+    const std::string bundle = BuildProbe("levels", KORVA_PLAY_MANAGED, false, false, KORVA_LEVELS_DESCRIPTION);
+    const RunFolders folders = NewRunFolders("cloud");
+    LoopbackServerSettings settings;
+    // The bundle's product identifier is all zeros and it has no cloud project.
+    settings.applicationKey = "local.00000000000000000000000000000000";
+    settings.configuration = R"({"connect":{"session":{"grouping":{"max_timeout_in_sec":1,"max_num_in_group":30}}}})";
+    const auto run = [&](const std::string& log, const char* wallClock, bool cloud, const RunFolders& where, bool serverUp = true)
+    {
+        settings.logFolder = m_Folder.Path() + "/" + log;
+        std::filesystem::create_directories(settings.logFolder);
+        LoopbackRecorder recorder(settings);
+        auto server = std::make_unique<LoopbackHttpServer>();
+        recorder.Install(*server);
+        const std::string url = server->URL("");
+        // A stopped recorder: its port, closed.
+        if (!serverUp)
+            server.reset();
+        std::vector<std::string> arguments = {"--bundle",       bundle,
+                                              "--frames",       "1500",
+                                              "--dt",           "0.02",
+                                              "--touches",      KORVA_LEVELS_TOUCHES,
+                                              "--fake",         "gamecenter,log,scenes,shortcuts",
+                                              "--wall-clock",   wallClock,
+                                              "--device-facts", "cpu=x86_64,cpucount=4,ram=4096"};
+        if (cloud)
+            arguments.insert(arguments.end(), {"--cloud-url", url});
+        setenv("LANG", "C", 1);
+        setenv("TZ", "UTC", 1);
+        const ProcessResult result = RunPlayIn(where, arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_EQ(result.out.find("analytics:"), std::string::npos) << "no fake prints the events";
+        EXPECT_FALSE(recorder.WriteFailed());
+        return server != nullptr ? server->GetRequests() : std::vector<LoopbackRequest>();
+    };
+    const std::string etag = ConfigurationETag(settings.configuration);
+    const std::string service = folders.documents + "/Korva/" + settings.applicationKey + "/Analytics";
+
+    const std::vector<LoopbackRequest> first = run("cloud-log1", "1700000000000", true, folders);
+    ASSERT_EQ(CountPath(first, "POST", "/HWStatsUpdate.cgi"), 1u);
+    ASSERT_EQ(CountPath(first, "GET", "/" + settings.applicationKey + ".json"), 1u);
+    for (const LoopbackRequest& request : first)
+    {
+        if (request.path == "/HWStatsUpdate.cgi")
+        {
+            EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded");
+            for (const char* field : {"cpu=x86_64&", "&cpucount=4&", "&ram=4096&", "&korva=5.5.1p1&"})
+                EXPECT_NE(request.body.find(field), std::string::npos) << field << " in " << request.body;
+        }
+        else if (request.method == "GET")
+        {
+            EXPECT_EQ(request.Header("platform"), "iPhonePlayer");
+            EXPECT_EQ(request.Header("userid").size(), 32u);
+            EXPECT_EQ(request.Header("X-Korva-Version"), "5.5.1p1");
+            EXPECT_EQ(request.Header("If-None-Match"), "");
+        }
+        else
+        {
+            EXPECT_EQ(request.path, "/v1/events");
+            EXPECT_EQ(request.Header("Content-Type"), "application/json");
+            Hash128 hash;
+            SpookyHash::Hash128(request.body.data(), request.body.size(), &hash.u64[0], &hash.u64[1]);
+            EXPECT_EQ(request.Header("data_block_id"), Hash128ToString(hash).c_str());
+        }
+    }
+    const std::vector<std::string> names = EventNames(first);
+    EXPECT_TRUE(InOrder(names, {"appStart", "appInstall", "deviceInfo", "korva.sceneLoad Title", "sceneLoadingTime", "korva.sceneLoad Menu",
+                                "korva.sceneLoad Level1", "Level1_complete", "korva.sceneLoad Level2", "Level2_fail", "Level2_complete",
+                                "korva.sceneLoad Level3", "Level3_complete"}))
+        << ::testing::PrintToString(names);
+    const std::string storedConfig = ReadWholeFileText(service + "/config");
+    EXPECT_EQ(storedConfig, settings.configuration);
+
+    // An hour later: the stored ETag, the first run's end, a new session.
+    const std::vector<LoopbackRequest> second = run("cloud-log2", "1700003600000", true, folders);
+    EXPECT_EQ(CountPath(second, "POST", "/HWStatsUpdate.cgi"), 0u);
+    ASSERT_EQ(CountPath(second, "GET", "/" + settings.applicationKey + ".json"), 1u);
+    for (const LoopbackRequest& request : second)
+        if (request.method == "GET")
+            EXPECT_EQ(request.Header("If-None-Match"), etag);
+    EXPECT_EQ(ReadWholeFileText(service + "/config"), storedConfig);
+    const std::vector<std::string> later = EventNames(second);
+    ASSERT_GE(later.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(later.begin(), later.begin() + 2), (std::vector<std::string>{"appRunning", "appStop"}));
+    EXPECT_EQ(later[2], "appStart");
+    EXPECT_EQ(std::count(later.begin(), later.end(), "appInstall"), 0);
+    EXPECT_EQ(std::count(later.begin(), later.end(), "deviceInfo"), 0);
+
+    // The recorder stopped for a whole run: the game plays as before and its
+    // events stay archived; the next run delivers each of them once.
+    const RunFolders offline = NewRunFolders("cloud-offline");
+    EXPECT_TRUE(run("cloud-log4", "1700000000000", true, offline, false).empty());
+    EXPECT_FALSE(std::filesystem::is_empty(offline.documents + "/Korva/" + settings.applicationKey + "/Analytics/ArchivedEvents"));
+    const std::vector<LoopbackRequest> delivered = run("cloud-log5", "1700003600000", true, offline);
+    const std::vector<std::string> all = EventNames(delivered);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "appInstall"), 1) << ::testing::PrintToString(all);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "deviceInfo"), 1);
+    // With the first run's save this run completes no level: the archived
+    // run's completion only.
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Level1_complete"), 1);
+    std::vector<std::string> blocks;
+    for (const LoopbackRequest& request : delivered)
+        if (request.path == "/v1/events")
+            blocks.push_back(request.Header("data_block_id"));
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end()), blocks.end()) << "a block delivered twice";
+
+    // Without --cloud-url: nothing sent, no service folder.
+    const RunFolders plain = NewRunFolders("no-cloud");
+    const ProcessResult result = RunPlayIn(plain, {"--bundle", bundle, "--frames", "300", "--dt", "0.02", "--touches", KORVA_LEVELS_TOUCHES,
+                                                   "--fake", "gamecenter,log,scenes,shortcuts"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(PathExists(plain.documents + "/Korva"));
+    EXPECT_EQ(result.out.find("analytics:"), std::string::npos);
+    unsetenv("LANG");
+    unsetenv("TZ");
 }

@@ -1,36 +1,72 @@
 #include <benchmark/benchmark.h>
 
+#include "Runtime/Analytics/AnalyticsManager.h"
+#include "Runtime/Analytics/ConnectClient.h"
 #include "Runtime/Analytics/CustomEvents.h"
-#include "Runtime/Analytics/PersistentValues.h"
+#include "Runtime/CloudServices/CloudClock.h"
+#include "Runtime/CloudServices/CloudServiceHandler.h"
+#include "Runtime/CloudServices/CloudWebServicesManager.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/JSON/JsonWriteTransfer.h"
+#include "Runtime/PlatformQueries/PlatformQueries.h"
+#include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/TestSupport/PosixTestFiles.h"
 
-// An accepted custom event (item and size limits, the hourly window, the
-// stamp and its JSON line) against a direct JSON write transfer of the same
-// members, in the same run.
+// An accepted SendCustomEventName (the item and size limits, the hourly
+// window, the stamp, the JSON line and the connect client's queue) against a
+// direct JSON write transfer of the same members; the cloud frame step with
+// one idle handler against an empty frame step. All in the same run.
 //
-// Ratios measured (7 repetitions, ours over the peer, repetition by
-// repetition, on a shared machine): min 0.95, median 1.20, max 1.29.
+// Measured (release, 7 repetitions on one pinned core of a shared machine,
+// repetition by repetition): the accepted event over the direct transfer
+// 1.35 / 1.45 / 1.61 (min / median / max); the idle frame step 7.8 / 8.3 /
+// 9.2 ns against 1.6 ns for the empty step.
 namespace
 {
 using namespace KorvaEngine;
 
+// Each reading an hour after the last: every event opens a new window, so
+// the limit never refuses.
+class HourlyClock final : public CloudWebService::ICloudClock
+{
+public:
+    uint32_t WallSeconds() override { return static_cast<uint32_t>(WallMilliseconds() / 1000); }
+    uint32_t MonotonicSeconds() override { return 1000; }
+    uint64_t WallMilliseconds() override { return now += 3600000; }
+
+    uint64_t now = 1700000000000;
+};
+
+// A client that never becomes ready: accepted events wait in its list, which
+// the benchmark empties outside the timing.
+class WaitingClient final : public BaseKorvaConnectClient
+{
+public:
+    using BaseKorvaConnectClient::DropPendingEvents;
+
+protected:
+    CloudWebService::CloudServiceHandler* CreateCloudServiceHandler() override { return nullptr; }
+};
+
 void BM_CustomEvent_Accepted(benchmark::State& state)
 {
-    const Analytics::CustomEventConfig config;
-    Connect::PersistentValues values;
-    uint64_t now = 1700000000000;
-    EngineString out;
+    HourlyClock clock;
+    CloudWebService::SetCloudClock(&clock);
+    WaitingClient client;
+    KorvaAnalytics analytics(&client);
+    const EngineString name = "Level1_complete";
     for (auto _ : state)
     {
-        Analytics::UserCustomEvent event("Level1_complete");
-        const int32_t result = Analytics::CheckCustomEventLimits(event, config, values, now);
-        // Each event opens a new window, so the limit never refuses.
-        now += 3600000;
-        event.SetTimestamp(static_cast<int64_t>(now));
-        event.ToJson(out, 0, "");
+        const int32_t result = analytics.SendCustomEventName(name);
         benchmark::DoNotOptimize(result);
-        benchmark::DoNotOptimize(out.data());
+        if (client.GetPendingEventCount() == BaseKorvaConnectClient::kMaxPendingEvents)
+        {
+            state.PauseTiming();
+            client.DropPendingEvents();
+            state.ResumeTiming();
+        }
     }
+    CloudWebService::SetCloudClock(nullptr);
 }
 
 void BM_CustomEvent_DirectTransfer(benchmark::State& state)
@@ -51,7 +87,48 @@ void BM_CustomEvent_DirectTransfer(benchmark::State& state)
     }
 }
 
+// The frame step of slot 8 with one handler that has nothing to do: no
+// download, no open session, an idle dispatcher.
+EngineString s_Documents;
+
+void BM_CloudFrameStep_IdleHandler(benchmark::State& state)
+{
+    FileSystemScope scope;
+    TempFolder temp;
+    PrefixLocalHandler files(temp.Path() + "/");
+    GetFileSystem()->Mount(&files);
+    s_Documents = (temp.Path() + "/docs").c_str();
+    SetApplicationFolderQueries([] { return s_Documents; }, [] { return s_Documents; });
+    {
+        CloudWebService::CloudWebServicesManager manager;
+        CloudWebService::SetCloudWebServicesManager(&manager);
+        CloudWebService::CloudServiceHandler* handler = manager.GetCloudServiceHandler(CloudWebService::kCloudServiceAnalytics);
+        if (handler == nullptr || !handler->Initialize("benchmark", 0))
+            state.SkipWithError("no handler");
+        for (auto _ : state)
+            manager.Update();
+        if (manager.GetUpdateListSize() != 1)
+            state.SkipWithError("the handler left the frame step");
+        CloudWebService::SetCloudWebServicesManager(nullptr);
+    }
+    SetApplicationFolderQueries(nullptr, nullptr);
+    GetFileSystem()->Unmount(&files);
+}
+
+void EmptyFrameStep()
+{
+}
+
+void BM_CloudFrameStep_Empty(benchmark::State& state)
+{
+    void (*volatile step)() = &EmptyFrameStep;
+    for (auto _ : state)
+        step();
+}
+
 BENCHMARK(BM_CustomEvent_Accepted);
 BENCHMARK(BM_CustomEvent_DirectTransfer);
+BENCHMARK(BM_CloudFrameStep_IdleHandler);
+BENCHMARK(BM_CloudFrameStep_Empty);
 } // namespace
 BENCHMARK_MAIN();

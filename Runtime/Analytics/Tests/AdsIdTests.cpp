@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Analytics/CloudSingletons.h"
+#include "Runtime/Analytics/ConnectClient.h"
 #include "Runtime/Analytics/Tests/AnalyticsTestSupport.h"
 
 namespace
@@ -111,10 +112,16 @@ TEST(AdsId, HolderCreationModes)
 TEST(AdsId, ConnectClientIsMadeOnceOnFirstUse)
 {
     RuntimeStatic& holder = GetConnectClientHolder();
-    // Nothing is made until the client's class installs its maker.
-    EXPECT_EQ(GetConnectClient(), nullptr);
     EXPECT_EQ(holder.GetMode(), RuntimeStatic::kCreateOnFirstUse);
     EXPECT_EQ(holder.GetLabel(), MemLabel::Default);
+    // The client's class installed its maker: the first use makes it.
+    EXPECT_EQ(holder.GetIfExists(), nullptr);
+    KorvaConnectClient* const real = GetConnectClient();
+    EXPECT_NE(real, nullptr);
+    EXPECT_EQ(GetConnectClient(), real);
+    holder.Destroy();
+    EXPECT_EQ(holder.GetIfExists(), nullptr);
+
     Counted::made = 0;
     Counted::destroyed = 0;
     holder.SetMaker(&MakeRuntimeStaticObject<Counted>, &DestroyRuntimeStaticObject<Counted>);
@@ -124,7 +131,7 @@ TEST(AdsId, ConnectClientIsMadeOnceOnFirstUse)
     EXPECT_EQ(GetConnectClient(), client);
     EXPECT_EQ(Counted::made, 1);
     holder.Destroy();
-    holder.SetMaker(nullptr, nullptr);
+    KorvaConnectClient::InstallMaker();
     EXPECT_EQ(Counted::destroyed, 1);
     EXPECT_EQ(GetConnectService(), nullptr);
     EXPECT_EQ(GetHardwareReportSender(), nullptr);

@@ -19,26 +19,10 @@
 namespace
 {
 using AnalyticsTestSupport::RecordingTransport;
+using AnalyticsTestSupport::TestClock;
 using AnalyticsTestSupport::TestShell;
 
 const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment());
-
-class TestClock final : public KorvaEngine::CloudWebService::ICloudClock
-{
-public:
-    TestClock() { KorvaEngine::CloudWebService::SetCloudClock(this); }
-    ~TestClock() override { KorvaEngine::CloudWebService::SetCloudClock(nullptr); }
-    TestClock(const TestClock&) = delete;
-    TestClock& operator=(const TestClock&) = delete;
-
-    uint32_t WallSeconds() override { return static_cast<uint32_t>(wallMs / 1000); }
-    uint32_t MonotonicSeconds() override { return static_cast<uint32_t>(monotonicNs / 1000000000u); }
-    uint64_t WallMilliseconds() override { return wallMs; }
-    uint64_t MonotonicNanoseconds() override { return monotonicNs; }
-
-    uint64_t wallMs = 1700000000000;
-    uint64_t monotonicNs = 123456789;
-};
 
 struct StateCall
 {
@@ -164,9 +148,17 @@ TEST_F(ConnectService, RepeatedAndOutOfOrderStatesChangeNothing)
     EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kBackground);
     GetGlobalCallbacks().playerPaused.Invoke(false);
     EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kForeground);
+    // A scene load that replaces the world keeps the session.
+    GetGlobalCallbacks().worldDestroyed.Invoke();
+    EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kForeground);
     GetGlobalCallbacks().beforePlayerQuit.Invoke();
     EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kEnded);
     EXPECT_EQ(s_Calls.size(), 4u);
+    // The world's final unload ends a session too.
+    service.SetSessionState(KorvaConnectService::kStarted);
+    GetGlobalCallbacks().worldUnloading.Invoke();
+    EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kEnded);
+    EXPECT_EQ(s_Calls.size(), 6u);
 
     // No configuration endpoint: the service is off.
     KorvaEngine::Connect::SetCloudEndpoints(KorvaEngine::Connect::CloudEndpoints());
@@ -174,7 +166,7 @@ TEST_F(ConnectService, RepeatedAndOutOfOrderStatesChangeNothing)
     service.SetSessionState(KorvaConnectService::kStarted);
     EXPECT_EQ(service.GetSessionState(), KorvaConnectService::kEnded);
     EXPECT_TRUE(m_Shell.stringPrefs.empty());
-    EXPECT_EQ(s_Calls.size(), 4u);
+    EXPECT_EQ(s_Calls.size(), 6u);
 }
 } // namespace
 
