@@ -600,7 +600,7 @@ TEST_F(UICanvasScaler, SettersClampAndDisablingRestoresTheCanvas)
 class FakeSprites : public MeshPage
 {
 public:
-    struct Spec
+    struct Shape
     {
         Rectf rect;
         SpriteVector4 border;
@@ -610,7 +610,7 @@ public:
         InstanceID texture = 0;
     };
 
-    std::map<const Object*, Spec> sprites;
+    std::map<const Object*, Shape> sprites;
 
     SpriteRenderDataInfo SpriteGetRenderData(Object& sprite) override
     {
@@ -661,11 +661,11 @@ protected:
         SetTextureServices(nullptr);
     }
 
-    KorvaEngine_Sprite* NewSprite(FakeSprites::Spec spec)
+    KorvaEngine_Sprite* NewSprite(FakeSprites::Shape shape)
     {
         auto& sprite = NewStandIn<ObjectStandIns::Sprite>();
-        spec.texture = m_Texture->GetInstanceID();
-        m_Sprites.sprites[&sprite] = spec;
+        shape.texture = m_Texture->GetInstanceID();
+        m_Sprites.sprites[&sprite] = shape;
         return module_bindings_testing::WrapperAs<KorvaEngine_Sprite>(sprite);
     }
 
@@ -817,10 +817,10 @@ TEST_F(UIImage, SimpleAndSlicedMeshesFitTheSpriteToTheRectangle)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        FakeSprites::Spec spec;
-        spec.rect = row.spriteRect;
-        spec.border = row.border;
-        KorvaEngine_UI_Image* image = NewImage(row.size, NewSprite(spec), row.type);
+        FakeSprites::Shape shape;
+        shape.rect = row.spriteRect;
+        shape.border = row.border;
+        KorvaEngine_UI_Image* image = NewImage(row.size, NewSprite(shape), row.type);
         image->m_PreserveAspect = row.preserveAspect;
         image->m_FillCenter = row.fillCenter;
         const std::vector<Quad> quads = Mesh(image);
@@ -834,14 +834,14 @@ TEST_F(UIImage, SimpleAndSlicedMeshesFitTheSpriteToTheRectangle)
         }
     }
 
-    FakeSprites::Spec framed;
+    FakeSprites::Shape framed;
     framed.rect = Rectf(0, 0, 64, 32);
     framed.border = {8, 8, 8, 8};
     KorvaEngine_UI_Image* hollow = NewImage(Vector2f(100, 100), NewSprite(framed), 1);
     hollow->m_FillCenter = false;
     EXPECT_EQ(Mesh(hollow).size(), 8u) << "without its centre";
 
-    FakeSprites::Spec empty;
+    FakeSprites::Shape empty;
     empty.rect = Rectf(0, 0, 0.2f, 0.2f);
     KorvaEngine_UI_Image* zero = NewImage(Vector2f(100, 100), NewSprite(empty));
     const std::vector<Quad> nothing = Mesh(zero);
@@ -849,7 +849,7 @@ TEST_F(UIImage, SimpleAndSlicedMeshesFitTheSpriteToTheRectangle)
     EXPECT_FALSE(std::isfinite(nothing[0].xMin)) << "its vertices are not finite, so the canvas does not draw it";
 
     // A destroyed sprite counts as none: the default quad, and every point hits.
-    FakeSprites::Spec gone;
+    FakeSprites::Shape gone;
     gone.rect = Rectf(0, 0, 64, 32);
     KorvaEngine_Sprite* destroyed = NewSprite(gone);
     DestroySingleObject(reinterpret_cast<Object*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(destroyed))));
@@ -864,10 +864,10 @@ TEST_F(UIImage, SimpleAndSlicedMeshesFitTheSpriteToTheRectangle)
 
 TEST_F(UIImage, NativeSizeLayoutSizesAndTheAlphaHitTest)
 {
-    FakeSprites::Spec spec;
-    spec.rect = Rectf(0, 0, 64, 32);
-    spec.border = {5, 6, 7, 8};
-    KorvaEngine_UI_Image* image = NewImage(Vector2f(10, 10), NewSprite(spec));
+    FakeSprites::Shape shape;
+    shape.rect = Rectf(0, 0, 64, 32);
+    shape.border = {5, 6, 7, 8};
+    KorvaEngine_UI_Image* image = NewImage(Vector2f(10, 10), NewSprite(shape));
     auto& rect = static_cast<UI::RectTransform&>(m_ImageHolder->GetTransform());
     rect.SetAnchorMin(Vector2f(0.2f, 0.3f));
     rect.SetAnchorMax(Vector2f(0.8f, 0.9f));
@@ -939,11 +939,11 @@ TEST_F(UIImage, TiledMeshesRepeatTheSpriteWithinTheVertexBudget)
     {
         SCOPED_TRACE(row.name);
         module_bindings_testing::s_Log.clear();
-        FakeSprites::Spec spec;
-        spec.rect = row.spriteRect;
-        spec.border = row.border;
-        spec.packed = row.packed;
-        KorvaEngine_UI_Image* image = NewImage(row.size, NewSprite(spec), 2);
+        FakeSprites::Shape shape;
+        shape.rect = row.spriteRect;
+        shape.border = row.border;
+        shape.packed = row.packed;
+        KorvaEngine_UI_Image* image = NewImage(row.size, NewSprite(shape), 2);
         image->m_FillCenter = row.fillCenter;
         const std::vector<KorvaEngine_UIVertex> vertices = Vertices(image);
         EXPECT_EQ(vertices.size(), row.quads * 4);
@@ -955,7 +955,7 @@ TEST_F(UIImage, TiledMeshesRepeatTheSpriteWithinTheVertexBudget)
         }
     }
 
-    FakeSprites::Spec plain;
+    FakeSprites::Shape plain;
     plain.rect = Rectf(0, 0, 100, 100);
     const std::vector<KorvaEngine_UIVertex> repeated = Vertices(NewImage(Vector2f(250, 100), NewSprite(plain), 2));
     ASSERT_EQ(repeated.size(), 4u) << "a repeating texture tiles by itself";
@@ -998,9 +998,9 @@ TEST_F(UIImage, FilledMeshesCutBarsAndPies)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        FakeSprites::Spec spec;
-        spec.rect = Rectf(0, 0, 100, 100);
-        KorvaEngine_UI_Image* image = NewImage(Vector2f(100, 100), NewSprite(spec), 3);
+        FakeSprites::Shape shape;
+        shape.rect = Rectf(0, 0, 100, 100);
+        KorvaEngine_UI_Image* image = NewImage(Vector2f(100, 100), NewSprite(shape), 3);
         static_cast<UI::RectTransform&>(m_ImageHolder->GetTransform()).SetPivot(Vector2f(0.0f, 0.0f));
         image->m_FillMethod = row.method;
         image->m_FillAmount = row.amount;
