@@ -12,6 +12,7 @@
 #include "Runtime/Services/Canvas.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/MaterialHooks.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "tarvic-program.h"
 
@@ -63,26 +64,6 @@ TEST(UIClipping, RectIntersectKeepsTheOverlapAndZerosDisjointRectangles)
 
 constexpr int32_t kKeep = 0, kZero = 1, kReplace = 2, kEqual = 3, kAlways = 8, kColourNone = 0, kColourAll = 15;
 
-// The managed material calls answered by the native materials. The materials
-// module's provider does not answer them yet.
-class NativeMaterialCalls : public ShaderServices
-{
-public:
-    int32_t ShaderPropertyNameToID(ScriptingStringPtr name) override
-    {
-        if (name == nullptr)
-            return -1;
-        FastPropertyName property;
-        property.Init(ScriptingStringToEngineString(name).c_str());
-        return property.index;
-    }
-    Object* MaterialCreateCopy(Material& source, uint32_t hideFlags) override { return Material::CreateCopy(source, hideFlags); }
-    void MaterialSetFloat(Material& material, int32_t id, float value) override { material.SetFloat(id, value); }
-    bool MaterialHasProperty(Material& material, int32_t id) override { return material.HasProperty(id); }
-    void MaterialEnableKeyword(Material& material, const EngineString& keyword) override { material.EnableKeyword(keyword.c_str()); }
-    void MaterialDisableKeyword(Material& material, const EngineString& keyword) override { material.DisableKeyword(keyword.c_str()); }
-};
-
 class UIStencilMaterials : public ui_testing::UILibraryTest
 {
 protected:
@@ -90,7 +71,8 @@ protected:
     {
         UILibraryTest::SetUp();
         SetCanvasServices(&GetCanvasPage());
-        SetShaderServices(&m_Materials);
+        // The materials module's own answers to the managed material calls.
+        SetShaderServices(&GetMaterialShaderServices());
     }
 
     void TearDown() override
@@ -139,8 +121,6 @@ protected:
     {
         return module_bindings_testing::Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(material), nullptr));
     }
-
-    NativeMaterialCalls m_Materials;
 
     static int32_t Entries()
     {
