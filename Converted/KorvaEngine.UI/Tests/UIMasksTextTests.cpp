@@ -1,6 +1,6 @@
 // The UI library's masks (Converted/KorvaEngine.UI/masks) called as converted
-// code calls them: the stencil-material cache and the rectangle
-// intersection, in tables of the rows that matter.
+// code calls them: the stencil-material cache, the rectangle intersection and
+// the rect masks over clippable probes, in tables of the rows that matter.
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,14 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/MaterialHooks.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
+#include "Runtime/UI/RectTransform.h"
 #include "tarvic-program.h"
 
 namespace
 {
 using ui_testing::ErrorsLogged;
+using ui_testing::ProbeClass;
+using ui_testing::TakeEvents;
 
 // ---- Rectangle intersection --------------------------------------------------------------
 
@@ -58,6 +61,146 @@ TEST(UIClipping, RectIntersectKeepsTheOverlapAndZerosDisjointRectangles)
         EXPECT_EQ(Text(KorvaEngine_UI_Clipping_RectIntersect(row.a, row.b, nullptr)), row.expected);
         EXPECT_EQ(Text(KorvaEngine_UI_Clipping_RectIntersect(row.b, row.a, nullptr)), row.expected) << "either order";
     }
+}
+
+// ---- Rect masks ----------------------------------------------------------------------------
+
+// An overlay canvas at the origin; masks and probes are rect transforms
+// centred on their parents, so a rectangle is (x - w/2, y - h/2, w, h).
+class UIRectMasks : public ui_testing::UILibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        UILibraryTest::SetUp();
+        SetCanvasServices(&GetCanvasPage());
+        m_Canvas = &NewUIObject("Canvas", nullptr, "Canvas", 1000, 1000);
+    }
+
+    void TearDown() override
+    {
+        UILibraryTest::TearDown();
+        SetCanvasServices(nullptr);
+    }
+
+    GameObject& NewUIObject(const char* name, GameObject* parent, const char* component, float width, float height, float x = 0,
+                            float y = 0)
+    {
+        GameObject* gameObject = CreateGameObjectWithComponents(name, "RectTransform", component, nullptr);
+        m_GameObjects.push_back(gameObject->GetInstanceID());
+        if (parent != nullptr)
+            gameObject->GetTransform().SetParent(&parent->GetTransform());
+        auto& rect = static_cast<UI::RectTransform&>(gameObject->GetTransform());
+        rect.SetSizeDelta(Vector2f(width, height));
+        rect.SetAnchoredPosition(Vector2f(x, y));
+        return *gameObject;
+    }
+
+    KorvaEngine_UI_RectMask2D* AddMask(GameObject& holder, MonoBehaviour** native = nullptr)
+    {
+        return AddScript<KorvaEngine_UI_RectMask2D>(holder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "RectMask2D"), native);
+    }
+
+    KorvaEngine_UI_RectMask2D* NewMask(const char* name, GameObject& parent, float width, float height, float x = 0, float y = 0,
+                                       MonoBehaviour** native = nullptr)
+    {
+        return AddMask(NewUIObject(name, &parent, nullptr, width, height, x, y), native);
+    }
+
+    // Its lines start with the holder's name.
+    UIFixtures_ClipTargetProbe* AddTarget(GameObject& holder)
+    {
+        return AddScript<UIFixtures_ClipTargetProbe>(holder, ProbeClass("ClipTargetProbe"));
+    }
+
+    static GameObject& HolderOf(void* component)
+    {
+        return *static_cast<Korva::Component*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(component)))
+                    ->GetGameObjectPtr();
+    }
+
+    static std::string Clip(KorvaEngine_UI_RectMask2D* mask)
+    {
+        TakeEvents();
+        KorvaEngine_UI_RectMask2D_PerformClipping(mask, nullptr);
+        return TakeEvents();
+    }
+
+    GameObject* m_Canvas = nullptr;
+};
+
+TEST_F(UIRectMasks, ATargetTakesItsNearestEnabledMaskUnlessASortingCanvasOrItsOwnObjectStandsInTheWay)
+{
+    GameObject& outerHolder = NewUIObject("Outer", m_Canvas, nullptr, 100, 100);
+    AddMask(outerHolder);
+    KorvaEngine_UI_RectMask2D* inner = NewMask("Inner", outerHolder, 60, 60, 40, 0);
+    TakeEvents();
+
+    // Nested masks clip to the intersection of both, in the root canvas's space.
+    AddTarget(NewUIObject("t", &HolderOf(inner), nullptr, 10, 10));
+    EXPECT_EQ(TakeEvents(), "t parent Inner\n");
+    EXPECT_EQ(Clip(inner), "t clip 10 -30 40 60 True\nt cull 10 -30 40 60 True\n");
+
+    // A mask on the target's own object is passed over for the one above.
+    GameObject& own = NewUIObject("o", &outerHolder, nullptr, 10, 10);
+    AddMask(own);
+    AddTarget(own);
+    EXPECT_EQ(TakeEvents(), "o parent Outer\n");
+
+    // A canvas that overrides sorting between the mask and the target stops the clipping.
+    GameObject& sorted = NewUIObject("Sorted", &outerHolder, "Canvas", 50, 50);
+    static_cast<UI::Canvas*>(sorted.QueryComponentByType(UI::Canvas::GetClassRecordStatic()))->SetOverrideSorting(true);
+    AddTarget(NewUIObject("s", &sorted, nullptr, 10, 10));
+    EXPECT_EQ(TakeEvents(), "") << "no mask: the parent stays none";
+    // The same canvas without the override lets the outer mask clip.
+    static_cast<UI::Canvas*>(sorted.QueryComponentByType(UI::Canvas::GetClassRecordStatic()))->SetOverrideSorting(false);
+    KorvaEngine_UI_MaskUtilities_Notify2DMaskStateChanged(
+        reinterpret_cast<KorvaEngine_Component*>(ScriptingWrapperFor(&outerHolder.GetTransform())), nullptr);
+    EXPECT_EQ(TakeEvents(), "s parent Outer\n");
+}
+
+TEST_F(UIRectMasks, EmptyIntersectionsCullAndEveryPassAfterAnAddGivesTheRectangleAgain)
+{
+    struct Row
+    {
+        const char* name;
+        float x, width;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"overlapping", 40, 60, "t clip 10 -30 40 60 True\nt cull 10 -30 40 60 True\n"},
+        {"touching", 100, 100, "t clip 0 0 0 0 False\nt cull 0 0 0 0 False\n"},  // zero width counts as empty
+        {"apart", 300, 100, "t clip 0 0 0 0 False\nt cull 0 0 0 0 False\n"},
+    };
+    for (const Row& row : rows)
+    {
+        GameObject& outerHolder = NewUIObject("Outer", m_Canvas, nullptr, 100, 100);
+        AddMask(outerHolder);
+        KorvaEngine_UI_RectMask2D* inner = NewMask("Inner", outerHolder, row.width, 60, row.x, 0);
+        AddTarget(NewUIObject("t", &HolderOf(inner), nullptr, 10, 10));
+        EXPECT_EQ(Clip(inner), row.expected) << row.name;
+        EXPECT_EQ(Clip(inner), row.expected) << row.name << ": the unchanged rectangle is given again";
+        DestroyObjectHighLevel(&outerHolder);
+    }
+}
+
+TEST_F(UIRectMasks, ADisabledMaskReleasesItsTargetsToTheNextOneAbove)
+{
+    GameObject& outerHolder = NewUIObject("Outer", m_Canvas, nullptr, 100, 100);
+    KorvaEngine_UI_RectMask2D* outer = AddMask(outerHolder);
+    MonoBehaviour* innerNative = nullptr;
+    KorvaEngine_UI_RectMask2D* inner = NewMask("Inner", outerHolder, 60, 60, 40, 0, &innerNative);
+    AddTarget(NewUIObject("t", &HolderOf(inner), nullptr, 10, 10));
+    TakeEvents();
+
+    innerNative->SetEnabled(false);
+    EXPECT_EQ(TakeEvents(), "t clip 0 0 0 0 False\nt parent Outer\n") << "switched off by the inner mask, then taken by the outer";
+    EXPECT_EQ(Clip(inner), "") << "a disabled mask has no targets";
+    EXPECT_EQ(Clip(outer), "t clip -50 -50 100 100 True\nt cull -50 -50 100 100 True\n");
+
+    innerNative->SetEnabled(true);
+    EXPECT_EQ(TakeEvents(), "t clip 0 0 0 0 False\nt parent Inner\n");
+    EXPECT_EQ(Clip(outer), "") << "the outer mask let it go";
 }
 
 // ---- Stencil materials -------------------------------------------------------------------
