@@ -103,3 +103,20 @@ TV_BODY(UIFixtures_ClipTargetProbe_OnDisable)
                                                   TV_METHOD(KorvaEngine.UI.RectMask2D::RemoveClippable(KorvaEngine.UI.IClippable)));
     self->parentMask = nullptr;
 }
+
+TV_BODY(UIFixtures_MaskableProbe_ctor)
+{
+    TV_METHOD_INIT(UIFixtures_MaskableProbe_ctor);
+    (void)method;
+    KorvaEngine_MonoBehaviour_ctor(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_METHOD(KorvaEngine.MonoBehaviour::.ctor()));
+}
+
+TV_BODY(UIFixtures_MaskableProbe_RecalculateMasking)
+{
+    TV_METHOD_INIT(UIFixtures_MaskableProbe_RecalculateMasking);
+    (void)method;
+    UIFixtures_EventLog_Write(
+        reinterpret_cast<System_String*>(
+            tarvic::vm::String::New((MaskProbeName(self, TV_METHOD(KorvaEngine.Object::get_name())) + " masking").c_str())),
+        TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}

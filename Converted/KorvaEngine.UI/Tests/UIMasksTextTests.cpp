@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
 #include "Runtime/Canvas/Canvas.h"
@@ -65,6 +66,27 @@ TEST(UIClipping, RectIntersectKeepsTheOverlapAndZerosDisjointRectangles)
 
 // ---- Rect masks ----------------------------------------------------------------------------
 
+// A rect transform of the size centred at (x, y) on its parent, with the
+// component (or none); destroyed by the test's tear-down.
+GameObject& NewSizedUIObject(std::vector<InstanceID>& owned, const char* name, GameObject* parent, const char* component, float width,
+                             float height, float x, float y)
+{
+    GameObject* gameObject = CreateGameObjectWithComponents(name, "RectTransform", component, nullptr);
+    owned.push_back(gameObject->GetInstanceID());
+    if (parent != nullptr)
+        gameObject->GetTransform().SetParent(&parent->GetTransform());
+    auto& rect = static_cast<UI::RectTransform&>(gameObject->GetTransform());
+    rect.SetSizeDelta(Vector2f(width, height));
+    rect.SetAnchoredPosition(Vector2f(x, y));
+    return *gameObject;
+}
+
+GameObject& HolderOf(void* component)
+{
+    return *static_cast<Korva::Component*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(component)))
+                ->GetGameObjectPtr();
+}
+
 // An overlay canvas at the origin; masks and probes are rect transforms
 // centred on their parents, so a rectangle is (x - w/2, y - h/2, w, h).
 class UIRectMasks : public ui_testing::UILibraryTest
@@ -86,14 +108,7 @@ protected:
     GameObject& NewUIObject(const char* name, GameObject* parent, const char* component, float width, float height, float x = 0,
                             float y = 0)
     {
-        GameObject* gameObject = CreateGameObjectWithComponents(name, "RectTransform", component, nullptr);
-        m_GameObjects.push_back(gameObject->GetInstanceID());
-        if (parent != nullptr)
-            gameObject->GetTransform().SetParent(&parent->GetTransform());
-        auto& rect = static_cast<UI::RectTransform&>(gameObject->GetTransform());
-        rect.SetSizeDelta(Vector2f(width, height));
-        rect.SetAnchoredPosition(Vector2f(x, y));
-        return *gameObject;
+        return NewSizedUIObject(m_GameObjects, name, parent, component, width, height, x, y);
     }
 
     KorvaEngine_UI_RectMask2D* AddMask(GameObject& holder, MonoBehaviour** native = nullptr)
@@ -111,12 +126,6 @@ protected:
     UIFixtures_ClipTargetProbe* AddTarget(GameObject& holder)
     {
         return AddScript<UIFixtures_ClipTargetProbe>(holder, ProbeClass("ClipTargetProbe"));
-    }
-
-    static GameObject& HolderOf(void* component)
-    {
-        return *static_cast<Korva::Component*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(component)))
-                    ->GetGameObjectPtr();
     }
 
     static std::string Clip(KorvaEngine_UI_RectMask2D* mask)
@@ -335,5 +344,87 @@ TEST_F(UIStencilMaterials, DerivedMaterialsAreSharedCountedAndCarryTheStencilSta
     EXPECT_EQ(Entries(), 3);
     KorvaEngine_UI_StencilMaterial_ClearAll(nullptr);
     EXPECT_EQ(Entries(), 0);
+}
+
+// ---- Stencil masks ---------------------------------------------------------------------------
+
+// Masks on fixture quads under an overlay canvas; every mask asks for a
+// material of the baked "UI/Default".
+class UIStencilMasks : public UIStencilMaterials
+{
+protected:
+    void SetUp() override
+    {
+        UIStencilMaterials::SetUp();
+        m_Canvas = &NewSizedUIObject(m_GameObjects, "Canvas", nullptr, "Canvas", 1000, 1000, 0, 0);
+        m_Base = StencilBase();
+    }
+
+    KorvaEngine_UI_Mask* NewMask(const char* name, GameObject& parent)
+    {
+        GameObject& holder = NewSizedUIObject(m_GameObjects, name, &parent, "CanvasRenderer", 100, 100, 0, 0);
+        AddScript<void>(holder, ui_testing::UIClass("UIFixtures", "Test", "QuadGraphic"));
+        return AddScript<KorvaEngine_UI_Mask>(holder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Mask"));
+    }
+
+    KorvaEngine_Material* Modified(KorvaEngine_UI_Mask* mask) { return KorvaEngine_UI_Mask_GetModifiedMaterial(mask, m_Base, nullptr); }
+
+    // Reference, operation, comparison, read mask, write mask and colour mask.
+    static std::string State(KorvaEngine_Material* material)
+    {
+        std::string text;
+        for (const char* property : {"_Stencil", "_StencilOp", "_StencilComp", "_StencilReadMask", "_StencilWriteMask", "_ColorMask"})
+            text += (text.empty() ? "" : " ") + std::to_string(int(Value(material, property)));
+        return text;
+    }
+
+    GameObject* m_Canvas = nullptr;
+    KorvaEngine_Material* m_Base = nullptr;
+};
+
+TEST_F(UIStencilMasks, NestedMasksWriteOneBitPerLevelAndTheirUnmasksRestoreIt)
+{
+    KorvaEngine_UI_Mask* outer = NewMask("Outer", *m_Canvas);
+    KorvaEngine_UI_Mask* inner = NewMask("Inner", HolderOf(outer));
+    EXPECT_EQ(State(Modified(outer)), "1 2 8 255 255 15");
+    EXPECT_EQ(State(outer->m_UnmaskMaterial), "1 1 8 255 255 0");
+    EXPECT_EQ(State(Modified(inner)), "3 2 3 1 3 15") << "reference 3, read mask 1, write mask 3, test equal";
+    EXPECT_EQ(State(inner->m_UnmaskMaterial), "1 2 3 1 3 0");
+
+    // The same state again keeps the same cached materials.
+    const int32_t entries = Entries();
+    KorvaEngine_Material* again = Modified(inner);
+    EXPECT_EQ(again, inner->m_MaskMaterial);
+    EXPECT_EQ(Entries(), entries);
+
+    KorvaEngine_UI_Mask_set_showMaskGraphic(outer, false, nullptr);
+    EXPECT_EQ(State(Modified(outer)), "1 2 8 255 255 0") << "a hidden mask graphic writes no colour";
+    EXPECT_TRUE(ErrorsLogged().empty());
+}
+
+TEST_F(UIStencilMasks, SevenMasksAboveStillMaskAndEightLogTheErrorAndGiveTheBase)
+{
+    std::vector<KorvaEngine_UI_Mask*> chain{NewMask("Mask0", *m_Canvas)};
+    for (int i = 1; i <= 8; ++i)
+        chain.push_back(NewMask(("Mask" + std::to_string(i)).c_str(), HolderOf(chain.back())));
+    EXPECT_EQ(State(Modified(chain[7])), "255 2 3 127 255 15") << "bit 128";
+    EXPECT_TRUE(ErrorsLogged().empty());
+    EXPECT_EQ(Modified(chain[8]), m_Base);
+    EXPECT_EQ(ErrorsLogged(), std::vector<std::string>{"Attempting to use a stencil mask with depth > 8"});
+}
+
+TEST_F(UIStencilMasks, ASortingCanvasStartsTheCountAgainAndNoticesSkipTheMasksOwnObject)
+{
+    KorvaEngine_UI_Mask* outer = NewMask("Outer", *m_Canvas);
+    GameObject& sorted = NewSizedUIObject(m_GameObjects, "Sorted", &HolderOf(outer), "Canvas", 100, 100, 0, 0);
+    static_cast<UI::Canvas*>(sorted.QueryComponentByType(UI::Canvas::GetClassRecordStatic()))->SetOverrideSorting(true);
+    KorvaEngine_UI_Mask* below = NewMask("Below", sorted);
+    EXPECT_EQ(State(Modified(below)), "1 2 8 255 255 15") << "the outermost mask within its sorting root";
+
+    AddScript<void>(HolderOf(outer), ProbeClass("MaskableProbe"));
+    AddScript<void>(sorted, ProbeClass("MaskableProbe"));
+    TakeEvents();
+    KorvaEngine_UI_MaskUtilities_NotifyStencilStateChanged(reinterpret_cast<KorvaEngine_Component*>(outer), nullptr);
+    EXPECT_EQ(TakeEvents(), "Sorted masking\n");
 }
 } // namespace

@@ -446,3 +446,67 @@ TV_BODY(KorvaEngine_UI_MaskUtilities_GetRectMasksForClip)
     }
     KorvaEngine_UI_ListPool_Shared_Release(rectMasks, calls.poolRelease);
 }
+
+// ---- MaskUtilities: the stencil half ------------------------------------------------------
+
+TV_BODY(KorvaEngine_UI_MaskUtilities_NotifyStencilStateChanged)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_MaskUtilities_NotifyStencilStateChanged);
+    (void)method;
+    const SearchCalls& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
+    NotifyBelow(mask, TV_CLASS(KorvaEngine.Component), TV_CLASS(KorvaEngine.UI.IMaskable),
+                TV_METHOD(KorvaEngine.UI.IMaskable::RecalculateMasking()), calls);
+}
+
+TV_BODY(KorvaEngine_UI_MaskUtilities_FindRootSortOverrideCanvas)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_MaskUtilities_FindRootSortOverrideCanvas);
+    (void)method;
+    const SearchCalls& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
+    ComponentList* canvases = FindComponents(start, TV_CLASS(KorvaEngine.Canvas), true, calls);
+    KorvaEngine_Canvas* root = nullptr;
+    for (int32_t i = 0; i < canvases->size; ++i)
+    {
+        root = reinterpret_cast<KorvaEngine_Canvas*>(MaskListItem(canvases, i));
+        if (KorvaEngine_Canvas_get_overrideSorting(root, calls.overrideSorting))
+            break;
+    }
+    KorvaEngine_UI_ListPool_Shared_Release(canvases, calls.poolRelease);
+    return root == nullptr ? nullptr : TransformOf(root, calls);
+}
+
+TV_BODY(KorvaEngine_UI_MaskUtilities_GetStencilDepth)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_MaskUtilities_GetStencilDepth);
+    (void)method;
+    const SearchCalls& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
+    if (MaskSame(transform, stopAfter, calls.equality))
+        return 0;
+    const TarvicMethodInfo* componentsOf = TV_METHOD(KorvaEngine.Component::GetComponents(System.Type, System.Object));
+    const TarvicMethodInfo* maskEnabled = TV_METHOD(KorvaEngine.UI.Mask::MaskEnabled());
+    const TarvicMethodInfo* graphicOf = TV_METHOD(KorvaEngine.UI.Mask::get_graphic());
+    const TarvicMethodInfo* isActive = TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive());
+    System_Type* maskType = korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.UI.Mask));
+    ComponentList* masks = KorvaEngine_UI_ListPool_Shared_Get(calls.poolGet);
+    int32_t depth = 0;
+    for (KorvaEngine_Transform* t = KorvaEngine_Transform_get_parent(transform, calls.parentOf); !MaskIsNull(t, calls.equality);
+         t = KorvaEngine_Transform_get_parent(t, calls.parentOf))
+    {
+        KorvaEngine_Component_GetComponents_Type_Object(reinterpret_cast<KorvaEngine_Component*>(t), maskType,
+                                                        reinterpret_cast<System_Object*>(masks), componentsOf);
+        for (int32_t i = 0; i < masks->size; ++i)
+        {
+            auto* mask = reinterpret_cast<KorvaEngine_UI_Mask*>(MaskListItem(masks, i));
+            if (!MaskIsNull(mask, calls.equality) && korva_api::CallVirtual<bool>(mask, maskEnabled) &&
+                korva_api::CallVirtual<bool>(KorvaEngine_UI_Mask_get_graphic(mask, graphicOf), isActive))
+            {
+                ++depth;
+                break;
+            }
+        }
+        if (MaskSame(t, stopAfter, calls.equality))
+            break;
+    }
+    KorvaEngine_UI_ListPool_Shared_Release(masks, calls.poolRelease);
+    return depth;
+}
