@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Converted/KorvaEngine/ApiSupport.h"
+#include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
@@ -118,5 +119,45 @@ TV_BODY(UIFixtures_MaskableProbe_RecalculateMasking)
     UIFixtures_EventLog_Write(
         reinterpret_cast<System_String*>(
             tarvic::vm::String::New((MaskProbeName(self, TV_METHOD(KorvaEngine.Object::get_name())) + " masking").c_str())),
+        TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+TV_BODY(UIFixtures_MaskableQuad_ctor)
+{
+    TV_METHOD_INIT(UIFixtures_MaskableQuad_ctor);
+    (void)method;
+    KorvaEngine_UI_MaskableGraphic_ctor(reinterpret_cast<KorvaEngine_UI_MaskableGraphic*>(self),
+                                        TV_METHOD(KorvaEngine.UI.MaskableGraphic::.ctor()));
+}
+
+TV_BODY(UIFixtures_MaskableQuad_Rebuild)
+{
+    TV_METHOD_INIT(UIFixtures_MaskableQuad_Rebuild);
+    (void)method;
+    if (update == 3)
+        ++self->rebuilds;
+    KorvaEngine_UI_Graphic_Rebuild(reinterpret_cast<KorvaEngine_UI_Graphic*>(self), update,
+                                   TV_METHOD(KorvaEngine.UI.Graphic::Rebuild(KorvaEngine.UI.CanvasUpdate)));
+}
+
+TV_BODY(UIFixtures_MaskableQuad_ListenToCulling)
+{
+    TV_METHOD_INIT(UIFixtures_MaskableQuad_ListenToCulling);
+    (void)method;
+    TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Boolean>);
+    TarvicObject* action = tarvic::vm::Object::New(actionClass);
+    ui_graphics::Call<void>(actionClass, ".ctor", 2, action, static_cast<void*>(self),
+                            reinterpret_cast<intptr_t>(TV_METHOD(UIFixtures.MaskableQuad::OnCulled(System.Boolean))));
+    ui_graphics::Call<void>(TV_CLASS(KorvaEngine.Events.KorvaEvent<System.Boolean>), "AddListener", 1,
+                            reinterpret_cast<KorvaEngine_UI_MaskableGraphic*>(self)->m_OnCullStateChanged, static_cast<void*>(action));
+}
+
+TV_BODY(UIFixtures_MaskableQuad_OnCulled)
+{
+    TV_METHOD_INIT(UIFixtures_MaskableQuad_OnCulled);
+    (void)method;
+    UIFixtures_EventLog_Write(
+        reinterpret_cast<System_String*>(tarvic::vm::String::New(
+            (MaskProbeName(self, TV_METHOD(KorvaEngine.Object::get_name())) + (culled ? " culled True" : " culled False")).c_str())),
         TV_METHOD(UIFixtures.EventLog::Write(System.String)));
 }

@@ -10,6 +10,7 @@
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasPage.h"
+#include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/Services/Canvas.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -364,7 +365,33 @@ protected:
     {
         GameObject& holder = NewSizedUIObject(m_GameObjects, name, &parent, "CanvasRenderer", 100, 100, 0, 0);
         AddScript<void>(holder, ui_testing::UIClass("UIFixtures", "Test", "QuadGraphic"));
+        return AddMaskTo(holder);
+    }
+
+    KorvaEngine_UI_Mask* AddMaskTo(GameObject& holder)
+    {
         return AddScript<KorvaEngine_UI_Mask>(holder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Mask"));
+    }
+
+    UIFixtures_MaskableQuad* NewMaskable(const char* name, GameObject& parent, float x = 0)
+    {
+        GameObject& holder = NewSizedUIObject(m_GameObjects, name, &parent, "CanvasRenderer", 10, 10, x, 0);
+        return AddScript<UIFixtures_MaskableQuad>(holder, ProbeClass("MaskableQuad"));
+    }
+
+    static KorvaEngine_UI_MaskableGraphic* AsMaskable(UIFixtures_MaskableQuad* quad)
+    {
+        return reinterpret_cast<KorvaEngine_UI_MaskableGraphic*>(quad);
+    }
+
+    KorvaEngine_Material* ModifiedFor(UIFixtures_MaskableQuad* quad)
+    {
+        return KorvaEngine_UI_MaskableGraphic_GetModifiedMaterial(AsMaskable(quad), m_Base, nullptr);
+    }
+
+    static UI::CanvasRenderer& RendererOf(void* component)
+    {
+        return *static_cast<UI::CanvasRenderer*>(HolderOf(component).QueryComponentByType(UI::CanvasRenderer::GetClassRecordStatic()));
     }
 
     KorvaEngine_Material* Modified(KorvaEngine_UI_Mask* mask) { return KorvaEngine_UI_Mask_GetModifiedMaterial(mask, m_Base, nullptr); }
@@ -426,5 +453,73 @@ TEST_F(UIStencilMasks, ASortingCanvasStartsTheCountAgainAndNoticesSkipTheMasksOw
     TakeEvents();
     KorvaEngine_UI_MaskUtilities_NotifyStencilStateChanged(reinterpret_cast<KorvaEngine_Component*>(outer), nullptr);
     EXPECT_EQ(TakeEvents(), "Sorted masking\n");
+}
+
+// ---- Maskable graphics -------------------------------------------------------------------
+
+TEST_F(UIStencilMasks, AMaskableGraphicTestsTheBitsOfTheMasksAboveIt)
+{
+    KorvaEngine_UI_Mask* outer = NewMask("Outer", *m_Canvas);
+    KorvaEngine_UI_Mask* inner = NewMask("Inner", HolderOf(outer));
+    UIFixtures_MaskableQuad* graphic = NewMaskable("Graphic", HolderOf(inner));
+    EXPECT_EQ(State(ModifiedFor(graphic)), "3 0 3 3 0 15") << "id 3, read mask 3, equal, write mask 0";
+
+    // Its own enabled mask supplies the stencil material, not the graphic.
+    UIFixtures_MaskableQuad* carrier = NewMaskable("Carrier", HolderOf(inner));
+    AddMaskTo(HolderOf(carrier));
+    EXPECT_EQ(ModifiedFor(carrier), m_Base);
+
+    KorvaEngine_UI_MaskableGraphic_set_maskable(AsMaskable(graphic), false, nullptr);
+    EXPECT_EQ(ModifiedFor(graphic), m_Base) << "not maskable: stencil 0";
+    EXPECT_TRUE(ErrorsLogged().empty());
+}
+
+TEST_F(UIStencilMasks, AGraphicOutsideItsRectMaskIsCulledOnlyWhenItMovedAndUnculledWhenDetached)
+{
+    MonoBehaviour* maskNative = nullptr;
+    GameObject& clipHolder = NewSizedUIObject(m_GameObjects, "Clip", m_Canvas, nullptr, 100, 100, 0, 0);
+    auto* mask =
+        AddScript<KorvaEngine_UI_RectMask2D>(clipHolder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "RectMask2D"), &maskNative);
+    UIFixtures_MaskableQuad* graphic = NewMaskable("G", clipHolder);
+    UIFixtures_MaskableQuad_ListenToCulling(graphic, nullptr);
+    ASSERT_EQ(AsMaskable(graphic)->m_ParentMask, mask);
+    auto& rect = static_cast<UI::RectTransform&>(HolderOf(graphic).GetTransform());
+    UI::CanvasRenderer& renderer = RendererOf(graphic);
+    TakeEvents();
+
+    KorvaEngine_UI_RectMask2D_PerformClipping(mask, nullptr);
+    EXPECT_EQ(TakeEvents(), "") << "inside: stays drawn";
+    rect.SetAnchoredPosition(Vector2f(300, 0));
+    KorvaEngine_UI_RectMask2D_PerformClipping(mask, nullptr);
+    EXPECT_EQ(TakeEvents(), "G culled True\n");
+    EXPECT_TRUE(renderer.GetCull());
+
+    // The clip rectangle grows over it, but a renderer that did not move keeps its state.
+    static_cast<UI::RectTransform&>(clipHolder.GetTransform()).SetSizeDelta(Vector2f(1000, 100));
+    static_cast<UI::Canvas*>(m_Canvas->QueryComponentByType(UI::Canvas::GetClassRecordStatic()))->CollectRenderers();
+    renderer.SyncDirtyState();
+    ASSERT_FALSE(renderer.HasMoved());
+    KorvaEngine_UI_RectMask2D_PerformClipping(mask, nullptr);
+    EXPECT_EQ(TakeEvents(), "");
+    EXPECT_TRUE(renderer.GetCull());
+    rect.SetAnchoredPosition(Vector2f(300, 1));
+    KorvaEngine_UI_RectMask2D_PerformClipping(mask, nullptr);
+    EXPECT_EQ(TakeEvents(), "G culled False\n");
+
+    // Detaching (the mask disabled) un-culls it.
+    rect.SetAnchoredPosition(Vector2f(900, 0));
+    KorvaEngine_UI_RectMask2D_PerformClipping(mask, nullptr);
+    EXPECT_EQ(TakeEvents(), "G culled True\n");
+    maskNative->SetEnabled(false);
+    EXPECT_EQ(TakeEvents(), "G culled False\n");
+    EXPECT_EQ(AsMaskable(graphic)->m_ParentMask, nullptr);
+    EXPECT_FALSE(renderer.GetCull());
+
+    // Not maskable: detached from the rect mask at the next clip-parent update.
+    maskNative->SetEnabled(true);
+    ASSERT_EQ(AsMaskable(graphic)->m_ParentMask, mask);
+    KorvaEngine_UI_MaskableGraphic_set_maskable(AsMaskable(graphic), false, nullptr);
+    KorvaEngine_UI_MaskableGraphic_RecalculateClipping(AsMaskable(graphic), nullptr);
+    EXPECT_EQ(AsMaskable(graphic)->m_ParentMask, nullptr);
 }
 } // namespace
