@@ -15,7 +15,10 @@
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/MaterialHooks.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/TexturePage.h"
 #include "Runtime/UI/RectTransform.h"
 #include "tarvic-program.h"
 
@@ -521,5 +524,130 @@ TEST_F(UIStencilMasks, AGraphicOutsideItsRectMaskIsCulledOnlyWhenItMovedAndUncul
     KorvaEngine_UI_MaskableGraphic_set_maskable(AsMaskable(graphic), false, nullptr);
     KorvaEngine_UI_MaskableGraphic_RecalculateClipping(AsMaskable(graphic), nullptr);
     EXPECT_EQ(AsMaskable(graphic)->m_ParentMask, nullptr);
+}
+
+// ---- Raw images and mesh effects ---------------------------------------------------------
+
+// Textures through the textures module's page, with the built-in ones
+// (made once for the process).
+class UIRawImagesAndEffects : public UIStencilMasks
+{
+protected:
+    void SetUp() override
+    {
+        UIStencilMasks::SetUp();
+        SetTextureServices(&GetTexturePage());
+        CreateBuiltinTextures();
+    }
+
+    void TearDown() override
+    {
+        UIStencilMasks::TearDown();
+        SetTextureServices(nullptr);
+    }
+
+    template <typename T> T* AddUI(GameObject& holder, const char* className)
+    {
+        return AddScript<T>(holder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", className));
+    }
+
+    GameObject& NewHolder(const char* name) { return NewSizedUIObject(m_GameObjects, name, m_Canvas, "CanvasRenderer", 100, 50, 0, 0); }
+
+    // One quad of vertex alpha 128 in a fresh helper.
+    static KorvaEngine_UI_VertexHelper* Quad()
+    {
+        auto* helper = reinterpret_cast<KorvaEngine_UI_VertexHelper*>(
+            tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "VertexHelper")));
+        KorvaEngine_UI_VertexHelper_ctor_0(helper, nullptr);
+        const KorvaEngine_Color32 colour{255, 255, 255, 128};
+        const float corners[4][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+        for (const auto& corner : corners)
+            KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(helper, {corner[0], corner[1], 0}, colour, {0, 0}, nullptr);
+        KorvaEngine_UI_VertexHelper_AddTriangle(helper, 0, 1, 2, nullptr);
+        KorvaEngine_UI_VertexHelper_AddTriangle(helper, 2, 3, 0, nullptr);
+        return helper;
+    }
+
+    static KorvaEngine_UIVertex VertexAt(KorvaEngine_UI_VertexHelper* helper, int32_t index)
+    {
+        KorvaEngine_UIVertex vertex{};
+        KorvaEngine_UI_VertexHelper_PopulateUIVertex(helper, &vertex, index, nullptr);
+        return vertex;
+    }
+};
+
+TEST_F(UIRawImagesAndEffects, ARawImageFallsBackToWhiteKeepsAnEqualUVRectAndSizesToItsTexture)
+{
+    auto* image = AddUI<KorvaEngine_UI_RawImage>(NewHolder("Raw"), "RawImage");
+    auto* graphic = reinterpret_cast<KorvaEngine_UI_Graphic*>(image);
+    void* white = KorvaEngine_Texture2D_get_whiteTexture(nullptr);
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(KorvaEngine_UI_RawImage_get_mainTexture(image, nullptr)), white)
+        << "no texture and no material texture: white";
+
+    graphic->m_VertsDirty = false;
+    KorvaEngine_Rect uv = MakeRect(0, 0, 1, 1);
+    KorvaEngine_UI_RawImage_set_uvRect(image, uv, nullptr);
+    EXPECT_FALSE(graphic->m_VertsDirty) << "the same uvRect dirties nothing";
+    uv = MakeRect(0, 0, 0.5f, 0.5f);
+    KorvaEngine_UI_RawImage_set_uvRect(image, uv, nullptr);
+    EXPECT_TRUE(graphic->m_VertsDirty);
+
+    auto* texture = reinterpret_cast<KorvaEngine_Texture2D*>(tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine", "KorvaEngine", "Texture2D")));
+    KorvaEngine_Texture2D_ctor(texture, 100, 50, nullptr);
+    KorvaEngine_UI_RawImage_set_texture(image, reinterpret_cast<KorvaEngine_Texture*>(texture), nullptr);
+    auto& rect = static_cast<UI::RectTransform&>(HolderOf(image).GetTransform());
+    rect.SetAnchorMax(Vector2f(1, 1));
+    KorvaEngine_UI_RawImage_SetNativeSize(image, nullptr);
+    EXPECT_EQ(rect.GetSizeDelta(), Vector2f(50, 25));
+    EXPECT_EQ(rect.GetAnchorMax(), rect.GetAnchorMin()) << "the anchors collapse to a point";
+    KorvaEngine_Object_DestroyImmediate_Object(reinterpret_cast<KorvaEngine_Object*>(texture), nullptr);
+}
+
+TEST_F(UIRawImagesAndEffects, ShadowsAndOutlinesCopyTheGeometryBeneathIt)
+{
+    GameObject& holder = NewHolder("Effects");
+    AddScript<void>(holder, ui_testing::UIClass("UIFixtures", "Test", "QuadGraphic"));
+    auto* shadow = AddUI<KorvaEngine_UI_Shadow>(holder, "Shadow");
+
+    KorvaEngine_UI_VertexHelper* quad = Quad();
+    KorvaEngine_UI_Shadow_ModifyMesh(shadow, quad, nullptr);
+    EXPECT_EQ(KorvaEngine_UI_VertexHelper_get_currentVertCount(quad, nullptr), 12);
+    EXPECT_EQ(KorvaEngine_UI_VertexHelper_get_currentIndexCount(quad, nullptr), 12);
+    const KorvaEngine_UIVertex copy = VertexAt(quad, 0);
+    EXPECT_EQ(int(copy.color.a), 63) << "alpha 128 under the default shadow colour (127)";
+    EXPECT_EQ(copy.position.x, 1.0f);
+    EXPECT_EQ(copy.position.y, -1.0f) << "the default distance (1, -1)";
+    EXPECT_EQ(int(VertexAt(quad, 6).color.a), 128) << "the incoming vertices follow, unchanged";
+
+    auto* outline = AddUI<KorvaEngine_UI_Outline>(NewHolder("Outlined"), "Outline");
+    KorvaEngine_UI_VertexHelper* outlined = Quad();
+    KorvaEngine_UI_Outline_ModifyMesh(outline, outlined, nullptr);
+    EXPECT_EQ(KorvaEngine_UI_VertexHelper_get_currentVertCount(outlined, nullptr), 30);
+
+    KorvaEngine_UI_Shadow_set_effectDistance(shadow, {1000, -2000}, nullptr);
+    const KorvaEngine_Vector2 stored = KorvaEngine_UI_Shadow_get_effectDistance(shadow, nullptr);
+    EXPECT_EQ(stored.x, 600.0f);
+    EXPECT_EQ(stored.y, -600.0f);
+
+    auto* graphic = reinterpret_cast<KorvaEngine_UI_Graphic*>(KorvaEngine_UI_BaseMeshEffect_get_graphic(
+        reinterpret_cast<KorvaEngine_UI_BaseMeshEffect*>(shadow), nullptr));
+    ASSERT_NE(graphic, nullptr);
+    graphic->m_VertsDirty = false;
+    KorvaEngine_UI_Shadow_set_effectColor(shadow, KorvaEngine_UI_Shadow_get_effectColor(shadow, nullptr), nullptr);
+    EXPECT_TRUE(graphic->m_VertsDirty) << "the same effect colour still dirties";
+}
+
+TEST_F(UIRawImagesAndEffects, ADisabledPositionAsUV1StillWritesTheSecondCoordinates)
+{
+    MonoBehaviour* native = nullptr;
+    auto* effect = AddScript<KorvaEngine_UI_PositionAsUV1>(NewHolder("UV1"), ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "PositionAsUV1"),
+                                                           &native);
+    native->SetEnabled(false);
+    KorvaEngine_UI_VertexHelper* quad = Quad();
+    KorvaEngine_UI_PositionAsUV1_ModifyMesh(effect, quad, nullptr);
+    const KorvaEngine_UIVertex corner = VertexAt(quad, 2);
+    EXPECT_EQ(corner.uv1.x, 10.0f);
+    EXPECT_EQ(corner.uv1.y, 10.0f);
 }
 } // namespace
