@@ -650,4 +650,37 @@ TEST_F(UIRawImagesAndEffects, ADisabledPositionAsUV1StillWritesTheSecondCoordina
     EXPECT_EQ(corner.uv1.x, 10.0f);
     EXPECT_EQ(corner.uv1.y, 10.0f);
 }
+
+// ---- Font data ---------------------------------------------------------------------------
+
+TEST_F(UIStencilMasks, FontDataClampsItsSizesAfterLoadingAndHasItsDefaults)
+{
+    struct Row
+    {
+        int32_t size, minimum, maximum;
+        const char* expected;
+    };
+    const Row rows[] = {{400, 500, 2, "300 300 300"}, {-5, 3, 9, "0 0 9"}, {20, 30, 10, "20 20 20"}, {14, 10, 40, "14 10 40"}};
+    for (const Row& row : rows)
+    {
+        auto* data = reinterpret_cast<KorvaEngine_UI_FontData*>(
+            tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "FontData")));
+        KorvaEngine_UI_FontData_ctor(data, nullptr);
+        EXPECT_EQ(KorvaEngine_UI_FontData_get_fontSize(data, nullptr), 0) << "the plain constructor leaves zeros";
+        data->m_FontSize = row.size;
+        data->m_MinSize = row.minimum;
+        data->m_MaxSize = row.maximum;
+        KorvaEngine_UI_FontData_KorvaEngine_ISerializationCallbackReceiver_OnAfterDeserialize(data, nullptr);
+        EXPECT_EQ(std::to_string(data->m_FontSize) + " " + std::to_string(data->m_MinSize) + " " + std::to_string(data->m_MaxSize),
+                  row.expected)
+            << row.size << " " << row.minimum << " " << row.maximum;
+    }
+    KorvaEngine_UI_FontData* defaults = KorvaEngine_UI_FontData_get_defaultFontData(nullptr);
+    EXPECT_NE(defaults, KorvaEngine_UI_FontData_get_defaultFontData(nullptr)) << "a new record on every call";
+    EXPECT_EQ(defaults->m_FontSize, 14);
+    EXPECT_EQ(defaults->m_MinSize, 10);
+    EXPECT_EQ(defaults->m_MaxSize, 40);
+    EXPECT_EQ(defaults->m_LineSpacing, 1.0f);
+    EXPECT_TRUE(KorvaEngine_UI_FontData_get_richText(defaults, nullptr));
+}
 } // namespace
