@@ -161,3 +161,46 @@ TV_BODY(UIFixtures_MaskableQuad_OnCulled)
             (MaskProbeName(self, TV_METHOD(KorvaEngine.Object::get_name())) + (culled ? " culled True" : " culled False")).c_str())),
         TV_METHOD(UIFixtures.EventLog::Write(System.String)));
 }
+
+TV_BODY(UIFixtures_DirtyProbe_ctor)
+{
+    TV_METHOD_INIT(UIFixtures_DirtyProbe_ctor);
+    (void)method;
+    KorvaEngine_MonoBehaviour_ctor(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_METHOD(KorvaEngine.MonoBehaviour::.ctor()));
+}
+
+TV_BODY(UIFixtures_DirtyProbe_Watch)
+{
+    TV_METHOD_INIT(UIFixtures_DirtyProbe_Watch);
+    (void)method;
+    self->m_Watched = graphic;
+    TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction);
+    TarvicObject* vertices = tarvic::vm::Object::New(actionClass);
+    ui_graphics::Call<void>(actionClass, ".ctor", 2, vertices, static_cast<void*>(self),
+                            reinterpret_cast<intptr_t>(TV_METHOD(UIFixtures.DirtyProbe::OnVertices())));
+    KorvaEngine_UI_Graphic_RegisterDirtyVerticesCallback(graphic, reinterpret_cast<KorvaEngine_Events_KorvaAction*>(vertices),
+                                                         TV_METHOD(KorvaEngine.UI.Graphic::RegisterDirtyVerticesCallback(KorvaEngine.Events.KorvaAction)));
+    TarvicObject* layout = tarvic::vm::Object::New(actionClass);
+    ui_graphics::Call<void>(actionClass, ".ctor", 2, layout, static_cast<void*>(self),
+                            reinterpret_cast<intptr_t>(TV_METHOD(UIFixtures.DirtyProbe::OnLayout())));
+    KorvaEngine_UI_Graphic_RegisterDirtyLayoutCallback(graphic, reinterpret_cast<KorvaEngine_Events_KorvaAction*>(layout),
+                                                       TV_METHOD(KorvaEngine.UI.Graphic::RegisterDirtyLayoutCallback(KorvaEngine.Events.KorvaAction)));
+}
+
+TV_BODY(UIFixtures_DirtyProbe_OnVertices)
+{
+    TV_METHOD_INIT(UIFixtures_DirtyProbe_OnVertices);
+    (void)method;
+    UIFixtures_EventLog_Write(reinterpret_cast<System_String*>(tarvic::vm::String::New(
+                                  (MaskProbeName(self->m_Watched, TV_METHOD(KorvaEngine.Object::get_name())) + " vertices").c_str())),
+                              TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+TV_BODY(UIFixtures_DirtyProbe_OnLayout)
+{
+    TV_METHOD_INIT(UIFixtures_DirtyProbe_OnLayout);
+    (void)method;
+    UIFixtures_EventLog_Write(reinterpret_cast<System_String*>(tarvic::vm::String::New(
+                                  (MaskProbeName(self->m_Watched, TV_METHOD(KorvaEngine.Object::get_name())) + " layout").c_str())),
+                              TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}

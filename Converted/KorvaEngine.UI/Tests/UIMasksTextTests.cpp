@@ -350,6 +350,21 @@ TEST_F(UIStencilMaterials, DerivedMaterialsAreSharedCountedAndCarryTheStencilSta
     EXPECT_EQ(Entries(), 0);
 }
 
+// One quad of vertex alpha 128 in a fresh vertex helper.
+KorvaEngine_UI_VertexHelper* UIRawQuad()
+{
+    auto* helper = reinterpret_cast<KorvaEngine_UI_VertexHelper*>(
+        tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "VertexHelper")));
+    KorvaEngine_UI_VertexHelper_ctor_0(helper, nullptr);
+    const KorvaEngine_Color32 colour{255, 255, 255, 128};
+    const float corners[4][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    for (const auto& corner : corners)
+        KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(helper, {corner[0], corner[1], 0}, colour, {0, 0}, nullptr);
+    KorvaEngine_UI_VertexHelper_AddTriangle(helper, 0, 1, 2, nullptr);
+    KorvaEngine_UI_VertexHelper_AddTriangle(helper, 2, 3, 0, nullptr);
+    return helper;
+}
+
 // ---- Stencil masks ---------------------------------------------------------------------------
 
 // Masks on fixture quads under an overlay canvas; every mask asks for a
@@ -554,19 +569,7 @@ protected:
     GameObject& NewHolder(const char* name) { return NewSizedUIObject(m_GameObjects, name, m_Canvas, "CanvasRenderer", 100, 50, 0, 0); }
 
     // One quad of vertex alpha 128 in a fresh helper.
-    static KorvaEngine_UI_VertexHelper* Quad()
-    {
-        auto* helper = reinterpret_cast<KorvaEngine_UI_VertexHelper*>(
-            tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "VertexHelper")));
-        KorvaEngine_UI_VertexHelper_ctor_0(helper, nullptr);
-        const KorvaEngine_Color32 colour{255, 255, 255, 128};
-        const float corners[4][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
-        for (const auto& corner : corners)
-            KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(helper, {corner[0], corner[1], 0}, colour, {0, 0}, nullptr);
-        KorvaEngine_UI_VertexHelper_AddTriangle(helper, 0, 1, 2, nullptr);
-        KorvaEngine_UI_VertexHelper_AddTriangle(helper, 2, 3, 0, nullptr);
-        return helper;
-    }
+    static KorvaEngine_UI_VertexHelper* Quad() { return UIRawQuad(); }
 
     static KorvaEngine_UIVertex VertexAt(KorvaEngine_UI_VertexHelper* helper, int32_t index)
     {
@@ -682,5 +685,64 @@ TEST_F(UIStencilMasks, FontDataClampsItsSizesAfterLoadingAndHasItsDefaults)
     EXPECT_EQ(defaults->m_MaxSize, 40);
     EXPECT_EQ(defaults->m_LineSpacing, 1.0f);
     EXPECT_TRUE(KorvaEngine_UI_FontData_get_richText(defaults, nullptr));
+}
+
+// ---- Text ----------------------------------------------------------------------------------
+
+TEST_F(UIStencilMasks, TextSettersDirtyWhatTheyChangeAndNothingForAnEqualValue)
+{
+    GameObject& holder = NewSizedUIObject(m_GameObjects, "Label", m_Canvas, "CanvasRenderer", 100, 20, 0, 0);
+    auto* text = AddScript<KorvaEngine_UI_Text>(holder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Text"));
+    auto* probe = AddScript<UIFixtures_DirtyProbe>(holder, ProbeClass("DirtyProbe"));
+    UIFixtures_DirtyProbe_Watch(probe, reinterpret_cast<KorvaEngine_UI_Graphic*>(text), nullptr);
+    using module_bindings_testing::ManagedString;
+    const auto set = [&](System_String* value)
+    {
+        TakeEvents();
+        KorvaEngine_UI_Text_set_text(text, value, nullptr);
+        return TakeEvents();
+    };
+    EXPECT_EQ(set(ManagedString("Level 01")), "Label vertices\nLabel layout\n");
+    EXPECT_EQ(set(ManagedString("Level 01")), "") << "an equal string in another object";
+    EXPECT_EQ(set(nullptr), "Label vertices\n") << "null over a shown string: only the vertices";
+    EXPECT_EQ(module_bindings_testing::Utf8(KorvaEngine_UI_Text_get_text(text, nullptr)), "");
+    EXPECT_NE(KorvaEngine_UI_Text_get_text(text, nullptr), nullptr);
+    EXPECT_EQ(set(ManagedString("")), "") << "empty over empty: nothing";
+    EXPECT_EQ(set(nullptr), "");
+
+    TakeEvents();
+    KorvaEngine_UI_Text_set_alignByGeometry(text, true, nullptr);
+    EXPECT_EQ(TakeEvents(), "Label vertices\n") << "alignByGeometry: only the vertices";
+    KorvaEngine_UI_Text_set_fontSize(text, 20, nullptr);
+    EXPECT_EQ(TakeEvents(), "Label vertices\nLabel layout\n");
+    KorvaEngine_UI_Text_set_fontSize(text, 20, nullptr);
+    KorvaEngine_UI_Text_set_lineSpacing(text, 1.0f, nullptr);
+    EXPECT_EQ(TakeEvents(), "") << "unchanged values";
+    KorvaEngine_UI_Text_set_alignment(text, 4, nullptr);
+    EXPECT_EQ(TakeEvents(), "Label vertices\nLabel layout\n");
+}
+
+TEST_F(UIStencilMasks, TextWithoutAFontDrawsNothingAndMeasuresOnePixelPerUnitWithoutACanvas)
+{
+    GameObject& loose = NewSizedUIObject(m_GameObjects, "Loose", nullptr, "CanvasRenderer", 100, 20, 0, 0);
+    auto* text = AddScript<KorvaEngine_UI_Text>(loose, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Text"));
+    EXPECT_EQ(KorvaEngine_UI_Text_get_pixelsPerUnit(text, nullptr), 1.0f) << "no canvas";
+
+    KorvaEngine_UI_VertexHelper* helper = UIRawQuad();
+    KorvaEngine_UI_Text_OnPopulateMesh(text, helper, nullptr);
+    EXPECT_EQ(KorvaEngine_UI_VertexHelper_get_currentVertCount(helper, nullptr), 4) << "no font: the helper is left as it was";
+    EXPECT_FALSE(text->m_DisableFontTextureRebuiltCallback);
+
+    const struct
+    {
+        int32_t anchor;
+        float x, y;
+    } pivots[] = {{0, 0, 1}, {1, 0.5f, 1}, {2, 1, 1}, {3, 0, 0.5f}, {4, 0.5f, 0.5f}, {5, 1, 0.5f}, {6, 0, 0}, {7, 0.5f, 0}, {8, 1, 0}, {9, 0, 0}, {-1, 0, 0}};
+    for (const auto& row : pivots)
+    {
+        const KorvaEngine_Vector2 pivot = KorvaEngine_UI_Text_GetTextAnchorPivot(row.anchor, nullptr);
+        EXPECT_EQ(pivot.x, row.x) << row.anchor;
+        EXPECT_EQ(pivot.y, row.y) << row.anchor;
+    }
 }
 } // namespace
