@@ -10,7 +10,7 @@
 
 namespace
 {
-using VertexList = System_Collections_Generic_List_KorvaEngine_UIVertex;
+using EffectVertexList = System_Collections_Generic_List_KorvaEngine_UIVertex;
 
 constexpr float kEffectMaxDistance = 600.0f;
 
@@ -20,7 +20,7 @@ bool EffectIsNull(void* object, const TarvicMethodInfo* equality)
 }
 
 // The list calls of the effects, filled by the calling body.
-struct VertexListCalls
+struct EffectVertexListCalls
 {
     const TarvicMethodInfo* count;
     const TarvicMethodInfo* getCapacity;
@@ -30,14 +30,14 @@ struct VertexListCalls
     const TarvicMethodInfo* add;
 };
 
-void ReserveVertices(VertexList* verts, int32_t needed, const VertexListCalls& calls)
+void ReserveVertices(EffectVertexList* verts, int32_t needed, const EffectVertexListCalls& calls)
 {
     if (System_Collections_Generic_List_KorvaEngine_UIVertex_get_Capacity(verts, calls.getCapacity) < needed)
         System_Collections_Generic_List_KorvaEngine_UIVertex_set_Capacity(verts, needed, calls.setCapacity);
 }
 
-void ShadowRange(VertexList* verts, KorvaEngine_Color32 color, int32_t start, int32_t end, float x, float y, bool useGraphicAlpha,
-                 const VertexListCalls& calls)
+void ShadowRange(EffectVertexList* verts, KorvaEngine_Color32 color, int32_t start, int32_t end, float x, float y, bool useGraphicAlpha,
+                 const EffectVertexListCalls& calls)
 {
     ReserveVertices(verts, System_Collections_Generic_List_KorvaEngine_UIVertex_get_Count(verts, calls.count) + end - start, calls);
     for (int32_t i = start; i < end; ++i)
@@ -318,7 +318,7 @@ TV_BODY(KorvaEngine_UI_Shadow_ApplyShadowZeroAlloc)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Shadow_ApplyShadowZeroAlloc);
     (void)method;
-    const VertexListCalls calls{TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Count()),
+    const EffectVertexListCalls calls{TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Count()),
                                 TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Capacity()),
                                 TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::set_Capacity(System.Int32)),
                                 TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Item(System.Int32)),
@@ -343,7 +343,7 @@ TV_BODY(KorvaEngine_UI_Shadow_ModifyMesh)
     (void)method;
     if (!korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
         return;
-    VertexList* verts = KorvaEngine_UI_ListPool_KorvaEngine_UIVertex_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.UIVertex>::Get()));
+    EffectVertexList* verts = KorvaEngine_UI_ListPool_KorvaEngine_UIVertex_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.UIVertex>::Get()));
     KorvaEngine_UI_VertexHelper_GetUIVertexStream(vh, verts,
                                                   TV_METHOD(KorvaEngine.UI.VertexHelper::GetUIVertexStream(
                                                       System.Collections.Generic.List<KorvaEngine.UIVertex>)));
@@ -378,11 +378,11 @@ TV_BODY(KorvaEngine_UI_Outline_ModifyMesh)
     if (!korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
         return;
     auto* shadow = reinterpret_cast<KorvaEngine_UI_Shadow*>(self);
-    VertexList* verts = KorvaEngine_UI_ListPool_KorvaEngine_UIVertex_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.UIVertex>::Get()));
+    EffectVertexList* verts = KorvaEngine_UI_ListPool_KorvaEngine_UIVertex_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.UIVertex>::Get()));
     KorvaEngine_UI_VertexHelper_GetUIVertexStream(vh, verts,
                                                   TV_METHOD(KorvaEngine.UI.VertexHelper::GetUIVertexStream(
                                                       System.Collections.Generic.List<KorvaEngine.UIVertex>)));
-    const VertexListCalls calls{TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Count()),
+    const EffectVertexListCalls calls{TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Count()),
                                 TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Capacity()),
                                 TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::set_Capacity(System.Int32)),
                                 TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Item(System.Int32)),

@@ -11,8 +11,8 @@
 namespace
 {
 using ui_graphics::Call;
-using ComponentList = System_Collections_Generic_List_System_Object;
-using ClipTargets = System_Collections_Generic_HashSet_System_Object;
+using MaskComponentList = System_Collections_Generic_List_System_Object;
+using MaskClipTargets = System_Collections_Generic_HashSet_System_Object;
 
 bool MaskIsNull(void* object, const TarvicMethodInfo* equality)
 {
@@ -24,14 +24,14 @@ bool MaskSame(void* a, void* b, const TarvicMethodInfo* equality)
     return KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(a), reinterpret_cast<KorvaEngine_Object*>(b), equality);
 }
 
-TarvicObject* MaskListItem(ComponentList* list, int32_t index)
+TarvicObject* MaskListItem(MaskComponentList* list, int32_t index)
 {
     return reinterpret_cast<TarvicObject**>(tarvic::vm::Array::GetFirstElementAddress(list->items))[index];
 }
 
 // The engine calls of the hierarchy searches, filled once by the mask
 // utilities' static initialisation (method records are no managed objects).
-struct SearchCalls
+struct MaskSearchCallRecords
 {
     const TarvicMethodInfo* equality;
     const TarvicMethodInfo* gameObjectOf;
@@ -43,13 +43,13 @@ struct SearchCalls
     const TarvicMethodInfo* poolRelease;
 };
 
-SearchCalls& MaskSearchRecords()
+MaskSearchCallRecords& MaskSearchRecords()
 {
-    static SearchCalls records{};
+    static MaskSearchCallRecords records{};
     return records;
 }
 
-const SearchCalls& MaskSearchCalls(TarvicClass* utilitiesClass)
+const MaskSearchCallRecords& MaskSearchCalls(TarvicClass* utilitiesClass)
 {
     tarvic::vm::Runtime::ClassInit(utilitiesClass);
     return MaskSearchRecords();
@@ -57,21 +57,21 @@ const SearchCalls& MaskSearchCalls(TarvicClass* utilitiesClass)
 
 // The components of the type on the object's active ancestors and itself
 // (nearest first) or on its active descendants and itself, into a pooled list.
-ComponentList* FindComponents(void* component, TarvicClass* type, bool parents, const SearchCalls& calls)
+MaskComponentList* FindComponents(void* component, TarvicClass* type, bool parents, const MaskSearchCallRecords& calls)
 {
-    ComponentList* list = KorvaEngine_UI_ListPool_Shared_Get(calls.poolGet);
+    MaskComponentList* list = KorvaEngine_UI_ListPool_Shared_Get(calls.poolGet);
     KorvaEngine_GameObject_GetComponentsInternal(
         KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(component), calls.gameObjectOf),
         korva_api::TypeObjectOf(type), false, true, false, parents, reinterpret_cast<System_Object*>(list), calls.lookup);
     return list;
 }
 
-KorvaEngine_Transform* TransformOf(void* component, const SearchCalls& calls)
+KorvaEngine_Transform* TransformOf(void* component, const MaskSearchCallRecords& calls)
 {
     return KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(component), calls.transformOf);
 }
 
-bool DescendantOrSelf(KorvaEngine_Transform* father, KorvaEngine_Transform* child, const SearchCalls& calls)
+bool DescendantOrSelf(KorvaEngine_Transform* father, KorvaEngine_Transform* child, const MaskSearchCallRecords& calls)
 {
     if (MaskIsNull(father, calls.equality) || MaskIsNull(child, calls.equality))
         return false;
@@ -88,7 +88,7 @@ bool DescendantOrSelf(KorvaEngine_Transform* father, KorvaEngine_Transform* chil
 
 // A canvas that overrides sorting and does not hold the mask lies between
 // the mask and the object whose canvases are given (walked outermost first).
-bool SortingCanvasBetween(void* mask, ComponentList* canvases, const SearchCalls& calls)
+bool SortingCanvasBetween(void* mask, MaskComponentList* canvases, const MaskSearchCallRecords& calls)
 {
     KorvaEngine_Transform* maskTransform = TransformOf(mask, calls);
     for (int32_t i = canvases->size - 1; i >= 0; --i)
@@ -104,9 +104,9 @@ bool SortingCanvasBetween(void* mask, ComponentList* canvases, const SearchCalls
 // every live component of the interface below the mask, never on its own
 // object; the component class is the lookup's.
 void NotifyBelow(KorvaEngine_Component* mask, TarvicClass* componentClass, TarvicClass* interfaceClass, const TarvicMethodInfo* recalculate,
-                 const SearchCalls& calls)
+                 const MaskSearchCallRecords& calls)
 {
-    ComponentList* components = FindComponents(mask, componentClass, false, calls);
+    MaskComponentList* components = FindComponents(mask, componentClass, false, calls);
     KorvaEngine_GameObject* own = KorvaEngine_Component_get_gameObject(mask, calls.gameObjectOf);
     for (int32_t i = 0; i < components->size; ++i)
     {
@@ -222,8 +222,8 @@ TV_BODY(KorvaEngine_UI_RectMask2D_get_canvasRect)
 {
     TV_METHOD_INIT(KorvaEngine_UI_RectMask2D_get_canvasRect);
     (void)method;
-    const SearchCalls& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
-    ComponentList* canvases = FindComponents(self, TV_CLASS(KorvaEngine.Canvas), true, calls);
+    const MaskSearchCallRecords& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
+    MaskComponentList* canvases = FindComponents(self, TV_CLASS(KorvaEngine.Canvas), true, calls);
     auto* canvas = canvases->size == 0 ? nullptr : reinterpret_cast<KorvaEngine_Canvas*>(MaskListItem(canvases, canvases->size - 1));
     KorvaEngine_UI_ListPool_Shared_Release(canvases, calls.poolRelease);
     return KorvaEngine_UI_RectVertexClipper_GetCanvasRect(
@@ -297,7 +297,7 @@ TV_BODY(KorvaEngine_UI_RectMask2D_PerformClipping)
     const KorvaEngine_Rect& last = self->m_LastClipRectCanvasSpace;
     const bool changed = clipRect.m_XMin != last.m_XMin || clipRect.m_YMin != last.m_YMin || clipRect.m_Width != last.m_Width ||
                          clipRect.m_Height != last.m_Height;
-    auto* targets = reinterpret_cast<ClipTargets*>(self->m_ClipTargets);
+    auto* targets = reinterpret_cast<MaskClipTargets*>(self->m_ClipTargets);
     const TarvicMethodInfo* getEnumerator = TV_METHOD(System.Collections.Generic.HashSet<KorvaEngine.UI.IClippable>::GetEnumerator());
     const TarvicMethodInfo* moveNext = TV_METHOD(System.Collections.Generic.HashSetEnumerator<KorvaEngine.UI.IClippable>::MoveNext());
     if (changed || self->m_ForceClip)
@@ -322,7 +322,7 @@ TV_BODY(KorvaEngine_UI_RectMask2D_AddClippable)
     if (clippable == nullptr)
         return;
     self->m_ShouldRecalculateClipRects = true;
-    System_Collections_Generic_HashSet_Shared_Add(reinterpret_cast<ClipTargets*>(self->m_ClipTargets), clippable,
+    System_Collections_Generic_HashSet_Shared_Add(reinterpret_cast<MaskClipTargets*>(self->m_ClipTargets), clippable,
                                                   TV_METHOD(System.Collections.Generic.HashSet<KorvaEngine.UI.IClippable>::Add(
                                                       KorvaEngine.UI.IClippable)));
     self->m_ForceClip = true;
@@ -337,7 +337,7 @@ TV_BODY(KorvaEngine_UI_RectMask2D_RemoveClippable)
     self->m_ShouldRecalculateClipRects = true;
     korva_api::CallVirtual<void>(clippable, TV_METHOD(KorvaEngine.UI.IClippable::SetClipRect(KorvaEngine.Rect, System.Boolean)), ZeroRect(),
                                  false);
-    System_Collections_Generic_HashSet_Shared_Remove(reinterpret_cast<ClipTargets*>(self->m_ClipTargets), clippable,
+    System_Collections_Generic_HashSet_Shared_Remove(reinterpret_cast<MaskClipTargets*>(self->m_ClipTargets), clippable,
                                                      TV_METHOD(System.Collections.Generic.HashSet<KorvaEngine.UI.IClippable>::Remove(
                                                          KorvaEngine.UI.IClippable)));
     self->m_ForceClip = true;
@@ -368,7 +368,7 @@ TV_BODY(KorvaEngine_UI_MaskUtilities_cctor)
 {
     TV_METHOD_INIT(KorvaEngine_UI_MaskUtilities_cctor);
     (void)method;
-    MaskSearchRecords() = SearchCalls{
+    MaskSearchRecords() = MaskSearchCallRecords{
         TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)),
         TV_METHOD(KorvaEngine.Component::get_gameObject()),
         TV_METHOD(KorvaEngine.Component::get_transform()),
@@ -384,7 +384,7 @@ TV_BODY(KorvaEngine_UI_MaskUtilities_Notify2DMaskStateChanged)
 {
     TV_METHOD_INIT(KorvaEngine_UI_MaskUtilities_Notify2DMaskStateChanged);
     (void)method;
-    const SearchCalls& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
+    const MaskSearchCallRecords& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
     NotifyBelow(mask, TV_CLASS(KorvaEngine.Component), TV_CLASS(KorvaEngine.UI.IClippable),
                 TV_METHOD(KorvaEngine.UI.IClippable::RecalculateClipping()), calls);
 }
@@ -393,7 +393,7 @@ TV_BODY(KorvaEngine_UI_MaskUtilities_IsDescendantOrSelf)
 {
     TV_METHOD_INIT(KorvaEngine_UI_MaskUtilities_IsDescendantOrSelf);
     (void)method;
-    const SearchCalls& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
+    const MaskSearchCallRecords& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
     return DescendantOrSelf(father, child, calls);
 }
 
@@ -401,10 +401,10 @@ TV_BODY(KorvaEngine_UI_MaskUtilities_GetRectMaskForClippable)
 {
     TV_METHOD_INIT(KorvaEngine_UI_MaskUtilities_GetRectMaskForClippable);
     (void)method;
-    const SearchCalls& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
+    const MaskSearchCallRecords& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
     auto* rectTransform = korva_api::CallVirtual<KorvaEngine_RectTransform*>(clippable, TV_METHOD(KorvaEngine.UI.IClippable::get_rectTransform()));
     auto* own = korva_api::CallVirtual<KorvaEngine_GameObject*>(clippable, TV_METHOD(KorvaEngine.UI.IClippable::get_gameObject()));
-    ComponentList* rectMasks = FindComponents(rectTransform, TV_CLASS(KorvaEngine.UI.RectMask2D), true, calls);
+    MaskComponentList* rectMasks = FindComponents(rectTransform, TV_CLASS(KorvaEngine.UI.RectMask2D), true, calls);
     KorvaEngine_UI_RectMask2D* found = nullptr;
     for (int32_t i = 0; i < rectMasks->size; ++i)
     {
@@ -414,7 +414,7 @@ TV_BODY(KorvaEngine_UI_MaskUtilities_GetRectMaskForClippable)
             !KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(candidate),
                                                           TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled())))
             continue;
-        ComponentList* canvases = FindComponents(rectTransform, TV_CLASS(KorvaEngine.Canvas), true, calls);
+        MaskComponentList* canvases = FindComponents(rectTransform, TV_CLASS(KorvaEngine.Canvas), true, calls);
         found = SortingCanvasBetween(candidate, canvases, calls) ? nullptr : candidate;
         KorvaEngine_UI_ListPool_Shared_Release(canvases, calls.poolRelease);
         break;
@@ -427,13 +427,13 @@ TV_BODY(KorvaEngine_UI_MaskUtilities_GetRectMasksForClip)
 {
     TV_METHOD_INIT(KorvaEngine_UI_MaskUtilities_GetRectMasksForClip);
     (void)method;
-    const SearchCalls& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
+    const MaskSearchCallRecords& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
     TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.RectMask2D>);
     Call<void>(listClass, "Clear", 0, masks);
-    ComponentList* rectMasks = FindComponents(clipper, TV_CLASS(KorvaEngine.UI.RectMask2D), true, calls);
+    MaskComponentList* rectMasks = FindComponents(clipper, TV_CLASS(KorvaEngine.UI.RectMask2D), true, calls);
     if (rectMasks->size > 0)
     {
-        ComponentList* canvases = FindComponents(clipper, TV_CLASS(KorvaEngine.Canvas), true, calls);
+        MaskComponentList* canvases = FindComponents(clipper, TV_CLASS(KorvaEngine.Canvas), true, calls);
         for (int32_t i = rectMasks->size - 1; i >= 0; --i)
         {
             TarvicObject* mask = MaskListItem(rectMasks, i);
@@ -453,7 +453,7 @@ TV_BODY(KorvaEngine_UI_MaskUtilities_NotifyStencilStateChanged)
 {
     TV_METHOD_INIT(KorvaEngine_UI_MaskUtilities_NotifyStencilStateChanged);
     (void)method;
-    const SearchCalls& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
+    const MaskSearchCallRecords& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
     NotifyBelow(mask, TV_CLASS(KorvaEngine.Component), TV_CLASS(KorvaEngine.UI.IMaskable),
                 TV_METHOD(KorvaEngine.UI.IMaskable::RecalculateMasking()), calls);
 }
@@ -462,8 +462,8 @@ TV_BODY(KorvaEngine_UI_MaskUtilities_FindRootSortOverrideCanvas)
 {
     TV_METHOD_INIT(KorvaEngine_UI_MaskUtilities_FindRootSortOverrideCanvas);
     (void)method;
-    const SearchCalls& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
-    ComponentList* canvases = FindComponents(start, TV_CLASS(KorvaEngine.Canvas), true, calls);
+    const MaskSearchCallRecords& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
+    MaskComponentList* canvases = FindComponents(start, TV_CLASS(KorvaEngine.Canvas), true, calls);
     KorvaEngine_Canvas* root = nullptr;
     for (int32_t i = 0; i < canvases->size; ++i)
     {
@@ -479,7 +479,7 @@ TV_BODY(KorvaEngine_UI_MaskUtilities_GetStencilDepth)
 {
     TV_METHOD_INIT(KorvaEngine_UI_MaskUtilities_GetStencilDepth);
     (void)method;
-    const SearchCalls& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
+    const MaskSearchCallRecords& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
     if (MaskSame(transform, stopAfter, calls.equality))
         return 0;
     const TarvicMethodInfo* componentsOf = TV_METHOD(KorvaEngine.Component::GetComponents(System.Type, System.Object));
@@ -487,7 +487,7 @@ TV_BODY(KorvaEngine_UI_MaskUtilities_GetStencilDepth)
     const TarvicMethodInfo* graphicOf = TV_METHOD(KorvaEngine.UI.Mask::get_graphic());
     const TarvicMethodInfo* isActive = TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive());
     System_Type* maskType = korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.UI.Mask));
-    ComponentList* masks = KorvaEngine_UI_ListPool_Shared_Get(calls.poolGet);
+    MaskComponentList* masks = KorvaEngine_UI_ListPool_Shared_Get(calls.poolGet);
     int32_t depth = 0;
     for (KorvaEngine_Transform* t = KorvaEngine_Transform_get_parent(transform, calls.parentOf); !MaskIsNull(t, calls.equality);
          t = KorvaEngine_Transform_get_parent(t, calls.parentOf))

@@ -10,7 +10,7 @@
 namespace
 {
 using ui_graphics::Call;
-using TextList = System_Collections_Generic_List_System_Object;
+using TrackedTextList = System_Collections_Generic_List_System_Object;
 
 constexpr const char* kDefaultFontResource = "Arial.ttf";
 
@@ -641,7 +641,7 @@ TV_BODY(KorvaEngine_UI_FontUpdateTracker_RebuildForFont)
         return;
     // The enumerator refuses a list changed during the walk.
     auto walk = System_Collections_Generic_List_Shared_GetEnumerator(
-        reinterpret_cast<TextList*>(list), TV_METHOD(System.Collections.Generic.List<KorvaEngine.UI.Text>::GetEnumerator()));
+        reinterpret_cast<TrackedTextList*>(list), TV_METHOD(System.Collections.Generic.List<KorvaEngine.UI.Text>::GetEnumerator()));
     const TarvicMethodInfo* moveNext = TV_METHOD(System.Collections.Generic.ListEnumerator<KorvaEngine.UI.Text>::MoveNext());
     const TarvicMethodInfo* changed = TV_METHOD(KorvaEngine.UI.Text::FontTextureChanged());
     while (System_Collections_Generic_ListEnumerator_Shared_MoveNext(&walk, moveNext))
