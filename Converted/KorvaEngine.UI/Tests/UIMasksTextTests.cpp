@@ -345,6 +345,8 @@ TEST_F(UIStencilMaterials, DerivedMaterialsAreSharedCountedAndCarryTheStencilSta
     EXPECT_EQ(Value(unmask, "_StencilWriteMask"), 255.0f);
     KorvaEngine_Material* reader = Add(base, 1, kKeep, kEqual, kColourAll, 1, 0);
     EXPECT_NE(Name(reader).find("AlphaClip:False"), std::string::npos) << Name(reader);
+    EXPECT_EQ(Value(reader, "_UseUIAlphaClip"), 0.0f);
+    EXPECT_EQ(Value(inner, "_UseUIAlphaClip"), 1.0f) << "a stencil writer clips its transparent pixels";
     EXPECT_EQ(Entries(), 3);
     KorvaEngine_UI_StencilMaterial_ClearAll(nullptr);
     EXPECT_EQ(Entries(), 0);
