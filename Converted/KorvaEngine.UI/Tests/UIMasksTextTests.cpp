@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
+#include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "Runtime/Canvas/Canvas.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Canvas/CanvasRenderer.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/TexturePage.h"
+#include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/UI/RectTransform.h"
 #include "tarvic-program.h"
 
@@ -26,6 +28,7 @@ namespace
 {
 using ui_testing::ErrorsLogged;
 using ui_testing::ProbeClass;
+using ui_graphics::Call;
 using ui_testing::TakeEvents;
 
 // ---- Rectangle intersection --------------------------------------------------------------
@@ -746,5 +749,61 @@ TEST_F(UIStencilMasks, TextWithoutAFontDrawsNothingAndMeasuresOnePixelPerUnitWit
         EXPECT_EQ(pivot.x, row.x) << row.anchor;
         EXPECT_EQ(pivot.y, row.y) << row.anchor;
     }
+}
+
+// Texts on one stand-in font: the tracker's subscription and keys, and what a
+// texture rebuild does to each text.
+TEST_F(UIStencilMasks, TheTrackerSubscribesOnceAndARebuildReachesTextsOutsideTheirOwnPopulate)
+{
+    auto* font = module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>());
+    auto* fontStatics = tarvic::codegen::StaticFieldsOf<KorvaEngine_Font_StaticFields>(ui_testing::UIClass("KorvaEngine", "KorvaEngine", "Font"));
+    TarvicClass* trackerClass = ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "FontUpdateTracker");
+    tarvic::vm::Runtime::ClassInit(trackerClass);
+    void* tracked = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_FontUpdateTracker_StaticFields>(trackerClass)->m_Tracked;
+    const auto keys = [&] { return Call<int32_t>(reinterpret_cast<TarvicObject*>(tracked)->klass, "get_Count", 0, tracked); };
+    const auto handlers = [&]
+    {
+        auto* handler = reinterpret_cast<System_Delegate*>(fontStatics->textureRebuilt);
+        return handler == nullptr ? 0 : int32_t(tarvic::vm::Array::GetLength(System_Delegate_GetInvocationList(handler, nullptr)));
+    };
+    const int32_t handlersBefore = handlers();
+
+    std::vector<MonoBehaviour*> natives(2);
+    std::vector<KorvaEngine_UI_Text*> texts;
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject& holder = NewSizedUIObject(m_GameObjects, i == 0 ? "First" : "Second", m_Canvas, "CanvasRenderer", 100, 20, 0, 0);
+        texts.push_back(AddScript<KorvaEngine_UI_Text>(holder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Text"), &natives[i]));
+        KorvaEngine_UI_Text_set_font(texts.back(), font, nullptr);
+    }
+    EXPECT_EQ(keys(), 1);
+    EXPECT_EQ(handlers(), handlersBefore + 1) << "subscribed once for both texts";
+
+    auto* probe = AddScript<UIFixtures_DirtyProbe>(HolderOf(texts[0]), ProbeClass("DirtyProbe"));
+    UIFixtures_DirtyProbe_Watch(probe, reinterpret_cast<KorvaEngine_UI_Graphic*>(texts[0]), nullptr);
+    TakeEvents();
+    KorvaEngine_Font_InvokeTextureRebuilt_Internal(font, nullptr);
+    EXPECT_EQ(TakeEvents(), "First layout\nFirst vertices\n") << "outside a rebuild pass: all dirty";
+
+    // Its own populate's rebuild is ignored; a populate of fewer than four
+    // vertices (this generator lays nothing out) leaves later rebuilds reaching it.
+    texts[0]->m_DisableFontTextureRebuiltCallback = true;
+    KorvaEngine_Font_InvokeTextureRebuilt_Internal(font, nullptr);
+    EXPECT_EQ(TakeEvents(), "");
+    texts[0]->m_DisableFontTextureRebuiltCallback = false;
+    KorvaEngine_UI_VertexHelper* helper = UIRawQuad();
+    KorvaEngine_UI_Text_OnPopulateMesh(texts[0], helper, nullptr);
+    EXPECT_EQ(KorvaEngine_UI_VertexHelper_get_currentVertCount(helper, nullptr), 0) << "an empty mesh, no exception";
+    EXPECT_FALSE(texts[0]->m_DisableFontTextureRebuiltCallback);
+    TakeEvents();
+    KorvaEngine_Font_InvokeTextureRebuilt_Internal(font, nullptr);
+    EXPECT_EQ(TakeEvents(), "First layout\nFirst vertices\n");
+
+    natives[0]->SetEnabled(false);
+    EXPECT_EQ(keys(), 1);
+    natives[1]->SetEnabled(false);
+    EXPECT_EQ(keys(), 0) << "the font's key goes with its last text";
+    EXPECT_EQ(handlers(), handlersBefore) << "unsubscribed";
+    EXPECT_TRUE(ErrorsLogged().empty());
 }
 } // namespace
