@@ -37,8 +37,18 @@ enum ScriptFieldFuzzSubject : uint8_t
     kScriptFieldFuzzGraphicRaycaster = 11,
     kScriptFieldFuzzQuadGraphic = 12,
     kScriptFieldFuzzLegacyQuadGraphic = 13,
+    // The UI library's text (its font data with sizes out of range and no
+    // font, which loading clamps), stencil and rect masks, raw image and the
+    // three mesh effects.
+    kScriptFieldFuzzText = 14,
+    kScriptFieldFuzzMask = 15,
+    kScriptFieldFuzzRectMask = 16,
+    kScriptFieldFuzzRawImage = 17,
+    kScriptFieldFuzzShadow = 18,
+    kScriptFieldFuzzOutline = 19,
+    kScriptFieldFuzzPositionAsUV1 = 20,
 };
-constexpr size_t kScriptFieldFuzzSubjectCount = 14;
+constexpr size_t kScriptFieldFuzzSubjectCount = 21;
 // Set in the first input byte of the stream reader: the bytes are read as of
 // the other byte order.
 constexpr uint8_t kScriptFieldFuzzSwapped = 0x80;
