@@ -806,4 +806,53 @@ TEST_F(UIStencilMasks, TheTrackerSubscribesOnceAndARebuildReachesTextsOutsideThe
     EXPECT_EQ(handlers(), handlersBefore) << "unsubscribed";
     EXPECT_TRUE(ErrorsLogged().empty());
 }
+
+// The drawing generator's last layout replaced by vertex lists of chosen
+// lengths: its populate keeps them for the same string and settings.
+TEST_F(UIStencilMasks, TheTextDrawsTheGeneratorsWholeQuadsAndNeverItsTrailingFour)
+{
+    auto* font = module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>());
+    GameObject& holder = NewSizedUIObject(m_GameObjects, "Label", m_Canvas, "CanvasRenderer", 100, 20, 0, 0);
+    auto* text = AddScript<KorvaEngine_UI_Text>(holder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Text"));
+    KorvaEngine_UI_Text_set_font(text, font, nullptr);
+    KorvaEngine_UI_Text_set_text(text, module_bindings_testing::ManagedString("Level 01"), nullptr);
+    KorvaEngine_UI_VertexHelper* helper = UIRawQuad();
+    KorvaEngine_UI_Text_OnPopulateMesh(text, helper, nullptr);
+    KorvaEngine_TextGenerator* generator = KorvaEngine_UI_Text_get_cachedTextGenerator(text, nullptr);
+    ASSERT_TRUE(generator->m_HasGenerated);
+    TarvicClass* listClass = reinterpret_cast<TarvicObject*>(generator->m_Verts)->klass;
+
+    const struct
+    {
+        int32_t generated, drawn;
+    } rows[] = {{4, 0}, {5, 0}, {7, 0}, {8, 4}, {12, 8}, {0, 0}, {3, 0}};
+    for (const auto& row : rows)
+    {
+        Call<void>(listClass, "Clear", 0, generator->m_Verts);
+        for (int32_t i = 0; i < row.generated; ++i)
+        {
+            KorvaEngine_UIVertex vertex{};
+            vertex.position = {float(i), float(2 * i), 0.0f};
+            Call<void>(listClass, "Add", 1, generator->m_Verts, vertex);
+        }
+        generator->m_CachedVerts = true;
+        KorvaEngine_UI_Text_OnPopulateMesh(text, helper, nullptr);
+        EXPECT_EQ(KorvaEngine_UI_VertexHelper_get_currentVertCount(helper, nullptr), row.drawn) << row.generated << " generated";
+        EXPECT_FALSE(text->m_DisableFontTextureRebuiltCallback);
+    }
+    // Twelve: the first two quads in order, at the generator's positions (one pixel a unit, already on the grid).
+    Call<void>(listClass, "Clear", 0, generator->m_Verts);
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        KorvaEngine_UIVertex vertex{};
+        vertex.position = {float(i), float(2 * i), 0.0f};
+        Call<void>(listClass, "Add", 1, generator->m_Verts, vertex);
+    }
+    KorvaEngine_UI_Text_OnPopulateMesh(text, helper, nullptr);
+    KorvaEngine_UIVertex last{};
+    KorvaEngine_UI_VertexHelper_PopulateUIVertex(helper, &last, 7, nullptr);
+    EXPECT_EQ(last.position.x, 7.0f);
+    EXPECT_EQ(last.position.y, 14.0f);
+    EXPECT_TRUE(ErrorsLogged().empty());
+}
 } // namespace
