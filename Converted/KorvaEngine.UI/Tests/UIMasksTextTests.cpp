@@ -16,6 +16,7 @@
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/MaterialHooks.h"
+#include "Runtime/Services/Text.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -854,5 +855,59 @@ TEST_F(UIStencilMasks, TheTextDrawsTheGeneratorsWholeQuadsAndNeverItsTrailingFou
     EXPECT_EQ(last.position.x, 7.0f);
     EXPECT_EQ(last.position.y, 14.0f);
     EXPECT_TRUE(ErrorsLogged().empty());
+}
+
+// A font's size and kind as the text module would answer them.
+class FontAnswers : public TextServices
+{
+public:
+    FontGlyphData* GetFontGlyphData(Object&) override { return dynamic ? &m_Dynamic : nullptr; }
+    int32_t GetFontSize(Object&) override { return size; }
+
+    bool dynamic = false;
+    int32_t size = 32;
+
+private:
+    FontGlyphData m_Dynamic{FontGlyphData::kDynamicMode};
+};
+
+TEST_F(UIStencilMasks, ABitmapFontScalesByItsOwnSizeAndGetsNoSizesInTheSettings)
+{
+    FontAnswers fonts;
+    SetTextServices(&fonts);
+    auto* font = module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>());
+    GameObject& holder = NewSizedUIObject(m_GameObjects, "Label", m_Canvas, "CanvasRenderer", 100, 20, 0, 0);
+    auto* text = AddScript<KorvaEngine_UI_Text>(holder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Text"));
+    KorvaEngine_UI_Text_set_font(text, font, nullptr);
+    GameObject& looseHolder = NewSizedUIObject(m_GameObjects, "Loose", nullptr, "CanvasRenderer", 100, 20, 0, 0);
+    auto* loose = AddScript<KorvaEngine_UI_Text>(looseHolder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Text"));
+    KorvaEngine_UI_Text_set_font(loose, font, nullptr);
+
+    const struct
+    {
+        int32_t requested;
+        float perUnit;
+    } rows[] = {{16, 2.0f}, {0, 1.0f}, {64, 0.5f}};
+    for (const auto& row : rows)
+    {
+        KorvaEngine_UI_Text_set_fontSize(text, row.requested, nullptr);
+        EXPECT_EQ(KorvaEngine_UI_Text_get_pixelsPerUnit(text, nullptr), row.perUnit) << row.requested;
+        KorvaEngine_UI_Text_set_fontSize(loose, row.requested, nullptr);
+        EXPECT_EQ(KorvaEngine_UI_Text_get_pixelsPerUnit(loose, nullptr), 1.0f) << "no canvas";
+    }
+
+    KorvaEngine_UI_Text_set_fontSize(text, 20, nullptr);
+    KorvaEngine_TextGenerationSettings bitmap = KorvaEngine_UI_Text_GetGenerationSettings(text, {100, 20}, nullptr);
+    EXPECT_EQ(bitmap.fontSize, 0);
+    EXPECT_EQ(bitmap.resizeTextMinSize, 0);
+    EXPECT_EQ(bitmap.resizeTextMaxSize, 0);
+    fonts.dynamic = true;
+    KorvaEngine_TextGenerationSettings dynamic = KorvaEngine_UI_Text_GetGenerationSettings(text, {100, 20}, nullptr);
+    EXPECT_EQ(dynamic.fontSize, 20);
+    EXPECT_EQ(dynamic.resizeTextMinSize, 10);
+    EXPECT_EQ(dynamic.resizeTextMaxSize, 40);
+    EXPECT_EQ(dynamic.generationExtents.x, 100.0f);
+    EXPECT_EQ(dynamic.pivot.x, 0.5f);
+    SetTextServices(nullptr);
 }
 } // namespace
