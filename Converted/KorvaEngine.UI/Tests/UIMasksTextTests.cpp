@@ -16,6 +16,8 @@
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/MaterialHooks.h"
+#include "Runtime/Meshes/MeshPage.h"
+#include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Text.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
@@ -356,6 +358,20 @@ TEST_F(UIStencilMaterials, DerivedMaterialsAreSharedCountedAndCarryTheStencilSta
     EXPECT_EQ(Entries(), 0);
 }
 
+// The class of the managed exception the call raised; empty when none.
+template <typename F> std::string RaisedClass(F call)
+{
+    try
+    {
+        call();
+    }
+    catch (const TarvicExceptionWrapper& thrown)
+    {
+        return thrown.exception->klass->name;
+    }
+    return std::string();
+}
+
 // One quad of vertex alpha 128 in a fresh vertex helper.
 KorvaEngine_UI_VertexHelper* UIRawQuad()
 {
@@ -374,16 +390,25 @@ KorvaEngine_UI_VertexHelper* UIRawQuad()
 // ---- Stencil masks ---------------------------------------------------------------------------
 
 // Masks on fixture quads under an overlay canvas; every mask asks for a
-// material of the baked "UI/Default".
+// material of the baked "UI/Default". Meshes are real, through the meshes' page.
 class UIStencilMasks : public UIStencilMaterials
 {
 protected:
     void SetUp() override
     {
         UIStencilMaterials::SetUp();
+        SetMeshServices(&m_MeshPage);
         m_Canvas = &NewSizedUIObject(m_GameObjects, "Canvas", nullptr, "Canvas", 1000, 1000, 0, 0);
         m_Base = StencilBase();
     }
+
+    void TearDown() override
+    {
+        UIStencilMaterials::TearDown();
+        SetMeshServices(nullptr);
+    }
+
+    MeshPage m_MeshPage;
 
     KorvaEngine_UI_Mask* NewMask(const char* name, GameObject& parent)
     {
@@ -799,6 +824,17 @@ TEST_F(UIStencilMasks, TheTrackerSubscribesOnceAndARebuildReachesTextsOutsideThe
     TakeEvents();
     KorvaEngine_Font_InvokeTextureRebuilt_Internal(font, nullptr);
     EXPECT_EQ(TakeEvents(), "First layout\nFirst vertices\n");
+
+    // Inside the registry's graphic pass the text regenerates at once instead.
+    auto* registry = KorvaEngine_UI_CanvasUpdateRegistry_get_instance(nullptr);
+    KorvaEngine_TextGenerator* generator = KorvaEngine_UI_Text_get_cachedTextGenerator(texts[0], nullptr);
+    generator->m_HasGenerated = false;
+    registry->m_PerformingGraphicUpdate = true;
+    const std::string raised = RaisedClass([&] { KorvaEngine_Font_InvokeTextureRebuilt_Internal(font, nullptr); });
+    registry->m_PerformingGraphicUpdate = false;
+    EXPECT_EQ(raised, "");
+    EXPECT_EQ(TakeEvents(), "") << "nothing marked dirty";
+    EXPECT_TRUE(generator->m_HasGenerated) << "laid out again in this pass";
 
     natives[0]->SetEnabled(false);
     EXPECT_EQ(keys(), 1);
