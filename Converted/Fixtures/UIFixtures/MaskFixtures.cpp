@@ -49,8 +49,8 @@ TV_BODY(UIFixtures_ClipTargetProbe_KorvaEngine_UI_IClippable_get_rectTransform)
 {
     TV_METHOD_INIT(UIFixtures_ClipTargetProbe_KorvaEngine_UI_IClippable_get_rectTransform);
     (void)method;
-    return reinterpret_cast<KorvaEngine_RectTransform*>(
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform())));
+    return reinterpret_cast<KorvaEngine_RectTransform*>(KorvaEngine_Component_get_transform(
+        reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform())));
 }
 
 TV_BODY(UIFixtures_ClipTargetProbe_RecalculateClipping)
@@ -58,7 +58,8 @@ TV_BODY(UIFixtures_ClipTargetProbe_RecalculateClipping)
     TV_METHOD_INIT(UIFixtures_ClipTargetProbe_RecalculateClipping);
     (void)method;
     KorvaEngine_UI_RectMask2D* found = KorvaEngine_UI_MaskUtilities_GetRectMaskForClippable(
-        reinterpret_cast<System_Object*>(self), TV_METHOD(KorvaEngine.UI.MaskUtilities::GetRectMaskForClippable(KorvaEngine.UI.IClippable)));
+        reinterpret_cast<System_Object*>(self),
+        TV_METHOD(KorvaEngine.UI.MaskUtilities::GetRectMaskForClippable(KorvaEngine.UI.IClippable)));
     if (found == self->parentMask)
         return;
     if (self->parentMask != nullptr)
@@ -116,10 +117,9 @@ TV_BODY(UIFixtures_MaskableProbe_RecalculateMasking)
 {
     TV_METHOD_INIT(UIFixtures_MaskableProbe_RecalculateMasking);
     (void)method;
-    UIFixtures_EventLog_Write(
-        reinterpret_cast<System_String*>(
-            tarvic::vm::String::New((MaskProbeName(self, TV_METHOD(KorvaEngine.Object::get_name())) + " masking").c_str())),
-        TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+    UIFixtures_EventLog_Write(reinterpret_cast<System_String*>(tarvic::vm::String::New(
+                                  (MaskProbeName(self, TV_METHOD(KorvaEngine.Object::get_name())) + " masking").c_str())),
+                              TV_METHOD(UIFixtures.EventLog::Write(System.String)));
 }
 
 TV_BODY(UIFixtures_MaskableQuad_ctor)
@@ -178,13 +178,15 @@ TV_BODY(UIFixtures_DirtyProbe_Watch)
     TarvicObject* vertices = tarvic::vm::Object::New(actionClass);
     ui_graphics::Call<void>(actionClass, ".ctor", 2, vertices, static_cast<void*>(self),
                             reinterpret_cast<intptr_t>(TV_METHOD(UIFixtures.DirtyProbe::OnVertices())));
-    KorvaEngine_UI_Graphic_RegisterDirtyVerticesCallback(graphic, reinterpret_cast<KorvaEngine_Events_KorvaAction*>(vertices),
-                                                         TV_METHOD(KorvaEngine.UI.Graphic::RegisterDirtyVerticesCallback(KorvaEngine.Events.KorvaAction)));
+    KorvaEngine_UI_Graphic_RegisterDirtyVerticesCallback(
+        graphic, reinterpret_cast<KorvaEngine_Events_KorvaAction*>(vertices),
+        TV_METHOD(KorvaEngine.UI.Graphic::RegisterDirtyVerticesCallback(KorvaEngine.Events.KorvaAction)));
     TarvicObject* layout = tarvic::vm::Object::New(actionClass);
     ui_graphics::Call<void>(actionClass, ".ctor", 2, layout, static_cast<void*>(self),
                             reinterpret_cast<intptr_t>(TV_METHOD(UIFixtures.DirtyProbe::OnLayout())));
-    KorvaEngine_UI_Graphic_RegisterDirtyLayoutCallback(graphic, reinterpret_cast<KorvaEngine_Events_KorvaAction*>(layout),
-                                                       TV_METHOD(KorvaEngine.UI.Graphic::RegisterDirtyLayoutCallback(KorvaEngine.Events.KorvaAction)));
+    KorvaEngine_UI_Graphic_RegisterDirtyLayoutCallback(
+        graphic, reinterpret_cast<KorvaEngine_Events_KorvaAction*>(layout),
+        TV_METHOD(KorvaEngine.UI.Graphic::RegisterDirtyLayoutCallback(KorvaEngine.Events.KorvaAction)));
 }
 
 TV_BODY(UIFixtures_DirtyProbe_OnVertices)

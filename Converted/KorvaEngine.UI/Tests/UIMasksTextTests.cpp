@@ -29,9 +29,9 @@
 
 namespace
 {
+using ui_graphics::Call;
 using ui_testing::ErrorsLogged;
 using ui_testing::ProbeClass;
-using ui_graphics::Call;
 using ui_testing::TakeEvents;
 
 // ---- Rectangle intersection --------------------------------------------------------------
@@ -188,7 +188,7 @@ TEST_F(UIRectMasks, EmptyIntersectionsCullAndEveryPassAfterAnAddGivesTheRectangl
     };
     const Row rows[] = {
         {"overlapping", 40, 60, "t clip 10 -30 40 60 True\nt cull 10 -30 40 60 True\n"},
-        {"touching", 100, 100, "t clip 0 0 0 0 False\nt cull 0 0 0 0 False\n"},  // zero width counts as empty
+        {"touching", 100, 100, "t clip 0 0 0 0 False\nt cull 0 0 0 0 False\n"}, // zero width counts as empty
         {"apart", 300, 100, "t clip 0 0 0 0 False\nt cull 0 0 0 0 False\n"},
     };
     for (const Row& row : rows)
@@ -527,8 +527,8 @@ TEST_F(UIStencilMasks, AGraphicOutsideItsRectMaskIsCulledOnlyWhenItMovedAndUncul
 {
     MonoBehaviour* maskNative = nullptr;
     GameObject& clipHolder = NewSizedUIObject(m_GameObjects, "Clip", m_Canvas, nullptr, 100, 100, 0, 0);
-    auto* mask =
-        AddScript<KorvaEngine_UI_RectMask2D>(clipHolder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "RectMask2D"), &maskNative);
+    auto* mask = AddScript<KorvaEngine_UI_RectMask2D>(clipHolder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "RectMask2D"),
+                                                      &maskNative);
     UIFixtures_MaskableQuad* graphic = NewMaskable("G", clipHolder);
     UIFixtures_MaskableQuad_ListenToCulling(graphic, nullptr);
     ASSERT_EQ(AsMaskable(graphic)->m_ParentMask, mask);
@@ -627,7 +627,8 @@ TEST_F(UIRawImagesAndEffects, ARawImageFallsBackToWhiteKeepsAnEqualUVRectAndSize
     KorvaEngine_UI_RawImage_set_uvRect(image, uv, nullptr);
     EXPECT_TRUE(graphic->m_VertsDirty);
 
-    auto* texture = reinterpret_cast<KorvaEngine_Texture2D*>(tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine", "KorvaEngine", "Texture2D")));
+    auto* texture =
+        reinterpret_cast<KorvaEngine_Texture2D*>(tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine", "KorvaEngine", "Texture2D")));
     KorvaEngine_Texture2D_ctor(texture, 100, 50, nullptr);
     KorvaEngine_UI_RawImage_set_texture(image, reinterpret_cast<KorvaEngine_Texture*>(texture), nullptr);
     auto& rect = static_cast<UI::RectTransform&>(HolderOf(image).GetTransform());
@@ -664,8 +665,8 @@ TEST_F(UIRawImagesAndEffects, ShadowsAndOutlinesCopyTheGeometryBeneathIt)
     EXPECT_EQ(stored.x, 600.0f);
     EXPECT_EQ(stored.y, -600.0f);
 
-    auto* graphic = reinterpret_cast<KorvaEngine_UI_Graphic*>(KorvaEngine_UI_BaseMeshEffect_get_graphic(
-        reinterpret_cast<KorvaEngine_UI_BaseMeshEffect*>(shadow), nullptr));
+    auto* graphic = reinterpret_cast<KorvaEngine_UI_Graphic*>(
+        KorvaEngine_UI_BaseMeshEffect_get_graphic(reinterpret_cast<KorvaEngine_UI_BaseMeshEffect*>(shadow), nullptr));
     ASSERT_NE(graphic, nullptr);
     graphic->m_VertsDirty = false;
     KorvaEngine_UI_Shadow_set_effectColor(shadow, KorvaEngine_UI_Shadow_get_effectColor(shadow, nullptr), nullptr);
@@ -675,8 +676,8 @@ TEST_F(UIRawImagesAndEffects, ShadowsAndOutlinesCopyTheGeometryBeneathIt)
 TEST_F(UIRawImagesAndEffects, ADisabledPositionAsUV1StillWritesTheSecondCoordinates)
 {
     MonoBehaviour* native = nullptr;
-    auto* effect = AddScript<KorvaEngine_UI_PositionAsUV1>(NewHolder("UV1"), ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "PositionAsUV1"),
-                                                           &native);
+    auto* effect = AddScript<KorvaEngine_UI_PositionAsUV1>(
+        NewHolder("UV1"), ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "PositionAsUV1"), &native);
     native->SetEnabled(false);
     KorvaEngine_UI_VertexHelper* quad = Quad();
     KorvaEngine_UI_PositionAsUV1_ModifyMesh(effect, quad, nullptr);
@@ -768,7 +769,8 @@ TEST_F(UIStencilMasks, TextWithoutAFontDrawsNothingAndMeasuresOnePixelPerUnitWit
     {
         int32_t anchor;
         float x, y;
-    } pivots[] = {{0, 0, 1}, {1, 0.5f, 1}, {2, 1, 1}, {3, 0, 0.5f}, {4, 0.5f, 0.5f}, {5, 1, 0.5f}, {6, 0, 0}, {7, 0.5f, 0}, {8, 1, 0}, {9, 0, 0}, {-1, 0, 0}};
+    } pivots[] = {{0, 0, 1}, {1, 0.5f, 1}, {2, 1, 1}, {3, 0, 0.5f}, {4, 0.5f, 0.5f}, {5, 1, 0.5f},
+                  {6, 0, 0}, {7, 0.5f, 0}, {8, 1, 0}, {9, 0, 0},    {-1, 0, 0}};
     for (const auto& row : pivots)
     {
         const KorvaEngine_Vector2 pivot = KorvaEngine_UI_Text_GetTextAnchorPivot(row.anchor, nullptr);
@@ -782,7 +784,8 @@ TEST_F(UIStencilMasks, TextWithoutAFontDrawsNothingAndMeasuresOnePixelPerUnitWit
 TEST_F(UIStencilMasks, TheTrackerSubscribesOnceAndARebuildReachesTextsOutsideTheirOwnPopulate)
 {
     auto* font = module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>());
-    auto* fontStatics = tarvic::codegen::StaticFieldsOf<KorvaEngine_Font_StaticFields>(ui_testing::UIClass("KorvaEngine", "KorvaEngine", "Font"));
+    auto* fontStatics =
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_Font_StaticFields>(ui_testing::UIClass("KorvaEngine", "KorvaEngine", "Font"));
     TarvicClass* trackerClass = ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "FontUpdateTracker");
     tarvic::vm::Runtime::ClassInit(trackerClass);
     void* tracked = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_FontUpdateTracker_StaticFields>(trackerClass)->m_Tracked;
@@ -799,7 +802,8 @@ TEST_F(UIStencilMasks, TheTrackerSubscribesOnceAndARebuildReachesTextsOutsideThe
     for (int i = 0; i < 2; ++i)
     {
         GameObject& holder = NewSizedUIObject(m_GameObjects, i == 0 ? "First" : "Second", m_Canvas, "CanvasRenderer", 100, 20, 0, 0);
-        texts.push_back(AddScript<KorvaEngine_UI_Text>(holder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Text"), &natives[i]));
+        texts.push_back(
+            AddScript<KorvaEngine_UI_Text>(holder, ui_testing::UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Text"), &natives[i]));
         KorvaEngine_UI_Text_set_font(texts.back(), font, nullptr);
     }
     EXPECT_EQ(keys(), 1);

@@ -144,11 +144,13 @@ TV_BODY(KorvaEngine_UI_RawImage_SetNativeSize)
                                    self->m_UVRect.m_Width);
     const float h = std::nearbyint(float(korva_api::CallVirtual<int32_t>(texture, TV_METHOD(KorvaEngine.Texture::get_height()))) *
                                    self->m_UVRect.m_Height);
-    KorvaEngine_RectTransform* rect =
-        KorvaEngine_UI_Graphic_get_rectTransform(reinterpret_cast<KorvaEngine_UI_Graphic*>(self), TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform()));
-    KorvaEngine_RectTransform_set_anchorMax(rect, KorvaEngine_RectTransform_get_anchorMin(rect, TV_METHOD(KorvaEngine.RectTransform::get_anchorMin())),
-                                            TV_METHOD(KorvaEngine.RectTransform::set_anchorMax(KorvaEngine.Vector2)));
-    KorvaEngine_RectTransform_set_sizeDelta(rect, KorvaEngine_Vector2{w, h}, TV_METHOD(KorvaEngine.RectTransform::set_sizeDelta(KorvaEngine.Vector2)));
+    KorvaEngine_RectTransform* rect = KorvaEngine_UI_Graphic_get_rectTransform(reinterpret_cast<KorvaEngine_UI_Graphic*>(self),
+                                                                               TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform()));
+    KorvaEngine_RectTransform_set_anchorMax(
+        rect, KorvaEngine_RectTransform_get_anchorMin(rect, TV_METHOD(KorvaEngine.RectTransform::get_anchorMin())),
+        TV_METHOD(KorvaEngine.RectTransform::set_anchorMax(KorvaEngine.Vector2)));
+    KorvaEngine_RectTransform_set_sizeDelta(rect, KorvaEngine_Vector2{w, h},
+                                            TV_METHOD(KorvaEngine.RectTransform::set_sizeDelta(KorvaEngine.Vector2)));
 }
 
 TV_BODY(KorvaEngine_UI_RawImage_OnPopulateMesh)
@@ -171,7 +173,8 @@ TV_BODY(KorvaEngine_UI_RawImage_OnPopulateMesh)
     const KorvaEngine_Rect& uv = self->m_UVRect;
     const float uMin = uv.m_XMin * scaleX, uMax = (uv.m_XMin + uv.m_Width) * scaleX;
     const float vMin = uv.m_YMin * scaleY, vMax = (uv.m_YMin + uv.m_Height) * scaleY;
-    const TarvicMethodInfo* addVert = TV_METHOD(KorvaEngine.UI.VertexHelper::AddVert(KorvaEngine.Vector3, KorvaEngine.Color32, KorvaEngine.Vector2));
+    const TarvicMethodInfo* addVert =
+        TV_METHOD(KorvaEngine.UI.VertexHelper::AddVert(KorvaEngine.Vector3, KorvaEngine.Color32, KorvaEngine.Vector2));
     KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(vh, {left, bottom, 0.0f}, color32, {uMin, vMin}, addVert);
     KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(vh, {left, top, 0.0f}, color32, {uMin, vMax}, addVert);
     KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(vh, {right, top, 0.0f}, color32, {uMax, vMax}, addVert);
@@ -258,7 +261,8 @@ TV_BODY(KorvaEngine_UI_Shadow_ctor)
     self->m_EffectColor = KorvaEngine_Color{0.0f, 0.0f, 0.0f, 0.5f};
     self->m_EffectDistance = KorvaEngine_Vector2{1.0f, -1.0f};
     self->m_UseGraphicAlpha = true;
-    KorvaEngine_UI_BaseMeshEffect_ctor(reinterpret_cast<KorvaEngine_UI_BaseMeshEffect*>(self), TV_METHOD(KorvaEngine.UI.BaseMeshEffect::.ctor()));
+    KorvaEngine_UI_BaseMeshEffect_ctor(reinterpret_cast<KorvaEngine_UI_BaseMeshEffect*>(self),
+                                       TV_METHOD(KorvaEngine.UI.BaseMeshEffect::.ctor()));
 }
 
 TV_BODY(KorvaEngine_UI_Shadow_get_effectColor)
@@ -318,12 +322,13 @@ TV_BODY(KorvaEngine_UI_Shadow_ApplyShadowZeroAlloc)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Shadow_ApplyShadowZeroAlloc);
     (void)method;
-    const EffectVertexListCalls calls{TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Count()),
-                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Capacity()),
-                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::set_Capacity(System.Int32)),
-                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Item(System.Int32)),
-                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::set_Item(System.Int32, KorvaEngine.UIVertex)),
-                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::Add(KorvaEngine.UIVertex))};
+    const EffectVertexListCalls calls{
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Count()),
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Capacity()),
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::set_Capacity(System.Int32)),
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Item(System.Int32)),
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::set_Item(System.Int32, KorvaEngine.UIVertex)),
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::Add(KorvaEngine.UIVertex))};
     ShadowRange(verts, color, start, end, x, y, korva_api::StoredBool(self->m_UseGraphicAlpha), calls);
 }
 
@@ -334,7 +339,7 @@ TV_BODY(KorvaEngine_UI_Shadow_ApplyShadow)
     KorvaEngine_UI_Shadow_ApplyShadowZeroAlloc(
         self, verts, color, start, end, x, y,
         TV_METHOD(KorvaEngine.UI.Shadow::ApplyShadowZeroAlloc(System.Collections.Generic.List<KorvaEngine.UIVertex>, KorvaEngine.Color32,
-                                                               System.Int32, System.Int32, System.Single, System.Single)));
+                                                              System.Int32, System.Int32, System.Single, System.Single)));
 }
 
 TV_BODY(KorvaEngine_UI_Shadow_ModifyMesh)
@@ -343,22 +348,23 @@ TV_BODY(KorvaEngine_UI_Shadow_ModifyMesh)
     (void)method;
     if (!korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
         return;
-    EffectVertexList* verts = KorvaEngine_UI_ListPool_KorvaEngine_UIVertex_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.UIVertex>::Get()));
-    KorvaEngine_UI_VertexHelper_GetUIVertexStream(vh, verts,
-                                                  TV_METHOD(KorvaEngine.UI.VertexHelper::GetUIVertexStream(
-                                                      System.Collections.Generic.List<KorvaEngine.UIVertex>)));
-    const KorvaEngine_Color32 color = KorvaEngine_Color32_op_Implicit_Color(self->m_EffectColor,
-                                                                            TV_METHOD(KorvaEngine.Color32::op_Implicit(KorvaEngine.Color)));
+    EffectVertexList* verts =
+        KorvaEngine_UI_ListPool_KorvaEngine_UIVertex_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.UIVertex>::Get()));
+    KorvaEngine_UI_VertexHelper_GetUIVertexStream(
+        vh, verts, TV_METHOD(KorvaEngine.UI.VertexHelper::GetUIVertexStream(System.Collections.Generic.List<KorvaEngine.UIVertex>)));
+    const KorvaEngine_Color32 color =
+        KorvaEngine_Color32_op_Implicit_Color(self->m_EffectColor, TV_METHOD(KorvaEngine.Color32::op_Implicit(KorvaEngine.Color)));
     KorvaEngine_UI_Shadow_ApplyShadowZeroAlloc(
         self, verts, color, 0,
-        System_Collections_Generic_List_KorvaEngine_UIVertex_get_Count(verts, TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Count())),
+        System_Collections_Generic_List_KorvaEngine_UIVertex_get_Count(
+            verts, TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Count())),
         self->m_EffectDistance.x, self->m_EffectDistance.y,
         TV_METHOD(KorvaEngine.UI.Shadow::ApplyShadowZeroAlloc(System.Collections.Generic.List<KorvaEngine.UIVertex>, KorvaEngine.Color32,
-                                                               System.Int32, System.Int32, System.Single, System.Single)));
+                                                              System.Int32, System.Int32, System.Single, System.Single)));
     KorvaEngine_UI_VertexHelper_Clear(vh, TV_METHOD(KorvaEngine.UI.VertexHelper::Clear()));
-    KorvaEngine_UI_VertexHelper_AddUIVertexTriangleStream(vh, verts,
-                                                          TV_METHOD(KorvaEngine.UI.VertexHelper::AddUIVertexTriangleStream(
-                                                              System.Collections.Generic.List<KorvaEngine.UIVertex>)));
+    KorvaEngine_UI_VertexHelper_AddUIVertexTriangleStream(
+        vh, verts,
+        TV_METHOD(KorvaEngine.UI.VertexHelper::AddUIVertexTriangleStream(System.Collections.Generic.List<KorvaEngine.UIVertex>)));
     KorvaEngine_UI_ListPool_KorvaEngine_UIVertex_Release(
         verts, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.UIVertex>::Release(System.Collections.Generic.List<KorvaEngine.UIVertex>)));
 }
@@ -378,32 +384,33 @@ TV_BODY(KorvaEngine_UI_Outline_ModifyMesh)
     if (!korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
         return;
     auto* shadow = reinterpret_cast<KorvaEngine_UI_Shadow*>(self);
-    EffectVertexList* verts = KorvaEngine_UI_ListPool_KorvaEngine_UIVertex_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.UIVertex>::Get()));
-    KorvaEngine_UI_VertexHelper_GetUIVertexStream(vh, verts,
-                                                  TV_METHOD(KorvaEngine.UI.VertexHelper::GetUIVertexStream(
-                                                      System.Collections.Generic.List<KorvaEngine.UIVertex>)));
-    const EffectVertexListCalls calls{TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Count()),
-                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Capacity()),
-                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::set_Capacity(System.Int32)),
-                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Item(System.Int32)),
-                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::set_Item(System.Int32, KorvaEngine.UIVertex)),
-                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::Add(KorvaEngine.UIVertex))};
+    EffectVertexList* verts =
+        KorvaEngine_UI_ListPool_KorvaEngine_UIVertex_Get(TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.UIVertex>::Get()));
+    KorvaEngine_UI_VertexHelper_GetUIVertexStream(
+        vh, verts, TV_METHOD(KorvaEngine.UI.VertexHelper::GetUIVertexStream(System.Collections.Generic.List<KorvaEngine.UIVertex>)));
+    const EffectVertexListCalls calls{
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Count()),
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Capacity()),
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::set_Capacity(System.Int32)),
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Item(System.Int32)),
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::set_Item(System.Int32, KorvaEngine.UIVertex)),
+        TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::Add(KorvaEngine.UIVertex))};
     const int32_t n = System_Collections_Generic_List_KorvaEngine_UIVertex_get_Count(verts, calls.count);
     ReserveVertices(verts, n * 5, calls);
-    const KorvaEngine_Color32 color = KorvaEngine_Color32_op_Implicit_Color(shadow->m_EffectColor,
-                                                                            TV_METHOD(KorvaEngine.Color32::op_Implicit(KorvaEngine.Color)));
+    const KorvaEngine_Color32 color =
+        KorvaEngine_Color32_op_Implicit_Color(shadow->m_EffectColor, TV_METHOD(KorvaEngine.Color32::op_Implicit(KorvaEngine.Color)));
     const float x = shadow->m_EffectDistance.x, y = shadow->m_EffectDistance.y;
     const TarvicMethodInfo* apply =
         TV_METHOD(KorvaEngine.UI.Shadow::ApplyShadowZeroAlloc(System.Collections.Generic.List<KorvaEngine.UIVertex>, KorvaEngine.Color32,
-                                                               System.Int32, System.Int32, System.Single, System.Single));
+                                                              System.Int32, System.Int32, System.Single, System.Single));
     KorvaEngine_UI_Shadow_ApplyShadowZeroAlloc(shadow, verts, color, 0, n, x, y, apply);
     KorvaEngine_UI_Shadow_ApplyShadowZeroAlloc(shadow, verts, color, n, 2 * n, x, -y, apply);
     KorvaEngine_UI_Shadow_ApplyShadowZeroAlloc(shadow, verts, color, 2 * n, 3 * n, -x, y, apply);
     KorvaEngine_UI_Shadow_ApplyShadowZeroAlloc(shadow, verts, color, 3 * n, 4 * n, -x, -y, apply);
     KorvaEngine_UI_VertexHelper_Clear(vh, TV_METHOD(KorvaEngine.UI.VertexHelper::Clear()));
-    KorvaEngine_UI_VertexHelper_AddUIVertexTriangleStream(vh, verts,
-                                                          TV_METHOD(KorvaEngine.UI.VertexHelper::AddUIVertexTriangleStream(
-                                                              System.Collections.Generic.List<KorvaEngine.UIVertex>)));
+    KorvaEngine_UI_VertexHelper_AddUIVertexTriangleStream(
+        vh, verts,
+        TV_METHOD(KorvaEngine.UI.VertexHelper::AddUIVertexTriangleStream(System.Collections.Generic.List<KorvaEngine.UIVertex>)));
     KorvaEngine_UI_ListPool_KorvaEngine_UIVertex_Release(
         verts, TV_METHOD(KorvaEngine.UI.ListPool<KorvaEngine.UIVertex>::Release(System.Collections.Generic.List<KorvaEngine.UIVertex>)));
 }
@@ -412,7 +419,8 @@ TV_BODY(KorvaEngine_UI_PositionAsUV1_ctor)
 {
     TV_METHOD_INIT(KorvaEngine_UI_PositionAsUV1_ctor);
     (void)method;
-    KorvaEngine_UI_BaseMeshEffect_ctor(reinterpret_cast<KorvaEngine_UI_BaseMeshEffect*>(self), TV_METHOD(KorvaEngine.UI.BaseMeshEffect::.ctor()));
+    KorvaEngine_UI_BaseMeshEffect_ctor(reinterpret_cast<KorvaEngine_UI_BaseMeshEffect*>(self),
+                                       TV_METHOD(KorvaEngine.UI.BaseMeshEffect::.ctor()));
 }
 
 // Runs whether or not the component is active.
@@ -421,12 +429,13 @@ TV_BODY(KorvaEngine_UI_PositionAsUV1_ModifyMesh)
     TV_METHOD_INIT(KorvaEngine_UI_PositionAsUV1_ModifyMesh);
     (void)method;
     (void)self;
-    const int32_t count = KorvaEngine_UI_VertexHelper_get_currentVertCount(vh, TV_METHOD(KorvaEngine.UI.VertexHelper::get_currentVertCount()));
+    const int32_t count =
+        KorvaEngine_UI_VertexHelper_get_currentVertCount(vh, TV_METHOD(KorvaEngine.UI.VertexHelper::get_currentVertCount()));
     for (int32_t i = 0; i < count; ++i)
     {
         KorvaEngine_UIVertex vertex{};
-        KorvaEngine_UI_VertexHelper_PopulateUIVertex(vh, &vertex, i,
-                                                     TV_METHOD(KorvaEngine.UI.VertexHelper::PopulateUIVertex(KorvaEngine.UIVertex&, System.Int32)));
+        KorvaEngine_UI_VertexHelper_PopulateUIVertex(
+            vh, &vertex, i, TV_METHOD(KorvaEngine.UI.VertexHelper::PopulateUIVertex(KorvaEngine.UIVertex&, System.Int32)));
         vertex.uv1 = KorvaEngine_Vector2{vertex.position.x, vertex.position.y};
         KorvaEngine_UI_VertexHelper_SetUIVertex(vh, vertex, i,
                                                 TV_METHOD(KorvaEngine.UI.VertexHelper::SetUIVertex(KorvaEngine.UIVertex, System.Int32)));

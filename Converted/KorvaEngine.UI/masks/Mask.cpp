@@ -117,7 +117,8 @@ TV_BODY(KorvaEngine_UI_Mask_OnDisable)
             KorvaEngine_UI_Graphic_get_canvasRenderer(graphic, TV_METHOD(KorvaEngine.UI.Graphic::get_canvasRenderer()));
         KorvaEngine_CanvasRenderer_set_hasPopInstruction(renderer, false,
                                                          TV_METHOD(KorvaEngine.CanvasRenderer::set_hasPopInstruction(System.Boolean)));
-        KorvaEngine_CanvasRenderer_set_popMaterialCount(renderer, 0, TV_METHOD(KorvaEngine.CanvasRenderer::set_popMaterialCount(System.Int32)));
+        KorvaEngine_CanvasRenderer_set_popMaterialCount(renderer, 0,
+                                                        TV_METHOD(KorvaEngine.CanvasRenderer::set_popMaterialCount(System.Int32)));
     }
     const TarvicMethodInfo* remove = TV_METHOD(KorvaEngine.UI.StencilMaterial::Remove(KorvaEngine.Material));
     HoldMaterial(self->m_MaskMaterial, nullptr, remove);
@@ -137,7 +138,7 @@ TV_BODY(KorvaEngine_UI_Mask_IsRaycastLocationValid)
     return KorvaEngine_RectTransformUtility_RectangleContainsScreenPoint(
         KorvaEngine_UI_Mask_get_rectTransform(self, TV_METHOD(KorvaEngine.UI.Mask::get_rectTransform())), sp, eventCamera,
         TV_METHOD(KorvaEngine.RectTransformUtility::RectangleContainsScreenPoint(KorvaEngine.RectTransform, KorvaEngine.Vector2,
-                                                                                  KorvaEngine.Camera)));
+                                                                                 KorvaEngine.Camera)));
 }
 
 TV_BODY(KorvaEngine_UI_Mask_GetModifiedMaterial)
@@ -146,8 +147,8 @@ TV_BODY(KorvaEngine_UI_Mask_GetModifiedMaterial)
     (void)method;
     if (!korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.UI.Mask::MaskEnabled())))
         return baseMaterial;
-    KorvaEngine_Transform* transform =
-        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform()));
+    KorvaEngine_Transform* transform = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                           TV_METHOD(KorvaEngine.Component::get_transform()));
     KorvaEngine_Transform* rootSortCanvas = KorvaEngine_UI_MaskUtilities_FindRootSortOverrideCanvas(
         transform, TV_METHOD(KorvaEngine.UI.MaskUtilities::FindRootSortOverrideCanvas(KorvaEngine.Transform)));
     const int32_t depth = KorvaEngine_UI_MaskUtilities_GetStencilDepth(
@@ -166,12 +167,12 @@ TV_BODY(KorvaEngine_UI_Mask_GetModifiedMaterial)
     const TarvicMethodInfo* add5 =
         TV_METHOD(KorvaEngine.UI.StencilMaterial::Add(KorvaEngine.Material, System.Int32, KorvaEngine.Rendering.StencilOp,
                                                       KorvaEngine.Rendering.CompareFunction, KorvaEngine.Rendering.ColorWriteMask));
-    const TarvicMethodInfo* add7 = TV_METHOD(
-        KorvaEngine.UI.StencilMaterial::Add(KorvaEngine.Material, System.Int32, KorvaEngine.Rendering.StencilOp,
-                                            KorvaEngine.Rendering.CompareFunction, KorvaEngine.Rendering.ColorWriteMask, System.Int32, System.Int32));
-    KorvaEngine_CanvasRenderer* renderer = KorvaEngine_UI_Graphic_get_canvasRenderer(
-        KorvaEngine_UI_Mask_get_graphic(self, TV_METHOD(KorvaEngine.UI.Mask::get_graphic())),
-        TV_METHOD(KorvaEngine.UI.Graphic::get_canvasRenderer()));
+    const TarvicMethodInfo* add7 = TV_METHOD(KorvaEngine.UI.StencilMaterial::Add(
+        KorvaEngine.Material, System.Int32, KorvaEngine.Rendering.StencilOp, KorvaEngine.Rendering.CompareFunction,
+        KorvaEngine.Rendering.ColorWriteMask, System.Int32, System.Int32));
+    KorvaEngine_CanvasRenderer* renderer =
+        KorvaEngine_UI_Graphic_get_canvasRenderer(KorvaEngine_UI_Mask_get_graphic(self, TV_METHOD(KorvaEngine.UI.Mask::get_graphic())),
+                                                  TV_METHOD(KorvaEngine.UI.Graphic::get_canvasRenderer()));
     KorvaEngine_Material* unmask = nullptr;
     if (depth == 0)
     {

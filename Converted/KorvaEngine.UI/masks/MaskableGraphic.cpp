@@ -17,8 +17,8 @@ bool MaskableIsNull(void* object, const TarvicMethodInfo* equality)
 // The game object's Mask, or null.
 KorvaEngine_UI_Mask* OwnMask(KorvaEngine_UI_MaskableGraphic* self, TarvicClass* maskClass, const TarvicMethodInfo* getComponent)
 {
-    return reinterpret_cast<KorvaEngine_UI_Mask*>(
-        KorvaEngine_Component_GetComponent_Type(reinterpret_cast<KorvaEngine_Component*>(self), korva_api::TypeObjectOf(maskClass), getComponent));
+    return reinterpret_cast<KorvaEngine_UI_Mask*>(KorvaEngine_Component_GetComponent_Type(
+        reinterpret_cast<KorvaEngine_Component*>(self), korva_api::TypeObjectOf(maskClass), getComponent));
 }
 } // namespace
 
@@ -38,7 +38,8 @@ TV_BODY(KorvaEngine_UI_MaskableGraphic_ctor)
     self->m_Maskable = true;
     auto* event = reinterpret_cast<KorvaEngine_UI_MaskableGraphic_CullStateChangedEvent*>(
         tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.MaskableGraphic + CullStateChangedEvent)));
-    KorvaEngine_UI_MaskableGraphic_CullStateChangedEvent_ctor(event, TV_METHOD(KorvaEngine.UI.MaskableGraphic + CullStateChangedEvent::.ctor()));
+    KorvaEngine_UI_MaskableGraphic_CullStateChangedEvent_ctor(event,
+                                                              TV_METHOD(KorvaEngine.UI.MaskableGraphic + CullStateChangedEvent::.ctor()));
     self->m_OnCullStateChanged = event;
     self->m_Corners = reinterpret_cast<decltype(self->m_Corners)>(tarvic::vm::Array::NewSpecific(TV_CLASS(KorvaEngine.Vector3[]), 4));
     KorvaEngine_UI_Graphic_ctor(reinterpret_cast<KorvaEngine_UI_Graphic*>(self), TV_METHOD(KorvaEngine.UI.Graphic::.ctor()));
@@ -86,7 +87,8 @@ TV_BODY(KorvaEngine_UI_MaskableGraphic_GetModifiedMaterial)
         self->m_StencilValue =
             korva_api::StoredBool(self->m_Maskable)
                 ? KorvaEngine_UI_MaskUtilities_GetStencilDepth(
-                      transform, root, TV_METHOD(KorvaEngine.UI.MaskUtilities::GetStencilDepth(KorvaEngine.Transform, KorvaEngine.Transform)))
+                      transform, root,
+                      TV_METHOD(KorvaEngine.UI.MaskUtilities::GetStencilDepth(KorvaEngine.Transform, KorvaEngine.Transform)))
                 : 0;
         self->m_ShouldRecalculateStencil = false;
     }
@@ -110,15 +112,16 @@ TV_BODY(KorvaEngine_UI_MaskableGraphic_Cull)
 {
     TV_METHOD_INIT(KorvaEngine_UI_MaskableGraphic_Cull);
     (void)method;
-    KorvaEngine_CanvasRenderer* renderer = KorvaEngine_UI_Graphic_get_canvasRenderer(reinterpret_cast<KorvaEngine_UI_Graphic*>(self),
-                                                                                     TV_METHOD(KorvaEngine.UI.Graphic::get_canvasRenderer()));
+    KorvaEngine_CanvasRenderer* renderer = KorvaEngine_UI_Graphic_get_canvasRenderer(
+        reinterpret_cast<KorvaEngine_UI_Graphic*>(self), TV_METHOD(KorvaEngine.UI.Graphic::get_canvasRenderer()));
     if (!KorvaEngine_CanvasRenderer_get_hasMoved(renderer, TV_METHOD(KorvaEngine.CanvasRenderer::get_hasMoved())))
         return;
     KorvaEngine_Rect rect = clipRect;
     const bool cull =
-        !validRect || !KorvaEngine_Rect_Overlaps_Rect_Boolean(
-                          &rect, KorvaEngine_UI_MaskableGraphic_get_rootCanvasRect(self, TV_METHOD(KorvaEngine.UI.MaskableGraphic::get_rootCanvasRect())),
-                          true, TV_METHOD(KorvaEngine.Rect::Overlaps(KorvaEngine.Rect, System.Boolean)));
+        !validRect ||
+        !KorvaEngine_Rect_Overlaps_Rect_Boolean(
+            &rect, KorvaEngine_UI_MaskableGraphic_get_rootCanvasRect(self, TV_METHOD(KorvaEngine.UI.MaskableGraphic::get_rootCanvasRect())),
+            true, TV_METHOD(KorvaEngine.Rect::Overlaps(KorvaEngine.Rect, System.Boolean)));
     KorvaEngine_UI_MaskableGraphic_UpdateCull(self, cull, TV_METHOD(KorvaEngine.UI.MaskableGraphic::UpdateCull(System.Boolean)));
 }
 
@@ -127,14 +130,15 @@ TV_BODY(KorvaEngine_UI_MaskableGraphic_UpdateCull)
 {
     TV_METHOD_INIT(KorvaEngine_UI_MaskableGraphic_UpdateCull);
     (void)method;
-    KorvaEngine_CanvasRenderer* renderer = KorvaEngine_UI_Graphic_get_canvasRenderer(reinterpret_cast<KorvaEngine_UI_Graphic*>(self),
-                                                                                     TV_METHOD(KorvaEngine.UI.Graphic::get_canvasRenderer()));
+    KorvaEngine_CanvasRenderer* renderer = KorvaEngine_UI_Graphic_get_canvasRenderer(
+        reinterpret_cast<KorvaEngine_UI_Graphic*>(self), TV_METHOD(KorvaEngine.UI.Graphic::get_canvasRenderer()));
     const bool changed = KorvaEngine_CanvasRenderer_get_cull(renderer, TV_METHOD(KorvaEngine.CanvasRenderer::get_cull())) != cull;
     KorvaEngine_CanvasRenderer_set_cull(renderer, cull, TV_METHOD(KorvaEngine.CanvasRenderer::set_cull(System.Boolean)));
     if (!changed)
         return;
-    KorvaEngine_Events_KorvaEvent_System_Boolean_Invoke(reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Boolean*>(self->m_OnCullStateChanged),
-                                                        cull, TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Boolean>::Invoke(System.Boolean)));
+    KorvaEngine_Events_KorvaEvent_System_Boolean_Invoke(
+        reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Boolean*>(self->m_OnCullStateChanged), cull,
+        TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Boolean>::Invoke(System.Boolean)));
     korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Graphic::SetVerticesDirty()));
 }
 
@@ -142,8 +146,8 @@ TV_BODY(KorvaEngine_UI_MaskableGraphic_SetClipRect)
 {
     TV_METHOD_INIT(KorvaEngine_UI_MaskableGraphic_SetClipRect);
     (void)method;
-    KorvaEngine_CanvasRenderer* renderer = KorvaEngine_UI_Graphic_get_canvasRenderer(reinterpret_cast<KorvaEngine_UI_Graphic*>(self),
-                                                                                     TV_METHOD(KorvaEngine.UI.Graphic::get_canvasRenderer()));
+    KorvaEngine_CanvasRenderer* renderer = KorvaEngine_UI_Graphic_get_canvasRenderer(
+        reinterpret_cast<KorvaEngine_UI_Graphic*>(self), TV_METHOD(KorvaEngine.UI.Graphic::get_canvasRenderer()));
     if (validRect)
         KorvaEngine_CanvasRenderer_EnableRectClipping(renderer, clipRect,
                                                       TV_METHOD(KorvaEngine.CanvasRenderer::EnableRectClipping(KorvaEngine.Rect)));
@@ -222,18 +226,21 @@ TV_BODY(KorvaEngine_UI_MaskableGraphic_get_rootCanvasRect)
     TV_METHOD_INIT(KorvaEngine_UI_MaskableGraphic_get_rootCanvasRect);
     (void)method;
     auto* graphic = reinterpret_cast<KorvaEngine_UI_Graphic*>(self);
-    KorvaEngine_RectTransform_FillWorldCorners(KorvaEngine_UI_Graphic_get_rectTransform(graphic, TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform())),
-                                               self->m_Corners, TV_METHOD(KorvaEngine.RectTransform::FillWorldCorners(KorvaEngine.Vector3[])));
-    auto* corners = reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(reinterpret_cast<TarvicArray*>(self->m_Corners)));
+    KorvaEngine_RectTransform_FillWorldCorners(
+        KorvaEngine_UI_Graphic_get_rectTransform(graphic, TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform())), self->m_Corners,
+        TV_METHOD(KorvaEngine.RectTransform::FillWorldCorners(KorvaEngine.Vector3[])));
+    auto* corners =
+        reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(reinterpret_cast<TarvicArray*>(self->m_Corners)));
     KorvaEngine_Canvas* canvas = KorvaEngine_UI_Graphic_get_canvas(graphic, TV_METHOD(KorvaEngine.UI.Graphic::get_canvas()));
     if (!MaskableIsNull(canvas, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
     {
-        KorvaEngine_Transform* rootTransform = KorvaEngine_Component_get_transform(
-            reinterpret_cast<KorvaEngine_Component*>(KorvaEngine_Canvas_get_rootCanvas(canvas, TV_METHOD(KorvaEngine.Canvas::get_rootCanvas()))),
-            TV_METHOD(KorvaEngine.Component::get_transform()));
+        KorvaEngine_Transform* rootTransform =
+            KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(KorvaEngine_Canvas_get_rootCanvas(
+                                                    canvas, TV_METHOD(KorvaEngine.Canvas::get_rootCanvas()))),
+                                                TV_METHOD(KorvaEngine.Component::get_transform()));
         for (int32_t i = 0; i < 4; ++i)
-            corners[i] = KorvaEngine_Transform_InverseTransformPoint(rootTransform, corners[i],
-                                                                     TV_METHOD(KorvaEngine.Transform::InverseTransformPoint(KorvaEngine.Vector3)));
+            corners[i] = KorvaEngine_Transform_InverseTransformPoint(
+                rootTransform, corners[i], TV_METHOD(KorvaEngine.Transform::InverseTransformPoint(KorvaEngine.Vector3)));
     }
     KorvaEngine_Rect rect{};
     rect.m_XMin = corners[0].x;
@@ -257,8 +264,8 @@ TV_BODY(KorvaEngine_UI_MaskableGraphic_UpdateClipParent)
     const bool newAlive = !MaskableIsNull(newParent, equality);
     const bool newActive = newAlive && korva_api::CallVirtual<bool>(newParent, isActive);
     if (!MaskableIsNull(self->m_ParentMask, equality) &&
-        (!KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(newParent), reinterpret_cast<KorvaEngine_Object*>(self->m_ParentMask),
-                                         equality) ||
+        (!KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(newParent),
+                                         reinterpret_cast<KorvaEngine_Object*>(self->m_ParentMask), equality) ||
          !newActive))
     {
         KorvaEngine_UI_RectMask2D_RemoveClippable(self->m_ParentMask, reinterpret_cast<System_Object*>(self),

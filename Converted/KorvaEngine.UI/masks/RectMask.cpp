@@ -94,7 +94,8 @@ bool SortingCanvasBetween(void* mask, MaskComponentList* canvases, const MaskSea
     for (int32_t i = canvases->size - 1; i >= 0; --i)
     {
         auto* canvas = reinterpret_cast<KorvaEngine_Canvas*>(MaskListItem(canvases, i));
-        if (!DescendantOrSelf(TransformOf(canvas, calls), maskTransform, calls) && KorvaEngine_Canvas_get_overrideSorting(canvas, calls.overrideSorting))
+        if (!DescendantOrSelf(TransformOf(canvas, calls), maskTransform, calls) &&
+            KorvaEngine_Canvas_get_overrideSorting(canvas, calls.overrideSorting))
             return true;
     }
     return false;
@@ -127,15 +128,16 @@ KorvaEngine_Rect ZeroRect()
 }
 } // namespace
 
-
 // ---- RectVertexClipper ---------------------------------------------------------------------
 
 TV_BODY(KorvaEngine_UI_RectVertexClipper_ctor)
 {
     TV_METHOD_INIT(KorvaEngine_UI_RectVertexClipper_ctor);
     (void)method;
-    self->m_WorldCorners = reinterpret_cast<decltype(self->m_WorldCorners)>(tarvic::vm::Array::NewSpecific(TV_CLASS(KorvaEngine.Vector3[]), 4));
-    self->m_CanvasCorners = reinterpret_cast<decltype(self->m_CanvasCorners)>(tarvic::vm::Array::NewSpecific(TV_CLASS(KorvaEngine.Vector3[]), 4));
+    self->m_WorldCorners =
+        reinterpret_cast<decltype(self->m_WorldCorners)>(tarvic::vm::Array::NewSpecific(TV_CLASS(KorvaEngine.Vector3[]), 4));
+    self->m_CanvasCorners =
+        reinterpret_cast<decltype(self->m_CanvasCorners)>(tarvic::vm::Array::NewSpecific(TV_CLASS(KorvaEngine.Vector3[]), 4));
     System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
 }
 
@@ -154,8 +156,8 @@ TV_BODY(KorvaEngine_UI_RectVertexClipper_GetCanvasRect)
     auto* worldCorners = reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(world));
     auto* canvasCorners = reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(canvas));
     for (int32_t i = 0; i < 4; ++i)
-        canvasCorners[i] = KorvaEngine_Transform_InverseTransformPoint(canvasTransform, worldCorners[i],
-                                                                       TV_METHOD(KorvaEngine.Transform::InverseTransformPoint(KorvaEngine.Vector3)));
+        canvasCorners[i] = KorvaEngine_Transform_InverseTransformPoint(
+            canvasTransform, worldCorners[i], TV_METHOD(KorvaEngine.Transform::InverseTransformPoint(KorvaEngine.Vector3)));
     KorvaEngine_Rect rect{};
     rect.m_XMin = canvasCorners[0].x;
     rect.m_YMin = canvasCorners[0].y;
@@ -176,12 +178,13 @@ TV_BODY(KorvaEngine_UI_Clipping_FindCullAndClipWorldRect)
     if (count == 0)
         return ZeroRect();
     const TarvicMethodInfo* canvasRect = TV_METHOD(KorvaEngine.UI.RectMask2D::get_canvasRect());
-    KorvaEngine_Rect compound =
-        KorvaEngine_UI_RectMask2D_get_canvasRect(Call<KorvaEngine_UI_RectMask2D*>(listClass, "get_Item", 1, rectMaskParents, 0), canvasRect);
+    KorvaEngine_Rect compound = KorvaEngine_UI_RectMask2D_get_canvasRect(
+        Call<KorvaEngine_UI_RectMask2D*>(listClass, "get_Item", 1, rectMaskParents, 0), canvasRect);
     for (int32_t i = 0; i < count; ++i)
         compound = KorvaEngine_UI_Clipping_RectIntersect(
             compound,
-            KorvaEngine_UI_RectMask2D_get_canvasRect(Call<KorvaEngine_UI_RectMask2D*>(listClass, "get_Item", 1, rectMaskParents, i), canvasRect),
+            KorvaEngine_UI_RectMask2D_get_canvasRect(Call<KorvaEngine_UI_RectMask2D*>(listClass, "get_Item", 1, rectMaskParents, i),
+                                                     canvasRect),
             TV_METHOD(KorvaEngine.UI.Clipping::RectIntersect(KorvaEngine.Rect, KorvaEngine.Rect)));
     if (compound.m_Width <= 0.0f || compound.m_Height <= 0.0f)
         return ZeroRect();
@@ -202,7 +205,8 @@ TV_BODY(KorvaEngine_UI_RectMask2D_ctor)
 {
     TV_METHOD_INIT(KorvaEngine_UI_RectMask2D_ctor);
     (void)method;
-    auto* clipper = reinterpret_cast<KorvaEngine_UI_RectVertexClipper*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.RectVertexClipper)));
+    auto* clipper =
+        reinterpret_cast<KorvaEngine_UI_RectVertexClipper*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.RectVertexClipper)));
     KorvaEngine_UI_RectVertexClipper_ctor(clipper, TV_METHOD(KorvaEngine.UI.RectVertexClipper::.ctor()));
     self->m_VertexClipper = clipper;
     TarvicClass* setClass = TV_CLASS(System.Collections.Generic.HashSet<KorvaEngine.UI.IClippable>);
@@ -249,7 +253,8 @@ TV_BODY(KorvaEngine_UI_RectMask2D_OnEnable)
     KorvaEngine_UI_ClipperRegistry_Register(reinterpret_cast<System_Object*>(self),
                                             TV_METHOD(KorvaEngine.UI.ClipperRegistry::Register(KorvaEngine.UI.IClipper)));
     KorvaEngine_UI_MaskUtilities_Notify2DMaskStateChanged(
-        reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.UI.MaskUtilities::Notify2DMaskStateChanged(KorvaEngine.Component)));
+        reinterpret_cast<KorvaEngine_Component*>(self),
+        TV_METHOD(KorvaEngine.UI.MaskUtilities::Notify2DMaskStateChanged(KorvaEngine.Component)));
 }
 
 TV_BODY(KorvaEngine_UI_RectMask2D_OnDisable)
@@ -261,7 +266,8 @@ TV_BODY(KorvaEngine_UI_RectMask2D_OnDisable)
     KorvaEngine_UI_ClipperRegistry_Unregister(reinterpret_cast<System_Object*>(self),
                                               TV_METHOD(KorvaEngine.UI.ClipperRegistry::Unregister(KorvaEngine.UI.IClipper)));
     KorvaEngine_UI_MaskUtilities_Notify2DMaskStateChanged(
-        reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.UI.MaskUtilities::Notify2DMaskStateChanged(KorvaEngine.Component)));
+        reinterpret_cast<KorvaEngine_Component*>(self),
+        TV_METHOD(KorvaEngine.UI.MaskUtilities::Notify2DMaskStateChanged(KorvaEngine.Component)));
 }
 
 TV_BODY(KorvaEngine_UI_RectMask2D_IsRaycastLocationValid)
@@ -274,7 +280,7 @@ TV_BODY(KorvaEngine_UI_RectMask2D_IsRaycastLocationValid)
     return KorvaEngine_RectTransformUtility_RectangleContainsScreenPoint(
         KorvaEngine_UI_RectMask2D_get_rectTransform(self, TV_METHOD(KorvaEngine.UI.RectMask2D::get_rectTransform())), sp, eventCamera,
         TV_METHOD(KorvaEngine.RectTransformUtility::RectangleContainsScreenPoint(KorvaEngine.RectTransform, KorvaEngine.Vector2,
-                                                                                  KorvaEngine.Camera)));
+                                                                                 KorvaEngine.Camera)));
 }
 
 TV_BODY(KorvaEngine_UI_RectMask2D_PerformClipping)
@@ -290,10 +296,10 @@ TV_BODY(KorvaEngine_UI_RectMask2D_PerformClipping)
         self->m_ShouldRecalculateClipRects = false;
     }
     bool validRect = true;
-    const KorvaEngine_Rect clipRect = KorvaEngine_UI_Clipping_FindCullAndClipWorldRect(
-        self->m_Clippers, &validRect,
-        TV_METHOD(KorvaEngine.UI.Clipping::FindCullAndClipWorldRect(System.Collections.Generic.List<KorvaEngine.UI.RectMask2D>,
-                                                                    System.Boolean&)));
+    const KorvaEngine_Rect clipRect =
+        KorvaEngine_UI_Clipping_FindCullAndClipWorldRect(self->m_Clippers, &validRect,
+                                                         TV_METHOD(KorvaEngine.UI.Clipping::FindCullAndClipWorldRect(
+                                                             System.Collections.Generic.List<KorvaEngine.UI.RectMask2D>, System.Boolean&)));
     const KorvaEngine_Rect& last = self->m_LastClipRectCanvasSpace;
     const bool changed = clipRect.m_XMin != last.m_XMin || clipRect.m_YMin != last.m_YMin || clipRect.m_Width != last.m_Width ||
                          clipRect.m_Height != last.m_Height;
@@ -322,9 +328,9 @@ TV_BODY(KorvaEngine_UI_RectMask2D_AddClippable)
     if (clippable == nullptr)
         return;
     self->m_ShouldRecalculateClipRects = true;
-    System_Collections_Generic_HashSet_Shared_Add(reinterpret_cast<MaskClipTargets*>(self->m_ClipTargets), clippable,
-                                                  TV_METHOD(System.Collections.Generic.HashSet<KorvaEngine.UI.IClippable>::Add(
-                                                      KorvaEngine.UI.IClippable)));
+    System_Collections_Generic_HashSet_Shared_Add(
+        reinterpret_cast<MaskClipTargets*>(self->m_ClipTargets), clippable,
+        TV_METHOD(System.Collections.Generic.HashSet<KorvaEngine.UI.IClippable>::Add(KorvaEngine.UI.IClippable)));
     self->m_ForceClip = true;
 }
 
@@ -337,9 +343,9 @@ TV_BODY(KorvaEngine_UI_RectMask2D_RemoveClippable)
     self->m_ShouldRecalculateClipRects = true;
     korva_api::CallVirtual<void>(clippable, TV_METHOD(KorvaEngine.UI.IClippable::SetClipRect(KorvaEngine.Rect, System.Boolean)), ZeroRect(),
                                  false);
-    System_Collections_Generic_HashSet_Shared_Remove(reinterpret_cast<MaskClipTargets*>(self->m_ClipTargets), clippable,
-                                                     TV_METHOD(System.Collections.Generic.HashSet<KorvaEngine.UI.IClippable>::Remove(
-                                                         KorvaEngine.UI.IClippable)));
+    System_Collections_Generic_HashSet_Shared_Remove(
+        reinterpret_cast<MaskClipTargets*>(self->m_ClipTargets), clippable,
+        TV_METHOD(System.Collections.Generic.HashSet<KorvaEngine.UI.IClippable>::Remove(KorvaEngine.UI.IClippable)));
     self->m_ForceClip = true;
 }
 
@@ -402,7 +408,8 @@ TV_BODY(KorvaEngine_UI_MaskUtilities_GetRectMaskForClippable)
     TV_METHOD_INIT(KorvaEngine_UI_MaskUtilities_GetRectMaskForClippable);
     (void)method;
     const MaskSearchCallRecords& calls = MaskSearchCalls(TV_CLASS(KorvaEngine.UI.MaskUtilities));
-    auto* rectTransform = korva_api::CallVirtual<KorvaEngine_RectTransform*>(clippable, TV_METHOD(KorvaEngine.UI.IClippable::get_rectTransform()));
+    auto* rectTransform =
+        korva_api::CallVirtual<KorvaEngine_RectTransform*>(clippable, TV_METHOD(KorvaEngine.UI.IClippable::get_rectTransform()));
     auto* own = korva_api::CallVirtual<KorvaEngine_GameObject*>(clippable, TV_METHOD(KorvaEngine.UI.IClippable::get_gameObject()));
     MaskComponentList* rectMasks = FindComponents(rectTransform, TV_CLASS(KorvaEngine.UI.RectMask2D), true, calls);
     KorvaEngine_UI_RectMask2D* found = nullptr;

@@ -42,7 +42,6 @@ template <typename T> void TextSet(KorvaEngine_UI_Text* self, T& field, T value,
 }
 } // namespace
 
-
 TV_BODY(KorvaEngine_UI_Text_ctor)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Text_ctor);
@@ -118,8 +117,9 @@ TV_BODY(KorvaEngine_UI_Text_FontTextureChanged)
     if (TextIsNull(self, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) ||
         korva_api::StoredBool(self->m_DisableFontTextureRebuiltCallback))
         return;
-    KorvaEngine_TextGenerator_Invalidate(KorvaEngine_UI_Text_get_cachedTextGenerator(self, TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGenerator())),
-                                         TV_METHOD(KorvaEngine.TextGenerator::Invalidate()));
+    KorvaEngine_TextGenerator_Invalidate(
+        KorvaEngine_UI_Text_get_cachedTextGenerator(self, TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGenerator())),
+        TV_METHOD(KorvaEngine.TextGenerator::Invalidate()));
     if (!korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
         return;
     if (KorvaEngine_UI_CanvasUpdateRegistry_IsRebuildingGraphics(TV_METHOD(KorvaEngine.UI.CanvasUpdateRegistry::IsRebuildingGraphics())) ||
@@ -139,7 +139,8 @@ TV_BODY(KorvaEngine_UI_Text_set_font)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Text_set_font);
     (void)method;
-    if (KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(self->m_FontData->m_Font), reinterpret_cast<KorvaEngine_Object*>(value),
+    if (KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(self->m_FontData->m_Font),
+                                       reinterpret_cast<KorvaEngine_Object*>(value),
                                        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         return;
     KorvaEngine_UI_FontUpdateTracker_UntrackText(self, TV_METHOD(KorvaEngine.UI.FontUpdateTracker::UntrackText(KorvaEngine.UI.Text)));
@@ -346,7 +347,8 @@ TV_BODY(KorvaEngine_UI_Text_get_pixelsPerUnit)
     TV_METHOD_INIT(KorvaEngine_UI_Text_get_pixelsPerUnit);
     (void)method;
     const TarvicMethodInfo* equality = TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object));
-    KorvaEngine_Canvas* canvas = KorvaEngine_UI_Graphic_get_canvas(reinterpret_cast<KorvaEngine_UI_Graphic*>(self), TV_METHOD(KorvaEngine.UI.Graphic::get_canvas()));
+    KorvaEngine_Canvas* canvas =
+        KorvaEngine_UI_Graphic_get_canvas(reinterpret_cast<KorvaEngine_UI_Graphic*>(self), TV_METHOD(KorvaEngine.UI.Graphic::get_canvas()));
     if (TextIsNull(canvas, equality))
         return 1.0f;
     KorvaEngine_Font* font = self->m_FontData->m_Font;
@@ -365,8 +367,9 @@ TV_BODY(KorvaEngine_UI_Text_OnEnable)
     (void)method;
     KorvaEngine_UI_MaskableGraphic_OnEnable(reinterpret_cast<KorvaEngine_UI_MaskableGraphic*>(self),
                                             TV_METHOD(KorvaEngine.UI.MaskableGraphic::OnEnable()));
-    KorvaEngine_TextGenerator_Invalidate(KorvaEngine_UI_Text_get_cachedTextGenerator(self, TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGenerator())),
-                                         TV_METHOD(KorvaEngine.TextGenerator::Invalidate()));
+    KorvaEngine_TextGenerator_Invalidate(
+        KorvaEngine_UI_Text_get_cachedTextGenerator(self, TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGenerator())),
+        TV_METHOD(KorvaEngine.TextGenerator::Invalidate()));
     KorvaEngine_UI_FontUpdateTracker_TrackText(self, TV_METHOD(KorvaEngine.UI.FontUpdateTracker::TrackText(KorvaEngine.UI.Text)));
 }
 
@@ -385,7 +388,8 @@ TV_BODY(KorvaEngine_UI_Text_UpdateGeometry)
     (void)method;
     if (TextIsNull(self->m_FontData->m_Font, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         return;
-    KorvaEngine_UI_Graphic_UpdateGeometry(reinterpret_cast<KorvaEngine_UI_Graphic*>(self), TV_METHOD(KorvaEngine.UI.Graphic::UpdateGeometry()));
+    KorvaEngine_UI_Graphic_UpdateGeometry(reinterpret_cast<KorvaEngine_UI_Graphic*>(self),
+                                          TV_METHOD(KorvaEngine.UI.Graphic::UpdateGeometry()));
 }
 
 TV_BODY(KorvaEngine_UI_Text_AssignDefaultFont)
@@ -393,9 +397,11 @@ TV_BODY(KorvaEngine_UI_Text_AssignDefaultFont)
     TV_METHOD_INIT(KorvaEngine_UI_Text_AssignDefaultFont);
     (void)method;
     KorvaEngine_Object* font = KorvaEngine_Resources_GetBuiltinResource_Type_String(
-        korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.Font)), reinterpret_cast<System_String*>(tarvic::vm::String::New(kDefaultFontResource)),
+        korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.Font)),
+        reinterpret_cast<System_String*>(tarvic::vm::String::New(kDefaultFontResource)),
         TV_METHOD(KorvaEngine.Resources::GetBuiltinResource(System.Type, System.String)));
-    KorvaEngine_UI_Text_set_font(self, reinterpret_cast<KorvaEngine_Font*>(font), TV_METHOD(KorvaEngine.UI.Text::set_font(KorvaEngine.Font)));
+    KorvaEngine_UI_Text_set_font(self, reinterpret_cast<KorvaEngine_Font*>(font),
+                                 TV_METHOD(KorvaEngine.UI.Text::set_font(KorvaEngine.Font)));
 }
 
 TV_BODY(KorvaEngine_UI_Text_GetGenerationSettings)
@@ -419,7 +425,8 @@ TV_BODY(KorvaEngine_UI_Text_GetGenerationSettings)
     settings.color = korva_api::CallVirtual<KorvaEngine_Color>(self, TV_METHOD(KorvaEngine.UI.Graphic::get_color()));
     settings.font = data->m_Font;
     settings.pivot = KorvaEngine_RectTransform_get_pivot(
-        KorvaEngine_UI_Graphic_get_rectTransform(reinterpret_cast<KorvaEngine_UI_Graphic*>(self), TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform())),
+        KorvaEngine_UI_Graphic_get_rectTransform(reinterpret_cast<KorvaEngine_UI_Graphic*>(self),
+                                                 TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform())),
         TV_METHOD(KorvaEngine.RectTransform::get_pivot()));
     settings.richText = korva_api::StoredBool(data->m_RichText);
     settings.lineSpacing = data->m_LineSpacing;
@@ -456,31 +463,36 @@ TV_BODY(KorvaEngine_UI_Text_OnPopulateMesh)
         const KorvaEngine_Rect rect = KorvaEngine_RectTransform_get_rect(
             KorvaEngine_UI_Graphic_get_rectTransform(graphic, TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform())),
             TV_METHOD(KorvaEngine.RectTransform::get_rect()));
-        const KorvaEngine_TextGenerationSettings settings = KorvaEngine_UI_Text_GetGenerationSettings(
-            self, KorvaEngine_Vector2{rect.m_Width, rect.m_Height}, TV_METHOD(KorvaEngine.UI.Text::GetGenerationSettings(KorvaEngine.Vector2)));
+        const KorvaEngine_TextGenerationSettings settings =
+            KorvaEngine_UI_Text_GetGenerationSettings(self, KorvaEngine_Vector2{rect.m_Width, rect.m_Height},
+                                                      TV_METHOD(KorvaEngine.UI.Text::GetGenerationSettings(KorvaEngine.Vector2)));
         KorvaEngine_TextGenerator* generator =
             KorvaEngine_UI_Text_get_cachedTextGenerator(self, TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGenerator()));
         KorvaEngine_TextGenerator_PopulateAndReport(
             generator, korva_api::CallVirtual<System_String*>(self, TV_METHOD(KorvaEngine.UI.Text::get_text())), settings,
-            reinterpret_cast<KorvaEngine_Object*>(
-                KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_gameObject()))),
+            reinterpret_cast<KorvaEngine_Object*>(KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                                       TV_METHOD(KorvaEngine.Component::get_gameObject()))),
             TV_METHOD(KorvaEngine.TextGenerator::PopulateAndReport(System.String, KorvaEngine.TextGenerationSettings, KorvaEngine.Object)));
         auto* verts = KorvaEngine_TextGenerator_get_vertices(generator, TV_METHOD(KorvaEngine.TextGenerator::get_vertices()));
         const TarvicMethodInfo* itemOf = TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Item(System.Int32));
-        const int32_t count =
-            System_Collections_Generic_List_KorvaEngine_UIVertex_get_Count(verts, TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Count()));
+        const int32_t count = System_Collections_Generic_List_KorvaEngine_UIVertex_get_Count(
+            verts, TV_METHOD(System.Collections.Generic.List<KorvaEngine.UIVertex>::get_Count()));
         KorvaEngine_UI_VertexHelper_Clear(toFill, TV_METHOD(KorvaEngine.UI.VertexHelper::Clear()));
         if (count >= 4)
         {
-            const float unitsPerPixel = 1.0f / KorvaEngine_UI_Text_get_pixelsPerUnit(self, TV_METHOD(KorvaEngine.UI.Text::get_pixelsPerUnit()));
+            const float unitsPerPixel =
+                1.0f / KorvaEngine_UI_Text_get_pixelsPerUnit(self, TV_METHOD(KorvaEngine.UI.Text::get_pixelsPerUnit()));
             const int32_t vertCount = count - 4;
             const KorvaEngine_Vector3 first = System_Collections_Generic_List_KorvaEngine_UIVertex_get_Item(verts, 0, itemOf).position;
             KorvaEngine_Vector2 snap{first.x * unitsPerPixel, first.y * unitsPerPixel};
-            const KorvaEngine_Vector2 adjusted = KorvaEngine_UI_Graphic_PixelAdjustPoint(graphic, snap, TV_METHOD(KorvaEngine.UI.Graphic::PixelAdjustPoint(KorvaEngine.Vector2)));
+            const KorvaEngine_Vector2 adjusted = KorvaEngine_UI_Graphic_PixelAdjustPoint(
+                graphic, snap, TV_METHOD(KorvaEngine.UI.Graphic::PixelAdjustPoint(KorvaEngine.Vector2)));
             snap = KorvaEngine_Vector2{adjusted.x - snap.x, adjusted.y - snap.y};
-            const bool shift = KorvaEngine_Vector2_op_Inequality(snap, KorvaEngine_Vector2{0.0f, 0.0f},
-                                                                 TV_METHOD(KorvaEngine.Vector2::op_Inequality(KorvaEngine.Vector2, KorvaEngine.Vector2)));
-            auto* quad = reinterpret_cast<KorvaEngine_UIVertex*>(tarvic::vm::Array::GetFirstElementAddress(reinterpret_cast<TarvicArray*>(self->m_TempVerts)));
+            const bool shift =
+                KorvaEngine_Vector2_op_Inequality(snap, KorvaEngine_Vector2{0.0f, 0.0f},
+                                                  TV_METHOD(KorvaEngine.Vector2::op_Inequality(KorvaEngine.Vector2, KorvaEngine.Vector2)));
+            auto* quad = reinterpret_cast<KorvaEngine_UIVertex*>(
+                tarvic::vm::Array::GetFirstElementAddress(reinterpret_cast<TarvicArray*>(self->m_TempVerts)));
             const TarvicMethodInfo* addQuad = TV_METHOD(KorvaEngine.UI.VertexHelper::AddUIVertexQuad(KorvaEngine.UIVertex[]));
             for (int32_t i = 0; i < vertCount; ++i)
             {
@@ -533,8 +545,10 @@ TV_BODY(KorvaEngine_UI_Text_get_preferredWidth)
     const KorvaEngine_TextGenerationSettings settings = KorvaEngine_UI_Text_GetGenerationSettings(
         self, KorvaEngine_Vector2{0.0f, 0.0f}, TV_METHOD(KorvaEngine.UI.Text::GetGenerationSettings(KorvaEngine.Vector2)));
     return KorvaEngine_TextGenerator_MeasureWidth(
-               KorvaEngine_UI_Text_get_cachedTextGeneratorForLayout(self, TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGeneratorForLayout())), self->m_Text,
-               settings, TV_METHOD(KorvaEngine.TextGenerator::MeasureWidth(System.String, KorvaEngine.TextGenerationSettings))) /
+               KorvaEngine_UI_Text_get_cachedTextGeneratorForLayout(self,
+                                                                    TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGeneratorForLayout())),
+               self->m_Text, settings,
+               TV_METHOD(KorvaEngine.TextGenerator::MeasureWidth(System.String, KorvaEngine.TextGenerationSettings))) /
            KorvaEngine_UI_Text_get_pixelsPerUnit(self, TV_METHOD(KorvaEngine.UI.Text::get_pixelsPerUnit()));
 }
 
@@ -556,13 +570,15 @@ TV_BODY(KorvaEngine_UI_Text_get_preferredHeight)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Text_get_preferredHeight);
     (void)method;
-    const KorvaEngine_Rect adjusted = KorvaEngine_UI_Graphic_GetPixelAdjustedRect(reinterpret_cast<KorvaEngine_UI_Graphic*>(self),
-                                                                                  TV_METHOD(KorvaEngine.UI.Graphic::GetPixelAdjustedRect()));
+    const KorvaEngine_Rect adjusted = KorvaEngine_UI_Graphic_GetPixelAdjustedRect(
+        reinterpret_cast<KorvaEngine_UI_Graphic*>(self), TV_METHOD(KorvaEngine.UI.Graphic::GetPixelAdjustedRect()));
     const KorvaEngine_TextGenerationSettings settings = KorvaEngine_UI_Text_GetGenerationSettings(
         self, KorvaEngine_Vector2{adjusted.m_Width, 0.0f}, TV_METHOD(KorvaEngine.UI.Text::GetGenerationSettings(KorvaEngine.Vector2)));
     return KorvaEngine_TextGenerator_MeasureHeight(
-               KorvaEngine_UI_Text_get_cachedTextGeneratorForLayout(self, TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGeneratorForLayout())), self->m_Text,
-               settings, TV_METHOD(KorvaEngine.TextGenerator::MeasureHeight(System.String, KorvaEngine.TextGenerationSettings))) /
+               KorvaEngine_UI_Text_get_cachedTextGeneratorForLayout(self,
+                                                                    TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGeneratorForLayout())),
+               self->m_Text, settings,
+               TV_METHOD(KorvaEngine.TextGenerator::MeasureHeight(System.String, KorvaEngine.TextGenerationSettings))) /
            KorvaEngine_UI_Text_get_pixelsPerUnit(self, TV_METHOD(KorvaEngine.UI.Text::get_pixelsPerUnit()));
 }
 
@@ -590,7 +606,8 @@ TV_BODY(KorvaEngine_UI_FontUpdateTracker_cctor)
         TV_CLASS(System.Collections.Generic.Dictionary<KorvaEngine.Font, System.Collections.Generic.List<KorvaEngine.UI.Text>>);
     TarvicObject* map = tarvic::vm::Object::New(mapClass);
     Call<void>(mapClass, ".ctor", 0, map);
-    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_FontUpdateTracker_StaticFields>(TV_CLASS(KorvaEngine.UI.FontUpdateTracker));
+    auto* statics =
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_FontUpdateTracker_StaticFields>(TV_CLASS(KorvaEngine.UI.FontUpdateTracker));
     statics->m_Tracked = reinterpret_cast<decltype(statics->m_Tracked)>(map);
 }
 
@@ -674,7 +691,8 @@ TV_BODY(KorvaEngine_UI_FontUpdateTracker_UntrackText)
         TarvicObject* handler = tarvic::vm::Object::New(handlerClass);
         Call<void>(handlerClass, ".ctor", 2, handler, static_cast<void*>(nullptr),
                    reinterpret_cast<intptr_t>(TV_METHOD(KorvaEngine.UI.FontUpdateTracker::RebuildForFont(KorvaEngine.Font))));
-        KorvaEngine_Font_remove_textureRebuilt(reinterpret_cast<KorvaEngine_Font_TextureRebuiltHandler*>(handler),
-                                               TV_METHOD(KorvaEngine.Font::remove_textureRebuilt(KorvaEngine.Font + TextureRebuiltHandler)));
+        KorvaEngine_Font_remove_textureRebuilt(
+            reinterpret_cast<KorvaEngine_Font_TextureRebuiltHandler*>(handler),
+            TV_METHOD(KorvaEngine.Font::remove_textureRebuilt(KorvaEngine.Font + TextureRebuiltHandler)));
     }
 }

@@ -287,7 +287,8 @@ void Fill(ScriptFieldFuzzSubject subject, ScriptingObjectPtr object, NativeValue
     case kScriptFieldFuzzText:
     {
         // Sizes that loading clamps, and no font.
-        ScriptingObjectPtr fontData = scripting_object_new(ScriptFieldFuzz::ProgramClass("KorvaEngine.UI.dll", "KorvaEngine.UI", "FontData"));
+        ScriptingObjectPtr fontData =
+            scripting_object_new(ScriptFieldFuzz::ProgramClass("KorvaEngine.UI.dll", "KorvaEngine.UI", "FontData"));
         SetField(fontData, "m_FontSize", int32_t(400));
         SetField(fontData, "m_MinSize", int32_t(500));
         SetField(fontData, "m_MaxSize", int32_t(-2));

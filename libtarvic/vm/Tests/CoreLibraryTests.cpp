@@ -365,15 +365,15 @@ TEST(CoreLibraryHashSet, AddsOnceRemovesAndWalksTheLiveItems)
     EXPECT_EQ(seen, "ac");
 
     EXPECT_EQ("ArgumentNullException", Raised([&] { System_Collections_Generic_HashSet_Shared_Add(set, nullptr, add); }));
-    EXPECT_EQ("InvalidOperationException", Raised(
-                                                 [&]
-                                                 {
-                                                     auto changed = System_Collections_Generic_HashSet_Shared_GetEnumerator(
-                                                         set, MethodOf(klass, "GetEnumerator", 0));
-                                                     System_Collections_Generic_HashSetEnumerator_Shared_MoveNext(&changed, moveNext);
-                                                     System_Collections_Generic_HashSet_Shared_Add(set, item("d"), add);
-                                                     System_Collections_Generic_HashSetEnumerator_Shared_MoveNext(&changed, moveNext);
-                                                 }));
+    EXPECT_EQ("InvalidOperationException",
+              Raised(
+                  [&]
+                  {
+                      auto changed = System_Collections_Generic_HashSet_Shared_GetEnumerator(set, MethodOf(klass, "GetEnumerator", 0));
+                      System_Collections_Generic_HashSetEnumerator_Shared_MoveNext(&changed, moveNext);
+                      System_Collections_Generic_HashSet_Shared_Add(set, item("d"), add);
+                      System_Collections_Generic_HashSetEnumerator_Shared_MoveNext(&changed, moveNext);
+                  }));
     System_Collections_Generic_HashSet_Shared_Clear(set, MethodOf(klass, "Clear", 0));
     EXPECT_EQ(System_Collections_Generic_HashSet_Shared_get_Count(set, count), 0);
 }
