@@ -1,5 +1,6 @@
-// Hand-written bodies of Dictionary<TKey,TValue>, its enumerator,
-// KeyValuePair<TKey,TValue>, EqualityComparer<T> and System.Collections.Stack.
+// Hand-written bodies of Dictionary<TKey,TValue>, its enumerator, HashSet<T>
+// and its enumerator, KeyValuePair<TKey,TValue>, EqualityComparer<T> and
+// System.Collections.Stack.
 //
 // The generic bodies are templates over the instance's types (TV_GENERIC_BODY):
 // K and V are System_Object* for reference arguments, the values themselves
@@ -238,30 +239,48 @@ template <typename K, typename V, typename D> void ClearDictionary(D* self)
     ++self->version;
 }
 
+// The next live slot of an enumerator's owner (a dictionary or a set) from
+// its index, or null at the end (the index then one past the count).
+template <typename K, typename V, typename D> const DictionaryEntryOf<K, V>* NextLiveEntry(D* owner, int32_t version, int32_t& index)
+{
+    if (version != owner->version)
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetInvalidOperationException(kDictionaryModified));
+    while (index < owner->count)
+    {
+        const DictionaryEntryOf<K, V>& entry = EntriesOf<K, V>(owner)[index++];
+        if (entry.hashCode >= 0)
+            return &entry;
+    }
+    index = owner->count + 1;
+    return nullptr;
+}
+
 template <typename K, typename V, typename E> bool MoveNextEntry(E* self)
 {
-    auto* dictionary = self->dictionary;
-    if (self->version != dictionary->version)
-        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetInvalidOperationException(kDictionaryModified));
-    while (self->index < dictionary->count)
+    const DictionaryEntryOf<K, V>* entry = NextLiveEntry<K, V>(self->dictionary, self->version, self->index);
+    if (entry == nullptr)
     {
-        const DictionaryEntryOf<K, V>& entry = EntriesOf<K, V>(dictionary)[self->index++];
-        if (entry.hashCode >= 0)
-        {
-            self->current.key = entry.key;
-            self->current.value = entry.value;
-            return true;
-        }
+        self->current = {};
+        return false;
     }
-    self->index = dictionary->count + 1;
-    self->current = {};
-    return false;
+    self->current.key = entry->key;
+    self->current.value = entry->value;
+    return true;
 }
 
 template <typename Enumerator, typename D> Enumerator StartDictionaryEnumerator(D* self)
 {
     Enumerator enumerator{};
     enumerator.dictionary = self;
+    enumerator.version = self->version;
+    enumerator.index = 0;
+    return enumerator;
+}
+
+template <typename Enumerator, typename D> Enumerator StartSetEnumerator(D* self)
+{
+    Enumerator enumerator{};
+    enumerator.set = self;
     enumerator.version = self->version;
     enumerator.index = 0;
     return enumerator;
@@ -431,6 +450,129 @@ TV_GENERIC_BODY(System_Collections_Generic_DictionaryEnumerator_TKey_TValue_Disp
 }
 
 TV_GENERIC_INSTANCES(System_Collections_Generic_DictionaryEnumerator_TKey_TValue);
+
+// HashSet<T> ------------------------------------------------------------------------
+// The dictionary's table with a value of 0 in every slot.
+
+#define CORELIB_SET_TYPES                                                                                                                  \
+    using K = typename TvTypes::T;                                                                                                         \
+    using V = int32_t
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSet_T_ctor_0)
+{
+    TV_METHOD_INIT(System_Collections_Generic_HashSet_T_ctor_0);
+    CORELIB_SET_TYPES;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+    Initialize<K, V>(self, 0, TV_GENERIC_CLASS(System.Collections.Generic.DictionarySlot<T, System.Int32>[]));
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSet_T_ctor_IEqualityComparer_T)
+{
+    TV_METHOD_INIT(System_Collections_Generic_HashSet_T_ctor_IEqualityComparer_T);
+    CORELIB_SET_TYPES;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+    Initialize<K, V>(self, 0, TV_GENERIC_CLASS(System.Collections.Generic.DictionarySlot<T, System.Int32>[]));
+    self->comparer = comparer;
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSet_T_get_Count)
+{
+    (void)method;
+    return DictionaryCount(self);
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSet_T_Add)
+{
+    TV_METHOD_INIT(System_Collections_Generic_HashSet_T_Add);
+    CORELIB_SET_TYPES;
+    const KeyComparer<K> comparer(self->comparer, TV_GENERIC_CLASS(System.Collections.Generic.IEqualityComparer<T>));
+    if (FindEntry<K, V>(self, item, comparer) >= 0)
+        return false;
+    Insert<K, V>(self, item, 0, false, comparer, TV_GENERIC_CLASS(System.Collections.Generic.DictionarySlot<T, System.Int32>[]));
+    return true;
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSet_T_Contains)
+{
+    TV_METHOD_INIT(System_Collections_Generic_HashSet_T_Contains);
+    CORELIB_SET_TYPES;
+    const KeyComparer<K> comparer(self->comparer, TV_GENERIC_CLASS(System.Collections.Generic.IEqualityComparer<T>));
+    return FindEntry<K, V>(self, item, comparer) >= 0;
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSet_T_Remove)
+{
+    TV_METHOD_INIT(System_Collections_Generic_HashSet_T_Remove);
+    CORELIB_SET_TYPES;
+    const KeyComparer<K> comparer(self->comparer, TV_GENERIC_CLASS(System.Collections.Generic.IEqualityComparer<T>));
+    return RemoveKey<K, V>(self, item, comparer);
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSet_T_Clear)
+{
+    (void)method;
+    CORELIB_SET_TYPES;
+    ClearDictionary<K, V>(self);
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSet_T_GetEnumerator)
+{
+    (void)method;
+    return StartSetEnumerator<typename TvTypes::M_GetEnumerator::Result>(self);
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSet_T_System_Collections_Generic_IEnumerable_T_GetEnumerator)
+{
+    TV_METHOD_INIT(System_Collections_Generic_HashSet_T_System_Collections_Generic_IEnumerable_T_GetEnumerator);
+    auto enumerator = StartSetEnumerator<typename TvTypes::M_GetEnumerator::Result>(self);
+    return reinterpret_cast<System_Object*>(
+        tarvic::vm::Object::Box(TV_GENERIC_CLASS(System.Collections.Generic.HashSetEnumerator<T>), &enumerator));
+}
+
+TV_GENERIC_INSTANCES(System_Collections_Generic_HashSet_T);
+
+// HashSetEnumerator<T> --------------------------------------------------------------
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSetEnumerator_T_MoveNext)
+{
+    (void)method;
+    CORELIB_SET_TYPES;
+    const DictionaryEntryOf<K, V>* entry = NextLiveEntry<K, V>(self->set, self->version, self->index);
+    self->current = entry == nullptr ? K{} : entry->key;
+    return entry != nullptr;
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSetEnumerator_T_get_Current)
+{
+    (void)method;
+    return self->current;
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSetEnumerator_T_System_Collections_IEnumerator_get_Current)
+{
+    TV_METHOD_INIT(System_Collections_Generic_HashSetEnumerator_T_System_Collections_IEnumerator_get_Current);
+    if (self->index == 0 || self->index == self->set->count + 1)
+        tarvic::vm::Exception::Raise(
+            tarvic::vm::Exception::GetInvalidOperationException("Enumeration has either not started or has already finished."));
+    return reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(TV_GENERIC_CLASS(T), &self->current));
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSetEnumerator_T_System_Collections_IEnumerator_Reset)
+{
+    (void)method;
+    if (self->version != self->set->version)
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetInvalidOperationException(kDictionaryModified));
+    self->index = 0;
+    self->current = {};
+}
+
+TV_GENERIC_BODY(System_Collections_Generic_HashSetEnumerator_T_Dispose)
+{
+    (void)method;
+    (void)self;
+}
+
+TV_GENERIC_INSTANCES(System_Collections_Generic_HashSetEnumerator_T);
 
 // KeyValuePair<TKey,TValue> ---------------------------------------------------------
 

@@ -709,8 +709,27 @@ struct SceneReferences
     // The scene's shared assets, whose clips a script may refer to by name.
     std::string sharedName;
 
+    // The first row of the built-in table with the name, in the default
+    // resources the player loads.
+    bool ResolveBuiltin(const std::string& name, int32_t& fileID, int64_t& pathID)
+    {
+        size_t count = 0;
+        const BuiltinResourceManager::Row* rows = BuiltinResourceManager::GetRows(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (file == nullptr || name != rows[i].name)
+                continue;
+            fileID = file->GetExternalFileID(kDefaultResourcesFile);
+            pathID = rows[i].localIdentifier;
+            return true;
+        }
+        return false;
+    }
+
     bool Resolve(const std::string& target, int32_t& fileID, int64_t& pathID)
     {
+        if (target.rfind(kBuiltinReferencePrefix, 0) == 0)
+            return ResolveBuiltin(target.substr(std::strlen(kBuiltinReferencePrefix)), fileID, pathID);
         for (size_t i = 0; i < description->scriptAssets.size(); ++i)
         {
             if (description->scriptAssets[i].path == target)

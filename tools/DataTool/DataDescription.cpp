@@ -440,7 +440,17 @@ bool ParseScriptLine(LineParser& parser, ScriptBlockState& state, int line)
     {
         field.isReference = true;
         std::string target;
-        if (!parser.TakeNonEmpty("the referenced object (<object>[:<Component>] or an asset path)", target) || !parser.ExpectEnd())
+        if (!parser.TakeNonEmpty("the referenced object (<object>[:<Component>] or an asset path)", target))
+            return false;
+        // "builtin <name>": the first built-in resource of that name.
+        if (target == "builtin")
+        {
+            std::string name;
+            if (!parser.TakeNonEmpty("a built-in resource's name (for example Arial.ttf)", name))
+                return false;
+            target = kBuiltinReferencePrefix + name;
+        }
+        if (!parser.ExpectEnd())
             return false;
         field.values.push_back(target);
         top.fields->push_back(std::move(field));

@@ -43,9 +43,13 @@ struct DataResource
     int line = 0;
 };
 
+// A reference's target "builtin <name>" is kept as this prefix and the name.
+constexpr const char* kBuiltinReferencePrefix = "builtin:";
+
 // One stored field of a script: "<type> <name> <values>", a nested serializable
 // class "<Class> <name> {" ... "}" (an array of them "<Class>[] <name> {" with
-// one "{" ... "}" block per element), or "ref <name> <target>".
+// one "{" ... "}" block per element), or "ref <name> <target>" (the target
+// "builtin <name>" a built-in resource).
 struct DataScriptField
 {
     std::string type;

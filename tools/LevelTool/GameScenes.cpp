@@ -155,6 +155,8 @@ struct ObjectOptions
     Vector3f scale{1.0f, 1.0f, 1.0f};
     bool active = true;
     std::string tag;
+    // A rect transform of this size in place of the transform when set.
+    Vector2f rect{0.0f, 0.0f};
 };
 
 class SceneText
@@ -177,6 +179,8 @@ public:
             line += " active false";
         if (!options.tag.empty())
             line += " tag " + options.tag;
+        if (options.rect != Vector2f(0.0f, 0.0f))
+            line += " rect " + Number(options.rect.x) + " " + Number(options.rect.y);
         Line(line);
     }
 
@@ -237,8 +241,12 @@ public:
         Line("end");
     }
 
+    // On an object with a rect transform (WithRect): the text draws through
+    // its canvas renderer.
     void UiText(const std::string& text)
     {
+        Line("component CanvasRenderer");
+        Line("end");
         Line("script KorvaEngine.UI.Text in KorvaEngine.UI.dll");
         Line("string m_Text " + Quoted(text));
         Line("end");
@@ -464,6 +472,13 @@ ObjectOptions At(float x, float y, const std::string& parent = std::string(), bo
     return options;
 }
 
+// The options with a rect transform of the size: a UI text's object.
+ObjectOptions WithRect(ObjectOptions options, float width, float height)
+{
+    options.rect = Vector2f(width, height);
+    return options;
+}
+
 // A button: its box, its look and its click.
 void ButtonObject(SceneText& scene, const std::string& name, const ObjectOptions& options, const Vector2f& size, const std::string& target,
                   const std::string& method, const std::string& argument = std::string())
@@ -617,10 +632,10 @@ void MenuScene(SceneText& scene, const GameContent& content, const std::vector<C
 
     // The language label in each set; the selector shows the current one.
     scene.Object("PortraitSet");
-    scene.Object("LanguageTextA", At(-1.2f, kSettingsRow - 1.0f, "PortraitSet"));
+    scene.Object("LanguageTextA", WithRect(At(-1.2f, kSettingsRow - 1.0f, "PortraitSet"), 4.0f, 1.0f));
     scene.UiText(strings.languages.front().label);
     scene.Object("LandscapeSet", At(0.0f, 0.0f, "", false));
-    scene.Object("LanguageTextB", At(3.0f, 4.9f, "LandscapeSet"));
+    scene.Object("LanguageTextB", WithRect(At(3.0f, 4.9f, "LandscapeSet"), 4.0f, 1.0f));
     scene.UiText(strings.languages.front().label);
     scene.Object("Language");
     scene.Line("script LanguageSelector");
@@ -780,7 +795,7 @@ void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& g
 
     // The level's number, shown at the start; the arrow before the piece
     // appears as it goes.
-    scene.Object("Banner", At(middle, band));
+    scene.Object("Banner", WithRect(At(middle, band), 4.0f, 1.0f));
     scene.UiText("");
     scene.Line("script LevelTitle");
     scene.Line("ref text Banner:KorvaEngine.UI.Text");

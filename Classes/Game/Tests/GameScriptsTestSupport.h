@@ -216,12 +216,22 @@ protected:
         return *gameObject;
     }
 
-    // A script behaviour of the game's class (or of the UI stand-ins' "Text"
-    // or "Button") on a new game object of the same name, or on the holder;
-    // woken when its game object is active.
+    // A UI object: a rect transform and a canvas renderer, as a graphic needs.
+    GameObject& NewUIObject(const char* name)
+    {
+        GameObject* gameObject = CreateGameObjectWithComponents(name, "RectTransform", "CanvasRenderer", nullptr);
+        m_Objects.push_back(gameObject->GetInstanceID());
+        return *gameObject;
+    }
+
+    // A script behaviour of the game's class (or of the UI library's "Text"
+    // or the stand-in "Button") on a new game object of the same name (a UI
+    // object for a text), or on the holder; woken when its game object is
+    // active.
     template <class Layout> Layout* NewScript(const char* className, GameObject* holder = nullptr)
     {
-        GameObject& gameObject = holder != nullptr ? *holder : NewObject(className);
+        const bool text = std::string(className) == "Text";
+        GameObject& gameObject = holder != nullptr ? *holder : text ? NewUIObject(className) : NewObject(className);
         auto* behaviour = static_cast<MonoBehaviour*>(
             CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
         behaviour->ResetToDefaults();

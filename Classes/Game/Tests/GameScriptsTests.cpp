@@ -481,7 +481,7 @@ TEST_F(GameScripts, ALocalizedTextShowsItsLanguageWithLineBreaksAndEnglishOutsid
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.language);
-        GameObject& holder = NewObject("Label");
+        GameObject& holder = NewUIObject("Label");
         auto* text = NewScript<KorvaEngine_UI_Text>("Text", &holder);
         auto* localized = NewScript<LocalizedText>("LocalizedText", &holder);
         localized->english = ManagedString("Tap<br>to turn");
@@ -492,7 +492,7 @@ TEST_F(GameScripts, ALocalizedTextShowsItsLanguageWithLineBreaksAndEnglishOutsid
         EXPECT_EQ(row.shown, Utf8(KorvaEngine_UI_Text_get_text(text, nullptr)));
     }
     // An empty text for the language fails at the replacement.
-    GameObject& holder = NewObject("Empty");
+    GameObject& holder = NewUIObject("Empty");
     auto* text = NewScript<KorvaEngine_UI_Text>("Text", &holder);
     KorvaEngine_UI_Text_set_text(text, ManagedString("kept"), nullptr);
     auto* localized = NewScript<LocalizedText>("LocalizedText", &holder);

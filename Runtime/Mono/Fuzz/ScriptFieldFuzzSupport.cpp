@@ -82,6 +82,20 @@ const char* SubjectClassName(ScriptFieldFuzzSubject subject)
         return "AspectRatioFitter";
     case kScriptFieldFuzzCanvasScaler:
         return "CanvasScaler";
+    case kScriptFieldFuzzText:
+        return "Text";
+    case kScriptFieldFuzzMask:
+        return "Mask";
+    case kScriptFieldFuzzRectMask:
+        return "RectMask2D";
+    case kScriptFieldFuzzRawImage:
+        return "RawImage";
+    case kScriptFieldFuzzShadow:
+        return "Shadow";
+    case kScriptFieldFuzzOutline:
+        return "Outline";
+    case kScriptFieldFuzzPositionAsUV1:
+        return "PositionAsUV1";
     default:
         return "OneCurve";
     }
@@ -325,6 +339,43 @@ void Fill(ScriptFieldFuzzSubject subject, ScriptingObjectPtr object, NativeValue
         SetField(object, "m_DefaultSpriteDPI", 0.0f);
         break;
     }
+    case kScriptFieldFuzzText:
+    {
+        // Sizes that loading clamps, and no font.
+        ScriptingObjectPtr fontData =
+            scripting_object_new(ScriptFieldFuzz::ProgramClass("KorvaEngine.UI.dll", "KorvaEngine.UI", "FontData"));
+        SetField(fontData, "m_FontSize", int32_t(400));
+        SetField(fontData, "m_MinSize", int32_t(500));
+        SetField(fontData, "m_MaxSize", int32_t(-2));
+        SetField(fontData, "m_Alignment", int32_t(4));
+        SetField(fontData, "m_RichText", true);
+        SetField(fontData, "m_LineSpacing", 1.5f);
+        SetField(object, "m_FontData", fontData);
+        SetField(object, "m_Text", scripting_string_new_wrapper("Level 01"));
+        break;
+    }
+    case kScriptFieldFuzzMask:
+        SetField(object, "m_ShowMaskGraphic", false);
+        break;
+    case kScriptFieldFuzzRawImage:
+    {
+        const float uvRect[4] = {0.0f, 0.0f, 2.0f, 2.0f};
+        std::memcpy(ScriptFieldFuzz::FieldAddress(object, "m_UVRect"), uvRect, sizeof(uvRect));
+        break;
+    }
+    case kScriptFieldFuzzShadow:
+    case kScriptFieldFuzzOutline:
+    {
+        const float color[4] = {0.0f, 0.0f, 0.0f, 0.5f};
+        const float distance[2] = {1000.0f, -2000.0f};
+        std::memcpy(ScriptFieldFuzz::FieldAddress(object, "m_EffectColor"), color, sizeof(color));
+        std::memcpy(ScriptFieldFuzz::FieldAddress(object, "m_EffectDistance"), distance, sizeof(distance));
+        SetField(object, "m_UseGraphicAlpha", true);
+        break;
+    }
+    case kScriptFieldFuzzRectMask:
+    case kScriptFieldFuzzPositionAsUV1:
+        break;
     case kScriptFieldFuzzEmptyElements:
     {
         ScriptingClassPtr empty = FixtureClass("Empty");

@@ -48,8 +48,18 @@ enum ScriptFieldFuzzSubject : uint8_t
     kScriptFieldFuzzContentSizeFitter = 19,
     kScriptFieldFuzzAspectRatioFitter = 20,
     kScriptFieldFuzzCanvasScaler = 21,
+    // The UI library's text (its font data with sizes out of range and no
+    // font, which loading clamps), stencil and rect masks, raw image and the
+    // three mesh effects.
+    kScriptFieldFuzzText = 22,
+    kScriptFieldFuzzMask = 23,
+    kScriptFieldFuzzRectMask = 24,
+    kScriptFieldFuzzRawImage = 25,
+    kScriptFieldFuzzShadow = 26,
+    kScriptFieldFuzzOutline = 27,
+    kScriptFieldFuzzPositionAsUV1 = 28,
 };
-constexpr size_t kScriptFieldFuzzSubjectCount = 22;
+constexpr size_t kScriptFieldFuzzSubjectCount = 29;
 // Set in the first input byte of the stream reader: the bytes are read as of
 // the other byte order.
 constexpr uint8_t kScriptFieldFuzzSwapped = 0x80;

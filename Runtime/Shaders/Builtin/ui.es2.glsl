@@ -49,6 +49,11 @@ void main()
         CLIP_PRECISION vec2 inside = step(_ClipRect.xy, xlv_CANVASPOSITION) * step(xlv_CANVASPOSITION, _ClipRect.zw);
         color.a *= inside.x * inside.y;
     }
+#ifdef KORVA_UI_ALPHACLIP
+    // A stencil-writing mask leaves its transparent pixels out of the stencil.
+    if (color.a < 0.001)
+        discard;
+#endif
     gl_FragColor = color;
 }
 #endif

@@ -42,6 +42,11 @@ void main()
         highp vec2 inside = step(_ClipRect.xy, vs_CANVASPOSITION) * step(vs_CANVASPOSITION, _ClipRect.zw);
         color.a *= inside.x * inside.y;
     }
+#ifdef KORVA_UI_ALPHACLIP
+    // A stencil-writing mask leaves its transparent pixels out of the stencil.
+    if (color.a < 0.001)
+        discard;
+#endif
     SV_Target0 = color;
 }
 #endif

@@ -1,6 +1,8 @@
 #include "Runtime/Shaders/Materials/MaterialHooks.h"
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
 void MaterialShaderAssetHooks::ReplaceShaderInMaterials(Shader* shader)
@@ -12,6 +14,46 @@ ShaderAssetHooks& GetMaterialShaderAssetHooks()
 {
     static MaterialShaderAssetHooks hooks;
     return hooks;
+}
+
+int32_t MaterialShaderServices::ShaderPropertyNameToID(ScriptingStringPtr name)
+{
+    // Without the registry a request would be queued with our temporary text.
+    if (name == nullptr || !FastPropertyName::IsRegistryInitialized())
+        return FastPropertyName::kNone;
+    FastPropertyName property;
+    property.Init(ScriptingStringToEngineString(name).c_str());
+    return property.index;
+}
+
+Object* MaterialShaderServices::MaterialCreateCopy(Material& source, uint32_t hideFlags)
+{
+    return Material::CreateCopy(source, hideFlags);
+}
+
+void MaterialShaderServices::MaterialSetFloat(Material& material, int32_t propertyID, float value)
+{
+    material.SetFloat(propertyID, value);
+}
+
+bool MaterialShaderServices::MaterialHasProperty(Material& material, int32_t propertyID)
+{
+    return material.HasProperty(propertyID);
+}
+
+Object* MaterialShaderServices::MaterialGetTexture(Material& material, int32_t propertyID)
+{
+    return material.GetTexture(propertyID);
+}
+
+void MaterialShaderServices::MaterialEnableKeyword(Material& material, const EngineString& keyword)
+{
+    material.EnableKeyword(keyword.c_str());
+}
+
+void MaterialShaderServices::MaterialDisableKeyword(Material& material, const EngineString& keyword)
+{
+    material.DisableKeyword(keyword.c_str());
 }
 
 void MaterialShaderServices::ClearAllMaterialProperties()

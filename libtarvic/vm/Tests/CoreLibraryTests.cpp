@@ -330,6 +330,54 @@ TEST(CoreLibraryDictionary, RefusedKeysAndChangesDuringEnumeration)
         EXPECT_EQ(c.raised, Raised(c.call)) << c.name;
 }
 
+// Sets ------------------------------------------------------------------------------
+
+using ObjectSet = System_Collections_Generic_HashSet_System_Object;
+
+// Distinct by value, a removed slot reused, the walk seeing each live item
+// once and refusing a change under it, null refused.
+TEST(CoreLibraryHashSet, AddsOnceRemovesAndWalksTheLiveItems)
+{
+    TarvicClass* klass = Instance(CoreClass("System.Collections.Generic", "HashSet`1"), {g_CoreClasses.stringClass});
+    auto* set = reinterpret_cast<ObjectSet*>(Object::New(klass));
+    System_Collections_Generic_HashSet_Shared_ctor_0(set, MethodOf(klass, ".ctor", 0));
+    const TarvicMethodInfo* add = MethodOf(klass, "Add", 1);
+    const TarvicMethodInfo* remove = MethodOf(klass, "Remove", 1);
+    const TarvicMethodInfo* contains = MethodOf(klass, "Contains", 1);
+    const TarvicMethodInfo* count = MethodOf(klass, "get_Count", 0);
+    const auto item = [](const char* text) { return reinterpret_cast<System_Object*>(Text(text)); };
+    EXPECT_TRUE(System_Collections_Generic_HashSet_Shared_Add(set, item("a"), add));
+    EXPECT_FALSE(System_Collections_Generic_HashSet_Shared_Add(set, item("a"), add)) << "an equal string in another object";
+    EXPECT_TRUE(System_Collections_Generic_HashSet_Shared_Add(set, item("b"), add));
+    EXPECT_TRUE(System_Collections_Generic_HashSet_Shared_Add(set, item("c"), add));
+    EXPECT_TRUE(System_Collections_Generic_HashSet_Shared_Remove(set, item("b"), remove));
+    EXPECT_FALSE(System_Collections_Generic_HashSet_Shared_Remove(set, item("b"), remove));
+    EXPECT_FALSE(System_Collections_Generic_HashSet_Shared_Contains(set, item("b"), contains));
+    EXPECT_TRUE(System_Collections_Generic_HashSet_Shared_Contains(set, item("c"), contains));
+    EXPECT_EQ(System_Collections_Generic_HashSet_Shared_get_Count(set, count), 2);
+
+    TarvicClass* enumeratorClass = Instance(CoreClass("System.Collections.Generic", "HashSetEnumerator`1"), {g_CoreClasses.stringClass});
+    const TarvicMethodInfo* moveNext = MethodOf(enumeratorClass, "MoveNext", 0);
+    auto walk = System_Collections_Generic_HashSet_Shared_GetEnumerator(set, MethodOf(klass, "GetEnumerator", 0));
+    std::string seen;
+    while (System_Collections_Generic_HashSetEnumerator_Shared_MoveNext(&walk, moveNext))
+        seen += String::ToUtf8(reinterpret_cast<TarvicString*>(walk.current));
+    EXPECT_EQ(seen, "ac");
+
+    EXPECT_EQ("ArgumentNullException", Raised([&] { System_Collections_Generic_HashSet_Shared_Add(set, nullptr, add); }));
+    EXPECT_EQ("InvalidOperationException",
+              Raised(
+                  [&]
+                  {
+                      auto changed = System_Collections_Generic_HashSet_Shared_GetEnumerator(set, MethodOf(klass, "GetEnumerator", 0));
+                      System_Collections_Generic_HashSetEnumerator_Shared_MoveNext(&changed, moveNext);
+                      System_Collections_Generic_HashSet_Shared_Add(set, item("d"), add);
+                      System_Collections_Generic_HashSetEnumerator_Shared_MoveNext(&changed, moveNext);
+                  }));
+    System_Collections_Generic_HashSet_Shared_Clear(set, MethodOf(klass, "Clear", 0));
+    EXPECT_EQ(System_Collections_Generic_HashSet_Shared_get_Count(set, count), 0);
+}
+
 // Keys made of "Aa" and "BB" blocks share one hash: 2^14 of them.
 TEST(CoreLibraryDictionary, TenThousandCollidingHashesStayDistinct)
 {

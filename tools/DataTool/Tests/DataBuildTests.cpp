@@ -550,6 +550,9 @@ TEST_F(DataBuildTest, ScriptFieldMistakesNameTheFileAndLine)
         {"ref target Nobody\n",
          "game.txt:4: expected a game object of this scene (<name>[:<Component>]), a clip of its assets or a script asset's path, found "
          "'Nobody'"},
+        {"ref font builtin NoSuchFont.ttf\n",
+         "game.txt:4: expected a game object of this scene (<name>[:<Component>]), a clip of its assets or a script asset's path, found "
+         "'builtin:NoSuchFont.ttf'"},
         {"ref source P:AudioSource\n",
          "game.txt:4: expected a game object of this scene (<name>[:<Component>]), a clip of its assets or a script asset's path, found "
          "'P:AudioSource'"},
