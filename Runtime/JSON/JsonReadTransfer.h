@@ -231,8 +231,10 @@ private:
     JsonNode* m_CurrentNode;
     dynamic_array<MetaFlagEntry> m_MetaFlags;
     // The running position of lookups in array nodes; one for the transfer, never reset.
-    dynamic_array<uint32_t> m_IndexStack;
+    uint32_t m_ArrayCursor;
     const FieldRenameMap* m_OwnRenames;
+    // The document and its parse stacks live in the arena, which outlives them.
+    JsonArena m_Arena;
     JsonAllocator m_Allocator;
     JsonDocument m_Document;
 };
