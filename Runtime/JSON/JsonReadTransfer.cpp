@@ -559,7 +559,11 @@ JsonNode* JsonReadTransfer::Lookup(JsonNode* node, const char* name)
         for (rapidjson::SizeType i = 0, count = node->MemberCount(); i < count; ++i)
         {
             auto& member = node->MemberBegin()[i];
-            if (member.name.GetStringLength() == length && memcmp(member.name.GetString(), name, length) == 0)
+            if (member.name.GetStringLength() != length)
+                continue;
+            // The last byte first: the names of one record often share their beginnings.
+            const char* const memberName = member.name.GetString();
+            if (length == 0 || (memberName[length - 1] == name[length - 1] && memcmp(memberName, name, length - 1) == 0))
                 return &member.value;
         }
         return nullptr;
