@@ -99,8 +99,6 @@ public:
             ++p;
         return static_cast<size_t>(p - m_Cursor);
     }
-    const Ch* Cursor() const { return m_Cursor; }
-    void Skip(size_t count) { m_Cursor += count; }
     // Takes count bytes and puts them back in one move: in place they shift
     // down only once an escape has made the string shorter than its text.
     void TakeAndPut(size_t count)
@@ -157,26 +155,16 @@ template <> struct rapidjson::StreamTraits<JsonTextStream>
 };
 
 // The parser's hook for the run of a string before its next escape or its
-// closing quote, for our stream: the run in one piece instead of byte by byte.
-// The library has it for its own streams only, and only without its encoding
-// check, so strings are checked once they are whole (JsonLimitedHandler).
+// closing quote, for our stream in place: the run in one piece instead of byte
+// by byte. The library has it for its own streams only, and only without its
+// encoding check, so strings are checked once they are whole
+// (JsonLimitedHandler).
 template <>
 template <>
 inline void rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonAllocator>::ScanCopyUnescapedString(JsonTextStream& is,
                                                                                                                    JsonTextStream& os)
 {
     os.TakeAndPut(is.UnescapedRunLength());
-}
-
-template <>
-template <>
-inline void rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonAllocator>::ScanCopyUnescapedString(JsonTextStream& is,
-                                                                                                                   StackStream<char>& os)
-{
-    const size_t length = is.UnescapedRunLength();
-    if (length != 0)
-        memcpy(os.Push(static_cast<rapidjson::SizeType>(length)), is.Cursor(), length);
-    is.Skip(length);
 }
 
 namespace
@@ -273,14 +261,16 @@ private:
 // checked per string by the handler rather than per byte by the library, which
 // skips its fast path for unescaped runs when it checks. Numbers come as their
 // text (JsonNumberToDocument): the library's own conversion is off by an ulp or
-// two, and wrong past the double range.
-constexpr unsigned kJsonParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+// two, and wrong past the double range. Every parse is in place: a copying one
+// works on a copy of the text in the document's arena, so that strings stay in
+// it rather than taking a block each and numbers are read where they stand
+// rather than gathered byte by byte.
+constexpr unsigned kJsonParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
 
 struct JsonParseRun
 {
-    const char* text;
+    char* text;
     size_t length;
-    bool inPlace;
     JsonAllocator* allocator;
     bool parsed = false;
     rapidjson::ParseErrorCode error = rapidjson::kParseErrorNone;
@@ -290,8 +280,7 @@ struct JsonParseRun
         rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonAllocator> reader(allocator);
         JsonLimitedHandler handler(document);
         JsonTextStream stream(text, length);
-        const rapidjson::ParseResult result = inPlace ? reader.Parse<kJsonParseFlags | rapidjson::kParseInsituFlag>(stream, handler)
-                                                      : reader.Parse<kJsonParseFlags>(stream, handler);
+        const rapidjson::ParseResult result = reader.Parse<kJsonParseFlags>(stream, handler);
         error = result.Code();
         parsed = !result.IsError() && stream.AtEnd();
         return parsed;
@@ -478,7 +467,7 @@ bool SpellOverlongNumbers(const char* text, size_t length, JsonAllocator& alloca
 }
 
 // Most documents fit the first block: their nodes, the two parse stacks and
-// the copied strings.
+// the copy of a text parsed copying.
 size_t JsonArenaSizeFor(size_t textLength)
 {
     return 2 * textLength + 2 * kJsonParseStackBytes;
@@ -527,11 +516,11 @@ bool JsonReadTransfer::ParseText(const char* text, size_t length, bool inPlace)
 {
     // Numbers past the double range (or with more digits than it) are valid
     // JSON that the library refuses: spelled in its range, the text is parsed
-    // again, copying. A parse in place has changed the text by then, so there
-    // they are looked for first.
+    // again. A parse in place has changed the text by then, so there they are
+    // looked for first; a copying parse still has the text.
     if (!inPlace || !MayHoldOverlongNumber(text, length) || !SpellOverlongNumbers(text, length, m_Allocator, nullptr))
     {
-        JsonParseRun run{text, length, inPlace, &m_Allocator};
+        JsonParseRun run{inPlace ? const_cast<char*>(text) : CopyToArena(text, length), length, &m_Allocator};
         m_Document.Populate(run);
         if (run.parsed)
             return true;
@@ -541,9 +530,16 @@ bool JsonReadTransfer::ParseText(const char* text, size_t length, bool inPlace)
     std::string spelled;
     if (!SpellOverlongNumbers(text, length, m_Allocator, &spelled))
         return false;
-    JsonParseRun again{spelled.data(), spelled.size(), false, &m_Allocator};
+    JsonParseRun again{CopyToArena(spelled.data(), spelled.size()), spelled.size(), &m_Allocator};
     m_Document.Populate(again);
     return again.parsed;
+}
+
+char* JsonReadTransfer::CopyToArena(const char* text, size_t length)
+{
+    char* const copy = static_cast<char*>(m_Arena.Allocate(length));
+    memcpy(copy, text, length);
+    return copy;
 }
 
 JsonNode* JsonReadTransfer::Lookup(JsonNode* node, const char* name)

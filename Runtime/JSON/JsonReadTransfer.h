@@ -37,7 +37,8 @@ public:
     };
 
     // With inPlace the text must be writable and outlive the transfer: the
-    // document's strings point into it. Otherwise they are copied. The caller caps
+    // document's strings point into it. Otherwise the transfer parses a copy
+    // of its own, made in one piece. The caller caps
     // the text's size (it is outside input). The text is its length's bytes: a
     // NUL byte among them makes it invalid JSON, and nothing past them is read.
     JsonReadTransfer(const char* text, size_t length, uint32_t flags, MemoryLabel arrayLabel, bool inPlace);
@@ -212,6 +213,7 @@ private:
 
     void Parse(const char* text, size_t length, bool inPlace);
     bool ParseText(const char* text, size_t length, bool inPlace);
+    char* CopyToArena(const char* text, size_t length);
     JsonNode* Lookup(JsonNode* node, const char* name);
     static void LogUnexpectedNodeType();
 
