@@ -15,7 +15,7 @@ constexpr size_t kJsonBlockAlignment = 16;
 constexpr size_t kJsonChunkHeader = 24;
 constexpr size_t kJsonChunkTail = 8;
 constexpr size_t kJsonMinChunk = 1024;
-constexpr size_t kJsonMaxFirstChunk = size_t(1) << 20;
+constexpr size_t kJsonMaxFirstChunk = size_t(64) << 20;
 static_assert((kJsonChunkHeader + kJsonChunkTail) % kJsonBlockAlignment == 0 && kJsonChunkHeader % kJsonBlockAlignment == 8);
 
 size_t RoundToBlock(size_t size)

@@ -6,10 +6,11 @@
 #include <rapidjson/document.h>
 
 // A document's blocks cut from a few large ones, all given back when it goes:
-// the reader's document takes its nodes, member arrays, copied strings and
-// parse stacks from one, instead of one engine allocation (and free) each. The
-// large blocks come from the memory manager (label TempAlloc, alignment 16);
-// the first is sized from the text, each further one twice the last.
+// the reader's document takes its nodes, member arrays, parse stacks and the
+// copy of a text it parses copying from one, instead of one engine allocation
+// (and free) each. The large blocks come from the memory manager (label
+// TempAlloc, alignment 16); the first is sized from the text, each further one
+// twice the last.
 //
 // Every block it hands out starts 8 bytes past a 16-byte boundary and the
 // engine's blocks start on one, so the library's static Free tells the two

@@ -367,11 +367,11 @@ void NumberCharMasks(const char* block, uint32_t& numbers, uint32_t& exponents)
 }
 #endif
 
-// A quick look, before a parse in place, for what could be a number the library
-// refuses: a run of kOverlongRunLength number characters, or an exponent mark
-// followed by three of them (every number the exact scan asks the library
-// about has one or the other). Strings are not skipped, so a match inside one
-// only costs the exact scan. Sixteen bytes at a time.
+// A quick look, before a parse in the caller's text, for what could be a number
+// the library refuses: a run of kOverlongRunLength number characters, or an
+// exponent mark followed by three of them (every number SpellOverlongNumbers
+// asks the library about has one or the other). Strings are not skipped, so a
+// match inside one only costs a copy of the text. Sixteen bytes at a time.
 bool MayHoldOverlongNumber(const char* text, size_t length)
 {
     size_t run = 0;
@@ -409,9 +409,9 @@ bool MayHoldOverlongNumber(const char* text, size_t length)
 
 // Every number the library refuses as too big, spelled so that it takes it
 // and JsonNumberToDocument reads the same value: the shortest text of the
-// correctly rounded double, or 10e308 (still infinite) beyond the range. With
-// no output only tells whether there is one. False when there is none.
-bool SpellOverlongNumbers(const char* text, size_t length, JsonAllocator& allocator, std::string* out)
+// correctly rounded double, or 10e308 (still infinite) beyond the range. False
+// when there is none.
+bool SpellOverlongNumbers(const char* text, size_t length, JsonAllocator& allocator, std::string& out)
 {
     const auto isNumberChar = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
     bool found = false;
@@ -447,22 +447,20 @@ bool SpellOverlongNumbers(const char* text, size_t length, JsonAllocator& alloca
         if (!IsNumberTooBigForTheParser(text + start, i - start, allocator))
             continue;
         found = true;
-        if (out == nullptr)
-            return true;
-        out->append(text + copied, start - copied);
+        out.append(text + copied, start - copied);
         copied = i;
         const double value = JsonTextToDouble(std::string(text + start, i - start).c_str());
         if (std::isinf(value))
         {
-            out->append(value < 0 ? "-10e308" : "10e308");
+            out.append(value < 0 ? "-10e308" : "10e308");
             continue;
         }
         char shortest[32];
         const std::to_chars_result written = std::to_chars(shortest, shortest + sizeof(shortest), value);
-        out->append(shortest, written.ptr);
+        out.append(shortest, written.ptr);
     }
-    if (out != nullptr && found)
-        out->append(text + copied, length - copied);
+    if (found)
+        out.append(text + copied, length - copied);
     return found;
 }
 
@@ -516,19 +514,17 @@ bool JsonReadTransfer::ParseText(const char* text, size_t length, bool inPlace)
 {
     // Numbers past the double range (or with more digits than it) are valid
     // JSON that the library refuses: spelled in its range, the text is parsed
-    // again. A parse in place has changed the text by then, so there they are
-    // looked for first; a copying parse still has the text.
-    if (!inPlace || !MayHoldOverlongNumber(text, length) || !SpellOverlongNumbers(text, length, m_Allocator, nullptr))
-    {
-        JsonParseRun run{inPlace ? const_cast<char*>(text) : CopyToArena(text, length), length, &m_Allocator};
-        m_Document.Populate(run);
-        if (run.parsed)
-            return true;
-        if (run.error != rapidjson::kParseErrorNumberTooBig || inPlace)
-            return false;
-    }
+    // again. A parse in the caller's text has changed it by then, so a text
+    // that may hold such a number is parsed in a copy instead.
+    const bool inCallersText = inPlace && !MayHoldOverlongNumber(text, length);
+    JsonParseRun run{inCallersText ? const_cast<char*>(text) : CopyToArena(text, length), length, &m_Allocator};
+    m_Document.Populate(run);
+    if (run.parsed)
+        return true;
+    if (run.error != rapidjson::kParseErrorNumberTooBig || inCallersText)
+        return false;
     std::string spelled;
-    if (!SpellOverlongNumbers(text, length, m_Allocator, &spelled))
+    if (!SpellOverlongNumbers(text, length, m_Allocator, spelled))
         return false;
     JsonParseRun again{CopyToArena(spelled.data(), spelled.size()), spelled.size(), &m_Allocator};
     m_Document.Populate(again);
