@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Analytics/CloudEndpoints.h"
 #include "Runtime/CloudServices/DataDispatcher.h"
@@ -38,12 +37,8 @@ void ConfigListenerTable::RemoveListener(SectionReaders& readers, SectionReaders
 
 void ConfigListenerTable::Dispatch(const char* text, size_t length)
 {
-    // Parsed in place in a copy of its own: the document's strings point into
-    // it instead of being copied one by one.
-    dynamic_array<char> copy(MemLabel::TempAlloc);
-    copy.assign(text, text + length);
-    copy.push_back('\0');
-    JsonReadTransfer transfer(copy.data(), length, 0, MemLabel::CloudService, true);
+    // Copying: the transfer parses a copy of its own in one piece.
+    JsonReadTransfer transfer(text, length, 0, MemLabel::CloudService, false);
     Dispatch(transfer);
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/JSON/JsonReadTransfer.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -10,6 +11,9 @@
 #include <string>
 
 #include <locale.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <rapidjson/reader.h>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -26,18 +30,27 @@ std::atomic<uint64_t> s_JsonRefusedTexts{0};
 constexpr size_t kJsonParseStackBytes = 1024;
 constexpr size_t kJsonMetaFlagReserve = 64;
 constexpr size_t kJsonHexDigits = 16;
+constexpr size_t kJsonShortIntegerDigits = 18;
+// Number texts at least this long, or with an exponent of three digits or
+// more, may be refused by the library as too big.
+constexpr size_t kOverlongRunLength = 300;
 
-// A surrogate code point as UTF-8 (ED A0..BF ..): only an escape can make one,
-// since the raw text is validated.
-bool HasEncodedSurrogate(const char* text, rapidjson::SizeType length)
+// Eight bytes of text in one word, in whatever byte order: the tests below
+// only ask whether any byte matches.
+uint64_t LoadWord(const char* p)
 {
-    const char* const end = text + length;
-    for (const char* p = text; (p = static_cast<const char*>(memchr(p, '\xED', static_cast<size_t>(end - p)))) != nullptr; ++p)
-    {
-        if (p + 1 < end && static_cast<unsigned char>(p[1]) >= 0xA0)
-            return true;
-    }
-    return false;
+    uint64_t word;
+    memcpy(&word, p, sizeof(word));
+    return word;
+}
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Whether a byte of the word is below n (n at most 128).
+constexpr uint64_t HasByteBelow(uint64_t word, uint8_t n)
+{
+    return (word - kEveryByte * n) & ~word & kHighBits;
 }
 
 // The text as a stream of exactly its length: past the end it answers '\0' and
@@ -59,8 +72,7 @@ public:
     bool AtEnd() const { return m_Cursor == m_End; }
 
     Ch* PutBegin() { return m_Put = const_cast<Ch*>(m_Cursor); }
-    // The encoding check puts back what it took, the '\0' of a text that ends
-    // inside a character too: nothing lands past the end.
+    // Nothing lands past the end, whatever the parser puts.
     void Put(Ch c)
     {
         if (m_Put < m_End)
@@ -70,12 +82,66 @@ public:
     void Flush() {}
     size_t PutEnd(Ch* begin) { return static_cast<size_t>(m_Put - begin); }
 
+    // The bytes from the cursor that a string holds as they are: up to the next
+    // quote, backslash, control byte or the end of the text, eight at a time
+    // while no byte ends the run.
+    size_t UnescapedRunLength() const
+    {
+        const char* p = m_Cursor;
+        while (m_End - p >= 8)
+        {
+            const uint64_t word = LoadWord(p);
+            if ((HasByteBelow(word ^ (kEveryByte * '"'), 1) | HasByteBelow(word ^ (kEveryByte * '\\'), 1) | HasByteBelow(word, 0x20)) != 0)
+                break;
+            p += 8;
+        }
+        while (p < m_End && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+            ++p;
+        return static_cast<size_t>(p - m_Cursor);
+    }
+    // Takes count bytes and puts them back in one move: in place they shift
+    // down only once an escape has made the string shorter than its text.
+    void TakeAndPut(size_t count)
+    {
+        if (m_Put != m_Cursor)
+            memmove(m_Put, m_Cursor, count);
+        m_Put += count;
+        m_Cursor += count;
+    }
+
 private:
     const Ch* m_Begin;
     const Ch* m_Cursor;
     const Ch* m_End;
     Ch* m_Put = nullptr;
 };
+
+struct JsonDiscardStream
+{
+    void Put(char) {}
+};
+
+// Strict UTF-8 by the library's own check: no overlong forms, no surrogates
+// (nor those an escape makes), nothing past U+10FFFF, no character cut off.
+// ASCII passes eight bytes at a time.
+bool IsValidUtf8(const char* text, size_t length)
+{
+    size_t i = 0;
+    for (;;)
+    {
+        while (length - i >= 8 && (LoadWord(text + i) & kHighBits) == 0)
+            i += 8;
+        while (i < length && static_cast<unsigned char>(text[i]) < 0x80)
+            ++i;
+        if (i == length)
+            return true;
+        JsonTextStream character(text + i, length - i);
+        JsonDiscardStream discard;
+        if (!rapidjson::UTF8<>::Validate(character, discard))
+            return false;
+        i += character.Tell();
+    }
+}
 
 } // namespace
 
@@ -87,6 +153,19 @@ template <> struct rapidjson::StreamTraits<JsonTextStream>
         copyOptimization = 1
     };
 };
+
+// The parser's hook for the run of a string before its next escape or its
+// closing quote, for our stream in place: the run in one piece instead of byte
+// by byte. The library has it for its own streams only, and only without its
+// encoding check, so strings are checked once they are whole
+// (JsonLimitedHandler).
+template <>
+template <>
+inline void rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonAllocator>::ScanCopyUnescapedString(JsonTextStream& is,
+                                                                                                                   JsonTextStream& os)
+{
+    os.TakeAndPut(is.UnescapedRunLength());
+}
 
 namespace
 {
@@ -106,6 +185,18 @@ double JsonTextToDouble(const char* text)
 bool JsonNumberToDocument(const char* text, size_t length, JsonDocument& document)
 {
     const char* const end = text + length;
+    // The usual case in one pass: an integer of up to 18 digits, which cannot
+    // overflow.
+    const bool negative = text[0] == '-';
+    if (length - negative <= kJsonShortIntegerDigits)
+    {
+        uint64_t value = 0;
+        const char* p = text + negative;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            value = value * 10 + static_cast<uint64_t>(*p - '0');
+        if (p == end)
+            return negative ? document.Int64(-static_cast<int64_t>(value)) : document.Uint64(value);
+    }
     if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
     {
         if (text[0] == '-')
@@ -128,7 +219,7 @@ bool JsonNumberToDocument(const char* text, size_t length, JsonDocument& documen
 }
 
 // Hands the parser's events to the document, refusing nesting past the limit
-// and strings that hold surrogates.
+// and strings (keys too) that are not strict UTF-8.
 class JsonLimitedHandler
 {
 public:
@@ -144,7 +235,7 @@ public:
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) { return JsonNumberToDocument(text, length, m_Document); }
     bool String(const char* text, rapidjson::SizeType length, bool copy)
     {
-        return !HasEncodedSurrogate(text, length) && m_Document.String(text, length, copy);
+        return IsValidUtf8(text, length) && m_Document.String(text, length, copy);
     }
     bool Key(const char* text, rapidjson::SizeType length, bool copy) { return String(text, length, copy); }
     bool StartObject() { return ++m_Depth <= kJsonMaxNesting && m_Document.StartObject(); }
@@ -166,17 +257,20 @@ private:
 };
 
 // Strict JSON: no comments, trailing commas, NaN or infinities; nothing but white
-// space after the value; UTF-8 checked; an explicit stack instead of recursion.
-// Numbers come as their text (JsonNumberToDocument): the library's own
-// conversion is off by an ulp or two, and wrong past the double range.
-constexpr unsigned kJsonParseFlags =
-    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+// space after the value; an explicit stack instead of recursion. UTF-8 is
+// checked per string by the handler rather than per byte by the library, which
+// skips its fast path for unescaped runs when it checks. Numbers come as their
+// text (JsonNumberToDocument): the library's own conversion is off by an ulp or
+// two, and wrong past the double range. Every parse is in place: a copying one
+// works on a copy of the text in the document's arena, so that strings stay in
+// it rather than taking a block each and numbers are read where they stand
+// rather than gathered byte by byte.
+constexpr unsigned kJsonParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
 
 struct JsonParseRun
 {
-    const char* text;
+    char* text;
     size_t length;
-    bool inPlace;
     JsonAllocator* allocator;
     bool parsed = false;
     rapidjson::ParseErrorCode error = rapidjson::kParseErrorNone;
@@ -186,8 +280,7 @@ struct JsonParseRun
         rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonAllocator> reader(allocator);
         JsonLimitedHandler handler(document);
         JsonTextStream stream(text, length);
-        const rapidjson::ParseResult result = inPlace ? reader.Parse<kJsonParseFlags | rapidjson::kParseInsituFlag>(stream, handler)
-                                                      : reader.Parse<kJsonParseFlags>(stream, handler);
+        const rapidjson::ParseResult result = reader.Parse<kJsonParseFlags>(stream, handler);
         error = result.Code();
         parsed = !result.IsError() && stream.AtEnd();
         return parsed;
@@ -235,7 +328,7 @@ bool IsNumberTooBigForTheParser(const char* text, size_t length, JsonAllocator& 
     if (exponent == nullptr)
         exponent = static_cast<const char*>(memchr(text, 'E', length));
     const size_t exponentLength = exponent != nullptr ? length - static_cast<size_t>(exponent - text) : 0;
-    if ((length < 300 && exponentLength < 4) || !IsJsonNumberText(text, length))
+    if ((length < kOverlongRunLength && exponentLength < 4) || !IsJsonNumberText(text, length))
         return false;
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonAllocator> reader(&allocator);
     rapidjson::BaseReaderHandler<rapidjson::UTF8<>> ignore;
@@ -243,11 +336,82 @@ bool IsNumberTooBigForTheParser(const char* text, size_t length, JsonAllocator& 
     return reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, ignore).Code() == rapidjson::kParseErrorNumberTooBig;
 }
 
+// Which of 16 bytes are number characters (digits, signs, points and exponent
+// marks) and which are exponent marks, one bit each, the first byte lowest.
+#if defined(__SSE2__)
+void NumberCharMasks(const char* block, uint32_t& numbers, uint32_t& exponents)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+    const __m128i marks = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'));
+    const __m128i signs = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')));
+    numbers = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(digits, marks), signs)));
+    exponents = static_cast<uint32_t>(_mm_movemask_epi8(marks));
+}
+#else
+void NumberCharMasks(const char* block, uint32_t& numbers, uint32_t& exponents)
+{
+    numbers = 0;
+    exponents = 0;
+    for (uint32_t i = 0; i < 16; ++i)
+    {
+        const char c = block[i];
+        const bool mark = c == 'e' || c == 'E';
+        if (mark || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')
+            numbers |= 1u << i;
+        if (mark)
+            exponents |= 1u << i;
+    }
+}
+#endif
+
+// A quick look, before a parse in the caller's text, for what could be a number
+// the library refuses: a run of kOverlongRunLength number characters, or an
+// exponent mark followed by three of them (every number SpellOverlongNumbers
+// asks the library about has one or the other). Strings are not skipped, so a
+// match inside one only costs a copy of the text. Sixteen bytes at a time.
+bool MayHoldOverlongNumber(const char* text, size_t length)
+{
+    size_t run = 0;
+    uint32_t numbers = 0;
+    uint32_t exponents = 0;
+    for (size_t at = 0; at < length; at += 16)
+    {
+        uint32_t nextNumbers;
+        uint32_t nextExponents;
+        if (length - at >= 16)
+            NumberCharMasks(text + at, nextNumbers, nextExponents);
+        else
+        {
+            // The tail padded with bytes that are no number characters.
+            char tail[16] = {};
+            memcpy(tail, text + at, length - at);
+            NumberCharMasks(tail, nextNumbers, nextExponents);
+        }
+        // The previous block's marks, with the first bytes of this one.
+        const uint32_t following = numbers | (nextNumbers << 16);
+        if ((exponents & (following >> 1) & (following >> 2) & (following >> 3)) != 0)
+            return true;
+        // A run from the previous blocks goes on through this one's first bytes.
+        const uint16_t block = static_cast<uint16_t>(nextNumbers);
+        run += static_cast<size_t>(std::countr_one(block));
+        if (run >= kOverlongRunLength)
+            return true;
+        if (block != 0xFFFF)
+            run = static_cast<size_t>(std::countl_one(block));
+        numbers = nextNumbers;
+        exponents = nextExponents;
+    }
+    return (exponents & (numbers >> 1) & (numbers >> 2) & (numbers >> 3)) != 0;
+}
+
 // Every number the library refuses as too big, spelled so that it takes it
 // and JsonNumberToDocument reads the same value: the shortest text of the
-// correctly rounded double, or 10e308 (still infinite) beyond the range. With
-// no output only tells whether there is one. False when there is none.
-bool SpellOverlongNumbers(const char* text, size_t length, JsonAllocator& allocator, std::string* out)
+// correctly rounded double, or 10e308 (still infinite) beyond the range. False
+// when there is none.
+bool SpellOverlongNumbers(const char* text, size_t length, JsonAllocator& allocator, std::string& out)
 {
     const auto isNumberChar = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
     bool found = false;
@@ -283,23 +447,28 @@ bool SpellOverlongNumbers(const char* text, size_t length, JsonAllocator& alloca
         if (!IsNumberTooBigForTheParser(text + start, i - start, allocator))
             continue;
         found = true;
-        if (out == nullptr)
-            return true;
-        out->append(text + copied, start - copied);
+        out.append(text + copied, start - copied);
         copied = i;
         const double value = JsonTextToDouble(std::string(text + start, i - start).c_str());
         if (std::isinf(value))
         {
-            out->append(value < 0 ? "-10e308" : "10e308");
+            out.append(value < 0 ? "-10e308" : "10e308");
             continue;
         }
         char shortest[32];
         const std::to_chars_result written = std::to_chars(shortest, shortest + sizeof(shortest), value);
-        out->append(shortest, written.ptr);
+        out.append(shortest, written.ptr);
     }
-    if (out != nullptr && found)
-        out->append(text + copied, length - copied);
+    if (found)
+        out.append(text + copied, length - copied);
     return found;
+}
+
+// Most documents fit the first block: their nodes, the two parse stacks and
+// the copy of a text parsed copying.
+size_t JsonArenaSizeFor(size_t textLength)
+{
+    return 2 * textLength + 2 * kJsonParseStackBytes;
 }
 
 bool IsHexDigit(char c)
@@ -320,12 +489,15 @@ JsonReadTransfer::JsonReadTransfer(const char* text, uint32_t flags, MemoryLabel
 
 JsonReadTransfer::JsonReadTransfer(const char* text, size_t length, uint32_t flags, MemoryLabel arrayLabel, bool inPlace)
     : m_Flags(flags), m_ArrayLabel(arrayLabel), m_Version(0), m_CurrentTypeName(nullptr), m_DidReadLastProperty(false),
-      m_CurrentNode(nullptr), m_MetaFlags(MemLabel::TempAlloc), m_IndexStack(MemLabel::TempAlloc), m_OwnRenames(nullptr),
-      m_Document(&m_Allocator, kJsonParseStackBytes, &m_Allocator)
+      m_CurrentNode(nullptr), m_MetaFlags(MemLabel::TempAlloc), m_ArrayCursor(0), m_OwnRenames(nullptr), m_Arena(JsonArenaSizeFor(length)),
+      m_Allocator(&m_Arena), m_Document(&m_Allocator, kJsonParseStackBytes, &m_Allocator)
 {
-    m_MetaFlags.reserve(kJsonMetaFlagReserve);
+    // The meta-flag stack starts in the arena's block, as memory the array does
+    // not own: it takes a block of its own only when reads nest deeper.
+    auto* const entries = static_cast<MetaFlagEntry*>(m_Arena.Allocate(kJsonMetaFlagReserve * sizeof(MetaFlagEntry)));
+    m_MetaFlags.assign_external(entries, entries + kJsonMetaFlagReserve);
+    m_MetaFlags.resize(0);
     m_MetaFlags.push_back(MetaFlagEntry{-1, 0});
-    m_IndexStack.push_back(0);
     Parse(text, length, inPlace);
     m_CurrentNode = &m_Document;
 }
@@ -342,23 +514,28 @@ bool JsonReadTransfer::ParseText(const char* text, size_t length, bool inPlace)
 {
     // Numbers past the double range (or with more digits than it) are valid
     // JSON that the library refuses: spelled in its range, the text is parsed
-    // again, copying. A parse in place has changed the text by then, so there
-    // they are looked for first.
-    if (!inPlace || !SpellOverlongNumbers(text, length, m_Allocator, nullptr))
-    {
-        JsonParseRun run{text, length, inPlace, &m_Allocator};
-        m_Document.Populate(run);
-        if (run.parsed)
-            return true;
-        if (run.error != rapidjson::kParseErrorNumberTooBig || inPlace)
-            return false;
-    }
-    std::string spelled;
-    if (!SpellOverlongNumbers(text, length, m_Allocator, &spelled))
+    // again. A parse in the caller's text has changed it by then, so a text
+    // that may hold such a number is parsed in a copy instead.
+    const bool inCallersText = inPlace && !MayHoldOverlongNumber(text, length);
+    JsonParseRun run{inCallersText ? const_cast<char*>(text) : CopyToArena(text, length), length, &m_Allocator};
+    m_Document.Populate(run);
+    if (run.parsed)
+        return true;
+    if (run.error != rapidjson::kParseErrorNumberTooBig || inCallersText)
         return false;
-    JsonParseRun again{spelled.data(), spelled.size(), false, &m_Allocator};
+    std::string spelled;
+    if (!SpellOverlongNumbers(text, length, m_Allocator, spelled))
+        return false;
+    JsonParseRun again{CopyToArena(spelled.data(), spelled.size()), spelled.size(), &m_Allocator};
     m_Document.Populate(again);
     return again.parsed;
+}
+
+char* JsonReadTransfer::CopyToArena(const char* text, size_t length)
+{
+    char* const copy = static_cast<char*>(m_Arena.Allocate(length));
+    memcpy(copy, text, length);
+    return copy;
 }
 
 JsonNode* JsonReadTransfer::Lookup(JsonNode* node, const char* name)
@@ -374,7 +551,11 @@ JsonNode* JsonReadTransfer::Lookup(JsonNode* node, const char* name)
         for (rapidjson::SizeType i = 0, count = node->MemberCount(); i < count; ++i)
         {
             auto& member = node->MemberBegin()[i];
-            if (member.name.GetStringLength() == length && memcmp(member.name.GetString(), name, length) == 0)
+            if (member.name.GetStringLength() != length)
+                continue;
+            // The last byte first: the names of one record often share their beginnings.
+            const char* const memberName = member.name.GetString();
+            if (length == 0 || (memberName[length - 1] == name[length - 1] && memcmp(memberName, name, length - 1) == 0))
                 return &member.value;
         }
         return nullptr;
@@ -382,10 +563,9 @@ JsonNode* JsonReadTransfer::Lookup(JsonNode* node, const char* name)
     if (node->IsArray())
     {
         // Past the last element nothing is handed out and the cursor stays.
-        uint32_t& cursor = m_IndexStack.back();
-        if (cursor >= node->Size())
+        if (m_ArrayCursor >= node->Size())
             return nullptr;
-        return &(*node)[cursor++];
+        return &(*node)[m_ArrayCursor++];
     }
     return nullptr;
 }

@@ -37,9 +37,11 @@ public:
     };
 
     // With inPlace the text must be writable and outlive the transfer: the
-    // document's strings point into it. Otherwise they are copied. The caller caps
-    // the text's size (it is outside input). The text is its length's bytes: a
-    // NUL byte among them makes it invalid JSON, and nothing past them is read.
+    // document's strings point into it (unless it may hold a number past the
+    // double range, which is parsed in a copy). Otherwise the transfer parses a
+    // copy of its own, made in one piece. The caller caps the text's size (it is
+    // outside input). The text is its length's bytes: a NUL byte among them
+    // makes it invalid JSON, and nothing past them is read.
     JsonReadTransfer(const char* text, size_t length, uint32_t flags, MemoryLabel arrayLabel, bool inPlace);
     // A NUL-terminated text.
     JsonReadTransfer(const char* text, uint32_t flags, MemoryLabel arrayLabel, bool inPlace);
@@ -212,6 +214,7 @@ private:
 
     void Parse(const char* text, size_t length, bool inPlace);
     bool ParseText(const char* text, size_t length, bool inPlace);
+    char* CopyToArena(const char* text, size_t length);
     JsonNode* Lookup(JsonNode* node, const char* name);
     static void LogUnexpectedNodeType();
 
@@ -231,8 +234,11 @@ private:
     JsonNode* m_CurrentNode;
     dynamic_array<MetaFlagEntry> m_MetaFlags;
     // The running position of lookups in array nodes; one for the transfer, never reset.
-    dynamic_array<uint32_t> m_IndexStack;
+    uint32_t m_ArrayCursor;
     const FieldRenameMap* m_OwnRenames;
+    // The document, its parse stacks and a copied text live in the arena, which
+    // outlives them.
+    JsonArena m_Arena;
     JsonAllocator m_Allocator;
     JsonDocument m_Document;
 };

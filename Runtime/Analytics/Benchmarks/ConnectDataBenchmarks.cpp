@@ -20,11 +20,12 @@
 // the same keys; and the full "deviceInfo" text through the event's transfer,
 // against a hand-written SAX writer of the same text.
 //
-// Ratios measured (7 repetitions, min / median / max, ours over the peer, on a
-// shared machine): applying the document 1.93 / 2.09 / 3.95 (most of it is the
-// JSON read transfer's own parse: its UTF-8 validation, the engine allocator
-// behind every node and the scan for overlong numbers of a parse in place; the
-// section readers are about 3 %); the "deviceInfo" text 1.43 / 1.98 / 2.27.
+// Ratios measured (min / median / max, ours over the peer, on a shared machine):
+// applying the document 1.20 / 1.22 / 1.10 (15 repetitions pinned to one core;
+// 2.12 before the read transfer's parse took its nodes from an arena, checked
+// strings whole and looked for overlong numbers 16 bytes at a time; what is
+// left is mostly the library's parse, the section readers' own allocations and
+// the member lookups); the "deviceInfo" text 1.43 / 1.98 / 2.27.
 namespace
 {
 using namespace KorvaEngine;

@@ -19,15 +19,15 @@
 // place and copying), reading a 20-member record 100,000 times, and building and
 // printing 10,000 members (the library's SAX writer as the floor).
 //
-// Ratios measured (5 repetitions, min / median / max, ours over the peer):
-// copying parse 2.28 / 2.32 / 2.35 against the plain allocator and 2.79 / 2.80 /
-// 2.82 against the pool (the validation of UTF-8, the iterative parse, the depth
-// and surrogate checks, a memory-manager block per node, and every number read
-// from its text correctly rounded where the peer's conversion is off by an ulp
-// or two); in place 4.16 / 4.57 / 4.90 against the pool (also a look for numbers
-// past the double range first, since the parse changes the text), and in place
-// over copying 0.85 / 0.87 / 0.93;
-// record reads 1.19 / 1.23 / 1.51 against FindMember + GetInt; building and
+// Ratios measured (5 repetitions pinned to one core of a shared machine, min /
+// median / max, ours over the peer): copying parse 0.95 / 0.99 / 1.20 against
+// the plain allocator and 1.09 / 1.20 / 1.55 against the pool (the iterative
+// parse, the depth and UTF-8 checks, and every number read from its text
+// correctly rounded where the peer's conversion is off by an ulp or two); in
+// place 2.14 / 1.92 / 1.37 against the pool and 0.96 / 0.86 / 0.70 over copying
+// (the session texts hold exponent-like runs, so the look for numbers past the
+// double range sends the parse to a copy); record reads 0.54 / 0.52 / 0.53
+// against FindMember + GetInt; building and
 // printing 0.88 / 0.97 / 1.48 against a Document, 2.97 / 4.29 / 5.31 over the SAX floor.
 namespace
 {

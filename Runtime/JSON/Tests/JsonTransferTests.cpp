@@ -554,3 +554,86 @@ TEST(JsonTransfers, TextIsReadWithItsLength)
         }
     }
 }
+
+// A document many times the first block of its arena, with strings of every
+// length around the eight-byte steps of the string scan, escapes and
+// characters of two to four bytes at varied places, one string past any block
+// size, and integers on both sides of the one-pass limit of 18 digits: read
+// back whole, in place and copying.
+TEST(JsonTransfers, LargeDocumentsReadBackWhole)
+{
+    const char* const inserts[] = {"\"", "\\", "\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x01", "/"};
+    std::vector<std::string> strings;
+    for (size_t i = 0; i < 4000; ++i)
+    {
+        std::string s(i % 41, static_cast<char>('a' + i % 26));
+        s.insert(s.size() * (i % 3) / 2, inserts[i % 8]);
+        strings.push_back(s);
+    }
+    std::vector<std::string> huge{std::string(3 << 20, 'h')};
+    dynamic_array<int64_t> signedValues(MemLabel::TempAlloc);
+    dynamic_array<uint64_t> unsignedValues(MemLabel::TempAlloc);
+    // 10^0 to 10^18, each with its neighbours and negated.
+    for (int64_t power = 1;; power *= 10)
+    {
+        for (const int64_t value : {power - 1, power, power + 1, -(power - 1), -power, -power - 1})
+            signedValues.push_back(value);
+        if (power == 1000000000000000000)
+            break;
+    }
+    signedValues.push_back(std::numeric_limits<int64_t>::max());
+    signedValues.push_back(std::numeric_limits<int64_t>::min());
+    for (const uint64_t value : {uint64_t(999999999999999999), uint64_t(1000000000000000000), uint64_t(9999999999999999999u),
+                                 uint64_t(10000000000000000000u), std::numeric_limits<uint64_t>::max()})
+        unsignedValues.push_back(value);
+
+    JsonWriteTransfer writer(0);
+    writer.TransferArray(strings, "s");
+    writer.TransferArray(huge, "h");
+    writer.TransferArray(signedValues, "i");
+    writer.TransferArray(unsignedValues, "u");
+    const std::string text = Print(writer);
+
+    for (const bool inPlace : {false, true})
+    {
+        SCOPED_TRACE(inPlace ? "in place" : "copying");
+        std::vector<char> buffer(text.begin(), text.end());
+        JsonReadTransfer reader(buffer.data(), buffer.size(), 0, MemLabel::TempAlloc, inPlace);
+        std::vector<std::string> readStrings;
+        std::vector<std::string> readHuge;
+        dynamic_array<int64_t> readSigned(MemLabel::TempAlloc);
+        dynamic_array<uint64_t> readUnsigned(MemLabel::TempAlloc);
+        reader.TransferArray(readStrings, "s");
+        reader.TransferArray(readHuge, "h");
+        reader.TransferArray(readSigned, "i");
+        reader.TransferArray(readUnsigned, "u");
+        EXPECT_TRUE(readStrings == strings);
+        EXPECT_TRUE(readHuge == huge);
+        EXPECT_TRUE(SameBits(readSigned, signedValues));
+        EXPECT_TRUE(SameBits(readUnsigned, unsignedValues));
+    }
+}
+
+// The nodes of a read document live in its arena; grown by an allocator of the
+// engine's they move out of it by copy, and the document frees only what the
+// memory manager handed out (the sanitizer sees a wrong free).
+TEST(JsonTransfers, ReadDocumentsTakeNodesFromTheEngineToo)
+{
+    char text[] = "{\"a\":[1,2,3],\"b\":\"a string longer than its node\"}";
+    JsonReadTransfer reader(text, 0, MemLabel::TempAlloc, true);
+    JsonNode* array = reader.GetMember("a");
+    ASSERT_NE(array, nullptr);
+    JsonAllocator engine;
+    for (int i = 0; i < 100; ++i)
+        array->PushBack(i, engine);
+    JsonNode copied;
+    copied.SetString("another string longer than its node", engine);
+    array->PushBack(copied, engine);
+    ASSERT_EQ(array->Size(), 104u);
+    EXPECT_EQ((*array)[2].GetInt(), 3);
+    EXPECT_EQ((*array)[102].GetInt(), 99);
+    EXPECT_STREQ((*array)[103].GetString(), "another string longer than its node");
+    EngineString b;
+    reader.TransferString(b, "b");
+    EXPECT_EQ(b, "a string longer than its node");
+}
