@@ -631,11 +631,11 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
         ++compared;
     }
     // The listing's closed instances: the core library's List, ListEnumerator,
-    // ArrayEnumerator, Predicate, Comparison, Nullable, dictionary and comparer
-    // instances and Mini's own.
+    // ArrayEnumerator, Predicate, Comparison, Nullable, dictionary, hash set and
+    // comparer instances and Mini's own.
     const size_t closedListed =
         size_t(std::count_if(listing.begin(), listing.end(), [](const auto& entry) { return entry.first.find('<') != std::string::npos; }));
-    EXPECT_EQ(32u, closedListed);
+    EXPECT_EQ(34u, closedListed);
     EXPECT_EQ(listing.size() - closedListed, compared) << "all but the closed instances";
 
     // The closed generic instances the program converted, laid out at run time:
@@ -659,6 +659,9 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
                 Image::ClassFromName(Image::GetCorlib(), "System.Collections.Generic", definition), InstOf({argument}))));
     TarvicClass* object = g_CoreClasses.objectClass;
     TarvicClass* int32 = g_CoreClasses.int32Class;
+    for (const char* definition : {"HashSet`1", "HashSetEnumerator`1"})
+        closed.insert(GenericClass::GetClass(
+            Generics::GetGenericClass(Image::ClassFromName(Image::GetCorlib(), "System.Collections.Generic", definition), InstOf({object}))));
     for (const char* definition : {"Dictionary`2", "DictionaryEnumerator`2", "KeyValuePair`2", "DictionarySlot`2"})
         for (const auto& arguments : {std::make_pair(object, object), std::make_pair(object, int32), std::make_pair(int32, object)})
             closed.insert(GenericClass::GetClass(
