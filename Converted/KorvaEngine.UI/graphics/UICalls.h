@@ -5,7 +5,9 @@
 // through its erased entry with that method's own record. The lookups are
 // remembered per thread in a small direct-mapped table: the names are
 // literals, so their addresses identify them, and a method record is no
-// managed object the collector would need to see.
+// managed object the collector would need to see. The entry is remembered
+// beside the record: finding it for shared generic code interns the shared
+// form of the instance's arguments, a hashed lookup under the class lock.
 
 #include <array>
 #include <cstdint>
@@ -16,27 +18,36 @@
 
 namespace ui_graphics
 {
-inline const TarvicMethodInfo* FindCalled(TarvicClass* klass, const char* name, int32_t arguments)
+struct Called
+{
+    const TarvicMethodInfo* method;
+    TarvicMethodPointer entry;
+};
+
+inline Called FindCalled(TarvicClass* klass, const char* name, int32_t arguments)
 {
     struct Remembered
     {
         TarvicClass* klass = nullptr;
         const char* name = nullptr;
         int32_t arguments = -1;
-        const TarvicMethodInfo* method = nullptr;
+        Called called{nullptr, nullptr};
     };
     constexpr size_t kRememberedCount = 128;
     thread_local std::array<Remembered, kRememberedCount> remembered;
     const uintptr_t key = reinterpret_cast<uintptr_t>(klass) ^ (reinterpret_cast<uintptr_t>(name) * 31u) ^ uintptr_t(arguments);
     Remembered& slot = remembered[(key ^ (key >> 7)) % kRememberedCount];
     if (slot.klass != klass || slot.name != name || slot.arguments != arguments)
-        slot = {klass, name, arguments, tarvic::vm::Class::GetMethodFromName(klass, name, arguments)};
-    return slot.method;
+    {
+        const TarvicMethodInfo* method = tarvic::vm::Class::GetMethodFromName(klass, name, arguments);
+        slot = {klass, name, arguments, {method, tarvic::vm::MetadataCache::GetObjectEntry(method)}};
+    }
+    return slot.called;
 }
 
 template <typename R, typename... A> R Call(TarvicClass* klass, const char* name, int32_t arguments, void* target, A... args)
 {
-    const TarvicMethodInfo* called = FindCalled(klass, name, arguments);
-    return tarvic::vm::CallEntry<R>(tarvic::vm::MetadataCache::GetObjectEntry(called), target, called, args...);
+    const Called called = FindCalled(klass, name, arguments);
+    return tarvic::vm::CallEntry<R>(called.entry, target, called.method, args...);
 }
 } // namespace ui_graphics
