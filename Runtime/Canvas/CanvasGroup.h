@@ -44,6 +44,7 @@ public:
     void SetAlpha(float alpha);
     bool GetInteractable() const { return m_Interactable; }
     bool GetBlocksRaycasts() const { return m_BlocksRaycasts; }
+    void SetBlocksRaycasts(bool value) { m_BlocksRaycasts = value; }
     bool GetIgnoreParentGroups() const { return m_IgnoreParentGroups; }
     void SetIgnoreParentGroups(bool value) { m_IgnoreParentGroups = value; }
 

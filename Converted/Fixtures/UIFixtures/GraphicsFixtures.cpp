@@ -407,6 +407,34 @@ TV_BODY(UIFixtures_MeshModifierProbe_GetModifiedMaterial)
     return baseMaterial;
 }
 
+TV_BODY(UIFixtures_BlockingFake_Raycast3D)
+{
+    TV_METHOD_INIT(UIFixtures_BlockingFake_Raycast3D);
+    (void)method;
+    (void)r;
+    (void)f;
+    (void)i;
+    auto* statics = tarvic::codegen::StaticFieldsOf<UIFixtures_BlockingFake_StaticFields>(TV_CLASS(UIFixtures.BlockingFake));
+    *hit = KorvaEngine_RaycastHit{};
+    hit->m_Distance = statics->distance3D;
+    return statics->hit3D;
+}
+
+TV_BODY(UIFixtures_BlockingFake_Raycast2D)
+{
+    TV_METHOD_INIT(UIFixtures_BlockingFake_Raycast2D);
+    (void)method;
+    (void)p1;
+    (void)p2;
+    (void)i;
+    auto* statics = tarvic::codegen::StaticFieldsOf<UIFixtures_BlockingFake_StaticFields>(TV_CLASS(UIFixtures.BlockingFake));
+    KorvaEngine_RaycastHit2D hit{};
+    hit.m_Fraction = statics->fraction2D;
+    hit.m_Distance = statics->fraction2D * f;
+    hit.m_Collider = statics->collider2D;
+    return hit;
+}
+
 TV_BODY(UIFixtures_SetProbe_NewResultList)
 {
     TV_METHOD_INIT(UIFixtures_SetProbe_NewResultList);

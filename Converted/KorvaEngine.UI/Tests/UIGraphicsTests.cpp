@@ -627,6 +627,22 @@ TEST_F(UIGraphicScene, TheHitTestAsksTheFiltersUpToAnOverridingCanvas)
     EXPECT_EQ("filter own\nfilter outer\n", TakeEvents()) << "filters that are no groups are still asked above an ignoring group";
     above->valid = false;
     EXPECT_FALSE(KorvaEngine_UI_Graphic_Raycast(AsGraphic(quad), {1.0f, 1.0f}, nullptr, nullptr));
+    above->valid = true;
+
+    // A group above the ignoring one is skipped even when it refuses; once
+    // nothing below ignores its parents, the refusal ends the walk.
+    auto* outerGroup = static_cast<UI::CanvasGroup*>(outer.QueryComponentByType(UI::CanvasGroup::GetClassRecordStatic()));
+    auto* innerGroup = static_cast<UI::CanvasGroup*>(inner.QueryComponentByType(UI::CanvasGroup::GetClassRecordStatic()));
+    outerGroup->SetBlocksRaycasts(false);
+    EXPECT_TRUE(KorvaEngine_UI_Graphic_Raycast(AsGraphic(quad), {1.0f, 1.0f}, nullptr, nullptr)) << "the refusing group above is skipped";
+    innerGroup->SetIgnoreParentGroups(false);
+    EXPECT_FALSE(KorvaEngine_UI_Graphic_Raycast(AsGraphic(quad), {1.0f, 1.0f}, nullptr, nullptr)) << "no group below ignores its parents";
+    innerGroup->SetBlocksRaycasts(false);
+    innerGroup->SetIgnoreParentGroups(true);
+    EXPECT_FALSE(KorvaEngine_UI_Graphic_Raycast(AsGraphic(quad), {1.0f, 1.0f}, nullptr, nullptr))
+        << "the ignoring group's own filter still counts";
+    innerGroup->SetBlocksRaycasts(true);
+    outerGroup->SetBlocksRaycasts(true);
     TakeEvents();
 
     // A canvas that overrides sorting ends the climb after its own level.
@@ -797,6 +813,71 @@ TEST_F(UIGraphicRaycast, AnOverlayCanvasHitsFrontMostFirstWithItsPriorities)
     // A canvas on display 1 does not take a pointer on display 0.
     NativeCanvas().SetTargetDisplay(1);
     EXPECT_EQ("", Hits(5.0f, 5.0f));
+}
+
+// The raycaster's blocking queries answered by the fixture's fakes: a world
+// canvas without cameras casts 100 units from the origin, and its hits lie at
+// distance 0, so a blocking hit at 0 hides them and one further away does not.
+TEST_F(UIGraphicRaycast, BlockingQueriesHideTheGraphicsBehindTheirHits)
+{
+    NewQuad("Back", *m_Canvas);
+    NewQuad("Front", *m_Canvas);
+    NativeCanvas().SetRenderMode(2);
+    Place();
+    KorvaEngine_UI_ReflectionMethodsCache* cache = KorvaEngine_UI_ReflectionMethodsCache_get_Singleton(nullptr);
+    ASSERT_NE(nullptr, cache->raycast3D);
+    ASSERT_NE(nullptr, cache->raycast2D);
+    auto* kept3D = cache->raycast3D;
+    auto* kept2D = cache->raycast2D;
+    TarvicClass* fakeClass = ProbeClass("BlockingFake");
+    const auto fake = [&](void* kept, const char* name) {
+        TarvicClass* delegateClass = reinterpret_cast<TarvicObject*>(kept)->klass;
+        TarvicObject* made = tarvic::vm::Object::New(delegateClass);
+        Call<void>(delegateClass, ".ctor", 2, made, static_cast<void*>(nullptr),
+                   reinterpret_cast<intptr_t>(tarvic::vm::Class::GetMethodFromName(fakeClass, name, 4)));
+        return made;
+    };
+    cache->raycast3D = reinterpret_cast<decltype(cache->raycast3D)>(fake(kept3D, "Raycast3D"));
+    cache->raycast2D = reinterpret_cast<decltype(cache->raycast2D)>(fake(kept2D, "Raycast2D"));
+    auto* answers = tarvic::codegen::StaticFieldsOf<UIFixtures_BlockingFake_StaticFields>(fakeClass);
+    auto* collider = reinterpret_cast<KorvaEngine_Collider2D*>(
+        tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine", "KorvaEngine", "Collider2D")));
+
+    const struct
+    {
+        int32_t blocking;
+        bool hit3D;
+        float distance3D;
+        bool hit2D;
+        float fraction2D;
+        const char* hits;
+        const char* what;
+    } cases[] = {
+        {0, true, 0.0f, true, 0.0f, "Front@0 d0 Back@1 d0 ", "None asks no query"},
+        {2, true, 0.0f, false, 0.0f, "", "a 3D hit in front blocks"},
+        {2, false, 0.0f, false, 0.0f, "Front@0 d0 Back@1 d0 ", "a 3D miss blocks nothing"},
+        {1, true, 0.0f, true, 0.0f, "", "a 2D hit in front blocks"},
+        {1, true, 0.0f, false, 0.0f, "Front@0 d0 Back@1 d0 ", "2D alone ignores the 3D hit"},
+        {3, true, 0.0f, true, 0.5f, "Front@0 d0 Back@1 d0 ", "All: the 2D distance (50) replaces the 3D one (0)"},
+        {3, true, 1000.0f, true, 0.0f, "", "All: the 2D distance (0) replaces the 3D one (1000)"},
+        {3, true, 0.0f, false, 0.5f, "", "All: a 2D miss keeps the 3D distance"},
+    };
+    for (const auto& c : cases)
+    {
+        KorvaEngine_UI_GraphicRaycaster_set_blockingObjects(m_Raycaster, c.blocking, nullptr);
+        answers->hit3D = c.hit3D;
+        answers->distance3D = c.distance3D;
+        answers->fraction2D = c.fraction2D;
+        answers->collider2D = c.hit2D ? collider : nullptr;
+        EXPECT_EQ(c.hits, Hits(5.0f, 5.0f)) << c.what;
+    }
+    NativeCanvas().SetRenderMode(0);
+    KorvaEngine_UI_GraphicRaycaster_set_blockingObjects(m_Raycaster, 3, nullptr);
+    answers->collider2D = collider;
+    EXPECT_EQ("Front@0 d0 Back@1 d0 ", Hits(5.0f, 5.0f)) << "an overlay canvas is never blocked";
+    answers->collider2D = nullptr;
+    cache->raycast3D = kept3D;
+    cache->raycast2D = kept2D;
 }
 
 // ---- Canvas update registry --------------------------------------------------------------

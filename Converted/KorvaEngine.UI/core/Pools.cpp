@@ -121,9 +121,7 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Clear)
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
-    TarvicClass* self_class = TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>);
-    tarvic::vm::Runtime::ClassInit(self_class);
-    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(self_class);
+    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
     return Call<typename TvTypes::M_Get::Result>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Get", 0,
                                                  statics->s_ListPool);
 }
@@ -131,9 +129,7 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
-    TarvicClass* self_class = TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>);
-    tarvic::vm::Runtime::ClassInit(self_class);
-    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(self_class);
+    auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
     Call<void>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Release", 1, statics->s_ListPool,
                toRelease);
 }

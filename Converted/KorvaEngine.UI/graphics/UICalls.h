@@ -2,11 +2,12 @@
 
 // The one by-name call of the UI library's bodies: a method of a class that
 // generic code or an instance of a shared generic type reaches, called
-// through its erased entry with that method's own record. The lookups, the
-// method and its entry (a shared generic's entry is a hashed search), are
-// remembered per thread in a small direct-mapped table: the names are
-// literals, so their addresses identify them, and neither record is a
-// managed object the collector would need to see.
+// through its erased entry with that method's own record. The lookups are
+// remembered per thread in a small open-addressed table: the names are
+// literals, so their addresses identify them, and a method record is no
+// managed object the collector would need to see. The entry is remembered
+// beside the record: finding it for shared generic code interns the shared
+// form of the instance's arguments, a hashed lookup under the class lock.
 
 #include <array>
 #include <cstdint>
@@ -19,8 +20,8 @@ namespace ui_graphics
 {
 struct Called
 {
-    const TarvicMethodInfo* method = nullptr;
-    TarvicMethodPointer entry = nullptr;
+    const TarvicMethodInfo* method;
+    TarvicMethodPointer entry;
 };
 
 inline Called FindCalled(TarvicClass* klass, const char* name, int32_t arguments)
@@ -30,18 +31,29 @@ inline Called FindCalled(TarvicClass* klass, const char* name, int32_t arguments
         TarvicClass* klass = nullptr;
         const char* name = nullptr;
         int32_t arguments = -1;
-        Called called;
+        Called called{nullptr, nullptr};
     };
-    constexpr size_t kRememberedCount = 128;
+    // Open addressing over a short probe: call sites are few, and two that
+    // shared one slot would each pay the full lookup on every call.
+    constexpr size_t kRememberedCount = 1024;
+    constexpr size_t kProbes = 8;
     thread_local std::array<Remembered, kRememberedCount> remembered;
-    const uintptr_t key = reinterpret_cast<uintptr_t>(klass) ^ (reinterpret_cast<uintptr_t>(name) * 31u) ^ uintptr_t(arguments);
-    Remembered& slot = remembered[(key ^ (key >> 7)) % kRememberedCount];
-    if (slot.klass != klass || slot.name != name || slot.arguments != arguments)
+    uint64_t key = (reinterpret_cast<uintptr_t>(klass) ^ (reinterpret_cast<uintptr_t>(name) << 1) ^ uint64_t(uint32_t(arguments)));
+    key *= 0x9E3779B97F4A7C15ull;
+    const size_t home = size_t(key >> 54);
+    for (size_t probe = 0; probe < kProbes; ++probe)
     {
-        const TarvicMethodInfo* method = tarvic::vm::Class::GetMethodFromName(klass, name, arguments);
-        slot = {klass, name, arguments, {method, tarvic::vm::MetadataCache::GetObjectEntry(method)}};
+        Remembered& slot = remembered[(home + probe) % kRememberedCount];
+        if (slot.klass == klass && slot.name == name && slot.arguments == arguments)
+            return slot.called;
+        if (slot.klass == nullptr || probe + 1 == kProbes)
+        {
+            const TarvicMethodInfo* method = tarvic::vm::Class::GetMethodFromName(klass, name, arguments);
+            slot = {klass, name, arguments, {method, tarvic::vm::MetadataCache::GetObjectEntry(method)}};
+            return slot.called;
+        }
     }
-    return slot.called;
+    return {nullptr, nullptr};
 }
 
 template <typename R, typename... A> R Call(TarvicClass* klass, const char* name, int32_t arguments, void* target, A... args)
