@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Quenlar/QuenlarHooks.h"
 #include "Runtime/Shaders/Quenlar/ShaderTags.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderAssetHooks.h"
 #include "Runtime/Strings/StringUtility.h"
 
@@ -317,6 +318,8 @@ Shader* FindDependencyShader(const char* name, std::vector<PPtr<Shader>>& depend
 {
     if (baked)
     {
+        // A baked list was resolved against the old names too.
+        const char* renamed = FindLegacyShaderRename(name);
         // Indexed: building a listed shader may not touch this list, but stay safe.
         for (size_t i = 0; i < dependencies.size(); ++i)
         {
@@ -325,7 +328,7 @@ Shader* FindDependencyShader(const char* name, std::vector<PPtr<Shader>>& depend
                 continue;
             if (shader->NeedsParse())
                 shader->EnsureParsed();
-            if (shader->GetShaderName() == name)
+            if (shader->GetShaderName() == name || (renamed != nullptr && shader->GetShaderName() == renamed))
                 return shader;
         }
         return nullptr;

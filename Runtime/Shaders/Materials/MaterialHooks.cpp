@@ -2,6 +2,13 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+
+Shader* MaterialShaderAssetHooks::FindShaderByName(const char* name)
+{
+    const ScriptMapper* mapper = GetScriptMapper();
+    return mapper != nullptr ? mapper->FindShader(name) : nullptr;
+}
 
 void MaterialShaderAssetHooks::ReplaceShaderInMaterials(Shader* shader)
 {
