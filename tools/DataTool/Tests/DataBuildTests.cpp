@@ -37,6 +37,7 @@
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/QuenlarShader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Text/Font.h"
@@ -421,6 +422,43 @@ TEST_F(DataBuildTest, AResourceBakesItsShaderDescription)
     std::string message;
     EXPECT_FALSE(Build("resource Shaders/Missing shader missing.txt\nscene A\n", false, &message));
     EXPECT_NE(message.find("game.txt:1: the shader description does not bake: "), std::string::npos) << message;
+}
+
+TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
+{
+    const fs::path description = fs::path(m_Folder.Path()) / "legacy.txt";
+    std::ofstream(description) << "shader \"Legacy Shaders/Diffuse\"\nsubshader\npass\n"
+                               << "glsl-es2 " << KORVA_BUILTIN_SHADER_DIR << "/colored.es2.glsl\n";
+    ASSERT_TRUE(Build("resource Shaders/Old shader " + description.string() + "\nresource Effects/Glow shader\nscene A\n", false));
+    EnterDataFolder();
+    ShaderLoadScope scope;
+    RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+    BuiltinResourceManager builtin;
+    builtin.Initialize();
+    ASSERT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
+    ASSERT_EQ(std::string(LoadGlobalManagersSecondPass("globalgamemanagers", "globalgamemanagers.assets", ~0u).c_str()), "");
+    const ScriptMapper* mapper = GetScriptMapper();
+    ASSERT_NE(mapper, nullptr);
+    const auto builtinAt = [](int64_t localIdentifier)
+    { return GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, localIdentifier); };
+    struct Row
+    {
+        const char* name;
+        int64_t localIdentifier;
+    };
+    const Row rows[] = {{"UI/Default", 30002}, {"Hidden/Internal-GUITexture", 30003}, {"Hidden/Internal-Error", 17}, {"Korva/Text", 10101}};
+    for (const Row& row : rows)
+    {
+        const Shader* shader = mapper->FindShader(row.name);
+        ASSERT_NE(shader, nullptr) << row.name;
+        EXPECT_EQ(shader->GetInstanceID(), builtinAt(row.localIdentifier)) << row.name;
+    }
+    const Shader* legacy = mapper->FindShader("Diffuse");
+    ASSERT_NE(legacy, nullptr) << "found through the legacy rename";
+    EXPECT_STREQ(legacy->GetName(), "Legacy Shaders/Diffuse");
+    const Shader* glow = mapper->FindShader("Glow");
+    ASSERT_NE(glow, nullptr) << "a resource shader without a description goes by its asset name";
+    EXPECT_EQ(mapper->FindShader("Shaders/Old"), nullptr) << "keyed by shader name, not by path";
 }
 
 TEST_F(DataBuildTest, ResourcesAreShadersFoundByTheirPathInAnyCase)
