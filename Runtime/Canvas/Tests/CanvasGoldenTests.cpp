@@ -38,7 +38,12 @@
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
+#include "Runtime/Shaders/Materials/MaterialHooks.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderAssetHooks.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "Runtime/Transform/Transform.h"
@@ -92,6 +97,13 @@ protected:
         // The table's identifiers are those of the remapped file.
         GetBuiltinResourceManager().DestroyAll();
         GetBuiltinResourceManager().Initialize();
+        // The UI shaders are found by name, through the data's shader name map.
+        const std::string managers = m_Folder / "bundle/Data/globalgamemanagers";
+        Object* mapper =
+            PPtr<Object>(GetPersistentManager().InstanceIDFromPathAndLocalID(managers.c_str(), ScriptMapper::kManagerTableIndex + 1));
+        ASSERT_NE(dynamic_cast<ScriptMapper*>(mapper), nullptr);
+        SetGameManagerInTable(ScriptMapper::kManagerTableIndex, mapper);
+        SetShaderAssetHooks(&GetMaterialShaderAssetHooks());
         RegisterCanvasModule();
     }
     void TearDown() override
@@ -102,6 +114,8 @@ protected:
             if (Object* object = Object::IDToPointer(*it))
                 DestroyObjectHighLevel(object, false);
         RemoveCanvasModule();
+        SetShaderAssetHooks(nullptr);
+        SetGameManagerInTable(ScriptMapper::kManagerTableIndex, nullptr);
         PlayerDataFolderFixture::TearDown();
         SetMeshServices(nullptr);
         DestroyScreenManager();
