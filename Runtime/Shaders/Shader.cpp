@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Quenlar/QuenlarHooks.h"
+#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderTags.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderAssetHooks.h"
@@ -63,6 +64,8 @@ void SetShaderAssetHooks(ShaderAssetHooks* hooks)
 Shader::Shader(MemoryLabel label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_Shader(s_DefaultParsedShader), m_ParsedForm(std::make_unique<SerializedShader>())
 {
+    if (s_DefaultParsedShader == nullptr)
+        InitGlobalMaximumLODOnce();
     if (mode != kCreateObjectFromNonMainThread)
         PostLoad();
 }
@@ -286,8 +289,7 @@ int32_t Shader::GetTag(const Quenlar::ParsedShader* parsed, int32_t tag, bool ac
 
 int32_t Shader::GetGlobalMaximumLOD()
 {
-    // Nothing changes it in this player.
-    return INT32_MAX;
+    return GetGlobalMaximumShaderLOD();
 }
 
 Quenlar::ParsedShader* GetDefaultParsedShader()
@@ -312,6 +314,8 @@ void ReleaseDefaultParsedShader(Shader* errorShader)
         errorShader->ResetToNull();
     KORVA_DELETE(s_DefaultParsedShader, MemLabel::Shader);
     s_DefaultParsedShader = nullptr;
+    // The next start-up sets the maximum LOD again.
+    ResetGlobalMaximumLODOnce();
 }
 
 Shader* FindDependencyShader(const char* name, std::vector<PPtr<Shader>>& dependencies, bool baked)
