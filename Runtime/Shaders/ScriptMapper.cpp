@@ -109,11 +109,21 @@ static_assert(sizeof(kLegacyRenames) / sizeof(kLegacyRenames[0]) == 78);
 
 void NameToObjectMap::RebuildNameIndex()
 {
+    m_Runs.clear();
     m_NameToObject.clear();
     // Walking in ascending identifier order and appending each name after its
     // equals keeps every run of one name in identifier order.
     for (const auto& [shader, name] : m_ObjectToName)
         m_NameToObject.insert(m_NameToObject.upper_bound(name), {name, shader});
+    m_Runs.reserve(m_NameToObject.size());
+    for (auto entry = m_NameToObject.cbegin(); entry != m_NameToObject.cend(); ++entry)
+        ++m_Runs.try_emplace(std::string_view(entry->first), Run{entry, 0}).first->second.count;
+}
+
+NameToObjectMap::Run NameToObjectMap::FindRun(std::string_view name) const
+{
+    const auto run = m_Runs.find(name);
+    return run != m_Runs.end() ? run->second : Run{m_NameToObject.cend(), 0};
 }
 
 ScriptMapper::ScriptMapper(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
@@ -146,8 +156,9 @@ void ScriptMapper::AddShader(const PPtr<Shader>& shader, const EngineString& nam
 Shader* ScriptMapper::FindShaderExactly(const char* name) const
 {
     Shader* result = nullptr;
-    const auto [begin, end] = m_Shaders.m_NameToObject.equal_range(std::string_view(name));
-    for (auto entry = begin; entry != end; ++entry)
+    const NameToObjectMap::Run run = m_Shaders.FindRun(name);
+    auto entry = run.first;
+    for (size_t i = 0; i < run.count; ++i, ++entry)
     {
         Shader* shader = entry->second;
         if (shader == nullptr)

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <type_traits>
 
 #include "Runtime/Objects/ClassIDs.h"
@@ -32,11 +35,28 @@ struct NameToObjectMap
     // Transparent, so a lookup by name allocates nothing.
     using NameToObject = std::multimap<EngineString, PPtr<Shader>, std::less<>>;
 
+    NameToObjectMap() = default;
+    // The run index points into the name index, so a copy would dangle.
+    NameToObjectMap(const NameToObjectMap&) = delete;
+    NameToObjectMap& operator=(const NameToObjectMap&) = delete;
+
     ObjectToName m_ObjectToName;
     // Not stored.
     NameToObject m_NameToObject;
+    // Not stored: each name's run in the name index (its first entry and its
+    // length), so a lookup hashes the name once instead of descending the tree
+    // twice and comparing names at the run's end.
+    struct Run
+    {
+        NameToObject::const_iterator first;
+        size_t count;
+    };
+    std::unordered_map<std::string_view, Run> m_Runs;
 
     void RebuildNameIndex();
+    // The run of entries with exactly this name, in identifier order; empty
+    // (count 0) for a name not in the map.
+    Run FindRun(std::string_view name) const;
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_ObjectToName, "m_ObjectToName"); }
 };

@@ -45,6 +45,8 @@
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/MaterialHooks.h"
+#include "Runtime/ErrorShader/ErrorShader.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
@@ -459,6 +461,53 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
     const Shader* glow = mapper->FindShader("Glow");
     ASSERT_NE(glow, nullptr) << "a resource shader without a description goes by its asset name";
     EXPECT_EQ(mapper->FindShader("Shaders/Old"), nullptr) << "keyed by shader name, not by path";
+}
+
+// The standard material takes the data's "Standard" shader through the name
+// map, and the error shader when the data has none.
+class StandardMaterialTest : public DataBuildTest
+{
+protected:
+    std::string StandardShaderName(bool withStandard)
+    {
+        const fs::path description = fs::path(m_Folder.Path()) / "standard.txt";
+        std::ofstream(description) << "shader \"Standard\"\nsubshader\npass\n"
+                                   << "glsl-es2 " << KORVA_BUILTIN_SHADER_DIR << "/colored.es2.glsl\n";
+        const std::string resources = withStandard ? "resource Shaders/Standard shader " + description.string() + "\n" : "";
+        if (!Build(resources + "scene A\n", false))
+            return "(no build)";
+        EnterDataFolder();
+        ShaderLoadScope scope;
+        RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+        // The error shader comes from the engine's own table.
+        GetBuiltinResourceManager().DestroyAll();
+        GetBuiltinResourceManager().Initialize();
+        EXPECT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
+        EXPECT_EQ(std::string(LoadGlobalManagersSecondPass("globalgamemanagers", "globalgamemanagers.assets", ~0u).c_str()), "");
+        SetShaderAssetHooks(&GetMaterialShaderAssetHooks());
+        // Earlier data may have left the error shader's cache marked missing.
+        ReleaseErrorShader();
+        Material* standard = GetStandardMaterial();
+        const Shader* shader = standard != nullptr ? standard->GetShader() : nullptr;
+        const std::string name = shader != nullptr ? shader->GetName() : "(none)";
+        // The material is kept across calls; the next data's shaders are others.
+        if (standard != nullptr)
+            DestroySingleObject(standard);
+        SetShaderAssetHooks(nullptr);
+        ReleaseErrorShader();
+        GetBuiltinResourceManager().DestroyAll();
+        return name;
+    }
+};
+
+TEST_F(StandardMaterialTest, TakesTheDatasStandardShader)
+{
+    EXPECT_EQ(StandardShaderName(true), "Standard");
+}
+
+TEST_F(StandardMaterialTest, TakesTheErrorShaderWhenTheDataHasNoStandardShader)
+{
+    EXPECT_EQ(StandardShaderName(false), "Hidden/Internal-Error");
 }
 
 TEST_F(DataBuildTest, ResourcesAreShadersFoundByTheirPathInAnyCase)
