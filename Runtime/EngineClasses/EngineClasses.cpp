@@ -45,6 +45,7 @@
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/TextAsset/TextAsset.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
@@ -80,6 +81,7 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(PreloadData::kClassID, "PreloadData", MakeClassImplementation<PreloadData>());
     SetClassImplementation(AssetBundle::kClassID, "AssetBundle", MakeClassImplementation<AssetBundle>());
     SetClassImplementation(Shader::kClassID, "Shader", MakeClassImplementation<Shader>());
+    ScriptMapper::RegisterClass();
     SetClassImplementation(Material::kClassID, "Material",
                            MakeClassImplementation<Material>({&Material::InitializeClass, nullptr, &Material::CleanupClass}));
     SetClassImplementation(ClassID::kBuildSettings, "BuildSettings", MakeClassImplementation<BuildSettings>());
@@ -181,6 +183,7 @@ void InitializeEngineClassCallbacks()
     AssetBundle::RegisterTransfers();
     ResourceManager::RegisterTransfers();
     Shader::RegisterTransfers();
+    ScriptMapper::RegisterTransfers();
     TextAsset::RegisterTransfers();
     Mesh::RegisterTransfers();
     TagManager::RegisterTransfers();
@@ -210,6 +213,7 @@ void CleanupEngineClassCallbacks()
     Mesh::UnregisterTransfers();
     TextAsset::UnregisterTransfers();
     TagManager::UnregisterTransfers();
+    ScriptMapper::UnregisterTransfers();
     Shader::UnregisterTransfers();
     ResourceManager::UnregisterTransfers();
     AssetBundle::UnregisterTransfers();

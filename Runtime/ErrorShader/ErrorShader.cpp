@@ -3,6 +3,7 @@
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -106,4 +107,9 @@ ShaderServices& GetShaderAssetServices()
 {
     static ShaderAssetServices services;
     return services;
+}
+
+void ShaderAssetServices::SetGlobalShaderTime()
+{
+    ::SetGlobalShaderTime(-1.0f);
 }

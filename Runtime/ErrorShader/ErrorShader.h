@@ -33,5 +33,6 @@ public:
     int32_t GetActiveSubShaderPassCount(Shader& shader) override;
     const void* ApplyPass(Shader& shader, int32_t passIndex, const ShaderPropertySheet* properties) override;
     void ShaderFrameCleanup() override;
+    void SetGlobalShaderTime() override;
 };
 ShaderServices& GetShaderAssetServices();

@@ -4,7 +4,6 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
@@ -42,24 +41,11 @@ template <class T> T* GUIMaterialsResolve(InstanceID id)
     return object != nullptr && object->IsDerivedFrom(T::GetClassRecordStatic()) ? static_cast<T*>(object) : nullptr;
 }
 
-// The built-in shader of the name, else the one the default resources hold at
-// its identifier there (shaders outside the built-in table are found by it).
-Shader* FindGUIShader(const char* shaderName, int64_t localIdentifier)
-{
-    if (Shader* shader = GetShaderAssetHooks().FindShaderByName(shaderName))
-        return shader;
-    PersistentManager* persistent = GetPersistentManagerPtr();
-    if (persistent == nullptr)
-        return nullptr;
-    const InstanceID id = persistent->InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, localIdentifier);
-    return dynamic_cast<Shader*>(PPtr<Object>(id).operator Object*());
-}
-
-Material* GetOrMakeGUIMaterial(InstanceID& slot, const char* shaderName, int64_t localIdentifier)
+Material* GetOrMakeGUIMaterial(InstanceID& slot, const char* shaderName)
 {
     if (Material* cached = GUIMaterialsResolve<Material>(slot))
         return cached;
-    Shader* shader = FindGUIShader(shaderName, localIdentifier);
+    Shader* shader = GetShaderAssetHooks().FindShaderByName(shaderName);
     Material* material = Material::CreateMaterial(shader, kGUIMaterialHideFlags);
     slot = material != nullptr ? material->GetInstanceID() : 0;
     EnsureGUIClipTexture();
@@ -94,17 +80,17 @@ InstanceID FindOrMakeBuiltinSkin()
 
 Material* GetGUIBlitMaterial()
 {
-    return GetOrMakeGUIMaterial(s_GUIBlitMaterial, "Hidden/Internal-GUITextureBlit", 30006);
+    return GetOrMakeGUIMaterial(s_GUIBlitMaterial, "Hidden/Internal-GUITextureBlit");
 }
 
 Material* GetGUIBlendMaterial()
 {
-    return GetOrMakeGUIMaterial(s_GUIBlendMaterial, "Hidden/Internal-GUITextureClip", 30005);
+    return GetOrMakeGUIMaterial(s_GUIBlendMaterial, "Hidden/Internal-GUITextureClip");
 }
 
 Material* GetGUITextMaterial()
 {
-    return GetOrMakeGUIMaterial(s_GUITextMaterial, "Hidden/Internal-GUITextureClipText", 30007);
+    return GetOrMakeGUIMaterial(s_GUITextMaterial, "Hidden/Internal-GUITextureClipText");
 }
 
 Texture2D* GetGUIClipTexture()

@@ -52,6 +52,7 @@
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/ErrorShader/ErrorShader.h"
+#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -61,13 +62,11 @@ namespace
 {
 bool s_RuntimeInitialized = false;
 bool s_EngineGraphicsInitialized = false;
-bool s_ShaderLODSet = false;
 
 const char kEngineVersionText[] = "5.5.1p1 (" KORVA_SOURCE_REVISION ")";
 constexpr uint32_t kAllGlobalManagers = (1u << ManagerContext::kGlobalManagerCount) - 1;
 // Objects that the engine keeps for itself and scenes never own.
 constexpr uint32_t kHideFlagDontSave = 4;
-constexpr int32_t kMaximumShaderLOD = 2147483647;
 
 bool IsSceneGameObject(const Object& object)
 {
@@ -230,11 +229,7 @@ bool InitializeEngineGraphics()
     CreateJobSystem();
     GetBackgroundJobQueue().Start();
 
-    if (!s_ShaderLODSet)
-    {
-        GetShaderServices().SetGlobalMaximumShaderLOD(kMaximumShaderLOD);
-        s_ShaderLODSet = true;
-    }
+    InitGlobalMaximumLODOnce();
     CreateDefaultPassContext();
     PostInitializeEngineClasses();
     InitializeBuiltinResources();

@@ -51,8 +51,8 @@ public:
     // ---- Frame loop, start-up and shutdown ----
 
     virtual void ShaderFrameCleanup() {}
+    // The time vectors from the time manager (no time in the argument).
     virtual void SetGlobalShaderTime() {}
-    virtual void SetGlobalMaximumShaderLOD(int32_t /*lod*/) {}
     virtual void PrepareAlwaysIncludedShaders() {}
     // Warms up the variants of a live shader variant collection.
     virtual void WarmUpShaderVariantCollection(Object& /*collection*/) {}

@@ -12,7 +12,9 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Quenlar/QuenlarHooks.h"
+#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderTags.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderAssetHooks.h"
 #include "Runtime/Strings/StringUtility.h"
 
@@ -62,6 +64,8 @@ void SetShaderAssetHooks(ShaderAssetHooks* hooks)
 Shader::Shader(MemoryLabel label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_Shader(s_DefaultParsedShader), m_ParsedForm(std::make_unique<SerializedShader>())
 {
+    if (s_DefaultParsedShader == nullptr)
+        InitGlobalMaximumLODOnce();
     if (mode != kCreateObjectFromNonMainThread)
         PostLoad();
 }
@@ -285,8 +289,7 @@ int32_t Shader::GetTag(const Quenlar::ParsedShader* parsed, int32_t tag, bool ac
 
 int32_t Shader::GetGlobalMaximumLOD()
 {
-    // Nothing changes it in this player.
-    return INT32_MAX;
+    return GetGlobalMaximumShaderLOD();
 }
 
 Quenlar::ParsedShader* GetDefaultParsedShader()
@@ -311,12 +314,16 @@ void ReleaseDefaultParsedShader(Shader* errorShader)
         errorShader->ResetToNull();
     KORVA_DELETE(s_DefaultParsedShader, MemLabel::Shader);
     s_DefaultParsedShader = nullptr;
+    // The next start-up sets the maximum LOD again.
+    ResetGlobalMaximumLODOnce();
 }
 
 Shader* FindDependencyShader(const char* name, std::vector<PPtr<Shader>>& dependencies, bool baked)
 {
     if (baked)
     {
+        // A baked list was resolved against the old names too.
+        const char* renamed = FindLegacyShaderRename(name);
         // Indexed: building a listed shader may not touch this list, but stay safe.
         for (size_t i = 0; i < dependencies.size(); ++i)
         {
@@ -325,7 +332,7 @@ Shader* FindDependencyShader(const char* name, std::vector<PPtr<Shader>>& depend
                 continue;
             if (shader->NeedsParse())
                 shader->EnsureParsed();
-            if (shader->GetShaderName() == name)
+            if (shader->GetShaderName() == name || (renamed != nullptr && shader->GetShaderName() == renamed))
                 return shader;
         }
         return nullptr;

@@ -38,6 +38,7 @@
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/UI/RectTransform.h"
@@ -539,6 +540,8 @@ struct ResourceObjects
 {
     std::vector<Object*> objects;
     std::vector<int64_t> pathIDs;
+    // The shader name of each object, as the player names it once loaded.
+    std::vector<std::string> shaderNames;
     std::vector<ScriptClassObject> scripts;
     // In the order of the description's script assets.
     std::vector<ScriptAssetObject> scriptAssets;
@@ -590,10 +593,29 @@ struct DataTags
     }
 };
 
+// The shader name map and the file that stores it, filled once every shader
+// it names is made. The built-in shaders are referred to under the built-in
+// resources' own path, so a player resolves them to the objects it already
+// holds rather than reading the file a second time.
+struct ShaderNameMap
+{
+    ScriptMapper* mapper = nullptr;
+    DataFile* file = nullptr;
+
+    void Add(const std::string& fileName, Shader& shader, int64_t pathID, const std::string& shaderName)
+    {
+        if (mapper == nullptr)
+            return;
+        mapper->AddShader(PPtr<Shader>(&shader), EngineString(shaderName.c_str()));
+        file->ReferToObjectIn(fileName, shader, pathID);
+    }
+};
+
 void MakeManagers(const DataDescription& description, const ResourceObjects& resources, const DataTags& tags, DataFileSet& files,
-                  DataObjectPool& pool)
+                  DataObjectPool& pool, ShaderNameMap& shaderNames)
 {
     DataFile& managers = files.Add(kGlobalManagersFile);
+    shaderNames.file = &managers;
     for (int index = 0; index < ManagerContext::kGlobalManagerCount; ++index)
     {
         const char* name = ManagerContext::kManagerClassNames[index];
@@ -643,6 +665,14 @@ void MakeManagers(const DataDescription& description, const ResourceObjects& res
             for (size_t i = 0; i < tags.userTags.size(); ++i)
                 tagManager->RegisterDefaultTag(TagManager::kFirstUserTag + static_cast<uint32_t>(i),
                                                EngineString(tags.userTags[i].c_str()));
+        }
+        // Keyed by shader name: the resource shaders now, the built-in ones once made.
+        if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager))
+        {
+            shaderNames.mapper = mapper;
+            for (size_t i = 0; i < resources.objects.size(); ++i)
+                shaderNames.Add(kGlobalManagersAssetsFile, static_cast<Shader&>(*resources.objects[i]), resources.pathIDs[i],
+                                resources.shaderNames[i]);
         }
         if (ResourceManager* resourceManager = dynamic_cast<ResourceManager*>(manager))
         {
@@ -1234,6 +1264,7 @@ bool MakePreloadFile(const DataDescription& description, DataFileSet& files, Dat
         shader->SetName(name.c_str());
         resources.objects.push_back(shader);
         resources.pathIDs.push_back(nextPathID);
+        resources.shaderNames.push_back(name);
         if (resource.description.empty())
         {
             assets.Add(*shader, nextPathID++);
@@ -1242,6 +1273,7 @@ bool MakePreloadFile(const DataDescription& description, DataFileSet& files, Dat
         BakedShaderRecord baked;
         if (!BakeResourceShader(description, resource, baked, error))
             return false;
+        resources.shaderNames.back() = baked.m_ParsedForm.m_Name.c_str();
         assets.AddPatched(*shader, nextPathID++, BakedShaderPatch(std::move(baked), name));
     }
     for (const DataScript* script : CollectScriptClasses(description))
@@ -1414,8 +1446,8 @@ bool MakeBuiltinFont(const std::map<int64_t, Object*>& written, std::string& err
 // "korva default resources": every asset of the built-in table whose class this
 // build can write (the shaders and the drawn textures so far), named as its
 // row without extension, the built-in shaders with their baked fields; then
-// the built-in shaders outside the table.
-bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, std::string& error)
+// the built-in shaders outside the table. Every shader enters the name map.
+bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, ShaderNameMap& shaderNames, std::string& error)
 {
     std::vector<BakedShaderRecord> shaders;
     if (!ReadBuiltinShaders(shaders, error))
@@ -1455,6 +1487,9 @@ bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, std::string&
             file.AddPatched(*object, rows[i].localIdentifier, BakedShaderPatch(*baked, name));
         else
             file.Add(*object, rows[i].localIdentifier);
+        if (auto* shader = dynamic_cast<Shader*>(object))
+            shaderNames.Add(BuiltinResourceManager::kResourceFile, *shader, rows[i].localIdentifier,
+                            baked != nullptr ? baked->m_ParsedForm.m_Name.c_str() : name);
     }
     if (!MakeBuiltinFont(written, error))
         return false;
@@ -1463,9 +1498,10 @@ bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, std::string&
         const BakedShaderRecord* baked = row.objectName != nullptr ? FindBakedShader(shaders, row.shaderName) : nullptr;
         if (baked == nullptr)
             continue;
-        Object* object = pool.MakeWritable(Shader::GetClassRecordStatic());
-        object->SetName(row.objectName);
-        file.AddPatched(*object, row.localIdentifier, BakedShaderPatch(*baked, row.objectName));
+        auto* shader = static_cast<Shader*>(pool.MakeWritable(Shader::GetClassRecordStatic()));
+        shader->SetName(row.objectName);
+        file.AddPatched(*shader, row.localIdentifier, BakedShaderPatch(*baked, row.objectName));
+        shaderNames.Add(BuiltinResourceManager::kResourceFile, *shader, row.localIdentifier, row.shaderName);
     }
     return true;
 }
@@ -1699,14 +1735,15 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
         DataFileSet files;
         ResourceObjects resources;
         DataTags tags;
+        ShaderNameMap shaderNames;
         tags.Collect(description, pool);
         built = MakePreloadFile(description, files, pool, resources, error);
         if (built)
-            MakeManagers(description, resources, tags, files, pool);
+            MakeManagers(description, resources, tags, files, pool, shaderNames);
         for (size_t i = 0; built && i < description.scenes.size(); ++i)
             built = MakeScene(description, description.scenes[i], i, resources, tags, files, pool, error);
         if (built)
-            built = MakeDefaultResources(files, pool, error);
+            built = MakeDefaultResources(files, pool, shaderNames, error);
         if (built)
         {
             DataFileWriteHooks hooks;

@@ -2,7 +2,8 @@
 
 // A 128 x 128 OpenGL ES device over Mesa with the built-in resources a player
 // finds: korva-data's "korva default resources" registered and its table
-// loaded, so built-in shaders, materials and the font are the real ones. The
+// loaded, and its shader name map in the manager table, so built-in shaders,
+// materials and the font are the real ones, found as a player finds them. The
 // screen is the frame's size. For golden tests of what draws through them.
 
 #include <gtest/gtest.h>
@@ -13,9 +14,13 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Renderers/RendererPage.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
+#include "Runtime/Shaders/Materials/MaterialHooks.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderAssetHooks.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "tools/DataTool/DataTool.h"
 #include "tools/TestSupport/PersistenceTestSupport.h"
@@ -47,9 +52,18 @@ protected:
         // The table's identifiers are those of the remapped file.
         GetBuiltinResourceManager().DestroyAll();
         GetBuiltinResourceManager().Initialize();
+        // Built-in shaders are found by name, through the data's shader name map.
+        const std::string managers = m_Folder / "bundle/Data/globalgamemanagers";
+        Object* mapper =
+            PPtr<Object>(GetPersistentManager().InstanceIDFromPathAndLocalID(managers.c_str(), ScriptMapper::kManagerTableIndex + 1));
+        ASSERT_NE(dynamic_cast<ScriptMapper*>(mapper), nullptr);
+        SetGameManagerInTable(ScriptMapper::kManagerTableIndex, mapper);
+        SetShaderAssetHooks(&GetMaterialShaderAssetHooks());
     }
     void TearDown() override
     {
+        SetShaderAssetHooks(nullptr);
+        SetGameManagerInTable(ScriptMapper::kManagerTableIndex, nullptr);
         PlayerDataFolderFixture::TearDown();
         SetMeshServices(nullptr);
         DestroyScreenManager();

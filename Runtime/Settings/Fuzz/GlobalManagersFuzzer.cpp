@@ -24,6 +24,8 @@
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeConverters.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "tools/FuzzSupport/FuzzEntry.h"
 
@@ -95,6 +97,16 @@ void Exercise(Object& object)
     else if (dynamic_cast<PlayerSettings*>(&object) != nullptr)
     {
         static_cast<PlayerSettings&>(object).IsAutorotationAllowed(2);
+    }
+    else if (auto* mapper = dynamic_cast<ScriptMapper*>(&object))
+    {
+        // Every name read, directly and through its rename.
+        for (const auto& [shader, name] : mapper->m_Shaders.m_ObjectToName)
+        {
+            mapper->FindShader(name.c_str());
+            if (const char* renamed = FindLegacyShaderRename(name.c_str()))
+                mapper->FindShader(renamed);
+        }
     }
     else if (dynamic_cast<TimeManagerObject*>(&object) != nullptr)
     {
@@ -221,6 +233,16 @@ void AddSettings(SeedWriter& writer, const char* version, bool oldInputManager)
         const ClassRecord* record = GetGameManagerTable().m_ManagerClasses[index];
         writer.Add(index + 1, record->classID, record->className, fields);
     }
+
+    // A name map with a shared name, a legacy name and a name past ASCII.
+    ScriptMapper* mapper = MakeObject<ScriptMapper>();
+    mapper->AddShader(PPtr<Shader>(4), "UI/Default");
+    mapper->AddShader(PPtr<Shader>(6), "Diffuse");
+    mapper->AddShader(PPtr<Shader>(8), "UI/Default");
+    mapper->AddShader(PPtr<Shader>(10), "\xC3\xA9t\xC3\xA9");
+    mapper->m_PreloadShaders = true;
+    writer.Add(ScriptMapper::kManagerTableIndex + 1, ScriptMapper::kClassID, "ScriptMapper", *mapper);
+    DestructAndFreeObject(mapper);
 
     // Behind the managers: a shared-assets preload list and a filled run-on-load
     // table whose lists name an index outside it.

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/Fuzz/GlobalManagersFuzzer.h"
 #include "Runtime/Settings/PlayerSettings.h"
@@ -45,6 +46,8 @@ struct Seen
     int32_t lensFlareMode = -1;
     int32_t deferredMode = -1;
     bool orthographicCamera = false;
+    std::vector<std::string> shaderNames;
+    bool preloadShaders = false;
 
     static void Observe(Object& object, void* userData)
     {
@@ -79,6 +82,12 @@ struct Seen
         }
         else if (auto* camera = dynamic_cast<Camera*>(&object))
             seen.orthographicCamera = camera->GetOrthographic();
+        else if (auto* mapper = dynamic_cast<ScriptMapper*>(&object))
+        {
+            for (const auto& [name, shader] : mapper->m_Shaders.m_NameToObject)
+                seen.shaderNames.emplace_back(name.c_str());
+            seen.preloadShaders = mapper->m_PreloadShaders;
+        }
         else if (dynamic_cast<TimeManagerObject*>(&object) != nullptr)
             seen.fixedTimestep = static_cast<TimeManagerObject&>(object).GetTime().GetFixedDeltaTime();
     }
@@ -108,8 +117,12 @@ TEST(GlobalManagersFuzzCorpus, EverySeedReadsItsManagers)
     {
         SCOPED_TRACE(testing::Message() << "seed " << i);
         const Seen seen = RunEntry(corpus[i]);
-        for (const char* name : {"PlayerSettings", "InputManager", "TimeManager", "BuildSettings", "GraphicsSettings"})
+        for (const char* name : {"PlayerSettings", "InputManager", "TimeManager", "BuildSettings", "GraphicsSettings", "ScriptMapper"})
             EXPECT_EQ(seen.classes.count(name), 1u) << name;
+        // The entry's file is in no persistent manager, so every reference reads
+        // as null: one key, and the first entry read keeps it.
+        EXPECT_EQ(seen.shaderNames, (std::vector<std::string>{"UI/Default"}));
+        EXPECT_TRUE(seen.preloadShaders);
         EXPECT_EQ(seen.stackTraceTypes, (std::vector<int32_t>{1, 1, 2, 1, 1, 1}));
         EXPECT_EQ(seen.fixedTimestep, 0.02f);
         if (i < 4)

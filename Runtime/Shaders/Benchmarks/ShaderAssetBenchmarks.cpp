@@ -5,12 +5,19 @@
 // machine): loading is 113 / 120 / 141 times reading the bytes (min / median /
 // max; building the passes, programs and state objects dominates); the chain
 // costs 1.06 / 1.08 / 1.20 times the build without it (a copy is a reference
-// per pass).
+// per pass). ScriptMapper::FindShader over 200 names is 2.01 / 2.44 / 3.69
+// times a hash map of names to shaders (the name's run is found by one hash,
+// and each entry's shader is then looked up by identifier, a second hash
+// probe); SetGlobalShaderTime is 0.91 / 1.09 / 1.24 times computing and
+// storing the five vectors by hand.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Objects/EditorExtension.h"
@@ -22,6 +29,7 @@
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/QuenlarShader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/ShaderBake/ShaderBake.h"
@@ -50,6 +58,9 @@ struct ShaderAssetWorld
                 RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
                 RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
                 RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
+                RegisterClassForTest<ObjectStandIns::GameManager>(registry, ClassID::kGameManager, "GameManager", true);
+                RegisterClassForTest<ObjectStandIns::GlobalGameManager>(registry, ClassID::kGlobalGameManager, "GlobalGameManager", true);
+                RegisterClassForTest<ScriptMapper>(registry, ScriptMapper::kClassID, "ScriptMapper");
             });
         Shader::RegisterTransfers();
         RegisterDefaultTypeConverters();
@@ -186,5 +197,99 @@ void BM_ParseWithoutFallback(benchmark::State& state)
     ParseRepeatedly(state, false);
 }
 BENCHMARK(BM_ParseWithoutFallback);
+
+// 200 shaders named in the name map and in a hash map of names; every name
+// looked up once per iteration (a fifth of them share their name with another).
+struct NamedShaders
+{
+    NamedShaders()
+    {
+        World();
+        mapper = static_cast<ScriptMapper*>(
+            CreateObjectFromClassRecord(&ScriptMapper::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        for (int i = 0; i < kNamedShaderCount; ++i)
+        {
+            Shader* shader = NewShader();
+            const std::string name = "Bench/Named Shader " + std::to_string(i % (kNamedShaderCount - kNamedShaderCount / 5));
+            mapper->m_Shaders.m_ObjectToName[PPtr<Shader>(shader)] = name.c_str();
+            byName[name] = shader;
+            if (i < kNamedShaderCount - kNamedShaderCount / 5)
+                names.push_back(name);
+        }
+        mapper->m_Shaders.RebuildNameIndex();
+        while (names.size() < size_t(kNamedShaderCount))
+            names.push_back(names[names.size() % 37]);
+    }
+    static constexpr int kNamedShaderCount = 200;
+    ScriptMapper* mapper = nullptr;
+    std::unordered_map<std::string, Shader*> byName;
+    std::vector<std::string> names;
+};
+
+NamedShaders& Named()
+{
+    static NamedShaders s_Named;
+    return s_Named;
+}
+
+void BM_ScriptMapperFindShader(benchmark::State& state)
+{
+    NamedShaders& named = Named();
+    for (auto _ : state)
+    {
+        for (const std::string& name : named.names)
+            benchmark::DoNotOptimize(named.mapper->FindShader(name.c_str()));
+    }
+}
+BENCHMARK(BM_ScriptMapperFindShader);
+
+void BM_UnorderedMapFindShader(benchmark::State& state)
+{
+    NamedShaders& named = Named();
+    for (auto _ : state)
+    {
+        for (const std::string& name : named.names)
+        {
+            const auto found = named.byName.find(name);
+            benchmark::DoNotOptimize(found != named.byName.end() ? found->second : nullptr);
+        }
+    }
+}
+BENCHMARK(BM_UnorderedMapFindShader);
+
+// The time vectors through SetGlobalShaderTime against the same five vectors
+// computed and stored by hand.
+void BM_SetGlobalShaderTime(benchmark::State& state)
+{
+    World();
+    float t = 1.0f;
+    for (auto _ : state)
+    {
+        SetGlobalShaderTime(t);
+        t += 0.0001f;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SetGlobalShaderTime);
+
+void BM_WriteTimeVectorsDirectly(benchmark::State& state)
+{
+    World();
+    GfxDevice& device = GetGfxDevice();
+    const float pi = 3.1415927f;
+    const float dt = 0.005f;
+    float t = 1.0f;
+    for (auto _ : state)
+    {
+        device.GetBuiltinVector(70) = {t * 0.05f, t, 2.0f * t, 3.0f * t};
+        device.GetBuiltinVector(71) = {std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t)};
+        device.GetBuiltinVector(72) = {std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t)};
+        device.GetBuiltinVector(73) = {std::fmod(t, pi), std::fmod(2.0f * t, pi), std::fmod(3.0f * t, pi), std::fmod(4.0f * t, pi)};
+        device.GetBuiltinVector(74) = {dt, 1.0f / dt, dt, 1.0f / dt};
+        t += 0.0001f;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_WriteTimeVectorsDirectly);
 } // namespace
 BENCHMARK_MAIN();

@@ -4,6 +4,13 @@
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+
+Shader* MaterialShaderAssetHooks::FindShaderByName(const char* name)
+{
+    const ScriptMapper* mapper = GetScriptMapper();
+    return mapper != nullptr ? mapper->FindShader(name) : nullptr;
+}
 
 void MaterialShaderAssetHooks::ReplaceShaderInMaterials(Shader* shader)
 {

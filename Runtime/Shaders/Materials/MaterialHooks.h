@@ -4,14 +4,16 @@
 #include "Runtime/Shaders/ShaderAssetHooks.h"
 
 // What materials answer for shader assets and for the shader services:
-// material data re-pointed at the error shader when its shader goes, the
-// managed shader and material calls (property ids, copies, floats,
-// textures, keywords) and the world teardown's clear of every live
+// shaders found by name through the shader name map (none before the
+// managers are loaded), material data re-pointed at the error shader when its
+// shader goes, the managed shader and material calls (property ids, copies,
+// floats, textures, keywords) and the world teardown's clear of every live
 // material's properties (the clear shader and the frame-end clean-up stay the
 // shader assets'). Installed by RegisterMaterialsModule; main thread.
 class MaterialShaderAssetHooks : public ShaderAssetHooks
 {
 public:
+    Shader* FindShaderByName(const char* name) override;
     void ReplaceShaderInMaterials(Shader* shader) override;
 };
 ShaderAssetHooks& GetMaterialShaderAssetHooks();

@@ -598,4 +598,22 @@ TEST_F(ParsedShaderTest, TheDefaultParsedFormOutlivesTheErrorShader)
     ReleaseDefaultParsedShader(nullptr);
     EXPECT_EQ(GetDefaultParsedShader(), nullptr);
 }
+
+// Shaders made before and after the default form's release, as a shutdown and
+// restart do: the maximum LOD never moves from the largest value.
+TEST_F(ParsedShaderTest, TheMaximumLODHoldsThroughARestart)
+{
+    EXPECT_EQ(Shader::GetGlobalMaximumLOD(), INT32_MAX);
+    Shader* error = Make("Hidden/Internal-Error", {StoredSubShader({StoredPass("ERROR")})});
+    Awake({error});
+    SetDefaultParsedShaderFrom(*error);
+    EXPECT_EQ(Shader::GetGlobalMaximumLOD(), INT32_MAX);
+    ReleaseDefaultParsedShader(error);
+    EXPECT_EQ(Shader::GetGlobalMaximumLOD(), INT32_MAX);
+    Shader* later = Make("Later", {StoredSubShader({StoredPass("P")}, {}, 300)});
+    Awake({later});
+    EXPECT_EQ(Shader::GetGlobalMaximumLOD(), INT32_MAX);
+    ASSERT_NE(later->GetParsedShader(), nullptr);
+    EXPECT_EQ(later->GetParsedShader()->GetSubShaderCount(), 1u) << "a LOD of 300 is below the maximum";
+}
 } // namespace

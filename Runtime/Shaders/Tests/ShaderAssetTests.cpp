@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/ShaderBake/ShaderBake.h"
@@ -30,16 +31,24 @@ protected:
         RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
         RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
         RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
+        RegisterClassForTest<ObjectStandIns::GameManager>(registry, ClassID::kGameManager, "GameManager", true);
+        RegisterClassForTest<ObjectStandIns::GlobalGameManager>(registry, ClassID::kGlobalGameManager, "GlobalGameManager", true);
+        RegisterClassForTest<ScriptMapper>(registry, ScriptMapper::kClassID, "ScriptMapper");
     }
     void AfterStartup() override
     {
         Shader::RegisterTransfers();
+        ScriptMapper::RegisterTransfers();
         if (!FastPropertyName::IsRegistryInitialized())
             FastPropertyName::InitializeRegistry();
         if (!ShaderKeywordMap::IsInitialized())
             InitializeQuenlar();
     }
-    void BeforeShutdown() override { Shader::UnregisterTransfers(); }
+    void BeforeShutdown() override
+    {
+        ScriptMapper::UnregisterTransfers();
+        Shader::UnregisterTransfers();
+    }
 };
 const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new Environment);
 

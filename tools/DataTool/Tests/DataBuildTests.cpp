@@ -37,6 +37,7 @@
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/QuenlarShader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Text/Font.h"
@@ -44,6 +45,8 @@
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/MaterialHooks.h"
+#include "Runtime/ErrorShader/ErrorShader.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "Runtime/Transform/Transform.h"
@@ -421,6 +424,90 @@ TEST_F(DataBuildTest, AResourceBakesItsShaderDescription)
     std::string message;
     EXPECT_FALSE(Build("resource Shaders/Missing shader missing.txt\nscene A\n", false, &message));
     EXPECT_NE(message.find("game.txt:1: the shader description does not bake: "), std::string::npos) << message;
+}
+
+TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
+{
+    const fs::path description = fs::path(m_Folder.Path()) / "legacy.txt";
+    std::ofstream(description) << "shader \"Legacy Shaders/Diffuse\"\nsubshader\npass\n"
+                               << "glsl-es2 " << KORVA_BUILTIN_SHADER_DIR << "/colored.es2.glsl\n";
+    ASSERT_TRUE(Build("resource Shaders/Old shader " + description.string() + "\nresource Effects/Glow shader\nscene A\n", false));
+    EnterDataFolder();
+    ShaderLoadScope scope;
+    RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+    BuiltinResourceManager builtin;
+    builtin.Initialize();
+    ASSERT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
+    ASSERT_EQ(std::string(LoadGlobalManagersSecondPass("globalgamemanagers", "globalgamemanagers.assets", ~0u).c_str()), "");
+    const ScriptMapper* mapper = GetScriptMapper();
+    ASSERT_NE(mapper, nullptr);
+    const auto builtinAt = [](int64_t localIdentifier)
+    { return GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, localIdentifier); };
+    struct Row
+    {
+        const char* name;
+        int64_t localIdentifier;
+    };
+    const Row rows[] = {{"UI/Default", 30002}, {"Hidden/Internal-GUITexture", 30003}, {"Hidden/Internal-Error", 17}, {"Korva/Text", 10101}};
+    for (const Row& row : rows)
+    {
+        const Shader* shader = mapper->FindShader(row.name);
+        ASSERT_NE(shader, nullptr) << row.name;
+        EXPECT_EQ(shader->GetInstanceID(), builtinAt(row.localIdentifier)) << row.name;
+    }
+    const Shader* legacy = mapper->FindShader("Diffuse");
+    ASSERT_NE(legacy, nullptr) << "found through the legacy rename";
+    EXPECT_STREQ(legacy->GetName(), "Legacy Shaders/Diffuse");
+    const Shader* glow = mapper->FindShader("Glow");
+    ASSERT_NE(glow, nullptr) << "a resource shader without a description goes by its asset name";
+    EXPECT_EQ(mapper->FindShader("Shaders/Old"), nullptr) << "keyed by shader name, not by path";
+}
+
+// The standard material takes the data's "Standard" shader through the name
+// map, and the error shader when the data has none.
+class StandardMaterialTest : public DataBuildTest
+{
+protected:
+    std::string StandardShaderName(bool withStandard)
+    {
+        const fs::path description = fs::path(m_Folder.Path()) / "standard.txt";
+        std::ofstream(description) << "shader \"Standard\"\nsubshader\npass\n"
+                                   << "glsl-es2 " << KORVA_BUILTIN_SHADER_DIR << "/colored.es2.glsl\n";
+        const std::string resources = withStandard ? "resource Shaders/Standard shader " + description.string() + "\n" : "";
+        if (!Build(resources + "scene A\n", false))
+            return "(no build)";
+        EnterDataFolder();
+        ShaderLoadScope scope;
+        RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+        // The error shader comes from the engine's own table.
+        GetBuiltinResourceManager().DestroyAll();
+        GetBuiltinResourceManager().Initialize();
+        EXPECT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
+        EXPECT_EQ(std::string(LoadGlobalManagersSecondPass("globalgamemanagers", "globalgamemanagers.assets", ~0u).c_str()), "");
+        SetShaderAssetHooks(&GetMaterialShaderAssetHooks());
+        // Earlier data may have left the error shader's cache marked missing.
+        ReleaseErrorShader();
+        Material* standard = GetStandardMaterial();
+        const Shader* shader = standard != nullptr ? standard->GetShader() : nullptr;
+        const std::string name = shader != nullptr ? shader->GetName() : "(none)";
+        // The material is kept across calls; the next data's shaders are others.
+        if (standard != nullptr)
+            DestroySingleObject(standard);
+        SetShaderAssetHooks(nullptr);
+        ReleaseErrorShader();
+        GetBuiltinResourceManager().DestroyAll();
+        return name;
+    }
+};
+
+TEST_F(StandardMaterialTest, TakesTheDatasStandardShader)
+{
+    EXPECT_EQ(StandardShaderName(true), "Standard");
+}
+
+TEST_F(StandardMaterialTest, TakesTheErrorShaderWhenTheDataHasNoStandardShader)
+{
+    EXPECT_EQ(StandardShaderName(false), "Hidden/Internal-Error");
 }
 
 TEST_F(DataBuildTest, ResourcesAreShadersFoundByTheirPathInAnyCase)
