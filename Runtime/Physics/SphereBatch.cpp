@@ -72,14 +72,15 @@ template <class Packet> BatchBounds BatchBox(const Packet* packets, size_t packe
 
 bool BoundsMeetInclusive(const BatchBounds& a, const BatchBounds& b)
 {
-    return std::fabs(a.center.x - b.center.x) <= a.extents.x + b.extents.x && std::fabs(a.center.y - b.center.y) <= a.extents.y + b.extents.y &&
+    return std::fabs(a.center.x - b.center.x) <= a.extents.x + b.extents.x &&
+           std::fabs(a.center.y - b.center.y) <= a.extents.y + b.extents.y &&
            std::fabs(a.center.z - b.center.z) <= a.extents.z + b.extents.z;
 }
 
 bool BoundsMeetStrictly(const BatchBounds& a, const BatchBounds& b)
 {
-    return std::fabs(a.center.x - b.center.x) < a.extents.x + b.extents.x && std::fabs(a.center.y - b.center.y) < a.extents.y + b.extents.y &&
-           std::fabs(a.center.z - b.center.z) < a.extents.z + b.extents.z;
+    return std::fabs(a.center.x - b.center.x) < a.extents.x + b.extents.x &&
+           std::fabs(a.center.y - b.center.y) < a.extents.y + b.extents.y && std::fabs(a.center.z - b.center.z) < a.extents.z + b.extents.z;
 }
 
 PxTransform ShapeWorldPose(const BatchCandidate& candidate)
@@ -139,34 +140,36 @@ bool SweepSphereAgainstShapes(const PointMove& move, const BatchCandidate* candi
     const PxTransform startPose(move.start);
     const float minimumDistance = acceptInitialOverlaps ? -1.0f : 0.0f;
     float best = INFINITY;
-    ForEachNearCandidate(move, candidates, bounds, count, [&](const BatchCandidate& candidate, const PxGeometry& geometry, const PxTransform& pose) {
-        PxSweepHit hit;
-        if (!PxGeometryQuery::sweep(move.direction, move.length, sphere, startPose, geometry, pose, hit,
-                                    acceptInitialOverlaps ? kSweepFlagsWithOverlaps : kSweepFlags))
-            return true;
-        const float squared = (hit.position - move.start).dot(hit.position - move.start);
-        Collider* collider = ColliderOf(*candidate.shape);
-        if (!(hit.distance > minimumDistance) || !(squared < best) || collider == nullptr)
-            return true;
-        if (collider->SkipsBatchedQueries() && collider->ReceivesTriggerMessagesBesideItsBody())
-            return true;
-        best = squared;
-        const Rigidbody* body = collider->GetRigidbody();
-        out.colliderInstanceID = collider->GetInstanceID();
-        out.bodyInstanceID = body != nullptr ? body->GetInstanceID() : collider->GetInstanceID();
-        out.origin = FromKit(move.start);
-        out.direction = FromKit(move.direction);
-        Vector3f normal = FromKit(hit.normal);
-        if (hit.distance <= 0.0f)
-        {
-            const Vector3f towardsStart = FromKit(move.start - hit.position);
-            const float length = Magnitude(towardsStart);
-            normal = length < 1e-5f ? Vector3f(0, 1, 0) : towardsStart / length;
-        }
-        out.normal = normal;
-        out.point = FromKit(hit.position) + normal * (move.radius + 1e-6f);
-        return true;
-    });
+    ForEachNearCandidate(move, candidates, bounds, count,
+                         [&](const BatchCandidate& candidate, const PxGeometry& geometry, const PxTransform& pose)
+                         {
+                             PxSweepHit hit;
+                             if (!PxGeometryQuery::sweep(move.direction, move.length, sphere, startPose, geometry, pose, hit,
+                                                         acceptInitialOverlaps ? kSweepFlagsWithOverlaps : kSweepFlags))
+                                 return true;
+                             const float squared = (hit.position - move.start).dot(hit.position - move.start);
+                             Collider* collider = ColliderOf(*candidate.shape);
+                             if (!(hit.distance > minimumDistance) || !(squared < best) || collider == nullptr)
+                                 return true;
+                             if (collider->SkipsBatchedQueries() && collider->ReceivesTriggerMessagesBesideItsBody())
+                                 return true;
+                             best = squared;
+                             const Rigidbody* body = collider->GetRigidbody();
+                             out.colliderInstanceID = collider->GetInstanceID();
+                             out.bodyInstanceID = body != nullptr ? body->GetInstanceID() : collider->GetInstanceID();
+                             out.origin = FromKit(move.start);
+                             out.direction = FromKit(move.direction);
+                             Vector3f normal = FromKit(hit.normal);
+                             if (hit.distance <= 0.0f)
+                             {
+                                 const Vector3f towardsStart = FromKit(move.start - hit.position);
+                                 const float length = Magnitude(towardsStart);
+                                 normal = length < 1e-5f ? Vector3f(0, 1, 0) : towardsStart / length;
+                             }
+                             out.normal = normal;
+                             out.point = FromKit(hit.position) + normal * (move.radius + 1e-6f);
+                             return true;
+                         });
     return best != INFINITY;
 }
 
@@ -175,11 +178,14 @@ bool OverlapSphereAgainstShapes(const PointMove& move, const BatchCandidate* can
     const PxSphereGeometry sphere(move.radius);
     const PxTransform startPose(move.start);
     bool found = false;
-    ForEachNearCandidate(move, candidates, bounds, count, [&](const BatchCandidate&, const PxGeometry& geometry, const PxTransform& pose) {
-        PxSweepHit hit;
-        found = PxGeometryQuery::sweep(move.direction, move.length, sphere, startPose, geometry, pose, hit, PxHitFlags(0));
-        return !found;
-    });
+    ForEachNearCandidate(move, candidates, bounds, count,
+                         [&](const BatchCandidate&, const PxGeometry& geometry, const PxTransform& pose)
+                         {
+                             PxSweepHit hit;
+                             found =
+                                 PxGeometryQuery::sweep(move.direction, move.length, sphere, startPose, geometry, pose, hit, PxHitFlags(0));
+                             return !found;
+                         });
     return found;
 }
 } // namespace
@@ -310,8 +316,8 @@ void PhysXRaycast::BatchIntersect(const MovingSpherePacket* packets, size_t pack
     const BatchBounds worldBox = BatchBox(packets, packetCount);
     dynamic_array<BatchCandidate> candidates(static_cast<size_t>(maxShapes), MemLabel::TempAlloc);
     dynamic_array<BatchBounds> bounds(static_cast<size_t>(maxShapes), MemLabel::TempAlloc);
-    const int32_t count = QueryShapesInBounds(candidates.data(), bounds.data(), worldBox, static_cast<uint32_t>(layerMask), triggerInteraction,
-                                              maxShapes, includeDynamic);
+    const int32_t count = QueryShapesInBounds(candidates.data(), bounds.data(), worldBox, static_cast<uint32_t>(layerMask),
+                                              triggerInteraction, maxShapes, includeDynamic);
     if (count == 0)
         return;
     for (size_t p = 0; p < packetCount; ++p)

@@ -168,9 +168,10 @@ TEST(GameFader, TheTitlesFaderFadesByTwoCallsAFrameAndStopsAtZero)
     TempFolder folder;
     std::filesystem::create_directories(folder.Path() + "/documents");
     std::filesystem::create_directories(folder.Path() + "/preferences");
-    const ProcessResult result = RunProcessWithAppFolders({KORVA_PLAYER_PLAY_PATH, "--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "70",
-                                                           "--dt", "0.05", "--fake-gui", "--fake", "analytics", "--gfx", "none"},
-                                                          folder.Path() + "/play", folder.Path() + "/documents", folder.Path() + "/preferences");
+    const ProcessResult result =
+        RunProcessWithAppFolders({KORVA_PLAYER_PLAY_PATH, "--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "70", "--dt", "0.05",
+                                  "--fake-gui", "--fake", "analytics", "--gfx", "none"},
+                                 folder.Path() + "/play", folder.Path() + "/documents", folder.Path() + "/preferences");
     ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
     std::vector<int> alphas;
     size_t start = 0;

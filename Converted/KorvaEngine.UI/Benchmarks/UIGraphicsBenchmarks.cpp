@@ -173,7 +173,8 @@ const TarvicMethodInfo* MethodOf(void* object, const char* name, int32_t argumen
 void ScriptBuildsTheSameQuads(benchmark::State& state)
 {
     const QuadCanvas scene;
-    auto* lists = reinterpret_cast<KorvaEngine_UI_VertexHelper*>(tarvic::vm::Object::New(UIBenchClass("KorvaEngine.UI", "KorvaEngine.UI", "VertexHelper")));
+    auto* lists = reinterpret_cast<KorvaEngine_UI_VertexHelper*>(
+        tarvic::vm::Object::New(UIBenchClass("KorvaEngine.UI", "KorvaEngine.UI", "VertexHelper")));
     KorvaEngine_UI_VertexHelper_ctor_0(lists, MethodOf(lists, ".ctor", 0));
     auto* mesh = reinterpret_cast<KorvaEngine_Mesh*>(tarvic::vm::Object::New(UIBenchClass("KorvaEngine", "KorvaEngine", "Mesh")));
     KorvaEngine_Mesh_ctor(mesh, MethodOf(mesh, ".ctor", 0));

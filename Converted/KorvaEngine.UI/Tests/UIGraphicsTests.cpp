@@ -44,7 +44,6 @@ extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time2
     return s_UIUnscaledDeltaTime;
 }
 
-
 namespace
 {
 using module_bindings_testing::ManagedString;
@@ -830,7 +829,8 @@ TEST_F(UIGraphicRaycast, BlockingQueriesHideTheGraphicsBehindTheirHits)
     auto* kept3D = cache->raycast3D;
     auto* kept2D = cache->raycast2D;
     TarvicClass* fakeClass = ProbeClass("BlockingFake");
-    const auto fake = [&](void* kept, const char* name) {
+    const auto fake = [&](void* kept, const char* name)
+    {
         TarvicClass* delegateClass = reinterpret_cast<TarvicObject*>(kept)->klass;
         TarvicObject* made = tarvic::vm::Object::New(delegateClass);
         Call<void>(delegateClass, ".ctor", 2, made, static_cast<void*>(nullptr),
@@ -840,8 +840,8 @@ TEST_F(UIGraphicRaycast, BlockingQueriesHideTheGraphicsBehindTheirHits)
     cache->raycast3D = reinterpret_cast<decltype(cache->raycast3D)>(fake(kept3D, "Raycast3D"));
     cache->raycast2D = reinterpret_cast<decltype(cache->raycast2D)>(fake(kept2D, "Raycast2D"));
     auto* answers = tarvic::codegen::StaticFieldsOf<UIFixtures_BlockingFake_StaticFields>(fakeClass);
-    auto* collider = reinterpret_cast<KorvaEngine_Collider2D*>(
-        tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine", "KorvaEngine", "Collider2D")));
+    auto* collider =
+        reinterpret_cast<KorvaEngine_Collider2D*>(tarvic::vm::Object::New(ui_testing::UIClass("KorvaEngine", "KorvaEngine", "Collider2D")));
 
     const struct
     {

@@ -811,8 +811,15 @@ TEST_F(UIImage, SimpleAndSlicedMeshesFitTheSpriteToTheRectangle)
          Rectf(0, 0, 64, 32),
          false,
          true,
-         {{-15, -15, -5, -15}, {-15, -15, -5, 15}, {-15, 15, -5, 15}, {-5, -15, -5, -15}, {-5, -15, -5, 15}, {-5, 15, -5, 15},
-          {-5, -15, 15, -15}, {-5, -15, 15, 15}, {-5, 15, 15, 15}}},
+         {{-15, -15, -5, -15},
+          {-15, -15, -5, 15},
+          {-15, 15, -5, 15},
+          {-5, -15, -5, -15},
+          {-5, -15, -5, 15},
+          {-5, 15, -5, 15},
+          {-5, -15, 15, -15},
+          {-5, -15, 15, 15},
+          {-5, 15, 15, 15}}},
     };
     for (const auto& row : rows)
     {
@@ -929,11 +936,24 @@ TEST_F(UIImage, TiledMeshesRepeatTheSpriteWithinTheVertexBudget)
     } rows[] = {
         {"a packed sprite makes three tiles per row", Vector2f(250, 100), Rectf(0, 0, 100, 100), {}, true, true, 3, 0},
         {"1000 x 1000 tiles are cut to 127 x 127", Vector2f(10000, 10000), Rectf(0, 0, 10, 10), {}, true, true, 127 * 127, 1},
-        {"a million tiles a side, past a 32-bit product, are cut too", Vector2f(1e6f, 1e6f), Rectf(0, 0, 1, 1), {}, true, true, 127 * 127, 1},
+        {"a million tiles a side, past a 32-bit product, are cut too",
+         Vector2f(1e6f, 1e6f),
+         Rectf(0, 0, 1, 1),
+         {},
+         true,
+         true,
+         127 * 127,
+         1},
         {"no centre and no border draws nothing", Vector2f(250, 100), Rectf(0, 0, 100, 100), {}, true, false, 0, 0},
         {"borders filling the rectangle draw the corners only", Vector2f(64, 32), Rectf(0, 0, 64, 32), {32, 16, 32, 16}, false, true, 4, 0},
-        {"borders without the centre: four tiles of strip per side and the corners", Vector2f(100, 100), Rectf(0, 0, 40, 40),
-         {10, 10, 10, 10}, false, false, 4 * 4 + 4, 0},
+        {"borders without the centre: four tiles of strip per side and the corners",
+         Vector2f(100, 100),
+         Rectf(0, 0, 40, 40),
+         {10, 10, 10, 10},
+         false,
+         false,
+         4 * 4 + 4,
+         0},
     };
     for (const auto& row : rows)
     {

@@ -500,9 +500,11 @@ TV_BODY(KorvaEngine_UI_Image_SetNativeSize)
     const float w = spriteRect.m_Width / ImagePixelsPerUnit(self);
     const float h = spriteRect.m_Height / ImagePixelsPerUnit(self);
     KorvaEngine_RectTransform* rect = KorvaEngine_UI_Graphic_get_rectTransform(ImageGraphic(self), I().rectTransform);
-    KorvaEngine_RectTransform_set_anchorMax(rect, KorvaEngine_RectTransform_get_anchorMin(rect, TV_METHOD(KorvaEngine.RectTransform::get_anchorMin())),
-                                            TV_METHOD(KorvaEngine.RectTransform::set_anchorMax(KorvaEngine.Vector2)));
-    KorvaEngine_RectTransform_set_sizeDelta(rect, KorvaEngine_Vector2{w, h}, TV_METHOD(KorvaEngine.RectTransform::set_sizeDelta(KorvaEngine.Vector2)));
+    KorvaEngine_RectTransform_set_anchorMax(
+        rect, KorvaEngine_RectTransform_get_anchorMin(rect, TV_METHOD(KorvaEngine.RectTransform::get_anchorMin())),
+        TV_METHOD(KorvaEngine.RectTransform::set_anchorMax(KorvaEngine.Vector2)));
+    KorvaEngine_RectTransform_set_sizeDelta(rect, KorvaEngine_Vector2{w, h},
+                                            TV_METHOD(KorvaEngine.RectTransform::set_sizeDelta(KorvaEngine.Vector2)));
     korva_api::CallVirtual<void>(self, I().setAllDirty);
 }
 
@@ -526,7 +528,8 @@ TV_BODY(KorvaEngine_UI_Image_OnPopulateMesh)
                                                   TV_METHOD(KorvaEngine.UI.Image::GenerateSlicedSprite(KorvaEngine.UI.VertexHelper)));
         break;
     case kImageTiled:
-        KorvaEngine_UI_Image_GenerateTiledSprite(self, toFill, TV_METHOD(KorvaEngine.UI.Image::GenerateTiledSprite(KorvaEngine.UI.VertexHelper)));
+        KorvaEngine_UI_Image_GenerateTiledSprite(self, toFill,
+                                                 TV_METHOD(KorvaEngine.UI.Image::GenerateTiledSprite(KorvaEngine.UI.VertexHelper)));
         break;
     case kImageFilled:
         KorvaEngine_UI_Image_GenerateFilledSprite(
@@ -548,7 +551,8 @@ TV_BODY(KorvaEngine_UI_Image_UpdateMaterial)
     KorvaEngine_Sprite* sprite = ImageSprite(self);
     if (!ImageAlive(sprite))
     {
-        KorvaEngine_CanvasRenderer_SetAlphaTexture(KorvaEngine_UI_Graphic_get_canvasRenderer(ImageGraphic(self), canvasRenderer), nullptr, setAlpha);
+        KorvaEngine_CanvasRenderer_SetAlphaTexture(KorvaEngine_UI_Graphic_get_canvasRenderer(ImageGraphic(self), canvasRenderer), nullptr,
+                                                   setAlpha);
         return;
     }
     KorvaEngine_Texture2D* alpha = KorvaEngine_Sprite_get_associatedAlphaSplitTexture(sprite, I().spriteAlphaTexture);
@@ -563,7 +567,8 @@ TV_BODY(KorvaEngine_UI_Image_GenerateSimpleSprite)
     (void)method;
     const KorvaEngine_Vector4 v = KorvaEngine_UI_Image_GetDrawingDimensions(self, lPreserveAspect, I().drawingDimensions);
     KorvaEngine_Sprite* sprite = ImageSprite(self);
-    const KorvaEngine_Vector4 uv = ImageAlive(sprite) ? KorvaEngine_Sprites_DataUtility_GetOuterUV(sprite, I().outerUV) : KorvaEngine_Vector4{};
+    const KorvaEngine_Vector4 uv =
+        ImageAlive(sprite) ? KorvaEngine_Sprites_DataUtility_GetOuterUV(sprite, I().outerUV) : KorvaEngine_Vector4{};
     const KorvaEngine_Color32 color = ImageColor(self);
     KorvaEngine_UI_VertexHelper_Clear(vh, I().clear);
     ImageAddVert(vh, v.x, v.y, color, uv.x, uv.y);
@@ -591,7 +596,8 @@ TV_BODY(KorvaEngine_UI_Image_GenerateSlicedSprite)
     const KorvaEngine_Rect rect = ImagePixelRect(self);
     const float perUnit = ImagePixelsPerUnit(self);
     const KorvaEngine_Vector4 adjusted = KorvaEngine_UI_Image_GetAdjustedBorders(
-        self, KorvaEngine_Vector4{border.x / perUnit, border.y / perUnit, border.z / perUnit, border.w / perUnit}, rect, I().adjustedBorders);
+        self, KorvaEngine_Vector4{border.x / perUnit, border.y / perUnit, border.z / perUnit, border.w / perUnit}, rect,
+        I().adjustedBorders);
     padding = KorvaEngine_Vector4{padding.x / perUnit, padding.y / perUnit, padding.z / perUnit, padding.w / perUnit};
 
     auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_Image_StaticFields>(TV_CLASS(KorvaEngine.UI.Image));
@@ -634,8 +640,8 @@ TV_BODY(KorvaEngine_UI_Image_AddQuad_VertexHelper_Vector3Array_Color32_Vector3Ar
     auto* positions = reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(quadPositions));
     auto* uvs = reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(quadUVs));
     for (int32_t i = 0; i < 4; ++i)
-        KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(vertexHelper, positions[i], color, KorvaEngine_Vector2{uvs[i].x, uvs[i].y},
-                                                                    I().addVert);
+        KorvaEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(vertexHelper, positions[i], color,
+                                                                    KorvaEngine_Vector2{uvs[i].x, uvs[i].y}, I().addVert);
     KorvaEngine_UI_VertexHelper_AddTriangle(vertexHelper, start, start + 1, start + 2, I().addTriangle);
     KorvaEngine_UI_VertexHelper_AddTriangle(vertexHelper, start + 2, start + 3, start, I().addTriangle);
 }
@@ -765,35 +771,37 @@ TV_BODY(KorvaEngine_UI_Image_IsRaycastLocationValid)
     if (!KorvaEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(
             rectTransform, screenPoint, eventCamera, &local,
             TV_METHOD(KorvaEngine.RectTransformUtility::ScreenPointToLocalPointInRectangle(KorvaEngine.RectTransform, KorvaEngine.Vector2,
-                                                                                         KorvaEngine.Camera, KorvaEngine.Vector2&))))
+                                                                                           KorvaEngine.Camera, KorvaEngine.Vector2&))))
         return false;
     const KorvaEngine_Rect rect = ImagePixelRect(self);
     const KorvaEngine_Vector2 pivot = KorvaEngine_RectTransform_get_pivot(rectTransform, I().pivot);
     local.x += pivot.x * rect.m_Width;
     local.y += pivot.y * rect.m_Height;
-    local = KorvaEngine_UI_Image_MapCoordinate(self, local, rect, TV_METHOD(KorvaEngine.UI.Image::MapCoordinate(KorvaEngine.Vector2, KorvaEngine.Rect)));
+    local = KorvaEngine_UI_Image_MapCoordinate(self, local, rect,
+                                               TV_METHOD(KorvaEngine.UI.Image::MapCoordinate(KorvaEngine.Vector2, KorvaEngine.Rect)));
     try
     {
         const KorvaEngine_Rect textureRect = KorvaEngine_Sprite_get_textureRect(sprite, I().spriteTextureRect);
         KorvaEngine_Texture2D* texture = KorvaEngine_Sprite_get_texture(sprite, I().spriteTexture);
         const float width = static_cast<float>(korva_api::CallVirtual<int32_t>(texture, TV_METHOD(KorvaEngine.Texture::get_width())));
         const float height = static_cast<float>(korva_api::CallVirtual<int32_t>(texture, TV_METHOD(KorvaEngine.Texture::get_height())));
-        const float u =
-            ImageLerp(textureRect.m_XMin, textureRect.m_XMin + textureRect.m_Width, local.x / textureRect.m_Width) / width;
-        const float v =
-            ImageLerp(textureRect.m_YMin, textureRect.m_YMin + textureRect.m_Height, local.y / textureRect.m_Height) / height;
-        return KorvaEngine_Texture2D_GetPixelBilinear(texture, u, v, TV_METHOD(KorvaEngine.Texture2D::GetPixelBilinear(System.Single, System.Single)))
+        const float u = ImageLerp(textureRect.m_XMin, textureRect.m_XMin + textureRect.m_Width, local.x / textureRect.m_Width) / width;
+        const float v = ImageLerp(textureRect.m_YMin, textureRect.m_YMin + textureRect.m_Height, local.y / textureRect.m_Height) / height;
+        return KorvaEngine_Texture2D_GetPixelBilinear(texture, u, v,
+                                                      TV_METHOD(KorvaEngine.Texture2D::GetPixelBilinear(System.Single, System.Single)))
                    .a >= threshold;
     }
     catch (const TarvicExceptionWrapper& thrown)
     {
         if (!korva_api::IsInstance(thrown.exception, TV_CLASS(KorvaEngine.KorvaException)))
             throw;
-        System_String* cause = System_Exception_get_Message(reinterpret_cast<System_Exception*>(thrown.exception),
-                                                            TV_METHOD(System.Exception::get_Message()));
+        System_String* cause =
+            System_Exception_get_Message(reinterpret_cast<System_Exception*>(thrown.exception), TV_METHOD(System.Exception::get_Message()));
         System_String* message = System_String_Concat_String_String_String(
-            reinterpret_cast<System_String*>(tarvic::vm::String::New("The image's alpha hit test cannot read its sprite's texture: ")), cause,
-            reinterpret_cast<System_String*>(tarvic::vm::String::New(" The point counts as a hit; turn the alpha hit test off or make the texture readable.")),
+            reinterpret_cast<System_String*>(tarvic::vm::String::New("The image's alpha hit test cannot read its sprite's texture: ")),
+            cause,
+            reinterpret_cast<System_String*>(
+                tarvic::vm::String::New(" The point counts as a hit; turn the alpha hit test off or make the texture readable.")),
             TV_METHOD(System.String::Concat(System.String, System.String, System.String)));
         KorvaEngine_DebugLog_LogError_Object_Object(reinterpret_cast<System_Object*>(message), reinterpret_cast<KorvaEngine_Object*>(self),
                                                     TV_METHOD(KorvaEngine.DebugLog::LogError(System.Object, KorvaEngine.Object)));
@@ -811,7 +819,8 @@ TV_BODY(KorvaEngine_UI_Image_MapCoordinate)
     const KorvaEngine_Vector4 border = KorvaEngine_Sprite_get_border(sprite, I().spriteBorder);
     const float perUnit = ImagePixelsPerUnit(self);
     const KorvaEngine_Vector4 adjusted = KorvaEngine_UI_Image_GetAdjustedBorders(
-        self, KorvaEngine_Vector4{border.x / perUnit, border.y / perUnit, border.z / perUnit, border.w / perUnit}, rect, I().adjustedBorders);
+        self, KorvaEngine_Vector4{border.x / perUnit, border.y / perUnit, border.z / perUnit, border.w / perUnit}, rect,
+        I().adjustedBorders);
     float point[2] = {local.x, local.y};
     const float size[2] = {rect.m_Width, rect.m_Height};
     const float spriteSize[2] = {spriteRect.m_Width, spriteRect.m_Height};
@@ -1001,8 +1010,8 @@ TV_BODY(KorvaEngine_UI_Image_GenerateTiledSprite)
     const float ppu = ImagePixelsPerUnit(self);
     float tileWidth = (spriteSize.x - border.x - border.z) / ppu;
     float tileHeight = (spriteSize.y - border.y - border.w) / ppu;
-    border = KorvaEngine_UI_Image_GetAdjustedBorders(self, KorvaEngine_Vector4{border.x / ppu, border.y / ppu, border.z / ppu, border.w / ppu},
-                                                     rect, I().adjustedBorders);
+    border = KorvaEngine_UI_Image_GetAdjustedBorders(
+        self, KorvaEngine_Vector4{border.x / ppu, border.y / ppu, border.z / ppu, border.w / ppu}, rect, I().adjustedBorders);
     const KorvaEngine_Vector2 uvMin{inner.x, inner.y};
     const KorvaEngine_Vector2 uvMax{inner.z, inner.w};
     const float xMin = border.x;
@@ -1050,7 +1059,8 @@ TV_BODY(KorvaEngine_UI_Image_GenerateTiledSprite)
         if (ImageOverBudget(nW, nH, extra))
         {
             overBudget = true;
-            const double ratio = (static_cast<double>(nW) + static_cast<double>(extra)) / (static_cast<double>(nH) + static_cast<double>(extra));
+            const double ratio =
+                (static_cast<double>(nW) + static_cast<double>(extra)) / (static_cast<double>(nH) + static_cast<double>(extra));
             const double targetW = std::sqrt(kImageTileBudget / ratio);
             const double targetH = ratio * targetW;
             nW = ImageFloorCount(targetW - static_cast<double>(extra));
@@ -1071,7 +1081,8 @@ TV_BODY(KorvaEngine_UI_Image_GenerateTiledSprite)
     }
     if (overBudget)
     {
-        System_String* name = KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(self), TV_METHOD(KorvaEngine.Object::get_name()));
+        System_String* name =
+            KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(self), TV_METHOD(KorvaEngine.Object::get_name()));
         System_String* message = System_String_Concat_String_String_String(
             reinterpret_cast<System_String*>(tarvic::vm::String::New("Too many sprite tiles on image ")), name,
             reinterpret_cast<System_String*>(tarvic::vm::String::New(": the tiles were enlarged to stay within 65000 vertices.")),
@@ -1083,7 +1094,8 @@ TV_BODY(KorvaEngine_UI_Image_GenerateTiledSprite)
     }
 
     // One row's or column's far edge and its clipped texture coordinate.
-    const auto along = [](int64_t index, float start, float end, float tile, float uvLow, float uvHigh, float& low, float& high, float& clipped)
+    const auto along =
+        [](int64_t index, float start, float end, float tile, float uvLow, float uvHigh, float& low, float& high, float& clipped)
     {
         low = start + static_cast<float>(index) * tile;
         high = start + static_cast<float>(index + 1) * tile;
@@ -1120,7 +1132,8 @@ TV_BODY(KorvaEngine_UI_Image_GenerateTiledSprite)
         float y2 = 0.0f;
         along(j, yMin, yMax, tileHeight, uvMin.y, uvMax.y, y1, y2, clipped.y);
         ImageTile(toFill, 0.0f, y1, xMin, y2, rect, color, KorvaEngine_Vector2{outer.x, uvMin.y}, KorvaEngine_Vector2{uvMin.x, clipped.y});
-        ImageTile(toFill, xMax, y1, rect.m_Width, y2, rect, color, KorvaEngine_Vector2{uvMax.x, uvMin.y}, KorvaEngine_Vector2{outer.z, clipped.y});
+        ImageTile(toFill, xMax, y1, rect.m_Width, y2, rect, color, KorvaEngine_Vector2{uvMax.x, uvMin.y},
+                  KorvaEngine_Vector2{outer.z, clipped.y});
     }
     clipped = uvMax;
     for (int64_t i = 0; i < nW; ++i)
@@ -1129,11 +1142,14 @@ TV_BODY(KorvaEngine_UI_Image_GenerateTiledSprite)
         float x2 = 0.0f;
         along(i, xMin, xMax, tileWidth, uvMin.x, uvMax.x, x1, x2, clipped.x);
         ImageTile(toFill, x1, 0.0f, x2, yMin, rect, color, KorvaEngine_Vector2{uvMin.x, outer.y}, KorvaEngine_Vector2{clipped.x, uvMin.y});
-        ImageTile(toFill, x1, yMax, x2, rect.m_Height, rect, color, KorvaEngine_Vector2{uvMin.x, uvMax.y}, KorvaEngine_Vector2{clipped.x, outer.w});
+        ImageTile(toFill, x1, yMax, x2, rect.m_Height, rect, color, KorvaEngine_Vector2{uvMin.x, uvMax.y},
+                  KorvaEngine_Vector2{clipped.x, outer.w});
     }
     ImageTile(toFill, 0.0f, 0.0f, xMin, yMin, rect, color, KorvaEngine_Vector2{outer.x, outer.y}, uvMin);
-    ImageTile(toFill, xMax, 0.0f, rect.m_Width, yMin, rect, color, KorvaEngine_Vector2{uvMax.x, outer.y}, KorvaEngine_Vector2{outer.z, uvMin.y});
-    ImageTile(toFill, 0.0f, yMax, xMin, rect.m_Height, rect, color, KorvaEngine_Vector2{outer.x, uvMax.y}, KorvaEngine_Vector2{uvMin.x, outer.w});
+    ImageTile(toFill, xMax, 0.0f, rect.m_Width, yMin, rect, color, KorvaEngine_Vector2{uvMax.x, outer.y},
+              KorvaEngine_Vector2{outer.z, uvMin.y});
+    ImageTile(toFill, 0.0f, yMax, xMin, rect.m_Height, rect, color, KorvaEngine_Vector2{outer.x, uvMax.y},
+              KorvaEngine_Vector2{uvMin.x, outer.w});
     ImageTile(toFill, xMax, yMax, rect.m_Width, rect.m_Height, rect, color, uvMax, KorvaEngine_Vector2{outer.z, outer.w});
 }
 
@@ -1147,7 +1163,8 @@ TV_BODY(KorvaEngine_UI_Image_GenerateFilledSprite)
         return;
     KorvaEngine_Vector4 v = KorvaEngine_UI_Image_GetDrawingDimensions(self, preserveAspect, I().drawingDimensions);
     KorvaEngine_Sprite* sprite = ImageSprite(self);
-    const KorvaEngine_Vector4 outer = ImageAlive(sprite) ? KorvaEngine_Sprites_DataUtility_GetOuterUV(sprite, I().outerUV) : KorvaEngine_Vector4{};
+    const KorvaEngine_Vector4 outer =
+        ImageAlive(sprite) ? KorvaEngine_Sprites_DataUtility_GetOuterUV(sprite, I().outerUV) : KorvaEngine_Vector4{};
     float tx0 = outer.x;
     float ty0 = outer.y;
     float tx1 = outer.z;
@@ -1182,8 +1199,8 @@ TV_BODY(KorvaEngine_UI_Image_GenerateFilledSprite)
     }
     auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_Image_StaticFields>(TV_CLASS(KorvaEngine.UI.Image));
     const ImageQuadArrays quad{reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(statics->s_Xy)),
-                               reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(statics->s_Uv)), statics->s_Xy,
-                               statics->s_Uv};
+                               reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(statics->s_Uv)),
+                               statics->s_Xy, statics->s_Uv};
     quad.xy[0] = KorvaEngine_Vector3{v.x, v.y, 0.0f};
     quad.xy[1] = KorvaEngine_Vector3{v.x, v.w, 0.0f};
     quad.xy[2] = KorvaEngine_Vector3{v.z, v.w, 0.0f};
@@ -1193,11 +1210,12 @@ TV_BODY(KorvaEngine_UI_Image_GenerateFilledSprite)
     quad.uv[2] = KorvaEngine_Vector3{tx1, ty1, 0.0f};
     quad.uv[3] = KorvaEngine_Vector3{tx1, ty0, 0.0f};
     const KorvaEngine_Color32 color = ImageColor(self);
-    const TarvicMethodInfo* addQuad = TV_METHOD(KorvaEngine.UI.Image::AddQuad(KorvaEngine.UI.VertexHelper, KorvaEngine.Vector3[], KorvaEngine.Color32,
-                                                                              KorvaEngine.Vector3[]));
-    const TarvicMethodInfo* cut = TV_METHOD(KorvaEngine.UI.Image::RadialCut(KorvaEngine.Vector3[], KorvaEngine.Vector3[], System.Single,
-                                                                            System.Boolean, System.Int32));
-    const auto emit = [&]() { KorvaEngine_UI_Image_AddQuad_VertexHelper_Vector3Array_Color32_Vector3Array(toFill, quad.xyArray, color, quad.uvArray, addQuad); };
+    const TarvicMethodInfo* addQuad = TV_METHOD(
+        KorvaEngine.UI.Image::AddQuad(KorvaEngine.UI.VertexHelper, KorvaEngine.Vector3[], KorvaEngine.Color32, KorvaEngine.Vector3[]));
+    const TarvicMethodInfo* cut = TV_METHOD(
+        KorvaEngine.UI.Image::RadialCut(KorvaEngine.Vector3[], KorvaEngine.Vector3[], System.Single, System.Boolean, System.Int32));
+    const auto emit = [&]()
+    { KorvaEngine_UI_Image_AddQuad_VertexHelper_Vector3Array_Color32_Vector3Array(toFill, quad.xyArray, color, quad.uvArray, addQuad); };
     if (amount >= 1.0f || self->m_FillMethod == kImageHorizontal || self->m_FillMethod == kImageVertical)
     {
         emit();

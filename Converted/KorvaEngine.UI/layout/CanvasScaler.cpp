@@ -271,7 +271,8 @@ TV_BODY(KorvaEngine_UI_CanvasScaler_HandleConstantPixelSize)
 {
     TV_METHOD_INIT(KorvaEngine_UI_CanvasScaler_HandleConstantPixelSize);
     (void)method;
-    KorvaEngine_UI_CanvasScaler_SetScaleFactor(self, self->m_ScaleFactor, TV_METHOD(KorvaEngine.UI.CanvasScaler::SetScaleFactor(System.Single)));
+    KorvaEngine_UI_CanvasScaler_SetScaleFactor(self, self->m_ScaleFactor,
+                                               TV_METHOD(KorvaEngine.UI.CanvasScaler::SetScaleFactor(System.Single)));
     KorvaEngine_UI_CanvasScaler_SetReferencePixelsPerUnit(self, self->m_ReferencePixelsPerUnit,
                                                           TV_METHOD(KorvaEngine.UI.CanvasScaler::SetReferencePixelsPerUnit(System.Single)));
 }
@@ -333,9 +334,11 @@ TV_BODY(KorvaEngine_UI_CanvasScaler_HandleConstantPhysicalSize)
     if (dpi == 0.0f)
         dpi = self->m_FallbackScreenDPI;
     const float targetDPI = ScalerUnitsPerInch(self->m_PhysicalUnit);
-    KorvaEngine_UI_CanvasScaler_SetScaleFactor(self, dpi / targetDPI, TV_METHOD(KorvaEngine.UI.CanvasScaler::SetScaleFactor(System.Single)));
-    KorvaEngine_UI_CanvasScaler_SetReferencePixelsPerUnit(self, targetDPI * self->m_ReferencePixelsPerUnit / std::max(1.0f, self->m_DefaultSpriteDPI),
-                                                          TV_METHOD(KorvaEngine.UI.CanvasScaler::SetReferencePixelsPerUnit(System.Single)));
+    KorvaEngine_UI_CanvasScaler_SetScaleFactor(self, dpi / targetDPI,
+                                               TV_METHOD(KorvaEngine.UI.CanvasScaler::SetScaleFactor(System.Single)));
+    KorvaEngine_UI_CanvasScaler_SetReferencePixelsPerUnit(
+        self, targetDPI * self->m_ReferencePixelsPerUnit / std::max(1.0f, self->m_DefaultSpriteDPI),
+        TV_METHOD(KorvaEngine.UI.CanvasScaler::SetReferencePixelsPerUnit(System.Single)));
 }
 
 TV_BODY(KorvaEngine_UI_CanvasScaler_SetScaleFactor)

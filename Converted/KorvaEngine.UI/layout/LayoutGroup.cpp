@@ -188,9 +188,9 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_set_padding)
 {
     TV_METHOD_INIT(KorvaEngine_UI_LayoutGroup_set_padding);
     (void)method;
-    KorvaEngine_UI_LayoutGroup_SetProperty_Object(self, reinterpret_cast<System_Object**>(&self->m_Padding),
-                                                  reinterpret_cast<System_Object*>(value),
-                                                  TV_METHOD(KorvaEngine.UI.LayoutGroup::SetProperty<System.Object>(System.Object&, System.Object)));
+    KorvaEngine_UI_LayoutGroup_SetProperty_Object(
+        self, reinterpret_cast<System_Object**>(&self->m_Padding), reinterpret_cast<System_Object*>(value),
+        TV_METHOD(KorvaEngine.UI.LayoutGroup::SetProperty<System.Object>(System.Object&, System.Object)));
 }
 
 TV_BODY(KorvaEngine_UI_LayoutGroup_get_childAlignment)
@@ -497,8 +497,9 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_SetDirty)
     }
     auto* routine = KorvaEngine_UI_LayoutGroup_DelayedSetDirty(
         GroupRect(self), TV_METHOD(KorvaEngine.UI.LayoutGroup::DelayedSetDirty(KorvaEngine.RectTransform)));
-    KorvaEngine_MonoBehaviour_StartCoroutine_IEnumerator(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), routine,
-                                                         TV_METHOD(KorvaEngine.MonoBehaviour::StartCoroutine(System.Collections.IEnumerator)));
+    KorvaEngine_MonoBehaviour_StartCoroutine_IEnumerator(
+        reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), routine,
+        TV_METHOD(KorvaEngine.MonoBehaviour::StartCoroutine(System.Collections.IEnumerator)));
 }
 
 TV_BODY(KorvaEngine_UI_LayoutGroup_DelayedSetDirty)
@@ -1001,8 +1002,8 @@ TV_BODY(KorvaEngine_UI_GridLayoutGroup_CalculateLayoutInputVertical)
         const int32_t columns = fit >= 1.0f ? (fit >= 2147483520.0f ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(fit)) : 1;
         rows = GridCeilDiv(n, columns);
     }
-    const float total = static_cast<float>(GroupPadding(base, 1)) + (self->m_CellSize.y + self->m_Spacing.y) * static_cast<float>(rows) -
-                        self->m_Spacing.y;
+    const float total =
+        static_cast<float>(GroupPadding(base, 1)) + (self->m_CellSize.y + self->m_Spacing.y) * static_cast<float>(rows) - self->m_Spacing.y;
     KorvaEngine_UI_LayoutGroup_SetLayoutInputForAxis(base, total, total, -1.0f, 1, nullptr);
 }
 

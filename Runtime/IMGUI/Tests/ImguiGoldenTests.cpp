@@ -261,10 +261,10 @@ TEST_F(ImguiGoldenTests, MaterialsFontsAndSkins)
     // A style's font, else the script default, else the built-in "Arial.ttf".
     TextRendering::Font* arial = GetBuiltinDefaultFont();
     ASSERT_NE(arial, nullptr);
-    auto* scriptDefault = static_cast<TextRendering::Font*>(Object::AllocateAndAssignInstanceID(
-        ProduceObject<TextRendering::Font>(MemLabel::BaseObject, kCreateObjectDefault)));
-    auto* styleFont = static_cast<TextRendering::Font*>(Object::AllocateAndAssignInstanceID(
-        ProduceObject<TextRendering::Font>(MemLabel::BaseObject, kCreateObjectDefault)));
+    auto* scriptDefault = static_cast<TextRendering::Font*>(
+        Object::AllocateAndAssignInstanceID(ProduceObject<TextRendering::Font>(MemLabel::BaseObject, kCreateObjectDefault)));
+    auto* styleFont = static_cast<TextRendering::Font*>(
+        Object::AllocateAndAssignInstanceID(ProduceObject<TextRendering::Font>(MemLabel::BaseObject, kCreateObjectDefault)));
     GUIStyleRecord style;
     EXPECT_EQ(GUIStyle::GetCurrentFont(style), arial);
     GUIStyle::SetDefaultFont(scriptDefault);

@@ -135,8 +135,8 @@ void BM_KitSingleSphereSweeps(benchmark::State& state)
                 const physx::PxVec3 half(std::fabs(delta.x) * 0.5f + packet.radius[i], std::fabs(delta.y) * 0.5f + packet.radius[i],
                                          std::fabs(delta.z) * 0.5f + packet.radius[i]);
                 physx::PxOverlapBuffer overlaps(touches.data(), physx::PxU32(kShapes));
-                const physx::PxQueryFilterData data(physx::PxFilterData(),
-                                                    physx::PxQueryFlag::eSTATIC | physx::PxQueryFlag::eDYNAMIC | physx::PxQueryFlag::eNO_BLOCK);
+                const physx::PxQueryFilterData data(physx::PxFilterData(), physx::PxQueryFlag::eSTATIC | physx::PxQueryFlag::eDYNAMIC |
+                                                                               physx::PxQueryFlag::eNO_BLOCK);
                 kitScene.overlap(physx::PxBoxGeometry(half), physx::PxTransform(start + delta * 0.5f), overlaps, data);
                 if (overlaps.hasBlock)
                     touches[overlaps.nbTouches++] = overlaps.block;
@@ -147,8 +147,8 @@ void BM_KitSingleSphereSweeps(benchmark::State& state)
                     touches[t].shape->getBoxGeometry(box);
                     physx::PxSweepHit hit;
                     const physx::PxTransform pose = touches[t].actor->getGlobalPose().transform(touches[t].shape->getLocalPose());
-                    if (physx::PxGeometryQuery::sweep(direction, length, physx::PxSphereGeometry(packet.radius[i]), physx::PxTransform(start),
-                                                      box, pose, hit) &&
+                    if (physx::PxGeometryQuery::sweep(direction, length, physx::PxSphereGeometry(packet.radius[i]),
+                                                      physx::PxTransform(start), box, pose, hit) &&
                         hit.distance < best)
                         best = hit.distance;
                 }

@@ -323,7 +323,8 @@ TEST_F(PhysicsWorldTest, PhysicsModuleMakesAndReleasesHeightFields)
 
 TEST_F(PhysicsWorldTest, PhysicsQueryAMeshHitReportsTheSourceTriangle)
 {
-    auto* mesh = static_cast<Mesh*>(CreateObjectFromClassRecord(FindClassByClassID(ClassID::kMesh), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* mesh =
+        static_cast<Mesh*>(CreateObjectFromClassRecord(FindClassByClassID(ClassID::kMesh), 0, MemLabel::BaseObject, kCreateObjectDefault));
     const Vector3f vertices[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     mesh->SetVertices(vertices, 4);
     mesh->SetSubMeshCount(2, false);

@@ -154,8 +154,8 @@ TestMeshCollider::~TestMeshCollider()
 void TestMeshCollider::Create(Rigidbody* rigidbody)
 {
     Mesh* mesh = GetSharedMesh();
-    auto* kitMesh =
-        mesh != nullptr ? static_cast<physx::PxTriangleMesh*>(CreatePhysicsMeshFromMesh(*mesh, false, false, Matrix4x4f::identity, 0, 0.0f))
+    auto* kitMesh = mesh != nullptr
+                        ? static_cast<physx::PxTriangleMesh*>(CreatePhysicsMeshFromMesh(*mesh, false, false, Matrix4x4f::identity, 0, 0.0f))
                         : nullptr;
     if (kitMesh == nullptr)
         return;

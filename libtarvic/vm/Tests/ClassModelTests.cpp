@@ -660,8 +660,8 @@ TEST(ClassModel, EveryTypeDefinitionIsFoundInitialisedAndLaidOutAsTheListingSays
     TarvicClass* object = g_CoreClasses.objectClass;
     TarvicClass* int32 = g_CoreClasses.int32Class;
     for (const char* definition : {"HashSet`1", "HashSetEnumerator`1"})
-        closed.insert(GenericClass::GetClass(
-            Generics::GetGenericClass(Image::ClassFromName(Image::GetCorlib(), "System.Collections.Generic", definition), InstOf({object}))));
+        closed.insert(GenericClass::GetClass(Generics::GetGenericClass(
+            Image::ClassFromName(Image::GetCorlib(), "System.Collections.Generic", definition), InstOf({object}))));
     for (const char* definition : {"Dictionary`2", "DictionaryEnumerator`2", "KeyValuePair`2", "DictionarySlot`2"})
         for (const auto& arguments : {std::make_pair(object, object), std::make_pair(object, int32), std::make_pair(int32, object)})
             closed.insert(GenericClass::GetClass(
