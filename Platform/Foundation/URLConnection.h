@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -167,7 +168,27 @@ private:
     std::recursive_mutex m_DelegateMutex;
 };
 
-// Runs operations on up to a bound of threads, made as needed and kept.
+// Yields the processor until the test holds or the budget has run out, and
+// answers the last test: a hand-off due within the budget is caught awake,
+// cheaper than a sleep and a wake-up, which on a busy machine waits its turn.
+template <class Test> bool SpinBriefly(Test&& test, std::chrono::microseconds budget)
+{
+    const auto end = std::chrono::steady_clock::now() + budget;
+    for (;;)
+    {
+        for (int i = 0; i < 16; ++i)
+        {
+            if (test())
+                return true;
+            __builtin_ia32_pause();
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return test();
+    }
+}
+
+// Runs operations on up to a bound of threads, made as needed and kept. A
+// thread out of work stays awake a moment for the next operation.
 class OperationQueue
 {
 public:
@@ -188,6 +209,8 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::deque<std::function<void()>> m_Pending;
+    // m_Pending's size, read unlocked by threads staying awake.
+    std::atomic<size_t> m_PendingCount{0};
     std::vector<std::thread> m_Threads;
     int m_Idle = 0;
     bool m_Stopping = false;
