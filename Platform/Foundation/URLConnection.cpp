@@ -685,15 +685,21 @@ OperationQueue::~OperationQueue()
 
 void OperationQueue::AddOperation(std::function<void()> operation)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Pending.push_back(std::move(operation));
-    m_PendingCount.store(m_Pending.size(), std::memory_order_release);
-    // Wake an idle thread for each operation it can take (one staying awake
-    // takes it without); else add one.
-    if (m_Idle >= static_cast<int>(m_Pending.size()))
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Pending.push_back(std::move(operation));
+        m_PendingCount.store(m_Pending.size(), std::memory_order_release);
+        // Wake an idle thread for each operation it can take (one staying
+        // awake takes it without); else add one.
+        if (m_Idle >= static_cast<int>(m_Pending.size()))
+            wake = true;
+        else if (static_cast<int>(m_Threads.size()) < m_MaxConcurrent)
+            m_Threads.emplace_back([this] { Work(); });
+    }
+    // After the lock is let go, so the woken thread does not meet it held.
+    if (wake)
         m_Wake.notify_one();
-    else if (static_cast<int>(m_Threads.size()) < m_MaxConcurrent)
-        m_Threads.emplace_back([this] { Work(); });
 }
 
 void OperationQueue::Work()
