@@ -180,7 +180,7 @@ template <class Test> bool SpinBriefly(Test&& test, std::chrono::microseconds bu
         {
             if (test())
                 return true;
-            __builtin_ia32_pause();
+            std::this_thread::yield();
         }
         if (std::chrono::steady_clock::now() >= end)
             return test();
