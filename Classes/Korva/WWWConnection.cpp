@@ -36,7 +36,7 @@ void RegisterWWWConnectionClasses()
     (void)s_Registered;
 }
 
-constexpr std::chrono::microseconds kWaitAwakeTime{1000};
+constexpr std::chrono::microseconds kWaitAwakeTime{200};
 
 std::string WWWOneLine(const std::string& text)
 {
@@ -187,8 +187,8 @@ void KorvaWWWConnectionDelegate::Wait() const
     }
     if (condition == nullptr)
         return;
-    // A small transfer ends within moments: caught awake, its end costs no
-    // wake-up, which on a busy machine waits for a processor.
+    // A small loopback or cached transfer ends within moments: caught awake,
+    // its end costs no wake-up.
     if (SpinBriefly([this] { return IsDone(); }, kWaitAwakeTime))
         return;
     std::unique_lock<std::mutex> lock(condition->mutex);

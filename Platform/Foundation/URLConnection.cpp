@@ -664,7 +664,7 @@ namespace
 {
 // How long a queue thread out of work stays awake: a caller's next request
 // after a finished one (a sequence of small requests) comes within it.
-constexpr std::chrono::microseconds kOperationQueueAwakeTime{200};
+constexpr std::chrono::microseconds kOperationQueueAwakeTime{100};
 } // namespace
 
 OperationQueue::OperationQueue(std::string name, int maxConcurrentOperations)

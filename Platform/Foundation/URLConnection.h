@@ -168,9 +168,10 @@ private:
     std::recursive_mutex m_DelegateMutex;
 };
 
-// Yields the processor until the test holds or the budget has run out, and
-// answers the last test: a hand-off due within the budget is caught awake,
-// cheaper than a sleep and a wake-up, which on a busy machine waits its turn.
+// Tests until the test holds or the budget has run out, and answers the last
+// test: a hand-off due within a short budget is caught awake, cheaper than a
+// sleep and a wake-up. The budget stays short: on a busy machine a thread
+// spinning longer holds a processor the thread it waits for may need.
 template <class Test> bool SpinBriefly(Test&& test, std::chrono::microseconds budget)
 {
     const auto end = std::chrono::steady_clock::now() + budget;
@@ -180,7 +181,11 @@ template <class Test> bool SpinBriefly(Test&& test, std::chrono::microseconds bu
         {
             if (test())
                 return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#else
             std::this_thread::yield();
+#endif
         }
         if (std::chrono::steady_clock::now() >= end)
             return test();
