@@ -36,6 +36,8 @@ void RegisterWWWConnectionClasses()
     (void)s_Registered;
 }
 
+constexpr std::chrono::microseconds kWaitAwakeTime{200};
+
 std::string WWWOneLine(const std::string& text)
 {
     std::string line;
@@ -134,6 +136,7 @@ void KorvaWWWConnectionDelegate::SetRequest(std::unique_ptr<URLRequest> request)
 {
     std::lock_guard<std::mutex> lock(m_StateMutex);
     m_Request = std::move(request);
+    m_Live.store(m_Request != nullptr, std::memory_order_release);
     m_Condition = std::make_shared<Condition>();
 }
 
@@ -143,6 +146,17 @@ void KorvaWWWConnectionDelegate::Release()
         delete this;
 }
 
+// Passing through the waiters' lock orders the finished state before any
+// waiter's test; the wake-up comes after it, so a woken waiter does not meet
+// the lock still held.
+void KorvaWWWConnectionDelegate::NotifyWaiters(Condition& condition)
+{
+    {
+        std::lock_guard<std::mutex> lock(condition.mutex);
+    }
+    condition.variable.notify_all();
+}
+
 void KorvaWWWConnectionDelegate::MarkFinished()
 {
     std::shared_ptr<Condition> condition;
@@ -150,19 +164,16 @@ void KorvaWWWConnectionDelegate::MarkFinished()
         std::lock_guard<std::mutex> lock(m_StateMutex);
         condition = m_Condition;
         m_Request.reset();
+        m_Live.store(false, std::memory_order_release);
         m_Condition.reset();
     }
     if (condition != nullptr)
-    {
-        std::lock_guard<std::mutex> lock(condition->mutex);
-        condition->variable.notify_all();
-    }
+        NotifyWaiters(*condition);
 }
 
 bool KorvaWWWConnectionDelegate::IsDone() const
 {
-    std::lock_guard<std::mutex> lock(m_StateMutex);
-    return m_Request == nullptr;
+    return !m_Live.load(std::memory_order_acquire);
 }
 
 void KorvaWWWConnectionDelegate::Wait() const
@@ -175,6 +186,10 @@ void KorvaWWWConnectionDelegate::Wait() const
         condition = m_Condition;
     }
     if (condition == nullptr)
+        return;
+    // A small loopback or cached transfer ends within moments: caught awake,
+    // its end costs no wake-up.
+    if (SpinBriefly([this] { return IsDone(); }, kWaitAwakeTime))
         return;
     std::unique_lock<std::mutex> lock(condition->mutex);
     condition->variable.wait(lock, [this] { return IsDone(); });
@@ -230,6 +245,7 @@ void KorvaWWWConnectionDelegate::Cancel()
         // Finished under the same lock the start checks, so the start either
         // has made the connection cancelled here or makes none.
         m_Request.reset();
+        m_Live.store(false, std::memory_order_release);
     }
     if (connection != nullptr)
         connection->Cancel();
@@ -257,14 +273,12 @@ void KorvaWWWConnectionDelegate::Cleanup()
         connection = std::move(m_Connection);
         condition = std::move(m_Condition);
         m_Request.reset();
+        m_Live.store(false, std::memory_order_release);
     }
     if (connection != nullptr)
         connection->Cancel();
     if (condition != nullptr)
-    {
-        std::lock_guard<std::mutex> lock(condition->mutex);
-        condition->variable.notify_all();
-    }
+        NotifyWaiters(*condition);
 }
 
 std::string BuildResponseHeaderText(const URLResponse& response)

@@ -106,6 +106,7 @@ private:
         std::condition_variable variable;
     };
     void MarkFinished();
+    static void NotifyWaiters(Condition& condition);
 
     std::atomic<int> m_References{1};
     void* m_UData = nullptr;
@@ -115,6 +116,9 @@ private:
     std::unique_ptr<URLRequest> m_Request;
     std::shared_ptr<Condition> m_Condition;
     std::shared_ptr<URLConnection> m_Connection;
+    // Whether `m_Request` is set, written with it: pollers and waiters read it
+    // without the lock the transfer's thread takes.
+    std::atomic<bool> m_Live{false};
     // The rest is written before the start or on the transfer's thread.
     std::string m_URL;
     std::string m_User;

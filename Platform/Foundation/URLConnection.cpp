@@ -53,6 +53,44 @@ std::string URLConnectionResolve(const std::string& base, const std::string& loc
     return result;
 }
 
+// One transfer handle kept per thread and reset between transfers: making a
+// handle for each costs its setup and drops the name and connection caches.
+// A transfer takes the handle out while it runs, so a nested one makes its own.
+class URLConnectionHandleCache
+{
+public:
+    ~URLConnectionHandleCache()
+    {
+        if (m_Handle != nullptr)
+            curl_easy_cleanup(m_Handle);
+    }
+    CURL* Take()
+    {
+        CURL* handle = m_Handle;
+        m_Handle = nullptr;
+        if (handle == nullptr)
+            return curl_easy_init();
+        curl_easy_reset(handle);
+        return handle;
+    }
+    void Give(CURL* handle)
+    {
+        if (m_Handle == nullptr)
+            m_Handle = handle;
+        else
+            curl_easy_cleanup(handle);
+    }
+
+private:
+    CURL* m_Handle = nullptr;
+};
+
+URLConnectionHandleCache& ThreadHandleCache()
+{
+    thread_local URLConnectionHandleCache s_Cache;
+    return s_Cache;
+}
+
 URLError URLConnectionErrorFor(CURLcode code, const char* detail)
 {
     URLError error;
@@ -504,7 +542,7 @@ void URLConnection::Run()
     {
         if (IsCancelled())
             return;
-        CURL* curl = curl_easy_init();
+        CURL* curl = ThreadHandleCache().Take();
         if (curl == nullptr)
         {
             fail({kURLErrorUnknown, "could not make a transfer handle"});
@@ -564,8 +602,10 @@ void URLConnection::Run()
             curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
 
         CURLcode result = curl_easy_perform(curl);
+        // Options pointing into this attempt are cleared before the next use.
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         curl_slist_free_all(headerList);
-        curl_easy_cleanup(curl);
+        ThreadHandleCache().Give(curl);
         challenges = attempt.challenges;
 
         if (IsCancelled())
@@ -620,6 +660,13 @@ void URLConnection::Run()
     }
 }
 
+namespace
+{
+// How long a queue thread out of work stays awake: a caller's next request
+// after a finished one (a sequence of small requests) comes within it.
+constexpr std::chrono::microseconds kOperationQueueAwakeTime{100};
+} // namespace
+
 OperationQueue::OperationQueue(std::string name, int maxConcurrentOperations)
     : m_Name(std::move(name)), m_MaxConcurrent(std::max(1, maxConcurrentOperations))
 {
@@ -638,13 +685,21 @@ OperationQueue::~OperationQueue()
 
 void OperationQueue::AddOperation(std::function<void()> operation)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Pending.push_back(std::move(operation));
-    // Wake an idle thread for each operation it can take; else add one.
-    if (m_Idle >= static_cast<int>(m_Pending.size()))
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Pending.push_back(std::move(operation));
+        m_PendingCount.store(m_Pending.size(), std::memory_order_release);
+        // Wake an idle thread for each operation it can take (one staying
+        // awake takes it without); else add one.
+        if (m_Idle >= static_cast<int>(m_Pending.size()))
+            wake = true;
+        else if (static_cast<int>(m_Threads.size()) < m_MaxConcurrent)
+            m_Threads.emplace_back([this] { Work(); });
+    }
+    // After the lock is let go, so the woken thread does not meet it held.
+    if (wake)
         m_Wake.notify_one();
-    else if (static_cast<int>(m_Threads.size()) < m_MaxConcurrent)
-        m_Threads.emplace_back([this] { Work(); });
 }
 
 void OperationQueue::Work()
@@ -652,16 +707,21 @@ void OperationQueue::Work()
     std::unique_lock<std::mutex> lock(m_Mutex);
     for (;;)
     {
-        while (m_Pending.empty() && !m_Stopping)
+        if (m_Pending.empty() && !m_Stopping)
         {
             m_Idle++;
-            m_Wake.wait(lock);
+            lock.unlock();
+            SpinBriefly([this] { return m_PendingCount.load(std::memory_order_acquire) != 0; }, kOperationQueueAwakeTime);
+            lock.lock();
+            while (m_Pending.empty() && !m_Stopping)
+                m_Wake.wait(lock);
             m_Idle--;
         }
         if (m_Pending.empty())
             return;
         std::function<void()> operation = std::move(m_Pending.front());
         m_Pending.pop_front();
+        m_PendingCount.store(m_Pending.size(), std::memory_order_release);
         lock.unlock();
         operation();
         lock.lock();

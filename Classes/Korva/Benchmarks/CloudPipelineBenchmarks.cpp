@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Classes/Korva/iPhoneWWW.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/CloudServices/CloudServiceEvent.h"
 #include "Runtime/CloudServices/RestClient.h"
 #include "Runtime/CloudServices/SessionEventQueue.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/JSON/JsonWriteTransfer.h"
 #include "Runtime/Services/WebTransport.h"
+#include "Runtime/Threads/Thread.h"
 #include "tools/TestSupport/LoopbackHttpServer.h"
 
 namespace
@@ -327,5 +329,14 @@ void CloudBlockPostCurlEasy(benchmark::State& state)
     }
 }
 BENCHMARK(CloudBlockPostCurlEasy)->UseRealTime();
+
+// The engine's start-up, in which the pipeline runs: the memory manager makes
+// its allocators and the main thread gets its temporary one.
+[[maybe_unused]] const bool s_EngineStarted = []
+{
+    Thread::InitMainThreadID();
+    GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempAllocatorSize);
+    return true;
+}();
 } // namespace
 BENCHMARK_MAIN();

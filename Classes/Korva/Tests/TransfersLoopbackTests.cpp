@@ -253,6 +253,21 @@ TEST_F(TransfersLoopbackTests, URLCredentialsAnswerOneChallenge)
     EXPECT_EQ(requests[0].Header("Authorization"), "");
     EXPECT_EQ(requests[1].Header("Authorization"), expected);
 
+    // The transfer handle a queue thread keeps for its next transfers carries
+    // no credentials into them: each is refused without a retry.
+    m_Server.ClearRequests();
+    for (int i = 0; i < 4; ++i)
+    {
+        Run("GET", "http://user:pa%20ss@" + host + "/auth");
+        std::vector<std::string> plain = Run("GET", "http://" + host + "/auth");
+        ASSERT_FALSE(plain.empty());
+        EXPECT_EQ(plain[0].compare(0, cancelled.size(), cancelled), 0) << plain[0];
+    }
+    requests = m_Server.GetRequests();
+    ASSERT_EQ(requests.size(), 12u);
+    for (size_t i = 2; i < requests.size(); i += 3)
+        EXPECT_EQ(requests[i].Header("Authorization"), "") << i;
+
     // A second challenge is cancelled: the transfer fails.
     m_Server.ClearRequests();
     std::vector<std::string> second = Run("GET", "http://user:pa%20ss@" + host + "/never");

@@ -57,6 +57,16 @@ TEST(CloudEnvelope, TypeAndMembers)
         event.ToJson(json, row.version, row.prefix);
         EXPECT_EQ(std::string(json.c_str()), row.expected) << row.name << " v" << row.version;
     }
+    // A type name longer than the stack's room for it, and a text longer than
+    // the print's: both whole. The largest version keeps all its digits.
+    for (size_t length : {150u, 5000u})
+    {
+        const std::string name(length, 'n');
+        TestEvent event(name.c_str(), 7);
+        EngineString json = "old text";
+        event.ToJson(json, 4294967295u, "analytics");
+        EXPECT_EQ(std::string(json.c_str()), R"({"type":"analytics.)" + name + R"(.v4294967295","msg":{"ts":1234,"x":7}})") << length;
+    }
 }
 
 QueuedEvent* MakeEvent(const char* text, uint32_t flags = 0)
