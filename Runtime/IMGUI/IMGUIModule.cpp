@@ -12,7 +12,6 @@
 #include "Runtime/Player/ModuleCallbacks.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
