@@ -53,7 +53,7 @@
     X(89, ObjectStandIns::Cubemap, Cubemap, "", Texture2D, false, false, kClassI | kClassC)                                                \
     X(92, NoStandIn, GUILayer, "", Behaviour, false, false, kClassI | kClassC)                                                             \
     X(93, NoStandIn, RuntimeAnimatorController, "", NamedObject, true, false, kClassNone)                                                  \
-    X(94, NoStandIn, ScriptMapper, "", GlobalGameManager, false, false, kClassNone)                                                        \
+    X(94, ObjectStandIns::ScriptMapper, ScriptMapper, "", GlobalGameManager, false, false, kClassNone)                                     \
     X(95, ObjectStandIns::Animator, Animator, "", DirectorPlayer, false, false, kClassI | kClassC)                                         \
     X(96, NoStandIn, TrailRenderer, "", Renderer, false, false, kClassI | kClassC)                                                         \
     X(98, ObjectStandIns::DelayedCallManager, DelayedCallManager, "", GlobalGameManager, false, false, kClassNone)                         \
