@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Mono/ScriptTransferCommands.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "tools/TestSupport/TransferTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/Array.h"
@@ -26,8 +31,20 @@
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Runtime.h"
+#include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
+
+namespace
+{
+int32_t s_CursorLock = 0;
+} // namespace
+
+// The cursor lock the mouse road reads, set by the tests.
+extern "C" [[gnu::used]] int32_t __wrap__ZN5korva6icalls11KorvaEngine6Cursor13get_lockStateEv()
+{
+    return s_CursorLock;
+}
 
 namespace
 {
@@ -143,7 +160,10 @@ TEST_F(UIEvents, AResultWhoseObjectWasDestroyedIsInvalid)
     KorvaEngine_EventSystems_RaycastResult_set_gameObject(&result, WrapperOf(hit), nullptr);
     EXPECT_TRUE(KorvaEngine_EventSystems_RaycastResult_get_isValid(&result, nullptr));
     const std::string text = module_bindings_testing::Utf8(KorvaEngine_EventSystems_RaycastResult_ToString(&result, nullptr));
-    EXPECT_EQ(0u, text.find("Name: Hit (KorvaEngine.GameObject)\nmodule: Holder (UIFixtures.BoxRaycaster)\ndistance: 0.00\n")) << text;
+    // The module prints as a raycaster does: its object, camera and priorities.
+    EXPECT_EQ(0u, text.find("Name: Hit (KorvaEngine.GameObject)\nmodule: Name: Holder (KorvaEngine.GameObject)\neventCamera: Null\n"
+                            "sortOrderPriority: -2147483648\nrenderOrderPriority: -2147483648\ndistance: 0.00\n"))
+        << text;
     EXPECT_NE(std::string::npos, text.find("\nworldNormal: (0.00, 0.00, 0.00)\n")) << text;
     DestroyObjectHighLevel(&hit);
     EXPECT_FALSE(KorvaEngine_EventSystems_RaycastResult_get_isValid(&result, nullptr));
@@ -585,6 +605,87 @@ TEST_F(UIModules, ATapOnEmptySpaceDeselectsAndTheModuleAndSystemAreCurrent)
     EXPECT_EQ(system, KorvaEngine_EventSystems_EventSystem_get_current(nullptr));
 }
 
+TEST_F(UIModules, TheTextFormsOfRecordsSystemsRaycastersAndModules)
+{
+    auto text = [](System_String* managed) { return tarvic::vm::String::ToUtf8(reinterpret_cast<TarvicString*>(managed)); };
+    EXPECT_EQ("position: (0.00, 0.00)\ndelta: (0.00, 0.00)\neligibleForClick: False\npointerEnter: Null\npointerPress: Null\n"
+              "lastPress: Null\npointerDrag: Null\nuseDragThreshold: True\npointerCurrentRaycast:\n\npointerPressRaycast:\n",
+              text(KorvaEngine_EventSystems_PointerEventData_ToString(NewPointer(), nullptr)));
+    EXPECT_EQ("selected: Null\n\n\nNo module", text(KorvaEngine_EventSystems_EventSystem_ToString(system, nullptr)));
+
+    Frame({});
+    Frame({{3, 500, 500, 0}});
+    const std::string withModule = text(KorvaEngine_EventSystems_EventSystem_ToString(system, nullptr));
+    const std::string lead = "selected: Null\n\n\nPointer input module of type: KorvaEngine.EventSystems.StandaloneInputModule\n\n";
+    EXPECT_EQ(lead, withModule.substr(0, lead.size()));
+    EXPECT_NE(std::string::npos, withModule.find("\nPointer: 3\nposition: (500.00, 500.00)\n")) << withModule;
+
+    GameObject& holder = NewGameObject("Physics");
+    auto* physics = AddScript<KorvaEngine_EventSystems_PhysicsRaycaster>(holder, EventSystemsClass("PhysicsRaycaster"));
+    const std::string raycaster =
+        text(KorvaEngine_EventSystems_BaseRaycaster_ToString(reinterpret_cast<KorvaEngine_EventSystems_BaseRaycaster*>(physics), nullptr));
+    EXPECT_EQ(0u, raycaster.find("Name: ")) << raycaster;
+    EXPECT_NE(std::string::npos, raycaster.find("\nsortOrderPriority: -2147483648\nrenderOrderPriority: -2147483648")) << raycaster;
+    if (KorvaEngine_Camera_get_main(nullptr) == nullptr)
+        EXPECT_NE(std::string::npos, raycaster.find("\neventCamera: Null\n")) << raycaster;
+
+    // The touch module on scripted input without touches fakes them from the
+    // mouse and has no left-button record yet.
+    GameObject& touchHolder = NewGameObject("Touch");
+    auto* scripted = AddScript<UIFixtures_ScriptedInput>(touchHolder, ProbeClass("ScriptedInput"));
+    scripted->hasTouch = false;
+    auto* touch = AddScript<KorvaEngine_EventSystems_TouchInputModule>(touchHolder, EventSystemsClass("TouchInputModule"));
+    reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(touch)->m_DefaultInput =
+        reinterpret_cast<KorvaEngine_EventSystems_BaseInput*>(scripted);
+    EXPECT_EQ("Input: faked\n", text(KorvaEngine_EventSystems_TouchInputModule_ToString(touch, nullptr)));
+    scripted->hasTouch = true;
+    EXPECT_EQ("Input: touches\n", text(KorvaEngine_EventSystems_TouchInputModule_ToString(touch, nullptr)));
+}
+
+TEST_F(UIModules, ALockedCursorPutsTheMouseOffScreenAndExitsEverything)
+{
+    input->hasMouse = true;
+    GameObject& box = NewGameObject("Box");
+    AddProbe(box);
+    Box(box, 0, 0, 100, 100);
+    input->hasTouch = false;
+    MouseFrame(500, 500, 0, 0);
+    EXPECT_EQ("OnPointerEnter Box \n", MouseFrame(50, 50, 0, 0));
+    s_CursorLock = 1;
+    EXPECT_EQ("OnPointerExit Box \n", MouseFrame(60, 60, 0, 0));
+    Pointer* left = KorvaEngine_EventSystems_PointerInputModule_GetLastPointerEventData(
+        reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule*>(module), -1, nullptr);
+    s_CursorLock = 0;
+    ASSERT_NE(nullptr, left);
+    EXPECT_EQ(-1.0f, left->position_k_BackingField.x);
+    EXPECT_EQ(-1.0f, left->position_k_BackingField.y);
+    EXPECT_EQ(0.0f, left->delta_k_BackingField.x);
+    EXPECT_EQ(0.0f, left->delta_k_BackingField.y);
+    EXPECT_EQ("OnPointerEnter Box \n", MouseFrame(50, 50, 0, 0)) << "unlocked, the mouse hovers again";
+}
+
+TEST_F(UIModules, ADragOfAnotherObjectThanThePressedOneCancelsThePressAndItsClick)
+{
+    GameObject& pressed = NewGameObject("Pressed");
+    GameObject& dragged = NewGameObject("Dragged");
+    AddProbe(pressed);
+    AddProbe(dragged);
+    Pointer* pointer = NewPointer();
+    KorvaEngine_EventSystems_PointerEventData_set_pointerPress(pointer, WrapperOf(pressed), nullptr);
+    pointer->pointerDrag_k_BackingField = WrapperOf(dragged);
+    pointer->rawPointerPress_k_BackingField = WrapperOf(pressed);
+    pointer->eligibleForClick_k_BackingField = true;
+    pointer->dragging_k_BackingField = true;
+    pointer->delta_k_BackingField = KorvaEngine_Vector2{3.0f, 0.0f};
+    KorvaEngine_EventSystems_PointerInputModule_ProcessDrag(reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule*>(module),
+                                                            pointer, nullptr);
+    EXPECT_EQ("OnPointerUp Pressed \nOnDrag Dragged \n", TakeEvents());
+    EXPECT_FALSE(pointer->eligibleForClick_k_BackingField) << "no click follows on release";
+    EXPECT_EQ(nullptr, pointer->m_PointerPress);
+    EXPECT_EQ(nullptr, pointer->rawPointerPress_k_BackingField);
+    EXPECT_EQ(WrapperOf(pressed), pointer->lastPress_k_BackingField);
+}
+
 TEST_F(UIModules, PointerQueriesCreateNoRecordAndAreFalseWithoutAModule)
 {
     EXPECT_FALSE(KorvaEngine_EventSystems_EventSystem_IsPointerOverGameObject_0(system, nullptr)) << "no module is current yet";
@@ -660,6 +761,71 @@ TEST_F(UIModules, TheRegistryKeepsOneEntryPerEnabledRaycaster)
     EXPECT_EQ(before - 1, list->size);
     raycasterNative->SetEnabled(true);
     EXPECT_EQ(before, list->size);
+}
+
+// A script object's fields as the stored root of a read.
+struct StoredFields
+{
+    TarvicObject* instance;
+    static const char* GetTypeString() { return "MonoBehaviour"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        ScriptingClassPtr klass = scripting_object_get_class(instance);
+        if constexpr (std::is_same_v<TransferFunction, ConvertingReadTransfer>)
+            transfer.SetCurrentTypeName(scripting_class_get_name(klass));
+        TransferScriptObject(transfer, instance, klass, nullptr);
+    }
+};
+
+// The fields of a fresh object of the class after a converting read of a stored
+// layout whose field of the given name was stored under another name.
+TarvicObject* ReadWithFieldStoredAs(const char* className, const char* field, const char* storedName, uint8_t value)
+{
+    TarvicObject* written = tarvic::vm::Object::New(EventSystemsClass(className));
+    ScriptingClassPtr klass = scripting_object_get_class(written);
+    std::memcpy(reinterpret_cast<char*>(written) + scripting_field_get_offset(scripting_class_get_field_from_name(klass, field)), &value,
+                1);
+    TypeTree tree;
+    static const char native[8] = {};
+    TypeTreeBuildTransfer build(tree, 0, native, sizeof(native), written, scripting_class_instance_size(klass));
+    build.BeginTransfer("Base", "MonoBehaviour", nullptr, 0);
+    TransferScriptObject(build, written, klass, nullptr);
+    build.EndTransfer();
+    for (uint32_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        if (std::strcmp(tree.GetString(tree.GetNode(i).m_NameStrOffset), field) == 0)
+            tree.SetNodeName(i, storedName);
+    }
+    MemoryStream stream;
+    StoredFields writtenFields{written};
+    stream.Write(writtenFields);
+    StoredFields readFields{tarvic::vm::Object::New(EventSystemsClass(className))};
+    stream.ConvertingRead(readFields, tree);
+    return readFields.instance;
+}
+
+TEST_F(UIEvents, AStoredFieldIsReadUnderItsFormerNamesOnly)
+{
+    const struct
+    {
+        const char* className;
+        const char* storedName;
+        bool read;
+    } rows[] = {
+        {"StandaloneInputModule", "m_ForceModuleActive", true},
+        {"StandaloneInputModule", "m_AllowActivationOnMobileDevice", true},
+        {"StandaloneInputModule", "m_AllowActivationOnStandalone", false},
+        {"TouchInputModule", "m_AllowActivationOnStandalone", true},
+        {"TouchInputModule", "m_AllowActivationOnMobileDevice", false},
+        {"TouchInputModule", "m_ForceModuleActive_", false},
+    };
+    for (const auto& row : rows)
+    {
+        TarvicObject* read = ReadWithFieldStoredAs(row.className, "m_ForceModuleActive", row.storedName, 1);
+        ScriptingFieldPtr field = scripting_class_get_field_from_name(scripting_object_get_class(read), "m_ForceModuleActive");
+        const uint8_t value = *(reinterpret_cast<const uint8_t*>(read) + scripting_field_get_offset(field));
+        EXPECT_EQ(row.read ? 1 : 0, value) << row.className << " stored as " << row.storedName;
+    }
 }
 
 TEST_F(UIEvents, MoveDirectionsAndTheDefaultsOfTheRaycastersAndTriggers)
