@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraPage.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
@@ -29,6 +31,8 @@
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Image.h"
+#include "libtarvic/include/vm/MetadataCache.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/include/vm/String.h"
@@ -726,6 +730,84 @@ TEST_F(UIModules, ForcedActivationNeedsNeitherMouseNorTouch)
     module->m_ForceModuleActive = true;
     EXPECT_TRUE(KorvaEngine_EventSystems_StandaloneInputModule_IsModuleSupported(module, nullptr));
     EXPECT_TRUE(KorvaEngine_EventSystems_StandaloneInputModule_ShouldActivateModule(module, nullptr));
+}
+
+TEST_F(UIModules, HitsOfADeeperCameraComeFirstWhateverTheirDistances)
+{
+    // The managed cameras answer from the real ones for this test.
+    CameraPage cameras;
+    SetCameraServices(&cameras);
+    struct Restore
+    {
+        ~Restore() { SetCameraServices(nullptr); }
+    } restore;
+    // Each raycaster sees through the camera on its own object.
+    auto raycasterWithCamera = [&](const char* name, float depth)
+    {
+        GameObject& holder = NewGameObject(name);
+        static_cast<Camera*>(AddComponentByName(holder, "Camera", nullptr))->SetDepth(depth);
+        return reinterpret_cast<KorvaEngine_EventSystems_BaseRaycaster*>(
+            AddScript<KorvaEngine_EventSystems_PhysicsRaycaster>(holder, EventSystemsClass("PhysicsRaycaster")));
+    };
+    KorvaEngine_EventSystems_BaseRaycaster* front = raycasterWithCamera("Front", 1.0f);
+    KorvaEngine_EventSystems_BaseRaycaster* back = raycasterWithCamera("Back", 0.0f);
+    auto* frontCamera = KorvaEngine_EventSystems_PhysicsRaycaster_get_eventCamera(
+        reinterpret_cast<KorvaEngine_EventSystems_PhysicsRaycaster*>(front), nullptr);
+    ASSERT_NE(nullptr, frontCamera);
+    EXPECT_EQ(1.0f, KorvaEngine_Camera_get_depth(frontCamera, nullptr));
+    GameObject& hit = NewGameObject("Hit");
+    for (const float frontDistance : {1.0f, 9.0f})
+    {
+        KorvaEngine_EventSystems_RaycastResult near{};
+        near.module = back;
+        near.m_GameObject = WrapperOf(hit);
+        near.distance = 5.0f;
+        KorvaEngine_EventSystems_RaycastResult deep = near;
+        deep.module = front;
+        deep.distance = frontDistance;
+        EXPECT_LT(KorvaEngine_EventSystems_EventSystem_RaycastComparer(deep, near, nullptr), 0) << frontDistance;
+        EXPECT_GT(KorvaEngine_EventSystems_EventSystem_RaycastComparer(near, deep, nullptr), 0) << frontDistance;
+    }
+}
+
+TEST_F(UIModules, ThreeDimensionalHitsAreAppendedNearestFirstWithIndicesFromTheListSize)
+{
+    GameObject& holder = NewGameObject("Eye");
+    AddComponentByName(holder, "Camera", nullptr);
+    auto* physics = AddScript<KorvaEngine_EventSystems_PhysicsRaycaster>(holder, EventSystemsClass("PhysicsRaycaster"));
+    // The recorded query in place of the reflected one, for this test only.
+    KorvaEngine_UI_ReflectionMethodsCache* cache = KorvaEngine_UI_ReflectionMethodsCache_get_Singleton(nullptr);
+    auto* reflected = cache->raycast3DAll;
+    TarvicClass* callbackClass = tarvic::vm::Object::GetClass(reinterpret_cast<TarvicObject*>(reflected));
+    TarvicObject* recorded = tarvic::vm::Object::New(callbackClass);
+    const TarvicMethodInfo* constructor = tarvic::vm::Class::GetMethodFromName(callbackClass, ".ctor", 2);
+    const TarvicMethodInfo* target = tarvic::vm::Class::GetMethodFromName(ProbeClass("RecordedQueries"), "RaycastAll", 3);
+    ASSERT_NE(nullptr, target);
+    tarvic::vm::CallEntry<void>(tarvic::vm::MetadataCache::GetObjectEntry(constructor), recorded, constructor, static_cast<void*>(nullptr),
+                                reinterpret_cast<intptr_t>(target));
+    cache->raycast3DAll = reinterpret_cast<decltype(reflected)>(recorded);
+    auto* statics = tarvic::codegen::StaticFieldsOf<UIFixtures_RecordedQueries_StaticFields>(ProbeClass("RecordedQueries"));
+    statics->calls = 0;
+
+    Pointer* pointer = NewPointer();
+    pointer->position_k_BackingField = KorvaEngine_Vector2{10, 10};
+    auto* results = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult*>(
+        reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module)->m_RaycastResultCache);
+    KorvaEngine_EventSystems_RaycastResult earlier{};
+    System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Add(
+        results, earlier,
+        tarvic::vm::Class::GetMethodFromName(tarvic::vm::Object::GetClass(reinterpret_cast<TarvicObject*>(results)), "Add", 1));
+    KorvaEngine_EventSystems_PhysicsRaycaster_Raycast(physics, pointer, results, nullptr);
+    cache->raycast3DAll = reflected;
+    EXPECT_EQ(1, statics->calls);
+    ASSERT_EQ(3, results->size);
+    auto* hits = reinterpret_cast<KorvaEngine_EventSystems_RaycastResult*>(tarvic::vm::Array::GetFirstElementAddress(results->items));
+    EXPECT_EQ(2.0f, hits[1].distance);
+    EXPECT_EQ(5.0f, hits[2].distance);
+    EXPECT_EQ(1.0f, hits[1].index) << "counted from the list's size";
+    EXPECT_EQ(2.0f, hits[2].index);
+    EXPECT_EQ(reinterpret_cast<KorvaEngine_EventSystems_BaseRaycaster*>(physics), hits[1].module);
+    System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Clear(results, nullptr);
 }
 
 TEST_F(UIModules, HitsOfEqualKeysOrderByDistanceThenIndex)
