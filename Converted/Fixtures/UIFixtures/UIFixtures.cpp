@@ -52,6 +52,19 @@ TV_BODY(UIFixtures_RecordedQueries_RaycastAll)
     return hits;
 }
 
+// ++calls; return answer2D;
+TV_BODY(UIFixtures_RecordedQueries_GetRayIntersectionAll)
+{
+    TV_METHOD_INIT(UIFixtures_RecordedQueries_GetRayIntersectionAll);
+    (void)method;
+    (void)ray;
+    (void)distance;
+    (void)mask;
+    auto* statics = tarvic::codegen::StaticFieldsOf<UIFixtures_RecordedQueries_StaticFields>(TV_CLASS(UIFixtures.RecordedQueries));
+    ++statics->calls;
+    return statics->answer2D;
+}
+
 // EventLog.Write("OnPointerEnter " + name + " " + label); if (label == "used") eventData.Use();
 TV_BODY(UIFixtures_EventProbe_OnPointerEnter)
 {

@@ -13,6 +13,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraPage.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererPage.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -83,6 +85,20 @@ KorvaEngine_EventSystems_AxisEventData* NewAxis()
     auto* axis = NewRecord<KorvaEngine_EventSystems_AxisEventData>("AxisEventData");
     KorvaEngine_EventSystems_AxisEventData_ctor(axis, nullptr, nullptr);
     return axis;
+}
+
+// A callable of the same class as the reflected one over the recorded query
+// of that name in UIFixtures.
+template <typename Callable> Callable* RecordedQuery(Callable* reflected, const char* name)
+{
+    TarvicClass* callableClass = tarvic::vm::Object::GetClass(reinterpret_cast<TarvicObject*>(reflected));
+    TarvicObject* recorded = tarvic::vm::Object::New(callableClass);
+    const TarvicMethodInfo* constructor = tarvic::vm::Class::GetMethodFromName(callableClass, ".ctor", 2);
+    const TarvicMethodInfo* target = tarvic::vm::Class::GetMethodFromName(ProbeClass("RecordedQueries"), name, 3);
+    EXPECT_NE(nullptr, target) << name;
+    tarvic::vm::CallEntry<void>(tarvic::vm::MetadataCache::GetObjectEntry(constructor), recorded, constructor, static_cast<void*>(nullptr),
+                                reinterpret_cast<intptr_t>(target));
+    return reinterpret_cast<Callable*>(recorded);
 }
 
 class UIEvents : public ui_testing::UILibraryTest
@@ -770,6 +786,56 @@ TEST_F(UIModules, HitsOfADeeperCameraComeFirstWhateverTheirDistances)
     }
 }
 
+TEST_F(UIModules, ATwoDimensionalHitWithoutARendererHasSortingLayerAndOrderZero)
+{
+    // The managed renderers answer from the real ones for this test.
+    RendererPage renderers;
+    SetMeshServices(&renderers);
+    struct Restore
+    {
+        ~Restore() { SetMeshServices(nullptr); }
+    } restore;
+    GameObject& holder = NewGameObject("Eye2D");
+    AddComponentByName(holder, "Camera", nullptr);
+    auto* physics2D = AddScript<KorvaEngine_EventSystems_Physics2DRaycaster>(holder, EventSystemsClass("Physics2DRaycaster"));
+    GameObject& bare = NewGameObject("Bare");
+    GameObject& drawn = NewGameObject("Drawn");
+    Korva::Component* bareCollider = AddComponentByName(bare, "BoxCollider2D", nullptr);
+    Korva::Component* drawnCollider = AddComponentByName(drawn, "BoxCollider2D", nullptr);
+    auto* renderer = static_cast<Renderer*>(AddComponentByName(drawn, "SpriteRenderer", nullptr));
+    ASSERT_NE(nullptr, bareCollider);
+    ASSERT_NE(nullptr, drawnCollider);
+    ASSERT_NE(nullptr, renderer);
+    renderer->SetSortingOrder(3);
+
+    auto* statics = tarvic::codegen::StaticFieldsOf<UIFixtures_RecordedQueries_StaticFields>(ProbeClass("RecordedQueries"));
+    TarvicArray* answer = tarvic::vm::Array::New(reinterpret_cast<TarvicClass*>(behaviour_testing::EngineClass("RaycastHit2D")), 2);
+    auto* hits2D = reinterpret_cast<KorvaEngine_RaycastHit2D*>(tarvic::vm::Array::GetFirstElementAddress(answer));
+    hits2D[0].m_Collider = reinterpret_cast<KorvaEngine_Collider2D*>(ScriptingWrapperFor(bareCollider));
+    hits2D[1].m_Collider = reinterpret_cast<KorvaEngine_Collider2D*>(ScriptingWrapperFor(drawnCollider));
+    statics->answer2D = reinterpret_cast<decltype(statics->answer2D)>(answer);
+    statics->calls = 0;
+    KorvaEngine_UI_ReflectionMethodsCache* cache = KorvaEngine_UI_ReflectionMethodsCache_get_Singleton(nullptr);
+    auto* reflected = cache->getRayIntersectionAll;
+    cache->getRayIntersectionAll = RecordedQuery(reflected, "GetRayIntersectionAll");
+
+    Pointer* pointer = NewPointer();
+    auto* results = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult*>(
+        reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module)->m_RaycastResultCache);
+    KorvaEngine_EventSystems_Physics2DRaycaster_Raycast(physics2D, pointer, results, nullptr);
+    cache->getRayIntersectionAll = reflected;
+    statics->answer2D = nullptr;
+    EXPECT_EQ(1, statics->calls);
+    ASSERT_EQ(2, results->size);
+    auto* hits = reinterpret_cast<KorvaEngine_EventSystems_RaycastResult*>(tarvic::vm::Array::GetFirstElementAddress(results->items));
+    EXPECT_EQ(WrapperOf(bare), hits[0].m_GameObject);
+    EXPECT_EQ(0, hits[0].sortingLayer);
+    EXPECT_EQ(0, hits[0].sortingOrder);
+    EXPECT_EQ(WrapperOf(drawn), hits[1].m_GameObject);
+    EXPECT_EQ(3, hits[1].sortingOrder) << "the renderer's order where there is one";
+    System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Clear(results, nullptr);
+}
+
 TEST_F(UIModules, ThreeDimensionalHitsAreAppendedNearestFirstWithIndicesFromTheListSize)
 {
     GameObject& holder = NewGameObject("Eye");
@@ -778,14 +844,7 @@ TEST_F(UIModules, ThreeDimensionalHitsAreAppendedNearestFirstWithIndicesFromTheL
     // The recorded query in place of the reflected one, for this test only.
     KorvaEngine_UI_ReflectionMethodsCache* cache = KorvaEngine_UI_ReflectionMethodsCache_get_Singleton(nullptr);
     auto* reflected = cache->raycast3DAll;
-    TarvicClass* callbackClass = tarvic::vm::Object::GetClass(reinterpret_cast<TarvicObject*>(reflected));
-    TarvicObject* recorded = tarvic::vm::Object::New(callbackClass);
-    const TarvicMethodInfo* constructor = tarvic::vm::Class::GetMethodFromName(callbackClass, ".ctor", 2);
-    const TarvicMethodInfo* target = tarvic::vm::Class::GetMethodFromName(ProbeClass("RecordedQueries"), "RaycastAll", 3);
-    ASSERT_NE(nullptr, target);
-    tarvic::vm::CallEntry<void>(tarvic::vm::MetadataCache::GetObjectEntry(constructor), recorded, constructor, static_cast<void*>(nullptr),
-                                reinterpret_cast<intptr_t>(target));
-    cache->raycast3DAll = reinterpret_cast<decltype(reflected)>(recorded);
+    cache->raycast3DAll = RecordedQuery(reflected, "RaycastAll");
     auto* statics = tarvic::codegen::StaticFieldsOf<UIFixtures_RecordedQueries_StaticFields>(ProbeClass("RecordedQueries"));
     statics->calls = 0;
 
