@@ -36,6 +36,14 @@ TV_BODY(UIFixtures_EventLog_Take)
     return text;
 }
 
+// ++clicks;
+TV_BODY(UIFixtures_CountingProbe_OnPointerClick)
+{
+    (void)method;
+    (void)eventData;
+    ++self->clicks;
+}
+
 // ++calls; return new[] { new RaycastHit { distance = 5 }, new RaycastHit { distance = 2 } };
 TV_BODY(UIFixtures_RecordedQueries_RaycastAll)
 {
