@@ -238,9 +238,17 @@ template <class Native> void ReadWrappedContents(Native& value, Converting& tran
 
 // ---- Single fields -----------------------------------------------------------------
 
-template <Kind K> void RunConvertingField(const ScriptFieldCommand& command, ScriptFieldTarget& target)
+// The read, told the names the command's field was stored under before.
+Converting& CommandTransfer(const ScriptFieldCommand& command, const ScriptFieldTarget& target)
 {
     Converting& transfer = target.GetTransfer<Converting>();
+    transfer.SetFieldAlternatives(command.fieldName, command.formerNames);
+    return transfer;
+}
+
+template <Kind K> void RunConvertingField(const ScriptFieldCommand& command, ScriptFieldTarget& target)
+{
+    Converting& transfer = CommandTransfer(command, target);
     char* data = target.FieldData(command.fieldOffset);
     if constexpr (K <= Kind::kDouble)
     {
@@ -359,7 +367,7 @@ constexpr size_t ValueSize(Kind kind)
 // array's contents whether or not the field is stored.
 template <Kind K> void RunConvertingPlainArray(const ScriptFieldCommand& command, ScriptFieldTarget& target)
 {
-    Converting& transfer = target.GetTransfer<Converting>();
+    Converting& transfer = CommandTransfer(command, target);
     ScriptingArrayWithCount& value = *target.arrayValue;
     constexpr size_t kSize = ValueSize(K);
     constexpr bool kPrimitive = K <= Kind::kDouble;
@@ -402,7 +410,7 @@ template <Kind K> void RunConvertingPlainArray(const ScriptFieldCommand& command
 
 void RunConvertingStringArray(const ScriptFieldCommand& command, ScriptFieldTarget& target)
 {
-    Converting& transfer = target.GetTransfer<Converting>();
+    Converting& transfer = CommandTransfer(command, target);
     ScriptingArrayWithCount& value = *target.arrayValue;
     std::vector<EngineString> strings;
     if (!ReadStoredVector(transfer, command.fieldName, strings, [&](EngineString& text) { ReadStringMember(transfer, "data", text); }))
@@ -419,7 +427,7 @@ void RunConvertingStringArray(const ScriptFieldCommand& command, ScriptFieldTarg
 
 void RunConvertingReferenceArray(const ScriptFieldCommand& command, ScriptFieldTarget& target)
 {
-    Converting& transfer = target.GetTransfer<Converting>();
+    Converting& transfer = CommandTransfer(command, target);
     ScriptingArrayWithCount& value = *target.arrayValue;
     std::vector<InstanceID> ids;
     if (!ReadStoredVector(transfer, command.fieldName, ids, [&](InstanceID& id) { ReadReference(transfer, "data", "PPtr<$>", id); }))
@@ -433,7 +441,7 @@ void RunConvertingReferenceArray(const ScriptFieldCommand& command, ScriptFieldT
 template <Kind K> void RunConvertingWrappedArray(const ScriptFieldCommand& command, ScriptFieldTarget& target)
 {
     using Native = typename NativeOf<K>::Type;
-    Converting& transfer = target.GetTransfer<Converting>();
+    Converting& transfer = CommandTransfer(command, target);
     ScriptingArrayWithCount& value = *target.arrayValue;
     std::vector<Native> natives;
     const bool stored =
@@ -464,7 +472,7 @@ template <Kind K> void RunConvertingWrappedArray(const ScriptFieldCommand& comma
 
 void RunConvertingNestedArray(const ScriptFieldCommand& command, ScriptFieldTarget& target)
 {
-    Converting& transfer = target.GetTransfer<Converting>();
+    Converting& transfer = CommandTransfer(command, target);
     ScriptingArrayWithCount& value = *target.arrayValue;
     const ScriptCommandIterator children = TakeScriptFieldChildren(target, command.childCount);
     const char* elementName = command.elementClassName != nullptr ? command.elementClassName : "Generic Mono";
@@ -509,7 +517,7 @@ void RunConvertingNestedObject(const ScriptFieldCommand& command, ScriptFieldTar
     ScriptFieldTarget nested;
     const bool resolved = ResolveNestedTarget<Converting>(command, target, nested);
     ScriptCommandIterator range = TakeScriptFieldChildren(target, command.childCount);
-    Converting& transfer = target.GetTransfer<Converting>();
+    Converting& transfer = CommandTransfer(command, target);
     if (transfer.BeginTransfer(command.fieldName, scripting_class_get_name(command.valueClass), nullptr, true) ==
         Converting::kFieldNotStored)
         return;

@@ -1,6 +1,11 @@
 #include "Runtime/Mono/ScriptFieldFamilies.h"
 
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingFieldAccess.h"
@@ -137,11 +142,63 @@ void EnsureScriptFieldArray(ScriptingArrayWithCount& value, ScriptingClassPtr el
     value.count = value.array != nullptr ? count : 0;
 }
 
+namespace
+{
+// The former names of fields, read from their attributes once and kept for the
+// process, as the command lists that point at them are. Lists may be built on
+// any thread, so the store takes a lock.
+struct FormerFieldNameStore
+{
+    std::mutex mutex;
+    std::map<ScriptingFieldPtr, std::vector<const char*>> lists;
+    std::deque<EngineString> names;
+};
+
+FormerFieldNameStore& GetFormerFieldNameStore()
+{
+    static FormerFieldNameStore store;
+    return store;
+}
+
+const char* const* FormerScriptFieldNames(const ScriptFieldInfo& info)
+{
+    ScriptingClassPtr attributeClass = info.classes != nullptr ? info.classes->formerlySerializedAsAttribute : nullptr;
+    if (attributeClass == nullptr || info.field == nullptr ||
+        !scripting_field_has_attribute(scripting_field_get_parent(info.field), info.field, attributeClass))
+        return nullptr;
+    FormerFieldNameStore& store = GetFormerFieldNameStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    auto [at, added] = store.lists.try_emplace(info.field);
+    if (added)
+    {
+        ScriptingObjectPtr const* attributes = nullptr;
+        const int32_t count = scripting_field_get_attribute_objects(info.field, &attributes);
+        ScriptingFieldPtr oldNameField = scripting_class_get_field_from_name(attributeClass, "m_oldName");
+        for (int32_t i = 0; i < count && oldNameField != nullptr; ++i)
+        {
+            ScriptingObjectPtr attribute = attributes[i];
+            if (attribute == nullptr || !scripting_class_is_subclass_of(scripting_object_get_class(attribute), attributeClass))
+                continue;
+            ScriptingStringPtr oldName = nullptr;
+            std::memcpy(&oldName, reinterpret_cast<const char*>(attribute) + scripting_field_get_offset(oldNameField), sizeof(oldName));
+            if (oldName == nullptr)
+                continue;
+            store.names.push_back(ScriptingStringToEngineString(oldName));
+            at->second.push_back(store.names.back().c_str());
+        }
+        at->second.push_back(nullptr);
+    }
+    return at->second.size() > 1 ? at->second.data() : nullptr;
+}
+} // namespace
+
 ScriptFieldCommand MakeScriptFieldCommand(const ScriptFieldInfo& info)
 {
     ScriptFieldCommand command;
     command.field = info.field;
     command.fieldName = info.name;
+    if (info.kind == kScriptTransferConvertingRead)
+        command.formerNames = FormerScriptFieldNames(info);
     command.typeClass = info.typeClass;
     command.typeClassName = info.typeClass != nullptr ? scripting_class_get_name(info.typeClass) : nullptr;
     command.typeCode = info.typeCode;

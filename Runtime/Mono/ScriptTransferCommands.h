@@ -76,6 +76,9 @@ struct ScriptFieldCommand
     ScriptFieldRunFunction run = nullptr;
     ScriptingFieldPtr field = nullptr;
     const char* fieldName = nullptr;
+    // Converting reads: the names the field was stored under before, ended by
+    // null (null for none).
+    const char* const* formerNames = nullptr;
     const char* typeClassName = nullptr;
     ScriptingClassPtr typeClass = nullptr;
     int32_t typeCode = 0;

@@ -193,6 +193,11 @@ bool scripting_field_has_attribute(ScriptingClassPtr, ScriptingFieldPtr field, S
     return tarvic_field_has_attribute(field, attributeClass);
 }
 
+int32_t scripting_field_get_attribute_objects(ScriptingFieldPtr field, ScriptingObjectPtr const** attributes)
+{
+    return tarvic_field_get_attribute_objects(field, attributes);
+}
+
 uint8_t scripting_type_get_type(ScriptingTypePtr type)
 {
     return tarvic_type_get_type(type);

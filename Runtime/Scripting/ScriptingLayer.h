@@ -65,6 +65,8 @@ int32_t scripting_field_get_offset(ScriptingFieldPtr field);
 ScriptingTypePtr scripting_field_get_type(ScriptingFieldPtr field);
 // The class argument is not used.
 bool scripting_field_has_attribute(ScriptingClassPtr klass, ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
+// The field's attribute objects, kept for the process; the count.
+int32_t scripting_field_get_attribute_objects(ScriptingFieldPtr field, ScriptingObjectPtr const** attributes);
 
 uint8_t scripting_type_get_type(ScriptingTypePtr type);
 // Arrays give their element class.

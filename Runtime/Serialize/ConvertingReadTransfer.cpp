@@ -32,7 +32,7 @@ void SwapInPlace(void* value, int width)
 ConvertingReadTransfer::ConvertingReadTransfer()
     : m_Flags(0), m_UserData(nullptr), m_MemoryLabel(MemLabel::Default), m_BasePosition(0), m_BaseSize(0), m_Stack(MemLabel::TempAlloc),
       m_Arrays(MemLabel::TempAlloc), m_ChildPositions(MemLabel::TempAlloc), m_EmptyElementBudget(0), m_ElementBudget(0), m_WalkSteps(0),
-      m_DidReadLastField(false), m_Renames(nullptr)
+      m_DidReadLastField(false), m_Renames(nullptr), m_AlternativesField(nullptr), m_Alternatives(nullptr)
 {
     m_Stack.reserve(kReservedStackEntries);
     m_Arrays.reserve(kReservedStackEntries);
@@ -170,11 +170,27 @@ void ConvertingReadTransfer::PushEntry(const TypeTreeIterator& node, const char*
     m_Stack.push_back(entry);
 }
 
+namespace
+{
+bool IsListedName(const char* const* names, const char* name)
+{
+    for (; names != nullptr && *names != nullptr; ++names)
+    {
+        if (strcmp(*names, name) == 0)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 int32_t ConvertingReadTransfer::BeginTransfer(const char* name, const char* typeName, TypeConverter* converter, bool acceptAnyType)
 {
     if (converter != nullptr)
         *converter = nullptr;
     m_DidReadLastField = false;
+    const char* const* alternatives = m_AlternativesField != nullptr && strcmp(m_AlternativesField, name) == 0 ? m_Alternatives : nullptr;
+    m_AlternativesField = nullptr;
+    m_Alternatives = nullptr;
 
     if (m_Stack.empty())
     {
@@ -216,7 +232,7 @@ int32_t ConvertingReadTransfer::BeginTransfer(const char* name, const char* type
         {
             const char* stored = child.Name();
             if (strcmp(stored, name) == 0 || (perRead != nullptr && perRead->count(stored) != 0) ||
-                (global != nullptr && global->count(stored) != 0))
+                (global != nullptr && global->count(stored) != 0) || IsListedName(alternatives, stored))
             {
                 found = child;
                 foundOrdinal = ordinal;

@@ -61,6 +61,14 @@ public:
     bool IsSwapped() const { return (m_Flags & kTransferSwapEndianess) != 0; }
     // A per-read rename map, consulted with the global one (null for none).
     void SetRenameMap(const FieldRenameMap* renames) { m_Renames = renames; }
+    // Names the next lookup of the field may also find it under (a list ended by
+    // null, kept alive by the caller): taken by the next BeginTransfer of that
+    // name only, so the members read inside the field are not affected.
+    void SetFieldAlternatives(const char* fieldName, const char* const* alternatives)
+    {
+        m_AlternativesField = fieldName;
+        m_Alternatives = alternatives;
+    }
 
     // The object itself: the root "Base" with the type's name, any stored type accepted.
     template <class T> void TransferRoot(T& data) { TransferField(data, "Base", true); }
@@ -246,4 +254,6 @@ private:
     uint64_t m_WalkSteps;
     bool m_DidReadLastField;
     const FieldRenameMap* m_Renames;
+    const char* m_AlternativesField;
+    const char* const* m_Alternatives;
 };

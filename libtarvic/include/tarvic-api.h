@@ -106,6 +106,9 @@ uint32_t tarvic_field_get_flags(TarvicFieldInfo* field);
 // From the object's start, header included.
 int32_t tarvic_field_get_offset(TarvicFieldInfo* field);
 bool tarvic_field_has_attribute(TarvicFieldInfo* field, TarvicClass* attributeClass);
+// The field's custom-attribute objects, made once and kept for the process;
+// the count (0 and a null list for none).
+int32_t tarvic_field_get_attribute_objects(TarvicFieldInfo* field, TarvicObject* const** attributes);
 
 // The collector.
 void tarvic_gc_collect();

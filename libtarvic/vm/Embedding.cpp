@@ -24,6 +24,7 @@
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/ObjectHeader.h"
 #include "libtarvic/include/vm/Reflection.h"
+#include "libtarvic/include/vm/Registration.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/include/vm/String.h"
 #include "libtarvic/include/vm/TypeRecords.h"
@@ -395,6 +396,13 @@ int32_t tarvic_field_get_offset(TarvicFieldInfo* field)
 bool tarvic_field_has_attribute(TarvicFieldInfo* field, TarvicClass* attributeClass)
 {
     return Reflection::HasAttribute(field, attributeClass);
+}
+
+int32_t tarvic_field_get_attribute_objects(TarvicFieldInfo* field, TarvicObject* const** attributes)
+{
+    const TarvicCustomAttributesCache* cache = MetadataCache::GetCustomAttributes(field->customAttributeIndex);
+    *attributes = cache != nullptr ? cache->attributes : nullptr;
+    return cache != nullptr ? cache->count : 0;
 }
 
 // The collector -------------------------------------------------------------------------

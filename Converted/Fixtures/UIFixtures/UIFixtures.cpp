@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Converted/KorvaEngine/ApiSupport.h"
+#include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
@@ -33,6 +34,43 @@ TV_BODY(UIFixtures_EventLog_Take)
     System_String* text = statics->s_Text != nullptr ? statics->s_Text : TV_STR("");
     statics->s_Text = nullptr;
     return text;
+}
+
+// ++clicks;
+TV_BODY(UIFixtures_CountingProbe_OnPointerClick)
+{
+    (void)method;
+    (void)eventData;
+    ++self->clicks;
+}
+
+// ++calls; return new[] { new RaycastHit { distance = 5 }, new RaycastHit { distance = 2 } };
+TV_BODY(UIFixtures_RecordedQueries_RaycastAll)
+{
+    TV_METHOD_INIT(UIFixtures_RecordedQueries_RaycastAll);
+    (void)method;
+    (void)ray;
+    (void)distance;
+    (void)mask;
+    ++tarvic::codegen::StaticFieldsOf<UIFixtures_RecordedQueries_StaticFields>(TV_CLASS(UIFixtures.RecordedQueries))->calls;
+    TarvicArray* hits = tarvic::vm::Array::New(TV_CLASS(KorvaEngine.RaycastHit), 2);
+    auto* items = reinterpret_cast<KorvaEngine_RaycastHit*>(tarvic::vm::Array::GetFirstElementAddress(hits));
+    items[0].m_Distance = 5.0f;
+    items[1].m_Distance = 2.0f;
+    return hits;
+}
+
+// ++calls; return answer2D;
+TV_BODY(UIFixtures_RecordedQueries_GetRayIntersectionAll)
+{
+    TV_METHOD_INIT(UIFixtures_RecordedQueries_GetRayIntersectionAll);
+    (void)method;
+    (void)ray;
+    (void)distance;
+    (void)mask;
+    auto* statics = tarvic::codegen::StaticFieldsOf<UIFixtures_RecordedQueries_StaticFields>(TV_CLASS(UIFixtures.RecordedQueries));
+    ++statics->calls;
+    return statics->answer2D;
 }
 
 // EventLog.Write("OnPointerEnter " + name + " " + label); if (label == "used") eventData.Use();

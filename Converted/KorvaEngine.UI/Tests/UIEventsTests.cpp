@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraPage.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererPage.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -18,16 +23,34 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/ScriptingBindings/Tests/ModuleBindingsTestSupport.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Mono/ScriptTransferCommands.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "tools/TestSupport/TransferTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Assembly.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Image.h"
+#include "libtarvic/include/vm/MetadataCache.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Runtime.h"
+#include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
+
+namespace
+{
+int32_t s_CursorLock = 0;
+} // namespace
+
+// The cursor lock the mouse road reads, set by the tests.
+extern "C" [[gnu::used]] int32_t __wrap__ZN5korva6icalls11KorvaEngine6Cursor13get_lockStateEv()
+{
+    return s_CursorLock;
+}
 
 namespace
 {
@@ -62,6 +85,20 @@ KorvaEngine_EventSystems_AxisEventData* NewAxis()
     auto* axis = NewRecord<KorvaEngine_EventSystems_AxisEventData>("AxisEventData");
     KorvaEngine_EventSystems_AxisEventData_ctor(axis, nullptr, nullptr);
     return axis;
+}
+
+// A callable of the same class as the reflected one over the recorded query
+// of that name in UIFixtures.
+template <typename Callable> Callable* RecordedQuery(Callable* reflected, const char* name)
+{
+    TarvicClass* callableClass = tarvic::vm::Object::GetClass(reinterpret_cast<TarvicObject*>(reflected));
+    TarvicObject* recorded = tarvic::vm::Object::New(callableClass);
+    const TarvicMethodInfo* constructor = tarvic::vm::Class::GetMethodFromName(callableClass, ".ctor", 2);
+    const TarvicMethodInfo* target = tarvic::vm::Class::GetMethodFromName(ProbeClass("RecordedQueries"), name, 3);
+    EXPECT_NE(nullptr, target) << name;
+    tarvic::vm::CallEntry<void>(tarvic::vm::MetadataCache::GetObjectEntry(constructor), recorded, constructor, static_cast<void*>(nullptr),
+                                reinterpret_cast<intptr_t>(target));
+    return reinterpret_cast<Callable*>(recorded);
 }
 
 class UIEvents : public ui_testing::UILibraryTest
@@ -143,7 +180,10 @@ TEST_F(UIEvents, AResultWhoseObjectWasDestroyedIsInvalid)
     KorvaEngine_EventSystems_RaycastResult_set_gameObject(&result, WrapperOf(hit), nullptr);
     EXPECT_TRUE(KorvaEngine_EventSystems_RaycastResult_get_isValid(&result, nullptr));
     const std::string text = module_bindings_testing::Utf8(KorvaEngine_EventSystems_RaycastResult_ToString(&result, nullptr));
-    EXPECT_EQ(0u, text.find("Name: Hit (KorvaEngine.GameObject)\nmodule: Holder (UIFixtures.BoxRaycaster)\ndistance: 0.00\n")) << text;
+    // The module prints as a raycaster does: its object, camera and priorities.
+    EXPECT_EQ(0u, text.find("Name: Hit (KorvaEngine.GameObject)\nmodule: Name: Holder (KorvaEngine.GameObject)\neventCamera: Null\n"
+                            "sortOrderPriority: -2147483648\nrenderOrderPriority: -2147483648\ndistance: 0.00\n"))
+        << text;
     EXPECT_NE(std::string::npos, text.find("\nworldNormal: (0.00, 0.00, 0.00)\n")) << text;
     DestroyObjectHighLevel(&hit);
     EXPECT_FALSE(KorvaEngine_EventSystems_RaycastResult_get_isValid(&result, nullptr));
@@ -585,6 +625,87 @@ TEST_F(UIModules, ATapOnEmptySpaceDeselectsAndTheModuleAndSystemAreCurrent)
     EXPECT_EQ(system, KorvaEngine_EventSystems_EventSystem_get_current(nullptr));
 }
 
+TEST_F(UIModules, TheTextFormsOfRecordsSystemsRaycastersAndModules)
+{
+    auto text = [](System_String* managed) { return tarvic::vm::String::ToUtf8(reinterpret_cast<TarvicString*>(managed)); };
+    EXPECT_EQ("position: (0.00, 0.00)\ndelta: (0.00, 0.00)\neligibleForClick: False\npointerEnter: Null\npointerPress: Null\n"
+              "lastPress: Null\npointerDrag: Null\nuseDragThreshold: True\npointerCurrentRaycast:\n\npointerPressRaycast:\n",
+              text(KorvaEngine_EventSystems_PointerEventData_ToString(NewPointer(), nullptr)));
+    EXPECT_EQ("selected: Null\n\n\nNo module", text(KorvaEngine_EventSystems_EventSystem_ToString(system, nullptr)));
+
+    Frame({});
+    Frame({{3, 500, 500, 0}});
+    const std::string withModule = text(KorvaEngine_EventSystems_EventSystem_ToString(system, nullptr));
+    const std::string lead = "selected: Null\n\n\nPointer input module of type: KorvaEngine.EventSystems.StandaloneInputModule\n\n";
+    EXPECT_EQ(lead, withModule.substr(0, lead.size()));
+    EXPECT_NE(std::string::npos, withModule.find("\nPointer: 3\nposition: (500.00, 500.00)\n")) << withModule;
+
+    GameObject& holder = NewGameObject("Physics");
+    auto* physics = AddScript<KorvaEngine_EventSystems_PhysicsRaycaster>(holder, EventSystemsClass("PhysicsRaycaster"));
+    const std::string raycaster =
+        text(KorvaEngine_EventSystems_BaseRaycaster_ToString(reinterpret_cast<KorvaEngine_EventSystems_BaseRaycaster*>(physics), nullptr));
+    EXPECT_EQ(0u, raycaster.find("Name: ")) << raycaster;
+    EXPECT_NE(std::string::npos, raycaster.find("\nsortOrderPriority: -2147483648\nrenderOrderPriority: -2147483648")) << raycaster;
+    if (KorvaEngine_Camera_get_main(nullptr) == nullptr)
+        EXPECT_NE(std::string::npos, raycaster.find("\neventCamera: Null\n")) << raycaster;
+
+    // The touch module on scripted input without touches fakes them from the
+    // mouse and has no left-button record yet.
+    GameObject& touchHolder = NewGameObject("Touch");
+    auto* scripted = AddScript<UIFixtures_ScriptedInput>(touchHolder, ProbeClass("ScriptedInput"));
+    scripted->hasTouch = false;
+    auto* touch = AddScript<KorvaEngine_EventSystems_TouchInputModule>(touchHolder, EventSystemsClass("TouchInputModule"));
+    reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(touch)->m_DefaultInput =
+        reinterpret_cast<KorvaEngine_EventSystems_BaseInput*>(scripted);
+    EXPECT_EQ("Input: faked\n", text(KorvaEngine_EventSystems_TouchInputModule_ToString(touch, nullptr)));
+    scripted->hasTouch = true;
+    EXPECT_EQ("Input: touches\n", text(KorvaEngine_EventSystems_TouchInputModule_ToString(touch, nullptr)));
+}
+
+TEST_F(UIModules, ALockedCursorPutsTheMouseOffScreenAndExitsEverything)
+{
+    input->hasMouse = true;
+    GameObject& box = NewGameObject("Box");
+    AddProbe(box);
+    Box(box, 0, 0, 100, 100);
+    input->hasTouch = false;
+    MouseFrame(500, 500, 0, 0);
+    EXPECT_EQ("OnPointerEnter Box \n", MouseFrame(50, 50, 0, 0));
+    s_CursorLock = 1;
+    EXPECT_EQ("OnPointerExit Box \n", MouseFrame(60, 60, 0, 0));
+    Pointer* left = KorvaEngine_EventSystems_PointerInputModule_GetLastPointerEventData(
+        reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule*>(module), -1, nullptr);
+    s_CursorLock = 0;
+    ASSERT_NE(nullptr, left);
+    EXPECT_EQ(-1.0f, left->position_k_BackingField.x);
+    EXPECT_EQ(-1.0f, left->position_k_BackingField.y);
+    EXPECT_EQ(0.0f, left->delta_k_BackingField.x);
+    EXPECT_EQ(0.0f, left->delta_k_BackingField.y);
+    EXPECT_EQ("OnPointerEnter Box \n", MouseFrame(50, 50, 0, 0)) << "unlocked, the mouse hovers again";
+}
+
+TEST_F(UIModules, ADragOfAnotherObjectThanThePressedOneCancelsThePressAndItsClick)
+{
+    GameObject& pressed = NewGameObject("Pressed");
+    GameObject& dragged = NewGameObject("Dragged");
+    AddProbe(pressed);
+    AddProbe(dragged);
+    Pointer* pointer = NewPointer();
+    KorvaEngine_EventSystems_PointerEventData_set_pointerPress(pointer, WrapperOf(pressed), nullptr);
+    pointer->pointerDrag_k_BackingField = WrapperOf(dragged);
+    pointer->rawPointerPress_k_BackingField = WrapperOf(pressed);
+    pointer->eligibleForClick_k_BackingField = true;
+    pointer->dragging_k_BackingField = true;
+    pointer->delta_k_BackingField = KorvaEngine_Vector2{3.0f, 0.0f};
+    KorvaEngine_EventSystems_PointerInputModule_ProcessDrag(reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule*>(module),
+                                                            pointer, nullptr);
+    EXPECT_EQ("OnPointerUp Pressed \nOnDrag Dragged \n", TakeEvents());
+    EXPECT_FALSE(pointer->eligibleForClick_k_BackingField) << "no click follows on release";
+    EXPECT_EQ(nullptr, pointer->m_PointerPress);
+    EXPECT_EQ(nullptr, pointer->rawPointerPress_k_BackingField);
+    EXPECT_EQ(WrapperOf(pressed), pointer->lastPress_k_BackingField);
+}
+
 TEST_F(UIModules, PointerQueriesCreateNoRecordAndAreFalseWithoutAModule)
 {
     EXPECT_FALSE(KorvaEngine_EventSystems_EventSystem_IsPointerOverGameObject_0(system, nullptr)) << "no module is current yet";
@@ -627,6 +748,127 @@ TEST_F(UIModules, ForcedActivationNeedsNeitherMouseNorTouch)
     EXPECT_TRUE(KorvaEngine_EventSystems_StandaloneInputModule_ShouldActivateModule(module, nullptr));
 }
 
+TEST_F(UIModules, HitsOfADeeperCameraComeFirstWhateverTheirDistances)
+{
+    // The managed cameras answer from the real ones for this test.
+    CameraPage cameras;
+    SetCameraServices(&cameras);
+    struct Restore
+    {
+        ~Restore() { SetCameraServices(nullptr); }
+    } restore;
+    // Each raycaster sees through the camera on its own object.
+    auto raycasterWithCamera = [&](const char* name, float depth)
+    {
+        GameObject& holder = NewGameObject(name);
+        static_cast<Camera*>(AddComponentByName(holder, "Camera", nullptr))->SetDepth(depth);
+        return reinterpret_cast<KorvaEngine_EventSystems_BaseRaycaster*>(
+            AddScript<KorvaEngine_EventSystems_PhysicsRaycaster>(holder, EventSystemsClass("PhysicsRaycaster")));
+    };
+    KorvaEngine_EventSystems_BaseRaycaster* front = raycasterWithCamera("Front", 1.0f);
+    KorvaEngine_EventSystems_BaseRaycaster* back = raycasterWithCamera("Back", 0.0f);
+    auto* frontCamera = KorvaEngine_EventSystems_PhysicsRaycaster_get_eventCamera(
+        reinterpret_cast<KorvaEngine_EventSystems_PhysicsRaycaster*>(front), nullptr);
+    ASSERT_NE(nullptr, frontCamera);
+    EXPECT_EQ(1.0f, KorvaEngine_Camera_get_depth(frontCamera, nullptr));
+    GameObject& hit = NewGameObject("Hit");
+    for (const float frontDistance : {1.0f, 9.0f})
+    {
+        KorvaEngine_EventSystems_RaycastResult near{};
+        near.module = back;
+        near.m_GameObject = WrapperOf(hit);
+        near.distance = 5.0f;
+        KorvaEngine_EventSystems_RaycastResult deep = near;
+        deep.module = front;
+        deep.distance = frontDistance;
+        EXPECT_LT(KorvaEngine_EventSystems_EventSystem_RaycastComparer(deep, near, nullptr), 0) << frontDistance;
+        EXPECT_GT(KorvaEngine_EventSystems_EventSystem_RaycastComparer(near, deep, nullptr), 0) << frontDistance;
+    }
+}
+
+TEST_F(UIModules, ATwoDimensionalHitWithoutARendererHasSortingLayerAndOrderZero)
+{
+    // The managed renderers answer from the real ones for this test.
+    RendererPage renderers;
+    SetMeshServices(&renderers);
+    struct Restore
+    {
+        ~Restore() { SetMeshServices(nullptr); }
+    } restore;
+    GameObject& holder = NewGameObject("Eye2D");
+    AddComponentByName(holder, "Camera", nullptr);
+    auto* physics2D = AddScript<KorvaEngine_EventSystems_Physics2DRaycaster>(holder, EventSystemsClass("Physics2DRaycaster"));
+    GameObject& bare = NewGameObject("Bare");
+    GameObject& drawn = NewGameObject("Drawn");
+    Korva::Component* bareCollider = AddComponentByName(bare, "BoxCollider2D", nullptr);
+    Korva::Component* drawnCollider = AddComponentByName(drawn, "BoxCollider2D", nullptr);
+    auto* renderer = static_cast<Renderer*>(AddComponentByName(drawn, "SpriteRenderer", nullptr));
+    ASSERT_NE(nullptr, bareCollider);
+    ASSERT_NE(nullptr, drawnCollider);
+    ASSERT_NE(nullptr, renderer);
+    renderer->SetSortingOrder(3);
+
+    auto* statics = tarvic::codegen::StaticFieldsOf<UIFixtures_RecordedQueries_StaticFields>(ProbeClass("RecordedQueries"));
+    TarvicArray* answer = tarvic::vm::Array::New(reinterpret_cast<TarvicClass*>(behaviour_testing::EngineClass("RaycastHit2D")), 2);
+    auto* hits2D = reinterpret_cast<KorvaEngine_RaycastHit2D*>(tarvic::vm::Array::GetFirstElementAddress(answer));
+    hits2D[0].m_Collider = reinterpret_cast<KorvaEngine_Collider2D*>(ScriptingWrapperFor(bareCollider));
+    hits2D[1].m_Collider = reinterpret_cast<KorvaEngine_Collider2D*>(ScriptingWrapperFor(drawnCollider));
+    statics->answer2D = reinterpret_cast<decltype(statics->answer2D)>(answer);
+    statics->calls = 0;
+    KorvaEngine_UI_ReflectionMethodsCache* cache = KorvaEngine_UI_ReflectionMethodsCache_get_Singleton(nullptr);
+    auto* reflected = cache->getRayIntersectionAll;
+    cache->getRayIntersectionAll = RecordedQuery(reflected, "GetRayIntersectionAll");
+
+    Pointer* pointer = NewPointer();
+    auto* results = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult*>(
+        reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module)->m_RaycastResultCache);
+    KorvaEngine_EventSystems_Physics2DRaycaster_Raycast(physics2D, pointer, results, nullptr);
+    cache->getRayIntersectionAll = reflected;
+    statics->answer2D = nullptr;
+    EXPECT_EQ(1, statics->calls);
+    ASSERT_EQ(2, results->size);
+    auto* hits = reinterpret_cast<KorvaEngine_EventSystems_RaycastResult*>(tarvic::vm::Array::GetFirstElementAddress(results->items));
+    EXPECT_EQ(WrapperOf(bare), hits[0].m_GameObject);
+    EXPECT_EQ(0, hits[0].sortingLayer);
+    EXPECT_EQ(0, hits[0].sortingOrder);
+    EXPECT_EQ(WrapperOf(drawn), hits[1].m_GameObject);
+    EXPECT_EQ(3, hits[1].sortingOrder) << "the renderer's order where there is one";
+    System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Clear(results, nullptr);
+}
+
+TEST_F(UIModules, ThreeDimensionalHitsAreAppendedNearestFirstWithIndicesFromTheListSize)
+{
+    GameObject& holder = NewGameObject("Eye");
+    AddComponentByName(holder, "Camera", nullptr);
+    auto* physics = AddScript<KorvaEngine_EventSystems_PhysicsRaycaster>(holder, EventSystemsClass("PhysicsRaycaster"));
+    // The recorded query in place of the reflected one, for this test only.
+    KorvaEngine_UI_ReflectionMethodsCache* cache = KorvaEngine_UI_ReflectionMethodsCache_get_Singleton(nullptr);
+    auto* reflected = cache->raycast3DAll;
+    cache->raycast3DAll = RecordedQuery(reflected, "RaycastAll");
+    auto* statics = tarvic::codegen::StaticFieldsOf<UIFixtures_RecordedQueries_StaticFields>(ProbeClass("RecordedQueries"));
+    statics->calls = 0;
+
+    Pointer* pointer = NewPointer();
+    pointer->position_k_BackingField = KorvaEngine_Vector2{10, 10};
+    auto* results = reinterpret_cast<System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult*>(
+        reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module)->m_RaycastResultCache);
+    KorvaEngine_EventSystems_RaycastResult earlier{};
+    System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Add(
+        results, earlier,
+        tarvic::vm::Class::GetMethodFromName(tarvic::vm::Object::GetClass(reinterpret_cast<TarvicObject*>(results)), "Add", 1));
+    KorvaEngine_EventSystems_PhysicsRaycaster_Raycast(physics, pointer, results, nullptr);
+    cache->raycast3DAll = reflected;
+    EXPECT_EQ(1, statics->calls);
+    ASSERT_EQ(3, results->size);
+    auto* hits = reinterpret_cast<KorvaEngine_EventSystems_RaycastResult*>(tarvic::vm::Array::GetFirstElementAddress(results->items));
+    EXPECT_EQ(2.0f, hits[1].distance);
+    EXPECT_EQ(5.0f, hits[2].distance);
+    EXPECT_EQ(1.0f, hits[1].index) << "counted from the list's size";
+    EXPECT_EQ(2.0f, hits[2].index);
+    EXPECT_EQ(reinterpret_cast<KorvaEngine_EventSystems_BaseRaycaster*>(physics), hits[1].module);
+    System_Collections_Generic_List_KorvaEngine_EventSystems_RaycastResult_Clear(results, nullptr);
+}
+
 TEST_F(UIModules, HitsOfEqualKeysOrderByDistanceThenIndex)
 {
     GameObject& far = NewGameObject("Far");
@@ -660,6 +902,71 @@ TEST_F(UIModules, TheRegistryKeepsOneEntryPerEnabledRaycaster)
     EXPECT_EQ(before - 1, list->size);
     raycasterNative->SetEnabled(true);
     EXPECT_EQ(before, list->size);
+}
+
+// A script object's fields as the stored root of a read.
+struct StoredFields
+{
+    TarvicObject* instance;
+    static const char* GetTypeString() { return "MonoBehaviour"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        ScriptingClassPtr klass = scripting_object_get_class(instance);
+        if constexpr (std::is_same_v<TransferFunction, ConvertingReadTransfer>)
+            transfer.SetCurrentTypeName(scripting_class_get_name(klass));
+        TransferScriptObject(transfer, instance, klass, nullptr);
+    }
+};
+
+// The fields of a fresh object of the class after a converting read of a stored
+// layout whose field of the given name was stored under another name.
+TarvicObject* ReadWithFieldStoredAs(const char* className, const char* field, const char* storedName, uint8_t value)
+{
+    TarvicObject* written = tarvic::vm::Object::New(EventSystemsClass(className));
+    ScriptingClassPtr klass = scripting_object_get_class(written);
+    std::memcpy(reinterpret_cast<char*>(written) + scripting_field_get_offset(scripting_class_get_field_from_name(klass, field)), &value,
+                1);
+    TypeTree tree;
+    static const char native[8] = {};
+    TypeTreeBuildTransfer build(tree, 0, native, sizeof(native), written, scripting_class_instance_size(klass));
+    build.BeginTransfer("Base", "MonoBehaviour", nullptr, 0);
+    TransferScriptObject(build, written, klass, nullptr);
+    build.EndTransfer();
+    for (uint32_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        if (std::strcmp(tree.GetString(tree.GetNode(i).m_NameStrOffset), field) == 0)
+            tree.SetNodeName(i, storedName);
+    }
+    MemoryStream stream;
+    StoredFields writtenFields{written};
+    stream.Write(writtenFields);
+    StoredFields readFields{tarvic::vm::Object::New(EventSystemsClass(className))};
+    stream.ConvertingRead(readFields, tree);
+    return readFields.instance;
+}
+
+TEST_F(UIEvents, AStoredFieldIsReadUnderItsFormerNamesOnly)
+{
+    const struct
+    {
+        const char* className;
+        const char* storedName;
+        bool read;
+    } rows[] = {
+        {"StandaloneInputModule", "m_ForceModuleActive", true},
+        {"StandaloneInputModule", "m_AllowActivationOnMobileDevice", true},
+        {"StandaloneInputModule", "m_AllowActivationOnStandalone", false},
+        {"TouchInputModule", "m_AllowActivationOnStandalone", true},
+        {"TouchInputModule", "m_AllowActivationOnMobileDevice", false},
+        {"TouchInputModule", "m_ForceModuleActive_", false},
+    };
+    for (const auto& row : rows)
+    {
+        TarvicObject* read = ReadWithFieldStoredAs(row.className, "m_ForceModuleActive", row.storedName, 1);
+        ScriptingFieldPtr field = scripting_class_get_field_from_name(scripting_object_get_class(read), "m_ForceModuleActive");
+        const uint8_t value = *(reinterpret_cast<const uint8_t*>(read) + scripting_field_get_offset(field));
+        EXPECT_EQ(row.read ? 1 : 0, value) << row.className << " stored as " << row.storedName;
+    }
 }
 
 TEST_F(UIEvents, MoveDirectionsAndTheDefaultsOfTheRaycastersAndTriggers)

@@ -3,35 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "Converted/KorvaEngine.UI/eventsystems/EventText.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
 namespace
 {
-std::string EventDataText(void* object, const TarvicMethodInfo* toString)
-{
-    if (object == nullptr)
-        return "Null";
-    auto* text = korva_api::CallVirtual<System_String*>(object, toString);
-    return text != nullptr ? tarvic::vm::String::ToUtf8(reinterpret_cast<TarvicString*>(text)) : std::string();
-}
-
-std::string EventDataNumber(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.2f", double(value));
-    return text;
-}
-
-std::string EventDataVector(const float* values, int count)
-{
-    std::string text = "(";
-    for (int i = 0; i < count; ++i)
-        text += (i > 0 ? ", " : "") + EventDataNumber(values[i]);
-    return text + ")";
-}
-
 bool EventDataSame(KorvaEngine_GameObject* lhs, KorvaEngine_GameObject* rhs, const TarvicMethodInfo* equality)
 {
     return KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(lhs), reinterpret_cast<KorvaEngine_Object*>(rhs), equality);
@@ -229,20 +207,44 @@ TV_BODY(KorvaEngine_EventSystems_RaycastResult_ToString)
 {
     TV_METHOD_INIT(KorvaEngine_EventSystems_RaycastResult_ToString);
     (void)method;
+    const TarvicMethodInfo* toString = TV_METHOD(System.Object::ToString());
     if (!KorvaEngine_EventSystems_RaycastResult_get_isValid(self, TV_METHOD(KorvaEngine.EventSystems.RaycastResult::get_isValid())))
         return TV_STR("");
-    const TarvicMethodInfo* toString = TV_METHOD(System.Object::ToString());
     const std::string text =
-        "Name: " + EventDataText(self->m_GameObject, toString) + "\nmodule: " + EventDataText(self->module, toString) +
-        "\ndistance: " + EventDataNumber(self->distance) + "\nindex: " + EventDataNumber(self->index) +
-        "\ndepth: " + std::to_string(self->depth) + "\nworldNormal: " + EventDataVector(&self->worldNormal.x, 3) +
-        "\nworldPosition: " + EventDataVector(&self->worldPosition.x, 3) +
-        "\nscreenPosition: " + EventDataVector(&self->screenPosition.x, 2) + "\nmodule.sortOrderPriority: " +
+        "Name: " + ui_events::ObjectText(self->m_GameObject, toString) + "\nmodule: " + ui_events::ObjectText(self->module, toString) +
+        "\ndistance: " + ui_events::NumberText(self->distance) + "\nindex: " + ui_events::NumberText(self->index) +
+        "\ndepth: " + std::to_string(self->depth) + "\nworldNormal: " + ui_events::VectorText(&self->worldNormal.x, 3) +
+        "\nworldPosition: " + ui_events::VectorText(&self->worldPosition.x, 3) +
+        "\nscreenPosition: " + ui_events::VectorText(&self->screenPosition.x, 2) + "\nmodule.sortOrderPriority: " +
         std::to_string(
             korva_api::CallVirtual<int32_t>(self->module, TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_sortOrderPriority()))) +
         "\nmodule.renderOrderPriority: " +
         std::to_string(
             korva_api::CallVirtual<int32_t>(self->module, TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_renderOrderPriority()))) +
         "\nsortingLayer: " + std::to_string(self->sortingLayer) + "\nsortingOrder: " + std::to_string(self->sortingOrder);
-    return reinterpret_cast<System_String*>(tarvic::vm::String::New(text.c_str()));
+    return ui_events::NewManagedText(text);
+}
+
+// One labelled line per value, then each raycast's label line and text.
+TV_BODY(KorvaEngine_EventSystems_PointerEventData_ToString)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_PointerEventData_ToString);
+    (void)method;
+    const TarvicMethodInfo* toString = TV_METHOD(System.Object::ToString());
+    auto raycastText = [](KorvaEngine_EventSystems_RaycastResult result)
+    {
+        return ui_events::ManagedText(
+            KorvaEngine_EventSystems_RaycastResult_ToString(&result, TV_METHOD(KorvaEngine.EventSystems.RaycastResult::ToString())));
+    };
+    const std::string text = "position: " + ui_events::VectorText(&self->position_k_BackingField.x, 2) +
+                             "\ndelta: " + ui_events::VectorText(&self->delta_k_BackingField.x, 2) +
+                             "\neligibleForClick: " + ui_events::BoolText(self->eligibleForClick_k_BackingField) +
+                             "\npointerEnter: " + ui_events::ObjectText(self->pointerEnter_k_BackingField, toString) +
+                             "\npointerPress: " + ui_events::ObjectText(self->m_PointerPress, toString) +
+                             "\nlastPress: " + ui_events::ObjectText(self->lastPress_k_BackingField, toString) +
+                             "\npointerDrag: " + ui_events::ObjectText(self->pointerDrag_k_BackingField, toString) +
+                             "\nuseDragThreshold: " + ui_events::BoolText(self->useDragThreshold_k_BackingField) +
+                             "\npointerCurrentRaycast:\n" + raycastText(self->pointerCurrentRaycast_k_BackingField) +
+                             "\npointerPressRaycast:\n" + raycastText(self->pointerPressRaycast_k_BackingField);
+    return ui_events::NewManagedText(text);
 }

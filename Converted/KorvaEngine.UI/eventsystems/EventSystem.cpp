@@ -2,6 +2,7 @@
 // module base and the raycaster registry, written as converted code calls
 // its callees.
 
+#include "Converted/KorvaEngine.UI/eventsystems/EventText.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "tarvic-program.h"
 
@@ -546,4 +547,31 @@ TV_BODY(KorvaEngine_EventSystems_EventSystem_RaycastComparer)
     if (lhs.index != rhs.index)
         return lhs.index < rhs.index ? -1 : 1;
     return 0;
+}
+
+TV_BODY(KorvaEngine_EventSystems_EventSystem_ToString)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_EventSystem_ToString);
+    (void)method;
+    const TarvicMethodInfo* toString = TV_METHOD(System.Object::ToString());
+    const std::string module =
+        self->m_CurrentInputModule != nullptr ? ui_events::ObjectText(self->m_CurrentInputModule, toString) : "No module";
+    return ui_events::NewManagedText("selected: " + ui_events::ObjectText(self->m_CurrentSelected, toString) + "\n\n\n" + module);
+}
+
+TV_BODY(KorvaEngine_EventSystems_BaseRaycaster_ToString)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_BaseRaycaster_ToString);
+    (void)method;
+    const TarvicMethodInfo* toString = TV_METHOD(System.Object::ToString());
+    auto* gameObject = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                            TV_METHOD(KorvaEngine.Component::get_gameObject()));
+    auto* camera = korva_api::CallVirtual<KorvaEngine_Camera*>(self, TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_eventCamera()));
+    const int32_t sortOrder =
+        korva_api::CallVirtual<int32_t>(self, TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_sortOrderPriority()));
+    const int32_t renderOrder =
+        korva_api::CallVirtual<int32_t>(self, TV_METHOD(KorvaEngine.EventSystems.BaseRaycaster::get_renderOrderPriority()));
+    return ui_events::NewManagedText(
+        "Name: " + ui_events::ObjectText(gameObject, toString) + "\neventCamera: " + ui_events::ObjectText(camera, toString) +
+        "\nsortOrderPriority: " + std::to_string(sortOrder) + "\nrenderOrderPriority: " + std::to_string(renderOrder));
 }

@@ -2,6 +2,7 @@
 // The generic methods' code is shared by the 17 handler interfaces; what
 // depends on the kind is the interface class of the method instance.
 
+#include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/Image.h"
@@ -14,10 +15,12 @@ namespace
 {
 using DispatchList = System_Collections_Generic_List_System_Object;
 
+// By name, with the method and its entry remembered: every dispatch calls
+// the pool and the event function, and the lookups of shared generic methods
+// are searches.
 template <typename R, typename... A> R DispatchCall(TarvicClass* klass, const char* name, int32_t arguments, void* target, A... args)
 {
-    const TarvicMethodInfo* called = tarvic::vm::Class::GetMethodFromName(klass, name, arguments);
-    return tarvic::vm::CallEntry<R>(tarvic::vm::MetadataCache::GetObjectEntry(called), target, called, args...);
+    return ui_graphics::Call<R>(klass, name, arguments, target, args...);
 }
 
 TarvicObject** DispatchItems(DispatchList* list)

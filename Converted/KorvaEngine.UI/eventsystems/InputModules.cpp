@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "Converted/KorvaEngine.UI/eventsystems/EventText.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "tarvic-program.h"
 
@@ -48,6 +49,18 @@ template <typename Visit> void ModuleEachPointer(void* map, Visit visit)
     for (int32_t i = 0; i < pointers->count; ++i)
         if (slots[i].hashCode >= 0 && slots[i].value != nullptr)
             visit(reinterpret_cast<Pointer*>(slots[i].value));
+}
+
+// A labelled line with each stored record's identifier, then its text.
+std::string ModulePointerLines(void* map, const TarvicMethodInfo* toString)
+{
+    std::string text;
+    ModuleEachPointer(map,
+                      [&](Pointer* pointer) {
+                          text += "Pointer: " + std::to_string(pointer->pointerId_k_BackingField) + "\n" +
+                                  ui_events::ObjectText(pointer, toString) + "\n";
+                      });
+    return text;
 }
 } // namespace
 
@@ -1738,4 +1751,33 @@ TV_BODY(KorvaEngine_EventSystems_TouchInputModule_DeactivateModule)
     (void)method;
     KorvaEngine_EventSystems_PointerInputModule_ClearSelection(reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule*>(self),
                                                                TV_METHOD(KorvaEngine.EventSystems.PointerInputModule::ClearSelection()));
+}
+
+TV_BODY(KorvaEngine_EventSystems_PointerInputModule_ToString)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_PointerInputModule_ToString);
+    (void)method;
+    const TarvicMethodInfo* toString = TV_METHOD(System.Object::ToString());
+    TarvicClass* klass = tarvic::vm::Object::GetClass(reinterpret_cast<TarvicObject*>(self));
+    const std::string space = tarvic::vm::Class::GetNamespace(klass);
+    const std::string type = (space.empty() ? "" : space + ".") + tarvic::vm::Class::GetName(klass);
+    return ui_events::NewManagedText("Pointer input module of type: " + type + "\n\n" + ModulePointerLines(self->m_PointerData, toString));
+}
+
+TV_BODY(KorvaEngine_EventSystems_TouchInputModule_ToString)
+{
+    TV_METHOD_INIT(KorvaEngine_EventSystems_TouchInputModule_ToString);
+    (void)method;
+    const TarvicMethodInfo* toString = TV_METHOD(System.Object::ToString());
+    auto* base = reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule*>(self);
+    if (!KorvaEngine_EventSystems_TouchInputModule_UseFakeInput(self, TV_METHOD(KorvaEngine.EventSystems.TouchInputModule::UseFakeInput())))
+        return ui_events::NewManagedText("Input: touches\n" + ModulePointerLines(base->m_PointerData, toString));
+    std::string text = "Input: faked\n";
+    ModuleEachPointer(base->m_PointerData,
+                      [&](Pointer* pointer)
+                      {
+                          if (pointer->pointerId_k_BackingField == -1)
+                              text += ui_events::ObjectText(pointer, toString) + "\n";
+                      });
+    return ui_events::NewManagedText(text);
 }
