@@ -43,6 +43,7 @@ public:
     // changes nothing.
     void SetAlpha(float alpha);
     bool GetInteractable() const { return m_Interactable; }
+    void SetInteractable(bool value) { m_Interactable = value; }
     bool GetBlocksRaycasts() const { return m_BlocksRaycasts; }
     bool GetIgnoreParentGroups() const { return m_IgnoreParentGroups; }
     void SetIgnoreParentGroups(bool value) { m_IgnoreParentGroups = value; }
