@@ -48,8 +48,14 @@ enum ScriptFieldFuzzSubject : uint8_t
     kScriptFieldFuzzContentSizeFitter = 19,
     kScriptFieldFuzzAspectRatioFitter = 20,
     kScriptFieldFuzzCanvasScaler = 21,
+    // The controls with their records: an explicit navigation, a sprite-swap
+    // transition, a colour block with a large multiplier and no fade, the
+    // toggle on.
+    kScriptFieldFuzzSelectable = 22,
+    kScriptFieldFuzzButton = 23,
+    kScriptFieldFuzzToggle = 24,
 };
-constexpr size_t kScriptFieldFuzzSubjectCount = 22;
+constexpr size_t kScriptFieldFuzzSubjectCount = 25;
 // Set in the first input byte of the stream reader: the bytes are read as of
 // the other byte order.
 constexpr uint8_t kScriptFieldFuzzSwapped = 0x80;
