@@ -549,4 +549,20 @@ TEST_F(UIToggles, TheCheckMarkFadesOverUnscaledTimeOrChangesAtOnce)
     EXPECT_EQ(1.0f, RendererColour(toggle->graphic).a) << "Fade: in after 0.1 s of unscaled time";
     TakeEvents();
 }
+TEST_F(UIToggles, AFlagAnAnimationWroteRunsTheChangeLikeAnyOther)
+{
+    Toggle* toggle = m_Toggles[2];
+    GameObject& mark = NewUIObject("Check", &HolderOf(toggle), "CanvasRenderer");
+    toggle->graphic = reinterpret_cast<KorvaEngine_UI_Graphic*>(AddScript<Test_QuadGraphic>(mark, UIClass("UIFixtures", "Test", "QuadGraphic")));
+    ui_testing::StepFrames(1);
+    ASSERT_EQ(0.0f, RendererColour(toggle->graphic).a) << "an off toggle hides its mark";
+    toggle->m_IsOn = true; // as an animation writes the stored flag
+    KorvaEngine_UI_Toggle_OnDidApplyAnimationProperties(toggle, nullptr);
+    EXPECT_EQ("changed A off\nchanged C on\n", TakeEvents()) << "the group rules and the event run";
+    EXPECT_EQ("001", OnFlags());
+    ui_testing::StepFrames(3);
+    EXPECT_EQ(1.0f, RendererColour(toggle->graphic).a);
+    KorvaEngine_UI_Toggle_OnDidApplyAnimationProperties(toggle, nullptr);
+    EXPECT_EQ("", TakeEvents()) << "a flag that matches the mark changes nothing";
+}
 } // namespace
