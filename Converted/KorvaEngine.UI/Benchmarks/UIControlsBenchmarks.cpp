@@ -6,11 +6,11 @@
 
 #include <vector>
 
+#include "Converted/KorvaEngine.UI/Benchmarks/UIBenchmarkMain.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
-#include "Runtime/Mono/Benchmarks/Common/BenchmarkScripting.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Services/Canvas.h"
@@ -110,12 +110,5 @@ BENCHMARK(DirectCrossFadeColor)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const BenchmarkScripting scripting(BEHAVIOURS_DATA_DIR "/Managed", {"KorvaEngine.dll", "KorvaEngine.UI.dll", "UIFixtures.dll"}, argv);
-    s_ControlsManager = &scripting.Manager();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunUIBenchmarks(argc, argv, &s_ControlsManager);
 }

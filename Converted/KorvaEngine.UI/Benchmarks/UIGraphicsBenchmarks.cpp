@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "Converted/KorvaEngine.UI/Benchmarks/UIBenchmarkMain.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
-#include "Runtime/Mono/Benchmarks/Common/BenchmarkScripting.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
@@ -96,11 +96,5 @@ BENCHMARK(NewListsForTheCollector);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const BenchmarkScripting scripting(BEHAVIOURS_DATA_DIR "/Managed", {"KorvaEngine.dll", "KorvaEngine.UI.dll", "UIFixtures.dll"}, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunUIBenchmarks(argc, argv);
 }
