@@ -43,6 +43,7 @@ public:
     // changes nothing.
     void SetAlpha(float alpha);
     bool GetInteractable() const { return m_Interactable; }
+    void SetInteractable(bool value) { m_Interactable = value; }
     bool GetBlocksRaycasts() const { return m_BlocksRaycasts; }
     void SetBlocksRaycasts(bool value) { m_BlocksRaycasts = value; }
     bool GetIgnoreParentGroups() const { return m_IgnoreParentGroups; }

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "Converted/KorvaEngine.UI/Benchmarks/UIBenchmarkMain.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/GameObject/GameObject.h"

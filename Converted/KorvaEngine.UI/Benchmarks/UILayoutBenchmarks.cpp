@@ -7,11 +7,11 @@
 
 #include <vector>
 
+#include "Converted/KorvaEngine.UI/Benchmarks/UIBenchmarkMain.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Meshes/MeshPage.h"
-#include "Runtime/Mono/Benchmarks/Common/BenchmarkScripting.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/StandInClasses.h"
@@ -151,12 +151,5 @@ BENCHMARK(Radial360ImageMesh);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const BenchmarkScripting scripting(BEHAVIOURS_DATA_DIR "/Managed", {"KorvaEngine.dll", "KorvaEngine.UI.dll", "UIFixtures.dll"}, argv);
-    s_LayoutManager = &scripting.Manager();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunUIBenchmarks(argc, argv, &s_LayoutManager);
 }

@@ -32,23 +32,13 @@
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
-// The frame times the tweens read, set by the tests.
-inline float s_UIDeltaTime = 0.0f;
-inline float s_UIUnscaledDeltaTime = 0.0f;
-extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time13get_deltaTimeEv()
-{
-    return s_UIDeltaTime;
-}
-extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time21get_unscaledDeltaTimeEv()
-{
-    return s_UIUnscaledDeltaTime;
-}
-
 namespace
 {
 using module_bindings_testing::ManagedString;
 using ui_graphics::Call;
 using ui_testing::ErrorsLogged;
+using ui_testing::HolderOf;
+using ui_testing::RaisedClass;
 using ui_testing::ProbeClass;
 using ui_testing::TakeEvents;
 
@@ -96,19 +86,6 @@ ObjectSet SetOf(const SetItems& items, const char* names)
     for (const char* name = names; *name != '\0'; ++name)
         EXPECT_TRUE(Call<bool>(SetClassOf(set), "AddUnique", 1, set, static_cast<void*>(items[std::string(1, *name).c_str()])));
     return set;
-}
-
-std::string RaisedClass(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const TarvicExceptionWrapper& thrown)
-    {
-        return thrown.exception->klass->name;
-    }
-    return "nothing";
 }
 
 // Meshes are real engine meshes, through the meshes' page.
@@ -492,15 +469,6 @@ protected:
         SetCanvasServices(nullptr);
     }
 
-    GameObject& NewUIObject(const char* name, GameObject* parent, const char* component)
-    {
-        GameObject* gameObject = CreateGameObjectWithComponents(name, "RectTransform", component, nullptr);
-        m_GameObjects.push_back(gameObject->GetInstanceID());
-        if (parent != nullptr)
-            gameObject->GetTransform().SetParent(&parent->GetTransform());
-        return *gameObject;
-    }
-
     GameObject& NewCanvas(const char* name, GameObject* parent = nullptr) { return NewUIObject(name, parent, "Canvas"); }
 
     Test_QuadGraphic* NewQuad(const char* name, GameObject& parent, float width = 40.0f, float height = 20.0f)
@@ -515,12 +483,6 @@ protected:
         T* probe = AddScript<T>(holder, ProbeClass(className));
         probe->label = ManagedString(label);
         return probe;
-    }
-
-    static GameObject& HolderOf(void* component)
-    {
-        return *static_cast<Korva::Component*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(component)))
-                    ->GetGameObjectPtr();
     }
 
     static KorvaEngine_UI_Graphic* AsGraphic(void* graphic) { return reinterpret_cast<KorvaEngine_UI_Graphic*>(graphic); }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,18 @@ extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time1
 {
     return s_UITime;
 }
+// The frame times the tweens and the button's flash read, set by the tests.
+inline float s_UIDeltaTime = 0.0f;
+inline float s_UIUnscaledDeltaTime = 0.0f;
+extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time13get_deltaTimeEv()
+{
+    return s_UIDeltaTime;
+}
+extern "C" [[gnu::used]] inline float __wrap__ZN5korva6icalls11KorvaEngine4Time21get_unscaledDeltaTimeEv()
+{
+    return s_UIUnscaledDeltaTime;
+}
+
 namespace ui_testing
 {
 inline TarvicClass* UIClass(const char* assemblyName, const char* namespaze, const char* name)
@@ -102,6 +115,27 @@ inline KorvaEngine_GameObject* WrapperOf(GameObject& gameObject)
     return reinterpret_cast<KorvaEngine_GameObject*>(ScriptingWrapperFor(&gameObject));
 }
 
+// The class of the managed exception the call raised, or "nothing".
+inline std::string RaisedClass(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const TarvicExceptionWrapper& thrown)
+    {
+        return thrown.exception->klass->name;
+    }
+    return "nothing";
+}
+
+// The game object of a managed component.
+inline GameObject& HolderOf(void* component)
+{
+    return *static_cast<Korva::Component*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(component)))
+                ->GetGameObjectPtr();
+}
+
 inline std::vector<std::string> ErrorsLogged()
 {
     std::vector<std::string> errors;
@@ -134,6 +168,16 @@ protected:
     GameObject& NewGameObject(const char* name, GameObject* parent = nullptr)
     {
         GameObject* gameObject = CreateGameObjectWithName(name);
+        m_GameObjects.push_back(gameObject->GetInstanceID());
+        if (parent != nullptr)
+            gameObject->GetTransform().SetParent(&parent->GetTransform());
+        return *gameObject;
+    }
+
+    // A game object with a rect transform and the component, if any.
+    GameObject& NewUIObject(const char* name, GameObject* parent, const char* component = nullptr)
+    {
+        GameObject* gameObject = CreateGameObjectWithComponents(name, "RectTransform", component, nullptr);
         m_GameObjects.push_back(gameObject->GetInstanceID());
         if (parent != nullptr)
             gameObject->GetTransform().SetParent(&parent->GetTransform());

@@ -96,6 +96,12 @@ const char* SubjectClassName(ScriptFieldFuzzSubject subject)
         return "Outline";
     case kScriptFieldFuzzPositionAsUV1:
         return "PositionAsUV1";
+    case kScriptFieldFuzzSelectable:
+        return "Selectable";
+    case kScriptFieldFuzzButton:
+        return "Button";
+    case kScriptFieldFuzzToggle:
+        return "Toggle";
     default:
         return "OneCurve";
     }
@@ -376,6 +382,21 @@ void Fill(ScriptFieldFuzzSubject subject, ScriptingObjectPtr object, NativeValue
     case kScriptFieldFuzzRectMask:
     case kScriptFieldFuzzPositionAsUV1:
         break;
+    case kScriptFieldFuzzSelectable:
+    case kScriptFieldFuzzButton:
+    case kScriptFieldFuzzToggle:
+    {
+        // Navigation: the mode, then its four targets.
+        SetField(object, "m_Navigation", int32_t(4));
+        SetField(object, "m_Transition", int32_t(2));
+        auto* colors = static_cast<float*>(ScriptFieldFuzz::FieldAddress(object, "m_Colors"));
+        colors[16] = 5.0f;
+        colors[17] = 0.0f;
+        SetField(object, "m_Interactable", false);
+        if (subject == kScriptFieldFuzzToggle)
+            SetField(object, "m_IsOn", true);
+        break;
+    }
     case kScriptFieldFuzzEmptyElements:
     {
         ScriptingClassPtr empty = FixtureClass("Empty");

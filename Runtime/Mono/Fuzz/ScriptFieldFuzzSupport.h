@@ -58,8 +58,14 @@ enum ScriptFieldFuzzSubject : uint8_t
     kScriptFieldFuzzShadow = 26,
     kScriptFieldFuzzOutline = 27,
     kScriptFieldFuzzPositionAsUV1 = 28,
+    // The controls with their records: an explicit navigation, a sprite-swap
+    // transition, a colour block with a large multiplier and no fade, the
+    // toggle on.
+    kScriptFieldFuzzSelectable = 29,
+    kScriptFieldFuzzButton = 30,
+    kScriptFieldFuzzToggle = 31,
 };
-constexpr size_t kScriptFieldFuzzSubjectCount = 29;
+constexpr size_t kScriptFieldFuzzSubjectCount = 32;
 // Set in the first input byte of the stream reader: the bytes are read as of
 // the other byte order.
 constexpr uint8_t kScriptFieldFuzzSwapped = 0x80;
