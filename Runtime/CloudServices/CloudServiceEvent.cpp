@@ -41,8 +41,8 @@ void TransferVersionedType(JsonWriteTransfer& transfer, const char* prefix, cons
     *at++ = '.';
     *at++ = 'v';
     std::copy_n(digits, digitCount, at);
-    transfer.TransferMember("type", 0, [&](JsonNode& node)
-                            { node.SetString(text, static_cast<rapidjson::SizeType>(length), transfer.GetAllocator()); });
+    transfer.TransferMember(
+        "type", 0, [&](JsonNode& node) { node.SetString(text, static_cast<rapidjson::SizeType>(length), transfer.GetAllocator()); });
 }
 } // namespace
 

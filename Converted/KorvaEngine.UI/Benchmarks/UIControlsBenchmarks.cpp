@@ -53,7 +53,8 @@ struct ControlsRow
             holder->GetTransform().SetParent(&canvas->GetTransform());
             static_cast<UI::RectTransform&>(holder->GetTransform()).SetSizeDelta(Vector2f(40.0f, 20.0f));
             ControlsScript<Test_QuadGraphic>(*holder, ControlsClass("UIFixtures.dll", "Test", "QuadGraphic"));
-            buttons.push_back(ControlsScript<KorvaEngine_UI_Button>(*holder, ControlsClass("KorvaEngine.UI.dll", "KorvaEngine.UI", "Button")));
+            buttons.push_back(
+                ControlsScript<KorvaEngine_UI_Button>(*holder, ControlsClass("KorvaEngine.UI.dll", "KorvaEngine.UI", "Button")));
         }
     }
     ~ControlsRow()

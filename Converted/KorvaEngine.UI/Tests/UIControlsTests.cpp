@@ -129,14 +129,16 @@ protected:
     KorvaEngine_EventSystems_EventSystem* NewEventSystem()
     {
         GameObject& holder = NewGameObject("EventSystem");
-        return AddScript<KorvaEngine_EventSystems_EventSystem>(holder, UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "EventSystem"));
+        return AddScript<KorvaEngine_EventSystems_EventSystem>(holder,
+                                                               UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "EventSystem"));
     }
 
     static KorvaEngine_GameObject* GameObjectOf(void* component) { return WrapperOf(HolderOf(component)); }
 
     static ColorRGBAf RendererColour(KorvaEngine_UI_Graphic* graphic)
     {
-        auto* renderer = static_cast<UI::CanvasRenderer*>(HolderOf(graphic).QueryComponentByType(UI::CanvasRenderer::GetClassRecordStatic()));
+        auto* renderer =
+            static_cast<UI::CanvasRenderer*>(HolderOf(graphic).QueryComponentByType(UI::CanvasRenderer::GetClassRecordStatic()));
         return renderer->GetColor();
     }
 
@@ -163,17 +165,31 @@ protected:
 
 TEST_F(UIControls, TheStoredStateFollowsTheEventTable)
 {
-    using Step = std::function<void(UIFixtures_StateProbe*, KorvaEngine_GameObject* own)>;
+    using Step = std::function<void(UIFixtures_StateProbe*, KorvaEngine_GameObject * own)>;
     const auto enter = [](KorvaEngine_GameObject* press) -> Step
-    { return [press](UIFixtures_StateProbe* p, KorvaEngine_GameObject* own) { KorvaEngine_UI_Selectable_OnPointerEnter(AsSelectable(p), NewPointer(0, press == nullptr ? nullptr : own), nullptr); }; };
+    {
+        return [press](UIFixtures_StateProbe* p, KorvaEngine_GameObject* own)
+        { KorvaEngine_UI_Selectable_OnPointerEnter(AsSelectable(p), NewPointer(0, press == nullptr ? nullptr : own), nullptr); };
+    };
     const auto exit = [](bool ownPress) -> Step
-    { return [ownPress](UIFixtures_StateProbe* p, KorvaEngine_GameObject* own) { KorvaEngine_UI_Selectable_OnPointerExit(AsSelectable(p), NewPointer(0, ownPress ? own : nullptr), nullptr); }; };
+    {
+        return [ownPress](UIFixtures_StateProbe* p, KorvaEngine_GameObject* own)
+        { KorvaEngine_UI_Selectable_OnPointerExit(AsSelectable(p), NewPointer(0, ownPress ? own : nullptr), nullptr); };
+    };
     const auto down = [](int32_t button) -> Step
-    { return [button](UIFixtures_StateProbe* p, KorvaEngine_GameObject* own) { KorvaEngine_UI_Selectable_OnPointerDown(AsSelectable(p), NewPointer(button, own), nullptr); }; };
+    {
+        return [button](UIFixtures_StateProbe* p, KorvaEngine_GameObject* own)
+        { KorvaEngine_UI_Selectable_OnPointerDown(AsSelectable(p), NewPointer(button, own), nullptr); };
+    };
     const auto up = [](bool ownPress) -> Step
-    { return [ownPress](UIFixtures_StateProbe* p, KorvaEngine_GameObject* own) { KorvaEngine_UI_Selectable_OnPointerUp(AsSelectable(p), NewPointer(0, ownPress ? own : nullptr), nullptr); }; };
-    const Step select = [](UIFixtures_StateProbe* p, KorvaEngine_GameObject*) { KorvaEngine_UI_Selectable_OnSelect(AsSelectable(p), nullptr, nullptr); };
-    const Step deselect = [](UIFixtures_StateProbe* p, KorvaEngine_GameObject*) { KorvaEngine_UI_Selectable_OnDeselect(AsSelectable(p), nullptr, nullptr); };
+    {
+        return [ownPress](UIFixtures_StateProbe* p, KorvaEngine_GameObject* own)
+        { KorvaEngine_UI_Selectable_OnPointerUp(AsSelectable(p), NewPointer(0, ownPress ? own : nullptr), nullptr); };
+    };
+    const Step select = [](UIFixtures_StateProbe* p, KorvaEngine_GameObject*)
+    { KorvaEngine_UI_Selectable_OnSelect(AsSelectable(p), nullptr, nullptr); };
+    const Step deselect = [](UIFixtures_StateProbe* p, KorvaEngine_GameObject*)
+    { KorvaEngine_UI_Selectable_OnDeselect(AsSelectable(p), nullptr, nullptr); };
     KorvaEngine_GameObject* const self = reinterpret_cast<KorvaEngine_GameObject*>(1);
     const struct
     {
@@ -182,8 +198,13 @@ TEST_F(UIControls, TheStoredStateFollowsTheEventTable)
         int32_t state;
     } rows[] = {
         {"enter, nothing pressed", {enter(nullptr)}, kHighlighted},
-        {"enter while another object is pressed", {enter(self), exit(false), [](UIFixtures_StateProbe* p, KorvaEngine_GameObject*) {
-             KorvaEngine_UI_Selectable_OnPointerEnter(AsSelectable(p), NewPointer(0, WrapperOf(*CreateGameObjectWithName("Other"))), nullptr); }}, kNormal},
+        {"enter while another object is pressed",
+         {enter(self), exit(false),
+          [](UIFixtures_StateProbe* p, KorvaEngine_GameObject*) {
+              KorvaEngine_UI_Selectable_OnPointerEnter(AsSelectable(p), NewPointer(0, WrapperOf(*CreateGameObjectWithName("Other"))),
+                                                       nullptr);
+          }},
+         kNormal},
         {"enter then left down", {enter(nullptr), down(0)}, kPressed},
         {"down inside, exit with the press on it", {enter(nullptr), down(0), exit(true)}, kHighlighted},
         {"exit with nothing held", {enter(nullptr), exit(false)}, kNormal},
@@ -274,7 +295,8 @@ TEST_F(UIControls, CanvasGroupsAboveDisableUnlessAGroupBetweenIgnoresItsParents)
         GameObject& outer = NewUIObject("Outer", m_Canvas, "CanvasGroup");
         static_cast<UI::CanvasGroup*>(outer.QueryComponentByType(UI::CanvasGroup::GetClassRecordStatic()))->SetInteractable(false);
         GameObject& between = NewUIObject("Between", &outer, "CanvasGroup");
-        static_cast<UI::CanvasGroup*>(between.QueryComponentByType(UI::CanvasGroup::GetClassRecordStatic()))->SetIgnoreParentGroups(row.ignoreBetween);
+        static_cast<UI::CanvasGroup*>(between.QueryComponentByType(UI::CanvasGroup::GetClassRecordStatic()))
+            ->SetIgnoreParentGroups(row.ignoreBetween);
         UIFixtures_StateProbe* probe = NewStateProbe("S", &between);
         KorvaEngine_UI_Selectable_OnCanvasGroupChanged(AsSelectable(probe), nullptr);
         EXPECT_EQ(row.interactable, KorvaEngine_UI_Selectable_IsInteractable(AsSelectable(probe), nullptr)) << row.ignoreBetween;
@@ -532,7 +554,8 @@ TEST_F(UIToggles, TheCheckMarkFadesOverUnscaledTimeOrChangesAtOnce)
 {
     Toggle* toggle = m_Toggles[0];
     GameObject& mark = NewUIObject("Check", &HolderOf(toggle), "CanvasRenderer");
-    toggle->graphic = reinterpret_cast<KorvaEngine_UI_Graphic*>(AddScript<Test_QuadGraphic>(mark, UIClass("UIFixtures", "Test", "QuadGraphic")));
+    toggle->graphic =
+        reinterpret_cast<KorvaEngine_UI_Graphic*>(AddScript<Test_QuadGraphic>(mark, UIClass("UIFixtures", "Test", "QuadGraphic")));
     KorvaEngine_UI_ToggleGroup_set_allowSwitchOff(m_Group, true, nullptr);
     ui_testing::StepFrames(1); // the toggles' Start shows their flags at once
     toggle->toggleTransition = 0;
@@ -553,7 +576,8 @@ TEST_F(UIToggles, AFlagAnAnimationWroteRunsTheChangeLikeAnyOther)
 {
     Toggle* toggle = m_Toggles[2];
     GameObject& mark = NewUIObject("Check", &HolderOf(toggle), "CanvasRenderer");
-    toggle->graphic = reinterpret_cast<KorvaEngine_UI_Graphic*>(AddScript<Test_QuadGraphic>(mark, UIClass("UIFixtures", "Test", "QuadGraphic")));
+    toggle->graphic =
+        reinterpret_cast<KorvaEngine_UI_Graphic*>(AddScript<Test_QuadGraphic>(mark, UIClass("UIFixtures", "Test", "QuadGraphic")));
     ui_testing::StepFrames(1);
     ASSERT_EQ(0.0f, RendererColour(toggle->graphic).a) << "an off toggle hides its mark";
     toggle->m_IsOn = true; // as an animation writes the stored flag

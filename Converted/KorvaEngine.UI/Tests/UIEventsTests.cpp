@@ -697,8 +697,8 @@ TEST_F(UIModules, ADragOfAnotherObjectThanThePressedOneCancelsThePressAndItsClic
     pointer->eligibleForClick_k_BackingField = true;
     pointer->dragging_k_BackingField = true;
     pointer->delta_k_BackingField = KorvaEngine_Vector2{3.0f, 0.0f};
-    KorvaEngine_EventSystems_PointerInputModule_ProcessDrag(reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule*>(module),
-                                                            pointer, nullptr);
+    KorvaEngine_EventSystems_PointerInputModule_ProcessDrag(reinterpret_cast<KorvaEngine_EventSystems_PointerInputModule*>(module), pointer,
+                                                            nullptr);
     EXPECT_EQ("OnPointerUp Pressed \nOnDrag Dragged \n", TakeEvents());
     EXPECT_FALSE(pointer->eligibleForClick_k_BackingField) << "no click follows on release";
     EXPECT_EQ(nullptr, pointer->m_PointerPress);

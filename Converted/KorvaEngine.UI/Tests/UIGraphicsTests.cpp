@@ -38,8 +38,8 @@ using module_bindings_testing::ManagedString;
 using ui_graphics::Call;
 using ui_testing::ErrorsLogged;
 using ui_testing::HolderOf;
-using ui_testing::RaisedClass;
 using ui_testing::ProbeClass;
+using ui_testing::RaisedClass;
 using ui_testing::TakeEvents;
 
 // ---- Indexed set -------------------------------------------------------------------------

@@ -23,7 +23,8 @@ TV_BODY(KorvaEngine_UI_Button_ButtonClickedEvent_ctor)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Button_ButtonClickedEvent_ctor);
     (void)method;
-    KorvaEngine_Events_KorvaEvent_ctor(reinterpret_cast<KorvaEngine_Events_KorvaEvent*>(self), TV_METHOD(KorvaEngine.Events.KorvaEvent::.ctor()));
+    KorvaEngine_Events_KorvaEvent_ctor(reinterpret_cast<KorvaEngine_Events_KorvaEvent*>(self),
+                                       TV_METHOD(KorvaEngine.Events.KorvaEvent::.ctor()));
 }
 
 // m_OnClick = new ButtonClickedEvent();
@@ -54,7 +55,8 @@ TV_BODY(KorvaEngine_UI_Button_Press)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Button_Press);
     (void)method;
-    if (!ButtonIsLive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive()), TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
+    if (!ButtonIsLive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive()),
+                      TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
         return;
     if (self->m_OnClick == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
@@ -68,7 +70,8 @@ TV_BODY(KorvaEngine_UI_Button_OnPointerClick)
     (void)method;
     if (eventData == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    if (KorvaEngine_EventSystems_PointerEventData_get_button(eventData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_button())) != 0)
+    if (KorvaEngine_EventSystems_PointerEventData_get_button(eventData,
+                                                             TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_button())) != 0)
         return;
     KorvaEngine_UI_Button_Press(self, TV_METHOD(KorvaEngine.UI.Button::Press()));
 }
@@ -79,9 +82,11 @@ TV_BODY(KorvaEngine_UI_Button_OnSubmit)
     (void)method;
     (void)eventData;
     KorvaEngine_UI_Button_Press(self, TV_METHOD(KorvaEngine.UI.Button::Press()));
-    if (!ButtonIsLive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive()), TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
+    if (!ButtonIsLive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive()),
+                      TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
         return;
-    ButtonShow(self, 2, TV_METHOD(KorvaEngine.UI.Selectable::DoStateTransition(KorvaEngine.UI.Selectable+SelectionState, System.Boolean)));
+    ButtonShow(self, 2,
+               TV_METHOD(KorvaEngine.UI.Selectable::DoStateTransition(KorvaEngine.UI.Selectable + SelectionState, System.Boolean)));
     KorvaEngine_MonoBehaviour_StartCoroutine_IEnumerator(
         reinterpret_cast<KorvaEngine_MonoBehaviour*>(self),
         reinterpret_cast<System_Object*>(KorvaEngine_UI_Button_OnFinishSubmit(self, TV_METHOD(KorvaEngine.UI.Button::OnFinishSubmit()))),
@@ -92,7 +97,8 @@ TV_BODY(KorvaEngine_UI_Button_OnFinishSubmit)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Button_OnFinishSubmit);
     (void)method;
-    auto* routine = reinterpret_cast<KorvaEngine_UI_ButtonOnFinishSubmit*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.ButtonOnFinishSubmit)));
+    auto* routine =
+        reinterpret_cast<KorvaEngine_UI_ButtonOnFinishSubmit*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.ButtonOnFinishSubmit)));
     KorvaEngine_UI_ButtonOnFinishSubmit_ctor(routine, self, TV_METHOD(KorvaEngine.UI.ButtonOnFinishSubmit::.ctor(KorvaEngine.UI.Button)));
     return reinterpret_cast<System_Object*>(routine);
 }
@@ -136,7 +142,8 @@ TV_BODY(KorvaEngine_UI_ButtonOnFinishSubmit_MoveNext)
         return true;
     }
     self->m_State = -1;
-    ButtonShow(self->m_Button, self->m_Button->m_CurrentSelectionState, TV_METHOD(KorvaEngine.UI.Selectable::DoStateTransition(KorvaEngine.UI.Selectable+SelectionState, System.Boolean)));
+    ButtonShow(self->m_Button, self->m_Button->m_CurrentSelectionState,
+               TV_METHOD(KorvaEngine.UI.Selectable::DoStateTransition(KorvaEngine.UI.Selectable + SelectionState, System.Boolean)));
     return false;
 }
 

@@ -126,18 +126,66 @@ KorvaEngine_RectTransform* AsRectTransform(KorvaEngine_Transform* transform, Tar
 
 // ---- ColorBlock --------------------------------------------------------------------------
 
-TV_BODY(KorvaEngine_UI_ColorBlock_get_normalColor) { (void)method; return self->m_NormalColor; }
-TV_BODY(KorvaEngine_UI_ColorBlock_set_normalColor) { (void)method; self->m_NormalColor = value; }
-TV_BODY(KorvaEngine_UI_ColorBlock_get_highlightedColor) { (void)method; return self->m_HighlightedColor; }
-TV_BODY(KorvaEngine_UI_ColorBlock_set_highlightedColor) { (void)method; self->m_HighlightedColor = value; }
-TV_BODY(KorvaEngine_UI_ColorBlock_get_pressedColor) { (void)method; return self->m_PressedColor; }
-TV_BODY(KorvaEngine_UI_ColorBlock_set_pressedColor) { (void)method; self->m_PressedColor = value; }
-TV_BODY(KorvaEngine_UI_ColorBlock_get_disabledColor) { (void)method; return self->m_DisabledColor; }
-TV_BODY(KorvaEngine_UI_ColorBlock_set_disabledColor) { (void)method; self->m_DisabledColor = value; }
-TV_BODY(KorvaEngine_UI_ColorBlock_get_colorMultiplier) { (void)method; return self->m_ColorMultiplier; }
-TV_BODY(KorvaEngine_UI_ColorBlock_set_colorMultiplier) { (void)method; self->m_ColorMultiplier = value; }
-TV_BODY(KorvaEngine_UI_ColorBlock_get_fadeDuration) { (void)method; return self->m_FadeDuration; }
-TV_BODY(KorvaEngine_UI_ColorBlock_set_fadeDuration) { (void)method; self->m_FadeDuration = value; }
+TV_BODY(KorvaEngine_UI_ColorBlock_get_normalColor)
+{
+    (void)method;
+    return self->m_NormalColor;
+}
+TV_BODY(KorvaEngine_UI_ColorBlock_set_normalColor)
+{
+    (void)method;
+    self->m_NormalColor = value;
+}
+TV_BODY(KorvaEngine_UI_ColorBlock_get_highlightedColor)
+{
+    (void)method;
+    return self->m_HighlightedColor;
+}
+TV_BODY(KorvaEngine_UI_ColorBlock_set_highlightedColor)
+{
+    (void)method;
+    self->m_HighlightedColor = value;
+}
+TV_BODY(KorvaEngine_UI_ColorBlock_get_pressedColor)
+{
+    (void)method;
+    return self->m_PressedColor;
+}
+TV_BODY(KorvaEngine_UI_ColorBlock_set_pressedColor)
+{
+    (void)method;
+    self->m_PressedColor = value;
+}
+TV_BODY(KorvaEngine_UI_ColorBlock_get_disabledColor)
+{
+    (void)method;
+    return self->m_DisabledColor;
+}
+TV_BODY(KorvaEngine_UI_ColorBlock_set_disabledColor)
+{
+    (void)method;
+    self->m_DisabledColor = value;
+}
+TV_BODY(KorvaEngine_UI_ColorBlock_get_colorMultiplier)
+{
+    (void)method;
+    return self->m_ColorMultiplier;
+}
+TV_BODY(KorvaEngine_UI_ColorBlock_set_colorMultiplier)
+{
+    (void)method;
+    self->m_ColorMultiplier = value;
+}
+TV_BODY(KorvaEngine_UI_ColorBlock_get_fadeDuration)
+{
+    (void)method;
+    return self->m_FadeDuration;
+}
+TV_BODY(KorvaEngine_UI_ColorBlock_set_fadeDuration)
+{
+    (void)method;
+    self->m_FadeDuration = value;
+}
 
 TV_BODY(KorvaEngine_UI_ColorBlock_get_defaultColorBlock)
 {
@@ -159,15 +207,22 @@ TV_BODY(KorvaEngine_UI_ColorBlock_Equals_Object)
     if (!korva_api::IsInstance(obj, TV_CLASS(KorvaEngine.UI.ColorBlock)))
         return false;
     auto* other = static_cast<KorvaEngine_UI_ColorBlock*>(tarvic::vm::Object::Unbox(reinterpret_cast<TarvicObject*>(obj)));
-    return KorvaEngine_UI_ColorBlock_Equals_ColorBlock(self, *other, TV_METHOD(KorvaEngine.UI.ColorBlock::Equals(KorvaEngine.UI.ColorBlock)));
+    return KorvaEngine_UI_ColorBlock_Equals_ColorBlock(self, *other,
+                                                       TV_METHOD(KorvaEngine.UI.ColorBlock::Equals(KorvaEngine.UI.ColorBlock)));
 }
 
 TV_BODY(KorvaEngine_UI_ColorBlock_Equals_ColorBlock)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ColorBlock_Equals_ColorBlock);
     (void)method;
-    return ColorsEqual(self->m_NormalColor, other.m_NormalColor, TV_METHOD(KorvaEngine.Color::op_Equality(KorvaEngine.Color, KorvaEngine.Color))) && ColorsEqual(self->m_HighlightedColor, other.m_HighlightedColor, TV_METHOD(KorvaEngine.Color::op_Equality(KorvaEngine.Color, KorvaEngine.Color))) &&
-           ColorsEqual(self->m_PressedColor, other.m_PressedColor, TV_METHOD(KorvaEngine.Color::op_Equality(KorvaEngine.Color, KorvaEngine.Color))) && ColorsEqual(self->m_DisabledColor, other.m_DisabledColor, TV_METHOD(KorvaEngine.Color::op_Equality(KorvaEngine.Color, KorvaEngine.Color))) &&
+    return ColorsEqual(self->m_NormalColor, other.m_NormalColor,
+                       TV_METHOD(KorvaEngine.Color::op_Equality(KorvaEngine.Color, KorvaEngine.Color))) &&
+           ColorsEqual(self->m_HighlightedColor, other.m_HighlightedColor,
+                       TV_METHOD(KorvaEngine.Color::op_Equality(KorvaEngine.Color, KorvaEngine.Color))) &&
+           ColorsEqual(self->m_PressedColor, other.m_PressedColor,
+                       TV_METHOD(KorvaEngine.Color::op_Equality(KorvaEngine.Color, KorvaEngine.Color))) &&
+           ColorsEqual(self->m_DisabledColor, other.m_DisabledColor,
+                       TV_METHOD(KorvaEngine.Color::op_Equality(KorvaEngine.Color, KorvaEngine.Color))) &&
            self->m_ColorMultiplier == other.m_ColorMultiplier && self->m_FadeDuration == other.m_FadeDuration;
 }
 
@@ -175,14 +230,16 @@ TV_BODY(KorvaEngine_UI_ColorBlock_op_Equality)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ColorBlock_op_Equality);
     (void)method;
-    return KorvaEngine_UI_ColorBlock_Equals_ColorBlock(&point1, point2, TV_METHOD(KorvaEngine.UI.ColorBlock::Equals(KorvaEngine.UI.ColorBlock)));
+    return KorvaEngine_UI_ColorBlock_Equals_ColorBlock(&point1, point2,
+                                                       TV_METHOD(KorvaEngine.UI.ColorBlock::Equals(KorvaEngine.UI.ColorBlock)));
 }
 
 TV_BODY(KorvaEngine_UI_ColorBlock_op_Inequality)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ColorBlock_op_Inequality);
     (void)method;
-    return !KorvaEngine_UI_ColorBlock_Equals_ColorBlock(&point1, point2, TV_METHOD(KorvaEngine.UI.ColorBlock::Equals(KorvaEngine.UI.ColorBlock)));
+    return !KorvaEngine_UI_ColorBlock_Equals_ColorBlock(&point1, point2,
+                                                        TV_METHOD(KorvaEngine.UI.ColorBlock::Equals(KorvaEngine.UI.ColorBlock)));
 }
 
 // The platform's value-record hash of the boxed block.
@@ -196,19 +253,47 @@ TV_BODY(KorvaEngine_UI_ColorBlock_GetHashCode)
 
 // ---- SpriteState -------------------------------------------------------------------------
 
-TV_BODY(KorvaEngine_UI_SpriteState_get_highlightedSprite) { (void)method; return self->m_HighlightedSprite; }
-TV_BODY(KorvaEngine_UI_SpriteState_set_highlightedSprite) { (void)method; self->m_HighlightedSprite = value; }
-TV_BODY(KorvaEngine_UI_SpriteState_get_pressedSprite) { (void)method; return self->m_PressedSprite; }
-TV_BODY(KorvaEngine_UI_SpriteState_set_pressedSprite) { (void)method; self->m_PressedSprite = value; }
-TV_BODY(KorvaEngine_UI_SpriteState_get_disabledSprite) { (void)method; return self->m_DisabledSprite; }
-TV_BODY(KorvaEngine_UI_SpriteState_set_disabledSprite) { (void)method; self->m_DisabledSprite = value; }
+TV_BODY(KorvaEngine_UI_SpriteState_get_highlightedSprite)
+{
+    (void)method;
+    return self->m_HighlightedSprite;
+}
+TV_BODY(KorvaEngine_UI_SpriteState_set_highlightedSprite)
+{
+    (void)method;
+    self->m_HighlightedSprite = value;
+}
+TV_BODY(KorvaEngine_UI_SpriteState_get_pressedSprite)
+{
+    (void)method;
+    return self->m_PressedSprite;
+}
+TV_BODY(KorvaEngine_UI_SpriteState_set_pressedSprite)
+{
+    (void)method;
+    self->m_PressedSprite = value;
+}
+TV_BODY(KorvaEngine_UI_SpriteState_get_disabledSprite)
+{
+    (void)method;
+    return self->m_DisabledSprite;
+}
+TV_BODY(KorvaEngine_UI_SpriteState_set_disabledSprite)
+{
+    (void)method;
+    self->m_DisabledSprite = value;
+}
 
 TV_BODY(KorvaEngine_UI_SpriteState_Equals)
 {
     TV_METHOD_INIT(KorvaEngine_UI_SpriteState_Equals);
     (void)method;
-    return ObjectsEqual(self->m_HighlightedSprite, other.m_HighlightedSprite, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) && ObjectsEqual(self->m_PressedSprite, other.m_PressedSprite, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
-           ObjectsEqual(self->m_DisabledSprite, other.m_DisabledSprite, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)));
+    return ObjectsEqual(self->m_HighlightedSprite, other.m_HighlightedSprite,
+                        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
+           ObjectsEqual(self->m_PressedSprite, other.m_PressedSprite,
+                        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
+           ObjectsEqual(self->m_DisabledSprite, other.m_DisabledSprite,
+                        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)));
 }
 
 // ---- AnimationTriggers -------------------------------------------------------------------
@@ -224,27 +309,99 @@ TV_BODY(KorvaEngine_UI_AnimationTriggers_ctor)
     System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
 }
 
-TV_BODY(KorvaEngine_UI_AnimationTriggers_get_normalTrigger) { (void)method; return self->m_NormalTrigger; }
-TV_BODY(KorvaEngine_UI_AnimationTriggers_set_normalTrigger) { (void)method; self->m_NormalTrigger = value; }
-TV_BODY(KorvaEngine_UI_AnimationTriggers_get_highlightedTrigger) { (void)method; return self->m_HighlightedTrigger; }
-TV_BODY(KorvaEngine_UI_AnimationTriggers_set_highlightedTrigger) { (void)method; self->m_HighlightedTrigger = value; }
-TV_BODY(KorvaEngine_UI_AnimationTriggers_get_pressedTrigger) { (void)method; return self->m_PressedTrigger; }
-TV_BODY(KorvaEngine_UI_AnimationTriggers_set_pressedTrigger) { (void)method; self->m_PressedTrigger = value; }
-TV_BODY(KorvaEngine_UI_AnimationTriggers_get_disabledTrigger) { (void)method; return self->m_DisabledTrigger; }
-TV_BODY(KorvaEngine_UI_AnimationTriggers_set_disabledTrigger) { (void)method; self->m_DisabledTrigger = value; }
+TV_BODY(KorvaEngine_UI_AnimationTriggers_get_normalTrigger)
+{
+    (void)method;
+    return self->m_NormalTrigger;
+}
+TV_BODY(KorvaEngine_UI_AnimationTriggers_set_normalTrigger)
+{
+    (void)method;
+    self->m_NormalTrigger = value;
+}
+TV_BODY(KorvaEngine_UI_AnimationTriggers_get_highlightedTrigger)
+{
+    (void)method;
+    return self->m_HighlightedTrigger;
+}
+TV_BODY(KorvaEngine_UI_AnimationTriggers_set_highlightedTrigger)
+{
+    (void)method;
+    self->m_HighlightedTrigger = value;
+}
+TV_BODY(KorvaEngine_UI_AnimationTriggers_get_pressedTrigger)
+{
+    (void)method;
+    return self->m_PressedTrigger;
+}
+TV_BODY(KorvaEngine_UI_AnimationTriggers_set_pressedTrigger)
+{
+    (void)method;
+    self->m_PressedTrigger = value;
+}
+TV_BODY(KorvaEngine_UI_AnimationTriggers_get_disabledTrigger)
+{
+    (void)method;
+    return self->m_DisabledTrigger;
+}
+TV_BODY(KorvaEngine_UI_AnimationTriggers_set_disabledTrigger)
+{
+    (void)method;
+    self->m_DisabledTrigger = value;
+}
 
 // ---- Navigation --------------------------------------------------------------------------
 
-TV_BODY(KorvaEngine_UI_Navigation_get_mode) { (void)method; return self->m_Mode; }
-TV_BODY(KorvaEngine_UI_Navigation_set_mode) { (void)method; self->m_Mode = value; }
-TV_BODY(KorvaEngine_UI_Navigation_get_selectOnUp) { (void)method; return self->m_SelectOnUp; }
-TV_BODY(KorvaEngine_UI_Navigation_set_selectOnUp) { (void)method; self->m_SelectOnUp = value; }
-TV_BODY(KorvaEngine_UI_Navigation_get_selectOnDown) { (void)method; return self->m_SelectOnDown; }
-TV_BODY(KorvaEngine_UI_Navigation_set_selectOnDown) { (void)method; self->m_SelectOnDown = value; }
-TV_BODY(KorvaEngine_UI_Navigation_get_selectOnLeft) { (void)method; return self->m_SelectOnLeft; }
-TV_BODY(KorvaEngine_UI_Navigation_set_selectOnLeft) { (void)method; self->m_SelectOnLeft = value; }
-TV_BODY(KorvaEngine_UI_Navigation_get_selectOnRight) { (void)method; return self->m_SelectOnRight; }
-TV_BODY(KorvaEngine_UI_Navigation_set_selectOnRight) { (void)method; self->m_SelectOnRight = value; }
+TV_BODY(KorvaEngine_UI_Navigation_get_mode)
+{
+    (void)method;
+    return self->m_Mode;
+}
+TV_BODY(KorvaEngine_UI_Navigation_set_mode)
+{
+    (void)method;
+    self->m_Mode = value;
+}
+TV_BODY(KorvaEngine_UI_Navigation_get_selectOnUp)
+{
+    (void)method;
+    return self->m_SelectOnUp;
+}
+TV_BODY(KorvaEngine_UI_Navigation_set_selectOnUp)
+{
+    (void)method;
+    self->m_SelectOnUp = value;
+}
+TV_BODY(KorvaEngine_UI_Navigation_get_selectOnDown)
+{
+    (void)method;
+    return self->m_SelectOnDown;
+}
+TV_BODY(KorvaEngine_UI_Navigation_set_selectOnDown)
+{
+    (void)method;
+    self->m_SelectOnDown = value;
+}
+TV_BODY(KorvaEngine_UI_Navigation_get_selectOnLeft)
+{
+    (void)method;
+    return self->m_SelectOnLeft;
+}
+TV_BODY(KorvaEngine_UI_Navigation_set_selectOnLeft)
+{
+    (void)method;
+    self->m_SelectOnLeft = value;
+}
+TV_BODY(KorvaEngine_UI_Navigation_get_selectOnRight)
+{
+    (void)method;
+    return self->m_SelectOnRight;
+}
+TV_BODY(KorvaEngine_UI_Navigation_set_selectOnRight)
+{
+    (void)method;
+    self->m_SelectOnRight = value;
+}
 
 TV_BODY(KorvaEngine_UI_Navigation_get_defaultNavigation)
 {
@@ -258,9 +415,15 @@ TV_BODY(KorvaEngine_UI_Navigation_Equals)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Navigation_Equals);
     (void)method;
-    return self->m_Mode == other.m_Mode && ObjectsEqual(self->m_SelectOnUp, other.m_SelectOnUp, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
-           ObjectsEqual(self->m_SelectOnDown, other.m_SelectOnDown, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) && ObjectsEqual(self->m_SelectOnLeft, other.m_SelectOnLeft, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
-           ObjectsEqual(self->m_SelectOnRight, other.m_SelectOnRight, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)));
+    return self->m_Mode == other.m_Mode &&
+           ObjectsEqual(self->m_SelectOnUp, other.m_SelectOnUp,
+                        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
+           ObjectsEqual(self->m_SelectOnDown, other.m_SelectOnDown,
+                        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
+           ObjectsEqual(self->m_SelectOnLeft, other.m_SelectOnLeft,
+                        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
+           ObjectsEqual(self->m_SelectOnRight, other.m_SelectOnRight,
+                        TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)));
 }
 
 // ---- The setters' record comparisons -----------------------------------------------------
@@ -280,9 +443,10 @@ TV_BODY(KorvaEngine_UI_SetPropertyUtility_SetStruct_Navigation)
 {
     TV_METHOD_INIT(KorvaEngine_UI_SetPropertyUtility_SetStruct_Navigation);
     (void)method;
-    return SetRecord(currentValue, newValue, [](KorvaEngine_UI_Navigation* a, KorvaEngine_UI_Navigation b) {
-        return KorvaEngine_UI_Navigation_Equals(a, b, TV_METHOD(KorvaEngine.UI.Navigation::Equals(KorvaEngine.UI.Navigation)));
-    });
+    return SetRecord(
+        currentValue, newValue,
+        [](KorvaEngine_UI_Navigation* a, KorvaEngine_UI_Navigation b)
+        { return KorvaEngine_UI_Navigation_Equals(a, b, TV_METHOD(KorvaEngine.UI.Navigation::Equals(KorvaEngine.UI.Navigation))); });
 }
 
 TV_BODY(KorvaEngine_UI_SetPropertyUtility_SetStruct_Transition)
@@ -295,18 +459,21 @@ TV_BODY(KorvaEngine_UI_SetPropertyUtility_SetStruct_ColorBlock)
 {
     TV_METHOD_INIT(KorvaEngine_UI_SetPropertyUtility_SetStruct_ColorBlock);
     (void)method;
-    return SetRecord(currentValue, newValue, [](KorvaEngine_UI_ColorBlock* a, KorvaEngine_UI_ColorBlock b) {
-        return KorvaEngine_UI_ColorBlock_Equals_ColorBlock(a, b, TV_METHOD(KorvaEngine.UI.ColorBlock::Equals(KorvaEngine.UI.ColorBlock)));
-    });
+    return SetRecord(currentValue, newValue,
+                     [](KorvaEngine_UI_ColorBlock* a, KorvaEngine_UI_ColorBlock b) {
+                         return KorvaEngine_UI_ColorBlock_Equals_ColorBlock(
+                             a, b, TV_METHOD(KorvaEngine.UI.ColorBlock::Equals(KorvaEngine.UI.ColorBlock)));
+                     });
 }
 
 TV_BODY(KorvaEngine_UI_SetPropertyUtility_SetStruct_SpriteState)
 {
     TV_METHOD_INIT(KorvaEngine_UI_SetPropertyUtility_SetStruct_SpriteState);
     (void)method;
-    return SetRecord(currentValue, newValue, [](KorvaEngine_UI_SpriteState* a, KorvaEngine_UI_SpriteState b) {
-        return KorvaEngine_UI_SpriteState_Equals(a, b, TV_METHOD(KorvaEngine.UI.SpriteState::Equals(KorvaEngine.UI.SpriteState)));
-    });
+    return SetRecord(
+        currentValue, newValue,
+        [](KorvaEngine_UI_SpriteState* a, KorvaEngine_UI_SpriteState b)
+        { return KorvaEngine_UI_SpriteState_Equals(a, b, TV_METHOD(KorvaEngine.UI.SpriteState::Equals(KorvaEngine.UI.SpriteState))); });
 }
 
 // ---- Selectable --------------------------------------------------------------------------
@@ -318,7 +485,8 @@ TV_BODY(KorvaEngine_UI_Selectable_ctor)
     self->m_Navigation = KorvaEngine_UI_Navigation_get_defaultNavigation(TV_METHOD(KorvaEngine.UI.Navigation::get_defaultNavigation()));
     self->m_Transition = kTransitionColorTint;
     self->m_Colors = KorvaEngine_UI_ColorBlock_get_defaultColorBlock(TV_METHOD(KorvaEngine.UI.ColorBlock::get_defaultColorBlock()));
-    auto* triggers = reinterpret_cast<KorvaEngine_UI_AnimationTriggers*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.AnimationTriggers)));
+    auto* triggers =
+        reinterpret_cast<KorvaEngine_UI_AnimationTriggers*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.AnimationTriggers)));
     KorvaEngine_UI_AnimationTriggers_ctor(triggers, TV_METHOD(KorvaEngine.UI.AnimationTriggers::.ctor()));
     self->m_AnimationTriggers = triggers;
     self->m_Interactable = true;
@@ -351,27 +519,85 @@ TV_BODY(KorvaEngine_UI_Selectable_get_allSelectables)
     return tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_Selectable_StaticFields>(selectableClass)->s_List;
 }
 
-TV_BODY(KorvaEngine_UI_Selectable_get_navigation) { (void)method; return self->m_Navigation; }
-TV_BODY(KorvaEngine_UI_Selectable_get_transition) { (void)method; return self->m_Transition; }
-TV_BODY(KorvaEngine_UI_Selectable_get_colors) { (void)method; return self->m_Colors; }
-TV_BODY(KorvaEngine_UI_Selectable_get_spriteState) { (void)method; return self->m_SpriteState; }
-TV_BODY(KorvaEngine_UI_Selectable_get_animationTriggers) { (void)method; return self->m_AnimationTriggers; }
-TV_BODY(KorvaEngine_UI_Selectable_get_targetGraphic) { (void)method; return self->m_TargetGraphic; }
-TV_BODY(KorvaEngine_UI_Selectable_get_interactable) { (void)method; return self->m_Interactable; }
-TV_BODY(KorvaEngine_UI_Selectable_get_isPointerInside) { (void)method; return self->m_IsPointerInside; }
-TV_BODY(KorvaEngine_UI_Selectable_set_isPointerInside) { (void)method; self->m_IsPointerInside = value; }
-TV_BODY(KorvaEngine_UI_Selectable_get_isPointerDown) { (void)method; return self->m_IsPointerDown; }
-TV_BODY(KorvaEngine_UI_Selectable_set_isPointerDown) { (void)method; self->m_IsPointerDown = value; }
-TV_BODY(KorvaEngine_UI_Selectable_get_hasSelection) { (void)method; return self->m_HasSelection; }
-TV_BODY(KorvaEngine_UI_Selectable_set_hasSelection) { (void)method; self->m_HasSelection = value; }
-TV_BODY(KorvaEngine_UI_Selectable_get_currentSelectionState) { (void)method; return self->m_CurrentSelectionState; }
+TV_BODY(KorvaEngine_UI_Selectable_get_navigation)
+{
+    (void)method;
+    return self->m_Navigation;
+}
+TV_BODY(KorvaEngine_UI_Selectable_get_transition)
+{
+    (void)method;
+    return self->m_Transition;
+}
+TV_BODY(KorvaEngine_UI_Selectable_get_colors)
+{
+    (void)method;
+    return self->m_Colors;
+}
+TV_BODY(KorvaEngine_UI_Selectable_get_spriteState)
+{
+    (void)method;
+    return self->m_SpriteState;
+}
+TV_BODY(KorvaEngine_UI_Selectable_get_animationTriggers)
+{
+    (void)method;
+    return self->m_AnimationTriggers;
+}
+TV_BODY(KorvaEngine_UI_Selectable_get_targetGraphic)
+{
+    (void)method;
+    return self->m_TargetGraphic;
+}
+TV_BODY(KorvaEngine_UI_Selectable_get_interactable)
+{
+    (void)method;
+    return self->m_Interactable;
+}
+TV_BODY(KorvaEngine_UI_Selectable_get_isPointerInside)
+{
+    (void)method;
+    return self->m_IsPointerInside;
+}
+TV_BODY(KorvaEngine_UI_Selectable_set_isPointerInside)
+{
+    (void)method;
+    self->m_IsPointerInside = value;
+}
+TV_BODY(KorvaEngine_UI_Selectable_get_isPointerDown)
+{
+    (void)method;
+    return self->m_IsPointerDown;
+}
+TV_BODY(KorvaEngine_UI_Selectable_set_isPointerDown)
+{
+    (void)method;
+    self->m_IsPointerDown = value;
+}
+TV_BODY(KorvaEngine_UI_Selectable_get_hasSelection)
+{
+    (void)method;
+    return self->m_HasSelection;
+}
+TV_BODY(KorvaEngine_UI_Selectable_set_hasSelection)
+{
+    (void)method;
+    self->m_HasSelection = value;
+}
+TV_BODY(KorvaEngine_UI_Selectable_get_currentSelectionState)
+{
+    (void)method;
+    return self->m_CurrentSelectionState;
+}
 
 TV_BODY(KorvaEngine_UI_Selectable_set_navigation)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_set_navigation);
     (void)method;
-    if (KorvaEngine_UI_SetPropertyUtility_SetStruct_Navigation(&self->m_Navigation, value,
-                                                               TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<KorvaEngine.UI.Navigation>(KorvaEngine.UI.Navigation&, KorvaEngine.UI.Navigation))))
+    if (KorvaEngine_UI_SetPropertyUtility_SetStruct_Navigation(
+            &self->m_Navigation, value,
+            TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<KorvaEngine.UI.Navigation>(KorvaEngine.UI.Navigation&,
+                                                                                              KorvaEngine.UI.Navigation))))
         OnSetProperty(self, TV_METHOD(KorvaEngine.UI.Selectable::OnSetProperty()));
 }
 
@@ -380,7 +606,9 @@ TV_BODY(KorvaEngine_UI_Selectable_set_transition)
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_set_transition);
     (void)method;
     if (KorvaEngine_UI_SetPropertyUtility_SetStruct_Transition(
-            &self->m_Transition, value, TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<KorvaEngine.UI.Selectable+Transition>(KorvaEngine.UI.Selectable+Transition&, KorvaEngine.UI.Selectable+Transition))))
+            &self->m_Transition, value,
+            TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<KorvaEngine.UI.Selectable + Transition>(
+                KorvaEngine.UI.Selectable + Transition&, KorvaEngine.UI.Selectable + Transition))))
         OnSetProperty(self, TV_METHOD(KorvaEngine.UI.Selectable::OnSetProperty()));
 }
 
@@ -388,8 +616,10 @@ TV_BODY(KorvaEngine_UI_Selectable_set_colors)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_set_colors);
     (void)method;
-    if (KorvaEngine_UI_SetPropertyUtility_SetStruct_ColorBlock(&self->m_Colors, value,
-                                                               TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<KorvaEngine.UI.ColorBlock>(KorvaEngine.UI.ColorBlock&, KorvaEngine.UI.ColorBlock))))
+    if (KorvaEngine_UI_SetPropertyUtility_SetStruct_ColorBlock(
+            &self->m_Colors, value,
+            TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<KorvaEngine.UI.ColorBlock>(KorvaEngine.UI.ColorBlock&,
+                                                                                              KorvaEngine.UI.ColorBlock))))
         OnSetProperty(self, TV_METHOD(KorvaEngine.UI.Selectable::OnSetProperty()));
 }
 
@@ -397,8 +627,10 @@ TV_BODY(KorvaEngine_UI_Selectable_set_spriteState)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_set_spriteState);
     (void)method;
-    if (KorvaEngine_UI_SetPropertyUtility_SetStruct_SpriteState(&self->m_SpriteState, value,
-                                                                TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<KorvaEngine.UI.SpriteState>(KorvaEngine.UI.SpriteState&, KorvaEngine.UI.SpriteState))))
+    if (KorvaEngine_UI_SetPropertyUtility_SetStruct_SpriteState(
+            &self->m_SpriteState, value,
+            TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<KorvaEngine.UI.SpriteState>(KorvaEngine.UI.SpriteState&,
+                                                                                               KorvaEngine.UI.SpriteState))))
         OnSetProperty(self, TV_METHOD(KorvaEngine.UI.Selectable::OnSetProperty()));
 }
 
@@ -407,8 +639,9 @@ TV_BODY(KorvaEngine_UI_Selectable_set_animationTriggers)
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_set_animationTriggers);
     (void)method;
     auto** slot = reinterpret_cast<System_Object**>(&self->m_AnimationTriggers);
-    if (KorvaEngine_UI_SetPropertyUtility_SetClass_Object(slot, reinterpret_cast<System_Object*>(value),
-                                                          TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetClass<System.Object>(System.Object&, System.Object))))
+    if (KorvaEngine_UI_SetPropertyUtility_SetClass_Object(
+            slot, reinterpret_cast<System_Object*>(value),
+            TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetClass<System.Object>(System.Object&, System.Object))))
         OnSetProperty(self, TV_METHOD(KorvaEngine.UI.Selectable::OnSetProperty()));
 }
 
@@ -417,8 +650,9 @@ TV_BODY(KorvaEngine_UI_Selectable_set_targetGraphic)
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_set_targetGraphic);
     (void)method;
     auto** slot = reinterpret_cast<System_Object**>(&self->m_TargetGraphic);
-    if (KorvaEngine_UI_SetPropertyUtility_SetClass_Object(slot, reinterpret_cast<System_Object*>(value),
-                                                          TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetClass<System.Object>(System.Object&, System.Object))))
+    if (KorvaEngine_UI_SetPropertyUtility_SetClass_Object(
+            slot, reinterpret_cast<System_Object*>(value),
+            TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetClass<System.Object>(System.Object&, System.Object))))
         OnSetProperty(self, TV_METHOD(KorvaEngine.UI.Selectable::OnSetProperty()));
 }
 
@@ -426,8 +660,9 @@ TV_BODY(KorvaEngine_UI_Selectable_set_interactable)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_set_interactable);
     (void)method;
-    if (!KorvaEngine_UI_SetPropertyUtility_SetStruct_Boolean(&self->m_Interactable, value,
-                                                             TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<System.Boolean>(System.Boolean&, System.Boolean))))
+    if (!KorvaEngine_UI_SetPropertyUtility_SetStruct_Boolean(
+            &self->m_Interactable, value,
+            TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<System.Boolean>(System.Boolean&, System.Boolean))))
         return;
     if (!self->m_Interactable)
     {
@@ -435,7 +670,8 @@ TV_BODY(KorvaEngine_UI_Selectable_set_interactable)
         if (!IsNull(current, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
             ObjectsEqual(KorvaEngine_EventSystems_EventSystem_get_currentSelectedGameObject(
                              current, TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_currentSelectedGameObject())),
-                         GameObjectOf(self, TV_METHOD(KorvaEngine.Component::get_gameObject())), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
+                         GameObjectOf(self, TV_METHOD(KorvaEngine.Component::get_gameObject())),
+                         TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
             KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject(
                 current, nullptr, TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject)));
     }
@@ -459,9 +695,9 @@ TV_BODY(KorvaEngine_UI_Selectable_get_animator)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_get_animator);
     (void)method;
-    return reinterpret_cast<KorvaEngine_Animator*>(
-        KorvaEngine_Component_GetComponent_Type(reinterpret_cast<KorvaEngine_Component*>(self), korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.Animator)),
-                                                TV_METHOD(KorvaEngine.Component::GetComponent(System.Type))));
+    return reinterpret_cast<KorvaEngine_Animator*>(KorvaEngine_Component_GetComponent_Type(
+        reinterpret_cast<KorvaEngine_Component*>(self), korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.Animator)),
+        TV_METHOD(KorvaEngine.Component::GetComponent(System.Type))));
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_Awake)
@@ -534,7 +770,8 @@ TV_BODY(KorvaEngine_UI_Selectable_OnEnable)
     (void)method;
     KorvaEngine_EventSystems_UIBehaviour_OnEnable(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
                                                   TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::OnEnable()));
-    Call<void>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Selectable>), "Add", 1, AllSelectables(TV_METHOD(KorvaEngine.UI.Selectable::get_allSelectables())), static_cast<void*>(self));
+    Call<void>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Selectable>), "Add", 1,
+               AllSelectables(TV_METHOD(KorvaEngine.UI.Selectable::get_allSelectables())), static_cast<void*>(self));
     self->m_CurrentSelectionState = self->m_HasSelection ? kHighlighted : kNormal;
     KorvaEngine_UI_Selectable_InternalEvaluateAndTransitionToSelectionState(
         self, true, TV_METHOD(KorvaEngine.UI.Selectable::InternalEvaluateAndTransitionToSelectionState(System.Boolean)));
@@ -552,7 +789,8 @@ TV_BODY(KorvaEngine_UI_Selectable_OnDisable)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_OnDisable);
     (void)method;
-    Call<bool>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Selectable>), "Remove", 1, AllSelectables(TV_METHOD(KorvaEngine.UI.Selectable::get_allSelectables())), static_cast<void*>(self));
+    Call<bool>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Selectable>), "Remove", 1,
+               AllSelectables(TV_METHOD(KorvaEngine.UI.Selectable::get_allSelectables())), static_cast<void*>(self));
     korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Selectable::InstantClearState()));
     KorvaEngine_EventSystems_UIBehaviour_OnDisable(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
                                                    TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::OnDisable()));
@@ -618,7 +856,8 @@ TV_BODY(KorvaEngine_UI_Selectable_DoStateTransition)
     default:
         break;
     }
-    if (!KorvaEngine_GameObject_get_activeInHierarchy(GameObjectOf(self, TV_METHOD(KorvaEngine.Component::get_gameObject())), TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy())))
+    if (!KorvaEngine_GameObject_get_activeInHierarchy(GameObjectOf(self, TV_METHOD(KorvaEngine.Component::get_gameObject())),
+                                                      TV_METHOD(KorvaEngine.GameObject::get_activeInHierarchy())))
         return;
     switch (self->m_Transition)
     {
@@ -630,10 +869,12 @@ TV_BODY(KorvaEngine_UI_Selectable_DoStateTransition)
             instant, TV_METHOD(KorvaEngine.UI.Selectable::StartColorTween(KorvaEngine.Color, System.Boolean)));
         break;
     case kTransitionSpriteSwap:
-        KorvaEngine_UI_Selectable_DoSpriteSwap(self, transitionSprite, TV_METHOD(KorvaEngine.UI.Selectable::DoSpriteSwap(KorvaEngine.Sprite)));
+        KorvaEngine_UI_Selectable_DoSpriteSwap(self, transitionSprite,
+                                               TV_METHOD(KorvaEngine.UI.Selectable::DoSpriteSwap(KorvaEngine.Sprite)));
         break;
     case kTransitionAnimation:
-        KorvaEngine_UI_Selectable_TriggerAnimation(self, triggerName, TV_METHOD(KorvaEngine.UI.Selectable::TriggerAnimation(System.String)));
+        KorvaEngine_UI_Selectable_TriggerAnimation(self, triggerName,
+                                                   TV_METHOD(KorvaEngine.UI.Selectable::TriggerAnimation(System.String)));
         break;
     default:
         break;
@@ -646,15 +887,16 @@ TV_BODY(KorvaEngine_UI_Selectable_FindSelectable)
     (void)method;
     dir = KorvaEngine_Vector3_get_normalized(&dir, TV_METHOD(KorvaEngine.Vector3::get_normalized()));
     KorvaEngine_Transform* own = TransformOf(self, TV_METHOD(KorvaEngine.Component::get_transform()));
-    const KorvaEngine_Quaternion inverse = KorvaEngine_Quaternion_Inverse(
-        KorvaEngine_Transform_get_rotation(own, TV_METHOD(KorvaEngine.Transform::get_rotation())),
-        TV_METHOD(KorvaEngine.Quaternion::Inverse(KorvaEngine.Quaternion)));
+    const KorvaEngine_Quaternion inverse =
+        KorvaEngine_Quaternion_Inverse(KorvaEngine_Transform_get_rotation(own, TV_METHOD(KorvaEngine.Transform::get_rotation())),
+                                       TV_METHOD(KorvaEngine.Quaternion::Inverse(KorvaEngine.Quaternion)));
     const KorvaEngine_Vector3 localDir = KorvaEngine_Quaternion_op_Multiply_Quaternion_Vector3(
         inverse, dir, TV_METHOD(KorvaEngine.Quaternion::op_Multiply(KorvaEngine.Quaternion, KorvaEngine.Vector3)));
     const KorvaEngine_Vector3 edge = KorvaEngine_UI_Selectable_GetPointOnRectEdge(
         AsRectTransform(own, TV_CLASS(KorvaEngine.RectTransform)), KorvaEngine_Vector2{localDir.x, localDir.y},
         TV_METHOD(KorvaEngine.UI.Selectable::GetPointOnRectEdge(KorvaEngine.RectTransform, KorvaEngine.Vector2)));
-    const KorvaEngine_Vector3 pos = KorvaEngine_Transform_TransformPoint(own, edge, TV_METHOD(KorvaEngine.Transform::TransformPoint(KorvaEngine.Vector3)));
+    const KorvaEngine_Vector3 pos =
+        KorvaEngine_Transform_TransformPoint(own, edge, TV_METHOD(KorvaEngine.Transform::TransformPoint(KorvaEngine.Vector3)));
     float maxScore = -std::numeric_limits<float>::infinity();
     Self* bestPick = nullptr;
     SelectableList* list = AllSelectables(TV_METHOD(KorvaEngine.UI.Selectable::get_allSelectables()));
@@ -676,9 +918,11 @@ TV_BODY(KorvaEngine_UI_Selectable_FindSelectable)
             selCenter = KorvaEngine_Vector3{center.x, center.y, 0.0f};
         }
         const KorvaEngine_Vector3 myVector = KorvaEngine_Vector3_op_Subtraction(
-            KorvaEngine_Transform_TransformPoint(selTransform, selCenter, TV_METHOD(KorvaEngine.Transform::TransformPoint(KorvaEngine.Vector3))),
+            KorvaEngine_Transform_TransformPoint(selTransform, selCenter,
+                                                 TV_METHOD(KorvaEngine.Transform::TransformPoint(KorvaEngine.Vector3))),
             pos, TV_METHOD(KorvaEngine.Vector3::op_Subtraction(KorvaEngine.Vector3, KorvaEngine.Vector3)));
-        const float dot = KorvaEngine_Vector3_Dot(dir, myVector, TV_METHOD(KorvaEngine.Vector3::Dot(KorvaEngine.Vector3, KorvaEngine.Vector3)));
+        const float dot =
+            KorvaEngine_Vector3_Dot(dir, myVector, TV_METHOD(KorvaEngine.Vector3::Dot(KorvaEngine.Vector3, KorvaEngine.Vector3)));
         if (!(dot > 0.0f))
             continue;
         KorvaEngine_Vector3 v = myVector;
@@ -718,9 +962,10 @@ TV_BODY(KorvaEngine_UI_Selectable_Navigate)
         return;
     if (eventData == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    KorvaEngine_EventSystems_BaseEventData_set_selectedObject(reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData),
-                                                              GameObjectOf(sel, TV_METHOD(KorvaEngine.Component::get_gameObject())),
-                                                              TV_METHOD(KorvaEngine.EventSystems.BaseEventData::set_selectedObject(KorvaEngine.GameObject)));
+    KorvaEngine_EventSystems_BaseEventData_set_selectedObject(
+        reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData),
+        GameObjectOf(sel, TV_METHOD(KorvaEngine.Component::get_gameObject())),
+        TV_METHOD(KorvaEngine.EventSystems.BaseEventData::set_selectedObject(KorvaEngine.GameObject)));
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_FindSelectableOnLeft)
@@ -729,8 +974,8 @@ TV_BODY(KorvaEngine_UI_Selectable_FindSelectableOnLeft)
     (void)method;
     return FindOn(self, self->m_Navigation.m_SelectOnLeft, 1, KorvaEngine_Vector3{-1.0f, 0.0f, 0.0f},
                   SearchCalls{TV_METHOD(KorvaEngine.Component::get_transform()), TV_METHOD(KorvaEngine.Transform::get_rotation()),
-                                   TV_METHOD(KorvaEngine.Quaternion::op_Multiply(KorvaEngine.Quaternion, KorvaEngine.Vector3)),
-                                   TV_METHOD(KorvaEngine.UI.Selectable::FindSelectable(KorvaEngine.Vector3))});
+                              TV_METHOD(KorvaEngine.Quaternion::op_Multiply(KorvaEngine.Quaternion, KorvaEngine.Vector3)),
+                              TV_METHOD(KorvaEngine.UI.Selectable::FindSelectable(KorvaEngine.Vector3))});
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_FindSelectableOnRight)
@@ -739,8 +984,8 @@ TV_BODY(KorvaEngine_UI_Selectable_FindSelectableOnRight)
     (void)method;
     return FindOn(self, self->m_Navigation.m_SelectOnRight, 1, KorvaEngine_Vector3{1.0f, 0.0f, 0.0f},
                   SearchCalls{TV_METHOD(KorvaEngine.Component::get_transform()), TV_METHOD(KorvaEngine.Transform::get_rotation()),
-                                   TV_METHOD(KorvaEngine.Quaternion::op_Multiply(KorvaEngine.Quaternion, KorvaEngine.Vector3)),
-                                   TV_METHOD(KorvaEngine.UI.Selectable::FindSelectable(KorvaEngine.Vector3))});
+                              TV_METHOD(KorvaEngine.Quaternion::op_Multiply(KorvaEngine.Quaternion, KorvaEngine.Vector3)),
+                              TV_METHOD(KorvaEngine.UI.Selectable::FindSelectable(KorvaEngine.Vector3))});
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_FindSelectableOnUp)
@@ -749,8 +994,8 @@ TV_BODY(KorvaEngine_UI_Selectable_FindSelectableOnUp)
     (void)method;
     return FindOn(self, self->m_Navigation.m_SelectOnUp, 2, KorvaEngine_Vector3{0.0f, 1.0f, 0.0f},
                   SearchCalls{TV_METHOD(KorvaEngine.Component::get_transform()), TV_METHOD(KorvaEngine.Transform::get_rotation()),
-                                   TV_METHOD(KorvaEngine.Quaternion::op_Multiply(KorvaEngine.Quaternion, KorvaEngine.Vector3)),
-                                   TV_METHOD(KorvaEngine.UI.Selectable::FindSelectable(KorvaEngine.Vector3))});
+                              TV_METHOD(KorvaEngine.Quaternion::op_Multiply(KorvaEngine.Quaternion, KorvaEngine.Vector3)),
+                              TV_METHOD(KorvaEngine.UI.Selectable::FindSelectable(KorvaEngine.Vector3))});
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_FindSelectableOnDown)
@@ -759,8 +1004,8 @@ TV_BODY(KorvaEngine_UI_Selectable_FindSelectableOnDown)
     (void)method;
     return FindOn(self, self->m_Navigation.m_SelectOnDown, 2, KorvaEngine_Vector3{0.0f, -1.0f, 0.0f},
                   SearchCalls{TV_METHOD(KorvaEngine.Component::get_transform()), TV_METHOD(KorvaEngine.Transform::get_rotation()),
-                                   TV_METHOD(KorvaEngine.Quaternion::op_Multiply(KorvaEngine.Quaternion, KorvaEngine.Vector3)),
-                                   TV_METHOD(KorvaEngine.UI.Selectable::FindSelectable(KorvaEngine.Vector3))});
+                              TV_METHOD(KorvaEngine.Quaternion::op_Multiply(KorvaEngine.Quaternion, KorvaEngine.Vector3)),
+                              TV_METHOD(KorvaEngine.UI.Selectable::FindSelectable(KorvaEngine.Vector3))});
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_OnMove)
@@ -772,14 +1017,24 @@ TV_BODY(KorvaEngine_UI_Selectable_OnMove)
     const TarvicMethodInfo* finder = nullptr;
     switch (KorvaEngine_EventSystems_AxisEventData_get_moveDir(eventData, TV_METHOD(KorvaEngine.EventSystems.AxisEventData::get_moveDir())))
     {
-    case 0: finder = TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnLeft()); break;
-    case 1: finder = TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnUp()); break;
-    case 2: finder = TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnRight()); break;
-    case 3: finder = TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnDown()); break;
-    default: return;
+    case 0:
+        finder = TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnLeft());
+        break;
+    case 1:
+        finder = TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnUp());
+        break;
+    case 2:
+        finder = TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnRight());
+        break;
+    case 3:
+        finder = TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnDown());
+        break;
+    default:
+        return;
     }
-    KorvaEngine_UI_Selectable_Navigate(eventData, korva_api::CallVirtual<Self*>(self, finder),
-                                       TV_METHOD(KorvaEngine.UI.Selectable::Navigate(KorvaEngine.EventSystems.AxisEventData, KorvaEngine.UI.Selectable)));
+    KorvaEngine_UI_Selectable_Navigate(
+        eventData, korva_api::CallVirtual<Self*>(self, finder),
+        TV_METHOD(KorvaEngine.UI.Selectable::Navigate(KorvaEngine.EventSystems.AxisEventData, KorvaEngine.UI.Selectable)));
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_StartColorTween)
@@ -788,9 +1043,10 @@ TV_BODY(KorvaEngine_UI_Selectable_StartColorTween)
     (void)method;
     if (IsNull(self->m_TargetGraphic, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         return;
-    korva_api::CallVirtual<void>(self->m_TargetGraphic,
-                                 TV_METHOD(KorvaEngine.UI.Graphic::CrossFadeColor(KorvaEngine.Color, System.Single, System.Boolean, System.Boolean)),
-                                 targetColor, instant ? 0.0f : self->m_Colors.m_FadeDuration, true, true);
+    korva_api::CallVirtual<void>(
+        self->m_TargetGraphic,
+        TV_METHOD(KorvaEngine.UI.Graphic::CrossFadeColor(KorvaEngine.Color, System.Single, System.Boolean, System.Boolean)), targetColor,
+        instant ? 0.0f : self->m_Colors.m_FadeDuration, true, true);
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_DoSpriteSwap)
@@ -813,13 +1069,16 @@ TV_BODY(KorvaEngine_UI_Selectable_TriggerAnimation)
     if (IsNull(animator, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) ||
         !KorvaEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<KorvaEngine_Behaviour*>(animator),
                                                       TV_METHOD(KorvaEngine.Behaviour::get_isActiveAndEnabled())) ||
-        IsNull(KorvaEngine_Animator_get_runtimeAnimatorController(animator, TV_METHOD(KorvaEngine.Animator::get_runtimeAnimatorController())), TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) ||
+        IsNull(
+            KorvaEngine_Animator_get_runtimeAnimatorController(animator, TV_METHOD(KorvaEngine.Animator::get_runtimeAnimatorController())),
+            TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) ||
         triggername == nullptr || triggername->m_stringLength == 0)
         return;
     KorvaEngine_UI_AnimationTriggers* triggers = self->m_AnimationTriggers;
     if (triggers == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    for (System_String* name : {triggers->m_NormalTrigger, triggers->m_PressedTrigger, triggers->m_HighlightedTrigger, triggers->m_DisabledTrigger})
+    for (System_String* name :
+         {triggers->m_NormalTrigger, triggers->m_PressedTrigger, triggers->m_HighlightedTrigger, triggers->m_DisabledTrigger})
         KorvaEngine_Animator_ResetTriggerString(animator, name, TV_METHOD(KorvaEngine.Animator::ResetTriggerString(System.String)));
     KorvaEngine_Animator_SetTriggerString(animator, triggername, TV_METHOD(KorvaEngine.Animator::SetTriggerString(System.String)));
 }
@@ -836,12 +1095,15 @@ TV_BODY(KorvaEngine_UI_Selectable_IsHighlighted)
     if (korva_api::IsInstance(eventData, TV_CLASS(KorvaEngine.EventSystems.PointerEventData)))
     {
         auto* pointerData = reinterpret_cast<KorvaEngine_EventSystems_PointerEventData*>(eventData);
-        KorvaEngine_GameObject* press =
-            KorvaEngine_EventSystems_PointerEventData_get_pointerPress(pointerData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_pointerPress()));
+        KorvaEngine_GameObject* press = KorvaEngine_EventSystems_PointerEventData_get_pointerPress(
+            pointerData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_pointerPress()));
         KorvaEngine_GameObject* own = GameObjectOf(self, TV_METHOD(KorvaEngine.Component::get_gameObject()));
-        selected |= (self->m_IsPointerDown && !self->m_IsPointerInside && ObjectsEqual(press, own, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)))) ||
-                    (!self->m_IsPointerDown && self->m_IsPointerInside && ObjectsEqual(press, own, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)))) ||
-                    (!self->m_IsPointerDown && self->m_IsPointerInside && IsNull(press, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))));
+        selected |= (self->m_IsPointerDown && !self->m_IsPointerInside &&
+                     ObjectsEqual(press, own, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)))) ||
+                    (!self->m_IsPointerDown && self->m_IsPointerInside &&
+                     ObjectsEqual(press, own, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object)))) ||
+                    (!self->m_IsPointerDown && self->m_IsPointerInside &&
+                     IsNull(press, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))));
     }
     else
     {
@@ -873,8 +1135,8 @@ TV_BODY(KorvaEngine_UI_Selectable_UpdateSelectionState)
     (void)method;
     if (KorvaEngine_UI_Selectable_IsPressed_0(self, TV_METHOD(KorvaEngine.UI.Selectable::IsPressed())))
         self->m_CurrentSelectionState = kPressed;
-    else if (KorvaEngine_UI_Selectable_IsHighlighted(self, eventData,
-                                                     TV_METHOD(KorvaEngine.UI.Selectable::IsHighlighted(KorvaEngine.EventSystems.BaseEventData))))
+    else if (KorvaEngine_UI_Selectable_IsHighlighted(
+                 self, eventData, TV_METHOD(KorvaEngine.UI.Selectable::IsHighlighted(KorvaEngine.EventSystems.BaseEventData))))
         self->m_CurrentSelectionState = kHighlighted;
     else
         self->m_CurrentSelectionState = kNormal;
@@ -884,10 +1146,11 @@ TV_BODY(KorvaEngine_UI_Selectable_EvaluateAndTransitionToSelectionState)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_EvaluateAndTransitionToSelectionState);
     (void)method;
-    if (!IsActive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())) || !IsInteractable(self, TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
+    if (!IsActive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())) ||
+        !IsInteractable(self, TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
         return;
-    KorvaEngine_UI_Selectable_UpdateSelectionState(self, eventData,
-                                                   TV_METHOD(KorvaEngine.UI.Selectable::UpdateSelectionState(KorvaEngine.EventSystems.BaseEventData)));
+    KorvaEngine_UI_Selectable_UpdateSelectionState(
+        self, eventData, TV_METHOD(KorvaEngine.UI.Selectable::UpdateSelectionState(KorvaEngine.EventSystems.BaseEventData)));
     KorvaEngine_UI_Selectable_InternalEvaluateAndTransitionToSelectionState(
         self, false, TV_METHOD(KorvaEngine.UI.Selectable::InternalEvaluateAndTransitionToSelectionState(System.Boolean)));
 }
@@ -897,10 +1160,12 @@ TV_BODY(KorvaEngine_UI_Selectable_InternalEvaluateAndTransitionToSelectionState)
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_InternalEvaluateAndTransitionToSelectionState);
     (void)method;
     int32_t transitionState = self->m_CurrentSelectionState;
-    if (IsActive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())) && !IsInteractable(self, TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
+    if (IsActive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())) &&
+        !IsInteractable(self, TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
         transitionState = kDisabled;
-    korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Selectable::DoStateTransition(KorvaEngine.UI.Selectable+SelectionState, System.Boolean)),
-                                 transitionState, instant);
+    korva_api::CallVirtual<void>(
+        self, TV_METHOD(KorvaEngine.UI.Selectable::DoStateTransition(KorvaEngine.UI.Selectable + SelectionState, System.Boolean)),
+        transitionState, instant);
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_OnPointerDown)
@@ -910,12 +1175,16 @@ TV_BODY(KorvaEngine_UI_Selectable_OnPointerDown)
     if (!IsLeftButton(eventData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_button())))
         return;
     KorvaEngine_EventSystems_EventSystem* current = CurrentEventSystem(TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_current()));
-    if (IsInteractable(self, TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())) && self->m_Navigation.m_Mode != kModeNone && !IsNull(current, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
+    if (IsInteractable(self, TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())) && self->m_Navigation.m_Mode != kModeNone &&
+        !IsNull(current, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject_BaseEventData(
-            current, GameObjectOf(self, TV_METHOD(KorvaEngine.Component::get_gameObject())), reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData),
-            TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData)));
+            current, GameObjectOf(self, TV_METHOD(KorvaEngine.Component::get_gameObject())),
+            reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData),
+            TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject,
+                                                                                  KorvaEngine.EventSystems.BaseEventData)));
     self->m_IsPointerDown = true;
-    Evaluate(self, reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData), TV_METHOD(KorvaEngine.UI.Selectable::EvaluateAndTransitionToSelectionState(KorvaEngine.EventSystems.BaseEventData)));
+    Evaluate(self, reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData),
+             TV_METHOD(KorvaEngine.UI.Selectable::EvaluateAndTransitionToSelectionState(KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_OnPointerUp)
@@ -925,7 +1194,8 @@ TV_BODY(KorvaEngine_UI_Selectable_OnPointerUp)
     if (!IsLeftButton(eventData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_button())))
         return;
     self->m_IsPointerDown = false;
-    Evaluate(self, reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData), TV_METHOD(KorvaEngine.UI.Selectable::EvaluateAndTransitionToSelectionState(KorvaEngine.EventSystems.BaseEventData)));
+    Evaluate(self, reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData),
+             TV_METHOD(KorvaEngine.UI.Selectable::EvaluateAndTransitionToSelectionState(KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_OnPointerEnter)
@@ -933,7 +1203,8 @@ TV_BODY(KorvaEngine_UI_Selectable_OnPointerEnter)
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_OnPointerEnter);
     (void)method;
     self->m_IsPointerInside = true;
-    Evaluate(self, reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData), TV_METHOD(KorvaEngine.UI.Selectable::EvaluateAndTransitionToSelectionState(KorvaEngine.EventSystems.BaseEventData)));
+    Evaluate(self, reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData),
+             TV_METHOD(KorvaEngine.UI.Selectable::EvaluateAndTransitionToSelectionState(KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_OnPointerExit)
@@ -941,7 +1212,8 @@ TV_BODY(KorvaEngine_UI_Selectable_OnPointerExit)
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_OnPointerExit);
     (void)method;
     self->m_IsPointerInside = false;
-    Evaluate(self, reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData), TV_METHOD(KorvaEngine.UI.Selectable::EvaluateAndTransitionToSelectionState(KorvaEngine.EventSystems.BaseEventData)));
+    Evaluate(self, reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData),
+             TV_METHOD(KorvaEngine.UI.Selectable::EvaluateAndTransitionToSelectionState(KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_OnSelect)
@@ -949,7 +1221,8 @@ TV_BODY(KorvaEngine_UI_Selectable_OnSelect)
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_OnSelect);
     (void)method;
     self->m_HasSelection = true;
-    Evaluate(self, eventData, TV_METHOD(KorvaEngine.UI.Selectable::EvaluateAndTransitionToSelectionState(KorvaEngine.EventSystems.BaseEventData)));
+    Evaluate(self, eventData,
+             TV_METHOD(KorvaEngine.UI.Selectable::EvaluateAndTransitionToSelectionState(KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_OnDeselect)
@@ -957,7 +1230,8 @@ TV_BODY(KorvaEngine_UI_Selectable_OnDeselect)
     TV_METHOD_INIT(KorvaEngine_UI_Selectable_OnDeselect);
     (void)method;
     self->m_HasSelection = false;
-    Evaluate(self, eventData, TV_METHOD(KorvaEngine.UI.Selectable::EvaluateAndTransitionToSelectionState(KorvaEngine.EventSystems.BaseEventData)));
+    Evaluate(self, eventData,
+             TV_METHOD(KorvaEngine.UI.Selectable::EvaluateAndTransitionToSelectionState(KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_UI_Selectable_Select)
@@ -966,8 +1240,10 @@ TV_BODY(KorvaEngine_UI_Selectable_Select)
     (void)method;
     KorvaEngine_EventSystems_EventSystem* current = CurrentEventSystem(TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_current()));
     if (IsNull(current, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) ||
-        KorvaEngine_EventSystems_EventSystem_get_alreadySelecting(current, TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_alreadySelecting())))
+        KorvaEngine_EventSystems_EventSystem_get_alreadySelecting(current,
+                                                                  TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_alreadySelecting())))
         return;
     KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject(
-        current, GameObjectOf(self, TV_METHOD(KorvaEngine.Component::get_gameObject())), TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject)));
+        current, GameObjectOf(self, TV_METHOD(KorvaEngine.Component::get_gameObject())),
+        TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject)));
 }

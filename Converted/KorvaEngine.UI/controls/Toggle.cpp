@@ -70,7 +70,8 @@ TV_BODY(KorvaEngine_UI_Toggle_ctor)
     TV_METHOD_INIT(KorvaEngine_UI_Toggle_ctor);
     (void)method;
     self->toggleTransition = 1;
-    auto* onValueChanged = reinterpret_cast<KorvaEngine_UI_Toggle_ToggleEvent*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.Toggle + ToggleEvent)));
+    auto* onValueChanged =
+        reinterpret_cast<KorvaEngine_UI_Toggle_ToggleEvent*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.Toggle + ToggleEvent)));
     KorvaEngine_UI_Toggle_ToggleEvent_ctor(onValueChanged, TV_METHOD(KorvaEngine.UI.Toggle + ToggleEvent::.ctor()));
     self->onValueChanged = onValueChanged;
     KorvaEngine_UI_Selectable_ctor(reinterpret_cast<KorvaEngine_UI_Selectable*>(self), TV_METHOD(KorvaEngine.UI.Selectable::.ctor()));
@@ -113,7 +114,8 @@ TV_BODY(KorvaEngine_UI_Toggle_OnEnable)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Toggle_OnEnable);
     (void)method;
-    KorvaEngine_UI_Selectable_OnEnable(reinterpret_cast<KorvaEngine_UI_Selectable*>(self), TV_METHOD(KorvaEngine.UI.Selectable::OnEnable()));
+    KorvaEngine_UI_Selectable_OnEnable(reinterpret_cast<KorvaEngine_UI_Selectable*>(self),
+                                       TV_METHOD(KorvaEngine.UI.Selectable::OnEnable()));
     SetGroup(self, self->m_Group, false, TV_METHOD(KorvaEngine.UI.Toggle::SetToggleGroup(KorvaEngine.UI.ToggleGroup, System.Boolean)));
     PlayEffect(self, true, TV_METHOD(KorvaEngine.UI.Toggle::PlayEffect(System.Boolean)));
 }
@@ -123,7 +125,8 @@ TV_BODY(KorvaEngine_UI_Toggle_OnDisable)
     TV_METHOD_INIT(KorvaEngine_UI_Toggle_OnDisable);
     (void)method;
     SetGroup(self, nullptr, false, TV_METHOD(KorvaEngine.UI.Toggle::SetToggleGroup(KorvaEngine.UI.ToggleGroup, System.Boolean)));
-    KorvaEngine_UI_Selectable_OnDisable(reinterpret_cast<KorvaEngine_UI_Selectable*>(self), TV_METHOD(KorvaEngine.UI.Selectable::OnDisable()));
+    KorvaEngine_UI_Selectable_OnDisable(reinterpret_cast<KorvaEngine_UI_Selectable*>(self),
+                                        TV_METHOD(KorvaEngine.UI.Selectable::OnDisable()));
 }
 
 TV_BODY(KorvaEngine_UI_Toggle_OnDidApplyAnimationProperties)
@@ -142,7 +145,8 @@ TV_BODY(KorvaEngine_UI_Toggle_OnDidApplyAnimationProperties)
         if (self->m_IsOn != oldValue)
         {
             self->m_IsOn = oldValue;
-            KorvaEngine_UI_Toggle_Set_Boolean_Boolean(self, !oldValue, true, TV_METHOD(KorvaEngine.UI.Toggle::Set(System.Boolean, System.Boolean)));
+            KorvaEngine_UI_Toggle_Set_Boolean_Boolean(self, !oldValue, true,
+                                                      TV_METHOD(KorvaEngine.UI.Toggle::Set(System.Boolean, System.Boolean)));
         }
     }
     KorvaEngine_UI_Selectable_OnDidApplyAnimationProperties(reinterpret_cast<KorvaEngine_UI_Selectable*>(self),
@@ -155,16 +159,20 @@ TV_BODY(KorvaEngine_UI_Toggle_SetToggleGroup)
     (void)method;
     KorvaEngine_UI_ToggleGroup* oldGroup = self->m_Group;
     if (!ToggleIsNull(self->m_Group, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
-        KorvaEngine_UI_ToggleGroup_UnregisterToggle(self->m_Group, self, TV_METHOD(KorvaEngine.UI.ToggleGroup::UnregisterToggle(KorvaEngine.UI.Toggle)));
+        KorvaEngine_UI_ToggleGroup_UnregisterToggle(self->m_Group, self,
+                                                    TV_METHOD(KorvaEngine.UI.ToggleGroup::UnregisterToggle(KorvaEngine.UI.Toggle)));
     if (setMemberValue)
         self->m_Group = newGroup;
-    if (!ToggleIsNull(newGroup, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) && ToggleIsActive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
-        KorvaEngine_UI_ToggleGroup_RegisterToggle(newGroup, self, TV_METHOD(KorvaEngine.UI.ToggleGroup::RegisterToggle(KorvaEngine.UI.Toggle)));
+    if (!ToggleIsNull(newGroup, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
+        ToggleIsActive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
+        KorvaEngine_UI_ToggleGroup_RegisterToggle(newGroup, self,
+                                                  TV_METHOD(KorvaEngine.UI.ToggleGroup::RegisterToggle(KorvaEngine.UI.Toggle)));
     if (!ToggleIsNull(newGroup, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
         !KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(newGroup), reinterpret_cast<KorvaEngine_Object*>(oldGroup),
                                         TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
         self->m_IsOn && ToggleIsActive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
-        KorvaEngine_UI_ToggleGroup_NotifyToggleOn(newGroup, self, TV_METHOD(KorvaEngine.UI.ToggleGroup::NotifyToggleOn(KorvaEngine.UI.Toggle)));
+        KorvaEngine_UI_ToggleGroup_NotifyToggleOn(newGroup, self,
+                                                  TV_METHOD(KorvaEngine.UI.ToggleGroup::NotifyToggleOn(KorvaEngine.UI.Toggle)));
 }
 
 TV_BODY(KorvaEngine_UI_Toggle_get_isOn)
@@ -196,7 +204,8 @@ TV_BODY(KorvaEngine_UI_Toggle_Set_Boolean_Boolean)
     if (self->m_IsOn == value)
         return;
     self->m_IsOn = value;
-    if (!ToggleIsNull(self->m_Group, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) && ToggleIsActive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
+    if (!ToggleIsNull(self->m_Group, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
+        ToggleIsActive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())))
     {
         if (self->m_IsOn ||
             (!KorvaEngine_UI_ToggleGroup_AnyTogglesOn(self->m_Group, TV_METHOD(KorvaEngine.UI.ToggleGroup::AnyTogglesOn())) &&
@@ -212,8 +221,9 @@ TV_BODY(KorvaEngine_UI_Toggle_Set_Boolean_Boolean)
     {
         if (self->onValueChanged == nullptr)
             tarvic::vm::Exception::RaiseNullReferenceException();
-        KorvaEngine_Events_KorvaEvent_System_Boolean_Invoke(reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Boolean*>(self->onValueChanged),
-                                                            self->m_IsOn, TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Boolean>::Invoke(System.Boolean)));
+        KorvaEngine_Events_KorvaEvent_System_Boolean_Invoke(
+            reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Boolean*>(self->onValueChanged), self->m_IsOn,
+            TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Boolean>::Invoke(System.Boolean)));
     }
 }
 
@@ -223,7 +233,8 @@ TV_BODY(KorvaEngine_UI_Toggle_PlayEffect)
     (void)method;
     if (ToggleIsNull(self->graphic, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         return;
-    korva_api::CallVirtual<void>(self->graphic, TV_METHOD(KorvaEngine.UI.Graphic::CrossFadeAlpha(System.Single, System.Single, System.Boolean)),
+    korva_api::CallVirtual<void>(self->graphic,
+                                 TV_METHOD(KorvaEngine.UI.Graphic::CrossFadeAlpha(System.Single, System.Single, System.Boolean)),
                                  self->m_IsOn ? 1.0f : 0.0f, instant ? 0.0f : 0.1f, true);
 }
 
@@ -238,7 +249,8 @@ TV_BODY(KorvaEngine_UI_Toggle_InternalToggle)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Toggle_InternalToggle);
     (void)method;
-    if (!ToggleIsActive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())) || !korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
+    if (!ToggleIsActive(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())) ||
+        !korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
         return;
     SetIsOn(self, !self->m_IsOn, TV_METHOD(KorvaEngine.UI.Toggle::set_isOn(System.Boolean)));
 }
@@ -249,7 +261,8 @@ TV_BODY(KorvaEngine_UI_Toggle_OnPointerClick)
     (void)method;
     if (eventData == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    if (KorvaEngine_EventSystems_PointerEventData_get_button(eventData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_button())) != 0)
+    if (KorvaEngine_EventSystems_PointerEventData_get_button(eventData,
+                                                             TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_button())) != 0)
         return;
     KorvaEngine_UI_Toggle_InternalToggle(self, TV_METHOD(KorvaEngine.UI.Toggle::InternalToggle()));
 }
@@ -266,7 +279,8 @@ TV_BODY(KorvaEngine_UI_Toggle_KorvaEngine_UI_ICanvasElement_get_transform)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Toggle_KorvaEngine_UI_ICanvasElement_get_transform);
     (void)method;
-    return KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform()));
+    return KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                               TV_METHOD(KorvaEngine.Component::get_transform()));
 }
 
 TV_BODY(KorvaEngine_UI_Toggle_KorvaEngine_UI_ICanvasElement_IsDestroyed)
@@ -307,7 +321,9 @@ TV_BODY(KorvaEngine_UI_ToggleGroup_ValidateToggleIsInGroup)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ToggleGroup_ValidateToggleIsInGroup);
     (void)method;
-    if (!ToggleIsNull(toggle, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) && Call<bool>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>), "Contains", 1, self->m_Toggles, static_cast<void*>(toggle)))
+    if (!ToggleIsNull(toggle, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))) &&
+        Call<bool>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>), "Contains", 1, self->m_Toggles,
+                   static_cast<void*>(toggle)))
         return;
     System_String* text = System_String_Format_String_Object_Object(
         TV_STR("Toggle {0} is not registered with the toggle group {1}"), reinterpret_cast<System_Object*>(toggle),
@@ -320,8 +336,8 @@ TV_BODY(KorvaEngine_UI_ToggleGroup_NotifyToggleOn)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ToggleGroup_NotifyToggleOn);
     (void)method;
-    KorvaEngine_UI_ToggleGroup_ValidateToggleIsInGroup(self, toggle,
-                                                       TV_METHOD(KorvaEngine.UI.ToggleGroup::ValidateToggleIsInGroup(KorvaEngine.UI.Toggle)));
+    KorvaEngine_UI_ToggleGroup_ValidateToggleIsInGroup(
+        self, toggle, TV_METHOD(KorvaEngine.UI.ToggleGroup::ValidateToggleIsInGroup(KorvaEngine.UI.Toggle)));
     for (int32_t i = 0; i < ToggleCount(self, TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>)); ++i)
     {
         KorvaEngine_UI_Toggle* other = ToggleAt(self, i, TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>));
@@ -335,15 +351,18 @@ TV_BODY(KorvaEngine_UI_ToggleGroup_UnregisterToggle)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ToggleGroup_UnregisterToggle);
     (void)method;
-    if (Call<bool>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>), "Contains", 1, self->m_Toggles, static_cast<void*>(toggle)))
-        Call<bool>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>), "Remove", 1, self->m_Toggles, static_cast<void*>(toggle));
+    if (Call<bool>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>), "Contains", 1, self->m_Toggles,
+                   static_cast<void*>(toggle)))
+        Call<bool>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>), "Remove", 1, self->m_Toggles,
+                   static_cast<void*>(toggle));
 }
 
 TV_BODY(KorvaEngine_UI_ToggleGroup_RegisterToggle)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ToggleGroup_RegisterToggle);
     (void)method;
-    if (!Call<bool>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>), "Contains", 1, self->m_Toggles, static_cast<void*>(toggle)))
+    if (!Call<bool>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>), "Contains", 1, self->m_Toggles,
+                    static_cast<void*>(toggle)))
         Call<void>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>), "Add", 1, self->m_Toggles, static_cast<void*>(toggle));
 }
 
@@ -368,8 +387,8 @@ TV_BODY(KorvaEngine_UI_ToggleGroup_ActiveToggles)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ToggleGroup_ActiveToggles);
     (void)method;
-    auto* sequence =
-        reinterpret_cast<KorvaEngine_UI_ToggleGroupActiveToggles*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.ToggleGroupActiveToggles)));
+    auto* sequence = reinterpret_cast<KorvaEngine_UI_ToggleGroupActiveToggles*>(
+        tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.ToggleGroupActiveToggles)));
     KorvaEngine_UI_ToggleGroupActiveToggles_ctor(sequence, self,
                                                  TV_METHOD(KorvaEngine.UI.ToggleGroupActiveToggles::.ctor(KorvaEngine.UI.ToggleGroup)));
     return reinterpret_cast<decltype(KorvaEngine_UI_ToggleGroup_ActiveToggles(nullptr, nullptr))>(sequence);
@@ -382,7 +401,8 @@ TV_BODY(KorvaEngine_UI_ToggleGroup_SetAllTogglesOff)
     const bool oldAllowSwitchOff = self->m_AllowSwitchOff;
     self->m_AllowSwitchOff = true;
     for (int32_t i = 0; i < ToggleCount(self, TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>)); ++i)
-        SetIsOn(ToggleAt(self, i, TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>)), false, TV_METHOD(KorvaEngine.UI.Toggle::set_isOn(System.Boolean)));
+        SetIsOn(ToggleAt(self, i, TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>)), false,
+                TV_METHOD(KorvaEngine.UI.Toggle::set_isOn(System.Boolean)));
     self->m_AllowSwitchOff = oldAllowSwitchOff;
 }
 
@@ -422,7 +442,8 @@ TV_BODY(KorvaEngine_UI_ToggleGroupActiveToggles_MoveNext)
     self->m_State = 1;
     while (self->m_Index < ToggleCount(self->m_Group, TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>)))
     {
-        KorvaEngine_UI_Toggle* toggle = ToggleAt(self->m_Group, self->m_Index++, TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>));
+        KorvaEngine_UI_Toggle* toggle =
+            ToggleAt(self->m_Group, self->m_Index++, TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Toggle>));
         if (toggle == nullptr)
             tarvic::vm::Exception::RaiseNullReferenceException();
         if (toggle->m_IsOn)
