@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 namespace
 {
