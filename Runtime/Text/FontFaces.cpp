@@ -284,6 +284,11 @@ bool FindSystemFontLocation(const FontFaceKey& key, FontName& path, int32_t& fac
     return true;
 }
 
+void ForgetSystemFontLookups()
+{
+    DestroySystemFontTables();
+}
+
 namespace
 {
 using FallbackMaps = std::vector<FontFaceMap*>;

@@ -97,6 +97,10 @@ const FontNameList& GetFallbackFontNames();
 // known to be missing. For tests and probes: false when the key was never
 // looked up.
 bool FindSystemFontLocation(const FontFaceKey& key, FontName& path, int32_t& faceIndex);
+// Forgets every family the system table learned, so that later lookups ask
+// the system again; open faces stay open. For tests and fuzz entries, whose
+// inputs name any number of families.
+void ForgetSystemFontLookups();
 
 // FreeType load flags of a rendering mode (0..3); others log
 // "Unknown font rendering mode." and load without hinting.

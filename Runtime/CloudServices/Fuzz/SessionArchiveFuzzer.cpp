@@ -3,10 +3,8 @@
 // saved and loaded again, which must give the same events and flags.
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "Runtime/CloudServices/SessionEventQueue.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
@@ -14,6 +12,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
 #include "tools/FuzzSupport/FuzzEntry.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
 {
@@ -43,11 +42,9 @@ KORVA_FUZZ_INITIALIZE(SessionArchiveFuzzer)(int*, char***)
 {
     if (GetFileSystem() == nullptr)
         CreateFileSystem();
-    char pattern[] = "/tmp/korva-session-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr)
-        std::abort();
-    s_ArchiveFolder = made;
+    // In memory: on a loaded disk one input's folder removal blocked past the
+    // hang limit, though the input takes 2 ms.
+    s_ArchiveFolder = MakeFuzzFolder("session-fuzz");
     return 0;
 }
 

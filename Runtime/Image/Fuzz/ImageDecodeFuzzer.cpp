@@ -48,10 +48,14 @@ KORVA_FUZZ_ENTRY(ImageDecodeFuzzer)(const uint8_t* data, size_t size)
     const int32_t bytes = GetImageBytesPerPixel(format);
     const ImageReference source(width, height, width * bytes, format, level.data());
     const int32_t targetWidth = std::clamp(readWidth, 1, 64), targetHeight = std::clamp(readHeight, 1, 64);
+    // The filtered resize costs its source's pixels times its taps: a 256 x 256
+    // float level into 64 x 64 took over a second instrumented. It reads at most
+    // the level's first 64 x 64 pixels, which still scale down and up.
+    const ImageReference filteredSource = source.ClipImage(0, 0, std::min(width, 64), std::min(height, 64));
     for (ImageBlitMode mode : {ImageBlitMode::Exact, ImageBlitMode::PointScale, ImageBlitMode::BilinearScale, ImageBlitMode::FilteredScale})
     {
         Image target(targetWidth, targetHeight, kTexFormatRGBA32);
-        target.BlitImage(source, mode);
+        target.BlitImage(mode == ImageBlitMode::FilteredScale ? filteredSource : source, mode);
     }
     std::vector<uint8_t> chain(static_cast<size_t>(CalculateImageSizeWithFullMipChain(width, height, format)));
     std::memcpy(chain.data(), level.data(), std::min(chain.size(), level.size()));

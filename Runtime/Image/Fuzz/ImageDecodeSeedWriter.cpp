@@ -51,6 +51,9 @@ SeedCorpus MakeImageDecodeSeeds()
     for (int32_t format : ImageTestFormats())
         seeds.push_back(
             MakeImageDecodeSeed(format, 9, 5, MakeImageTestCard(9, 5, format, 500u + static_cast<uint32_t>(format)), 2, 1, 5, 3));
+    // The largest float level filtered into the largest target: over a second
+    // when the filtered blit read the whole level.
+    seeds.push_back(MakeImageDecodeSeed(kTexFormatRGBAFloat, 256, 256, std::vector<uint8_t>(27, 0x3F), 0, 0, 64, 64));
     return seeds;
 }
 } // namespace

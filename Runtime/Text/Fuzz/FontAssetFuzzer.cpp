@@ -17,6 +17,7 @@
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontAtlas.h"
+#include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturePage.h"
@@ -66,6 +67,10 @@ KORVA_FUZZ_ENTRY(FontAssetFuzzer)(const uint8_t* data, size_t size)
     TextRendering::EnsureCharactersInAtlas(font.GetContent(), request, 16, 0, 0, nullptr, 1.0f);
     DestroySingleObject(&font);
     DestroySingleObject(&texture);
+    // The system table learns every family an input names; kept across inputs
+    // it grew with each and slowed every later lookup (a font run after 1,300
+    // inputs took three times as long as alone).
+    TextRendering::ForgetSystemFontLookups();
     return 0;
 }
 

@@ -149,6 +149,28 @@ TEST_F(FontTest, AnUnmatchedFamilyIsCachedMissingAndASubstituteSharesItsLocation
     EXPECT_EQ(SystemEntryOf("Arial", 0).path, SystemEntryOf("DejaVu Sans", 0).path);
 }
 
+TEST_F(FontTest, ForgottenLookupsAreAskedAgainWithTheSameAnswersAndOpenFacesStayOpen)
+{
+    Font& font = MakeDynamicFont(16, nullptr, "Arial");
+    TextRendering::FontFaceMap& faces = *font.GetContent().m_FaceMap;
+    FT_Face arial = TextRendering::LoadSystemFontFace(faces, FontFaceKey{"Arial", 0});
+    ASSERT_NE(arial, nullptr);
+    TextRendering::LoadSystemFontFace(faces, FontFaceKey{"No Such Family", 0});
+    const std::string path = SystemEntryOf("Arial", 0).path;
+
+    TextRendering::ForgetSystemFontLookups();
+    EXPECT_FALSE(SystemEntryOf("Arial", 0).known);
+    EXPECT_FALSE(SystemEntryOf("No Such Family", 0).known);
+    EXPECT_STREQ(arial->family_name, "DejaVu Sans") << "the font's face stays open";
+
+    const int before = CoreTextLookupCount();
+    EXPECT_EQ(TextRendering::LoadSystemFontFace(faces, FontFaceKey{"Arial", 0}), arial) << "the font's own face, not a second";
+    EXPECT_EQ(CoreTextLookupCount(), before + 1) << "the system is asked again";
+    EXPECT_EQ(SystemEntryOf("Arial", 0).path, path);
+    EXPECT_EQ(TextRendering::LoadSystemFontFace(faces, FontFaceKey{"No Such Family", 0}), nullptr);
+    EXPECT_TRUE(SystemEntryOf("No Such Family", 0).path.empty());
+}
+
 TEST_F(FontTest, ACollectionEntersEachFaceUnderItsOwnFamily)
 {
     Font& font = MakeDynamicFont(16, nullptr, "Noto Sans CJK JP");
