@@ -114,6 +114,8 @@ void CloudServiceHandler::Release()
 
 void CloudServiceHandler::ConfigureDispatcher(const DispatchConfig& settings, const WWWRestHeaderMap& headers)
 {
+    // The dispatcher reads both in its jobs on the scheduler's worker.
+    const std::lock_guard<std::recursive_mutex> lock(m_Dispatcher.ConfigMutex());
     if (&settings != &m_Config)
         m_Config = settings;
     for (const auto& [name, value] : headers)

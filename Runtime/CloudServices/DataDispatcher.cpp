@@ -88,7 +88,10 @@ void DataDispatcher::ScheduleJob(void (*job)(DataDispatcher&))
         [](void* data)
         {
             DispatcherJob* dispatcherJob = static_cast<DispatcherJob*>(data);
-            dispatcherJob->run(*dispatcherJob->dispatcher);
+            {
+                const std::lock_guard<std::recursive_mutex> lock(dispatcherJob->dispatcher->m_ConfigMutex);
+                dispatcherJob->run(*dispatcherJob->dispatcher);
+            }
             KORVA_DELETE(dispatcherJob, MemLabel::CloudService);
         },
         record);
@@ -120,6 +123,7 @@ void DataDispatcher::OnSessionFolderOpened(SessionContainer& container)
 
 void DataDispatcher::OnSessionArchived(SessionContainer& container)
 {
+    const std::lock_guard<std::recursive_mutex> lock(m_ConfigMutex);
     m_OpenFolder.clear();
     if (m_Idle)
         TakeSession(container);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "Runtime/CloudServices/RestClient.h"
@@ -52,6 +53,9 @@ public:
     bool Initialize(const EngineString& archiveFolder, char* readBuffer, size_t bufferSize, ICloudJobScheduler* scheduler);
     bool Shutdown();
     bool Configure(DispatchConfig* config);
+    // Held by the dispatcher's work on the scheduler's worker; whoever changes
+    // the settings or the client's headers from another thread holds it too.
+    std::recursive_mutex& ConfigMutex() { return m_ConfigMutex; }
     bool Stop();
     void ResetRetry();
     // Main thread, once per frame.
@@ -89,6 +93,7 @@ private:
     void WaitForRetry();
 
     std::atomic<uint32_t> m_State{kOff};
+    std::recursive_mutex m_ConfigMutex;
     DispatchConfig* m_Config = nullptr;
     EngineString m_ArchiveFolder;
     ICloudJobScheduler* m_Scheduler = nullptr;
