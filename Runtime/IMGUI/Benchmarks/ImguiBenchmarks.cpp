@@ -20,6 +20,7 @@
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
+#include "Runtime/GfxDevice/opengles/Tests/RawGlQuads.h"
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -202,14 +203,6 @@ void BM_ImguiRepaintOnGles(benchmark::State& state)
 }
 BENCHMARK(BM_ImguiRepaintOnGles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-GLuint CompileStage(GLenum stage, const char* source)
-{
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 GLuint MakeTexture(int32_t width, int32_t height, const std::vector<uint8_t>& texels, GLenum format)
 {
     GLuint texture = 0;
@@ -254,13 +247,8 @@ void BM_RawGlClipTexturedQuads(benchmark::State& state)
                                  "  c.a *= texture(clipTex, vClip).a;\n"
                                  "  fragColor = c;\n"
                                  "}\n";
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, CompileStage(GL_VERTEX_SHADER, vertexSource));
-    glAttachShader(program, CompileStage(GL_FRAGMENT_SHADER, fragmentSource));
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == 0)
+    const GLuint program = LinkRawGlProgram(vertexSource, fragmentSource);
+    if (program == 0)
     {
         state.SkipWithError("the raw program does not link");
         return;
@@ -285,13 +273,7 @@ void BM_RawGlClipTexturedQuads(benchmark::State& state)
     const GLuint sheetTexture = MakeTexture(128, 128, sheet, GL_RGBA);
     const GLuint clipTexture = MakeTexture(16, 16, clip, GL_ALPHA);
 
-    struct Vertex
-    {
-        float position[3];
-        uint32_t color;
-        float uv[2];
-    };
-    static_assert(sizeof(Vertex) == 24);
+    using Vertex = RawGlVertex;
     std::vector<Vertex> vertices;
     const auto quad = [&vertices](const Rectf& r)
     {
@@ -317,12 +299,7 @@ void BM_RawGlClipTexturedQuads(benchmark::State& state)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(0));
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<const void*>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(16));
+    BindRawGlVertexLayout();
     glUseProgram(program);
     Matrix4x4f projection;
     projection.SetOrtho(0.0f, float(kSide), float(kSide), 0.0f, -1.0f, 1.0f);

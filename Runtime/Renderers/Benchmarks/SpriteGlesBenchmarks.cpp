@@ -19,6 +19,7 @@
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
+#include "Runtime/GfxDevice/opengles/Tests/RawGlQuads.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Renderers/SpriteNodeDraws.h"
@@ -174,14 +175,6 @@ void BM_SpriteNodesBatchedOnGles(benchmark::State& state)
 }
 BENCHMARK(BM_SpriteNodesBatchedOnGles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-GLuint CompileStage(GLenum stage, const char* source)
-{
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 void BM_RawGlSpritesOneDraw(benchmark::State& state)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;
@@ -202,15 +195,8 @@ void BM_RawGlSpritesOneDraw(benchmark::State& state)
                                  "uniform sampler2D mainTex;\n"
                                  "out vec4 fragColor;\n"
                                  "void main() { fragColor = texture(mainTex, vUv) * vColor; }\n";
-    const GLuint program = glCreateProgram();
-    const GLuint vertexStage = CompileStage(GL_VERTEX_SHADER, vertexSource);
-    const GLuint fragmentStage = CompileStage(GL_FRAGMENT_SHADER, fragmentSource);
-    glAttachShader(program, vertexStage);
-    glAttachShader(program, fragmentStage);
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == 0)
+    const GLuint program = LinkRawGlProgram(vertexSource, fragmentSource);
+    if (program == 0)
     {
         state.SkipWithError("the raw program does not link");
         return;
@@ -223,13 +209,7 @@ void BM_RawGlSpritesOneDraw(benchmark::State& state)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
-    struct Vertex
-    {
-        float position[3];
-        uint32_t color;
-        float uv[2];
-    };
-    static_assert(sizeof(Vertex) == 24);
+    using Vertex = RawGlVertex;
     std::vector<Vertex> vertices(static_cast<size_t>(kSprites) * 4);
     std::vector<uint16_t> indices(static_cast<size_t>(kSprites) * 6);
     const uint16_t quad[] = {0, 2, 1, 1, 2, 3};
@@ -244,12 +224,7 @@ void BM_RawGlSpritesOneDraw(benchmark::State& state)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(0));
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<const void*>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(16));
+    BindRawGlVertexLayout();
     glUseProgram(program);
     const Matrix4x4f projection = PixelProjection();
     glUniformMatrix4fv(glGetUniformLocation(program, "projection"), 1, GL_FALSE, projection.GetPtr());
@@ -286,8 +261,6 @@ void BM_RawGlSpritesOneDraw(benchmark::State& state)
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteBuffers(2, buffers);
     glDeleteTextures(1, &texture);
-    glDeleteShader(vertexStage);
-    glDeleteShader(fragmentStage);
     glDeleteProgram(program);
 }
 BENCHMARK(BM_RawGlSpritesOneDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
