@@ -5,7 +5,7 @@
 
 #include "Runtime/Allocator/DebugAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
-#include "Runtime/Allocator/Internal/HeapPoison.h"
+#include "Runtime/Allocator/HeapPoison.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/KorvaDefaultAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"

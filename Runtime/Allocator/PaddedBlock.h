@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/Allocator/Internal/HeapPoison.h"
+#include "Runtime/Allocator/HeapPoison.h"
 
 // The padded block layout shared by the default allocator and the large blocks of
 // the dynamic heap allocator. A system block of size + alignment - 1 + 8 bytes holds

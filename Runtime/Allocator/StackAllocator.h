@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/Internal/HeapPoison.h"
+#include "Runtime/Allocator/HeapPoison.h"
 #include "Runtime/Allocator/MemoryLabel.h"
 
 // A per-thread stack of blocks in one buffer, released in last-in-first-out order;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/Allocator/Internal/HeapPoison.h"
+#include "Runtime/Allocator/HeapPoison.h"
 #include "Runtime/Logging/LogAssert.h"
 
 // Under the address sanitizer a pool's control and free blocks are poisoned

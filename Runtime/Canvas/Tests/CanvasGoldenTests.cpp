@@ -50,7 +50,7 @@
 #include "Runtime/UI/RectTransform.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/DataTool/DataTool.h"
-#include "tools/TestSupport/DefaultResourcesGlesFixture.h"
+#include "tools/TestSupport/DefaultResources/DefaultResourcesGlesFixture.h"
 
 namespace
 {

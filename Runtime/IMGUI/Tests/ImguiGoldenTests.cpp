@@ -40,7 +40,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/UTF16String.h"
 #include "cmake/TestMain/TestEnvironment.h"
-#include "tools/TestSupport/DefaultResourcesGlesFixture.h"
+#include "tools/TestSupport/DefaultResources/DefaultResourcesGlesFixture.h"
 
 namespace
 {
