@@ -36,8 +36,6 @@ void RegisterWWWConnectionClasses()
     (void)s_Registered;
 }
 
-constexpr std::chrono::microseconds kWaitAwakeTime{200};
-
 std::string WWWOneLine(const std::string& text)
 {
     std::string line;
@@ -186,10 +184,6 @@ void KorvaWWWConnectionDelegate::Wait() const
         condition = m_Condition;
     }
     if (condition == nullptr)
-        return;
-    // A small loopback or cached transfer ends within moments: caught awake,
-    // its end costs no wake-up.
-    if (SpinBriefly([this] { return IsDone(); }, kWaitAwakeTime))
         return;
     std::unique_lock<std::mutex> lock(condition->mutex);
     condition->variable.wait(lock, [this] { return IsDone(); });

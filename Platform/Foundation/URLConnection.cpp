@@ -660,13 +660,6 @@ void URLConnection::Run()
     }
 }
 
-namespace
-{
-// How long a queue thread out of work stays awake: a caller's next request
-// after a finished one (a sequence of small requests) comes within it.
-constexpr std::chrono::microseconds kOperationQueueAwakeTime{100};
-} // namespace
-
 OperationQueue::OperationQueue(std::string name, int maxConcurrentOperations)
     : m_Name(std::move(name)), m_MaxConcurrent(std::max(1, maxConcurrentOperations))
 {
@@ -689,9 +682,7 @@ void OperationQueue::AddOperation(std::function<void()> operation)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Pending.push_back(std::move(operation));
-        m_PendingCount.store(m_Pending.size(), std::memory_order_release);
-        // Wake an idle thread for each operation it can take (one staying
-        // awake takes it without); else add one.
+        // Wake an idle thread for each operation it can take; else add one.
         if (m_Idle >= static_cast<int>(m_Pending.size()))
             wake = true;
         else if (static_cast<int>(m_Threads.size()) < m_MaxConcurrent)
@@ -707,21 +698,16 @@ void OperationQueue::Work()
     std::unique_lock<std::mutex> lock(m_Mutex);
     for (;;)
     {
-        if (m_Pending.empty() && !m_Stopping)
+        while (m_Pending.empty() && !m_Stopping)
         {
             m_Idle++;
-            lock.unlock();
-            SpinBriefly([this] { return m_PendingCount.load(std::memory_order_acquire) != 0; }, kOperationQueueAwakeTime);
-            lock.lock();
-            while (m_Pending.empty() && !m_Stopping)
-                m_Wake.wait(lock);
+            m_Wake.wait(lock);
             m_Idle--;
         }
         if (m_Pending.empty())
             return;
         std::function<void()> operation = std::move(m_Pending.front());
         m_Pending.pop_front();
-        m_PendingCount.store(m_Pending.size(), std::memory_order_release);
         lock.unlock();
         operation();
         lock.lock();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -168,30 +167,6 @@ private:
     std::recursive_mutex m_DelegateMutex;
 };
 
-// Tests until the test holds or the budget has run out, and answers the last
-// test: a hand-off due within a short budget is caught awake, cheaper than a
-// sleep and a wake-up. The budget stays short: on a busy machine a thread
-// spinning longer holds a processor the thread it waits for may need.
-template <class Test> bool SpinBriefly(Test&& test, std::chrono::microseconds budget)
-{
-    const auto end = std::chrono::steady_clock::now() + budget;
-    for (;;)
-    {
-        for (int i = 0; i < 16; ++i)
-        {
-            if (test())
-                return true;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#else
-            std::this_thread::yield();
-#endif
-        }
-        if (std::chrono::steady_clock::now() >= end)
-            return test();
-    }
-}
-
 // Runs operations on up to a bound of threads, made as needed and kept. A
 // thread out of work stays awake a moment for the next operation.
 class OperationQueue
@@ -215,7 +190,6 @@ private:
     std::condition_variable m_Wake;
     std::deque<std::function<void()>> m_Pending;
     // m_Pending's size, read unlocked by threads staying awake.
-    std::atomic<size_t> m_PendingCount{0};
     std::vector<std::thread> m_Threads;
     int m_Idle = 0;
     bool m_Stopping = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,8 @@ private:
 };
 
 // Records every request and answers it at once with the next scripted
-// answer (the last repeats); a status of 0 is a connection failure.
+// answer (the last repeats); a status of 0 is a connection failure. Requests
+// may come from the cloud worker while a test scripts the answers.
 class AnsweringTransport final : public WebTransportServices
 {
 public:
@@ -177,12 +179,21 @@ public:
     WWW* CreateWebRequest(const char* url, const uint8_t* body, int32_t bodyLength, const WWWRestHeaderMap& headers, bool, uint64_t,
                           uint64_t, uint32_t) override
     {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
         posted.push_back({url, std::string(reinterpret_cast<const char*>(body), static_cast<size_t>(bodyLength)), headers});
         const Answer answer = answers.empty() ? Answer{} : answers[std::min(next++, answers.size() - 1)];
         return new AnsweredRequest(url, answer.status, answer.headerText, answer.body);
     }
+    // The answers from the next request on, the first of them next.
+    void Script(std::vector<Answer> scripted)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        answers = std::move(scripted);
+        next = 0;
+    }
     std::vector<PostedRequest> RequestsTo(const std::string& ending) const
     {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
         std::vector<PostedRequest> found;
         for (const PostedRequest& request : posted)
             if (request.url.size() >= ending.size() && request.url.compare(request.url.size() - ending.size(), ending.size(), ending) == 0)
@@ -193,5 +204,8 @@ public:
     std::vector<PostedRequest> posted;
     std::vector<Answer> answers;
     size_t next = 0;
+
+private:
+    mutable std::mutex m_Mutex;
 };
 } // namespace AnalyticsTestSupport

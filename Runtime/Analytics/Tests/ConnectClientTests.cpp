@@ -204,7 +204,7 @@ TEST_F(ConnectClient, InitializingFromTheSettingsNeedsTheSettingsAndAConfigurati
 
 TEST_F(ConnectClient, EventsQueuedBeforeReadyArriveInOrderAfterTheLifeCycleEvents)
 {
-    m_Transport.answers = {{200, "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\n", R"({"connect":{"protocol_version":0}})"}};
+    m_Transport.Script({{200, "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\n", R"({"connect":{"protocol_version":0}})"}});
     KorvaConnectClient client;
     client.OnConnectStateChanged(1, 42, 0);
     ASSERT_EQ(client.GetState(), BaseKorvaConnectClient::kStateStarted);
@@ -254,7 +254,7 @@ TEST_F(ConnectClient, EventsQueuedBeforeReadyArriveInOrderAfterTheLifeCycleEvent
 
 TEST_F(ConnectClient, ADisabledConnectSectionDropsThePendingEvents)
 {
-    m_Transport.answers = {{200, "HTTP/1.1 200 OK\r\n", R"({"connect":{"enabled":false}})"}};
+    m_Transport.Script({{200, "HTTP/1.1 200 OK\r\n", R"({"connect":{"enabled":false}})"}});
     KorvaConnectClient client;
     client.OnConnectStateChanged(1, 42, 0);
     NumberedEvent event(1);
@@ -281,7 +281,7 @@ TEST_F(ConnectClient, TheThousandAndFirstPendingEventIsDroppedAndCounted)
 
 TEST_F(ConnectClient, AResumeOfTheSameSessionWaitsForItsConfiguration)
 {
-    m_Transport.answers = {{200, "HTTP/1.1 200 OK\r\n", "{}"}};
+    m_Transport.Script({{200, "HTTP/1.1 200 OK\r\n", "{}"}});
     KorvaConnectClient client;
     // Paused before any configuration arrived: the same session resumes to 2,
     // and the configuration then makes it ready.
@@ -308,15 +308,14 @@ TEST_F(ConnectClient, AResumeOfTheSameSessionWaitsForItsConfiguration)
 TEST_F(ConnectClient, AStoredETagIsSentAndAFailedDownloadAppliesTheStoredFile)
 {
     // The first run stores the document and its ETag.
-    m_Transport.answers = {{200, "HTTP/1.1 200 OK\r\nETag: \"v7\"\r\n", R"({"connect":{"protocol_version":3}})"}};
+    m_Transport.Script({{200, "HTTP/1.1 200 OK\r\nETag: \"v7\"\r\n", R"({"connect":{"protocol_version":3}})"}});
     {
         KorvaConnectClient client;
         StartAndWaitReady(client);
         EXPECT_EQ(client.GetEventsVersion(), 3);
     }
     // The next fails outright: the stored "config" still applies.
-    m_Transport.answers = {{0, "", ""}};
-    m_Transport.next = 0;
+    m_Transport.Script({{0, "", ""}});
     KorvaConnectClient client;
     StartAndWaitReady(client);
     EXPECT_EQ(client.GetEventsVersion(), 3);
@@ -328,8 +327,8 @@ TEST_F(ConnectClient, AStoredETagIsSentAndAFailedDownloadAppliesTheStoredFile)
 
 TEST_F(ConnectClient, ThePrefsTableTakesFourKindsAndIsReplacedWhole)
 {
-    m_Transport.answers = {
-        {200, "HTTP/1.1 200 OK\r\n", R"({"prefs":{"count":7,"ratio":0.5,"on":true,"name":"blue","none":null,"big":12345678901}})"}};
+    m_Transport.Script(
+        {{200, "HTTP/1.1 200 OK\r\n", R"({"prefs":{"count":7,"ratio":0.5,"on":true,"name":"blue","none":null,"big":12345678901}})"}});
     KorvaConnectClient client;
     StartAndWaitReady(client);
     std::map<EngineString, RemoteSettingValue> prefs = client.GetRemotePrefs();
@@ -346,8 +345,7 @@ TEST_F(ConnectClient, ThePrefsTableTakesFourKindsAndIsReplacedWhole)
     EXPECT_EQ(s_PrefsUpdates, 1);
     EXPECT_EQ(s_PrefsUpdateThread, std::this_thread::get_id());
 
-    m_Transport.answers = {{200, "HTTP/1.1 200 OK\r\n", R"({"prefs":{"other":1}})"}};
-    m_Transport.next = 0;
+    m_Transport.Script({{200, "HTTP/1.1 200 OK\r\n", R"({"prefs":{"other":1}})"}});
     client.OnConnectStateChanged(2, 42, 0);
     client.OnConnectStateChanged(3, 43, 0);
     ASSERT_TRUE(PumpUntil([&] { return client.GetState() == BaseKorvaConnectClient::kStateReady; }));
