@@ -189,8 +189,8 @@ BENCHMARK(StandaloneModuleFrameWithTenTouches)->Unit(benchmark::kMicrosecond);
 void TenRayIntersectionAllCalls(benchmark::State& state)
 {
     const TouchScene scene;
-    const float distance = KorvaEngine_Camera_get_farClipPlane(scene.camera, nullptr) -
-                           KorvaEngine_Camera_get_nearClipPlane(scene.camera, nullptr);
+    const float distance =
+        KorvaEngine_Camera_get_farClipPlane(scene.camera, nullptr) - KorvaEngine_Camera_get_nearClipPlane(scene.camera, nullptr);
     int64_t frame = 0;
     int64_t hits = 0;
     for (auto _ : state)

@@ -103,7 +103,8 @@ public:
             GameObject* holder = CreateGameObjectWithComponents("Label", "RectTransform", "CanvasRenderer", nullptr);
             holder->GetTransform().SetParent(&m_Canvas->GetTransform());
             static_cast<UI::RectTransform&>(holder->GetTransform()).SetSizeDelta(Vector2f(160.0f, 30.0f));
-            auto* behaviour = static_cast<MonoBehaviour*>(AddComponentWithRequirements(*holder, MonoBehaviour::kClassID, textClass, nullptr));
+            auto* behaviour =
+                static_cast<MonoBehaviour*>(AddComponentWithRequirements(*holder, MonoBehaviour::kClassID, textClass, nullptr));
             auto* text = reinterpret_cast<KorvaEngine_UI_Text*>(behaviour->GetInstance());
             KorvaEngine_UI_Text_set_font(text, font, nullptr);
             KorvaEngine_UI_Text_set_fontSize(text, 16, nullptr);
@@ -197,7 +198,7 @@ KorvaEngine_Material* StencilBaseMaterial()
 KorvaEngine_Material* AddStencil(KorvaEngine_Material* base)
 {
     return KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunction_ColorWriteMask_Int32_Int32(base, 1, 2, 8, 15, 255,
-                                                                                                                   255, nullptr);
+                                                                                                                  255, nullptr);
 }
 
 // One holder keeps the key, as a mask keeps its material, so each round's Add

@@ -2,10 +2,12 @@
 // destroy helpers, written as converted code calls its callees.
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "Converted/KorvaEngine.UI/graphics/UICalls.h"
+#include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
@@ -55,6 +57,18 @@ bool HasProperty(KorvaEngine_Material* material, const char* name, const Materia
     return KorvaEngine_Material_HasProperty_String(material, Managed(name), calls.hasProperty);
 }
 
+// The stencil properties' ids, each asked by name once it can be answered:
+// a mask asks for its material on every rebuild, and the names' conversions
+// and lookups cost more than the cache search itself.
+const int32_t* StencilPropertyIds(TarvicArray* array, const TarvicMethodInfo* propertyToID)
+{
+    auto* ids = reinterpret_cast<int32_t*>(tarvic::vm::Array::GetFirstElementAddress(array));
+    for (size_t i = 0; i < std::size(kStencilProperties); ++i)
+        if (ids[i] < 0)
+            ids[i] = KorvaEngine_Shader_PropertyToID(Managed(kStencilProperties[i]), propertyToID);
+    return ids;
+}
+
 void SetInt(KorvaEngine_Material* material, const char* name, int32_t value, const MaterialCalls& calls)
 {
     KorvaEngine_Material_SetInt(material, Managed(name), value, calls.setInt);
@@ -82,7 +96,11 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_cctor)
     TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>);
     auto* list = reinterpret_cast<EntryList*>(tarvic::vm::Object::New(listClass));
     Call<void>(listClass, ".ctor", 0, list);
-    tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial))->m_List = list;
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial));
+    statics->m_List = list;
+    statics->s_StencilPropertyIds = tarvic::vm::Array::New(TV_CLASS(System.Int32), int32_t(std::size(kStencilProperties)));
+    auto* ids = reinterpret_cast<int32_t*>(tarvic::vm::Array::GetFirstElementAddress(statics->s_StencilPropertyIds));
+    std::fill(ids, ids + std::size(kStencilProperties), -1);
 }
 
 TV_BODY(KorvaEngine_UI_StencilMaterial_Add_Material_Int32)
@@ -114,9 +132,14 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunct
                               TV_METHOD(KorvaEngine.Material::SetInt(System.String, System.Int32))};
     if ((stencilID <= 0 && static_cast<int32_t>(colorWriteMask) == kColorWriteAll) || SameObject(baseMat, nullptr, calls.equality))
         return baseMat;
-    for (const char* property : kStencilProperties)
+    const int32_t* ids = StencilPropertyIds(
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial))
+            ->s_StencilPropertyIds,
+        TV_METHOD(KorvaEngine.Shader::PropertyToID(System.String)));
+    for (size_t i = 0; i < std::size(kStencilProperties); ++i)
     {
-        if (!HasProperty(baseMat, property, calls))
+        const char* property = kStencilProperties[i];
+        if (!KorvaEngine_Material_HasProperty_Int32(baseMat, ids[i], TV_METHOD(KorvaEngine.Material::HasProperty(System.Int32))))
         {
             KorvaEngine_DebugLog_LogWarning_Object_Object(
                 reinterpret_cast<System_Object*>(
