@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Converted/KorvaEngine.UI/Benchmarks/UIBenchmarkMain.h"
 #include "Runtime/Camera/CameraPage.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/Destroy.h"
@@ -18,7 +19,6 @@
 #include "Runtime/Services/Physics2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Lifecycle/AddComponent.h"
-#include "Runtime/Mono/Benchmarks/Common/BenchmarkScripting.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
@@ -212,22 +212,19 @@ BENCHMARK(TenRayIntersectionAllCalls)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const BenchmarkScripting scripting(BEHAVIOURS_DATA_DIR "/Managed", {"KorvaEngine.dll", "KorvaEngine.UI.dll", "UIFixtures.dll"}, argv);
-    s_EventsManager = &scripting.Manager();
-    // The 2D world the engine classes started, queried through its manager,
-    // and the real cameras.
-    Physics2DManager physics;
-    SetPhysics2DManager(&physics);
-    SetIPhysics2D(&physics);
-    CameraPage cameras;
-    SetCameraServices(&cameras);
-    benchmark::RunSpecifiedBenchmarks();
-    SetCameraServices(nullptr);
-    SetIPhysics2D(nullptr);
-    SetPhysics2DManager(nullptr);
-    benchmark::Shutdown();
-    return 0;
+    return RunUIBenchmarks(argc, argv, &s_EventsManager,
+                           [](const std::function<void()>& run)
+                           {
+                               // The 2D world the engine classes started, queried through its
+                               // manager, and the real cameras.
+                               Physics2DManager physics;
+                               SetPhysics2DManager(&physics);
+                               SetIPhysics2D(&physics);
+                               CameraPage cameras;
+                               SetCameraServices(&cameras);
+                               run();
+                               SetCameraServices(nullptr);
+                               SetIPhysics2D(nullptr);
+                               SetPhysics2DManager(nullptr);
+                           });
 }

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "Converted/KorvaEngine.UI/Benchmarks/UIBenchmarkMain.h"
@@ -29,6 +30,7 @@
 #include "Runtime/Shaders/Materials/MaterialHooks.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/Tests/FontClassSetup.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGeneratorCache.h"
 #include "Runtime/Text/TextModule.h"
@@ -53,30 +55,20 @@ TarvicClass* MasksTextClass(const char* assembly, const char* namespaze, const c
     return reinterpret_cast<TarvicClass*>(s_MasksTextManager->GetScriptingClass(assembly, namespaze, name));
 }
 
-template <class T> T& NewMasksTextObject()
-{
-    auto* object = static_cast<T*>(Object::AllocateAndAssignInstanceID(ProduceObject<T>(MemLabel::BaseObject, kCreateObjectDefault)));
-    object->ResetToDefaults();
-    return *object;
-}
-
 // A dynamic font of size 16 over DejaVu Sans, made once.
 TextRendering::Font& MasksTextFont()
 {
     static TextRendering::Font* s_Font = nullptr;
     if (s_Font != nullptr)
         return *s_Font;
-    s_Font = &NewMasksTextObject<TextRendering::Font>();
+    s_Font = &font_testing::MakeFontTestObject<TextRendering::Font>();
     s_Font->SetFontSize(16);
     TextRendering::FontContent& content = s_Font->GetContent();
     content.m_ConvertCase = TextRendering::FontContent::kDynamicMode;
-    std::FILE* file = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
-    for (int c = file != nullptr ? std::fgetc(file) : EOF; c != EOF; c = std::fgetc(file))
-        content.m_FontData.push_back(static_cast<char>(c));
-    if (file != nullptr)
-        std::fclose(file);
+    const std::vector<char> data = font_testing::ReadFontFile(font_testing::kDejaVuSansPath);
+    content.m_FontData.assign(data.begin(), data.end());
     content.m_FontNames.emplace_back("Arial");
-    s_Font->SetTexture(NewMasksTextObject<Texture2D>().GetInstanceID());
+    s_Font->SetTexture(font_testing::MakeFontTestObject<Texture2D>().GetInstanceID());
     s_Font->AwakeAfterLoad(kDidLoadFromDisk);
     return *s_Font;
 }
@@ -257,24 +249,21 @@ BENCHMARK(MaterialCopies)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const BenchmarkScripting scripting(BEHAVIOURS_DATA_DIR "/Managed", {"KorvaEngine.dll", "KorvaEngine.UI.dll", "UIFixtures.dll"}, argv);
-    s_MasksTextManager = &scripting.Manager();
-    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-    GetGraphicsCaps()->maxTextureSize = 2048;
-    InitializeNullGfxDevice();
-    RegisterTextRenderingModule();
-    MeshPage meshes;
-    SetMeshServices(&meshes);
-    SetCanvasServices(&GetCanvasPage());
-    SetShaderServices(&GetMaterialShaderServices());
-    benchmark::RunSpecifiedBenchmarks();
-    SetShaderServices(nullptr);
-    SetCanvasServices(nullptr);
-    SetMeshServices(nullptr);
-    RemoveTextRenderingModule();
-    benchmark::Shutdown();
-    return 0;
+    return RunUIBenchmarks(argc, argv, &s_MasksTextManager,
+                           [](const std::function<void()>& run)
+                           {
+                               GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+                               GetGraphicsCaps()->maxTextureSize = 2048;
+                               InitializeNullGfxDevice();
+                               RegisterTextRenderingModule();
+                               MeshPage meshes;
+                               SetMeshServices(&meshes);
+                               SetCanvasServices(&GetCanvasPage());
+                               SetShaderServices(&GetMaterialShaderServices());
+                               run();
+                               SetShaderServices(nullptr);
+                               SetCanvasServices(nullptr);
+                               SetMeshServices(nullptr);
+                               RemoveTextRenderingModule();
+                           });
 }

@@ -32,11 +32,8 @@ TextRendering::Font& BenchFont()
     s_Font->SetFontSize(16);
     TextRendering::FontContent& content = s_Font->GetContent();
     content.m_ConvertCase = TextRendering::FontContent::kDynamicMode;
-    std::FILE* file = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
-    for (int c = file != nullptr ? std::fgetc(file) : EOF; c != EOF; c = std::fgetc(file))
-        content.m_FontData.push_back(static_cast<char>(c));
-    if (file != nullptr)
-        std::fclose(file);
+    const std::vector<char> data = font_testing::ReadFontFile(font_testing::kDejaVuSansPath);
+    content.m_FontData.assign(data.begin(), data.end());
     content.m_FontNames.emplace_back("Arial");
     // Pairs of the paragraph's letters, so that kerning is looked up and applied.
     for (const char* pair : {"AV", "To", "Te", "Wa", "ye", "ov", "ar", "LT"})

@@ -3,6 +3,10 @@
 // What every program of the font tests, fuzz entries and benchmarks installs
 // before it starts the object model, and how it makes objects.
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Objects/ClassImplementation.h"
@@ -25,6 +29,16 @@ inline void InstallFontClassImplementations()
     SetClassImplementation(NamedObject::kClassID, "NamedObject", MakeClassImplementation<NamedObject>());
     RegisterTextureClassImplementations();
     RegisterTextClassImplementations();
+}
+
+inline const char* const kDejaVuSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const char* const kDejaVuSansBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// The file's bytes; none for a file that cannot be read.
+inline std::vector<char> ReadFontFile(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // A registered object of the class with its defaults.
