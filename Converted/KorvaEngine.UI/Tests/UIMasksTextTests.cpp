@@ -354,6 +354,15 @@ TEST_F(UIStencilMaterials, DerivedMaterialsAreSharedCountedAndCarryTheStencilSta
     EXPECT_EQ(Value(reader, "_UseUIAlphaClip"), 0.0f);
     EXPECT_EQ(Value(inner, "_UseUIAlphaClip"), 1.0f) << "a stencil writer clips its transparent pixels";
     EXPECT_EQ(Entries(), 3);
+    EXPECT_TRUE(ErrorsLogged().empty());
+
+    // The properties' ids, asked once, still check each material: one without them warns.
+    KorvaEngine_Material* plain = Wrap(UI::Canvas::GetDefaultCanvasMaterial());
+    EXPECT_EQ(Add(plain, 1, kReplace, kAlways, kColourAll), plain);
+    const auto logged = ErrorsLogged();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("doesn't have _Stencil property"), std::string::npos) << logged[0];
+    EXPECT_EQ(Entries(), 3);
     KorvaEngine_UI_StencilMaterial_ClearAll(nullptr);
     EXPECT_EQ(Entries(), 0);
 }
