@@ -168,11 +168,39 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
     }
 }
 
+Joint::~Joint()
+{
+    SetKitJoint(nullptr);
+}
+
+void Joint::SetKitJoint(physx::PxJoint* joint)
+{
+    if (m_KitJoint != nullptr && m_KitJoint != joint)
+        m_KitJoint->release();
+    m_KitJoint = joint;
+    if (joint != nullptr)
+        joint->userData = this;
+}
+
+Vector3f Joint::GetConstraintLinearForce() const
+{
+    if (m_KitJoint == nullptr)
+        return Vector3f();
+    physx::PxVec3 linear, angular;
+    m_KitJoint->getConstraint()->getForce(linear, angular);
+    return FromKit(linear);
+}
+
 void PhysicsManager::onConstraintBreak(physx::PxConstraintInfo* constraints, physx::PxU32 count)
 {
     for (physx::PxU32 i = 0; i < count; ++i)
-        if (auto* joint = static_cast<Joint*>(constraints[i].externalReference))
+    {
+        if (constraints[i].type != physx::PxConstraintExtIDs::eJOINT)
+            continue;
+        auto* kitJoint = static_cast<physx::PxJoint*>(constraints[i].externalReference);
+        if (auto* joint = kitJoint != nullptr ? static_cast<Joint*>(kitJoint->userData) : nullptr)
             m_BrokenJoints.push_back(joint->GetInstanceID());
+    }
 }
 
 void PhysicsManager::SendReports()
