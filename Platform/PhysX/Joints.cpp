@@ -48,8 +48,7 @@ Joint& JointOf(const PxConstraint& constraint)
     return *static_cast<const Constraint&>(constraint).owner;
 }
 
-Joint::Joint(Actor* actor0, const PxTransform& frame0, Actor* actor1, const PxTransform& frame1)
-    : breakForce(FLT_MAX), breakTorque(FLT_MAX)
+Joint::Joint(Actor* actor0, const PxTransform& frame0, Actor* actor1, const PxTransform& frame1) : breakForce(FLT_MAX), breakTorque(FLT_MAX)
 {
     actors[0] = actor0;
     actors[1] = actor1;
@@ -93,8 +92,8 @@ void Joint::Refresh()
         return;
     Detach();
     scene = target;
-    bullet = new btFixedConstraint(JointBulletBody(*scene, actors[0]), JointBulletBody(*scene, actors[1]), JointBulletFrame(actors[0], frames[0]),
-                                   JointBulletFrame(actors[1], frames[1]));
+    bullet = new btFixedConstraint(JointBulletBody(*scene, actors[0]), JointBulletBody(*scene, actors[1]),
+                                   JointBulletFrame(actors[0], frames[0]), JointBulletFrame(actors[1], frames[1]));
     bullet->setJointFeedback(&feedback);
     scene->m_World->addConstraint(bullet, true);
     scene->m_Joints.push_back(this);

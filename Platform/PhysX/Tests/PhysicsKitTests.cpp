@@ -207,8 +207,8 @@ struct PhysicsKit : ::testing::Test
     // A fixed joint from the body's frame at the offset to the world there.
     PxFixedJoint* HoldInWorld(PxRigidDynamic& body, const PxVec3& offset = PxVec3())
     {
-        PxFixedJoint* joint = PxFixedJointCreate(*physics, &body, PxTransform(offset), nullptr,
-                                                 PxTransform(body.getGlobalPose().p + offset));
+        PxFixedJoint* joint =
+            PxFixedJointCreate(*physics, &body, PxTransform(offset), nullptr, PxTransform(body.getGlobalPose().p + offset));
         if (joint != nullptr)
             joints.push_back(joint);
         return joint;
