@@ -152,8 +152,10 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
         const PxU32 extracted = pair.extractContacts(points.data(), pair.contactCount);
         const bool impulses = (pair.flags & PxContactPairFlag::eINTERNAL_HAS_IMPULSES) != 0;
         // Filled in place: a point built aside and copied in stalls on its
-        // partly written stack copy.
+        // partly written stack copy. The impulse is summed aside, not through
+        // the record, so that each point does not wait for the last store.
         record.contacts.resize(extracted);
+        Vector3f impulse;
         for (PxU32 p = 0; p < extracted; ++p)
         {
             PhysicsContactPoint& contact = record.contacts[p];
@@ -162,9 +164,10 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
             contact.point = FromKit(points[p].position);
             contact.normal = FromKit(points[p].normal);
             contact.separation = points[p].separation;
-            if (impulses)
-                record.impulse += FromKit(points[p].impulse);
+            impulse += FromKit(points[p].impulse);
         }
+        if (impulses)
+            record.impulse = impulse;
     }
 }
 
@@ -225,6 +228,8 @@ void PhysicsManager::MarkTriggerRemoved(PhysicsTriggerMap& map, dynamic_array<Ph
 
 void PhysicsManager::ProcessTriggerPairs()
 {
+    if (m_TriggerPairs.empty())
+        return;
     // Messages may add pairs of their own; this step's buffer is taken first.
     dynamic_array<PhysicsTriggerPair> pairs(MemLabel::Physics);
     std::swap(pairs, m_TriggerPairs);
@@ -333,6 +338,8 @@ void PhysicsManager::SendCollisionMessages()
 
 void PhysicsManager::ProcessBrokenJoints()
 {
+    if (m_BrokenJoints.empty())
+        return;
     dynamic_array<int32_t> broken(MemLabel::Physics);
     std::swap(broken, m_BrokenJoints);
     const auto activeJoint = [](int32_t id) -> Joint*
