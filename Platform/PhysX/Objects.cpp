@@ -827,6 +827,14 @@ void PxActor::release()
     kit::Actor& actor = ActorOf(rigid);
     if (actor.scene != nullptr)
         actor.scene->removeActor(rigid);
+    if (actor.scene != nullptr)
+        return;
+    while (!actor.joints.empty())
+    {
+        kit::Joint* joint = actor.joints.back();
+        actor.joints.pop_back();
+        joint->LoseActor(actor);
+    }
     if (mConcreteType == PxConcreteType::eRIGID_DYNAMIC)
         kit::Delete(static_cast<kit::RigidDynamic*>(&rigid));
     else

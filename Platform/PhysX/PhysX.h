@@ -37,6 +37,7 @@ typedef PxU8 PxActorTypeSelectionFlags;
 typedef PxU16 PxContactPairFlags;
 typedef PxU16 PxContactPairHeaderFlags;
 typedef PxU8 PxTriggerPairFlags;
+typedef PxU16 PxConstraintFlags;
 
 constexpr PxU32 PX_PHYSICS_VERSION = 0x03030300;
 
@@ -1016,8 +1017,6 @@ public:
                  PxQueryFilterCallback* filterCall = nullptr) const;
     bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
                  const PxQueryFilterData& filterData = PxQueryFilterData(), PxQueryFilterCallback* filterCall = nullptr) const;
-    // Test hook: reports a broken constraint with the reference at the next fetchResults.
-    void kitTestReportBrokenConstraint(void* externalReference, PxU32 type);
     void* userData = nullptr;
 
 protected:
@@ -1052,6 +1051,90 @@ protected:
     PxPhysics() = default;
     ~PxPhysics() = default;
 };
+
+// ---- Joints ----
+
+struct PxConstraintFlag
+{
+    enum Enum : PxU16
+    {
+        eBROKEN = 1 << 0,
+    };
+};
+
+// The kinds of external reference a constraint carries.
+struct PxConstraintExtIDs
+{
+    enum Enum : PxU32
+    {
+        eJOINT = 0,
+    };
+};
+
+struct PxJointActorIndex
+{
+    enum Enum
+    {
+        eACTOR0,
+        eACTOR1,
+    };
+};
+
+class PxJoint;
+
+// The solver's side of a joint.
+class PxConstraint
+{
+public:
+    // The force and the torque (about the joint's frame on the first actor)
+    // that the constraint applied to the first actor in the last step, in
+    // world space; zero while its actors sleep or it is out of the simulation.
+    void getForce(PxVec3& linear, PxVec3& angular) const;
+    PxConstraintFlags getFlags() const;
+    // The joint, with type eJOINT.
+    void* getExternalReference(PxU32& typeID);
+
+protected:
+    PxConstraint() = default;
+    ~PxConstraint() = default;
+};
+
+// Joins two actors, or an actor and the world (a null actor, whose frame is
+// then a world pose). It takes part in a step while every actor it has is in
+// one scene and one of them is dynamic; the jointed actors do not collide.
+// A step whose force or torque exceeds the break values breaks it for good:
+// it leaves the simulation and the scene's callback hears onConstraintBreak.
+// Releasing one of its actors leaves it out of the simulation, unreported.
+class PxJoint
+{
+public:
+    void getActors(PxRigidActor*& actor0, PxRigidActor*& actor1) const;
+    PxTransform getLocalPose(PxJointActorIndex::Enum actor) const;
+    PxConstraint* getConstraint() const;
+    // Unlimited (the largest float) until set; negative or NaN values are refused.
+    void setBreakForce(PxReal force, PxReal torque);
+    void getBreakForce(PxReal& force, PxReal& torque) const;
+    PxConstraintFlags getConstraintFlags() const;
+    void release();
+    void* userData = nullptr;
+
+protected:
+    PxJoint() = default;
+    ~PxJoint() = default;
+};
+
+// Keeps the two frames together in position and rotation.
+class PxFixedJoint : public PxJoint
+{
+protected:
+    PxFixedJoint() = default;
+    ~PxFixedJoint() = default;
+};
+
+// Null, with an error reported, for two null actors, one actor twice, two
+// static actors or an invalid frame.
+PxFixedJoint* PxFixedJointCreate(PxPhysics& physics, PxRigidActor* actor0, const PxTransform& localFrame0, PxRigidActor* actor1,
+                                 const PxTransform& localFrame1);
 
 class PxProfileZoneManager;
 PxPhysics* PxCreateBasePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale,

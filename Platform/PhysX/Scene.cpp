@@ -71,17 +71,20 @@ Scene::Scene(Physics& physics, const PxSceneDesc& desc)
     m_World->setGravity(ToBullet(m_Gravity));
     m_World->getSolverInfo().m_restitutionVelocityThreshold = m_BounceThreshold;
     m_World->getPairCache()->setOverlapFilterCallback(this);
+    m_Ground = new btRigidBody(0.0f, nullptr, nullptr);
     m_StepTask.scene = this;
 }
 
 Scene::~Scene()
 {
+    ForgetJoints();
     for (Actor* actor : m_Actors)
     {
         m_World->removeCollisionObject(actor->object);
         actor->scene = nullptr;
     }
     delete m_World;
+    delete m_Ground;
     delete m_Solver;
     delete m_Broadphase;
     delete m_CollisionDispatcher;
@@ -187,7 +190,9 @@ void Scene::Step(PxReal elapsed)
         actor->body->setLinearVelocity(linear);
         actor->body->setAngularVelocity(angular);
     }
+    BeginJointStep();
     m_World->stepSimulation(elapsed, 0);
+    EndJointStep();
     ComputeEvents();
 }
 
@@ -320,6 +325,10 @@ void Scene::Deliver()
 {
     if (m_Callback != nullptr)
     {
+        // A joint released since its break has left its report.
+        m_BrokenConstraints.erase(std::remove_if(m_BrokenConstraints.begin(), m_BrokenConstraints.end(),
+                                                 [](const PxConstraintInfo& info) { return info.constraint == nullptr; }),
+                                  m_BrokenConstraints.end());
         if (!m_BrokenConstraints.empty())
             m_Callback->onConstraintBreak(m_BrokenConstraints.data(), static_cast<PxU32>(m_BrokenConstraints.size()));
         for (PendingContact& contact : m_Contacts)
@@ -333,7 +342,7 @@ void Scene::Deliver()
         if (!m_Triggers.empty())
             m_Callback->onTrigger(m_Triggers.data(), static_cast<PxU32>(m_Triggers.size()));
     }
-    m_BrokenConstraints.clear();
+    ClearDeliveredBreaks();
     m_Contacts.clear();
     m_Triggers.clear();
 }
@@ -450,6 +459,8 @@ void PxScene::addActor(PxActor& actor)
     data.scene = scene;
     scene->m_Actors.push_back(&data);
     scene->AddObject(data);
+    for (kit::Joint* joint : data.joints)
+        joint->Refresh();
 }
 
 void PxScene::removeActor(PxActor& actor, bool)
@@ -462,8 +473,11 @@ void PxScene::removeActor(PxActor& actor, bool)
         return;
     }
     scene->ForgetActor(data);
-    scene->RemoveObject(data);
     data.scene = nullptr;
+    // Bullet's constraints hold the body: out before it.
+    for (kit::Joint* joint : data.joints)
+        joint->Refresh();
+    scene->RemoveObject(data);
     auto& actors = scene->m_Actors;
     actors.erase(std::remove(actors.begin(), actors.end(), &data), actors.end());
 }
@@ -553,14 +567,6 @@ PxTaskManager* PxScene::getTaskManager() const
 PxCpuDispatcher* PxScene::getCpuDispatcher() const
 {
     return static_cast<const kit::Scene*>(this)->m_Dispatcher;
-}
-
-void PxScene::kitTestReportBrokenConstraint(void* externalReference, PxU32 type)
-{
-    PxConstraintInfo info;
-    info.externalReference = externalReference;
-    info.type = type;
-    static_cast<kit::Scene*>(this)->m_BrokenConstraints.push_back(info);
 }
 
 PxU32 PxContactPair::extractContacts(PxContactPairPoint* userBuffer, PxU32 bufferSize) const

@@ -59,14 +59,24 @@ struct PhysicsCollisionRecord
     dynamic_array<PhysicsContactPoint> contacts;
 };
 
-// A joint component whose kit constraint can break; the joint classes are a
-// subclass's, this system registers none.
+// A joint component over a kit joint whose constraint can break; the joint
+// classes are a subclass's, this system registers none. The kit joint's user
+// data names the component, so that a break report finds it.
 class Joint : public Korva::Component
 {
 public:
     using Korva::Component::Component;
-    // The linear force the constraint last applied.
-    virtual Vector3f GetConstraintLinearForce() const = 0;
+    ~Joint() override;
+    Joint(const Joint&) = delete;
+    Joint& operator=(const Joint&) = delete;
+    physx::PxJoint* GetKitJoint() const { return m_KitJoint; }
+    // Owns the kit joint from here on; the previous one is released.
+    void SetKitJoint(physx::PxJoint* joint);
+    // The linear force the constraint last applied; zero without a kit joint.
+    Vector3f GetConstraintLinearForce() const;
+
+private:
+    physx::PxJoint* m_KitJoint = nullptr;
 };
 
 using PhysicsTriggerKey = std::pair<const physx::PxShape*, const physx::PxShape*>;

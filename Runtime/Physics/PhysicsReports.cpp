@@ -152,8 +152,10 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
         const PxU32 extracted = pair.extractContacts(points.data(), pair.contactCount);
         const bool impulses = (pair.flags & PxContactPairFlag::eINTERNAL_HAS_IMPULSES) != 0;
         // Filled in place: a point built aside and copied in stalls on its
-        // partly written stack copy.
+        // partly written stack copy. The impulse is summed aside, not through
+        // the record, so that each point does not wait for the last store.
         record.contacts.resize(extracted);
+        Vector3f impulse;
         for (PxU32 p = 0; p < extracted; ++p)
         {
             PhysicsContactPoint& contact = record.contacts[p];
@@ -162,17 +164,46 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
             contact.point = FromKit(points[p].position);
             contact.normal = FromKit(points[p].normal);
             contact.separation = points[p].separation;
-            if (impulses)
-                record.impulse += FromKit(points[p].impulse);
+            impulse += FromKit(points[p].impulse);
         }
+        if (impulses)
+            record.impulse = impulse;
     }
+}
+
+Joint::~Joint()
+{
+    SetKitJoint(nullptr);
+}
+
+void Joint::SetKitJoint(physx::PxJoint* joint)
+{
+    if (m_KitJoint != nullptr && m_KitJoint != joint)
+        m_KitJoint->release();
+    m_KitJoint = joint;
+    if (joint != nullptr)
+        joint->userData = this;
+}
+
+Vector3f Joint::GetConstraintLinearForce() const
+{
+    if (m_KitJoint == nullptr)
+        return Vector3f();
+    physx::PxVec3 linear, angular;
+    m_KitJoint->getConstraint()->getForce(linear, angular);
+    return FromKit(linear);
 }
 
 void PhysicsManager::onConstraintBreak(physx::PxConstraintInfo* constraints, physx::PxU32 count)
 {
     for (physx::PxU32 i = 0; i < count; ++i)
-        if (auto* joint = static_cast<Joint*>(constraints[i].externalReference))
+    {
+        if (constraints[i].type != physx::PxConstraintExtIDs::eJOINT)
+            continue;
+        auto* kitJoint = static_cast<physx::PxJoint*>(constraints[i].externalReference);
+        if (auto* joint = kitJoint != nullptr ? static_cast<Joint*>(kitJoint->userData) : nullptr)
             m_BrokenJoints.push_back(joint->GetInstanceID());
+    }
 }
 
 void PhysicsManager::SendReports()
@@ -197,6 +228,8 @@ void PhysicsManager::MarkTriggerRemoved(PhysicsTriggerMap& map, dynamic_array<Ph
 
 void PhysicsManager::ProcessTriggerPairs()
 {
+    if (m_TriggerPairs.empty())
+        return;
     // Messages may add pairs of their own; this step's buffer is taken first.
     dynamic_array<PhysicsTriggerPair> pairs(MemLabel::Physics);
     std::swap(pairs, m_TriggerPairs);
@@ -305,6 +338,8 @@ void PhysicsManager::SendCollisionMessages()
 
 void PhysicsManager::ProcessBrokenJoints()
 {
+    if (m_BrokenJoints.empty())
+        return;
     dynamic_array<int32_t> broken(MemLabel::Physics);
     std::swap(broken, m_BrokenJoints);
     const auto activeJoint = [](int32_t id) -> Joint*

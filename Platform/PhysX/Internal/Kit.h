@@ -4,6 +4,7 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
 
 #include <atomic>
 #include <map>
@@ -76,6 +77,7 @@ inline PxTransform FromBullet(const btTransform& t)
 
 class Scene;
 struct Actor;
+struct Joint;
 
 struct TriangleMesh : PxTriangleMesh
 {
@@ -175,6 +177,8 @@ struct Actor
     PxReal sleepThreshold = 0.005f;
     PxU32 positionIterations = 4, velocityIterations = 1;
     PxReal linearDamping = 0.0f, angularDamping = 0.05f;
+    // The joints that name this actor.
+    Vector<Joint*> joints;
 
     Actor(PxRigidActor* owner, bool isDynamic, const PxTransform& pose);
     ~Actor();
@@ -209,6 +213,46 @@ struct RigidDynamic : PxRigidDynamic
     explicit RigidDynamic(const PxTransform& pose) : data(this, true, pose) {}
     Actor data;
 };
+
+struct Constraint : PxConstraint
+{
+    Joint* owner = nullptr;
+};
+
+// A fixed joint over Bullet's fixed constraint. Bullet's constraint exists
+// only while the joint takes part in a scene's steps: it holds its bodies.
+struct Joint : PxFixedJoint
+{
+    Joint(Actor* actor0, const PxTransform& frame0, Actor* actor1, const PxTransform& frame1);
+    ~Joint();
+    // Enters or leaves the scene's steps as its actors and flags allow.
+    void Refresh();
+    void Detach();
+    // Takes the joint out of a break report its scene has not delivered.
+    void ForgetBreak();
+    // Before a step: clears the feedback. After it: reads the force and
+    // breaks the joint when it exceeds a break value; true when it broke.
+    void BeginStep();
+    bool EndStep();
+    // The actor is going: the joint no longer names it.
+    void LoseActor(Actor& actor);
+
+    Actor* actors[2] = {nullptr, nullptr};
+    PxTransform frames[2];
+    Constraint constraint;
+    PxReal breakForce;
+    PxReal breakTorque;
+    PxConstraintFlags flags = 0;
+    bool lostActor = false;
+    PxVec3 force;
+    PxVec3 torque;
+    Scene* scene = nullptr;
+    // The scene whose undelivered reports hold this joint's break.
+    Scene* brokenIn = nullptr;
+    btFixedConstraint* bullet = nullptr;
+    btJointFeedback feedback;
+};
+Joint& JointOf(const PxConstraint& constraint);
 
 // True when the two shapes at their poses touch or overlap.
 bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b,

@@ -80,6 +80,14 @@ public:
     void AddObject(Actor& actor);
     void RemoveObject(Actor& actor);
     PairState* FindPair(Actor* a, Actor* b);
+    // The joints around a step: feedback cleared before, forces read and
+    // breaks found after.
+    void BeginJointStep();
+    void EndJointStep();
+    // Every joint out of the steps, every undelivered break forgotten.
+    void ForgetJoints();
+    // Empties the break reports, their joints no longer waiting in them.
+    void ClearDeliveredBreaks();
 
     Physics& m_Physics;
     PxSceneFlags m_Flags;
@@ -96,8 +104,13 @@ public:
     btDbvtBroadphase* m_Broadphase = nullptr;
     btSequentialImpulseConstraintSolver* m_Solver = nullptr;
     btDiscreteDynamicsWorld* m_World = nullptr;
+    // What joints hold on to for the world and static actors: never in the
+    // world, no mass. Bullet's own fixed body lives past the foundation.
+    btRigidBody* m_Ground = nullptr;
 
     Vector<Actor*> m_Actors;
+    // The joints in this scene's steps.
+    Vector<Joint*> m_Joints;
     using PairKey = std::pair<Actor*, Actor*>;
     // Mutable: Bullet's filter callback is const.
     mutable std::map<PairKey, PairState, std::less<PairKey>, StdAllocator<std::pair<const PairKey, PairState>>> m_Pairs;

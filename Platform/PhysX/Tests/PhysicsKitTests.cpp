@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +61,11 @@ struct KitEvents : PxSimulationEventCallback
     void onConstraintBreak(PxConstraintInfo* constraints, PxU32 count) override
     {
         for (PxU32 i = 0; i < count; ++i)
+        {
             broken.push_back(constraints[i].externalReference);
+            brokenConstraints.push_back(constraints[i].constraint);
+            brokenTypes.push_back(constraints[i].type);
+        }
     }
     void onWake(PxActor**, PxU32) override {}
     void onSleep(PxActor**, PxU32) override {}
@@ -91,6 +96,8 @@ struct KitEvents : PxSimulationEventCallback
     std::vector<int> triggers;
     std::vector<PxTriggerPairFlags> triggerFlags;
     std::vector<void*> broken;
+    std::vector<PxConstraint*> brokenConstraints;
+    std::vector<PxU32> brokenTypes;
 };
 
 int s_KitShaderCalls = 0;
@@ -137,6 +144,8 @@ struct PhysicsKit : ::testing::Test
 
     void TearDown() override
     {
+        for (PxJoint* joint : joints)
+            joint->release();
         for (PxTriangleMesh* mesh : meshes)
             mesh->release();
         for (PxRigidActor* actor : actors)
@@ -195,6 +204,16 @@ struct PhysicsKit : ::testing::Test
         return mesh;
     }
 
+    // A fixed joint from the body's frame at the offset to the world there.
+    PxFixedJoint* HoldInWorld(PxRigidDynamic& body, const PxVec3& offset = PxVec3())
+    {
+        PxFixedJoint* joint =
+            PxFixedJointCreate(*physics, &body, PxTransform(offset), nullptr, PxTransform(body.getGlobalPose().p + offset));
+        if (joint != nullptr)
+            joints.push_back(joint);
+        return joint;
+    }
+
     KitCountingAllocator allocator;
     KitRecordingErrors errors;
     KitInlineDispatcher dispatcher;
@@ -206,6 +225,7 @@ struct PhysicsKit : ::testing::Test
     PxMaterial* material = nullptr;
     std::vector<PxRigidActor*> actors;
     std::vector<PxTriangleMesh*> meshes;
+    std::vector<PxJoint*> joints;
 };
 
 // A filter that counts its calls and blocks or touches by the shape's user data.
@@ -307,7 +327,7 @@ TEST_F(PhysicsKit, ATriggerReportsFoundAndLostAndNeverStopsABody)
     EXPECT_TRUE(events.contacts.empty());
 }
 
-TEST_F(PhysicsKit, EveryStepRunsAsTasksAndABrokenConstraintReachesTheCallback)
+TEST_F(PhysicsKit, EveryStepRunsAsTasks)
 {
     Ball(PxVec3(0, 3, 0));
     struct Completion : PxLightCpuTask
@@ -321,11 +341,166 @@ TEST_F(PhysicsKit, EveryStepRunsAsTasksAndABrokenConstraintReachesTheCallback)
     completion.removeReference();
     EXPECT_TRUE(completion.ran) << "the step's continuation ran";
     EXPECT_EQ(dispatcher.submitted, 2) << "the step and its continuation";
-    int marker = 0;
-    scene->kitTestReportBrokenConstraint(&marker, 1);
     ASSERT_TRUE(scene->fetchResults(true));
-    ASSERT_EQ(events.broken.size(), 1u);
-    EXPECT_EQ(events.broken[0], &marker);
+}
+
+TEST_F(PhysicsKit, AFixedJointHoldsItsBodyWithTheForceAndTorqueThatHoldIt)
+{
+    PxRigidDynamic* ball = Ball(PxVec3(0, 3, 0));
+    const PxReal weight = ball->getMass() * 9.81f;
+    PxFixedJoint* atCentre = HoldInWorld(*ball);
+    PxRigidDynamic* offCentre = Ball(PxVec3(5, 3, 0));
+    // The frame 1 m beside the centre: the weight turns about it.
+    HoldInWorld(*offCentre, PxVec3(1, 0, 0));
+    Step(60);
+    EXPECT_NEAR(ball->getGlobalPose().p.y, 3.0f, 1e-3f);
+    // Bullet's solver lets a lever sag a little.
+    EXPECT_NEAR(offCentre->getGlobalPose().p.y, 3.0f, 0.02f);
+    PxVec3 force, torque;
+    atCentre->getConstraint()->getForce(force, torque);
+    EXPECT_NEAR(force.y, weight, weight * 0.01f) << "upwards on the held body";
+    EXPECT_NEAR(force.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(torque.magnitude(), 0.0f, 1e-3f);
+    joints[1]->getConstraint()->getForce(force, torque);
+    EXPECT_NEAR(force.y, weight, weight * 0.01f);
+    EXPECT_NEAR(torque.z, -weight, weight * 0.01f) << "the weight 1 m from the frame";
+    EXPECT_TRUE(events.broken.empty());
+    EXPECT_EQ(atCentre->getConstraintFlags() & PxConstraintFlag::eBROKEN, 0);
+}
+
+TEST_F(PhysicsKit, AJointBreaksOnceWhenItsForceOrTorqueExceedsItsBreakValues)
+{
+    struct Case
+    {
+        const char* what;
+        PxReal force;  // in weights
+        PxReal torque; // in weights x 1 m
+        bool breaks;
+    } cases[] = {
+        {"force below the weight", 0.9f, 1e30f, true},
+        {"torque below the weight's", 1e30f, 0.9f, true},
+        {"both above", 1.1f, 1.1f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        events = KitEvents();
+        PxRigidDynamic* ball = Ball(PxVec3(float(joints.size()) * 5.0f, 3, 0));
+        const PxReal weight = ball->getMass() * 9.81f;
+        PxFixedJoint* joint = HoldInWorld(*ball, PxVec3(1, 0, 0));
+        joint->setBreakForce(c.force * weight, c.torque * weight);
+        Step(30);
+        if (!c.breaks)
+        {
+            EXPECT_TRUE(events.broken.empty());
+            EXPECT_NEAR(ball->getGlobalPose().p.y, 3.0f, 0.02f);
+            continue;
+        }
+        ASSERT_EQ(events.broken.size(), 1u) << "reported once, in the step that broke it";
+        EXPECT_EQ(events.broken[0], static_cast<PxJoint*>(joint));
+        EXPECT_EQ(events.brokenConstraints[0], joint->getConstraint());
+        EXPECT_EQ(events.brokenTypes[0], PxU32(PxConstraintExtIDs::eJOINT));
+        PxU32 type = 99;
+        EXPECT_EQ(joint->getConstraint()->getExternalReference(type), static_cast<PxJoint*>(joint));
+        EXPECT_EQ(type, PxU32(PxConstraintExtIDs::eJOINT));
+        EXPECT_NE(joint->getConstraintFlags() & PxConstraintFlag::eBROKEN, 0);
+        EXPECT_LT(ball->getGlobalPose().p.y, 2.5f) << "falls once free";
+        PxVec3 force, torque;
+        joint->getConstraint()->getForce(force, torque);
+        EXPECT_NEAR(force.magnitude(), weight, weight * 0.05f) << "the force of the breaking step";
+    }
+}
+
+TEST_F(PhysicsKit, JointedActorsDoNotCollideAndAJointFollowsItsActorsIntoAndOutOfTheScene)
+{
+    PxRigidDynamic* a = Ball(PxVec3(0, 3, 0), 0.5f, 0x21C << 8);
+    PxRigidDynamic* b = Ball(PxVec3(0.5f, 3, 0), 0.5f, 0x21C << 8);
+    PxFixedJoint* pair = PxFixedJointCreate(*physics, a, PxTransform(PxVec3(0.25f, 0, 0)), b, PxTransform(PxVec3(-0.25f, 0, 0)));
+    ASSERT_NE(pair, nullptr);
+    joints.push_back(pair);
+    Step(10);
+    EXPECT_TRUE(events.contacts.empty()) << "the overlapping pair is jointed";
+    EXPECT_NEAR(b->getGlobalPose().p.x - a->getGlobalPose().p.x, 0.5f, 1e-3f) << "they fall together";
+
+    PxRigidDynamic* held = Ball(PxVec3(5, 3, 0));
+    HoldInWorld(*held);
+    scene->removeActor(*held);
+    scene->addActor(*held);
+    Step(30);
+    EXPECT_NEAR(held->getGlobalPose().p.y, 3.0f, 1e-3f) << "held again once back";
+}
+
+TEST_F(PhysicsKit, ReleasingAJointOrItsActorLeavesNothingDangling)
+{
+    // The actor goes first: the joint stays, naming no actor, out of the steps.
+    PxRigidDynamic* gone = physics->createRigidDynamic(PxTransform(PxVec3(0, 3, 0)));
+    gone->createShape(PxSphereGeometry(0.5f), *material);
+    scene->addActor(*gone);
+    PxFixedJoint* orphan = HoldInWorld(*gone);
+    gone->release();
+    PxRigidActor* actor0 = gone;
+    PxRigidActor* actor1 = gone;
+    orphan->getActors(actor0, actor1);
+    EXPECT_EQ(actor0, nullptr);
+    EXPECT_EQ(actor1, nullptr);
+    Ball(PxVec3(5, 3, 0));
+    Step(2);
+    EXPECT_TRUE(events.broken.empty());
+
+    // A joint released between the step that broke it and the delivery is not reported.
+    PxRigidDynamic* ball = Ball(PxVec3(10, 3, 0));
+    PxFixedJoint* breaking = PxFixedJointCreate(*physics, nullptr, PxTransform(PxVec3(10, 3, 0)), ball, PxTransform());
+    ASSERT_NE(breaking, nullptr);
+    breaking->setBreakForce(0.0f, 0.0f);
+    scene->simulate(0.02f);
+    breaking->release();
+    ASSERT_TRUE(scene->fetchResults(true));
+    EXPECT_TRUE(events.broken.empty());
+}
+
+TEST_F(PhysicsKit, AJointIsMadeOnlyOfValidActorsAndFramesWithValidBreakValues)
+{
+    PxRigidDynamic* ball = Ball(PxVec3(0, 3, 0));
+    PxRigidStatic* ground = Ground();
+    PxRigidStatic* wall = physics->createRigidStatic(PxTransform(PxVec3(3, 0, 0)));
+    actors.push_back(wall);
+    const PxTransform bad(PxVec3(NAN, 0, 0));
+    const PxTransform unnormalised(PxVec3(), PxQuat(0, 0, 0, 2));
+    const struct
+    {
+        const char* what;
+        PxRigidActor* actor0;
+        PxRigidActor* actor1;
+        PxTransform frame0;
+    } refused[] = {
+        {"two null actors", nullptr, nullptr, PxTransform()},
+        {"one actor twice", ball, ball, PxTransform()},
+        {"two static actors", ground, wall, PxTransform()},
+        {"a NaN frame", ball, nullptr, bad},
+        {"a frame of a quaternion of length 2", ball, nullptr, unnormalised},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.what);
+        errors.reports.clear();
+        EXPECT_EQ(PxFixedJointCreate(*physics, c.actor0, c.frame0, c.actor1, PxTransform()), nullptr);
+        ASSERT_EQ(errors.reports.size(), 1u);
+        EXPECT_EQ(errors.reports[0].first, PxErrorCode::eINVALID_PARAMETER);
+    }
+    // A static actor's frame is taken at its pose.
+    PxFixedJoint* onGround = PxFixedJointCreate(*physics, ground, PxTransform(PxVec3(0, 3.5f, 0)), ball, PxTransform());
+    ASSERT_NE(onGround, nullptr);
+    joints.push_back(onGround);
+    errors.reports.clear();
+    onGround->setBreakForce(-1.0f, 5.0f);
+    onGround->setBreakForce(5.0f, NAN);
+    EXPECT_EQ(errors.reports.size(), 2u);
+    PxReal force = 0, torque = 0;
+    onGround->getBreakForce(force, torque);
+    EXPECT_EQ(force, FLT_MAX) << "unlimited until set";
+    EXPECT_EQ(torque, FLT_MAX);
+    Step(30);
+    EXPECT_NEAR(ball->getGlobalPose().p.y, 3.0f, 1e-3f);
 }
 
 TEST_F(PhysicsKit, RaysGoThroughTheQueryFilter)

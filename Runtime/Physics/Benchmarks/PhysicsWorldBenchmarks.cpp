@@ -105,7 +105,7 @@ void BM_PhysicsManagerSimulate(benchmark::State& state)
         GetPhysicsManagerPtr()->Simulate();
     benchmark::DoNotOptimize(engine.bodies[0]->GetGameObject().GetTransform().GetPosition());
 }
-BENCHMARK(BM_PhysicsManagerSimulate)->Repetitions(5);
+BENCHMARK(BM_PhysicsManagerSimulate)->Repetitions(9);
 
 void BM_KitSimulateAndReadPoses(benchmark::State& state)
 {
@@ -126,7 +126,7 @@ void BM_KitSimulateAndReadPoses(benchmark::State& state)
         benchmark::DoNotOptimize(poses.data());
     }
 }
-BENCHMARK(BM_KitSimulateAndReadPoses)->Repetitions(5);
+BENCHMARK(BM_KitSimulateAndReadPoses)->Repetitions(9);
 
 // 100 touching pairs as the kit hands them to the event callback.
 struct TouchingPairs
@@ -190,7 +190,7 @@ void BM_PhysicsReportsToReceivers(benchmark::State& state)
     }
     benchmark::DoNotOptimize(s_Delivered);
 }
-BENCHMARK(BM_PhysicsReportsToReceivers)->Repetitions(5);
+BENCHMARK(BM_PhysicsReportsToReceivers)->Repetitions(9);
 
 // The kit's own event callback, counting the pairs and their impulses.
 struct CountingCallback : physx::PxSimulationEventCallback
@@ -224,7 +224,7 @@ void BM_KitEventCallbackCounting(benchmark::State& state)
             kit.onContact(touching.headers[size_t(i)], &touching.pairs[size_t(i)], 1);
     benchmark::DoNotOptimize(callback.counted);
 }
-BENCHMARK(BM_KitEventCallbackCounting)->Repetitions(5);
+BENCHMARK(BM_KitEventCallbackCounting)->Repetitions(9);
 } // namespace
 
 KORVA_IMPLEMENT_OBJECT_CLASS(CountingReceiver)

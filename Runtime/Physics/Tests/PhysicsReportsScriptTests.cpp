@@ -143,15 +143,16 @@ TEST_F(PhysicsReportsScriptTest, PhysicsReportsBoxesFallCollideAndTellTheirScrip
 
 TEST_F(PhysicsReportsScriptTest, PhysicsReportsABrokenJointTellsItsScriptItsForce)
 {
-    GameObject& hinge = MakeObject("Hinge", Vector3f(0, 0, 0));
+    // A 1 kg body held against gravity by a joint that gives at half its weight.
+    GetDynamicsScene()->setGravity(physx::PxVec3(0, -10, 0));
+    GameObject& hinge = MakeObject("Hinge", Vector3f(0, 20, 0));
+    AddBox(hinge, Vector3f(1, 1, 1));
+    AddBody(hinge, 1.0f);
+    Finish(hinge);
     auto& joint = *static_cast<TestJoint*>(AddComponentByName(hinge, "TestJoint", nullptr));
     AddScript(hinge, "Hinge");
-    GameObject& box = MakeObject("Box", Vector3f(0, 20, 0));
-    AddBox(box, Vector3f(1, 1, 1));
-    AddBody(box);
-    Finish(box);
+    joint.Hold(5.0f);
     const InstanceID id = joint.GetInstanceID();
-    joint.Break(Vector3f(0, 6, 8));
     Manager().Simulate();
     EXPECT_EQ(JournalLines(), (std::vector<std::string>{"OnJointBreak 10.000"}));
     EXPECT_EQ(Object::IDToPointer(id), nullptr);

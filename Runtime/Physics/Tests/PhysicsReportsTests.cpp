@@ -129,28 +129,32 @@ TEST_F(PhysicsReportsTest, ARecordOfFoundAndLostSendsEnterThenExitToEachSide)
 
 TEST_F(PhysicsReportsTest, ABrokenJointIsReportedWithItsForceAndDestroyedUnlessItsObjectIsInactive)
 {
-    GameObject& active = MakeObject("Hinge", Vector3f(0, 0, 0));
-    auto& joint = *static_cast<TestJoint*>(AddComponentByName(active, "TestJoint", nullptr));
-    AddRecorder(active);
-    GameObject& asleep = MakeObject("Parked", Vector3f(0, 0, 0));
-    auto& parked = *static_cast<TestJoint*>(AddComponentByName(asleep, "TestJoint", nullptr));
-    AddRecorder(asleep);
-    asleep.SetActive(false);
+    // Each joint holds a body against its weight with a break force below it,
+    // away from the fixture's zone and visitor.
+    const auto heldBody = [this](const char* name, const Vector3f& at, float mass) -> TestJoint&
+    {
+        GameObject& gameObject = MakeObject(name, at);
+        AddBox(gameObject, Vector3f(1, 1, 1));
+        AddBody(gameObject, mass);
+        Finish(gameObject);
+        auto& joint = *static_cast<TestJoint*>(AddComponentByName(gameObject, "TestJoint", nullptr));
+        AddRecorder(gameObject);
+        joint.Hold(0.5f);
+        return joint;
+    };
+    TestJoint& joint = heldBody("Hinge", Vector3f(0, 20, 0), 2.0f);
+    TestJoint& parked = heldBody("Parked", Vector3f(5, 20, 0), 1.0f);
+    parked.GetGameObject().SetActive(false);
     const InstanceID jointID = joint.GetInstanceID();
     const InstanceID parkedID = parked.GetInstanceID();
-    // A dynamic body, so that the step runs and the kit reports.
-    GameObject& box = MakeObject("Box", Vector3f(0, 20, 0));
-    AddBox(box, Vector3f(1, 1, 1));
-    AddBody(box);
-    Finish(box);
-    joint.Break(Vector3f(3, 4, 0));
-    parked.Break(Vector3f(1, 0, 0));
     Manager().Simulate();
     ASSERT_EQ(RecordedMessages().size(), 1u);
     EXPECT_EQ(RecordedMessages()[0].message, "OnJointBreak");
-    EXPECT_FLOAT_EQ(RecordedMessages()[0].force, 5.0f);
+    const float weight = 2.0f * GetDynamicsScene()->getGravity().magnitude();
+    EXPECT_NEAR(RecordedMessages()[0].force, weight, weight * 0.02f) << "the force that held the body";
     EXPECT_EQ(Object::IDToPointer(jointID), nullptr) << "destroyed";
-    EXPECT_NE(Object::IDToPointer(parkedID), nullptr) << "not reported, not destroyed";
+    ASSERT_NE(Object::IDToPointer(parkedID), nullptr) << "not reported, not destroyed";
+    EXPECT_NE(parked.GetKitJoint()->getConstraintFlags() & physx::PxConstraintFlag::eBROKEN, 0) << "broken all the same";
 }
 
 TEST_F(PhysicsReportsTest, AColliderDestroyedInsideATriggerClosesItsPairWithoutBeingTouched)

@@ -1,6 +1,7 @@
 #include "Runtime/Physics/Tests/PhysicsWorldTestSupport.h"
 
 #include <algorithm>
+#include <cfloat>
 
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -208,10 +209,15 @@ void TestRigidbody::ReleaseActor()
     SetActor(nullptr);
 }
 
-void TestJoint::Break(const Vector3f& appliedForce)
+void TestJoint::Hold(float breakForce)
 {
-    force = appliedForce;
-    GetDynamicsScene()->kitTestReportBrokenConstraint(static_cast<Joint*>(this), 0);
+    auto* body = static_cast<TestRigidbody*>(GetGameObject().QueryComponentByType(TestRigidbody::GetClassRecordStatic()));
+    physx::PxRigidDynamic* actor = body != nullptr ? body->GetActor() : nullptr;
+    if (actor == nullptr)
+        return;
+    physx::PxFixedJoint* joint = physx::PxFixedJointCreate(*GetPhysicsKit(), actor, physx::PxTransform(), nullptr, actor->getGlobalPose());
+    joint->setBreakForce(breakForce, FLT_MAX);
+    SetKitJoint(joint);
 }
 
 void RegisterPhysicsTestClasses(ClassRegistry& registry)

@@ -73,17 +73,16 @@ public:
     std::vector<Collider*> colliders;
 };
 
-// A joint whose constraint the test breaks through the kit's report.
+// A joint whose kit fixed joint holds its game object's test body to the
+// world where it stands.
 class TestJoint : public Joint
 {
     KORVA_DECLARE_OBJECT_CLASS(TestJoint, Korva::Component)
 
 public:
     TestJoint(MemoryLabel label, ObjectCreationMode mode) : Joint(label, mode) {}
-    Vector3f GetConstraintLinearForce() const override { return force; }
-    // The kit reports the constraint broken at the next fetchResults.
-    void Break(const Vector3f& appliedForce);
-    Vector3f force;
+    // The kit breaks it in a step whose force exceeds the break force.
+    void Hold(float breakForce);
 };
 
 void RegisterPhysicsTestClasses(ClassRegistry& registry);
