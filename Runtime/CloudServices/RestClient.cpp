@@ -220,22 +220,17 @@ void WWWRestClient::Reset()
 
 bool WWWRestClient::Start()
 {
-    WWW* previous = nullptr;
-    bool started = false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-        previous = ResetLocked();
-        if (IsAllowedCloudEndpoint(m_Url.c_str()))
-        {
-            m_Request = WWW::Create(m_Url.c_str(), reinterpret_cast<const uint8_t*>(m_Body), static_cast<int32_t>(m_BodyLength),
-                                    m_RequestHeaders, false, 0, 0, 0);
-            if (m_Request != nullptr)
-                m_Request->SetMaxBodySize(kRestMaxBodySize);
-            started = m_Request != nullptr;
-        }
-    }
-    ReleaseRequest(previous);
-    return started;
+    // The previous request goes before the next starts: one request at a time.
+    Reset();
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (!IsAllowedCloudEndpoint(m_Url.c_str()))
+        return false;
+    m_Request = WWW::Create(m_Url.c_str(), reinterpret_cast<const uint8_t*>(m_Body), static_cast<int32_t>(m_BodyLength), m_RequestHeaders,
+                            false, 0, 0, 0);
+    if (m_Request == nullptr)
+        return false;
+    m_Request->SetMaxBodySize(kRestMaxBodySize);
+    return true;
 }
 
 bool WWWRestClient::IsDone()
