@@ -14,6 +14,8 @@ namespace KorvaEngine::CloudWebService
 {
 namespace
 {
+// An event's document: two objects' member arrays and its strings.
+constexpr size_t kJsonEventArenaSize = 2048;
 // "prefix.name.vN", or "name.vN" without a prefix, each part up to its first
 // NUL; built on the stack, as events are serialized one by one as they come.
 void TransferVersionedType(JsonWriteTransfer& transfer, const char* prefix, const EngineString& name, uint32_t version)
@@ -53,7 +55,9 @@ void CloudServiceEvent::Transfer(JsonWriteTransfer& transfer)
 
 void CloudServiceEvent::ToJson(EngineString& out, uint32_t version, const char* prefix)
 {
-    JsonWriteTransfer transfer(0);
+    // The document's pieces come from one arena block, given back at once.
+    JsonArena arena(kJsonEventArenaSize);
+    JsonWriteTransfer transfer(0, nullptr, &arena);
     if (version != 0)
     {
         TransferVersionedType(transfer, prefix, m_Name, version);

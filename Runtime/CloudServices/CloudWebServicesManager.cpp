@@ -2,22 +2,43 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/CloudServices/CloudServiceHandler.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Objects/ClassImplementation.h"
+#include "Runtime/Objects/ClassRegistrationList.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 
 namespace KorvaEngine::CloudWebService
 {
 namespace
 {
-CloudWebServicesManager* s_CloudWebServicesManager = nullptr;
+// Slot 8, the cloud-services phase: after the time update, before the web
+// requests' completions.
+void CloudServicesUpdateStep()
+{
+    if (CloudWebServicesManager* manager = GetCloudWebServicesManager())
+        manager->Update();
+}
 } // namespace
+
+KORVA_IMPLEMENT_OBJECT_CLASS(CloudWebServicesManager)
 
 CloudWebServicesManager* GetCloudWebServicesManager()
 {
-    return s_CloudWebServicesManager;
+    Object* manager = GetManagerByIndex(CloudWebServicesManager::kManagerTableIndex);
+    if (manager == nullptr || &manager->GetClassRecord() != &CloudWebServicesManager::GetClassRecordStatic())
+        return nullptr;
+    return static_cast<CloudWebServicesManager*>(manager);
 }
 
-void SetCloudWebServicesManager(CloudWebServicesManager* manager)
+CloudWebServicesManager::CloudWebServicesManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
-    s_CloudWebServicesManager = manager;
+    GetPlayerLoopCallbacks().steps[PlayerLoopSlot::CloudServicesUpdate] = &CloudServicesUpdateStep;
 }
 
 CloudWebServicesManager::~CloudWebServicesManager()
@@ -27,6 +48,21 @@ CloudWebServicesManager::~CloudWebServicesManager()
         handler->Release();
     m_Handlers.clear();
     m_UpdateList.clear();
+}
+
+void CloudWebServicesManager::RegisterClass()
+{
+    SetClassImplementation(kClassID, "CloudWebServicesManager", MakeClassImplementation<CloudWebServicesManager>());
+}
+
+void CloudWebServicesManager::RegisterTransfers()
+{
+    RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<CloudWebServicesManager>::Get());
+}
+
+void CloudWebServicesManager::UnregisterTransfers()
+{
+    UnregisterObjectTransferFunctions(kClassID);
 }
 
 CloudServiceHandler* CloudWebServicesManager::GetCloudServiceHandler(uint32_t kind)
@@ -59,5 +95,12 @@ void CloudWebServicesManager::Update()
         else
             ++it;
     }
+}
+
+void RemoveCloudServicesUpdateStep()
+{
+    PlayerLoopStep& step = GetPlayerLoopCallbacks().steps[PlayerLoopSlot::CloudServicesUpdate];
+    if (step == &CloudServicesUpdateStep)
+        step = nullptr;
 }
 } // namespace KorvaEngine::CloudWebService

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/FileUtilities/File.h"
@@ -176,36 +177,52 @@ template class RestClient<WWWRestHeaderMap>;
 
 // ---- WWWRestClient
 
+namespace
+{
+// A request is released outside the client's lock: the release cancels and
+// waits for the transfer, whose callbacks take locks of their own.
+void ReleaseRequest(WWW* request)
+{
+    if (request != nullptr)
+        request->Release();
+}
+} // namespace
+
 WWWRestClient::~WWWRestClient()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    if (m_Request != nullptr)
-        m_Request->Release();
-    m_Request = nullptr;
+    WWW* request = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        request = std::exchange(m_Request, nullptr);
+    }
+    ReleaseRequest(request);
 }
 
-void WWWRestClient::ResetLocked()
+WWW* WWWRestClient::ResetLocked()
 {
     m_StatusCode = 0;
     m_Result = 0;
     m_ResponseHeaders.clear();
-    if (m_Request != nullptr)
-        m_Request->Release();
-    m_Request = nullptr;
     if (m_Downloader != nullptr)
         m_Downloader->Reset();
+    return std::exchange(m_Request, nullptr);
 }
 
 void WWWRestClient::Reset()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    ResetLocked();
+    WWW* request = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        request = ResetLocked();
+    }
+    ReleaseRequest(request);
 }
 
 bool WWWRestClient::Start()
 {
+    // The previous request goes before the next starts: one request at a time.
+    Reset();
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    ResetLocked();
     if (!IsAllowedCloudEndpoint(m_Url.c_str()))
         return false;
     m_Request = WWW::Create(m_Url.c_str(), reinterpret_cast<const uint8_t*>(m_Body), static_cast<int32_t>(m_BodyLength), m_RequestHeaders,
@@ -238,6 +255,7 @@ void WWWRestClient::ParseLocked()
 void WWWRestClient::Poll()
 {
     RestDownloader* downloader = nullptr;
+    WWW* finished = nullptr;
     bool success = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);
@@ -250,10 +268,10 @@ void WWWRestClient::Poll()
         success = m_Result == 1;
         if (success && m_Request->GetSize() > 0)
             m_Downloader->OnData(m_Request->GetData(), m_Request->GetSize());
-        m_Request->Release();
-        m_Request = nullptr;
+        finished = std::exchange(m_Request, nullptr);
         downloader = m_Downloader;
     }
+    ReleaseRequest(finished);
     if (success)
         downloader->OnSuccess();
     else

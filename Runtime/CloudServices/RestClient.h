@@ -108,7 +108,9 @@ public:
 
 private:
     bool Start();
-    void ResetLocked();
+    // Clears the result; answers the request, which the caller releases
+    // after unlocking.
+    WWW* ResetLocked();
     // Parses once the request is done; the lock is held.
     void ParseLocked();
 

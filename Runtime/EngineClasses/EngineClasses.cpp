@@ -50,6 +50,7 @@
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Canvas/CanvasModule.h"
+#include "Runtime/CloudServices/CloudWebServicesManager.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
@@ -87,6 +88,7 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(ClassID::kBuildSettings, "BuildSettings", MakeClassImplementation<BuildSettings>());
     SetClassImplementation(KorvaConnectSettings::kClassID, "KorvaConnectSettings", MakeClassImplementation<KorvaConnectSettings>());
     SetClassImplementation(KorvaAnalyticsManager::kClassID, "KorvaAnalyticsManager", MakeClassImplementation<KorvaAnalyticsManager>());
+    KorvaEngine::CloudWebService::CloudWebServicesManager::RegisterClass();
     SetClassImplementation(ResourceManager::kClassID, "ResourceManager", MakeClassImplementation<ResourceManager>());
     SetClassImplementation(RuntimeInitializeOnLoadManager::kClassID, "RuntimeInitializeOnLoadManager",
                            MakeClassImplementation<RuntimeInitializeOnLoadManager>(
@@ -179,6 +181,7 @@ void InitializeEngineClassCallbacks()
     BuildSettings::RegisterTransfers();
     KorvaConnectSettings::RegisterTransfers();
     KorvaAnalyticsManager::RegisterTransfers();
+    KorvaEngine::CloudWebService::CloudWebServicesManager::RegisterTransfers();
     PreloadData::RegisterTransfers();
     AssetBundle::RegisterTransfers();
     ResourceManager::RegisterTransfers();
@@ -220,6 +223,7 @@ void CleanupEngineClassCallbacks()
     PreloadData::UnregisterTransfers();
     KorvaConnectSettings::UnregisterTransfers();
     KorvaAnalyticsManager::UnregisterTransfers();
+    KorvaEngine::CloudWebService::CloudWebServicesManager::UnregisterTransfers();
     BuildSettings::UnregisterTransfers();
     UnregisterTimeManagerObjectClass();
     GetMessageHandler().Cleanup();

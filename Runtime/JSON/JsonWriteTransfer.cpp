@@ -17,8 +17,8 @@ constexpr size_t kJsonWriteMetaFlagReserve = 64;
 constexpr int kJsonPrettyIndent = 4;
 } // namespace
 
-JsonWriteTransfer::JsonWriteTransfer(uint32_t flags, void* userData)
-    : m_Flags(flags), m_MetaFlags(MemLabel::TempAlloc), m_CurrentNode(nullptr), m_UserData(userData),
+JsonWriteTransfer::JsonWriteTransfer(uint32_t flags, void* userData, JsonArena* arena)
+    : m_Flags(flags), m_MetaFlags(MemLabel::TempAlloc), m_CurrentNode(nullptr), m_UserData(userData), m_Allocator(arena),
       m_Document(&m_Allocator, 0, &m_Allocator)
 {
     m_MetaFlags.reserve(kJsonWriteMetaFlagReserve);

@@ -24,7 +24,9 @@
 class JsonWriteTransfer
 {
 public:
-    explicit JsonWriteTransfer(uint32_t flags, void* userData = nullptr);
+    // With an arena, the document's nodes, arrays and strings are cut from it
+    // and go with it at once; it must outlive the transfer.
+    explicit JsonWriteTransfer(uint32_t flags, void* userData = nullptr, JsonArena* arena = nullptr);
     ~JsonWriteTransfer() = default;
     JsonWriteTransfer(const JsonWriteTransfer&) = delete;
     JsonWriteTransfer& operator=(const JsonWriteTransfer&) = delete;

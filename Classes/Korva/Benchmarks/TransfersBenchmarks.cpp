@@ -20,6 +20,7 @@
 #include "Classes/Korva/iPhoneWWW.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Services/WebTransport.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/WebRequest/WWW.h"
 #include "Runtime/WebRequest/WebHeaders.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
@@ -299,5 +300,15 @@ void VectorInsert1MiB(benchmark::State& state)
     }
 }
 BENCHMARK(VectorInsert1MiB);
+
+// The engine's start-up, after which every request of a game runs: the memory
+// manager's label allocators instead of its one start-up allocator, which the
+// main and queue threads would contend for.
+[[maybe_unused]] const bool s_EngineStarted = []
+{
+    Thread::InitMainThreadID();
+    GetMemoryManager().ThreadInitialize(MemoryManager::kMainThreadTempAllocatorSize);
+    return true;
+}();
 } // namespace
 BENCHMARK_MAIN();

@@ -28,6 +28,7 @@
 #include "Runtime/CloudServices/CloudServiceEvent.h"
 #include "Runtime/CloudServices/CloudServiceHandler.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
+#include "Runtime/CloudServices/Tests/CloudManagerTestSupport.h"
 #include "Runtime/CloudServices/Tests/CloudTestSupport.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
@@ -40,12 +41,15 @@
 #include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/LoopbackServer/LoopbackRecorder.h"
 #include "tools/TestSupport/LoopbackHttpServer.h"
+#include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
 using namespace KorvaEngine::CloudWebService;
 using namespace CloudTestSupport;
 using Clock = std::chrono::steady_clock;
+
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new CloudObjectModelEnvironment);
 
 constexpr const char* kSessionHeader = R"({"appid":"loopback","platform":"Linux"})";
 
@@ -105,7 +109,6 @@ protected:
         SetApplicationFolderQueries([] { return s_PersistentFolder; }, [] { return s_PersistentFolder; });
         GetFileSystem()->Mount(&m_Handler);
         SetWebTransportServices(&GetKorvaWebTransport());
-        SetCloudWebServicesManager(&m_Manager);
         StartServer();
     }
     ~CloudPipelineLoopback() override
@@ -113,7 +116,7 @@ protected:
         if (m_Service != nullptr)
             m_Service->Release();
         m_Server.reset();
-        SetCloudWebServicesManager(nullptr);
+        m_Manager.Destroy();
         SetWebTransportServices(nullptr);
         GetFileSystem()->Unmount(&m_Handler);
         SetApplicationFolderQueries(nullptr, nullptr);
@@ -128,7 +131,7 @@ protected:
     // The handler as the connect client would start it.
     void StartHandler(int32_t maxEventsPerRequest = 30, std::vector<uint32_t> retryDelays = {1, 1})
     {
-        m_Service = m_Manager.GetCloudServiceHandler(kCloudServiceAnalytics);
+        m_Service = m_Manager->GetCloudServiceHandler(kCloudServiceAnalytics);
         ASSERT_NE(m_Service, nullptr);
         ASSERT_TRUE(m_Service->Initialize("service-id", 0));
         m_ArchiveFolder = m_Service->GetArchiveFolder();
@@ -163,7 +166,7 @@ protected:
         while (Clock::now() < deadline)
         {
             const auto before = Clock::now();
-            m_Manager.Update();
+            m_Manager->Update();
             EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(500)) << "a frame blocked";
             if (condition())
                 return true;
@@ -175,9 +178,9 @@ protected:
     // passes the timeout, the next frame fires it.
     void ElapseContainerTimeout()
     {
-        m_Manager.Update();
+        m_Manager->Update();
         m_Clock.Advance(1);
-        m_Manager.Update();
+        m_Manager->Update();
     }
 
     std::vector<std::string> Folders() const
@@ -210,7 +213,7 @@ protected:
     TempFolder m_Temp;
     PrefixLocalHandler m_Handler;
     TestCloudClock m_Clock;
-    CloudWebServicesManager m_Manager;
+    CloudTestSupport::ScopedCloudManager m_Manager;
     ScriptedAnswers m_Answers;
     std::unique_ptr<LoopbackHttpServer> m_Server;
     CloudServiceHandler* m_Service = nullptr;
@@ -273,7 +276,7 @@ TEST_F(CloudPipelineLoopback, EventsReachTheServerThroughARetryAndARestart)
     m_Service->Flush();
     ASSERT_TRUE(Pump([&] { return Folders().size() == 2; }));
     StopHandler();
-    EXPECT_EQ(m_Manager.GetUpdateListSize(), 0u);
+    EXPECT_EQ(m_Manager->GetUpdateListSize(), 0u);
     EXPECT_EQ(Folders().size(), 2u);
 
     m_Answers.answers = {Status(200)};
@@ -353,7 +356,7 @@ TEST_F(CloudPipelineLoopback, FaultRows)
         }
         ASSERT_TRUE(Pump([&] { return Folders().empty() != row.keptOnDisk; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        m_Manager.Update();
+        m_Manager->Update();
         EXPECT_EQ(RequestCount(), row.requests);
         EXPECT_EQ(m_Server->GetPeakConcurrent(), 1);
         // Each event exactly once in the accepted bodies, or still on disk.
@@ -465,7 +468,7 @@ TEST_F(CloudPipelineLoopback, StoredConfigurationShapesTheRequests)
 {
     using namespace KorvaEngine::Connect;
     m_Answers.answers = {Status(200)};
-    m_Service = m_Manager.GetCloudServiceHandler(kCloudServiceAnalytics);
+    m_Service = m_Manager->GetCloudServiceHandler(kCloudServiceAnalytics);
     ASSERT_NE(m_Service, nullptr);
     ASSERT_TRUE(m_Service->Initialize("service-id", 0));
     m_ArchiveFolder = m_Service->GetArchiveFolder();

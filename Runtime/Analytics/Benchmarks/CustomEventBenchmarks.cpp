@@ -6,6 +6,7 @@
 #include "Runtime/CloudServices/CloudClock.h"
 #include "Runtime/CloudServices/CloudServiceHandler.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
+#include "Runtime/CloudServices/Tests/CloudManagerTestSupport.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/JSON/JsonWriteTransfer.h"
 #include "Runtime/PlatformQueries/PlatformQueries.h"
@@ -99,17 +100,27 @@ void BM_CloudFrameStep_IdleHandler(benchmark::State& state)
     GetFileSystem()->Mount(&files);
     s_Documents = (temp.Path() + "/docs").c_str();
     SetApplicationFolderQueries([] { return s_Documents; }, [] { return s_Documents; });
+    // The manager is an object of the class registry, in manager entry 20.
+    static const bool s_Started = []
     {
-        CloudWebService::CloudWebServicesManager manager;
-        CloudWebService::SetCloudWebServicesManager(&manager);
-        CloudWebService::CloudServiceHandler* handler = manager.GetCloudServiceHandler(CloudWebService::kCloudServiceAnalytics);
+        RunObjectModelStartup(
+            [](ClassRegistry& registry)
+            {
+                CloudWebService::CloudWebServicesManager::RegisterClass();
+                RegisterAllClasses(registry);
+            });
+        return true;
+    }();
+    (void)s_Started;
+    {
+        CloudTestSupport::ScopedCloudManager manager;
+        CloudWebService::CloudServiceHandler* handler = manager->GetCloudServiceHandler(CloudWebService::kCloudServiceAnalytics);
         if (handler == nullptr || !handler->Initialize("benchmark", 0))
             state.SkipWithError("no handler");
         for (auto _ : state)
-            manager.Update();
-        if (manager.GetUpdateListSize() != 1)
+            manager->Update();
+        if (manager->GetUpdateListSize() != 1)
             state.SkipWithError("the handler left the frame step");
-        CloudWebService::SetCloudWebServicesManager(nullptr);
     }
     SetApplicationFolderQueries(nullptr, nullptr);
     GetFileSystem()->Unmount(&files);

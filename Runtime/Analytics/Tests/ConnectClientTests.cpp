@@ -17,6 +17,7 @@
 #include "Runtime/BackgroundJobs/BackgroundJobQueue.h"
 #include "Runtime/CloudServices/CloudServiceEvent.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
+#include "Runtime/CloudServices/Tests/CloudManagerTestSupport.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/JSON/JsonWriteTransfer.h"
@@ -68,7 +69,6 @@ protected:
         s_Documents = (m_Temp.Path() + "/docs").c_str();
         SetApplicationFolderQueries([] { return s_Documents; }, [] { return s_Documents; });
         GetFileSystem()->Mount(&m_Files);
-        SetCloudWebServicesManager(&m_Manager);
         KorvaEngine::Connect::CloudEndpoints endpoints;
         EXPECT_TRUE(KorvaEngine::Connect::MakeCloudEndpoints("http://127.0.0.1:9", endpoints));
         KorvaEngine::Connect::SetCloudEndpoints(endpoints);
@@ -95,7 +95,7 @@ protected:
         if (m_StartedQueue)
             GetBackgroundJobQueue().Stop();
         KorvaEngine::Connect::SetCloudEndpoints(KorvaEngine::Connect::CloudEndpoints());
-        SetCloudWebServicesManager(nullptr);
+        m_Manager.Destroy();
         GetFileSystem()->Unmount(&m_Files);
         SetApplicationFolderQueries(nullptr, nullptr);
     }
@@ -106,7 +106,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < deadline)
         {
-            m_Manager.Update();
+            m_Manager->Update();
             GetBackgroundJobQueue().ExecuteMainThreadCallbacks();
             if (done())
                 return true;
@@ -149,7 +149,7 @@ protected:
 
     TempFolder m_Temp;
     PrefixLocalHandler m_Files;
-    CloudWebServicesManager m_Manager;
+    CloudTestSupport::ScopedCloudManager m_Manager;
     TestShell m_Shell;
     TestClock m_Clock;
     AnsweringTransport m_Transport;

@@ -13,17 +13,26 @@
 #include "Runtime/CloudServices/CloudServiceHandler.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
 #include "Runtime/CloudServices/SessionEventQueue.h"
+#include "Runtime/CloudServices/Tests/CloudManagerTestSupport.h"
 #include "Runtime/CloudServices/Tests/CloudTestSupport.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/PlatformQueries/PlatformQueries.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "tools/TestSupport/FilesTestSupport.h"
+#include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
 using namespace KorvaEngine::CloudWebService;
 using namespace CloudTestSupport;
+
+// The manager rows make it through the class registry.
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new CloudObjectModelEnvironment);
 
 class RecordingProducerListener final : public IDataProducerListener
 {
@@ -317,8 +326,8 @@ TEST_F(HandlerRows, StopWhileArchivingKeepsEveryEventOnce)
 }
 TEST_F(HandlerRows, ManagerKindsUpdateListAndDestruction)
 {
-    auto* manager = new CloudWebServicesManager;
-    SetCloudWebServicesManager(manager);
+    ScopedCloudManager manager;
+    ASSERT_EQ(GetCloudWebServicesManager(), manager.Get());
     EXPECT_EQ(manager->GetCloudServiceHandler(kCloudServiceUnknown), nullptr);
     EXPECT_EQ(manager->GetCloudServiceHandler(kCloudServiceKindCount), nullptr);
     CloudServiceHandler* analytics = manager->GetCloudServiceHandler(kCloudServiceAnalytics);
@@ -330,25 +339,56 @@ TEST_F(HandlerRows, ManagerKindsUpdateListAndDestruction)
     EXPECT_EQ(std::string(editor->GetServiceFolder().c_str()), std::string(s_Documents.c_str()) + "/Korva/svc/Editor");
     EXPECT_EQ(manager->GetUpdateListSize(), 2u);
     // The editor's step reports done at once; the analytics handler stays.
-    manager->Update();
+    // The frame step the factory installed runs the manager of entry 20.
+    PlayerLoopStep step = GetPlayerLoopCallbacks().steps[PlayerLoopSlot::CloudServicesUpdate];
+    ASSERT_NE(step, nullptr);
+    step();
     EXPECT_EQ(manager->GetUpdateListSize(), 1u);
-    manager->Update();
+    step();
     EXPECT_EQ(manager->GetUpdateListSize(), 1u);
 
     analytics->AddRef();
-    delete manager;
-    SetCloudWebServicesManager(nullptr);
+    manager.Destroy();
+    EXPECT_EQ(GetCloudWebServicesManager(), nullptr);
     EXPECT_EQ(analytics->GetReferenceCount(), 1);
     EXPECT_TRUE(analytics->IsInitialized());
     analytics->Release();
-}
-
-TEST(CloudModule, RegistrationInstallsTheFrameStep)
-{
-    RegisterCloudWebServicesModule();
-    EXPECT_NE(GetPlayerLoopCallbacks().steps[PlayerLoopSlot::CloudServicesUpdate], nullptr);
+    // With entry 20 empty the step does nothing.
+    step();
     RemoveCloudWebServicesModule();
     EXPECT_EQ(GetPlayerLoopCallbacks().steps[PlayerLoopSlot::CloudServicesUpdate], nullptr);
+}
+
+// Entry 20 holding an object of another class is no manager.
+TEST(CloudManager, AnotherClassInEntry20IsNoManager)
+{
+    auto* other = NewTestObject<ObjectStandIns::KorvaConnectSettings>();
+    SetGameManagerInTable(CloudWebServicesManager::kManagerTableIndex, other);
     EXPECT_EQ(GetCloudWebServicesManager(), nullptr);
+    DestroySingleObject(other);
+    EXPECT_EQ(GetManagerByIndex(CloudWebServicesManager::kManagerTableIndex), nullptr);
+}
+
+// The class registers as the list says, and its six transfers only open the
+// base: the type tree is one "Base" node of the class's name.
+TEST(CloudManager, RegisteredUnderItsListEntryWithBaseOnlyTransfers)
+{
+    const ClassRecord* record = FindClassByClassID(CloudWebServicesManager::kClassID);
+    ASSERT_EQ(record, &CloudWebServicesManager::GetClassRecordStatic());
+    EXPECT_STREQ(record->className, "CloudWebServicesManager");
+    EXPECT_STREQ(record->classNamespace, "");
+    ASSERT_NE(record->base, nullptr);
+    EXPECT_STREQ(record->base->className, "GlobalGameManager");
+
+    const ObjectTransferFunctions* functions = FindObjectTransferFunctions(CloudWebServicesManager::kClassID);
+    ASSERT_NE(functions, nullptr);
+    EXPECT_TRUE(functions->streamWrite && functions->streamRead && functions->streamReadSwapped && functions->convertingRead &&
+                functions->generateTypeTree && functions->remapPPtrs);
+    ScopedCloudManager manager;
+    TypeTree tree;
+    functions->generateTypeTree(*manager.Get(), tree, 0);
+    EXPECT_STREQ(tree.Root().Name(), "Base");
+    EXPECT_STREQ(tree.Root().Type(), "CloudWebServicesManager");
+    EXPECT_TRUE(tree.Root().Children().IsNull());
 }
 } // namespace
