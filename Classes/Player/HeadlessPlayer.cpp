@@ -164,6 +164,13 @@ public:
 };
 bool s_RunCloudClockWanted = false;
 RunCloudClock s_RunCloudClock;
+
+// The loads' reported timings on the same clock, so that the events carrying
+// them repeat too.
+uint64_t ReadRunCloudClockNanoseconds()
+{
+    return s_RunCloudClock.elapsedMs.load() * 1000000u;
+}
 // The scripted touches of the run, when it has any.
 ScriptedTouchSource* s_TouchScreen = nullptr;
 int64_t s_TouchFrame = 0;
@@ -592,6 +599,8 @@ void HostBeforeFirstScene()
     // Loads finish in the same frame on every run, whatever the machine's load.
     if (run.options.frameStep > 0.0)
         GetPreloadManager().SetStepped(true);
+    if (s_RunCloudClockWanted)
+        GetPreloadManager().SetReportClock(&ReadRunCloudClockNanoseconds);
     // Start-up redirects the engine's built-in resource path to this file; the
     // resource manager has said what it could not load from it.
     const std::string defaultResources = run.options.bundleFolder + "/Data/korva default resources";

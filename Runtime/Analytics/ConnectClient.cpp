@@ -335,10 +335,11 @@ void BaseKorvaConnectClient::OnStop(int32_t previousState)
 bool BaseKorvaConnectClient::QueueEvent(CloudServiceEvent& event, const char* prefix, int32_t version, bool immediate)
 {
     event.SetTimestamp(static_cast<int64_t>(GetCloudClock().WallMilliseconds()));
-    EngineString text;
-    event.ToJson(text, static_cast<uint32_t>(version), prefix);
     const uint32_t kind = version == m_EventsVersion ? 0u : (version == 0 ? 1u : 2u);
-    QueuedEvent* queued = QueuedEvent::Create(text, event.GetFlags(), kind);
+    // The line is written straight into the queued event: one allocation and
+    // no copy for every event the game sends.
+    QueuedEvent* queued = QueuedEvent::Create(EngineString(), event.GetFlags(), kind);
+    event.ToJson(queued->text, static_cast<uint32_t>(version), prefix);
     if (m_Handler != nullptr && (immediate || m_State.load() == kStateReady))
     {
         m_Handler->QueueEvent(*queued);

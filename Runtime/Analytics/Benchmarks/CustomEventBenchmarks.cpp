@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Runtime/Analytics/AnalyticsManager.h"
+#include "Runtime/Analytics/CloudEndpoints.h"
 #include "Runtime/Analytics/ConnectClient.h"
 #include "Runtime/Analytics/CustomEvents.h"
 #include "Runtime/CloudServices/CloudClock.h"
@@ -52,9 +53,16 @@ void BM_CustomEvent_Accepted(benchmark::State& state)
 {
     HourlyClock clock;
     CloudWebService::SetCloudClock(&clock);
+    // Without a configuration URL every event would be refused as disabled.
+    Connect::CloudEndpoints endpoints;
+    if (!Connect::MakeCloudEndpoints("http://127.0.0.1:9", endpoints))
+        state.SkipWithError("no endpoints");
+    Connect::SetCloudEndpoints(endpoints);
     WaitingClient client;
     KorvaAnalytics analytics(&client);
     const EngineString name = "Level1_complete";
+    if (analytics.SendCustomEventName(name) != Analytics::kCustomEventAccepted)
+        state.SkipWithError("the event was not accepted");
     for (auto _ : state)
     {
         const int32_t result = analytics.SendCustomEventName(name);
@@ -66,6 +74,7 @@ void BM_CustomEvent_Accepted(benchmark::State& state)
             state.ResumeTiming();
         }
     }
+    Connect::SetCloudEndpoints(Connect::CloudEndpoints());
     CloudWebService::SetCloudClock(nullptr);
 }
 
