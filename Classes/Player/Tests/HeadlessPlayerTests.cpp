@@ -2199,8 +2199,7 @@ bool InOrder(const std::vector<std::string>& names, const std::vector<std::strin
 // session closed, a race between the loopback's answers and the frames.
 std::string GoldenLog(std::vector<LoopbackRequest> requests, const std::string& url)
 {
-    std::stable_sort(requests.begin(), requests.end(),
-                     [](const LoopbackRequest& a, const LoopbackRequest& b) { return a.path < b.path; });
+    std::stable_sort(requests.begin(), requests.end(), [](const LoopbackRequest& a, const LoopbackRequest& b) { return a.path < b.path; });
     std::string text;
     for (LoopbackRequest& request : requests)
     {
@@ -2239,8 +2238,8 @@ void ExpectGoldenLog(const std::string& log, const std::string& name)
     int line = 1;
     while (std::getline(want, b) && std::getline(got, a) && a == b)
         ++line;
-    ADD_FAILURE() << name << " differs from its golden from line " << line << " (golden: '" << b << "', run: '" << a << "'); the run's log is "
-                  << failed;
+    ADD_FAILURE() << name << " differs from its golden from line " << line << " (golden: '" << b << "', run: '" << a
+                  << "'); the run's log is " << failed;
 }
 } // namespace
 

@@ -18,10 +18,12 @@
 // direct JSON write transfer of the same members; the cloud frame step with
 // one idle handler against an empty frame step. All in the same run.
 //
-// Measured (release, 7 repetitions on one pinned core of a shared machine,
-// repetition by repetition): the accepted event over the direct transfer
-// 1.35 / 1.45 / 1.61 (min / median / max); the idle frame step 7.8 / 8.3 /
-// 9.2 ns against 1.6 ns for the empty step.
+// Measured (release, pinned to one processor of a heavily shared machine,
+// 9 runs of the program, each ratio of CPU times from one run, so the two
+// sides are measured next to each other): the accepted event over the direct
+// transfer 0.78 / 1.02 / 1.15 (min / median / max), 1.03 / 1.15 / 1.27 before
+// the event's line was written straight into its queue entry; the idle frame
+// step 7.9 / 8.1 / 10.2 ns against 1.4 / 1.5 / 1.9 ns for the empty step.
 namespace
 {
 using namespace KorvaEngine;
