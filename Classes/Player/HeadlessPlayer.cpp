@@ -26,6 +26,8 @@
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/Analytics/CloudEndpoints.h"
+#include "Runtime/Analytics/CloudSingletons.h"
+#include "Runtime/Analytics/ConnectClient.h"
 #include "Runtime/CloudServices/CloudClock.h"
 #include "Runtime/EngineClasses/EngineModules.h"
 #include "Classes/Korva/ShellServices.h"
@@ -164,6 +166,40 @@ public:
 };
 bool s_RunCloudClockWanted = false;
 RunCloudClock s_RunCloudClock;
+
+// The loads' reported timings on the same clock, so that the events carrying
+// them repeat too.
+uint64_t ReadRunCloudClockNanoseconds()
+{
+    return s_RunCloudClock.elapsedMs.load() * 1000000u;
+}
+
+// On the stepped clock the configuration's answers land in the frame after
+// their request on every run: each frame first waits for the connect
+// client's read or download in flight. A server that does not answer within
+// 10 s ends the waiting for the rest of the run, and the frames go on as
+// they would unstepped.
+bool s_CloudWaitGaveUp = false;
+
+void WaitForCloudConfiguration()
+{
+    // Without an endpoint the client stays off and is not made for this.
+    if (s_CloudWaitGaveUp || KorvaEngine::Connect::GetCloudEndpoints().configRootUrl.empty())
+        return;
+    KorvaConnectClient* client = GetConnectClient();
+    if (client == nullptr)
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    while (client->IsConfigurationInFlight())
+    {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10))
+        {
+            s_CloudWaitGaveUp = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
 // The scripted touches of the run, when it has any.
 ScriptedTouchSource* s_TouchScreen = nullptr;
 int64_t s_TouchFrame = 0;
@@ -592,6 +628,8 @@ void HostBeforeFirstScene()
     // Loads finish in the same frame on every run, whatever the machine's load.
     if (run.options.frameStep > 0.0)
         GetPreloadManager().SetStepped(true);
+    if (s_RunCloudClockWanted)
+        GetPreloadManager().SetReportClock(&ReadRunCloudClockNanoseconds);
     // Start-up redirects the engine's built-in resource path to this file; the
     // resource manager has said what it could not load from it.
     const std::string defaultResources = run.options.bundleFolder + "/Data/korva default resources";
@@ -802,6 +840,8 @@ void HostBeforeFrame()
     HostRun& run = *s_HostRun;
     if (s_RunCloudClockWanted)
         s_RunCloudClock.elapsedMs.store(static_cast<uint64_t>(std::llround(NSRunLoop::Main().GetClock().Now() * 1000.0)));
+    if (s_RunCloudClockWanted && run.options.frameStep > 0.0)
+        WaitForCloudConfiguration();
     // The frame's audio ends where the frame does: a stepped frame covers its
     // step, a paced one the shell clock's time plus one display-link period.
     if (run.options.frameStep > 0.0)

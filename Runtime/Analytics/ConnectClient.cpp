@@ -196,8 +196,22 @@ void BaseKorvaConnectClient::OnStart(int32_t previousState)
     m_ConfigurationReceived = false;
     if (m_ConfigReadOnce)
         FetchRemoteConfig();
-    else if (m_Handler != nullptr)
-        m_Handler->ReadFileAsync(kConfigFileName);
+    else
+        ReadConfigAsync();
+}
+
+void BaseKorvaConnectClient::ReadConfigAsync()
+{
+    if (m_Handler == nullptr)
+        return;
+    m_ConfigInFlight.fetch_add(1);
+    m_ReadRequestedAt = GetCloudClock().MonotonicNanoseconds();
+    m_Handler->ReadFileAsync(kConfigFileName);
+}
+
+bool BaseKorvaConnectClient::IsConfigurationInFlight()
+{
+    return m_ConfigInFlight.load() > 0 || (m_Handler != nullptr && m_Handler->IsDownloadTransferring());
 }
 
 void BaseKorvaConnectClient::OnReady()
@@ -318,6 +332,13 @@ void BaseKorvaConnectClient::OnPause()
 
 void BaseKorvaConnectClient::OnStop(int32_t previousState)
 {
+    // The dispatcher stops first: the last session is archived on the worker
+    // once its events are added, and a dispatcher still running would start
+    // posting it while the process ends, so that it arrived on some runs and
+    // on others was cut off and sent again by the next. Archived, it waits
+    // for the next run, which sends it once.
+    if (m_Handler != nullptr)
+        m_Handler->StopDispatcher();
     if (previousState == kStateReady)
         OnLeaveReady();
     AppStopEvent stop;
@@ -326,19 +347,17 @@ void BaseKorvaConnectClient::OnStop(int32_t previousState)
         m_Handler->Flush();
     m_State.store(kStateStopped);
     if (m_Handler != nullptr)
-    {
         m_Handler->StopSession();
-        m_Handler->StopDispatcher();
-    }
 }
 
 bool BaseKorvaConnectClient::QueueEvent(CloudServiceEvent& event, const char* prefix, int32_t version, bool immediate)
 {
     event.SetTimestamp(static_cast<int64_t>(GetCloudClock().WallMilliseconds()));
-    EngineString text;
-    event.ToJson(text, static_cast<uint32_t>(version), prefix);
     const uint32_t kind = version == m_EventsVersion ? 0u : (version == 0 ? 1u : 2u);
-    QueuedEvent* queued = QueuedEvent::Create(text, event.GetFlags(), kind);
+    // The line is written straight into the queued event: one allocation and
+    // no copy for every event the game sends.
+    QueuedEvent* queued = QueuedEvent::Create(EngineString(), event.GetFlags(), kind);
+    event.ToJson(queued->text, static_cast<uint32_t>(version), prefix);
     if (m_Handler != nullptr && (immediate || m_State.load() == kStateReady))
     {
         m_Handler->QueueEvent(*queued);
@@ -410,32 +429,45 @@ void BaseKorvaConnectClient::FetchRemoteConfig()
 
 void BaseKorvaConnectClient::OnDownloadFileDone(const EngineString&, const EngineString& etag, bool, uint32_t)
 {
-    if (m_State.load() == kStateStopped)
-        return;
-    if (!etag.empty())
-        m_PersistentValues.config_etag = etag;
-    if (m_Handler != nullptr)
-        m_Handler->ReadFileAsync(kConfigFileName);
+    if (m_State.load() != kStateStopped)
+    {
+        if (!etag.empty())
+            m_PersistentValues.config_etag = etag;
+        ReadConfigAsync();
+    }
 }
 
 void BaseKorvaConnectClient::OnReadFileDone(const EngineString&, const EngineString& contents, int32_t result)
 {
-    if (m_State.load() == kStateStopped)
-        return;
+    if (m_State.load() != kStateStopped)
     {
-        Mutex::AutoLock lock(m_ReadMutex);
-        m_Reads.push_back({contents, result});
+        {
+            Mutex::AutoLock lock(m_ReadMutex);
+            m_Reads.push_back({contents, result});
+        }
+        // The readers write the analytics limits and the fetch adds to the
+        // handler's downloads, both of which the main thread reads unlocked.
+        GetBackgroundJobQueue().ScheduleMainThreadCallback(&ContinueReadOnMainThread, this);
     }
-    // The readers write the analytics limits and the fetch adds to the
-    // handler's downloads, both of which the main thread reads unlocked.
-    GetBackgroundJobQueue().ScheduleMainThreadCallback(&ContinueReadOnMainThread, this);
+    m_ConfigInFlight.fetch_sub(1);
 }
 
 void BaseKorvaConnectClient::ContinueReadOnMainThread(void* client)
 {
     BaseKorvaConnectClient* const self = static_cast<BaseKorvaConnectClient*>(client);
-    if (LiveClients().count(self) != 0)
-        self->ContinueRead();
+    if (LiveClients().count(self) == 0)
+        return;
+    // An answer read within the clock reading of its request (a stepped
+    // frame) waits for the next frame, once: when it is applied must not
+    // depend on how fast the worker was.
+    if (!self->m_ReadDeferred && GetCloudClock().MonotonicNanoseconds() == self->m_ReadRequestedAt)
+    {
+        self->m_ReadDeferred = true;
+        GetBackgroundJobQueue().ScheduleMainThreadCallback(&ContinueReadOnMainThread, client);
+        return;
+    }
+    self->m_ReadDeferred = false;
+    self->ContinueRead();
 }
 
 void BaseKorvaConnectClient::ContinueRead()

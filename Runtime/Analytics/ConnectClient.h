@@ -83,6 +83,12 @@ public:
     const EngineString& GetApplicationKey() const { return m_ApplicationKey; }
     bool IsConnectEnabled() const { return m_ConnectEnabled; }
     bool IsConfigurationReceived() const { return m_ConfigurationReceived; }
+    // True while a download of the configuration document transfers or a
+    // read of it has not handed its answer to the main thread yet. A host
+    // that steps its frames waits on this at each frame's start: as an answer
+    // is applied no earlier than the first cloud clock reading after its
+    // request, each lands in the same frame on every run. Main thread.
+    bool IsConfigurationInFlight();
     size_t GetPendingEventCount() const;
     std::vector<EngineString> GetPendingEventTexts() const;
     uint64_t GetDroppedEventCount() const { return m_DroppedEvents.load(); }
@@ -124,6 +130,7 @@ private:
     };
     static void ContinueReadOnMainThread(void* client);
     void ContinueRead();
+    void ReadConfigAsync();
 
     std::atomic<int32_t> m_State{kStateNone};
     int32_t m_EventsVersion = 0;
@@ -135,6 +142,10 @@ private:
     bool m_ConfigReadOnce = false;
     bool m_PersistentDataPathAvailable = false;
     bool m_ConfigurationReceived = false;
+    std::atomic<int32_t> m_ConfigInFlight{0};
+    // The cloud clock's monotonic reading when the last read was requested.
+    uint64_t m_ReadRequestedAt = 0;
+    bool m_ReadDeferred = false;
     bool m_ConnectEnabled = true;
     bool m_InRequest = false;
     KorvaEngine::Connect::ConnectCommonHeader m_Header;

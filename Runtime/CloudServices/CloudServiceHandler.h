@@ -71,6 +71,9 @@ public:
     void ConfigureDispatcher(const DispatchConfig& settings, const WWWRestHeaderMap& headers);
     void Flush();
     bool DownloadFile(const EngineString& fileName, const EngineString& url, const WWWRestHeaderMap* headers);
+    // True while the first download's transfer runs; the next frame step
+    // takes its answer once this turns false. Main thread.
+    bool IsDownloadTransferring() { return !m_Downloads.empty() && !m_Downloads.front()->GetClient().IsDone(); }
     bool WriteFile(const EngineString& fileName, const void* bytes, size_t length);
     bool WriteFile(const EngineString& fileName, const EngineString& bytes) { return WriteFile(fileName, bytes.data(), bytes.size()); }
     int32_t ReadFile(const EngineString& fileName, EngineString& contents);

@@ -14,9 +14,15 @@ PreloadManager* s_PreloadManager = nullptr;
 constexpr uint64_t kThreadTempAllocatorSize = 0x40000;
 constexpr uint32_t kThreadStackSize = 0x20000;
 
+float NanosecondsToMilliseconds(uint64_t nanoseconds)
+{
+    // In double first: whole milliseconds stay whole.
+    return static_cast<float>(static_cast<double>(nanoseconds) / 1e6);
+}
+
 float TicksToMilliseconds(uint64_t ticks)
 {
-    return static_cast<float>(AbsoluteTicksToNanoseconds(ticks)) * 1e-9f * 1000.0f;
+    return NanosecondsToMilliseconds(AbsoluteTicksToNanoseconds(ticks));
 }
 
 template <class T> void RemoveAt(dynamic_array<T>& array, size_t index)
@@ -58,6 +64,8 @@ int32_t PreloadManager::BudgetForPriority(int32_t priority)
 
 void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 {
+    if (const ReportClock clock = m_ReportClock.load())
+        operation->m_ReportQueued = clock();
     OrderedMutex::AutoLock lock(m_QueueLock);
     operation->AddRef();
     m_LoadingQueue.push_back(operation);
@@ -153,9 +161,13 @@ bool PreloadManager::UpdatePreloadingSingleStep(int32_t flags, int32_t budgetMs)
     }
 
     const int32_t state = operation->GetState();
+    const ReportClock clock = m_ReportClock.load();
     const uint64_t slicedStart = GetLoadingTicks();
+    const uint64_t reportSlicedStart = clock != nullptr ? clock() : 0;
     const bool integrated = operation->IntegrateTimeSliced(budgetMs);
     operation->m_TimeSlicedTicks += GetLoadingTicks() - slicedStart;
+    if (clock != nullptr)
+        operation->m_ReportTimeSliced += clock() - reportSlicedStart;
     if (!integrated)
         return false;
     const bool activationAllowed = operation->GetAllowSceneActivation();
@@ -165,6 +177,7 @@ bool PreloadManager::UpdatePreloadingSingleStep(int32_t flags, int32_t budgetMs)
         return false;
 
     const uint64_t integrateStart = GetLoadingTicks();
+    const uint64_t reportIntegrateStart = clock != nullptr ? clock() : 0;
     {
         OrderedMutex::AutoLock lock(m_QueueLock);
         RemoveAt(m_IntegrationQueue, 0);
@@ -173,9 +186,21 @@ bool PreloadManager::UpdatePreloadingSingleStep(int32_t flags, int32_t budgetMs)
     if (!operation->AllowsLoadingThreadToContinue())
         m_IntegrationSemaphore.Signal();
 
-    const uint64_t now = GetLoadingTicks();
-    operation->ReportTimings(TicksToMilliseconds(operation->m_PerformTicks), TicksToMilliseconds(now - integrateStart),
-                             TicksToMilliseconds(operation->m_TimeSlicedTicks), TicksToMilliseconds(now - operation->m_PerformStart));
+    if (clock != nullptr)
+    {
+        const uint64_t now = clock();
+        const uint64_t sliced = operation->m_ReportTimeSliced;
+        const uint64_t waited = reportIntegrateStart - operation->m_ReportQueued;
+        operation->ReportTimings(NanosecondsToMilliseconds(waited > sliced ? waited - sliced : 0),
+                                 NanosecondsToMilliseconds(now - reportIntegrateStart), NanosecondsToMilliseconds(sliced),
+                                 NanosecondsToMilliseconds(now - operation->m_ReportQueued));
+    }
+    else
+    {
+        const uint64_t now = GetLoadingTicks();
+        operation->ReportTimings(TicksToMilliseconds(operation->m_PerformTicks), TicksToMilliseconds(now - integrateStart),
+                                 TicksToMilliseconds(operation->m_TimeSlicedTicks), TicksToMilliseconds(now - operation->m_PerformStart));
+    }
 
     operation->SetState(PreloadManagerOperation::kDone);
     operation->InvokeCoroutine();

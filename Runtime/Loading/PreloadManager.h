@@ -44,6 +44,16 @@ public:
     // next integration, then integrates without a time budget, so that a load
     // completes in the same frame on every run.
     void SetStepped(bool stepped) { m_Stepped = stepped; }
+    // The clock, in nanoseconds, of the timings a completed operation reports,
+    // for a host whose run loop steps its clock: the timings then follow that
+    // clock and repeat run for run. It is read where an operation is queued
+    // and on the main thread around its integration, as the loading thread's
+    // work falls between two readings of such a clock: the perform time is
+    // then the wait from the queue to the final integration, less the slices.
+    // Budgets and the bound against a stuck load keep the loading ticks. Null,
+    // the default: the loading ticks, the perform timed on the loading thread.
+    using ReportClock = uint64_t (*)();
+    void SetReportClock(ReportClock clock) { m_ReportClock.store(clock); }
 
     Thread& GetThread() { return m_Thread; }
     // The frame budget for a loading-thread priority.
@@ -63,6 +73,7 @@ private:
     Thread m_Thread;
     ScriptingDomainPtr m_ScriptingDomain = nullptr;
     bool m_Stepped = false; // main thread only
+    std::atomic<ReportClock> m_ReportClock{nullptr};
 };
 
 PreloadManager& GetPreloadManager();

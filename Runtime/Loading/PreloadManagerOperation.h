@@ -56,6 +56,9 @@ public:
     uint64_t m_PerformStart = 0;
     uint64_t m_PerformTicks = 0;
     uint64_t m_TimeSlicedTicks = 0;
+    // The same on a host's report clock, in nanoseconds, when it has one.
+    uint64_t m_ReportQueued = 0;
+    uint64_t m_ReportTimeSliced = 0;
 
 private:
     std::atomic<int32_t> m_State{kQueued};

@@ -607,9 +607,15 @@ TEST_F(CloudPipelineLoopback, TheConnectClientThroughTheRecorderAnsweredFailedAn
             EXPECT_EQ(client->GetPendingEventCount(), 1u);
             EXPECT_FALSE(posted("loopbackEvent"));
         }
+        // The row before's last session may come now, as in a next run.
+        const size_t requestsBeforeStop = server.GetRequests().size();
         const auto before = Clock::now();
         client.reset();
         EXPECT_LT(Clock::now() - before, std::chrono::seconds(2)) << "the shutdown waited";
+        // This row's last session, with "appStop", stays archived for the
+        // next: posted while the process ends, it would arrive on some runs.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(server.GetRequests().size(), requestsBeforeStop);
         EXPECT_FALSE(recorder.WriteFailed());
         size_t gets = 0;
         for (const LoopbackRequest& request : server.GetRequests())

@@ -2189,6 +2189,58 @@ bool InOrder(const std::vector<std::string>& names, const std::vector<std::strin
             ++next;
     return next == wanted.size();
 }
+
+// A recorder's log as the goldens hold it: the requests by path, each path's
+// in arrival order (the hardware form, the configuration and the events come
+// from different threads), as the recorder writes them with an empty line
+// after each. Two things change run to run and are written as words: the
+// server's port ("PORT") and the "continuous_request" count ("N"), which
+// says whether the dispatcher was still sending the last block when the next
+// session closed, a race between the loopback's answers and the frames.
+std::string GoldenLog(std::vector<LoopbackRequest> requests, const std::string& url)
+{
+    std::stable_sort(requests.begin(), requests.end(), [](const LoopbackRequest& a, const LoopbackRequest& b) { return a.path < b.path; });
+    std::string text;
+    for (LoopbackRequest& request : requests)
+    {
+        for (auto& [name, value] : request.headers)
+            if (name == "continuous_request")
+                value = "N";
+        text += FormatRecordedRequest(request) + "\n\n";
+    }
+    const std::string host = url.substr(url.find("://") + 3);
+    const std::string port = host.substr(host.rfind(':') + 1);
+    const std::string portless = host.substr(0, host.size() - port.size()) + "PORT";
+    for (size_t at = text.find(host); at != std::string::npos; at = text.find(host, at + portless.size()))
+        text.replace(at, host.size(), portless);
+    return text;
+}
+
+// The log against its golden in Tests/Golden, line by line; with
+// KORVA_UPDATE_GOLDEN set the golden is rewritten instead, for review.
+void ExpectGoldenLog(const std::string& log, const std::string& name)
+{
+    const std::string path = std::string(KORVA_PLAYER_GOLDEN_DIR) + "/" + name;
+    if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << log;
+        return;
+    }
+    const std::string golden = ReadWholeFileText(path);
+    if (log == golden)
+        return;
+    // The run's log beside the build for a diff against the golden.
+    std::filesystem::create_directories(KORVA_PLAYER_GOLDEN_FAILURE_DIR);
+    const std::string failed = std::string(KORVA_PLAYER_GOLDEN_FAILURE_DIR) + "/" + name;
+    std::ofstream(failed, std::ios::binary | std::ios::trunc) << log;
+    std::istringstream got(log), want(golden);
+    std::string a, b;
+    int line = 1;
+    while (std::getline(want, b) && std::getline(got, a) && a == b)
+        ++line;
+    ADD_FAILURE() << name << " differs from its golden from line " << line << " (golden: '" << b << "', run: '" << a
+                  << "'); the run's log is " << failed;
+}
 } // namespace
 
 // The Levels bundle's run with the cloud services on: the hardware form, the
@@ -2204,6 +2256,14 @@ TEST_F(FieldProbeTest, TheLevelsBundlesEventsReachTheLoopbackServerAndASecondRun
     // The bundle's product identifier is all zeros and it has no cloud project.
     settings.applicationKey = "local.00000000000000000000000000000000";
     settings.configuration = R"({"connect":{"session":{"grouping":{"max_timeout_in_sec":1,"max_num_in_group":30}}}})";
+    // The run's identifiers, fixed: the cloud user id and the vendor identifier.
+    const auto preset = [](const RunFolders& where)
+    {
+        std::ofstream(where.preferences + "/UserDefaults.prefs", std::ios::binary)
+            << "KorvaUserDefaults 2\n* korva.cloud_userid\t5e1f0c2a9b7d4e3f8a6c1b2d3e4f5a6b\n";
+        std::ofstream(where.preferences + "/VendorIdentifier", std::ios::binary) << "2B3C4D5E-6F70-4812-9A3B-4C5D6E7F8091\n";
+    };
+    std::string url;
     const auto run = [&](const std::string& log, const char* wallClock, bool cloud, const RunFolders& where, bool serverUp = true)
     {
         settings.logFolder = m_Folder.Path() + "/" + log;
@@ -2211,7 +2271,7 @@ TEST_F(FieldProbeTest, TheLevelsBundlesEventsReachTheLoopbackServerAndASecondRun
         LoopbackRecorder recorder(settings);
         auto server = std::make_unique<LoopbackHttpServer>();
         recorder.Install(*server);
-        const std::string url = server->URL("");
+        url = server->URL("");
         // A stopped recorder: its port, closed.
         if (!serverUp)
             server.reset();
@@ -2235,7 +2295,9 @@ TEST_F(FieldProbeTest, TheLevelsBundlesEventsReachTheLoopbackServerAndASecondRun
     const std::string etag = ConfigurationETag(settings.configuration);
     const std::string service = folders.documents + "/Korva/" + settings.applicationKey + "/Analytics";
 
+    preset(folders);
     const std::vector<LoopbackRequest> first = run("cloud-log1", "1700000000000", true, folders);
+    ExpectGoldenLog(GoldenLog(first, url), "analytics-run1.txt");
     ASSERT_EQ(CountPath(first, "POST", "/HWStatsUpdate.cgi"), 1u);
     ASSERT_EQ(CountPath(first, "GET", "/" + settings.applicationKey + ".json"), 1u);
     for (const LoopbackRequest& request : first)
@@ -2249,7 +2311,7 @@ TEST_F(FieldProbeTest, TheLevelsBundlesEventsReachTheLoopbackServerAndASecondRun
         else if (request.method == "GET")
         {
             EXPECT_EQ(request.Header("platform"), "iPhonePlayer");
-            EXPECT_EQ(request.Header("userid").size(), 32u);
+            EXPECT_EQ(request.Header("userid"), "5e1f0c2a9b7d4e3f8a6c1b2d3e4f5a6b");
             EXPECT_EQ(request.Header("X-Korva-Version"), "5.5.1p1");
             EXPECT_EQ(request.Header("If-None-Match"), "");
         }
@@ -2272,6 +2334,7 @@ TEST_F(FieldProbeTest, TheLevelsBundlesEventsReachTheLoopbackServerAndASecondRun
 
     // An hour later: the stored ETag, the first run's end, a new session.
     const std::vector<LoopbackRequest> second = run("cloud-log2", "1700003600000", true, folders);
+    ExpectGoldenLog(GoldenLog(second, url), "analytics-run2.txt");
     EXPECT_EQ(CountPath(second, "POST", "/HWStatsUpdate.cgi"), 0u);
     ASSERT_EQ(CountPath(second, "GET", "/" + settings.applicationKey + ".json"), 1u);
     for (const LoopbackRequest& request : second)

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Runtime/Analytics/AnalyticsManager.h"
+#include "Runtime/Analytics/CloudEndpoints.h"
 #include "Runtime/Analytics/ConnectClient.h"
 #include "Runtime/Analytics/CustomEvents.h"
 #include "Runtime/CloudServices/CloudClock.h"
@@ -18,10 +19,12 @@
 // direct JSON write transfer of the same members; the cloud frame step with
 // one idle handler against an empty frame step. All in the same run.
 //
-// Measured (release, 7 repetitions on one pinned core of a shared machine,
-// repetition by repetition): the accepted event over the direct transfer
-// 1.35 / 1.45 / 1.61 (min / median / max); the idle frame step 7.8 / 8.3 /
-// 9.2 ns against 1.6 ns for the empty step.
+// Measured (release, pinned to one processor of a heavily shared machine,
+// 9 runs of the program, each ratio of CPU times from one run, so the two
+// sides are measured next to each other): the accepted event over the direct
+// transfer 0.78 / 1.02 / 1.15 (min / median / max), 1.03 / 1.15 / 1.27 before
+// the event's line was written straight into its queue entry; the idle frame
+// step 7.9 / 8.1 / 10.2 ns against 1.4 / 1.5 / 1.9 ns for the empty step.
 namespace
 {
 using namespace KorvaEngine;
@@ -53,9 +56,16 @@ void BM_CustomEvent_Accepted(benchmark::State& state)
 {
     HourlyClock clock;
     CloudWebService::SetCloudClock(&clock);
+    // Without a configuration URL every event would be refused as disabled.
+    Connect::CloudEndpoints endpoints;
+    if (!Connect::MakeCloudEndpoints("http://127.0.0.1:9", endpoints))
+        state.SkipWithError("no endpoints");
+    Connect::SetCloudEndpoints(endpoints);
     WaitingClient client;
     KorvaAnalytics analytics(&client);
     const EngineString name = "Level1_complete";
+    if (analytics.SendCustomEventName(name) != Analytics::kCustomEventAccepted)
+        state.SkipWithError("the event was not accepted");
     for (auto _ : state)
     {
         const int32_t result = analytics.SendCustomEventName(name);
@@ -67,6 +77,7 @@ void BM_CustomEvent_Accepted(benchmark::State& state)
             state.ResumeTiming();
         }
     }
+    Connect::SetCloudEndpoints(Connect::CloudEndpoints());
     CloudWebService::SetCloudClock(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -175,6 +176,82 @@ TEST(PreloadManager, ASteppedFrameCompletesWhatWasQueuedBeforeIt)
     manager.UpdatePreloading();
     EXPECT_TRUE(held->IsDone());
     manager.Stop();
+}
+
+namespace
+{
+// A stepped host's report clock, moved by hand in nanoseconds.
+std::atomic<uint64_t> s_ReportNow{0};
+
+uint64_t ReadReportClock()
+{
+    return s_ReportNow.load();
+}
+
+// Its slices and main-thread integration take report-clock time; it keeps
+// the timings it reports.
+class TimedOperation : public RecordingOperation
+{
+public:
+    using RecordingOperation::RecordingOperation;
+
+    bool IntegrateTimeSliced(int32_t budgetMs) override
+    {
+        s_ReportNow.fetch_add(5'000'000);
+        return RecordingOperation::IntegrateTimeSliced(budgetMs);
+    }
+    void IntegrateMainThread() override
+    {
+        s_ReportNow.fetch_add(2'000'000);
+        RecordingOperation::IntegrateMainThread();
+    }
+    void ReportTimings(float performMs, float integrateMs, float timeSlicedMs, float totalMs) override
+    {
+        timings = {performMs, integrateMs, timeSlicedMs, totalMs};
+    }
+
+    std::vector<float> timings;
+};
+} // namespace
+
+// With a report clock the timings follow it, whatever the loading thread and
+// the loading ticks did: the same on every run. Without one they are the
+// loading ticks'.
+TEST(PreloadManager, AReportClockTimesTheLoadFromItsQueueToItsIntegration)
+{
+    ScopedFakeTicks ticks;
+    Journal journal;
+    {
+        PreloadManager manager;
+        manager.SetStepped(true);
+        manager.SetReportClock(&ReadReportClock);
+        auto* operation = new TimedOperation(journal, "timed");
+        Holder holder(operation);
+        operation->m_PerformSeconds = 0.02;
+        operation->m_SliceMs = 500;
+        s_ReportNow.store(1'000'000'000);
+        manager.AddToQueue(operation);
+        // The next frame's step, 20 ms later on the host's clock.
+        s_ReportNow.fetch_add(20'000'000);
+        manager.UpdatePreloading();
+        ASSERT_TRUE(operation->IsDone());
+        EXPECT_EQ(operation->timings, (std::vector<float>{20.0f, 2.0f, 5.0f, 27.0f}));
+        manager.Stop();
+    }
+    {
+        PreloadManager manager;
+        manager.SetStepped(true);
+        auto* operation = new TimedOperation(journal, "ticks");
+        Holder holder(operation);
+        operation->m_SliceMs = 500;
+        manager.AddToQueue(operation);
+        manager.UpdatePreloading();
+        ASSERT_TRUE(operation->IsDone());
+        ASSERT_EQ(operation->timings.size(), 4u);
+        EXPECT_EQ(operation->timings[2], 500.0f);
+        EXPECT_GE(operation->timings[3], 500.0f);
+        manager.Stop();
+    }
 }
 
 TEST(PreloadManager, HigherPriorityOvertakesQueuedOperationsAndEqualOnesKeepTheirOrder)
