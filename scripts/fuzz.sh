@@ -60,6 +60,9 @@ text_bound() {
 entry_timeout() {
   case $1 in
     PlayerStartFuzzer) echo 10 ;;
+    # A dynamic font's atlas rebuild for a long text takes about half a
+    # second alone under the sanitizers, more on a loaded machine.
+    FontAssetFuzzer) echo 3 ;;
     *) echo 1 ;;
   esac
 }

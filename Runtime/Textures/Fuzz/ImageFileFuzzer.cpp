@@ -1,8 +1,9 @@
 // Image file bytes into a texture through Texture2D::LoadImage, then
 // Texture2D::Apply on the null device: the decoders, the placeholder, the
 // storage reuse and the upload with its mip rebuild. Pictures whose header
-// says more than 2048 pixels a side are passed over (a limit of this harness:
-// the engine takes 16384).
+// says more than 1024 pixels a side are passed over (a limit of this harness:
+// the engine takes 16384; a 2048-pixel picture's scale and mips take over a
+// second under the sanitizers, past the fuzzer's hang limit).
 
 #include <cstdint>
 
@@ -23,7 +24,7 @@
 
 namespace
 {
-constexpr uint32_t kImageFileFuzzLargestSide = 2048;
+constexpr uint32_t kImageFileFuzzLargestSide = 1024;
 bool s_ImageFileFuzzStarted = false;
 
 void StartImageFileFuzzing()
