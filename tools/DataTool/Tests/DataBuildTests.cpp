@@ -842,6 +842,10 @@ TEST_F(DataBuildTest, SpriteAndMaterialAssetsReferToTheSceneTexture)
             "object Thing\ncomponent SpriteRenderer\nref m_Sprite Piece\nrefs m_Materials Look\nend\n",
         false));
     EnterDataFolder();
+    // The material's shader is in the default resources, as a player finds them.
+    RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+    BuiltinResourceManager builtin;
+    builtin.Initialize();
     LogCapture log;
     ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("sharedassets0.assets"), 0);
     const auto at = [](int64_t id)
