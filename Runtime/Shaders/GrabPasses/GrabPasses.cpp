@@ -177,7 +177,9 @@ void Quenlar::Pass::ApplyCachedGrabPass(int32_t grabName, ShaderPassContext& con
     context.properties.CopyTextureFrom(name, entry->sheet);
 }
 
-GrabPassTextureCache::GrabPassTextureCache(MemoryLabel label) : m_Label(label) {}
+GrabPassTextureCache::GrabPassTextureCache(MemoryLabel label) : m_Label(label)
+{
+}
 
 GrabPassTextureCache::~GrabPassTextureCache()
 {

@@ -648,9 +648,9 @@ SerializedPass StoredGrabPass()
 
 TEST_F(ParsedShaderTest, WarmUpFindsEachVariantsPass)
 {
-    Shader* forward =
-        Make("Forward", {StoredSubShader({StoredPass("VERTEX", {{"LightMode", "Vertex"}})}),
-                         StoredSubShader({StoredPass("SHADOW", {{"LightMode", "ShadowCaster"}}), StoredPass("BASE", {{"LightMode", "ForwardBase"}})})});
+    Shader* forward = Make("Forward", {StoredSubShader({StoredPass("VERTEX", {{"LightMode", "Vertex"}})}),
+                                       StoredSubShader({StoredPass("SHADOW", {{"LightMode", "ShadowCaster"}}),
+                                                        StoredPass("BASE", {{"LightMode", "ForwardBase"}})})});
     Shader* grabbing = Make("Grabbing", {StoredSubShader({StoredGrabPass(), StoredPass("AFTER")}), StoredSubShader({StoredPass("LATER")})});
     // Grab passes are kept only with non-power-of-two render textures.
     GetGraphicsCaps()->npotRenderTextureSupport = 1;

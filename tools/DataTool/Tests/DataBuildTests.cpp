@@ -817,8 +817,8 @@ TEST_F(DataBuildTest, SceneMaterialsReferToTheLoadedBuiltinShader)
     for (const Row& row : {Row{2, 30001}, Row{3, 10101}})
     {
         SCOPED_TRACE(row.shader);
-        auto* material =
-            dynamic_cast<Material*>(Object::IDToPointer(GetPersistentManager().InstanceIDFromPathAndLocalID("sharedassets0.assets", row.material)));
+        auto* material = dynamic_cast<Material*>(
+            Object::IDToPointer(GetPersistentManager().InstanceIDFromPathAndLocalID("sharedassets0.assets", row.material)));
         ASSERT_NE(material, nullptr);
         EXPECT_EQ(material->GetShaderInstanceID(),
                   GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, row.shader));
