@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Shaders/GrabPasses/Tests/GrabPassWorld.h"
 
 namespace
@@ -19,7 +20,7 @@ struct GrabBenchmarkWorld
     GrabBenchmarkWorld()
     {
         InitializeEngineClasses();
-        if (!world.Start())
+        if (!world.Start(false))
         {
             std::fprintf(stderr, "the OpenGL ES device did not start: %s\n", world.m_Gles.Shell().GetLastError().c_str());
             std::exit(1);
@@ -58,6 +59,16 @@ void DrawObjects(GrabBenchmarkWorld& w, Quenlar::Pass& grab, Quenlar::Pass& inve
     }
 }
 
+// The frame's end as the frame loop makes it: the GPU done, the dynamic
+// geometry's frame advanced.
+void EndFrame()
+{
+    GfxDevice& device = GetGfxDevice();
+    device.Finish();
+    device.EndFrame();
+    device.DynamicVBOFrameEnd(DynamicVBO::NewFrame());
+}
+
 void BM_NamedGrabForHundredObjects(benchmark::State& state)
 {
     GrabBenchmarkWorld& w = World();
@@ -71,8 +82,7 @@ void BM_NamedGrabForHundredObjects(benchmark::State& state)
             DrawObjects(w, *w.named, *w.namedInvert, &cache);
         }
         ReleaseGrabPassTextures();
-        GetGfxDevice().Finish();
-        GetGfxDevice().EndFrame();
+        EndFrame();
     }
 }
 BENCHMARK(BM_NamedGrabForHundredObjects)->Unit(benchmark::kMicrosecond);
@@ -85,9 +95,10 @@ void BM_DefaultGrabsForHundredObjects(benchmark::State& state)
         w.world.DrawBackground();
         DrawObjects(w, *w.unnamed, *w.unnamedInvert, nullptr);
         ReleaseGrabPassTextures();
-        GetGfxDevice().Finish();
-        GetGfxDevice().EndFrame();
+        EndFrame();
     }
 }
 BENCHMARK(BM_DefaultGrabsForHundredObjects)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+BENCHMARK_MAIN();

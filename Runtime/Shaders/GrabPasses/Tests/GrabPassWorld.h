@@ -49,9 +49,10 @@ public:
     GrabPassWorld& operator=(const GrabPassWorld&) = delete;
 
     // False when the device did not start (the shell's error says why).
-    bool Start()
+    // Timing runs go straight to Mesa, without the recording table.
+    bool Start(bool recording = true)
     {
-        if (!m_Gles.Start(kGLLevelES3, kSide))
+        if (!m_Gles.Start(kGLLevelES3, kSide, recording))
             return false;
         m_Started = true;
         RenderTexture::CreateSurfaceRegistry();
