@@ -1,7 +1,9 @@
 // On llvmpipe (level 2, 64 x 64): one frame of 100 objects whose named grab
 // feeds an inverting pass, drawn in a prepared loop (one copy), against 100
 // objects with default-name grabs drawn directly (a copy each); both end with
-// the camera's release of its grab textures.
+// the camera's release of its grab textures. Measured (9 repetitions, a busy
+// machine): the default-name frame takes 9.0 / 11.5 / 19.8 times the named
+// one (min / median / max of the paired runs), about 2.7 ms against 34 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
