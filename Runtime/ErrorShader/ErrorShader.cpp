@@ -3,6 +3,7 @@
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Quenlar/QuenlarHooks.h"
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/QuenlarShader.h"
@@ -112,4 +113,9 @@ ShaderServices& GetShaderAssetServices()
 void ShaderAssetServices::SetGlobalShaderTime()
 {
     ::SetGlobalShaderTime(-1.0f);
+}
+
+void ShaderAssetServices::ForgetGrabPassTextures()
+{
+    Quenlar::GetGrabPassHooks().ForgetGrabPassTextures();
 }

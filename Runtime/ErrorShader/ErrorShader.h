@@ -34,5 +34,6 @@ public:
     const void* ApplyPass(Shader& shader, int32_t passIndex, const ShaderPropertySheet* properties) override;
     void ShaderFrameCleanup() override;
     void SetGlobalShaderTime() override;
+    void ForgetGrabPassTextures() override;
 };
 ShaderServices& GetShaderAssetServices();

@@ -844,14 +844,6 @@ bool RenderTexture::NeedsProjectionFlip(const RenderTexture* texture)
     return texture != nullptr && texture->m_FlipProjection && !RenderTextureCaps().usesNoRenderTextureFlip;
 }
 
-void RenderTexture::SetTexelSizeYSign(uint32_t flags)
-{
-    if (RenderTextureCaps().usesNoRenderTextureFlip)
-        return;
-    const float magnitude = m_TexelSizeY < 0.0f ? -m_TexelSizeY : m_TexelSizeY;
-    m_TexelSizeY = (flags & 1u) != 0 ? magnitude : -magnitude;
-}
-
 void RenderTexture::MakeTexelHeightPositive()
 {
     if (!RenderTextureCaps().usesNoRenderTextureFlip && m_TexelSizeY < 0.0f)

@@ -108,8 +108,6 @@ public:
     void DiscardContents(bool color, bool depth);
     void GrabPixels(int32_t x, int32_t y, int32_t width, int32_t height);
     void ResolveAntiAliasedSurface();
-    // Flips the texel height's sign by flag bit 0 unless the device needs no flip.
-    void SetTexelSizeYSign(uint32_t flags);
     void MakeTexelHeightPositive();
 
     static RenderTexture* EnsureCreated(RenderTexture* texture);

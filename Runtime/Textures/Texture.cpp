@@ -13,6 +13,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 
 namespace
@@ -169,6 +170,22 @@ void Texture::SetFilterMode(int32_t mode)
         return;
     m_TextureSettings.m_FilterMode = mode;
     ApplySettings();
+}
+
+void Texture::SetTexelSizeYSign(uint32_t flags)
+{
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    if (caps != nullptr && caps->usesNoRenderTextureFlip)
+        return;
+    const float magnitude = m_TexelSizeY < 0.0f ? -m_TexelSizeY : m_TexelSizeY;
+    m_TexelSizeY = (flags & 1u) != 0 ? magnitude : -magnitude;
+}
+
+void Texture::ApplyToPropertySheet(int32_t propertyID, ShaderPropertySheet& sheet) const
+{
+    const float scale[2] = {1.0f, 1.0f};
+    const float offset[2] = {0.0f, 0.0f};
+    sheet.SetTextureWithPlacement(propertyID, this, scale, offset);
 }
 
 void Texture::SetWrapMode(int32_t mode)

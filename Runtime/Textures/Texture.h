@@ -43,6 +43,7 @@ struct GLTextureSettings
 };
 
 class SharedTextureData;
+class ShaderPropertySheet;
 
 // The base of every texture asset: one device texture ID, its sampling
 // settings, usage mode, colour space, texel size and mip count, and the
@@ -108,6 +109,12 @@ public:
     void SetColorSpace(int32_t colorSpace);
     // Stores without applying, while the texture is being made.
     void InitColorSpace(int32_t colorSpace) { m_ColorSpace = colorSpace; }
+
+    // Flag bit 0 set: the texel height positive (flipped), clear: negative;
+    // nothing when the device draws into textures without the flip.
+    void SetTexelSizeYSign(uint32_t flags);
+    // Binds the texture under the property with scale (1, 1) and offset (0, 0).
+    void ApplyToPropertySheet(int32_t propertyID, ShaderPropertySheet& sheet) const;
 
     int32_t GetFilterMode() const { return m_TextureSettings.m_FilterMode; }
     int32_t GetWrapMode() const { return m_TextureSettings.m_WrapMode; }

@@ -740,7 +740,8 @@ struct SceneReferences
     std::string sharedName;
 
     // The first row of the built-in table with the name, in the default
-    // resources the player loads.
+    // resources the player loads. Named by the table's path: the bare file
+    // name would make a player read the file again as another file.
     bool ResolveBuiltin(const std::string& name, int32_t& fileID, int64_t& pathID)
     {
         size_t count = 0;
@@ -749,7 +750,7 @@ struct SceneReferences
         {
             if (file == nullptr || name != rows[i].name)
                 continue;
-            fileID = file->GetExternalFileID(kDefaultResourcesFile);
+            fileID = file->GetExternalFileID(BuiltinResourceManager::kResourceFile);
             pathID = rows[i].localIdentifier;
             return true;
         }
@@ -932,7 +933,9 @@ bool MakeSceneSpritesAndMaterials(const DataDescription& description, const Data
                 error = LineError(description, asset.line, "a class that can be written", asset.className);
                 return false;
             }
-            shared.ReferToObjectIn(kDefaultResourcesFile, *shader, shaderIdentifier);
+            // The built-in table's path, so the player binds the shader the
+            // default resources loaded rather than a second copy.
+            shared.ReferToObjectIn(BuiltinResourceManager::kResourceFile, *shader, shaderIdentifier);
             material->SetName(asset.name.c_str());
             material->SetShader(static_cast<Shader*>(shader));
             KorvaPropertySheet& saved = material->GetSavedProperties();

@@ -5,11 +5,13 @@
 // machine): loading is 113 / 120 / 141 times reading the bytes (min / median /
 // max; building the passes, programs and state objects dominates); the chain
 // costs 1.06 / 1.08 / 1.20 times the build without it (a copy is a reference
-// per pass). ScriptMapper::FindShader over 200 names is 2.01 / 2.44 / 3.69
-// times a hash map of names to shaders (the name's run is found by one hash,
-// and each entry's shader is then looked up by identifier, a second hash
-// probe); SetGlobalShaderTime is 0.91 / 1.09 / 1.24 times computing and
-// storing the five vectors by hand.
+// per pass). ScriptMapper::FindShader over 200 names is 1.48 / 1.95 / 2.39
+// times a hash map of names to shaders on a quieter machine (2.01 / 2.44 /
+// 3.69 under heavy load; the name's run is found by one hash, and each
+// entry's shader is then looked up by identifier, a probe of the process-wide
+// object table that a 200-entry map does not pay; a flat run table instead
+// of the hash map of runs measured the same); SetGlobalShaderTime is 0.88 /
+// 1.20 / 1.60 times computing and storing the five vectors by hand.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -23,13 +23,16 @@ ShaderFallbackHooks& GetShaderFallbackHooks();
 // Null restores the default.
 void SetShaderFallbackHooks(ShaderFallbackHooks* hooks);
 
-// The grab step of a grab pass; the default grabs nothing, as with no
-// current camera.
+// The grab step of a grab pass, which binds the grab texture into the draw's
+// context; the grab target is the render loop's grab cache, null for a
+// direct application. The default grabs nothing, as with no current camera.
+// Shutdown forgets the grab textures through it.
 class GrabPassHooks
 {
 public:
     virtual ~GrabPassHooks() = default;
-    virtual void ApplyGrab(Pass& /*pass*/, const void* /*grabTarget*/, const ShaderPassContext& /*context*/) {}
+    virtual void ApplyGrab(Pass& /*pass*/, const void* /*grabTarget*/, ShaderPassContext& /*context*/) {}
+    virtual void ForgetGrabPassTextures() {}
 };
 GrabPassHooks& GetGrabPassHooks();
 void SetGrabPassHooks(GrabPassHooks* hooks);

@@ -519,8 +519,11 @@ const uint32_t* Pass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet& ma
     GetGfxDevice().NotifyApplyPass(nullptr);
     if (m_Kind == kPassNormal)
         return m_State.Apply(stateKey, material, context, shader, outPrograms);
+    // A grab binds its texture into the context: every caller hands ApplyPass
+    // a context of its own (a copy of the default one or the default itself),
+    // which the draws after it read.
     if (m_Kind == kPassGrab)
-        GetGrabPassHooks().ApplyGrab(*this, grabTarget, context);
+        GetGrabPassHooks().ApplyGrab(*this, grabTarget, const_cast<ShaderPassContext&>(context));
     if (outPrograms != nullptr)
     {
         for (int32_t stage = 0; stage < kShaderStageCount; ++stage)

@@ -11,6 +11,7 @@
 #include "Runtime/Strings/EngineString.h"
 
 class GfxDevice;
+class GrabPassTextureCache;
 class Shader;
 class ShaderPropertySheet;
 
@@ -152,6 +153,11 @@ public:
     // sub-program's channel mask, or null.
     const uint32_t* ApplyPass(uint32_t stateKey, const ShaderPropertySheet& material, const ShaderPassContext& context, Shader* shader,
                               const void* grabTarget, SubProgram* outPrograms[kShaderStageCount]);
+    // The grab step of a grab pass, directly or through a render loop's
+    // cache. Defined by the grab-pass module (korva_grabpasses), which routes
+    // the grab hooks here; the grab name -1 stands for "_GrabTexture".
+    static void ApplyGrabPassNow(int32_t grabName, ShaderPassContext& context);
+    static void ApplyCachedGrabPass(int32_t grabName, ShaderPassContext& context, GrabPassTextureCache& cache);
     bool IsSupported(const char* shaderName) const;
     void ParseLightModeAndFlags();
     void Release();

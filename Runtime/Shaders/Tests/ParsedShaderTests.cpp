@@ -23,6 +23,8 @@
 #include "Runtime/Shaders/Quenlar/ShaderTags.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 
@@ -617,3 +619,102 @@ TEST_F(ParsedShaderTest, TheMaximumLODHoldsThroughARestart)
     EXPECT_EQ(later->GetParsedShader()->GetSubShaderCount(), 1u) << "a LOD of 300 is below the maximum";
 }
 } // namespace
+
+// Which pass each variant of a collection warms up: the first pass of its
+// light mode in the first sub-shader with passes that has one; a grab pass
+// found there ends the search unapplied.
+namespace
+{
+struct WarmUpCall
+{
+    Shader* shader;
+    int32_t subShader;
+    const Quenlar::Pass* pass;
+};
+std::vector<WarmUpCall> s_WarmUpCalls;
+void RecordWarmUpPass(Shader& shader, int32_t subShader, Quenlar::Pass& pass, const ShaderVariantCollection::Variant&, DynamicVBO&,
+                      const DynamicVBOChunkHandle&, ShaderPassContext&)
+{
+    s_WarmUpCalls.push_back({&shader, subShader, &pass});
+}
+
+SerializedPass StoredGrabPass()
+{
+    SerializedPass pass;
+    pass.m_Type = kSerializedPassGrab;
+    return pass;
+}
+} // namespace
+
+TEST_F(ParsedShaderTest, WarmUpFindsEachVariantsPass)
+{
+    Shader* forward = Make("Forward", {StoredSubShader({StoredPass("VERTEX", {{"LightMode", "Vertex"}})}),
+                                       StoredSubShader({StoredPass("SHADOW", {{"LightMode", "ShadowCaster"}}),
+                                                        StoredPass("BASE", {{"LightMode", "ForwardBase"}})})});
+    Shader* grabbing = Make("Grabbing", {StoredSubShader({StoredGrabPass(), StoredPass("AFTER")}), StoredSubShader({StoredPass("LATER")})});
+    // Grab passes are kept only with non-power-of-two render textures.
+    GetGraphicsCaps()->npotRenderTextureSupport = 1;
+    Awake({forward, grabbing});
+    ASSERT_EQ(Parsed(grabbing).GetSubShader(0).m_Passes[0]->m_Kind, Quenlar::kPassGrab);
+    const Quenlar::Pass* base = Parsed(forward).GetSubShader(1).m_Passes[1];
+    ASSERT_EQ(base->m_State.m_LightMode, 4) << "ForwardBase";
+
+    struct Case
+    {
+        const char* what;
+        Shader* shader;
+        int32_t lightMode;
+        int32_t subShader;
+        const Quenlar::Pass* pass;
+    };
+    const Case cases[] = {
+        {"light mode 4 in the second sub-shader", forward, 4, 1, base},
+        {"a grab pass ends the search", grabbing, 0, -1, nullptr},
+        {"a light mode above 12", forward, 13, -1, nullptr},
+        {"a light mode no pass has", forward, 7, -1, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ShaderVariantCollection collection;
+        collection.m_Shaders[PPtr<Shader>(c.shader)].push_back({ShaderKeywordSet(), c.lightMode});
+        // A reference to nothing is skipped.
+        collection.m_Shaders[PPtr<Shader>(InstanceID(999999))].push_back({ShaderKeywordSet(), 0});
+        s_WarmUpCalls.clear();
+        DynamicVBOChunkHandle chunk;
+        collection.ForEachVariantPass(&RecordWarmUpPass, *m_Device->GetDynamicVBO(), chunk);
+        if (c.subShader < 0)
+        {
+            EXPECT_TRUE(s_WarmUpCalls.empty());
+            continue;
+        }
+        ASSERT_EQ(s_WarmUpCalls.size(), 1u);
+        EXPECT_EQ(s_WarmUpCalls[0].shader, c.shader);
+        EXPECT_EQ(s_WarmUpCalls[0].subShader, c.subShader);
+        if (c.pass != nullptr)
+            EXPECT_EQ(s_WarmUpCalls[0].pass, c.pass);
+        else
+            EXPECT_EQ(s_WarmUpCalls[0].pass, Parsed(c.shader).GetSubShader(static_cast<size_t>(c.subShader)).m_Passes[0]);
+    }
+}
+
+// The null device draws nothing, yet the collection is warmed (once) and no
+// frame is left open.
+TEST_F(ParsedShaderTest, WarmUpOnTheNullDeviceDrawsNothingAndMarksTheCollection)
+{
+    Shader* shader = Make("S", {StoredSubShader({StoredPass("P")})});
+    Awake({shader});
+    ShaderVariantCollection collection;
+    collection.m_Shaders[PPtr<Shader>(shader)].push_back({ShaderKeywordSet(), 0});
+    DynamicVBOChunkHandle chunk;
+    EXPECT_EQ(PrepareWarmUpTriangle(chunk), nullptr);
+    m_Device->SetCommandLogEnabled(true);
+    const int32_t drawsBefore = m_Device->GetFrameStats().drawCalls;
+    collection.WarmUp();
+    EXPECT_TRUE(collection.m_WarmedUp);
+    EXPECT_FALSE(m_Device->IsInsideFrame());
+    EXPECT_EQ(m_Device->GetFrameStats().drawCalls, drawsBefore);
+    ShaderVariantCollection none;
+    none.WarmUp();
+    EXPECT_TRUE(none.m_WarmedUp) << "an empty collection is marked too";
+}

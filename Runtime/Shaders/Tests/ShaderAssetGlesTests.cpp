@@ -26,6 +26,9 @@
 #include "Runtime/Shaders/Serialized/ShaderProgramBlob.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderAssetHooks.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
+#include "Runtime/GfxDevice/Geometry/VertexFormat.h"
+#include "Runtime/Shaders/Quenlar/Tests/QuenlarPassBuilder.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/ShaderBake/ShaderBake.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -350,6 +353,48 @@ TEST_P(ShaderAssetsGles, BakedParametersMatchTheDevicesDiscovery)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// A warmed-up keyword variant is linked and drawn once by the warm-up, so its
+// first real application links nothing; a second warm-up reaches GL not at all.
+TEST_P(ShaderAssetsGles, AWarmedUpVariantIsLinkedBeforeItsFirstUse)
+{
+    const bool ownFormats = StaticVertexFormats::Get(159).GetVertexFormat() == nullptr;
+    if (ownFormats)
+    {
+        CreateVertexFormatCache();
+        StaticVertexFormat::InitializeAll();
+    }
+    Shader* ui = Named(m_Builtins, "UI/Default");
+    ASSERT_NE(ui, nullptr);
+    Quenlar::Pass& pass = *ui->GetParsedShader()->GetSubShader(0).m_Passes[0];
+    const ShaderKeywordSet clip = QuenlarTesting::Keywords({"KORVA_UI_ALPHACLIP"});
+    ShaderVariantCollection collection;
+    collection.m_Shaders[PPtr<Shader>(ui)].push_back({clip, pass.m_State.m_LightMode});
+    GLESRecordingTable& record = m_Environment.Record();
+    record.Clear();
+    collection.WarmUp();
+    EXPECT_TRUE(collection.m_WarmedUp);
+    EXPECT_EQ(record.Count("glLinkProgram"), 1) << "the clip variant";
+    EXPECT_EQ(record.Count("glDrawArrays") + record.Count("glDrawElements"), 1) << "one draw of the zero triangle";
+    EXPECT_FALSE(m_Environment.Device().IsInsideFrame());
+
+    record.Clear();
+    collection.WarmUp();
+    EXPECT_EQ(record.Calls(), std::vector<std::string>{}) << "warmed once";
+
+    ShaderPassContext context;
+    context.CopyFrom(GetDefaultPassContext());
+    context.keywords = clip;
+    BeginBlackFrame();
+    pass.ApplyPass(0, *ui->GetParsedShader()->m_DefaultProperties, context, ui, nullptr, nullptr);
+    EndFrame();
+    EXPECT_EQ(record.Count("glLinkProgram"), 0) << "the first frame links no program";
+    if (ownFormats)
+    {
+        StaticVertexFormat::ResetAll();
+        DestroyVertexFormatCache();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShaderAssetsGles, testing::ValuesIn(kGlesLevels),

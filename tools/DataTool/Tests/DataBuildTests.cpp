@@ -796,6 +796,35 @@ TEST_F(DataBuildTest, ATextureAssetIsItsPictureStoredAsATexture)
     }
 }
 
+// A scene material names its built-in shader under the built-in table's path:
+// the player finds the shader the default resources loaded, not a second
+// copy read from the file under its bare name.
+TEST_F(DataBuildTest, SceneMaterialsReferToTheLoadedBuiltinShader)
+{
+    ASSERT_TRUE(Build("scene A\nasset Look material Korva/Sprite\nasset Text material 10101\n", false));
+    EnterDataFolder();
+    ShaderLoadScope scope;
+    RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+    BuiltinResourceManager builtin;
+    builtin.Initialize();
+    LogCapture log;
+    ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("sharedassets0.assets"), 0);
+    struct Row
+    {
+        int64_t material;
+        int64_t shader;
+    };
+    for (const Row& row : {Row{2, 30001}, Row{3, 10101}})
+    {
+        SCOPED_TRACE(row.shader);
+        auto* material = dynamic_cast<Material*>(
+            Object::IDToPointer(GetPersistentManager().InstanceIDFromPathAndLocalID("sharedassets0.assets", row.material)));
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->GetShaderInstanceID(),
+                  GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, row.shader));
+    }
+}
+
 // Sprite and material assets over a texture asset: the sprite's quad about
 // its pivot and its texture, the material's built-in shader and saved values,
 // and a sprite renderer referring to both; and the mistakes they name.
@@ -813,6 +842,10 @@ TEST_F(DataBuildTest, SpriteAndMaterialAssetsReferToTheSceneTexture)
             "object Thing\ncomponent SpriteRenderer\nref m_Sprite Piece\nrefs m_Materials Look\nend\n",
         false));
     EnterDataFolder();
+    // The material's shader is in the default resources, as a player finds them.
+    RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+    BuiltinResourceManager builtin;
+    builtin.Initialize();
     LogCapture log;
     ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("sharedassets0.assets"), 0);
     const auto at = [](int64_t id)
