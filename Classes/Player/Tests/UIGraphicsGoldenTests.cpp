@@ -6,31 +6,100 @@
 // Front takes no raycasts; no quad rebuilds twice in one pass, although the
 // probe dirties Tinted three times in frame 10. KORVA_UPDATE_GOLDEN=1
 // rewrites the goldens after a reviewed change.
+//
+// Masks and text (Tests/Data/ui-masks.txt) at 256 x 256: frames 3 and 6 equal
+// Golden/ui-masks/, recording the FreeType version and the font files with
+// their checksums besides the renderer; the probe's text culls when it leaves
+// its rect mask at frame 4 and returns at frame 5, and the string it was given
+// while culled is built only after its return.
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Platform/CoreText/CoreText.h"
+#include "Platform/EAGL/PNGImage.h"
 #include "tools/DataTool/DataTool.h"
+#include "tools/TestSupport/FileChecksum.h"
 #include "tools/TestSupport/PlayerFrames/PlayerFramesGolden.h"
 #include "tools/TestSupport/PosixTestFiles.h"
 #include "tools/TestSupport/Subprocess.h"
 
 namespace
 {
-TEST(UIGraphicsGolden, QuadsDrawFadeAndTakeTheTapOnTheOverlay)
+// Builds the description (beside the files the test wrote into folder) into
+// folder/<name>.
+std::string BuildUIBundle(const std::string& description, const std::string& folder, const std::string& name)
 {
-    TempFolder folder;
-    DataDescription description;
+    DataDescription data;
     std::string error;
-    ASSERT_TRUE(ReadDataDescription(KORVA_UI_GRAPHICS_DESCRIPTION, description, error)) << error;
-    const std::string bundle = folder.Path() + "/ui-graphics";
+    EXPECT_TRUE(ReadDataDescription(description, data, error)) << error;
+    const std::string bundle = folder + "/" + name;
     DataBuildOptions options;
     options.managedFolder = KORVA_PLAY_MANAGED;
     std::string summary;
-    ASSERT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
+    EXPECT_TRUE(BuildDataBundle(data, bundle, options, summary, error)) << error;
+    return bundle;
+}
+
+// The lines the run logged ("log: " dropped) that begin with one of the prefixes.
+std::vector<std::string> LoggedLines(const std::string& out, const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("log: ", 0) != 0)
+            continue;
+        for (const std::string& prefix : prefixes)
+            if (line.compare(5, prefix.size(), prefix) == 0)
+            {
+                found.push_back(line.substr(5));
+                break;
+            }
+    }
+    return found;
+}
+
+// What made the glyphs: the FreeType version, the built-in font's file and the
+// files the system lookup gives the fallback families that serve the labels'
+// Japanese and Korean.
+EAGL::PNGText FontRecords()
+{
+    FT_Library library = nullptr;
+    int major = 0, minor = 0, patch = 0;
+    if (FT_Init_FreeType(&library) == 0)
+    {
+        FT_Library_Version(library, &major, &minor, &patch);
+        FT_Done_FreeType(library);
+    }
+    EAGL::PNGText lines = {{"FreeType", std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch)}};
+    std::map<std::string, std::string> files = {{"DejaVu Sans", KORVA_BUILTIN_FONT_FILE}};
+    for (const char* family : {"Microsoft YaHei", "Gulim", "MS Gothic"})
+    {
+        const SystemFontDescription found = CoreTextFindFont(family, false, false);
+        if (!found.path.empty())
+            files[found.familyName] = found.path;
+    }
+    CoreTextShutdown();
+    for (const auto& [family, path] : files)
+        lines.push_back({"Font " + family, path + " fnv1a64 " + FileChecksum(path)});
+    return lines;
+}
+
+TEST(UIGraphicsGolden, QuadsDrawFadeAndTakeTheTapOnTheOverlay)
+{
+    TempFolder folder;
+    const std::string bundle = BuildUIBundle(KORVA_UI_GRAPHICS_DESCRIPTION, folder.Path(), "ui-graphics");
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
     const std::string frames = folder.Path() + "/frames";
     const ProcessResult result =
@@ -38,14 +107,46 @@ TEST(UIGraphicsGolden, QuadsDrawFadeAndTakeTheTapOnTheOverlay)
                     "--touches", KORVA_UI_GRAPHICS_TOUCHES, "--fake", "log", "--frames-out", frames, "--frames-out-at", "1,10,20,40"},
                    folder.Path() + "/play");
     ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
-    std::vector<std::string> clicks;
-    std::istringstream lines(result.out);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("log: PointerClick ", 0) == 0)
-            clicks.push_back(line.substr(5));
-    EXPECT_EQ(clicks, std::vector<std::string>{"PointerClick Tinted 0"}) << result.out;
+    EXPECT_EQ(LoggedLines(result.out, {"PointerClick "}), std::vector<std::string>{"PointerClick Tinted 0"}) << result.out;
     EXPECT_EQ(result.out.find("times in one pass"), std::string::npos) << result.out;
     ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_GRAPHICS_GOLDEN_DIR, KORVA_UI_GRAPHICS_FAILURE_DIR,
                                    {"frame-00001.png", "frame-00010.png", "frame-00020.png", "frame-00040.png"});
+}
+
+TEST(UIMasksGolden, TextsClipToBothRectMasksAndDrawInsideBothStencilMasks)
+{
+    TempFolder folder;
+    // The description beside the repeating texture it names: 16 x 16 in
+    // quarters, red and green over blue and white.
+    const std::string data = folder.Path() + "/ui-masks-data";
+    std::filesystem::create_directories(data);
+    std::filesystem::copy_file(KORVA_UI_MASKS_DESCRIPTION, data + "/ui-masks.txt");
+    EAGL::Image checker;
+    checker.width = checker.height = 16;
+    checker.pixels.resize(16 * 16 * 4);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+        {
+            static const uint8_t kQuarters[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+            const uint8_t* colour = kQuarters[(y < 8 ? 0 : 2) + (x < 8 ? 0 : 1)];
+            std::copy(colour, colour + 4, checker.pixels.begin() + (y * 16 + x) * 4);
+        }
+    std::string error;
+    ASSERT_TRUE(EAGL::WritePNGFile(data + "/checker.png", checker, {}, error)) << error;
+    const std::string bundle = BuildUIBundle(data + "/ui-masks.txt", folder.Path(), "ui-masks");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    const std::string frames = folder.Path() + "/frames";
+    const ProcessResult result = RunProcess({KORVA_PLAYER_PLAY_PATH, "--gfx", "gles", "--screen", "256x256", "--bundle", bundle, "--frames",
+                                             "6", "--dt", "0.02", "--fake", "log", "--frames-out", frames},
+                                            folder.Path() + "/play");
+    ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
+    // Built at frame 1; the string it was given at frame 4, while culled,
+    // only at frame 5.
+    const std::vector<std::string> expected = {"ProbeText rebuilt 1", "ProbeText culled True", "ProbeText culled False",
+                                               "ProbeText rebuilt 5"};
+    EXPECT_EQ(LoggedLines(result.out, {"ProbeText "}), expected) << result.out;
+    ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_MASKS_GOLDEN_DIR, KORVA_UI_MASKS_FAILURE_DIR, {"frame-00003.png", "frame-00006.png"},
+                                   FontRecords());
 }
 } // namespace
