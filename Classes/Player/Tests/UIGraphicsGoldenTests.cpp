@@ -70,8 +70,8 @@ std::vector<std::string> LoggedLines(const std::string& out, const std::vector<s
 }
 
 // What made the glyphs: the FreeType version, the built-in font's file and the
-// files the system lookup gives the fallback families that serve the labels'
-// Japanese and Korean.
+// file the system lookup gives the locale record's first family, which serves
+// the labels' Japanese and Korean (the other Noto CJK families share it).
 EAGL::PNGText FontRecords()
 {
     FT_Library library = nullptr;
@@ -83,12 +83,9 @@ EAGL::PNGText FontRecords()
     }
     EAGL::PNGText lines = {{"FreeType", std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch)}};
     std::map<std::string, std::string> files = {{"DejaVu Sans", KORVA_BUILTIN_FONT_FILE}};
-    for (const char* family : {"Microsoft YaHei", "Gulim", "MS Gothic"})
-    {
-        const SystemFontDescription found = CoreTextFindFont(family, false, false);
-        if (!found.path.empty())
-            files[found.familyName] = found.path;
-    }
+    const SystemFontDescription cjk = CoreTextFindFont("Noto Sans CJK JP", false, false);
+    if (!cjk.path.empty())
+        files[cjk.familyName] = cjk.path;
     CoreTextShutdown();
     for (const auto& [family, path] : files)
         lines.push_back({"Font " + family, path + " fnv1a64 " + FileChecksum(path)});
