@@ -260,6 +260,7 @@ TV_BODY(Test_CullProbe_ModifyMesh_Mesh)
 {
     TV_METHOD_INIT(Test_CullProbe_ModifyMesh_Mesh);
     (void)method;
+    (void)self;
     (void)mesh;
 }
 
