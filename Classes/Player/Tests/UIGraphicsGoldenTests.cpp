@@ -19,14 +19,21 @@
 // a button made non-interactable; on the GLES device frames 5, 40 and 80
 // (every control normal; the button held pressed; the button disabled and
 // the second toggle's check faded in) equal Golden/ui-controls/.
+//
+// Images and layout (Tests/Data/ui-layout.txt) under a canvas scaler: frame 3
+// at 320 x 568, 640 x 1136 and 1136 x 640 equals Golden/ui-layout/<screen>/;
+// at 640 x 1136 a tap over the alpha-tested panel's clear half clicks
+// nothing and one over its opaque half clicks it.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -99,6 +106,32 @@ EAGL::PNGText FontRecords()
     return lines;
 }
 
+// Writes the image (its side and the colour of each texel, x from the
+// left and y from the bottom) as a PNG.
+void WriteTestPNG(const std::string& path, uint32_t side, const std::function<std::array<uint8_t, 4>(uint32_t, uint32_t)>& texel)
+{
+    EAGL::Image image;
+    image.width = image.height = side;
+    image.pixels.resize(size_t(side) * side * 4);
+    for (uint32_t row = 0; row < side; ++row)
+        for (uint32_t x = 0; x < side; ++x)
+        {
+            const std::array<uint8_t, 4> colour = texel(x, side - 1 - row);
+            std::copy(colour.begin(), colour.end(), image.pixels.begin() + (size_t(row) * side + x) * 4);
+        }
+    std::string error;
+    EXPECT_TRUE(EAGL::WritePNGFile(path, image, {}, error)) << error;
+}
+
+// The description copied into a folder of the test's own beside the files it names.
+std::string DataFolderWith(const std::string& root, const std::string& description, const std::string& name)
+{
+    const std::string data = root + "/" + name + "-data";
+    std::filesystem::create_directories(data);
+    std::filesystem::copy_file(description, data + "/" + name + ".txt");
+    return data;
+}
+
 TEST(UIGraphicsGolden, QuadsDrawFadeAndTakeTheTapOnTheOverlay)
 {
     TempFolder folder;
@@ -122,21 +155,14 @@ TEST(UIMasksGolden, TextsClipToBothRectMasksAndDrawInsideBothStencilMasks)
     TempFolder folder;
     // The description beside the repeating texture it names: 16 x 16 in
     // quarters, red and green over blue and white.
-    const std::string data = folder.Path() + "/ui-masks-data";
-    std::filesystem::create_directories(data);
-    std::filesystem::copy_file(KORVA_UI_MASKS_DESCRIPTION, data + "/ui-masks.txt");
-    EAGL::Image checker;
-    checker.width = checker.height = 16;
-    checker.pixels.resize(16 * 16 * 4);
-    for (uint32_t y = 0; y < 16; ++y)
-        for (uint32_t x = 0; x < 16; ++x)
-        {
-            static const uint8_t kQuarters[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
-            const uint8_t* colour = kQuarters[(y < 8 ? 0 : 2) + (x < 8 ? 0 : 1)];
-            std::copy(colour, colour + 4, checker.pixels.begin() + (y * 16 + x) * 4);
-        }
-    std::string error;
-    ASSERT_TRUE(EAGL::WritePNGFile(data + "/checker.png", checker, {}, error)) << error;
+    const std::string data = DataFolderWith(folder.Path(), KORVA_UI_MASKS_DESCRIPTION, "ui-masks");
+    WriteTestPNG(data + "/checker.png", 16,
+                 [](uint32_t x, uint32_t y) -> std::array<uint8_t, 4>
+                 {
+                     if (y >= 8)
+                         return x < 8 ? std::array<uint8_t, 4>{255, 0, 0, 255} : std::array<uint8_t, 4>{0, 255, 0, 255};
+                     return x < 8 ? std::array<uint8_t, 4>{0, 0, 255, 255} : std::array<uint8_t, 4>{255, 255, 255, 255};
+                 });
     const std::string bundle = BuildUIBundle(data + "/ui-masks.txt", folder.Path(), "ui-masks");
     ASSERT_FALSE(::testing::Test::HasFailure());
 
@@ -204,5 +230,57 @@ TEST(UIControlsGolden, ClicksTintsTogglesAndDisablingOnScriptedTouches)
     EXPECT_EQ(byControl(drawn.out), expected) << "the same with the frames written";
     ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_CONTROLS_GOLDEN_DIR, KORVA_UI_CONTROLS_FAILURE_DIR,
                                    {"frame-00005.png", "frame-00040.png", "frame-00080.png"});
+}
+
+// The atlas the description names, 64 x 64: the button sprite at (0, 32) a
+// blue frame with an 8-pixel border over a light centre; the packed tile at
+// (32, 48) in red and yellow quarters; an orange disc at (0, 0); at (32, 0)
+// 32 x 16 clear on the left and green on the right; clear elsewhere.
+std::array<uint8_t, 4> LayoutAtlasTexel(uint32_t x, uint32_t y)
+{
+    if (x < 32 && y >= 32)
+    {
+        const uint32_t u = x, v = y - 32;
+        const bool frame = u < 8 || u >= 24 || v < 8 || v >= 24;
+        return frame ? std::array<uint8_t, 4>{40, 60, 200, 255} : std::array<uint8_t, 4>{180, 200, 255, 255};
+    }
+    if (x >= 32 && y >= 48)
+        return ((x - 32 < 8) == (y - 48 < 8)) ? std::array<uint8_t, 4>{220, 40, 40, 255} : std::array<uint8_t, 4>{240, 220, 40, 255};
+    if (x < 32 && y < 32)
+    {
+        const float dx = float(x) - 15.5f, dy = float(y) - 15.5f;
+        return dx * dx + dy * dy <= 15.5f * 15.5f ? std::array<uint8_t, 4>{250, 140, 30, 255} : std::array<uint8_t, 4>{0, 0, 0, 0};
+    }
+    if (x >= 48 && y < 16)
+        return {40, 200, 80, 255};
+    return {0, 0, 0, 0};
+}
+
+TEST(UILayoutGolden, AScaledGridOfImagesAtThreeScreensAndAnAlphaTestedTap)
+{
+    TempFolder folder;
+    const std::string data = DataFolderWith(folder.Path(), KORVA_UI_LAYOUT_DESCRIPTION, "ui-layout");
+    WriteTestPNG(data + "/atlas.png", 64, LayoutAtlasTexel);
+    const std::string bundle = BuildUIBundle(data + "/ui-layout.txt", folder.Path(), "ui-layout");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    for (const char* screen : {"320x568", "640x1136", "1136x640"})
+    {
+        SCOPED_TRACE(screen);
+        const std::string frames = folder.Path() + "/frames-" + screen;
+        const ProcessResult result = RunProcess({KORVA_PLAYER_PLAY_PATH, "--gfx", "gles", "--screen", screen, "--bundle", bundle,
+                                                 "--frames", "3", "--dt", "0.02", "--fake", "log", "--frames-out", frames},
+                                                folder.Path() + "/play-" + screen);
+        ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
+        ExpectPlayerFramesEqualGoldens(frames, std::string(KORVA_UI_LAYOUT_GOLDEN_DIR) + "/" + screen,
+                                       std::string(KORVA_UI_LAYOUT_FAILURE_DIR) + "/" + screen, {"frame-00003.png"});
+    }
+    // The tap over the clear half is refused by the alpha test; the one over
+    // the green half clicks.
+    const ProcessResult taps = RunProcess({KORVA_PLAYER_PLAY_PATH, "--screen", "640x1136", "--bundle", bundle, "--frames", "30", "--dt",
+                                           "0.02", "--touches", KORVA_UI_LAYOUT_TOUCHES, "--fake", "log"},
+                                          folder.Path() + "/play-taps");
+    ASSERT_EQ(taps.exitCode, 0) << taps.out.substr(0, 4000) << taps.err.substr(0, 4000);
+    const std::vector<std::string> expected = {"PointerDown Panel 0", "PointerUp Panel 0", "PointerClick Panel 0"};
+    EXPECT_EQ(LoggedLines(taps.out, {"PointerDown ", "PointerUp ", "PointerClick "}), expected) << taps.out;
 }
 } // namespace
