@@ -41,6 +41,9 @@ public:
     virtual int32_t TextureGetGPUHeight(Object& /*texture*/) { return 0; }
     virtual bool TextureHasMipMap(Object& /*texture*/) { return false; }
     virtual int32_t TextureGetDimension(Object& /*texture*/) { return 0; }
+    // Whether the texture holds alpha alone (a font's glyph atlas): the UI
+    // shader then adds white to its colour.
+    virtual bool TextureIsAlphaOnly(Object& /*texture*/) { return false; }
     virtual int32_t TextureGetUsageMode(Object& /*texture*/) { return 0; }
     virtual bool TextureIsNoScaling(Object& /*texture*/) { return false; }
     // False for invalid parameters. Scripts pass an image count of 1 and -1

@@ -1,5 +1,6 @@
 #include "Runtime/Textures/TexturePage.h"
 
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/Object.h"
@@ -76,6 +77,12 @@ int32_t TexturePage::TextureGetDimension(Object& texture)
 {
     Texture* found = AsTexture(texture);
     return found != nullptr ? found->GetDimension() : 0;
+}
+
+bool TexturePage::TextureIsAlphaOnly(Object& texture)
+{
+    Texture2D* found = AsTexture2D(texture);
+    return found != nullptr && found->GetTextureFormat() == kTexFormatAlpha8;
 }
 
 int32_t TexturePage::TextureGetUsageMode(Object& texture)

@@ -18,6 +18,7 @@ public:
     int32_t TextureGetGPUHeight(Object& texture) override;
     bool TextureHasMipMap(Object& texture) override;
     int32_t TextureGetDimension(Object& texture) override;
+    bool TextureIsAlphaOnly(Object& texture) override;
     int32_t TextureGetUsageMode(Object& texture) override;
     bool TextureIsNoScaling(Object& texture) override;
     bool TextureInitTexture(Object& texture, int32_t width, int32_t height, int32_t format, bool mipmap, int32_t imageCount,

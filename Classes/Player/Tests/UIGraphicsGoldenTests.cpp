@@ -6,31 +6,137 @@
 // Front takes no raycasts; no quad rebuilds twice in one pass, although the
 // probe dirties Tinted three times in frame 10. KORVA_UPDATE_GOLDEN=1
 // rewrites the goldens after a reviewed change.
+//
+// Masks and text (Tests/Data/ui-masks.txt) at 256 x 256: frames 3 and 6 equal
+// Golden/ui-masks/, recording the FreeType version and the font files with
+// their checksums besides the renderer; the probe's text culls when it leaves
+// its rect mask at frame 4 and returns at frame 5, and the string it was given
+// while culled is built only after its return.
+//
+// Controls (Tests/Data/ui-controls.txt) at 256 x 256 on scripted touches:
+// the run prints exactly its clicks, the held button's tint fading to pressed
+// and back to highlighted, the toggle group's values and the deselection of
+// a button made non-interactable; on the GLES device frames 5, 40 and 80
+// (every control normal; the button held pressed; the button disabled and
+// the second toggle's check faded in) equal Golden/ui-controls/.
+//
+// Images and layout (Tests/Data/ui-layout.txt) under a canvas scaler: frame 3
+// at 320 x 568, 640 x 1136 and 1136 x 640 equals Golden/ui-layout/<screen>/;
+// at 640 x 1136 a tap over the alpha-tested panel's clear half clicks
+// nothing and one over its opaque half clicks it.
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Platform/CoreText/CoreText.h"
+#include "Platform/EAGL/PNGImage.h"
 #include "tools/DataTool/DataTool.h"
+#include "tools/TestSupport/FileChecksum.h"
 #include "tools/TestSupport/PlayerFrames/PlayerFramesGolden.h"
 #include "tools/TestSupport/PosixTestFiles.h"
 #include "tools/TestSupport/Subprocess.h"
 
 namespace
 {
-TEST(UIGraphicsGolden, QuadsDrawFadeAndTakeTheTapOnTheOverlay)
+// Builds the description (beside the files the test wrote into folder) into
+// folder/<name>.
+std::string BuildUIBundle(const std::string& description, const std::string& folder, const std::string& name)
 {
-    TempFolder folder;
-    DataDescription description;
+    DataDescription data;
     std::string error;
-    ASSERT_TRUE(ReadDataDescription(KORVA_UI_GRAPHICS_DESCRIPTION, description, error)) << error;
-    const std::string bundle = folder.Path() + "/ui-graphics";
+    EXPECT_TRUE(ReadDataDescription(description, data, error)) << error;
+    const std::string bundle = folder + "/" + name;
     DataBuildOptions options;
     options.managedFolder = KORVA_PLAY_MANAGED;
     std::string summary;
-    ASSERT_TRUE(BuildDataBundle(description, bundle, options, summary, error)) << error;
+    EXPECT_TRUE(BuildDataBundle(data, bundle, options, summary, error)) << error;
+    return bundle;
+}
+
+// The lines the run logged ("log: " dropped) that begin with one of the prefixes.
+std::vector<std::string> LoggedLines(const std::string& out, const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("log: ", 0) != 0)
+            continue;
+        for (const std::string& prefix : prefixes)
+            if (line.compare(5, prefix.size(), prefix) == 0)
+            {
+                found.push_back(line.substr(5));
+                break;
+            }
+    }
+    return found;
+}
+
+// What made the glyphs: the FreeType version, the built-in font's file and the
+// file the system lookup gives the locale record's first family, which serves
+// the labels' Japanese and Korean (the other Noto CJK families share it).
+EAGL::PNGText FontRecords()
+{
+    FT_Library library = nullptr;
+    int major = 0, minor = 0, patch = 0;
+    if (FT_Init_FreeType(&library) == 0)
+    {
+        FT_Library_Version(library, &major, &minor, &patch);
+        FT_Done_FreeType(library);
+    }
+    EAGL::PNGText lines = {{"FreeType", std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch)}};
+    std::map<std::string, std::string> files = {{"DejaVu Sans", KORVA_BUILTIN_FONT_FILE}};
+    const SystemFontDescription cjk = CoreTextFindFont("Noto Sans CJK JP", false, false);
+    if (!cjk.path.empty())
+        files[cjk.familyName] = cjk.path;
+    CoreTextShutdown();
+    for (const auto& [family, path] : files)
+        lines.push_back({"Font " + family, path + " fnv1a64 " + FileChecksum(path)});
+    return lines;
+}
+
+// Writes the image (its side and the colour of each texel, x from the
+// left and y from the bottom) as a PNG.
+void WriteTestPNG(const std::string& path, uint32_t side, const std::function<std::array<uint8_t, 4>(uint32_t, uint32_t)>& texel)
+{
+    EAGL::Image image;
+    image.width = image.height = side;
+    image.pixels.resize(size_t(side) * side * 4);
+    for (uint32_t row = 0; row < side; ++row)
+        for (uint32_t x = 0; x < side; ++x)
+        {
+            const std::array<uint8_t, 4> colour = texel(x, side - 1 - row);
+            std::copy(colour.begin(), colour.end(), image.pixels.begin() + (size_t(row) * side + x) * 4);
+        }
+    std::string error;
+    EXPECT_TRUE(EAGL::WritePNGFile(path, image, {}, error)) << error;
+}
+
+// The description copied into a folder of the test's own beside the files it names.
+std::string DataFolderWith(const std::string& root, const std::string& description, const std::string& name)
+{
+    const std::string data = root + "/" + name + "-data";
+    std::filesystem::create_directories(data);
+    std::filesystem::copy_file(description, data + "/" + name + ".txt");
+    return data;
+}
+
+TEST(UIGraphicsGolden, QuadsDrawFadeAndTakeTheTapOnTheOverlay)
+{
+    TempFolder folder;
+    const std::string bundle = BuildUIBundle(KORVA_UI_GRAPHICS_DESCRIPTION, folder.Path(), "ui-graphics");
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
     const std::string frames = folder.Path() + "/frames";
     const ProcessResult result =
@@ -38,14 +144,143 @@ TEST(UIGraphicsGolden, QuadsDrawFadeAndTakeTheTapOnTheOverlay)
                     "--touches", KORVA_UI_GRAPHICS_TOUCHES, "--fake", "log", "--frames-out", frames, "--frames-out-at", "1,10,20,40"},
                    folder.Path() + "/play");
     ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
-    std::vector<std::string> clicks;
-    std::istringstream lines(result.out);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("log: PointerClick ", 0) == 0)
-            clicks.push_back(line.substr(5));
-    EXPECT_EQ(clicks, std::vector<std::string>{"PointerClick Tinted 0"}) << result.out;
+    EXPECT_EQ(LoggedLines(result.out, {"PointerClick "}), std::vector<std::string>{"PointerClick Tinted 0"}) << result.out;
     EXPECT_EQ(result.out.find("times in one pass"), std::string::npos) << result.out;
     ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_GRAPHICS_GOLDEN_DIR, KORVA_UI_GRAPHICS_FAILURE_DIR,
                                    {"frame-00001.png", "frame-00010.png", "frame-00020.png", "frame-00040.png"});
+}
+
+TEST(UIMasksGolden, TextsClipToBothRectMasksAndDrawInsideBothStencilMasks)
+{
+    TempFolder folder;
+    // The description beside the repeating texture it names: 16 x 16 in
+    // quarters, red and green over blue and white.
+    const std::string data = DataFolderWith(folder.Path(), KORVA_UI_MASKS_DESCRIPTION, "ui-masks");
+    WriteTestPNG(data + "/checker.png", 16,
+                 [](uint32_t x, uint32_t y) -> std::array<uint8_t, 4>
+                 {
+                     if (y >= 8)
+                         return x < 8 ? std::array<uint8_t, 4>{255, 0, 0, 255} : std::array<uint8_t, 4>{0, 255, 0, 255};
+                     return x < 8 ? std::array<uint8_t, 4>{0, 0, 255, 255} : std::array<uint8_t, 4>{255, 255, 255, 255};
+                 });
+    const std::string bundle = BuildUIBundle(data + "/ui-masks.txt", folder.Path(), "ui-masks");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    const std::string frames = folder.Path() + "/frames";
+    const ProcessResult result = RunProcess({KORVA_PLAYER_PLAY_PATH, "--gfx", "gles", "--screen", "256x256", "--bundle", bundle, "--frames",
+                                             "6", "--dt", "0.02", "--fake", "log", "--frames-out", frames},
+                                            folder.Path() + "/play");
+    ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
+    // Built at frame 1; the string it was given at frame 4, while culled,
+    // only at frame 5.
+    const std::vector<std::string> expected = {"ProbeText rebuilt 1", "ProbeText culled True", "ProbeText culled False",
+                                               "ProbeText rebuilt 5"};
+    EXPECT_EQ(LoggedLines(result.out, {"ProbeText "}), expected) << result.out;
+    ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_MASKS_GOLDEN_DIR, KORVA_UI_MASKS_FAILURE_DIR, {"frame-00003.png", "frame-00006.png"},
+                                   FontRecords());
+}
+
+TEST(UIControlsGolden, ClicksTintsTogglesAndDisablingOnScriptedTouches)
+{
+    TempFolder folder;
+    const std::string bundle = BuildUIBundle(KORVA_UI_CONTROLS_DESCRIPTION, folder.Path(), "ui-controls");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    // Each control's lines in order (the controls' probes may log in one frame).
+    const std::map<std::string, std::vector<std::string>> expected = {
+        // One tap clicks once; the tap on the non-interactable button nothing.
+        {"Button", {"Button click"}},
+        // Pressed: 0.1 s (five frames) of fade to the pressed colour; released,
+        // clicked and still selected, back to highlighted; made
+        // non-interactable while selected, deselected and faded to disabled.
+        {"Held",
+         {"Held colour 1.00 1.00 1.00 1.00", "Held colour 0.82 0.82 0.88 1.00", "Held colour 0.72 0.72 0.76 1.00",
+          "Held colour 0.61 0.61 0.64 1.00", "Held colour 0.51 0.51 0.52 1.00", "Held colour 0.40 0.40 0.40 1.00", "Held click",
+          "Held colour 0.54 0.54 0.62 1.00", "Held colour 0.61 0.61 0.71 1.00", "Held colour 0.67 0.67 0.81 1.00",
+          "Held colour 0.74 0.74 0.90 1.00", "Held colour 0.80 0.80 1.00 1.00", "Held selected True", "Held selected False",
+          "Held colour 0.80 0.68 0.84 0.90", "Held colour 0.80 0.56 0.68 0.80", "Held colour 0.80 0.44 0.52 0.70",
+          "Held colour 0.80 0.32 0.36 0.60", "Held colour 0.80 0.20 0.20 0.50"}},
+        // Clicking B turns A off (false) before B on (true); B's check mark
+        // fades in over 0.1 s; clicked again, the only toggle on stays on and
+        // raises true, as the group allows no switching off.
+        {"ToggleA", {"ToggleA check 1.00 1.00 1.00 1.00", "ToggleA changed False"}},
+        {"ToggleB",
+         {"ToggleB check 1.00 1.00 1.00 0.00", "ToggleB changed True", "ToggleB check 1.00 1.00 1.00 0.20",
+          "ToggleB check 1.00 1.00 1.00 0.40", "ToggleB check 1.00 1.00 1.00 0.60", "ToggleB check 1.00 1.00 1.00 0.80",
+          "ToggleB check 1.00 1.00 1.00 1.00", "ToggleB changed True"}}};
+    const auto byControl = [](const std::string& out)
+    {
+        std::map<std::string, std::vector<std::string>> lines;
+        for (const std::string& line : LoggedLines(out, {"Button ", "Locked ", "Held ", "ToggleA ", "ToggleB ", "ToggleC "}))
+            lines[line.substr(0, line.find(' '))].push_back(line);
+        return lines;
+    };
+
+    const std::vector<std::string> run = {"--screen", "256x256", "--bundle", bundle, "--touches", KORVA_UI_CONTROLS_TOUCHES,
+                                          "--fake",   "log",     "--frames", "80",   "--dt",      "0.02"};
+    std::vector<std::string> command = {KORVA_PLAYER_PLAY_PATH};
+    command.insert(command.end(), run.begin(), run.end());
+    const ProcessResult plain = RunProcess(command, folder.Path() + "/play");
+    ASSERT_EQ(plain.exitCode, 0) << plain.out.substr(0, 4000) << plain.err.substr(0, 4000);
+    EXPECT_EQ(byControl(plain.out), expected) << plain.out;
+
+    const std::string frames = folder.Path() + "/frames";
+    command.insert(command.end(), {"--gfx", "gles", "--frames-out", frames, "--frames-out-at", "5,40,80"});
+    const ProcessResult drawn = RunProcess(command, folder.Path() + "/play-gles");
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.out.substr(0, 4000) << drawn.err.substr(0, 4000);
+    EXPECT_EQ(byControl(drawn.out), expected) << "the same with the frames written";
+    ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_CONTROLS_GOLDEN_DIR, KORVA_UI_CONTROLS_FAILURE_DIR,
+                                   {"frame-00005.png", "frame-00040.png", "frame-00080.png"});
+}
+
+// The atlas the description names, 64 x 64: the button sprite at (0, 32) a
+// blue frame with an 8-pixel border over a light centre; the packed tile at
+// (32, 48) in red and yellow quarters; an orange disc at (0, 0); at (32, 0)
+// 32 x 16 clear on the left and green on the right; clear elsewhere.
+std::array<uint8_t, 4> LayoutAtlasTexel(uint32_t x, uint32_t y)
+{
+    if (x < 32 && y >= 32)
+    {
+        const uint32_t u = x, v = y - 32;
+        const bool frame = u < 8 || u >= 24 || v < 8 || v >= 24;
+        return frame ? std::array<uint8_t, 4>{40, 60, 200, 255} : std::array<uint8_t, 4>{180, 200, 255, 255};
+    }
+    if (x >= 32 && y >= 48)
+        return ((x - 32 < 8) == (y - 48 < 8)) ? std::array<uint8_t, 4>{220, 40, 40, 255} : std::array<uint8_t, 4>{240, 220, 40, 255};
+    if (x < 32 && y < 32)
+    {
+        const float dx = float(x) - 15.5f, dy = float(y) - 15.5f;
+        return dx * dx + dy * dy <= 15.5f * 15.5f ? std::array<uint8_t, 4>{250, 140, 30, 255} : std::array<uint8_t, 4>{0, 0, 0, 0};
+    }
+    if (x >= 48 && y < 16)
+        return {40, 200, 80, 255};
+    return {0, 0, 0, 0};
+}
+
+TEST(UILayoutGolden, AScaledGridOfImagesAtThreeScreensAndAnAlphaTestedTap)
+{
+    TempFolder folder;
+    const std::string data = DataFolderWith(folder.Path(), KORVA_UI_LAYOUT_DESCRIPTION, "ui-layout");
+    WriteTestPNG(data + "/atlas.png", 64, LayoutAtlasTexel);
+    const std::string bundle = BuildUIBundle(data + "/ui-layout.txt", folder.Path(), "ui-layout");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    for (const char* screen : {"320x568", "640x1136", "1136x640"})
+    {
+        SCOPED_TRACE(screen);
+        const std::string frames = folder.Path() + "/frames-" + screen;
+        const ProcessResult result = RunProcess({KORVA_PLAYER_PLAY_PATH, "--gfx", "gles", "--screen", screen, "--bundle", bundle,
+                                                 "--frames", "3", "--dt", "0.02", "--fake", "log", "--frames-out", frames},
+                                                folder.Path() + "/play-" + screen);
+        ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
+        ExpectPlayerFramesEqualGoldens(frames, std::string(KORVA_UI_LAYOUT_GOLDEN_DIR) + "/" + screen,
+                                       std::string(KORVA_UI_LAYOUT_FAILURE_DIR) + "/" + screen, {"frame-00003.png"});
+    }
+    // The tap over the clear half is refused by the alpha test; the one over
+    // the green half clicks.
+    const ProcessResult taps = RunProcess({KORVA_PLAYER_PLAY_PATH, "--screen", "640x1136", "--bundle", bundle, "--frames", "30", "--dt",
+                                           "0.02", "--touches", KORVA_UI_LAYOUT_TOUCHES, "--fake", "log"},
+                                          folder.Path() + "/play-taps");
+    ASSERT_EQ(taps.exitCode, 0) << taps.out.substr(0, 4000) << taps.err.substr(0, 4000);
+    const std::vector<std::string> expected = {"PointerDown Panel 0", "PointerUp Panel 0", "PointerClick Panel 0"};
+    EXPECT_EQ(LoggedLines(taps.out, {"PointerDown ", "PointerUp ", "PointerClick "}), expected) << taps.out;
 }
 } // namespace

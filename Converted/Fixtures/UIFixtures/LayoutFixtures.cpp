@@ -128,3 +128,12 @@ TV_BODY(UIFixtures_LayoutIgnorerProbe_get_ignoreLayout)
     (void)method;
     return self->ignore;
 }
+
+TV_BODY(Test_AlphaThresholdProbe_Awake)
+{
+    TV_METHOD_INIT(Test_AlphaThresholdProbe_Awake);
+    (void)method;
+    if (self->target != nullptr)
+        KorvaEngine_UI_Image_set_alphaHitTestMinimumThreshold(
+            self->target, self->threshold, TV_METHOD(KorvaEngine.UI.Image::set_alphaHitTestMinimumThreshold(System.Single)));
+}

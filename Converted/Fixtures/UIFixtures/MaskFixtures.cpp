@@ -206,3 +206,69 @@ TV_BODY(UIFixtures_DirtyProbe_OnLayout)
                                   (MaskProbeName(self->m_Watched, TV_METHOD(KorvaEngine.Object::get_name())) + " layout").c_str())),
                               TV_METHOD(UIFixtures.EventLog::Write(System.String)));
 }
+
+namespace
+{
+void CullProbeSay(Test_CullProbe* probe, const std::string& line, const TarvicMethodInfo* getName, const TarvicMethodInfo* log)
+{
+    KorvaEngine_DebugLog_Log(
+        reinterpret_cast<System_Object*>(tarvic::vm::String::New((MaskProbeName(probe, getName) + " " + line).c_str())), log);
+}
+} // namespace
+
+TV_BODY(Test_CullProbe_Update)
+{
+    TV_METHOD_INIT(Test_CullProbe_Update);
+    (void)method;
+    const int32_t update = ++self->m_Updates;
+    if (self->target == nullptr)
+        return;
+    auto* graphic = reinterpret_cast<KorvaEngine_UI_MaskableGraphic*>(self->target);
+    if (update == 1)
+    {
+        TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Boolean>);
+        TarvicObject* action = tarvic::vm::Object::New(actionClass);
+        ui_graphics::Call<void>(actionClass, ".ctor", 2, action, static_cast<void*>(self),
+                                reinterpret_cast<intptr_t>(TV_METHOD(Test.CullProbe::OnCulled(System.Boolean))));
+        ui_graphics::Call<void>(TV_CLASS(KorvaEngine.Events.KorvaEvent<System.Boolean>), "AddListener", 1, graphic->m_OnCullStateChanged,
+                                static_cast<void*>(action));
+        return;
+    }
+    if (update != 4 && update != 5)
+        return;
+    KorvaEngine_RectTransform* rect = KorvaEngine_UI_Graphic_get_rectTransform(reinterpret_cast<KorvaEngine_UI_Graphic*>(graphic),
+                                                                               TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform()));
+    KorvaEngine_Vector2 at =
+        KorvaEngine_RectTransform_get_anchoredPosition(rect, TV_METHOD(KorvaEngine.RectTransform::get_anchoredPosition()));
+    at.x += update == 4 ? 1000.0f : -1000.0f;
+    KorvaEngine_RectTransform_set_anchoredPosition(rect, at,
+                                                   TV_METHOD(KorvaEngine.RectTransform::set_anchoredPosition(KorvaEngine.Vector2)));
+    // Dirty while culled: the text must wait for its return to rebuild.
+    if (update == 4)
+        korva_api::CallVirtual<void>(self->target, TV_METHOD(KorvaEngine.UI.Text::set_text(System.String)), TV_STR("Moved"));
+}
+
+TV_BODY(Test_CullProbe_OnCulled)
+{
+    TV_METHOD_INIT(Test_CullProbe_OnCulled);
+    (void)method;
+    CullProbeSay(self, culled ? "culled True" : "culled False", TV_METHOD(KorvaEngine.Object::get_name()),
+                 TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_CullProbe_ModifyMesh_Mesh)
+{
+    TV_METHOD_INIT(Test_CullProbe_ModifyMesh_Mesh);
+    (void)method;
+    (void)self;
+    (void)mesh;
+}
+
+TV_BODY(Test_CullProbe_ModifyMesh_VertexHelper)
+{
+    TV_METHOD_INIT(Test_CullProbe_ModifyMesh_VertexHelper);
+    (void)method;
+    (void)verts;
+    CullProbeSay(self, "rebuilt " + std::to_string(self->m_Updates), TV_METHOD(KorvaEngine.Object::get_name()),
+                 TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}

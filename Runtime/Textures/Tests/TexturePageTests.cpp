@@ -39,6 +39,7 @@ TEST_F(TextureTest, ThePageMakesInitialisesAndAnswersRealTextures)
     EXPECT_TRUE(page.TextureIsReadable(*made));
     EXPECT_EQ(static_cast<Texture2D*>(made)->CountMipmaps(), 7);
     EXPECT_EQ(page.TextureGetWrapMode(*made), 0);
+    EXPECT_FALSE(page.TextureIsAlphaOnly(*made));
     EXPECT_EQ(page.Texture2DGetPixelBilinear(*made, 0, 0.5f, 0.5f), ColorRGBAf(0xCD / 255.0f, 0xCD / 255.0f, 0xCD / 255.0f, 0xCD / 255.0f));
     {
         LogCapture capture;
@@ -59,7 +60,15 @@ TEST_F(TextureTest, ThePageMakesInitialisesAndAnswersRealTextures)
     EXPECT_EQ(page.TextureGetDataWidth(*standIn), 0);
     EXPECT_FALSE(page.TextureInitTexture(*standIn, 4, 4, kTexFormatRGBA32, false, 1, -1, 0));
     EXPECT_FALSE(page.TextureIsReadable(*standIn));
+    EXPECT_FALSE(page.TextureIsAlphaOnly(*standIn));
     page.ReloadAllTextures(); // passes over objects that are no textures
+
+    // A glyph atlas's format: the UI shader adds white to it.
+    Object* atlas = page.ConstructTexture2D(MemLabel::BaseObject, kCreateObjectDefault);
+    Object::AllocateAndAssignInstanceID(atlas);
+    m_Made.push_back(atlas);
+    ASSERT_TRUE(page.TextureInitTexture(*atlas, 8, 8, kTexFormatAlpha8, false, 1, -1, 0));
+    EXPECT_TRUE(page.TextureIsAlphaOnly(*atlas));
 }
 
 TEST_F(TextureTest, ShaderQueriesAnswerFromTheTexture)

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Platform/EAGL/PNGImage.h"
-
 namespace
 {
 std::string PlayerFrameText(const EAGL::PNGText& text, const char* key)
@@ -19,10 +17,19 @@ std::string PlayerFrameText(const EAGL::PNGText& text, const char* key)
     return "";
 }
 
+// The lines after the renderer's, as "key: value" lines.
+std::string RecordedLines(const EAGL::PNGText& text)
+{
+    std::string lines;
+    for (const auto& [name, value] : text)
+        if (name != "GL_RENDERER" && name != "GL_VERSION")
+            lines += "\n  " + name + ": " + value;
+    return lines;
+}
 } // namespace
 
 void ExpectPlayerFramesEqualGoldens(const std::string& framesDir, const std::string& goldenDir, const std::string& failureDir,
-                                    const std::vector<std::string>& names)
+                                    const std::vector<std::string>& names, const EAGL::PNGText& recorded)
 {
     const bool update = std::getenv("KORVA_UPDATE_GOLDEN") != nullptr;
     for (const std::string& name : names)
@@ -33,6 +40,7 @@ void ExpectPlayerFramesEqualGoldens(const std::string& framesDir, const std::str
         std::string error;
         ASSERT_TRUE(EAGL::ReadPNGFile(framesDir + "/" + name, frame, frameText, error)) << "the run wrote no " << name << ": " << error;
         EXPECT_FALSE(PlayerFrameText(frameText, "GL_RENDERER").empty()) << "the frame names its renderer";
+        frameText.insert(frameText.end(), recorded.begin(), recorded.end());
         const std::string goldenPath = goldenDir + "/" + name;
         EAGL::Image golden;
         EAGL::PNGText goldenText;
@@ -67,6 +75,9 @@ void ExpectPlayerFramesEqualGoldens(const std::string& framesDir, const std::str
         EAGL::WritePNGFile(failureDir + "/difference-" + name, difference, frameText, error);
         ADD_FAILURE() << changed << " pixels differ from " << goldenPath << " (frame and difference in " << failureDir << "); frame by "
                       << PlayerFrameText(frameText, "GL_RENDERER") << " " << PlayerFrameText(frameText, "GL_VERSION") << ", golden by "
-                      << PlayerFrameText(goldenText, "GL_RENDERER") << " " << PlayerFrameText(goldenText, "GL_VERSION");
+                      << PlayerFrameText(goldenText, "GL_RENDERER") << " " << PlayerFrameText(goldenText, "GL_VERSION")
+                      << (recorded.empty()
+                              ? ""
+                              : "; frame's records:" + RecordedLines(frameText) + "\ngolden's records:" + RecordedLines(goldenText));
     }
 }

@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "Platform/EAGL/PNGImage.h"
+
 // Compares every named frame (as "frame-00090.png") of framesDir with the
-// golden of the same name in goldenDir, as GoogleTest failures.
+// golden of the same name in goldenDir, as GoogleTest failures. The recorded
+// lines (the fonts a frame's glyphs came from, say) join the frame's own in a
+// rewritten golden and in the failure copies, and a difference names both
+// sets.
 void ExpectPlayerFramesEqualGoldens(const std::string& framesDir, const std::string& goldenDir, const std::string& failureDir,
-                                    const std::vector<std::string>& names);
+                                    const std::vector<std::string>& names, const EAGL::PNGText& recorded = {});
