@@ -250,9 +250,13 @@ void Runtime::RaiseMissingAotCode(const TarvicMethodInfo* method)
     Exception::Raise(Exception::GetExecutionEngineException(message.c_str()));
 }
 
-void Runtime::ClassInitSlow(TarvicClass* klass)
+void Runtime::ClassInit(TarvicClass* klass)
 {
+    if (!HasClassFlag(klass, ClassFlag::HasCctor))
+        return;
     std::atomic_ref<uint32_t> finished(klass->cctorFinished);
+    if (finished.load(std::memory_order_acquire) == 1) [[likely]]
+        return;
     std::atomic_ref<uint32_t> started(klass->cctorStarted);
     std::atomic_ref<uint64_t> owner(klass->cctorThread);
     const uint64_t self = os::Thread::CurrentThreadId();

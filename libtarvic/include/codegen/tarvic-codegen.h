@@ -183,16 +183,14 @@ template <typename T> inline void* BoxResult(const TarvicMethodInfo* method, T v
     return ::tarvic::vm::Object::Box(::tarvic::vm::Class::FromType(method->returnType), &value);
 }
 
-// The normal static fields of a class, after its static constructor ran. A
-// class whose constructor finished and whose fields are laid out answers
-// inline: converted code reads statics on nearly every call.
+// The normal static fields of a class, after its static constructor ran.
+// Laid-out fields are read inline: converted code reads statics on nearly
+// every call.
 template <typename StaticFields> inline StaticFields* StaticFieldsOf(TarvicClass* klass)
 {
-    if ((!::tarvic::vm::HasClassFlag(klass, ClassFlag::HasCctor) ||
-         std::atomic_ref<const uint32_t>(klass->cctorFinished).load(std::memory_order_acquire) == 1) &&
-        ::tarvic::vm::HasClassFlag(klass, ClassFlag::SizeInited)) [[likely]]
-        return static_cast<StaticFields*>(::tarvic::vm::LoadPublished(klass->staticFields));
     ::tarvic::vm::Runtime::ClassInit(klass);
+    if (::tarvic::vm::HasClassFlag(klass, ClassFlag::SizeInited)) [[likely]]
+        return static_cast<StaticFields*>(::tarvic::vm::LoadPublished(klass->staticFields));
     return static_cast<StaticFields*>(::tarvic::vm::Class::GetStaticFieldData(klass));
 }
 } // namespace tarvic::codegen

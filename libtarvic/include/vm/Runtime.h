@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string>
 
-#include "libtarvic/include/vm/ClassRecords.h"
 #include "libtarvic/include/vm/Exception.h"
 
 struct TarvicArray;
@@ -87,16 +86,7 @@ public:
     // Runs the class's static constructor once, shared by all threads. The
     // thread that runs a constructor that raises gets
     // System.TypeInitializationException; the class counts as initialised after.
-    // A class without a constructor, or whose constructor finished, returns
-    // inline: converted code asks before most static accesses.
-    static void ClassInit(TarvicClass* klass)
-    {
-        if (!HasClassFlag(klass, ClassFlag::HasCctor) ||
-            std::atomic_ref<const uint32_t>(klass->cctorFinished).load(std::memory_order_acquire) == 1) [[likely]]
-            return;
-        ClassInitSlow(klass);
-    }
-    static void ClassInitSlow(TarvicClass* klass);
+    static void ClassInit(TarvicClass* klass);
 
     // Raises the domain's UnhandledException event; exceptions of the handler
     // are dropped.
