@@ -1,5 +1,6 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -117,7 +118,13 @@ public:
     ComponentSearchWalk(const ComponentSearchType& type, bool singleResult, bool includeInactive)
         : m_Type(type), m_SingleResult(singleResult), m_IncludeInactive(includeInactive), m_Matches(MemLabel::TempAlloc)
     {
+        // Searches find a few components: they stay in the walk's own room,
+        // and only a longer list takes heap memory.
+        m_Matches.assign_external(m_Room.data(), m_Room.data() + m_Room.size());
+        m_Matches.clear();
     }
+    ComponentSearchWalk(const ComponentSearchWalk&) = delete;
+    ComponentSearchWalk& operator=(const ComponentSearchWalk&) = delete;
 
     // True once a single-result walk has its match.
     bool SearchGameObject(const GameObject& gameObject)
@@ -134,8 +141,6 @@ public:
                 m_First = component;
                 return true;
             }
-            if (m_Matches.empty())
-                m_Matches.reserve(10);
             m_Matches.push_back(component);
         }
         return false;
@@ -184,6 +189,7 @@ private:
     bool m_SingleResult;
     bool m_IncludeInactive;
     Korva::Component* m_First = nullptr;
+    std::array<Korva::Component*, 16> m_Room{};
     dynamic_array<Korva::Component*> m_Matches;
 };
 

@@ -1,5 +1,6 @@
 #include "libtarvic/include/vm/Class.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -90,6 +91,76 @@ bool HasInterfaceOffset(const TarvicClass* klass, const TarvicClass* interface)
         if (offsets[i].interfaceType == interface)
             return true;
     return false;
+}
+
+// Interface tests of initialised classes, remembered per thread: within one
+// metadata generation the answer never changes once both classes are set up,
+// and dispatch code asks the same few pairs for every handler and component,
+// each answer otherwise a walk over the source's ancestors and their
+// interface lists.
+struct InterfaceAnswer
+{
+    const TarvicClass* target = nullptr;
+    const TarvicClass* source = nullptr;
+    uint32_t generation = 0;
+    bool assignable = false;
+};
+
+constexpr size_t kInterfaceAnswerCount = 512;
+
+// One table per kind of test: assignability reads the interface offsets,
+// the subclass test the interfaces' own bases.
+enum class InterfaceTest
+{
+    Assignable,
+    Subclass,
+};
+
+template <InterfaceTest Test> InterfaceAnswer& InterfaceAnswerSlot(const TarvicClass* target, const TarvicClass* source)
+{
+    thread_local std::array<InterfaceAnswer, kInterfaceAnswerCount> answers;
+    const uint64_t key =
+        (uint64_t(reinterpret_cast<uintptr_t>(target)) * 0x9E3779B97F4A7C15ull) ^ uint64_t(reinterpret_cast<uintptr_t>(source));
+    return answers[size_t((key * 0xC2B2AE3D27D4EB4Full) >> 55) % kInterfaceAnswerCount];
+}
+
+// An interface is assignable from a class that it, or an ancestor, declares
+// or has a slot offset for.
+bool WalkAssignable(TarvicClass* target, TarvicClass* source)
+{
+    for (TarvicClass* current = source; current != nullptr; current = current->parent)
+        if (ImplementsDirectly(current, target) || HasInterfaceOffset(current, target))
+            return true;
+    return false;
+}
+
+// A class derives from an interface that it, an ancestor or an interface of
+// theirs declares.
+bool WalkSubclass(TarvicClass* base, TarvicClass* klass)
+{
+    if (IsInterfaceLike(klass))
+        return ImplementsThroughBases(klass, base);
+    for (TarvicClass* current = klass; current != nullptr; current = current->parent)
+        if (ImplementsThroughBases(current, base))
+            return true;
+    return false;
+}
+
+template <InterfaceTest Test> bool RememberedInterfaceTest(TarvicClass* target, TarvicClass* source)
+{
+    const bool settled = HasClassFlag(target, ClassFlag::Initialized) && HasClassFlag(source, ClassFlag::Initialized);
+    InterfaceAnswer* slot = nullptr;
+    const uint32_t generation = MetadataGeneration();
+    if (settled)
+    {
+        slot = &InterfaceAnswerSlot<Test>(target, source);
+        if (slot->target == target && slot->source == source && slot->generation == generation)
+            return slot->assignable;
+    }
+    const bool assignable = Test == InterfaceTest::Assignable ? WalkAssignable(target, source) : WalkSubclass(target, source);
+    if (slot != nullptr)
+        *slot = {target, source, generation, assignable};
+    return assignable;
 }
 
 // Primitive classes that array assignability treats as one.
@@ -335,18 +406,16 @@ bool Class::IsAssignableFrom(TarvicClass* target, TarvicClass* source)
             return false;
         if (initialise)
         {
-            Init(target);
-            Init(source);
+            // Asked for every cast and type test: set-up classes skip the call.
+            if (!HasClassFlag(target, ClassFlag::Initialized)) [[unlikely]]
+                Init(target);
+            if (!HasClassFlag(source, ClassFlag::Initialized)) [[unlikely]]
+                Init(source);
         }
         initialise = true;
 
         if (IsInterfaceLike(target))
-        {
-            for (TarvicClass* current = source; current != nullptr; current = current->parent)
-                if (ImplementsDirectly(current, target) || HasInterfaceOffset(current, target))
-                    return true;
-            return false;
-        }
+            return RememberedInterfaceTest<InterfaceTest::Assignable>(target, source);
         if (target->rank != 0)
         {
             if (source->rank != target->rank)
@@ -378,16 +447,8 @@ bool Class::IsSubclassOf(TarvicClass* klass, TarvicClass* base, bool checkInterf
     SetupInterfaces(klass);
     if (checkInterfaces && IsInterfaceLike(base))
     {
-        if (!IsInterfaceLike(klass))
-        {
-            for (TarvicClass* current = klass; current != nullptr; current = current->parent)
-                if (ImplementsThroughBases(current, base))
-                    return true;
-        }
-        else if (ImplementsThroughBases(klass, base))
-        {
+        if (RememberedInterfaceTest<InterfaceTest::Subclass>(base, klass))
             return true;
-        }
     }
     else if (!IsInterfaceLike(klass) && HasHierarchyEntry(klass, base))
     {

@@ -5,10 +5,9 @@
 
 namespace tarvic::codegen
 {
-TarvicClass* GenericDataClass(const TarvicMethodInfo* method, int32_t index)
+TarvicClass* GenericDataClassSlow(const TarvicMethodInfo* method, int32_t index)
 {
     TarvicClass* klass = method->klass;
-    // Shared code asks on every use: the set-up class answers without a call.
     if (!vm::HasClassFlag(klass, ClassFlag::Initialized)) [[unlikely]]
         vm::Class::Init(klass);
     const TarvicRgctxData* data = vm::LoadPublished(klass->rgctxData);

@@ -1,5 +1,6 @@
 #include "libtarvic/include/vm/MetadataAlloc.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "libtarvic/include/utils/MemoryPool.h"
@@ -19,6 +20,7 @@ static_assert(sizeof(TarvicGenericMethod) == kGenericMethodSize);
 utils::MemoryPool* s_GeneralPool = nullptr;
 utils::MemoryPool* s_GenericClassPool = nullptr;
 utils::MemoryPool* s_GenericMethodPool = nullptr;
+std::atomic<uint32_t> s_Generation{0};
 
 // Records are made from metadata before start-up has set the pools up only in
 // tests that drive parts alone; the pools then come into being on first use.
@@ -46,6 +48,12 @@ void MetadataAllocCleanup()
     s_GeneralPool = nullptr;
     s_GenericClassPool = nullptr;
     s_GenericMethodPool = nullptr;
+    s_Generation.fetch_add(1, std::memory_order_release);
+}
+
+uint32_t MetadataGeneration()
+{
+    return s_Generation.load(std::memory_order_acquire);
 }
 
 void* MetadataMalloc(size_t size)

@@ -8,12 +8,15 @@
 // managed object the collector would need to see. The entry is remembered
 // beside the record: finding it for shared generic code interns the shared
 // form of the instance's arguments, a hashed lookup under the class lock.
+// What is remembered holds for one metadata generation: a runtime started
+// again may put other records at the same addresses.
 
 #include <array>
 #include <cstdint>
 
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/EntryCall.h"
+#include "libtarvic/include/vm/MetadataAlloc.h"
 #include "libtarvic/include/vm/MetadataCache.h"
 
 namespace ui_graphics
@@ -31,6 +34,7 @@ inline Called FindCalled(TarvicClass* klass, const char* name, int32_t arguments
         TarvicClass* klass = nullptr;
         const char* name = nullptr;
         int32_t arguments = -1;
+        uint32_t generation = 0;
         Called called{nullptr, nullptr};
     };
     // Open addressing over a short probe: call sites are few, and two that
@@ -41,15 +45,17 @@ inline Called FindCalled(TarvicClass* klass, const char* name, int32_t arguments
     uint64_t key = (reinterpret_cast<uintptr_t>(klass) ^ (reinterpret_cast<uintptr_t>(name) << 1) ^ uint64_t(uint32_t(arguments)));
     key *= 0x9E3779B97F4A7C15ull;
     const size_t home = size_t(key >> 54);
+    const uint32_t generation = tarvic::vm::MetadataGeneration();
     for (size_t probe = 0; probe < kProbes; ++probe)
     {
         Remembered& slot = remembered[(home + probe) % kRememberedCount];
-        if (slot.klass == klass && slot.name == name && slot.arguments == arguments)
+        const bool current = slot.generation == generation;
+        if (current && slot.klass == klass && slot.name == name && slot.arguments == arguments)
             return slot.called;
-        if (slot.klass == nullptr || probe + 1 == kProbes)
+        if (!current || slot.klass == nullptr || probe + 1 == kProbes)
         {
             const TarvicMethodInfo* method = tarvic::vm::Class::GetMethodFromName(klass, name, arguments);
-            slot = {klass, name, arguments, {method, tarvic::vm::MetadataCache::GetObjectEntry(method)}};
+            slot = {klass, name, arguments, generation, {method, tarvic::vm::MetadataCache::GetObjectEntry(method)}};
             return slot.called;
         }
     }

@@ -283,6 +283,30 @@ TEST_F(ScriptObjectsTest, ArrayResultsAreTypedOnlyWhenAsked)
     }
 }
 
+// A walk keeps its first matches in room of its own and moves them to the
+// heap when more come: each count around that room and its doublings keeps
+// every match, in walk order.
+TEST_F(ScriptObjectsTest, LongSearchesKeepEveryMatchInOrder)
+{
+    ScriptingClassPtr transform = behaviour_testing::EngineClass("Transform");
+    for (const int matches : {15, 16, 17, 33})
+    {
+        SCOPED_TRACE(matches);
+        GameObject* chainRoot = nullptr;
+        GameObject* last = nullptr;
+        std::string expected;
+        for (int i = 0; i < matches; ++i)
+        {
+            const std::string name = "m" + std::to_string(matches) + "_" + std::to_string(i);
+            last = &NewGameObject(name.c_str(), last);
+            if (chainRoot == nullptr)
+                chainRoot = last;
+            expected += (i == 0 ? "" : " ") + name;
+        }
+        EXPECT_EQ(expected, GameObjectNames(FindComponentsOfType(SearchRequest(*chainRoot, transform, true, false, false, 0))));
+    }
+}
+
 TEST_F(ScriptObjectsTest, ResultsListReusesItsArrayWhenLongEnough)
 {
     ScriptingClassPtr transform = behaviour_testing::EngineClass("Transform");

@@ -130,7 +130,20 @@ template <uint64_t Scope, uint64_t Key> struct GenericClassUsage
 
 // Entry `index` of the runtime generic data of the class a method of a generic
 // type runs for: code shared by several instances learns its type arguments here.
-TarvicClass* GenericDataClass(const TarvicMethodInfo* method, int32_t index);
+// Shared code asks on every use, so a set-up class answers inline; the rest
+// (initialisation, data left unbuilt) goes through the out-of-line step.
+TarvicClass* GenericDataClassSlow(const TarvicMethodInfo* method, int32_t index);
+inline TarvicClass* GenericDataClass(const TarvicMethodInfo* method, int32_t index)
+{
+    const TarvicClass* klass = method->klass;
+    if (::tarvic::vm::HasClassFlag(klass, ClassFlag::Initialized)) [[likely]]
+    {
+        const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(klass->rgctxData);
+        if (data != nullptr && data[index].klass != nullptr) [[likely]]
+            return data[index].klass;
+    }
+    return GenericDataClassSlow(method, index);
+}
 // Entry `index` of the runtime generic data of the generic method instance a
 // method record stands for: shared code of a generic method learns its own
 // type arguments here.
@@ -171,9 +184,13 @@ template <typename T> inline void* BoxResult(const TarvicMethodInfo* method, T v
 }
 
 // The normal static fields of a class, after its static constructor ran.
+// Laid-out fields are read inline: converted code reads statics on nearly
+// every call.
 template <typename StaticFields> inline StaticFields* StaticFieldsOf(TarvicClass* klass)
 {
     ::tarvic::vm::Runtime::ClassInit(klass);
+    if (::tarvic::vm::HasClassFlag(klass, ClassFlag::SizeInited)) [[likely]]
+        return static_cast<StaticFields*>(::tarvic::vm::LoadPublished(klass->staticFields));
     return static_cast<StaticFields*>(::tarvic::vm::Class::GetStaticFieldData(klass));
 }
 } // namespace tarvic::codegen
