@@ -589,7 +589,6 @@ ObjectOptions At(float x, float y, const std::string& parent = std::string(), bo
     return options;
 }
 
-
 // Where a world rectangle shows on a root canvas: its screen pixels through
 // the camera's fit on the tests' screen, about the screen's centre (the
 // scaler leaves a canvas unit a pixel there).
@@ -597,7 +596,8 @@ class CanvasPlacer
 {
 public:
     explicit CanvasPlacer(const FittedCamera& camera)
-        : m_View(FitCamera(camera, kGameScreenWidth, kGameScreenHeight)), m_PixelsPerUnit(kGameScreenHeight / (2.0f * m_View.orthographicSize))
+        : m_View(FitCamera(camera, kGameScreenWidth, kGameScreenHeight)),
+          m_PixelsPerUnit(kGameScreenHeight / (2.0f * m_View.orthographicSize))
     {
     }
 
@@ -628,8 +628,9 @@ private:
 // A button on a canvas: its image, its click, and with a key its localized
 // label filling the button. `between` writes the object's other scripts.
 template <typename Between>
-void CanvasButton(SceneText& scene, const StringsFile& strings, const std::string& name, const ObjectOptions& options, const std::string& target,
-                  const std::string& method, const std::string& argument, const char* labelKey, int32_t fontSize, const Between& between)
+void CanvasButton(SceneText& scene, const StringsFile& strings, const std::string& name, const ObjectOptions& options,
+                  const std::string& target, const std::string& method, const std::string& argument, const char* labelKey, int32_t fontSize,
+                  const Between& between)
 {
     scene.Object(name, options);
     scene.ButtonImage();
@@ -644,8 +645,9 @@ void CanvasButton(SceneText& scene, const StringsFile& strings, const std::strin
     LocalizedUiText(scene, strings, labelKey, fontSize);
 }
 
-void CanvasButton(SceneText& scene, const StringsFile& strings, const std::string& name, const ObjectOptions& options, const std::string& target,
-                  const std::string& method, const std::string& argument = std::string(), const char* labelKey = nullptr, int32_t fontSize = 0)
+void CanvasButton(SceneText& scene, const StringsFile& strings, const std::string& name, const ObjectOptions& options,
+                  const std::string& target, const std::string& method, const std::string& argument = std::string(),
+                  const char* labelKey = nullptr, int32_t fontSize = 0)
 {
     CanvasButton(scene, strings, name, options, target, method, argument, labelKey, fontSize, [] {});
 }
@@ -977,8 +979,9 @@ void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& g
     hud.parent = "HUDCanvas";
     hud.rect = Vector2f(kGameScreenWidth, kGameScreenHeight);
     scene.Object("HUD", hud);
-    CanvasButton(scene, strings, "MenuButton", placer.At(Vector2f(frame.right - cell * 1.5f, band), Vector2f(cell * 2.0f, cell * 1.2f), "HUD"),
-                 "Level:LevelManager", "BackToMenu", {}, "level.menu", placer.FontSize(cell * 0.1f));
+    CanvasButton(scene, strings, "MenuButton",
+                 placer.At(Vector2f(frame.right - cell * 1.5f, band), Vector2f(cell * 2.0f, cell * 1.2f), "HUD"), "Level:LevelManager",
+                 "BackToMenu", {}, "level.menu", placer.FontSize(cell * 0.1f));
 
     // The level's number, shown at the start; the arrow before the piece
     // appears as it goes.
@@ -1010,7 +1013,8 @@ void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& g
     {
         // Shown when the last level is done, on the HUD canvas; its button
         // leaves for the menu.
-        const ObjectOptions end = placer.At(Vector2f(middle, results.position.y), Vector2f(frame.right - frame.left, cell), "HUDCanvas", false);
+        const ObjectOptions end =
+            placer.At(Vector2f(middle, results.position.y), Vector2f(frame.right - frame.left, cell), "HUDCanvas", false);
         scene.Object("End", end);
         LocalizedUiText(scene, strings, "game.end", placer.FontSize(cell * 0.12f));
         ObjectOptions button = placer.At(Vector2f(middle, results.position.y - cell * 2.0f), Vector2f(cell * 3.0f, cell * 1.2f), "End");

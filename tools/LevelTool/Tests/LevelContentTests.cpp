@@ -869,8 +869,8 @@ TEST(level_content, TheMenusAndLabelsAreCanvasControlsWithAnEventSystem)
         {
             // Centred on the pixel the world button was: the canvas's units are
             // the screen's pixels about its centre.
-            const Vector2f pixel =
-                CameraWorldToScreen(FitCamera(row.camera, kGameScreenWidth, kGameScreenHeight), row.world, kGameScreenWidth, kGameScreenHeight);
+            const Vector2f pixel = CameraWorldToScreen(FitCamera(row.camera, kGameScreenWidth, kGameScreenHeight), row.world,
+                                                       kGameScreenWidth, kGameScreenHeight);
             EXPECT_NEAR(button->position[0] + kGameScreenWidth * 0.5f, pixel.x, 1e-3f);
             EXPECT_NEAR(button->position[1] + kGameScreenHeight * 0.5f, pixel.y, 1e-3f);
         }
