@@ -238,8 +238,7 @@ void CanvasPage::SetTexture(Object& renderer, Object* texture)
     const Vector2f texel = textures.TextureGetTexelSize(*texture);
     const Vector4f size(texel.x, texel.y, static_cast<float>(textures.TextureGetDataWidth(*texture)),
                         static_cast<float>(textures.TextureGetDataHeight(*texture)));
-    // The 8-bit alpha format is not reachable through the texture page yet.
-    found->SetTexture(textures.TextureGetDeviceID(*texture), size, false);
+    found->SetTexture(textures.TextureGetDeviceID(*texture), size, textures.TextureIsAlphaOnly2D(*texture));
 }
 
 void CanvasPage::SetAlphaTexture(Object& renderer, Object* texture)

@@ -34,6 +34,9 @@ public:
     virtual int32_t TextureGetDataHeight(Object& /*texture*/) { return 0; }
     // For a 2D texture 1/width and 1/height, or its stored values.
     virtual Vector2f TextureGetTexelSize(Object& /*texture*/) { return Vector2f(); }
+    // True for exactly a 2D texture (not a derived class) in the 8-bit alpha
+    // format, which a canvas draws as white with the texture's alpha.
+    virtual bool TextureIsAlphaOnly2D(Object& /*texture*/) { return false; }
     // What GUI drawing asks to place a texture whose data is padded: the
     // stored (GPU) size, mip levels, dimension (2 = 2D), usage mode (6 = data
     // padded in a larger texture) and whether it draws unscaled at any size.

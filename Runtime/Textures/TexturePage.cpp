@@ -42,6 +42,13 @@ int32_t TexturePage::TextureGetDataWidth(Object& texture)
     return found != nullptr ? found->GetDataWidth() : 0;
 }
 
+bool TexturePage::TextureIsAlphaOnly2D(Object& texture)
+{
+    Texture2D* found = AsTexture2D(texture);
+    return found != nullptr && &found->GetClassRecord() == &Texture2D::GetClassRecordStatic() &&
+           found->GetTextureFormat() == kTexFormatAlpha8;
+}
+
 int32_t TexturePage::TextureGetDataHeight(Object& texture)
 {
     Texture* found = AsTexture(texture);

@@ -12,6 +12,7 @@ class TexturePage : public TextureServices
 public:
     Object* ConstructTexture2D(MemoryLabel label, ObjectCreationMode mode) override;
     int32_t TextureGetDataWidth(Object& texture) override;
+    bool TextureIsAlphaOnly2D(Object& texture) override;
     int32_t TextureGetDataHeight(Object& texture) override;
     Vector2f TextureGetTexelSize(Object& texture) override;
     int32_t TextureGetGPUWidth(Object& texture) override;
