@@ -93,14 +93,35 @@ void CanvasRenderer::OnTransformChanged(uint32_t changeFlags)
     if ((changeFlags & (0x40 | 0x100)) != 0)
     {
         // The next collection re-registers the renderer with every bit.
-        if (m_Canvas != nullptr)
-            m_Canvas->flags |= kCanvasCollectAgain;
-        if (GameObject* gameObject = GetGameObjectPtr())
-            if (auto* canvas = dynamic_cast<Canvas*>(FindExactComponentInParents(*gameObject, ClassID::kCanvas)))
-                canvas->GetRendererList().flags |= kCanvasCollectAgain;
+        CollectAgain();
         return;
     }
     MarkDirty(0x813);
+}
+
+void CanvasRenderer::CollectAgain()
+{
+    if (m_Canvas != nullptr)
+        m_Canvas->flags |= kCanvasCollectAgain;
+    if (GameObject* gameObject = GetGameObjectPtr())
+        if (auto* canvas = dynamic_cast<Canvas*>(FindExactComponentInParents(*gameObject, ClassID::kCanvas)))
+            canvas->GetRendererList().flags |= kCanvasCollectAgain;
+}
+
+void CanvasRenderer::AwakeAfterLoad(AwakeFromLoadMode mode)
+{
+    Korva::Component::AwakeAfterLoad(mode);
+    // A collection walks only active objects: one activated later joins at
+    // its canvas's next one, or it would never get a depth or draw.
+    if ((mode & kActivateAwakeFromLoad) != 0)
+        CollectAgain();
+}
+
+void CanvasRenderer::Deactivate(DeactivateOperation operation)
+{
+    // And one deactivated leaves at the next.
+    CollectAgain();
+    Korva::Component::Deactivate(operation);
 }
 
 void CanvasRenderer::OnCanvasHierarchyChanged()

@@ -60,6 +60,8 @@ public:
 
     void CleanupBeforeDestroy() override;
     void WillDestroyGameObject() override;
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(DeactivateOperation operation) override;
 
     // The mesh's data view (one reference taken here), its bounds and up to 8
     // submeshes; null clears.
@@ -103,6 +105,8 @@ public:
     // "OnTransformChanged": a parent or sibling change collects again, any
     // other change rewrites the matrix and bounds.
     void OnTransformChanged(uint32_t changeFlags);
+    // Marks the canvas it was collected into and the one above it to collect again.
+    void CollectAgain();
     // "OnCanvasHierarchyChanged": the renderer leaves its canvas's dirty set
     // and forgets the canvas; the next collection registers it again.
     void OnCanvasHierarchyChanged();

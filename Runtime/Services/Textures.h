@@ -41,8 +41,9 @@ public:
     virtual int32_t TextureGetGPUHeight(Object& /*texture*/) { return 0; }
     virtual bool TextureHasMipMap(Object& /*texture*/) { return false; }
     virtual int32_t TextureGetDimension(Object& /*texture*/) { return 0; }
-    // Whether the texture holds alpha alone (a font's glyph atlas): the UI
-    // shader then adds white to its colour.
+    // True for exactly a 2D texture (not a derived class) in the 8-bit alpha
+    // format, such as a font's glyph atlas: the UI shader then adds white to
+    // its colour.
     virtual bool TextureIsAlphaOnly(Object& /*texture*/) { return false; }
     virtual int32_t TextureGetUsageMode(Object& /*texture*/) { return 0; }
     virtual bool TextureIsNoScaling(Object& /*texture*/) { return false; }

@@ -82,7 +82,8 @@ int32_t TexturePage::TextureGetDimension(Object& texture)
 bool TexturePage::TextureIsAlphaOnly(Object& texture)
 {
     Texture2D* found = AsTexture2D(texture);
-    return found != nullptr && found->GetTextureFormat() == kTexFormatAlpha8;
+    return found != nullptr && &found->GetClassRecord() == &Texture2D::GetClassRecordStatic() &&
+           found->GetTextureFormat() == kTexFormatAlpha8;
 }
 
 int32_t TexturePage::TextureGetUsageMode(Object& texture)

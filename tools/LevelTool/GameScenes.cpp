@@ -66,6 +66,11 @@ struct SpriteLook
 };
 
 constexpr const char* kSpriteMaterialAsset = "SpriteMaterial";
+// The canvas scaler's reference pixels per unit: a sprite at this density
+// shows one texel a canvas unit, so the button's sliced border stays whole.
+constexpr float kCanvasPixelsPerUnit = 100.0f;
+// The whole button image with its border, which the canvas buttons slice.
+const SpriteLook kSlicedButton{"button", 0.0f, 0.0f};
 
 // The art one scene refers to: a sprite asset per image and world size, each
 // the largest centred part of the image with the size's aspect at the pixels
@@ -115,20 +120,23 @@ public:
                 if (packed.name == entry.look.image)
                     rect = packed;
             }
-            // The centred part with the look's aspect.
-            const float aspect = entry.look.width / entry.look.height;
+            // The centred part with the look's aspect; a look without a size
+            // is the whole image at the canvas's 100 pixels a unit.
+            const bool whole = entry.look.width == 0.0f;
             float w = static_cast<float>(rect.width);
             float h = static_cast<float>(rect.height);
+            const float aspect = whole ? w / h : entry.look.width / entry.look.height;
             if (w / h > aspect)
                 w = std::floor(h * aspect);
             else
                 h = std::floor(w / aspect);
             w = std::max(w, 1.0f);
             h = std::max(h, 1.0f);
+            const float ppu = whole ? kCanvasPixelsPerUnit : w / entry.look.width;
             const float x = static_cast<float>(rect.x) + std::floor((static_cast<float>(rect.width) - w) * 0.5f);
             const float y = static_cast<float>(rect.y) + std::floor((static_cast<float>(rect.height) - h) * 0.5f);
             std::string line = "asset " + entry.name + " sprite " + texture + " rect " + Number(x) + " " + Number(y) + " " + Number(w) +
-                               " " + Number(h) + " ppu " + Number(w / entry.look.width) + " packed rectangle";
+                               " " + Number(h) + " ppu " + Number(ppu) + " packed rectangle";
             if (rect.border[0] != 0 && w == static_cast<float>(rect.width) && h == static_cast<float>(rect.height))
                 line += " border " + std::to_string(rect.border[0]) + " " + std::to_string(rect.border[1]) + " " +
                         std::to_string(rect.border[2]) + " " + std::to_string(rect.border[3]);
@@ -241,22 +249,111 @@ public:
         Line("end");
     }
 
-    // On an object with a rect transform (WithRect): the text draws through
-    // its canvas renderer.
-    void UiText(const std::string& text)
+    // On an object with a rect transform: the text draws through
+    // its canvas renderer in the built-in font, white, middle centre, at a
+    // size in canvas units. It takes no pointer: a button's label leaves the
+    // press to its button.
+    void UiText(const std::string& text, int32_t fontSize)
     {
         Line("component CanvasRenderer");
         Line("end");
         Line("script KorvaEngine.UI.Text in KorvaEngine.UI.dll");
+        Line("ref m_Material null");
+        Line("Color m_Color " + Numbers(kWhite));
+        Line("bool m_RaycastTarget false");
+        Line("KorvaEngine.UI.FontData m_FontData {");
+        Line("ref m_Font builtin Arial.ttf");
+        Line("int m_FontSize " + std::to_string(fontSize));
+        Line("int m_FontStyle 0");
+        Line("bool m_BestFit false");
+        Line("int m_MinSize 10");
+        Line("int m_MaxSize " + std::to_string(std::max(fontSize, 40)));
+        // TextAnchor.MiddleCenter; lines may overflow the rectangle either
+        // way, so a long translation still shows whole.
+        Line("int m_Alignment 4");
+        Line("bool m_AlignByGeometry false");
+        Line("bool m_RichText true");
+        Line("int m_HorizontalOverflow 1");
+        Line("int m_VerticalOverflow 1");
+        Line("float m_LineSpacing 1");
+        Line("}");
         Line("string m_Text " + Quoted(text));
         Line("end");
     }
 
-    // A Button whose click calls target.method (a void method), or, with an
+    // A root canvas: screen-space overlay, scaled with the screen against the
+    // tests' screen (so a canvas unit is a pixel there), with its raycaster.
+    void Canvas(const std::string& name, const ObjectOptions& options)
+    {
+        ObjectOptions rect = options;
+        rect.rect = Vector2f(kGameScreenWidth, kGameScreenHeight);
+        Object(name, rect);
+        Line("component Canvas");
+        Line("int m_RenderMode 0");
+        Line("end");
+        Line("script KorvaEngine.UI.CanvasScaler in KorvaEngine.UI.dll");
+        // ScaleWithScreenSize, matching width and height evenly.
+        Line("int m_UiScaleMode 1");
+        Line("float m_ReferencePixelsPerUnit " + Number(kCanvasPixelsPerUnit));
+        Line("Vector2 m_ReferenceResolution " + Number(kGameScreenWidth) + " " + Number(kGameScreenHeight));
+        Line("int m_ScreenMatchMode 0");
+        Line("float m_MatchWidthOrHeight 0.5");
+        Line("end");
+        Line("script KorvaEngine.UI.GraphicRaycaster in KorvaEngine.UI.dll");
+        Line("bool m_IgnoreReversedGraphics true");
+        Line("int m_BlockingObjects 0");
+        Line("LayerMask m_BlockingMask 4294967295");
+        Line("end");
+    }
+
+    // The scene's event system, reading the pointer and the input manager's
+    // axes and buttons.
+    void EventSystem()
+    {
+        Object("EventSystem");
+        Line("script KorvaEngine.EventSystems.EventSystem in KorvaEngine.UI.dll");
+        Line("ref m_FirstSelected null");
+        Line("bool m_sendNavigationEvents true");
+        Line("int m_DragThreshold 5");
+        Line("end");
+        Line("script KorvaEngine.EventSystems.StandaloneInputModule in KorvaEngine.UI.dll");
+        Line("string m_HorizontalAxis Horizontal");
+        Line("string m_VerticalAxis Vertical");
+        Line("string m_SubmitButton Submit");
+        Line("string m_CancelButton Cancel");
+        Line("float m_InputActionsPerSecond 10");
+        Line("float m_RepeatDelay 0.5");
+        Line("bool m_ForceModuleActive false");
+        Line("end");
+    }
+
+    // A canvas button's look: the atlas's button sprite, sliced, in the
+    // button colour.
+    void ButtonImage()
+    {
+        Line("component CanvasRenderer");
+        Line("end");
+        Line("script KorvaEngine.UI.Image in KorvaEngine.UI.dll");
+        Line("ref m_Material null");
+        Line("Color m_Color " + Numbers(kWhite));
+        Line("bool m_RaycastTarget true");
+        Line("ref m_Sprite " + m_Art.SpriteFor(kSlicedButton));
+        // Image.Type.Sliced.
+        Line("int m_Type 1");
+        Line("bool m_FillCenter true");
+        Line("end");
+    }
+
+    // A colour-tint Button over the image of its object (ButtonImage before
+    // it), whose click calls target.method (a void method), or, with an
     // argument, a method taking that string.
-    void Button(const std::string& target, const std::string& method, const std::string& argument = std::string())
+    void Button(const std::string& object, const std::string& target, const std::string& method,
+                const std::string& argument = std::string())
     {
         Line("script KorvaEngine.UI.Button in KorvaEngine.UI.dll");
+        // Selectable.Transition.ColorTint.
+        Line("int m_Transition 1");
+        Line("ref m_TargetGraphic " + object + ":KorvaEngine.UI.Image");
         Line("bool m_Interactable true");
         Line("ButtonClickedEvent m_OnClick {");
         Line("KorvaEngine.Events.PersistentCallGroup persistentCalls {");
@@ -311,16 +408,29 @@ const char* const kSceneTexts[] = {"title.play",     "menu.levels",       "menu.
 
 // A TextMesh with its LocalizedText: the English text stored, the chosen
 // language's set at Start.
-void LocalizedLabel(SceneText& scene, const StringsFile& strings, const std::string& key, float size)
+void LocalizedTextScript(SceneText& scene, const StringsText& text)
 {
-    const StringsText& text = *FindText(strings, key);
-    scene.Label(text.entries.front().text, size);
     static const char* const kFields[] = {"english", "french", "german",     "spanish", "italian", "japanese",
                                           "chinese", "korean", "portuguese", "malay",   "russian"};
     scene.Line("script LocalizedText");
     for (size_t i = 0; i < text.entries.size() && i < std::size(kFields); ++i)
         scene.Line(std::string("string ") + kFields[i] + " " + Quoted(text.entries[i].text));
     scene.Line("end");
+}
+
+void LocalizedLabel(SceneText& scene, const StringsFile& strings, const std::string& key, float size)
+{
+    const StringsText& text = *FindText(strings, key);
+    scene.Label(text.entries.front().text, size);
+    LocalizedTextScript(scene, text);
+}
+
+// A UI text with its LocalizedText, which fills in the chosen language.
+void LocalizedUiText(SceneText& scene, const StringsFile& strings, const std::string& key, int32_t fontSize)
+{
+    const StringsText& text = *FindText(strings, key);
+    scene.UiText(text.entries.front().text, fontSize);
+    LocalizedTextScript(scene, text);
 }
 
 // An object of its own holding a localized label.
@@ -389,6 +499,8 @@ void ScreenFaderScript(SceneText& scene)
 
 // The scene's line and clips, then its camera; with sets, its
 // OrientationLayout switching them.
+void OrientationLayoutScript(SceneText& scene, const char* portraitSet, const char* landscapeSet);
+
 void OpenScene(SceneText& scene, const std::string& path, const std::vector<ClipInfo>& clips, bool withIntro, const FittedCamera& camera,
                const char* portraitSet = nullptr, const char* landscapeSet = nullptr)
 {
@@ -417,8 +529,13 @@ void OpenScene(SceneText& scene, const std::string& path, const std::vector<Clip
     scene.Line("Vector3 targetPosition 0 0 0");
     scene.Line("end");
     ScreenFaderScript(scene);
-    if (portraitSet == nullptr)
-        return;
+    if (portraitSet != nullptr)
+        OrientationLayoutScript(scene, portraitSet, landscapeSet);
+    scene.EventSystem();
+}
+
+void OrientationLayoutScript(SceneText& scene, const char* portraitSet, const char* landscapeSet)
+{
     scene.Line("script OrientationLayout");
     scene.Line("ref fit null");
     scene.Line("bool switchSets true");
@@ -472,21 +589,67 @@ ObjectOptions At(float x, float y, const std::string& parent = std::string(), bo
     return options;
 }
 
-// The options with a rect transform of the size: a UI text's object.
-ObjectOptions WithRect(ObjectOptions options, float width, float height)
+// Where a world rectangle shows on a root canvas: its screen pixels through
+// the camera's fit on the tests' screen, about the screen's centre (the
+// scaler leaves a canvas unit a pixel there).
+class CanvasPlacer
 {
-    options.rect = Vector2f(width, height);
-    return options;
-}
+public:
+    explicit CanvasPlacer(const FittedCamera& camera)
+        : m_View(FitCamera(camera, kGameScreenWidth, kGameScreenHeight)),
+          m_PixelsPerUnit(kGameScreenHeight / (2.0f * m_View.orthographicSize))
+    {
+    }
 
-// A button: its box, its look and its click.
-void ButtonObject(SceneText& scene, const std::string& name, const ObjectOptions& options, const Vector2f& size, const std::string& target,
-                  const std::string& method, const std::string& argument = std::string())
+    // The options of a rect at the world centre and size, under a parent
+    // that sits at the canvas's centre.
+    ObjectOptions At(const Vector2f& centre, const Vector2f& size, const std::string& parent, bool active = true) const
+    {
+        const Vector2f pixel = CameraWorldToScreen(m_View, centre, kGameScreenWidth, kGameScreenHeight);
+        ObjectOptions options;
+        options.position = Vector3f(pixel.x - kGameScreenWidth * 0.5f, pixel.y - kGameScreenHeight * 0.5f, 0.0f);
+        options.parent = parent;
+        options.active = active;
+        options.rect = Vector2f(size.x * m_PixelsPerUnit, size.y * m_PixelsPerUnit);
+        return options;
+    }
+    // The font size of a TextMesh label of that character size (64-pixel
+    // glyphs at a tenth of a unit each), in pixels.
+    int32_t FontSize(float characterSize) const
+    {
+        return static_cast<int32_t>(std::lround(64.0f * 0.1f * characterSize * m_PixelsPerUnit));
+    }
+
+private:
+    CameraView m_View;
+    float m_PixelsPerUnit;
+};
+
+// A button on a canvas: its image, its click, and with a key its localized
+// label filling the button. `between` writes the object's other scripts.
+template <typename Between>
+void CanvasButton(SceneText& scene, const StringsFile& strings, const std::string& name, const ObjectOptions& options,
+                  const std::string& target, const std::string& method, const std::string& argument, const char* labelKey, int32_t fontSize,
+                  const Between& between)
 {
     scene.Object(name, options);
-    scene.Box(size, false);
-    scene.Sprite(kWhite, {"button", size.x, size.y});
-    scene.Button(target, method, argument);
+    scene.ButtonImage();
+    between();
+    scene.Button(name, target, method, argument);
+    if (labelKey == nullptr)
+        return;
+    ObjectOptions label;
+    label.parent = name;
+    label.rect = options.rect;
+    scene.Object(name + "Label", label);
+    LocalizedUiText(scene, strings, labelKey, fontSize);
+}
+
+void CanvasButton(SceneText& scene, const StringsFile& strings, const std::string& name, const ObjectOptions& options,
+                  const std::string& target, const std::string& method, const std::string& argument = std::string(),
+                  const char* labelKey = nullptr, int32_t fontSize = 0)
+{
+    CanvasButton(scene, strings, name, options, target, method, argument, labelKey, fontSize, [] {});
 }
 
 // ---- the title ---------------------------------------------------------------------------
@@ -531,17 +694,18 @@ void TitleScene(SceneText& scene, const GameContent& content, const std::vector<
     scene.Line("int quickLaunchValue 0");
     scene.Line("end");
 
-    const Vector2f play = TitlePlayButtonCentre();
-    ButtonObject(scene, "Play", At(play.x, play.y, "", false), kPlaySize, "Logo:TitleScreen", "OnPlayButton");
-    LabelObject(scene, strings, "PlayLabel", At(play.x, play.y, "Play"), "title.play", 0.12f);
-
-    // The orientation switch, top right.
-    scene.Object("Rotate", At(4.0f, 8.6f));
-    scene.Box(Vector2f(1.0f, 1.0f), false);
-    scene.Sprite(kWhite, {"button", 1.0f, 1.0f});
-    scene.Line("script OrientationToggle");
-    scene.Line("end");
-    scene.Button("Rotate:OrientationToggle", "Toggle");
+    // Play and, top right, the orientation switch, on the title's canvas.
+    const CanvasPlacer placer(TitleCamera());
+    scene.Canvas("TitleCanvas", {});
+    CanvasButton(scene, strings, "Play", placer.At(TitlePlayButtonCentre(), kPlaySize, "TitleCanvas", false), "Logo:TitleScreen",
+                 "OnPlayButton", {}, "title.play", placer.FontSize(0.12f));
+    CanvasButton(scene, strings, "Rotate", placer.At(Vector2f(4.0f, 8.6f), Vector2f(1.0f, 1.0f), "TitleCanvas"), "Rotate:OrientationToggle",
+                 "Toggle", {}, nullptr, 0,
+                 [&]
+                 {
+                     scene.Line("script OrientationToggle");
+                     scene.Line("end");
+                 });
 
     // Idle animations around the logo.
     scene.Object("Orbit", At(0.0f, 4.0f));
@@ -603,16 +767,30 @@ const Vector2f kLevelButtonScaled(6.0f, 5.0f); // 2.4 x 2 world units at scale 0
 const Vector2f kSmallButton(1.6f, 1.2f);
 constexpr float kSettingsRow = 8.2f;
 
-// One set's settings buttons, from a first place by a step.
-void MenuSettingsSet(SceneText& scene, const std::string& set, const std::string& suffix, const Vector2f& first, const Vector2f& step)
+// One set's canvas, shown and hidden with the set, with its language label.
+void MenuSetCanvas(SceneText& scene, const StringsFile& strings, const std::string& set, const std::string& suffix, const Vector2f& label)
 {
-    const auto at = [&](float k, bool active = true) { return At(first.x + k * step.x, first.y + k * step.y, set, active); };
+    const CanvasPlacer placer(MenuCamera());
+    ObjectOptions options;
+    options.parent = set;
+    scene.Canvas("Canvas" + suffix, options);
+    scene.Object("LanguageText" + suffix, placer.At(label, Vector2f(4.0f, 1.0f), "Canvas" + suffix));
+    scene.UiText(strings.languages.front().label, placer.FontSize(0.1f));
+}
+
+// One set's settings buttons on its canvas, from a first place by a step.
+void MenuSettingsSet(SceneText& scene, const StringsFile& strings, const std::string& suffix, const Vector2f& first, const Vector2f& step)
+{
+    const CanvasPlacer placer(MenuCamera());
+    const std::string canvas = "Canvas" + suffix;
+    const auto at = [&](float k, bool active = true)
+    { return placer.At(Vector2f(first.x + k * step.x, first.y + k * step.y), kSmallButton, canvas, active); };
     // Sound off (shown while the sound is on) and on (shown while muted) share a place.
-    ButtonObject(scene, "Sound" + suffix, at(0.0f), kSmallButton, "Settings:SettingsMenu", "SoundOff");
-    ButtonObject(scene, "Muted" + suffix, at(0.0f, false), kSmallButton, "Settings:SettingsMenu", "SoundOn");
-    ButtonObject(scene, "LanguageButton" + suffix, at(1.0f), kSmallButton, "Language:LanguageSelector", "Next");
-    ButtonObject(scene, "SettingsToggle" + suffix, at(2.0f), kSmallButton, "Settings:SettingsMenu", "TogglePanelA");
-    ButtonObject(scene, "GameCenter" + suffix, at(3.0f), kSmallButton, "Main:OrientationLayout", "OnGameCenterButton");
+    CanvasButton(scene, strings, "Sound" + suffix, at(0.0f), "Settings:SettingsMenu", "SoundOff");
+    CanvasButton(scene, strings, "Muted" + suffix, at(0.0f, false), "Settings:SettingsMenu", "SoundOn");
+    CanvasButton(scene, strings, "LanguageButton" + suffix, at(1.0f), "Language:LanguageSelector", "Next");
+    CanvasButton(scene, strings, "SettingsToggle" + suffix, at(2.0f), "Settings:SettingsMenu", "TogglePanelA");
+    CanvasButton(scene, strings, "GameCenter" + suffix, at(3.0f), "Main:OrientationLayout", "OnGameCenterButton");
 }
 
 void MenuScene(SceneText& scene, const GameContent& content, const std::vector<ClipInfo>& clips)
@@ -630,13 +808,13 @@ void MenuScene(SceneText& scene, const GameContent& content, const std::vector<C
     scene.Line("ref soundIconB SoundB");
     scene.Line("end");
 
-    // The language label in each set; the selector shows the current one.
+    // The two sets, each with its canvas holding its language label (the
+    // selector shows the current one) and, after the selector, its settings
+    // buttons.
     scene.Object("PortraitSet");
-    scene.Object("LanguageTextA", WithRect(At(-1.2f, kSettingsRow - 1.0f, "PortraitSet"), 4.0f, 1.0f));
-    scene.UiText(strings.languages.front().label);
+    MenuSetCanvas(scene, strings, "PortraitSet", "A", Vector2f(-1.2f, kSettingsRow - 1.0f));
     scene.Object("LandscapeSet", At(0.0f, 0.0f, "", false));
-    scene.Object("LanguageTextB", WithRect(At(3.0f, 4.9f, "LandscapeSet"), 4.0f, 1.0f));
-    scene.UiText(strings.languages.front().label);
+    MenuSetCanvas(scene, strings, "LandscapeSet", "B", Vector2f(3.0f, 4.9f));
     scene.Object("Language");
     scene.Line("script LanguageSelector");
     std::string labels = "string[] labels";
@@ -648,9 +826,12 @@ void MenuScene(SceneText& scene, const GameContent& content, const std::vector<C
     scene.Line("int index 0");
     scene.Line("end");
 
-    MenuSettingsSet(scene, "PortraitSet", "A", Vector2f(-3.6f, kSettingsRow), Vector2f(2.4f, 0.0f));
-    ButtonObject(scene, "AboutToggle", At(3.6f, -7.2f, "PortraitSet"), kSmallButton, "Settings:SettingsMenu", "TogglePanelB");
-    MenuSettingsSet(scene, "LandscapeSet", "B", Vector2f(4.2f, 6.5f), Vector2f(0.0f, -1.6f));
+    const CanvasPlacer placer(MenuCamera());
+    MenuSettingsSet(scene, strings, "A", Vector2f(-3.6f, kSettingsRow), Vector2f(2.4f, 0.0f));
+    CanvasButton(scene, strings, "AboutToggle", placer.At(Vector2f(3.6f, -7.2f), kSmallButton, "CanvasA"), "Settings:SettingsMenu",
+                 "TogglePanelB");
+    MenuSettingsSet(scene, strings, "B", Vector2f(4.2f, 6.5f), Vector2f(0.0f, -1.6f));
+
     // The settings panel and the about panel, shown by their toggles.
     scene.Object("PanelA", At(0.0f, 3.0f, "PortraitSet", false));
     scene.Sprite(kWhite, {"panel", 8.0f, 4.0f});
@@ -708,8 +889,11 @@ void MenuScene(SceneText& scene, const GameContent& content, const std::vector<C
     // The page buttons reach the pager through its game object: the pager
     // holds them, and a behaviour reads only references to behaviours stored
     // before it, so the click cannot name the pager's own component.
-    ButtonObject(scene, "Previous", At(-3.0f, -5.6f), Vector2f(2.0f, 1.4f), "Pager", "SendMessage", "PreviousPage");
-    ButtonObject(scene, "Next", At(3.0f, -5.6f), Vector2f(2.0f, 1.4f), "Pager", "SendMessage", "NextPage");
+    scene.Canvas("MenuCanvas", {});
+    CanvasButton(scene, strings, "Previous", placer.At(Vector2f(-3.0f, -5.6f), Vector2f(2.0f, 1.4f), "MenuCanvas"), "Pager", "SendMessage",
+                 "PreviousPage");
+    CanvasButton(scene, strings, "Next", placer.At(Vector2f(3.0f, -5.6f), Vector2f(2.0f, 1.4f), "MenuCanvas"), "Pager", "SendMessage",
+                 "NextPage");
     scene.Object("Pager");
     scene.Line("script LevelPager");
     std::string pageRefs = "refs pages";
@@ -786,17 +970,23 @@ void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& g
     scene.Line("string achievementId " + Quoted(grid.achievement));
     scene.Line("end");
 
-    // The HUD: the menu button at the top right, hidden when the level ends.
+    // The HUD canvas: the menu button at the top right, under the HUD that
+    // hides when the level ends, and the banner.
     const float band = frame.top - frame.hud * 0.5f;
-    scene.Object("HUD");
-    ButtonObject(scene, "MenuButton", At(frame.right - cell * 1.5f, band, "HUD"), Vector2f(cell * 2.0f, cell * 1.2f), "Level:LevelManager",
-                 "BackToMenu");
-    LabelObject(scene, strings, "MenuLabel", At(frame.right - cell * 1.5f, band, "MenuButton"), "level.menu", cell * 0.1f);
+    const CanvasPlacer placer(camera);
+    scene.Canvas("HUDCanvas", {});
+    ObjectOptions hud;
+    hud.parent = "HUDCanvas";
+    hud.rect = Vector2f(kGameScreenWidth, kGameScreenHeight);
+    scene.Object("HUD", hud);
+    CanvasButton(scene, strings, "MenuButton",
+                 placer.At(Vector2f(frame.right - cell * 1.5f, band), Vector2f(cell * 2.0f, cell * 1.2f), "HUD"), "Level:LevelManager",
+                 "BackToMenu", {}, "level.menu", placer.FontSize(cell * 0.1f));
 
     // The level's number, shown at the start; the arrow before the piece
     // appears as it goes.
-    scene.Object("Banner", WithRect(At(middle, band), 4.0f, 1.0f));
-    scene.UiText("");
+    scene.Object("Banner", placer.At(Vector2f(middle, band), Vector2f(4.0f, 1.0f), "HUDCanvas"));
+    scene.UiText("", placer.FontSize(0.1f));
     scene.Line("script LevelTitle");
     scene.Line("ref text Banner:KorvaEngine.UI.Text");
     scene.Line("int levelNumber 0");
@@ -821,11 +1011,15 @@ void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& g
 
     if (grid.last)
     {
-        // Shown when the last level is done; its button leaves for the menu.
-        LabelObject(scene, strings, "End", At(middle, results.position.y, "", false), "game.end", cell * 0.12f);
-        ButtonObject(scene, "EndMenu", At(middle, results.position.y - cell * 2.0f, "End"), Vector2f(cell * 3.0f, cell * 1.2f),
-                     "Level:LevelManager", "BackToMenu");
-        LabelObject(scene, strings, "EndMenuLabel", At(middle, results.position.y - cell * 2.0f, "EndMenu"), "level.menu", cell * 0.1f);
+        // Shown when the last level is done, on the HUD canvas; its button
+        // leaves for the menu.
+        const ObjectOptions end =
+            placer.At(Vector2f(middle, results.position.y), Vector2f(frame.right - frame.left, cell), "HUDCanvas", false);
+        scene.Object("End", end);
+        LocalizedUiText(scene, strings, "game.end", placer.FontSize(cell * 0.12f));
+        ObjectOptions button = placer.At(Vector2f(middle, results.position.y - cell * 2.0f), Vector2f(cell * 3.0f, cell * 1.2f), "End");
+        button.position -= end.position;
+        CanvasButton(scene, strings, "EndMenu", button, "Level:LevelManager", "BackToMenu", {}, "level.menu", placer.FontSize(cell * 0.1f));
     }
 
     // Pickups first: level 1 names the "Pickup" tag before "Obstacle".

@@ -103,13 +103,6 @@ TV_BODY(KorvaEngine_UI_Button_OnFinishSubmit)
     return reinterpret_cast<System_Object*>(routine);
 }
 
-TV_BODY(KorvaEngine_UI_Button_OnReleaseOnTarget)
-{
-    TV_METHOD_INIT(KorvaEngine_UI_Button_OnReleaseOnTarget);
-    (void)method;
-    KorvaEngine_UI_Button_Press(self, TV_METHOD(KorvaEngine.UI.Button::Press()));
-}
-
 TV_BODY(KorvaEngine_UI_ButtonOnFinishSubmit_ctor)
 {
     (void)method;

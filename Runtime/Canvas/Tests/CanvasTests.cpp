@@ -141,6 +141,29 @@ TEST_F(CanvasTest, CollectionTable)
     EXPECT_LT(depths[2], depths[3]) << "the nested renderer between its parent's neighbours";
 }
 
+// A renderer's object activated after a collection joins the next one and
+// one deactivated leaves it, without any other change to the canvas.
+TEST_F(CanvasTest, ActivatingOrDeactivatingARenderersObjectCollectsAgain)
+{
+    UI::Canvas& root = MakeCanvas("root");
+    UI::CanvasRenderer& shown = Renderer("shown", *root.GetGameObjectPtr());
+    UI::CanvasRenderer& later = Renderer("later", *root.GetGameObjectPtr());
+    later.GetGameObjectPtr()->SetActive(false);
+    root.UpdateBatches(false);
+    EXPECT_EQ(later.GetAbsoluteDepth(), -1);
+
+    later.GetGameObjectPtr()->SetActive(true);
+    root.UpdateBatches(false);
+    EXPECT_EQ(shown.GetAbsoluteDepth(), 0);
+    EXPECT_EQ(later.GetAbsoluteDepth(), 1) << "collected after its activation";
+
+    shown.GetGameObjectPtr()->SetActive(false);
+    root.UpdateBatches(false);
+    EXPECT_EQ(shown.GetAbsoluteDepth(), -1) << "gone after its deactivation";
+    EXPECT_EQ(later.GetAbsoluteDepth(), 0);
+    EXPECT_EQ(root.GetRendererList().records.size(), 1u);
+}
+
 TEST_F(CanvasTest, DisablingANestedCanvasCollectsTheParentAgain)
 {
     UI::Canvas& root = MakeCanvas("root");

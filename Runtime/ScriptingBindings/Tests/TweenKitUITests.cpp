@@ -485,7 +485,10 @@ protected:
     static ScriptingClassPtr ButtonClass() { return UIClass("Button"); }
 };
 
-TEST_F(UIStandIns, AButtonPressedOnItsGameObjectCallsItsStoredHandlerOnlyWhenActiveAndInteractable)
+// The button presses through the event system's click alone: its collider's
+// pointer message leaves it alone, while a direct press calls the stored
+// handler only when it is active and interactable.
+TEST_F(UIStandIns, AButtonPressesOnlyThroughItsClickAndOnlyWhenActiveAndInteractable)
 {
     const struct
     {
@@ -493,13 +496,11 @@ TEST_F(UIStandIns, AButtonPressedOnItsGameObjectCallsItsStoredHandlerOnlyWhenAct
         bool interactable;
         bool enabled;
         bool active;
-        bool throughMessage; // else the message method is called directly
+        bool throughMessage; // else it is pressed directly
         const char* journal;
     } rows[] = {
-        {"pressed", true, true, true, true, "ping\n"},
-        {"not interactable", false, true, true, true, ""},
-        {"pressed directly", true, true, true, false, "ping\n"},
-        {"disabled", true, false, true, false, ""},
+        {"the collider's message", true, true, true, true, ""},       {"pressed", true, true, true, false, "ping\n"},
+        {"not interactable", false, true, true, false, ""},           {"disabled", true, false, true, false, ""},
         {"on an inactive game object", true, true, false, false, ""},
     };
     for (const auto& row : rows)
@@ -515,7 +516,7 @@ TEST_F(UIStandIns, AButtonPressedOnItsGameObjectCallsItsStoredHandlerOnlyWhenAct
         if (row.throughMessage)
             KorvaEngine_GameObject_SendMessage(gameObject, Text("OnReleaseOnTarget"), nullptr, 1, nullptr);
         else
-            KorvaEngine_UI_Button_OnReleaseOnTarget(button, nullptr);
+            KorvaEngine_UI_Button_Press(button, nullptr);
         EXPECT_EQ(row.journal, behaviour_testing::TakeJournal());
     }
 }

@@ -36,10 +36,11 @@ TEST_F(TextureTest, ThePageMakesInitialisesAndAnswersRealTextures)
     EXPECT_EQ(page.TextureGetDataWidth(*made), 32);
     EXPECT_EQ(page.TextureGetDataHeight(*made), 64);
     EXPECT_EQ(page.TextureGetTexelSize(*made), Vector2f(1.0f / 32.0f, 1.0f / 64.0f));
+    // A canvas draws only an 8-bit alpha texture (a font's) as white with its alpha.
+    EXPECT_FALSE(page.TextureIsAlphaOnly(*made));
     EXPECT_TRUE(page.TextureIsReadable(*made));
     EXPECT_EQ(static_cast<Texture2D*>(made)->CountMipmaps(), 7);
     EXPECT_EQ(page.TextureGetWrapMode(*made), 0);
-    EXPECT_FALSE(page.TextureIsAlphaOnly(*made));
     EXPECT_EQ(page.Texture2DGetPixelBilinear(*made, 0, 0.5f, 0.5f), ColorRGBAf(0xCD / 255.0f, 0xCD / 255.0f, 0xCD / 255.0f, 0xCD / 255.0f));
     {
         LogCapture capture;
@@ -53,14 +54,15 @@ TEST_F(TextureTest, ThePageMakesInitialisesAndAnswersRealTextures)
     page.ReloadAllTextures();
     EXPECT_EQ(m_Device->deleted.size(), 1u);
     EXPECT_EQ(m_Device->uploads.size(), 1u);
+    EXPECT_TRUE(page.TextureIsAlphaOnly(MakeFilled(4, 4, kTexFormatAlpha8, false)));
 
     Object* standIn =
         Object::AllocateAndAssignInstanceID(ProduceObject<ObjectStandIns::RenderTexture>(MemLabel::BaseObject, kCreateObjectDefault));
     m_Made.push_back(standIn);
     EXPECT_EQ(page.TextureGetDataWidth(*standIn), 0);
+    EXPECT_FALSE(page.TextureIsAlphaOnly(*standIn));
     EXPECT_FALSE(page.TextureInitTexture(*standIn, 4, 4, kTexFormatRGBA32, false, 1, -1, 0));
     EXPECT_FALSE(page.TextureIsReadable(*standIn));
-    EXPECT_FALSE(page.TextureIsAlphaOnly(*standIn));
     page.ReloadAllTextures(); // passes over objects that are no textures
 
     // A glyph atlas's format: the UI shader adds white to it.

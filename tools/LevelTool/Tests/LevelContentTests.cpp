@@ -766,6 +766,163 @@ TEST(level_content, ScenesAreTheFiftyEightInBuildOrderWithTheSolversBoxesAndStar
     EXPECT_EQ(error, "strings.txt: no text 'game.end', which the scenes show");
 }
 
+// The game's buttons and texts on overlay canvases: an event system in every
+// scene, every canvas scaled against the tests' screen with its raycaster,
+// each button an image of the sliced button sprite under a colour-tint Button
+// that targets it, without a collider or sprite renderer, centred on the
+// screen pixel of its world place; the labels in the built-in font.
+TEST(level_content, TheMenusAndLabelsAreCanvasControlsWithAnEventSystem)
+{
+    const GameContent content = TheGame();
+    const DataDescription description = TheGamesScenes(content);
+    ASSERT_EQ(description.scenes.size(), 58u);
+    const auto components = [](const DataGameObject& object)
+    {
+        std::vector<std::string> names;
+        for (const DataComponent& component : object.components)
+            names.push_back(component.className);
+        return names;
+    };
+    // The canvas an object sits on, checking it on the way.
+    const auto canvasOf = [&](const DataScene& scene, const DataGameObject& object) -> const DataGameObject*
+    {
+        for (int parent = object.parent; parent >= 0; parent = scene.objects[static_cast<size_t>(parent)].parent)
+        {
+            const DataGameObject& up = scene.objects[static_cast<size_t>(parent)];
+            EXPECT_TRUE(up.rect || FindScript(up, "CanvasScaler") == nullptr) << up.name;
+            if (components(up) == std::vector<std::string>{"Canvas"})
+                return &up;
+        }
+        return nullptr;
+    };
+    for (const DataScene& scene : description.scenes)
+    {
+        SCOPED_TRACE(scene.path);
+        const DataGameObject* events = FindObject(scene, "EventSystem");
+        ASSERT_NE(events, nullptr);
+        EXPECT_NE(FindScript(*events, "EventSystem"), nullptr);
+        const DataScript* module = FindScript(*events, "StandaloneInputModule");
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(FieldValues(*module, "m_SubmitButton"), std::vector<std::string>{"Submit"});
+        for (const DataGameObject& object : scene.objects)
+        {
+            if (FindScript(object, "CanvasScaler") == nullptr)
+                continue;
+            const DataScript& scaler = *FindScript(object, "CanvasScaler");
+            EXPECT_EQ(FieldValues(scaler, "m_UiScaleMode"), std::vector<std::string>{"1"}) << object.name;
+            EXPECT_EQ(FieldValues(scaler, "m_ReferenceResolution"), (std::vector<std::string>{"640", "1136"})) << object.name;
+            EXPECT_EQ(FieldValues(scaler, "m_MatchWidthOrHeight"), std::vector<std::string>{"0.5"}) << object.name;
+            EXPECT_NE(FindScript(object, "GraphicRaycaster"), nullptr) << object.name;
+            EXPECT_EQ(components(object), std::vector<std::string>{"Canvas"}) << object.name;
+        }
+    }
+
+    const FittedCamera level1 = LevelCamera(content.levels.front());
+    const FittedCamera level56 = LevelCamera(content.levels.back());
+    const struct
+    {
+        size_t scene;
+        const char* name;
+        const char* canvas;
+        FittedCamera camera;
+        // The world place the button had as a sprite; the end button's is
+        // below its parent's.
+        Vector2f world;
+        const char* label;
+    } buttons[] = {
+        {0, "Play", "TitleCanvas", TitleCamera(), TitlePlayButtonCentre(), "title.play"},
+        {0, "Rotate", "TitleCanvas", TitleCamera(), Vector2f(4.0f, 8.6f), nullptr},
+        {1, "SoundA", "CanvasA", MenuCamera(), Vector2f(-3.6f, 8.2f), nullptr},
+        {1, "GameCenterA", "CanvasA", MenuCamera(), Vector2f(3.6f, 8.2f), nullptr},
+        {1, "AboutToggle", "CanvasA", MenuCamera(), Vector2f(3.6f, -7.2f), nullptr},
+        {1, "MutedB", "CanvasB", MenuCamera(), Vector2f(4.2f, 6.5f), nullptr},
+        {1, "Previous", "MenuCanvas", MenuCamera(), Vector2f(-3.0f, -5.6f), nullptr},
+        {1, "Next", "MenuCanvas", MenuCamera(), Vector2f(3.0f, -5.6f), nullptr},
+        {2, "MenuButton", "HUDCanvas", level1, Vector2f(), "level.menu"},
+        {57, "EndMenu", "HUDCanvas", level56, Vector2f(), "level.menu"},
+    };
+    for (const auto& row : buttons)
+    {
+        SCOPED_TRACE(row.name);
+        const DataScene& scene = description.scenes[row.scene];
+        const DataGameObject* button = FindObject(scene, row.name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->rect);
+        EXPECT_EQ(components(*button), std::vector<std::string>{"CanvasRenderer"}) << "no collider, no sprite renderer";
+        const DataGameObject* canvas = canvasOf(scene, *button);
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(canvas->name, row.canvas);
+        const DataScript* image = FindScript(*button, "Image");
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(FieldValues(*image, "m_Type"), std::vector<std::string>{"1"}) << "sliced";
+        const std::vector<std::string> sprite = FieldValues(*image, "m_Sprite");
+        ASSERT_EQ(sprite.size(), 1u);
+        bool bordered = false;
+        for (const DataComponent& asset : scene.assets)
+            bordered = bordered || (asset.name == sprite[0] && asset.sprite.border[0] > 0.0f);
+        EXPECT_TRUE(bordered) << sprite[0];
+        const DataScript* control = FindScript(*button, "Button");
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(FieldValues(*control, "m_Transition"), std::vector<std::string>{"1"}) << "colour tint";
+        EXPECT_EQ(FieldValues(*control, "m_TargetGraphic"), std::vector<std::string>{std::string(row.name) + ":KorvaEngine.UI.Image"});
+        if (row.world != Vector2f())
+        {
+            // Centred on the pixel the world button was: the canvas's units are
+            // the screen's pixels about its centre.
+            const Vector2f pixel = CameraWorldToScreen(FitCamera(row.camera, kGameScreenWidth, kGameScreenHeight), row.world,
+                                                       kGameScreenWidth, kGameScreenHeight);
+            EXPECT_NEAR(button->position[0] + kGameScreenWidth * 0.5f, pixel.x, 1e-3f);
+            EXPECT_NEAR(button->position[1] + kGameScreenHeight * 0.5f, pixel.y, 1e-3f);
+        }
+        const DataGameObject* label = FindObject(scene, std::string(row.name) + "Label");
+        EXPECT_EQ(label != nullptr, row.label != nullptr);
+        if (label == nullptr)
+            continue;
+        EXPECT_EQ(scene.objects[static_cast<size_t>(label->parent)].name, row.name);
+        EXPECT_EQ(FieldValues(*FindScript(*label, "LocalizedText"), "english").size(), 1u);
+        EXPECT_EQ(components(*label), std::vector<std::string>{"CanvasRenderer"}) << "a UI text, not a text mesh";
+    }
+
+    // The texts: the language labels on their sets' canvases, the banner on
+    // the HUD canvas, each in the built-in font, middle centre.
+    const struct
+    {
+        size_t scene;
+        const char* name;
+        const char* canvas;
+    } texts[] = {{1, "LanguageTextA", "CanvasA"}, {1, "LanguageTextB", "CanvasB"}, {2, "Banner", "HUDCanvas"},
+                 {57, "Banner", "HUDCanvas"},     {57, "End", "HUDCanvas"},        {0, "PlayLabel", "TitleCanvas"}};
+    for (const auto& row : texts)
+    {
+        SCOPED_TRACE(row.name);
+        const DataScene& scene = description.scenes[row.scene];
+        const DataGameObject* object = FindObject(scene, row.name);
+        ASSERT_NE(object, nullptr);
+        const DataGameObject* canvas = canvasOf(scene, *object);
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(canvas->name, row.canvas);
+        const DataScript* text = FindScript(*object, "Text");
+        ASSERT_NE(text, nullptr);
+        const DataScriptField* fontData = nullptr;
+        for (const DataScriptField& field : text->fields)
+            fontData = field.name == "m_FontData" ? &field : fontData;
+        ASSERT_NE(fontData, nullptr);
+        ASSERT_EQ(fontData->elements.size(), 1u);
+        std::map<std::string, std::vector<std::string>> font;
+        for (const DataScriptField& field : fontData->elements[0])
+            font[field.name] = field.values;
+        EXPECT_EQ(font["m_Font"], std::vector<std::string>{std::string(kBuiltinReferencePrefix) + "Arial.ttf"});
+        EXPECT_EQ(font["m_Alignment"], std::vector<std::string>{"4"});
+        ASSERT_EQ(font["m_FontSize"].size(), 1u);
+        EXPECT_GT(std::stoi(font["m_FontSize"][0]), 10);
+    }
+    // The landscape set's canvas hides with its set.
+    const DataGameObject& canvasB = *FindObject(description.scenes[1], "CanvasB");
+    EXPECT_EQ(description.scenes[1].objects[static_cast<size_t>(canvasB.parent)].name, "LandscapeSet");
+    // The level buttons stay world sprites on the pointer messages.
+    EXPECT_EQ(components(*FindObject(description.scenes[1], "1")), (std::vector<std::string>{"BoxCollider2D", "SpriteRenderer"}));
+}
+
 TEST(level_content, CameraFitAndTheScreenPlaceAsTheScriptDoes)
 {
     // 640 x 1136 with a design 10 wide and 16 high: size 8.875, moved up by 0.875.
