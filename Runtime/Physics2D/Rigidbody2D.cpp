@@ -143,7 +143,8 @@ void Rigidbody2D::ResetToDefaults()
 
 void Rigidbody2D::CheckConsistency()
 {
-    Korva::Component::CheckConsistency();
+    // The stored values are limited before the base's check, which may add
+    // the component to its game object and so create the body from them.
     m_Mass = BodyLimited(m_Mass, kBodyMinMass, kBodyMaxMass, 1.0f);
     m_LinearDrag = BodyLimited(m_LinearDrag, 0.0f, kBodyMaxDrag, 0.0f);
     m_AngularDrag = BodyLimited(m_AngularDrag, 0.0f, kBodyMaxDrag, 0.05f);
@@ -156,6 +157,7 @@ void Rigidbody2D::CheckConsistency()
         m_CollisionDetection = 0;
     if (m_BodyType < 0 || m_BodyType >= 4)
         m_BodyType = kDynamic;
+    Korva::Component::CheckConsistency();
 }
 
 void Rigidbody2D::Create()

@@ -61,15 +61,7 @@ TextRendering::Font& MasksTextFont()
     static TextRendering::Font* s_Font = nullptr;
     if (s_Font != nullptr)
         return *s_Font;
-    s_Font = &font_testing::MakeFontTestObject<TextRendering::Font>();
-    s_Font->SetFontSize(16);
-    TextRendering::FontContent& content = s_Font->GetContent();
-    content.m_ConvertCase = TextRendering::FontContent::kDynamicMode;
-    const std::vector<char> data = font_testing::ReadFontFile(font_testing::kDejaVuSansPath);
-    content.m_FontData.assign(data.begin(), data.end());
-    content.m_FontNames.emplace_back("Arial");
-    s_Font->SetTexture(font_testing::MakeFontTestObject<Texture2D>().GetInstanceID());
-    s_Font->AwakeAfterLoad(kDidLoadFromDisk);
+    s_Font = &font_testing::MakeDynamicDejaVuFont(16, [](TextRendering::FontContent&) {});
     return *s_Font;
 }
 

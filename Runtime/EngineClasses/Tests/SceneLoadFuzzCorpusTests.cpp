@@ -140,10 +140,13 @@ TEST(SceneLoadFuzzCorpus, MutatedFilesRunThroughTheEntry)
 
 // Inputs the fuzz entry found faults with, replayed whole. A camera destroyed
 // while a load was undone read its unloaded target texture from disk under the
-// object-creation lock (a lock-order stop).
+// object-creation lock (a lock-order stop). A 2D body that its game object did
+// not list was added, and so created in the physics library, by its consistency
+// check before that check limited its stored values (the library aborts on a
+// value out of its range).
 TEST(SceneLoadFuzzCorpus, FoundInputsRunClean)
 {
-    for (const char* name : {"scene-load-camera-target-destroyed.bin"})
+    for (const char* name : {"scene-load-camera-target-destroyed.bin", "scene-load-body-made-before-its-limits.bin"})
     {
         SCOPED_TRACE(name);
         std::ifstream in(std::string(KORVA_SCENE_LOAD_REGRESSIONS) + "/" + name, std::ios::binary);

@@ -28,19 +28,15 @@ TextRendering::Font& BenchFont()
     if (s_Font != nullptr)
         return *s_Font;
     font_testing::StartFontClassesOnNullDevice();
-    s_Font = &font_testing::MakeFontTestObject<TextRendering::Font>();
-    s_Font->SetFontSize(16);
-    TextRendering::FontContent& content = s_Font->GetContent();
-    content.m_ConvertCase = TextRendering::FontContent::kDynamicMode;
-    const std::vector<char> data = font_testing::ReadFontFile(font_testing::kDejaVuSansPath);
-    content.m_FontData.assign(data.begin(), data.end());
-    content.m_FontNames.emplace_back("Arial");
-    // Pairs of the paragraph's letters, so that kerning is looked up and applied.
-    for (const char* pair : {"AV", "To", "Te", "Wa", "ye", "ov", "ar", "LT"})
-        content.m_KerningValues.values.push_back({{static_cast<uint16_t>(pair[0]), static_cast<uint16_t>(pair[1])}, -1.0f});
-    content.m_KerningValues.Sort();
-    s_Font->SetTexture(font_testing::MakeFontTestObject<Texture2D>().GetInstanceID());
-    s_Font->AwakeAfterLoad(kDidLoadFromDisk);
+    s_Font = &font_testing::MakeDynamicDejaVuFont(
+        16,
+        [](TextRendering::FontContent& content)
+        {
+            // Pairs of the paragraph's letters, so that kerning is looked up and applied.
+            for (const char* pair : {"AV", "To", "Te", "Wa", "ye", "ov", "ar", "LT"})
+                content.m_KerningValues.values.push_back({{static_cast<uint16_t>(pair[0]), static_cast<uint16_t>(pair[1])}, -1.0f});
+            content.m_KerningValues.Sort();
+        });
     return *s_Font;
 }
 

@@ -15,7 +15,9 @@
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Tags/NamedObject.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextModule.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
@@ -63,5 +65,22 @@ inline void StartFontClassesOnNullDevice()
     GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
     GetGraphicsCaps()->maxTextureSize = 2048;
     InitializeNullGfxDevice();
+}
+
+// A dynamic font of the size over DejaVu Sans, named "Arial", with its own
+// texture; `prepare` may fill its content before it wakes.
+template <class Prepare> TextRendering::Font& MakeDynamicDejaVuFont(int size, Prepare prepare)
+{
+    auto& font = MakeFontTestObject<TextRendering::Font>();
+    font.SetFontSize(size);
+    TextRendering::FontContent& content = font.GetContent();
+    content.m_ConvertCase = TextRendering::FontContent::kDynamicMode;
+    const std::vector<char> data = ReadFontFile(kDejaVuSansPath);
+    content.m_FontData.assign(data.begin(), data.end());
+    content.m_FontNames.emplace_back("Arial");
+    prepare(content);
+    font.SetTexture(MakeFontTestObject<Texture2D>().GetInstanceID());
+    font.AwakeAfterLoad(kDidLoadFromDisk);
+    return font;
 }
 } // namespace font_testing
