@@ -206,8 +206,9 @@ TEST(UIControlsGolden, ClicksTintsTogglesAndDisablingOnScriptedTouches)
         "ToggleA changed False", "ToggleB changed True", "ToggleB check 1.00 1.00 1.00 0.20", "ToggleB check 1.00 1.00 1.00 0.40",
         "ToggleB check 1.00 1.00 1.00 0.60", "ToggleB check 1.00 1.00 1.00 0.80", "ToggleB check 1.00 1.00 1.00 1.00",
         "ToggleB changed True"};
-    const auto controlLines = [](const std::string& out)
-    { return LoggedLines(out, {"Button ", "Locked ", "Held ", "ToggleA ", "ToggleB ", "ToggleC "}); };
+    const auto controlLines = [](const std::string& out) {
+        return LoggedLines(out, {"Button ", "Locked ", "Held ", "ToggleA ", "ToggleB ", "ToggleC "});
+    };
 
     const std::vector<std::string> run = {"--screen", "256x256", "--bundle", bundle, "--touches", KORVA_UI_CONTROLS_TOUCHES,
                                           "--fake",   "log",     "--frames", "80",   "--dt",      "0.02"};
