@@ -191,14 +191,15 @@ TEST(UIControlsGolden, ClicksTintsTogglesAndDisablingOnScriptedTouches)
         // non-interactable button nothing.
         "ToggleA check 1.00 1.00 1.00 1.00", "Button click",
         // Pressed: 0.1 s (five frames) of fade to the pressed colour; released,
-        // clicked and still selected, back to highlighted; made
+        // clicked and still selected, back to highlighted; at update 52, at
+        // the stepped clock's 1.02 s however slow the frames ran, made
         // non-interactable while selected, deselected and faded to disabled,
         // while ToggleB's probe starts watching its check mark at update 55.
         "Held colour 1.00 1.00 1.00 1.00", "Held colour 0.82 0.82 0.88 1.00", "Held colour 0.72 0.72 0.76 1.00",
         "Held colour 0.61 0.61 0.64 1.00", "Held colour 0.51 0.51 0.52 1.00", "Held colour 0.40 0.40 0.40 1.00", "Held click",
         "Held colour 0.54 0.54 0.62 1.00", "Held colour 0.61 0.61 0.71 1.00", "Held colour 0.67 0.67 0.81 1.00",
-        "Held colour 0.74 0.74 0.90 1.00", "Held colour 0.80 0.80 1.00 1.00", "Held selected True", "Held selected False",
-        "Held colour 0.80 0.68 0.84 0.90", "Held colour 0.80 0.56 0.68 0.80", "ToggleB check 1.00 1.00 1.00 0.00",
+        "Held colour 0.74 0.74 0.90 1.00", "Held colour 0.80 0.80 1.00 1.00", "Held unscaled 1.0200 0.0200", "Held selected True",
+        "Held selected False", "Held colour 0.80 0.68 0.84 0.90", "Held colour 0.80 0.56 0.68 0.80", "ToggleB check 1.00 1.00 1.00 0.00",
         "Held colour 0.80 0.44 0.52 0.70", "Held colour 0.80 0.32 0.36 0.60", "Held colour 0.80 0.20 0.20 0.50",
         // Clicking B turns A off (false) before B on (true); B's check mark
         // fades in over 0.1 s; clicked again, the only toggle on stays on and
