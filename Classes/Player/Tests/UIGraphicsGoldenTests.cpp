@@ -185,34 +185,30 @@ TEST(UIControlsGolden, ClicksTintsTogglesAndDisablingOnScriptedTouches)
     TempFolder folder;
     const std::string bundle = BuildUIBundle(KORVA_UI_CONTROLS_DESCRIPTION, folder.Path(), "ui-controls");
     ASSERT_FALSE(::testing::Test::HasFailure());
-    // Each control's lines in order (the controls' probes may log in one frame).
-    const std::map<std::string, std::vector<std::string>> expected = {
-        // One tap clicks once; the tap on the non-interactable button nothing.
-        {"Button", {"Button click"}},
+    // The run's lines in order, the same on every run of the stepped clock.
+    const std::vector<std::string> expected = {
+        // ToggleA's check mark at update 1; one tap clicks once, the tap on the
+        // non-interactable button nothing.
+        "ToggleA check 1.00 1.00 1.00 1.00", "Button click",
         // Pressed: 0.1 s (five frames) of fade to the pressed colour; released,
-        // clicked and still selected, back to highlighted; made
-        // non-interactable while selected, deselected and faded to disabled.
-        {"Held",
-         {"Held colour 1.00 1.00 1.00 1.00", "Held colour 0.82 0.82 0.88 1.00", "Held colour 0.72 0.72 0.76 1.00",
-          "Held colour 0.61 0.61 0.64 1.00", "Held colour 0.51 0.51 0.52 1.00", "Held colour 0.40 0.40 0.40 1.00", "Held click",
-          "Held colour 0.54 0.54 0.62 1.00", "Held colour 0.61 0.61 0.71 1.00", "Held colour 0.67 0.67 0.81 1.00",
-          "Held colour 0.74 0.74 0.90 1.00", "Held colour 0.80 0.80 1.00 1.00", "Held selected True", "Held selected False",
-          "Held colour 0.80 0.68 0.84 0.90", "Held colour 0.80 0.56 0.68 0.80", "Held colour 0.80 0.44 0.52 0.70",
-          "Held colour 0.80 0.32 0.36 0.60", "Held colour 0.80 0.20 0.20 0.50"}},
+        // clicked and still selected, back to highlighted; at update 52, at
+        // the stepped clock's 1.02 s however slow the frames ran, made
+        // non-interactable while selected, deselected and faded to disabled,
+        // while ToggleB's probe starts watching its check mark at update 55.
+        "Held colour 1.00 1.00 1.00 1.00", "Held colour 0.82 0.82 0.88 1.00", "Held colour 0.72 0.72 0.76 1.00",
+        "Held colour 0.61 0.61 0.64 1.00", "Held colour 0.51 0.51 0.52 1.00", "Held colour 0.40 0.40 0.40 1.00", "Held click",
+        "Held colour 0.54 0.54 0.62 1.00", "Held colour 0.61 0.61 0.71 1.00", "Held colour 0.67 0.67 0.81 1.00",
+        "Held colour 0.74 0.74 0.90 1.00", "Held colour 0.80 0.80 1.00 1.00", "Held unscaled 1.0200 0.0200", "Held selected True",
+        "Held selected False", "Held colour 0.80 0.68 0.84 0.90", "Held colour 0.80 0.56 0.68 0.80", "ToggleB check 1.00 1.00 1.00 0.00",
+        "Held colour 0.80 0.44 0.52 0.70", "Held colour 0.80 0.32 0.36 0.60", "Held colour 0.80 0.20 0.20 0.50",
         // Clicking B turns A off (false) before B on (true); B's check mark
         // fades in over 0.1 s; clicked again, the only toggle on stays on and
         // raises true, as the group allows no switching off.
-        {"ToggleA", {"ToggleA check 1.00 1.00 1.00 1.00", "ToggleA changed False"}},
-        {"ToggleB",
-         {"ToggleB check 1.00 1.00 1.00 0.00", "ToggleB changed True", "ToggleB check 1.00 1.00 1.00 0.20",
-          "ToggleB check 1.00 1.00 1.00 0.40", "ToggleB check 1.00 1.00 1.00 0.60", "ToggleB check 1.00 1.00 1.00 0.80",
-          "ToggleB check 1.00 1.00 1.00 1.00", "ToggleB changed True"}}};
-    const auto byControl = [](const std::string& out)
-    {
-        std::map<std::string, std::vector<std::string>> lines;
-        for (const std::string& line : LoggedLines(out, {"Button ", "Locked ", "Held ", "ToggleA ", "ToggleB ", "ToggleC "}))
-            lines[line.substr(0, line.find(' '))].push_back(line);
-        return lines;
+        "ToggleA changed False", "ToggleB changed True", "ToggleB check 1.00 1.00 1.00 0.20", "ToggleB check 1.00 1.00 1.00 0.40",
+        "ToggleB check 1.00 1.00 1.00 0.60", "ToggleB check 1.00 1.00 1.00 0.80", "ToggleB check 1.00 1.00 1.00 1.00",
+        "ToggleB changed True"};
+    const auto controlLines = [](const std::string& out) {
+        return LoggedLines(out, {"Button ", "Locked ", "Held ", "ToggleA ", "ToggleB ", "ToggleC "});
     };
 
     const std::vector<std::string> run = {"--screen", "256x256", "--bundle", bundle, "--touches", KORVA_UI_CONTROLS_TOUCHES,
@@ -221,13 +217,13 @@ TEST(UIControlsGolden, ClicksTintsTogglesAndDisablingOnScriptedTouches)
     command.insert(command.end(), run.begin(), run.end());
     const ProcessResult plain = RunProcess(command, folder.Path() + "/play");
     ASSERT_EQ(plain.exitCode, 0) << plain.out.substr(0, 4000) << plain.err.substr(0, 4000);
-    EXPECT_EQ(byControl(plain.out), expected) << plain.out;
+    EXPECT_EQ(controlLines(plain.out), expected) << plain.out;
 
     const std::string frames = folder.Path() + "/frames";
     command.insert(command.end(), {"--gfx", "gles", "--frames-out", frames, "--frames-out-at", "5,40,80"});
     const ProcessResult drawn = RunProcess(command, folder.Path() + "/play-gles");
     ASSERT_EQ(drawn.exitCode, 0) << drawn.out.substr(0, 4000) << drawn.err.substr(0, 4000);
-    EXPECT_EQ(byControl(drawn.out), expected) << "the same with the frames written";
+    EXPECT_EQ(controlLines(drawn.out), expected) << "the same with the frames written";
     ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_CONTROLS_GOLDEN_DIR, KORVA_UI_CONTROLS_FAILURE_DIR,
                                    {"frame-00005.png", "frame-00040.png", "frame-00080.png"});
 }

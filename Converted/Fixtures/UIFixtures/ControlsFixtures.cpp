@@ -199,6 +199,12 @@ TV_BODY(Test_ControlProbe_Update)
     }
     if (self->disableAt > 0 && update == self->disableAt)
     {
+        // The stepped clock's counted seconds, never the wall clock's.
+        char unscaled[64];
+        std::snprintf(unscaled, sizeof(unscaled), "unscaled %.4f %.4f",
+                      double(KorvaEngine_Time_get_unscaledTime(TV_METHOD(KorvaEngine.Time::get_unscaledTime()))),
+                      double(KorvaEngine_Time_get_unscaledDeltaTime(TV_METHOD(KorvaEngine.Time::get_unscaledDeltaTime()))));
+        ControlProbeSay(self, unscaled, methods.getName, methods.log);
         ControlProbeSay(self, ControlProbeSelected(self, methods) ? "selected True" : "selected False", methods.getName, methods.log);
         KorvaEngine_UI_Selectable_set_interactable(self->control, false,
                                                    TV_METHOD(KorvaEngine.UI.Selectable::set_interactable(System.Boolean)));
