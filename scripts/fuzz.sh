@@ -60,9 +60,10 @@ text_bound() {
 entry_timeout() {
   case $1 in
     PlayerStartFuzzer) echo 10 ;;
-    # A dynamic font's atlas rebuild for a long text takes about half a
-    # second alone under the sanitizers, more on a loaded machine.
-    FontAssetFuzzer) echo 3 ;;
+    # A dynamic font's atlas rebuild for a long text, or a sound played to its
+    # end through the kit's mixer thread, takes over half a second alone under
+    # the sanitizers, more on a loaded machine.
+    FontAssetFuzzer | SoundDecodeFuzzer) echo 3 ;;
     *) echo 1 ;;
   esac
 }
