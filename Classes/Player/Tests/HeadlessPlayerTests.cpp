@@ -570,7 +570,10 @@ TEST_F(FieldProbeTest, ScriptReferencesResolveWhicheverOfTheirObjectsIsDescribed
             const std::string bundle = BuildProbe("forward-" + label, KORVA_PLAY_MANAGED, pack, bigEndian, KORVA_FORWARD_REFS_DESCRIPTION);
             const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "1"});
             EXPECT_EQ(result.exitCode, 0) << label << "\n" << result.out << result.err;
-            EXPECT_EQ(LinesBeforeTheSummary(result.out), expected) << label << "\n" << result.out;
+            // Which of the two starts first is not what this is about.
+            std::vector<std::string> lines = LinesBeforeTheSummary(result.out);
+            std::sort(lines.begin(), lines.end());
+            EXPECT_EQ(lines, expected) << label << "\n" << result.out;
         }
     }
 }
