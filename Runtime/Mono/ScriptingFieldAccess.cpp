@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
@@ -120,14 +121,20 @@ ScriptingObjectPtr InstanceIDToScriptingObject(InstanceID instanceID, uint32_t t
     if ((transferFlags & kTransferLoadingThread) == 0)
         return ScriptingWrapperFor(DereferenceInstanceID(instanceID));
     LockObjectCreation();
-    if (Object* object = Object::IDToPointer(instanceID))
-    {
-        ScriptingObjectPtr wrapper = ScriptingWrapperFor(object);
-        UnlockObjectCreation();
-        return wrapper;
-    }
+    Object* object = Object::IDToPointer(instanceID);
+    ScriptingObjectPtr wrapper = ScriptingWrapperFor(object);
     UnlockObjectCreation();
-    return ScriptingWrapperFor(GetIPersistentManager().LoadObjectFromInstanceID(instanceID));
+    if (object == nullptr)
+    {
+        object = GetIPersistentManager().LoadObjectFromInstanceID(instanceID);
+        wrapper = ScriptingWrapperFor(object);
+    }
+    // A script component produced but not read yet (described later in the
+    // file being loaded) has no managed instance until its script is read:
+    // read it now, or the reference would load as null.
+    if (wrapper == nullptr && object != nullptr && object->GetClassRecord().classID == MonoBehaviour::kClassID)
+        wrapper = ScriptingWrapperFor(GetIPersistentManager().ReadAwaitingObjectNow(instanceID));
+    return wrapper;
 }
 
 ScriptingObjectPtr InstanceIDToScriptingObjectForTransfer(InstanceID instanceID, void*, void*, uint32_t transferFlags)

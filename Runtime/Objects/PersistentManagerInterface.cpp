@@ -16,6 +16,11 @@ Object* IPersistentManager::LoadObjectFromInstanceID(int32_t)
     return nullptr;
 }
 
+Object* IPersistentManager::ReadAwaitingObjectNow(int32_t)
+{
+    return nullptr;
+}
+
 Object* IPersistentManager::FindObjectAwaitingIntegration(int32_t)
 {
     return nullptr;

@@ -26,6 +26,11 @@ public:
     // Any thread, under the persistent manager's own locks: the live or awaiting
     // object, or a shell produced to be read at the end of the current batch.
     virtual Object* LoadObjectFromInstanceID(int32_t instanceID);
+    // Any thread, under the same locks: reads now a shell produced but not yet
+    // read, so that what its stored data makes (a script component's managed
+    // instance) exists before the end of the batch. The awaiting object, read
+    // or being read; null for an object that is not awaiting.
+    virtual Object* ReadAwaitingObjectNow(int32_t instanceID);
     // An object already read by the loading thread but not yet integrated.
     virtual Object* FindObjectAwaitingIntegration(int32_t instanceID);
     virtual bool IsObjectAvailableOnDisk(int32_t instanceID);

@@ -427,10 +427,12 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
 }
 
 Object* PersistentManager::PreallocateObject(SerializedFile& file, int32_t fileIndex, int64_t localID, InstanceID instanceID,
-                                             bool requested)
+                                             bool requested, bool* wasRequested)
 {
     IntegrationLockGuard integration(*this);
     AwaitingMap::iterator found = m_Awaiting->find(instanceID);
+    if (wasRequested != nullptr)
+        *wasRequested = found != m_Awaiting->end() && found->second.readRequested;
     if (found != m_Awaiting->end())
     {
         if (requested)
@@ -465,7 +467,12 @@ void PersistentManager::MarkObjectRead(InstanceID instanceID, Object& object)
         found->second.readComplete = 1;
 }
 
-Object* PersistentManager::LoadObjectNow(InstanceID instanceID)
+bool PersistentManager::IsInPreallocatedBlock(InstanceID instanceID) const
+{
+    return m_Remapper->GetBlockFirst() != 0 && instanceID >= m_Remapper->GetBlockFirst() && instanceID <= m_Remapper->GetBlockLast();
+}
+
+Object* PersistentManager::LoadObjectNow(InstanceID instanceID, bool persistent)
 {
     ManagerLockGuard lock(*this);
     {
@@ -484,7 +491,7 @@ Object* PersistentManager::LoadObjectNow(InstanceID instanceID)
     Object* object = PreallocateObject(*file, identifier.fileIndex, identifier.localIdentifierInFile, instanceID, true);
     if (object == nullptr)
         return nullptr;
-    ReadIntoObject(*file, identifier.fileIndex, identifier.localIdentifierInFile, true, *object);
+    ReadIntoObject(*file, identifier.fileIndex, identifier.localIdentifierInFile, persistent, *object);
     MarkObjectRead(instanceID, *object);
     return object;
 }
@@ -522,11 +529,16 @@ void PersistentManager::LoadObjectsThreaded(const InstanceID* instanceIDs, int32
         SerializedFile* file = FindLoadableFile(identifier.fileIndex, identifier.localIdentifierInFile);
         if (file == nullptr)
             continue;
-        Object* object = PreallocateObject(*file, identifier.fileIndex, identifier.localIdentifierInFile, instanceID, true);
+        bool readAlready = false;
+        Object* object = PreallocateObject(*file, identifier.fileIndex, identifier.localIdentifierInFile, instanceID, true, &readAlready);
         if (object == nullptr)
             continue;
-        ReadIntoObject(*file, identifier.fileIndex, identifier.localIdentifierInFile, true, *object);
-        MarkObjectRead(instanceID, *object);
+        // A reference followed earlier in the batch may have read it already.
+        if (!readAlready)
+        {
+            ReadIntoObject(*file, identifier.fileIndex, identifier.localIdentifierInFile, true, *object);
+            MarkObjectRead(instanceID, *object);
+        }
         progress.ObjectRead(object);
     }
     ReadPendingObjects();
@@ -576,12 +588,17 @@ int32_t PersistentManager::LoadFileCompletely(const char* path, dynamic_array<in
         const InstanceID instanceID = instanceIDs[i];
         if (instanceID == 0)
             continue;
-        Object* object = PreallocateObject(*file, fileIndex, localIDs[i], instanceID, true);
+        bool readAlready = false;
+        Object* object = PreallocateObject(*file, fileIndex, localIDs[i], instanceID, true, &readAlready);
         if (object == nullptr)
             continue;
-        const bool inBlock = useBlock && instanceID >= m_Remapper->GetBlockFirst() && instanceID <= m_Remapper->GetBlockLast();
-        file->ReadObject(localIDs[i], kReadModePersistentManager, !inBlock, nullptr, nullptr, *object);
-        MarkObjectRead(instanceID, *object);
+        // A reference followed from an object before it may have read it already.
+        if (!readAlready)
+        {
+            const bool inBlock = useBlock && IsInPreallocatedBlock(instanceID);
+            file->ReadObject(localIDs[i], kReadModePersistentManager, !inBlock, nullptr, nullptr, *object);
+            MarkObjectRead(instanceID, *object);
+        }
         progress.ObjectRead(object);
     }
     m_CurrentLoadingFile = previous;
@@ -615,6 +632,21 @@ Object* PersistentManager::LoadObjectFromInstanceID(int32_t instanceID)
     if (file == nullptr)
         return nullptr;
     return PreallocateObject(*file, identifier.fileIndex, identifier.localIdentifierInFile, instanceID, false);
+}
+
+Object* PersistentManager::ReadAwaitingObjectNow(int32_t instanceID)
+{
+    ManagerLockGuard lock(*this);
+    {
+        IntegrationLockGuard integration(*this);
+        AwaitingMap::iterator found = m_Awaiting->find(instanceID);
+        if (found == m_Awaiting->end())
+            return nullptr;
+        if (found->second.readRequested)
+            return found->second.object;
+    }
+    // Read as the batch would have read it: objects of a scene's preallocated block are not persistent.
+    return LoadObjectNow(instanceID, !IsInPreallocatedBlock(instanceID));
 }
 
 void PersistentManager::ReadPendingObjects()

@@ -156,6 +156,7 @@ public:
     int32_t LoadFileCompletely(const char* path, dynamic_array<int64_t>& localIDs, dynamic_array<InstanceID>& instanceIDs, int32_t count,
                                int32_t flags, LoadProgress& progress);
     Object* LoadObjectFromInstanceID(int32_t instanceID) override;
+    Object* ReadAwaitingObjectNow(int32_t instanceID) override;
     void TakeLoadedObjects(const InstanceID* instanceIDs, int32_t count, LoadedObjectQueue& queue);
     void QueueObjectsForIntegration(IObjectIntegrationQueue& queue);
 
@@ -205,10 +206,12 @@ private:
     void CloseStreamData(int32_t fileIndex, bool freeDetached);
 
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t localID, InstanceID instanceID);
-    Object* PreallocateObject(SerializedFile& file, int32_t fileIndex, int64_t localID, InstanceID instanceID, bool requested);
+    Object* PreallocateObject(SerializedFile& file, int32_t fileIndex, int64_t localID, InstanceID instanceID, bool requested,
+                              bool* wasRequested = nullptr);
     void ReadIntoObject(SerializedFile& file, int32_t fileIndex, int64_t localID, bool persistent, Object& object);
     void MarkObjectRead(InstanceID instanceID, Object& object);
-    Object* LoadObjectNow(InstanceID instanceID);
+    Object* LoadObjectNow(InstanceID instanceID, bool persistent = true);
+    bool IsInPreallocatedBlock(InstanceID instanceID) const;
     void ClearLoadedAndAwaitingIDs(InstanceID* instanceIDs, int32_t count);
     void ReadPendingObjects();
     void TakeAllAwaitingObjects(LoadedObjectQueue& queue);

@@ -6,6 +6,7 @@
 
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Objects/StandInClasses.h"
 
 class ClassRegistry;
@@ -182,12 +183,15 @@ public:
 };
 
 // Follows its reference while it is being read: through the loading thread's
-// lookup when s_Threaded is set, else as the main thread dereferences.
+// lookup when s_Threaded is set (and has the followed shell read at once when
+// s_ReadNow is set too), else as the main thread dereferences.
 class FollowingAsset : public ObjectStandIns::NamedObject
 {
     KORVA_DECLARE_OBJECT_CLASS(FollowingAsset, ObjectStandIns::NamedObject)
 public:
     static inline bool s_Threaded = false;
+    static inline bool s_ReadNow = false;
+    static inline int s_Reads = 0;
 
     FollowingAsset(MemoryLabel label, ObjectCreationMode mode) : ObjectStandIns::NamedObject(label, mode) {}
 
@@ -196,7 +200,12 @@ public:
         transfer.Transfer(m_Other, "m_Other");
         transfer.Transfer(m_Value, "m_Value");
         if constexpr (TransferFunction::kIsReading)
+        {
+            ++s_Reads;
             m_Followed = s_Threaded ? InstanceIDToObject(m_Other.GetInstanceID(), true) : static_cast<Object*>(m_Other);
+            if (s_Threaded && s_ReadNow && m_Followed != nullptr)
+                m_Followed = GetIPersistentManager().ReadAwaitingObjectNow(m_Other.GetInstanceID());
+        }
     }
 
     PPtr<Object> m_Other;

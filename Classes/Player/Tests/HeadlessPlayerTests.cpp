@@ -556,6 +556,28 @@ TEST_F(FieldProbeTest, AClonesScriptReferencesAreRemappedToTheClonedHierarchy)
         << result.out;
 }
 
+// The order of a scene's objects does not matter to the references between
+// them: a script's reference to a transform or a behaviour described after it
+// is the object, like one to an object described before it.
+TEST_F(FieldProbeTest, ScriptReferencesResolveWhicheverOfTheirObjectsIsDescribedFirst)
+{
+    const std::vector<std::string> expected = {"First place Second next Second", "Second place First next First"};
+    for (const bool pack : {false, true})
+    {
+        for (const bool bigEndian : {false, true})
+        {
+            const std::string label = std::string(pack ? "packed" : "loose") + (bigEndian ? "-big-endian" : "");
+            const std::string bundle = BuildProbe("forward-" + label, KORVA_PLAY_MANAGED, pack, bigEndian, KORVA_FORWARD_REFS_DESCRIPTION);
+            const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "1"});
+            EXPECT_EQ(result.exitCode, 0) << label << "\n" << result.out << result.err;
+            // Which of the two starts first is not what this is about.
+            std::vector<std::string> lines = LinesBeforeTheSummary(result.out);
+            std::sort(lines.begin(), lines.end());
+            EXPECT_EQ(lines, expected) << label << "\n" << result.out;
+        }
+    }
+}
+
 TEST_F(FieldProbeTest, MetadataOfAnotherProgramStopsTheStartWithExitOne)
 {
     const std::string other = BuildProbe("probe-other-program", KORVA_PLAYER_MANAGED);

@@ -104,3 +104,17 @@ TV_BODY(Test_Aim_Start)
     }
     Test_Probe_Say(parts, say);
 }
+
+TV_BODY(Test_Pointer_Start)
+{
+    TV_METHOD_INIT(Test_Pointer_Start);
+    (void)method;
+    const TarvicMethodInfo* concat = TV_METHOD(System.String::Concat(System.String, System.String));
+    const TarvicMethodInfo* getName = TV_METHOD(KorvaEngine.Object::get_name());
+    const auto Concat = [concat](System_String* a, System_String* b) { return System_String_Concat_String_String(a, b, concat); };
+    const auto NameOf = [getName](void* object)
+    { return object != nullptr ? KorvaEngine_Object_get_name(static_cast<KorvaEngine_Object*>(object), getName) : TV_STR("null"); };
+    System_String* line = Concat(NameOf(self), TV_STR(" place "));
+    line = Concat(Concat(line, NameOf(self->place)), TV_STR(" next "));
+    Test_Probe_Say(Concat(line, NameOf(self->next)), TV_METHOD(Test.Probe::Say(System.String)));
+}

@@ -53,6 +53,8 @@ protected:
     void TearDown() override
     {
         FollowingAsset::s_Threaded = false;
+        FollowingAsset::s_ReadNow = false;
+        FollowingAsset::s_Reads = 0;
         dynamic_array<Object*> alive(MemLabel::TempAlloc);
         Object::FindObjectsOfType(Object::GetClassRecordStatic(), alive, false);
         for (Object* object : alive)
@@ -139,6 +141,44 @@ TEST_F(LoadingTest, ReferencesFollowedDuringAReadAreReadAtTheEndOfTheBatch)
     SharedAsset* target = static_cast<SharedAsset*>(m_Manager->FindObjectAwaitingIntegration(far->m_Other.GetInstanceID()));
     ASSERT_EQ(target, far->m_Followed) << "and read before the batch ended";
     EXPECT_EQ(target->m_Name, "far");
+}
+
+TEST_F(LoadingTest, AShellReadOnDemandIsReadOnceWithTheBatchsPersistence)
+{
+    // 1 -> 2 described after it, 2 -> 1 being read further up the stack.
+    FileBuilder scene(false);
+    FollowingAsset first(MemLabel::BaseObject, kCreateObjectDefault);
+    first.m_Other = PPtr<Object>(Ref(0, 2));
+    first.m_Value = 1;
+    scene.Add(1, kFollowingAssetClassID, "FollowingAsset", first);
+    FollowingAsset second(MemLabel::BaseObject, kCreateObjectDefault);
+    second.m_Other = PPtr<Object>(Ref(0, 1));
+    second.m_Value = 2;
+    scene.Add(2, kFollowingAssetClassID, "FollowingAsset", second);
+    const std::string path = PathOf("cycle");
+    ASSERT_TRUE(scene.Write(path));
+    FollowingAsset::s_Threaded = true;
+    FollowingAsset::s_ReadNow = true;
+    FollowingAsset::s_Reads = 0;
+
+    dynamic_array<int64_t> localIDs(MemLabel::TempAlloc);
+    dynamic_array<InstanceID> instanceIDs(MemLabel::TempAlloc);
+    LoadProgress progress;
+    ASSERT_EQ(
+        m_Manager->LoadFileCompletely(path.c_str(), localIDs, instanceIDs, -1, PersistentManager::kLoadFlagPreallocateBlock, progress), 0);
+    ASSERT_EQ(instanceIDs.size(), 2u);
+    EXPECT_EQ(FollowingAsset::s_Reads, 2) << "the file's loop does not read again what a reference read";
+    auto* one = static_cast<FollowingAsset*>(m_Manager->FindObjectAwaitingIntegration(instanceIDs[0]));
+    auto* two = static_cast<FollowingAsset*>(m_Manager->FindObjectAwaitingIntegration(instanceIDs[1]));
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(one->m_Followed, two);
+    EXPECT_EQ(two->m_Followed, one);
+    EXPECT_EQ(two->m_Value, 2) << "read while the first one was";
+    EXPECT_FALSE(two->IsPersistent()) << "read as an object of the scene's block, like the first";
+    EXPECT_FALSE(one->IsPersistent());
+    // Nothing to read for an object that is not awaiting.
+    EXPECT_EQ(m_Manager->ReadAwaitingObjectNow(123456), nullptr);
 }
 
 TEST_F(LoadingTest, DereferencingWhileAFileIsReadIsRefused)
