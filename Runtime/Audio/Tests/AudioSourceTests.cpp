@@ -182,16 +182,14 @@ TEST_F(AudioSourceTest, UnlistingOnAnotherThreadWhileTheMainThreadWalksKeepsTheL
             for (size_t i = sources.size() / 2; i < sources.size(); ++i)
                 Manager().RemoveSource(sources[i]);
     });
-    for (int round = 0; round < 4000; ++round)
+    for (int round = 0; round < 20000; ++round)
     {
         for (AudioSource* source : sources)
             Manager().AddPlayingSource(source);
         Manager().FixedUpdate();
-        Manager().SetPause(round % 2 == 0);
     }
     done.store(true, std::memory_order_release);
     unlister.join();
-    Manager().SetPause(false);
 
     for (AudioSource* source : sources)
         Manager().AddPlayingSource(source);
