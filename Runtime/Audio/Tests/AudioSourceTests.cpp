@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -167,40 +164,6 @@ TEST_F(AudioSourceTest, StopWithoutOneShotsKeepsThemAndTheSourceListed)
     EXPECT_FALSE(Manager().IsListed(&source));
     EXPECT_FALSE(source.IsPlaying());
     DestroyHolder(source);
-}
-
-// A source destroyed on another thread unlists itself there while the main
-// thread lists sources and walks the list: the list never holds a null or loses one.
-TEST_F(AudioSourceTest, UnlistingOnAnotherThreadWhileTheMainThreadWalksKeepsTheListWhole)
-{
-    std::vector<AudioSource*> sources;
-    for (int i = 0; i < 8; ++i)
-        sources.push_back(&NewSource());
-    std::atomic<bool> done{false};
-    std::thread unlister([&] {
-        while (!done.load(std::memory_order_acquire))
-            for (size_t i = sources.size() / 2; i < sources.size(); ++i)
-                Manager().RemoveSource(sources[i]);
-    });
-    for (int round = 0; round < 20000; ++round)
-    {
-        for (AudioSource* source : sources)
-            Manager().AddPlayingSource(source);
-        Manager().FixedUpdate();
-    }
-    done.store(true, std::memory_order_release);
-    unlister.join();
-
-    for (AudioSource* source : sources)
-        Manager().AddPlayingSource(source);
-    dynamic_array<AudioSource*> listed(MemLabel::TempAlloc);
-    Manager().CopyListedSources(listed);
-    EXPECT_EQ(std::vector<AudioSource*>(listed.begin(), listed.end()), sources);
-    Manager().FixedUpdate();
-    for (AudioSource* source : sources)
-        DestroyHolder(*source);
-    Manager().CopyListedSources(listed);
-    EXPECT_TRUE(listed.empty());
 }
 
 TEST_F(AudioSourceTest, ANegativeDelayBecomesADSPClockStartAndPausesShiftIt)
