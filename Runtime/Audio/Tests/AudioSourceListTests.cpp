@@ -23,11 +23,13 @@ TEST_F(AudioManagerTest, UnlistingOnAnotherThreadWhileTheMainThreadWalksKeepsThe
         sources.push_back(static_cast<AudioSource*>(holder.GetComponentAtIndex(1)));
     }
     std::atomic<bool> done{false};
-    std::thread unlister([&] {
-        while (!done.load(std::memory_order_acquire))
-            for (size_t i = sources.size() / 2; i < sources.size(); ++i)
-                Manager().RemoveSource(sources[i]);
-    });
+    std::thread unlister(
+        [&]
+        {
+            while (!done.load(std::memory_order_acquire))
+                for (size_t i = sources.size() / 2; i < sources.size(); ++i)
+                    Manager().RemoveSource(sources[i]);
+        });
     for (int round = 0; round < 20000; ++round)
     {
         for (AudioSource* source : sources)
