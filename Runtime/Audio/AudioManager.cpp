@@ -285,9 +285,12 @@ void AudioManager::CheckConsistency()
 
 void AudioManager::CleanupBeforeDestroy()
 {
-    m_Sources.clear();
+    {
+        std::lock_guard<std::mutex> lists(m_SourceListsMutex);
+        m_Sources.clear();
+        m_ScheduledSources.clear();
+    }
     m_Listeners.clear();
-    m_ScheduledSources.clear();
     m_Mixers.clear();
     m_ReverbZones.clear();
     if (m_FMODSystem != nullptr)
@@ -768,18 +771,23 @@ void AudioManager::Update()
     // Scheduled starts; the list always ends empty.
     int rate = 0;
     m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (!m_ScheduledSources.empty())
+    dynamic_array<AudioSource*> scheduled(MemLabel::TempAlloc);
     {
-        const uint64_t now = GetDSPClock();
-        dynamic_array<AudioSource*> scheduled(MemLabel::TempAlloc);
+        std::lock_guard<std::mutex> lists(m_SourceListsMutex);
         scheduled.assign(m_ScheduledSources.begin(), m_ScheduledSources.end());
         m_ScheduledSources.clear();
+        m_Sources.reserve(m_Sources.size() + scheduled.size());
+        for (AudioSource* source : scheduled)
+            m_Sources.push_back(source);
+    }
+    if (!scheduled.empty())
+    {
+        const uint64_t now = GetDSPClock();
         for (AudioSource* source : scheduled)
         {
             const double time = source->GetScheduledStartTime();
             if (time != 0.0)
                 source->SetScheduledStartClock(ComputeScheduledStartClock(time, now, rate, m_PausedDSPTicks));
-            m_Sources.push_back(source);
         }
         for (AudioSource* source : scheduled)
         {
@@ -794,7 +802,7 @@ void AudioManager::Update()
         for (AudioListener* listener : listeners)
             listener->Update();
         dynamic_array<AudioSource*> sources(MemLabel::TempAlloc);
-        sources.assign(m_Sources.begin(), m_Sources.end());
+        CopyListedSources(sources);
         for (AudioSource* source : sources)
             if (IsListed(source))
                 source->Update();
@@ -821,7 +829,7 @@ void AudioManager::FixedUpdate()
     for (AudioListener* listener : listeners)
         listener->FixedUpdate();
     dynamic_array<AudioSource*> sources(MemLabel::TempAlloc);
-    sources.assign(m_Sources.begin(), m_Sources.end());
+    CopyListedSources(sources);
     for (AudioSource* source : sources)
         if (IsListed(source))
             source->FixedUpdate();
@@ -875,7 +883,7 @@ void AudioManager::UpdatePauseBookkeeping()
         m_PauseRecorded = false;
     }
     dynamic_array<AudioSource*> sources(MemLabel::TempAlloc);
-    sources.assign(m_Sources.begin(), m_Sources.end());
+    CopyListedSources(sources);
     for (AudioSource* source : sources)
         if (IsListed(source))
             source->UpdatePauseState();
@@ -915,7 +923,9 @@ void AudioManager::ScheduleSource(AudioSource* source, double time)
     if (m_DisableAudio || source == nullptr)
         return;
     source->SetScheduledStartTime(time);
-    RemoveSource(source);
+    std::lock_guard<std::mutex> lists(m_SourceListsMutex);
+    AudioListRemove(m_Sources, source);
+    AudioListRemove(m_ScheduledSources, source);
     m_ScheduledSources.push_back(source);
 }
 
@@ -923,29 +933,43 @@ void AudioManager::AddPlayingSource(AudioSource* source)
 {
     if (m_DisableAudio || source == nullptr)
         return;
-    RemoveSource(source);
+    std::lock_guard<std::mutex> lists(m_SourceListsMutex);
+    AudioListRemove(m_Sources, source);
+    AudioListRemove(m_ScheduledSources, source);
     m_Sources.push_back(source);
 }
 
 void AudioManager::RemoveSource(AudioSource* source)
 {
+    std::lock_guard<std::mutex> lists(m_SourceListsMutex);
     AudioListRemove(m_Sources, source);
-    UnscheduleSource(source);
+    AudioListRemove(m_ScheduledSources, source);
 }
 
 void AudioManager::UnscheduleSource(AudioSource* source)
 {
+    std::lock_guard<std::mutex> lists(m_SourceListsMutex);
     AudioListRemove(m_ScheduledSources, source);
 }
 
 bool AudioManager::IsScheduled(const AudioSource* source) const
 {
+    std::lock_guard<std::mutex> lists(m_SourceListsMutex);
     return AudioListContains(m_ScheduledSources, source);
 }
 
 bool AudioManager::IsListed(const AudioSource* source) const
 {
+    if (source == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lists(m_SourceListsMutex);
     return AudioListContains(m_Sources, source);
+}
+
+void AudioManager::CopyListedSources(dynamic_array<AudioSource*>& out) const
+{
+    std::lock_guard<std::mutex> lists(m_SourceListsMutex);
+    out.assign(m_Sources.begin(), m_Sources.end());
 }
 
 void AudioManager::AddListener(AudioListener* listener)

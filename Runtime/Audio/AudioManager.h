@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "Platform/FMOD/FMOD.h"
 #include "Runtime/Allocator/DynamicArray.h"
@@ -99,6 +100,8 @@ public:
     void UnscheduleSource(AudioSource* source);
     bool IsScheduled(const AudioSource* source) const;
     bool IsListed(const AudioSource* source) const;
+    // The playing sources now, for a walk that may change the list.
+    void CopyListedSources(dynamic_array<AudioSource*>& out) const;
     void AddListener(AudioListener* listener);
     void RemoveListener(AudioListener* listener);
     // A listed zone gets its reverb now (when the kit runs) and again at
@@ -182,6 +185,9 @@ private:
     float m_AppliedVolume = 1.0f;
     bool m_ListenerPause = false;
     bool m_GlobalPause = false;
+    // Guards m_Sources and m_ScheduledSources: a source can be destroyed, and
+    // so unlisted, away from the main thread that walks them.
+    mutable std::mutex m_SourceListsMutex;
     dynamic_array<AudioSource*> m_Sources;
     dynamic_array<AudioListener*> m_Listeners;
     dynamic_array<AudioSource*> m_ScheduledSources;
