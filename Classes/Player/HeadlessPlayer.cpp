@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -57,6 +58,8 @@
 #include "Platform/EAGL/PNGImage.h"
 #include "Platform/FMOD/FMOD.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Random.h"
 #include "Runtime/Mono/PlayerScriptingServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -84,7 +87,9 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "                     Without either, the player runs until the game quits or it\n"
                       "                     is interrupted (Ctrl-C).\n"
                       "  --dt S             unpaced: each frame advances the engine's clock by exactly S\n"
-                      "                     seconds (a number above 0), so runs repeat frame for frame.\n"
+                      "                     seconds (a number above 0), so runs repeat frame for frame\n"
+                      "                     (the scripts' random numbers start from the second\n"
+                      "                     --wall-clock names, else from 0).\n"
                       "                     Without it frames are paced as the display link paces them:\n"
                       "                     30 a second until the game sets a target rate (every\n"
                       "                     60/rate-th refresh)\n"
@@ -100,7 +105,8 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "                     and the system's life-cycle events before frame F:\n"
                       "                     \"F resign|activate|background|foreground|memory-warning\"\n"
                       "                     and \"F shortcut TYPE\" (the installed home-screen action of\n"
-                      "                     that type chosen); F counts display-link ticks\n"
+                      "                     that type chosen); F counts display-link ticks;\n"
+                      "                     \"F quit\" ends the run after frame F\n"
                       "  --frames-out <dir> with gles: write each presented frame as <dir>/frame-00001.png,\n"
                       "                     frame-00002.png, ... (the folder is made when missing; each\n"
                       "                     file names GL_RENDERER and GL_VERSION in text chunks)\n"
@@ -108,7 +114,8 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "                     named by its frame number (frame-00090.png); an entry is a\n"
                       "                     frame number or Scene+F, the F-th frame after the first load\n"
                       "                     of that scene completed (as \"after scene\" counts), e.g.\n"
-                      "                     --frames-out-at 90,Menu+9\n"
+                      "                     --frames-out-at 90,Menu+9; \"Frames out: Menu+9 is frame N\"\n"
+                      "                     says which number a scene's entry got\n"
                       "  --audio-out FILE   mix the sound into FILE, a 16-bit WAV at the audio settings'\n"
                       "                     rate, as long as the run: its frames' time, paced or stepped\n"
                       "                     with --dt. Without it there is no audio device and the\n"
@@ -117,6 +124,11 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "                     1024x768@1): frames are (W x S) x (H x S) pixels\n"
                       "  --cloud-url URL    the base of the cloud services' requests (https, or http to a\n"
                       "                     loopback host); without it they are off and send nothing\n"
+                      "  --wall-clock MS    the cloud services' wall clock starts at MS (milliseconds\n"
+                      "                     since 1970) and advances with the run's clock (stepped with\n"
+                      "                     --dt), their monotonic clock with it: requests repeat\n"
+                      "  --job-workers N    the job queue's worker threads (1 to 128; default: the\n"
+                      "                     processors the player may run on, less one)\n"
                       "  --device-lost      with --gfx none: start with the null graphics device lost,\n"
                       "                     never to recover: every frame is skipped with a message\n"
                       "  --help             show this text\n"
@@ -516,6 +528,9 @@ void NoteFramesOutSceneLoaded(SceneHandle handle, LoadedObjectQueue&, int32_t)
     {
         if (it->scene == name || it->scene == path)
         {
+            // The files are named by frame number; this says which is which.
+            std::printf("Frames out: %s+%lld is frame %lld\n", it->scene.c_str(), static_cast<long long>(it->frame),
+                        static_cast<long long>(s_TouchFrame + it->frame));
             s_FrameSelection.frames.insert(s_TouchFrame + it->frame);
             it = waiting.erase(it);
         }
@@ -578,6 +593,8 @@ struct HostRun
     std::chrono::steady_clock::time_point frameStart;
     double fixedBefore = 0.0;
     int64_t presentsBefore = 0;
+    // The tick a script's "quit" ends the run after; -1 for none yet.
+    int64_t quitAfterTick = -1;
 };
 HostRun* s_HostRun = nullptr;
 
@@ -777,6 +794,9 @@ void DeliverScriptEvent(const TouchScriptEvent& event)
         CMMotionManager::DeliverAccelerometerSample(CMAcceleration{event.values[0], event.values[1], event.values[2]},
                                                     NSRunLoop::Main().GetClock().Now());
         break;
+    case TouchScriptEvent::Kind::Quit:
+        // The host's own: the run ends after this tick (HostBeforeTick).
+        break;
     }
 }
 
@@ -799,7 +819,11 @@ bool HostBeforeTick(int64_t tick)
     if (run.touches != nullptr)
     {
         for (const TouchScriptEvent& event : run.touches->TakeEvents(tick))
+        {
+            if (event.kind == TouchScriptEvent::Kind::Quit && run.quitAfterTick < 0)
+                run.quitAfterTick = tick;
             DeliverScriptEvent(event);
+        }
         // The touches of the tick, which its frame publishes.
         run.touches->DeliverTouches(tick, NSRunLoop::Main().GetClock().Now());
     }
@@ -811,6 +835,8 @@ bool RunEnded(const HostRun& run, int64_t ticks)
     if (s_Interrupted != 0 || s_FrameWriter.Failed())
         return true;
     if (run.options.frames >= 0 && ticks >= run.options.frames)
+        return true;
+    if (run.quitAfterTick >= 0 && ticks >= run.quitAfterTick)
         return true;
     if (run.options.seconds < 0.0)
         return false;
@@ -1101,6 +1127,28 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
             out.cloudUrl = argv[++i];
             continue;
         }
+        if (std::strcmp(argument, "--wall-clock") == 0 || std::strcmp(argument, "--job-workers") == 0)
+        {
+            afterEngineFlag = false;
+            const bool clock = argument[2] == 'w';
+            char* end = nullptr;
+            errno = 0;
+            const long long value =
+                hasValue && std::isdigit(static_cast<unsigned char>(argv[i + 1][0])) ? std::strtoll(argv[i + 1], &end, 10) : -1;
+            const bool whole = end != nullptr && *end == '\0' && errno != ERANGE;
+            if (clock ? (!whole || value < 0) : (!whole || value < 1 || value > 128))
+            {
+                error = std::string(clock ? "--wall-clock needs milliseconds since 1970" : "--job-workers needs a count from 1 to 128") +
+                        ", not '" + (hasValue ? argv[i + 1] : "") + "'";
+                return false;
+            }
+            if (clock)
+                out.wallClockMs = value;
+            else
+                out.jobWorkers = static_cast<int32_t>(value);
+            ++i;
+            continue;
+        }
         if (std::strcmp(argument, "--screen") == 0)
         {
             afterEngineFlag = false;
@@ -1353,6 +1401,13 @@ int RunHeadlessPlayer(const char* programPath, const HeadlessPlayerOptions& opti
     s_Run = HostRun();
     s_Run.options = options;
     s_HostRun = &s_Run;
+    if (options.wallClockMs >= 0)
+        SetHeadlessPlayerCloudClockStart(static_cast<uint64_t>(options.wallClockMs));
+    // The global generator is seeded from the system's clock; a stepped run
+    // seeds it as a clock at its start would, so its random numbers repeat too.
+    if (options.frameStep > 0.0)
+        GetGlobalRandom().SetSeed(options.wallClockMs >= 0 ? static_cast<uint32_t>(options.wallClockMs / 1000) : 0u);
+    SetJobSystemWorkerCount(options.jobWorkers > 0 ? options.jobWorkers : -1);
     KorvaMain(static_cast<int>(s_Arguments.size()), s_ArgumentPointers.data(), &HostBeforeApplication);
     s_FrameWriter.Finish();
     CADisplayLink::SetTickHooks(nullptr, nullptr);

@@ -62,6 +62,12 @@ struct HeadlessPlayerOptions
     // --cloud-url: the base of the cloud services' endpoints; empty for
     // cloud services off.
     std::string cloudUrl;
+    // --wall-clock: where the cloud services' wall clock starts, in
+    // milliseconds since 1970; -1 for the system's clock.
+    int64_t wallClockMs = -1;
+    // --job-workers: the job queue's worker count; 0 for the default (the
+    // processors the process may run on, less one).
+    int32_t jobWorkers = 0;
 };
 
 // Exit codes: 0 a run that quit normally, 1 a failed start or a run whose data

@@ -34,9 +34,6 @@
 //   --system-version TEXT      the device's system version string (default
 //                              "9.0"); a major version of 8 or less has no
 //                              home-screen actions.
-//   --wall-clock MS            the cloud services' wall clock starts at MS
-//                              (milliseconds since 1970) and advances with the
-//                              run's clock, their monotonic clock with it.
 //   --device-facts cpu=TEXT,cpucount=N,ram=MB  the shell's answers for the
 //                              processor text, count and memory.
 // --help adds these to the player's own.
@@ -100,9 +97,6 @@ const char kPlayUsage[] = "\n"
                           "                     the machine's architecture name)\n"
                           "  --system-version TEXT  the device's system version (default \"9.0\"); at a\n"
                           "                     major version of 8 or less no action is installed\n"
-                          "  --wall-clock MS    the cloud services' wall clock starts at MS (milliseconds\n"
-                          "                     since 1970) and advances with the run's clock (stepped with\n"
-                          "                     --dt), their monotonic clock with it: requests repeat\n"
                           "  --device-facts cpu=TEXT,cpucount=N,ram=MB  the processor text, count and\n"
                           "                     memory in MB the shell answers\n";
 
@@ -294,20 +288,6 @@ int main(int argc, char** argv)
                 return 2;
             }
             UIKitDevice::SetSystemVersion(argv[i + 1]);
-            ++i;
-        }
-        else if (i > 0 && std::strcmp(argv[i], "--wall-clock") == 0)
-        {
-            char* end = nullptr;
-            errno = 0;
-            const unsigned long long start = i + 1 < argc ? std::strtoull(argv[i + 1], &end, 10) : 0;
-            if (i + 1 >= argc || end == argv[i + 1] || *end != '\0' || argv[i + 1][0] == '-' || errno == ERANGE)
-            {
-                std::fprintf(stderr, "korva-player-play: --wall-clock needs milliseconds since 1970, found '%s'\n",
-                             i + 1 < argc ? argv[i + 1] : "");
-                return 2;
-            }
-            SetHeadlessPlayerCloudClockStart(start);
             ++i;
         }
         else if (i > 0 && std::strcmp(argv[i], "--device-facts") == 0)

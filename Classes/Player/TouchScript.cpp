@@ -129,6 +129,7 @@ constexpr TouchEventWord kTouchEventWords[] = {
     {"pad", TouchScriptEvent::Kind::Pad},
     {"pause", TouchScriptEvent::Kind::Pause},
     {"accel", TouchScriptEvent::Kind::Accel},
+    {"quit", TouchScriptEvent::Kind::Quit},
 };
 
 const char* const kTouchPadElements[] = {"dpad.up",          "dpad.down",        "dpad.left",         "dpad.right",

@@ -29,6 +29,8 @@ struct UIView;
 // buttonX, buttonY, leftShoulder, rightShoulder, leftTrigger, rightTrigger,
 // leftThumbstick.x, leftThumbstick.y, rightThumbstick.x, rightThumbstick.y;
 // VALUE from -1 to 1), "F pause N"; "F accel X Y Z" (in units of gravity).
+// "F quit" ends the run after frame F, as --frames ends it, so a script that
+// plays a game through can stop a set number of frames after its end.
 
 struct TouchScriptStep
 {
@@ -71,6 +73,7 @@ struct TouchScriptEvent
         Pad,
         Pause,
         Accel,
+        Quit,
     };
     int32_t section = 0;
     int64_t frame = 0;

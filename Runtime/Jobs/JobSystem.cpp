@@ -100,9 +100,19 @@ JobQueue* CreateJobQueue(const char* name, const char* workerThreadName, int32_t
     return queue;
 }
 
+namespace
+{
+int32_t s_JobSystemWorkerCount = -1;
+} // namespace
+
+void SetJobSystemWorkerCount(int32_t workerCount)
+{
+    s_JobSystemWorkerCount = workerCount;
+}
+
 void CreateJobSystem()
 {
-    CreateJobQueue("Korva Job System", "Worker Thread", -1);
+    CreateJobQueue("Korva Job System", "Worker Thread", s_JobSystemWorkerCount);
 }
 
 void DestroyJobSystem()

@@ -13,6 +13,9 @@ class JobQueue;
 
 // Creates the global queue with one worker per processor less one.
 void CreateJobSystem();
+// The worker count CreateJobSystem gives the queue (-1, the default: the
+// processors less one). Before the job system is made.
+void SetJobSystemWorkerCount(int32_t workerCount);
 // Shuts the global queue down, joining its workers, and deletes it.
 void DestroyJobSystem();
 // Makes the global queue: workerCount -1 means processors - 1; the count is

@@ -84,8 +84,12 @@ bool WriteGameScenes(const GameContent& content, std::string& description, std::
 // level-1 button a few frames into the menu.
 constexpr int32_t kTitlePlayFrame = 360;
 constexpr int32_t kMenuLevelFrame = 10;
+// The run quits this many frames after the last level completes: past the
+// 1.2-second wait before the game's end screen, which then shows a while.
+constexpr int32_t kGameEndQuitFrames = 200;
 
 // The touches file that plays the game from the title: Play, the menu's
 // level-1 button, then after each "LevelN" load the taps of its plan (the
-// levels chain through NextLevel). plans[i] is level i + 1's solution.
+// levels chain through NextLevel), and "quit" kGameEndQuitFrames after the
+// last level completes. plans[i] is level i + 1's solution.
 std::string WriteGameTouches(const GameContent& content, const std::vector<LevelSolution>& plans);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,17 @@ std::string WriteGameTouches(const GameContent& content, const std::vector<Level
         for (const int32_t frame : plans[i].taps)
             script.steps.push_back(TapAt(section, frame, point));
     }
+    if (!plans.empty() && !content.levels.empty())
+    {
+        TouchScriptEvent quit;
+        quit.section = static_cast<int32_t>(script.anchors.size());
+        quit.frame = plans[std::min(plans.size(), content.levels.size()) - 1].frames + kGameEndQuitFrames;
+        quit.kind = TouchScriptEvent::Kind::Quit;
+        script.events.push_back(quit);
+    }
     return "# The whole game from the title at --screen 640x1136 --dt 0.02, written by\n"
            "# korva-levels touches: Play, the menu's level-1 button, then each level's\n"
-           "# plan after its load (the levels chain through NextLevel).\n" +
+           "# plan after its load (the levels chain through NextLevel), and the quit\n"
+           "# a few seconds after the last level completes.\n" +
            FormatTouchScript(script);
 }

@@ -32,9 +32,18 @@ inline std::string ReadWholeFileText(const std::string& path)
     return buffer.str();
 }
 
+// A started program: its process, and where its output goes.
+struct StartedProcess
+{
+    pid_t pid = -1;
+    std::string scratch;
+};
+
 // The first argument is the program's path. Standard output and error go to
-// scratch + ".out" and ".err", and are read back when it has ended.
-inline ProcessResult RunProcess(const std::vector<std::string>& arguments, const std::string& scratch)
+// scratch + ".out" and ".err". variables ("NAME=VALUE") replace or join this
+// process's environment for the program only, so runs can start side by side.
+inline StartedProcess StartProcess(const std::vector<std::string>& arguments, const std::string& scratch,
+                                   const std::vector<std::string>& variables = {})
 {
     const std::string outPath = scratch + ".out";
     const std::string errPath = scratch + ".err";
@@ -46,18 +55,47 @@ inline ProcessResult RunProcess(const std::vector<std::string>& arguments, const
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> environment = variables;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& variable : variables)
+            replaced = replaced || variable.compare(0, name.size(), name) == 0;
+        if (!replaced)
+            environment.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (const std::string& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    StartedProcess started;
+    started.scratch = scratch;
+    if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        started.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return started;
+}
+
+// Waits for the program to end and reads back what it printed.
+inline ProcessResult WaitForProcess(const StartedProcess& started)
+{
     ProcessResult result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+    if (started.pid > 0)
     {
         int status = 0;
-        waitpid(pid, &status, 0);
+        waitpid(started.pid, &status, 0);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = ReadWholeFileText(outPath);
-    result.err = ReadWholeFileText(errPath);
+    result.out = ReadWholeFileText(started.scratch + ".out");
+    result.err = ReadWholeFileText(started.scratch + ".err");
     return result;
+}
+
+inline ProcessResult RunProcess(const std::vector<std::string>& arguments, const std::string& scratch)
+{
+    return WaitForProcess(StartProcess(arguments, scratch));
 }
 
 // RunProcess with the application's documents and preferences folders, which
@@ -65,10 +103,5 @@ inline ProcessResult RunProcess(const std::vector<std::string>& arguments, const
 inline ProcessResult RunProcessWithAppFolders(const std::vector<std::string>& arguments, const std::string& scratch,
                                               const std::string& documents, const std::string& preferences)
 {
-    setenv("KORVA_DOCUMENTS_PATH", documents.c_str(), 1);
-    setenv("KORVA_PREFERENCES_PATH", preferences.c_str(), 1);
-    ProcessResult result = RunProcess(arguments, scratch);
-    unsetenv("KORVA_DOCUMENTS_PATH");
-    unsetenv("KORVA_PREFERENCES_PATH");
-    return result;
+    return WaitForProcess(StartProcess(arguments, scratch, {"KORVA_DOCUMENTS_PATH=" + documents, "KORVA_PREFERENCES_PATH=" + preferences}));
 }

@@ -43,7 +43,7 @@ KORVA_SEED_WRITER(TouchScriptSeedWriter)(int argc, char** argv)
                 // What a person does with the keyboard, the controllers and the device.
                 {"2 keyboard-type abc", "2 controller 2 extended", "3 keyboard-type a b\xF0\x9F\x98\x80", "3 pad 2 buttonA down",
                  "3 pad 2 leftThumbstick.y 1", "3 accel 0.5 -0.25 -1", "4 keyboard-return", "4 pad 2 buttonA up", "4 controller 1 basic",
-                 "5 keyboard-done", "5 pad 1 dpad.left -0.5", "6 keyboard-cancel", "6 pause 1", "7 controller 2 none"},
+                 "5 keyboard-done", "5 pad 1 dpad.left -0.5", "6 keyboard-cancel", "6 pause 1", "7 controller 2 none", "9 quit"},
             };
             SeedCorpus corpus;
             for (const std::vector<std::string>& lines : scripts)

@@ -1528,6 +1528,12 @@ TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
     EXPECT_NE(tapped.out.find("OnPress\nOnHoverEnter\nOnHoverStay\n"), std::string::npos) << tapped.out;
     EXPECT_NE(tapped.out.find("OnReleaseOnTarget\nOnRelease\nOnHoverStay\n"), std::string::npos) << tapped.out;
     EXPECT_EQ(tapped.out.find("OnPressDrag"), std::string::npos) << tapped.out;
+    // A quit counted from the scene's load ends the run after that frame, before
+    // --frames would; a second quit later changes nothing.
+    std::ofstream(script, std::ios::trunc) << "after scene Input\n3 quit\n5 quit\n";
+    const ProcessResult quit = RunPlay({"--bundle", bundle, "--frames", "50", "--dt", "0.02", "--touches", script, "--fake", "gamecenter"});
+    EXPECT_EQ(quit.exitCode, 0) << quit.out << quit.err;
+    EXPECT_NE(quit.out.find("\nRan 4 frames; active scene "), std::string::npos) << quit.out;
 
     struct Mistake
     {
@@ -1551,6 +1557,7 @@ TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
         {"1 pad 1 buttonA 2\n", ":1: expected down, up or a value from -1 to 1, found '2'"},
         {"1 accel 1 x 0\n", ":1: expected an acceleration in units of gravity, found 'x'"},
         {"1 keyboard-done now\n", ":1: expected the end of the line, found 'now'"},
+        {"1 quit now\n", ":1: expected the end of the line, found 'now'"},
     };
     for (const Mistake& mistake : mistakes)
     {

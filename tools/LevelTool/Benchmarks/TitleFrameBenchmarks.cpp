@@ -11,18 +11,33 @@
 // median frame against the read-back: 0.143 / 0.126, 0.157 / 0.144 and
 // 0.128 / 0.125 ms, 1.02 to 1.13 times (the present before this change read
 // into a fresh buffer and flipped every frame: 3.3 to 3.6 times).
+//
+// The whole game as the main job plays it (640 x 1136, --dt 0.02, the game's
+// touches, each scene's first frame and every 300th written), timed as the
+// process's wall time, against the floor of this machine for that run: as
+// many frames of a 640 x 1136 layer that are only cleared, with the same
+// frames read back and written. And the same run on the null device against
+// the game's logic alone: the null device with its device lost, so that no
+// frame renders (report only).
 
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
 
+#include <GLES3/gl3.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Platform/EAGL/EAGL.h"
+#include "Platform/EAGL/PNGImage.h"
 #include "tools/TestSupport/PosixTestFiles.h"
 #include "tools/TestSupport/Subprocess.h"
 
@@ -99,6 +114,138 @@ void BM_ReadBackUndrawnFrame(benchmark::State& state)
     EAGL::SetCurrentContext(nullptr);
 }
 
+// The main job's list: each scene's first frame, then every 300th frame.
+std::string WholeGameFramesOutAt()
+{
+    std::string list = "Title+1,Menu+1,";
+    for (int level = 1; level <= 56; ++level)
+        list += "Level" + std::to_string(level) + "+1,";
+    for (int frame = 300; frame <= 99900; frame += 300)
+        list += std::to_string(frame) + (frame < 99900 ? "," : "");
+    return list;
+}
+
+// What the last whole-game run on OpenGL ES ran and wrote, for the floor.
+struct WholeGameShape
+{
+    long long frames = 0;
+    std::set<long long> written;
+};
+WholeGameShape& LastWholeGame()
+{
+    static WholeGameShape shape;
+    return shape;
+}
+
+// One whole-game run a repetition, on the device given ("gles", or "none"
+// with --device-lost for the logic alone); its wall time.
+void RunWholeGame(benchmark::State& state, const std::vector<std::string>& device, bool writeFrames)
+{
+    const std::string folder = TitleFrameFolder() / "game";
+    for (auto _ : state)
+    {
+        std::filesystem::remove_all(folder);
+        for (const char* sub : {"/documents", "/preferences", "/frames"})
+            std::filesystem::create_directories(folder + sub);
+        std::vector<std::string> command = {KORVA_PLAYER_PATH, "--bundle",        KORVA_GAME_BUNDLE, "--screen", "640x1136", "--dt", "0.02",
+                                            "--touches",       KORVA_GAME_TOUCHES};
+        command.insert(command.end(), device.begin(), device.end());
+        if (writeFrames)
+            command.insert(command.end(), {"--frames-out", folder + "/frames", "--frames-out-at", WholeGameFramesOutAt()});
+        const auto start = std::chrono::steady_clock::now();
+        const ProcessResult result = RunProcessWithAppFolders(command, folder + "/run", folder + "/documents", folder + "/preferences");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::smatch ran;
+        if (result.exitCode != 0 || !std::regex_search(result.out, ran, std::regex("\nRan ([0-9]+) frames; active scene '[^']*Level56")))
+        {
+            state.SkipWithError(("the game's run failed: " + result.err.substr(0, 2000)).c_str());
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["frames_per_second"] = static_cast<double>(std::stoll(ran[1])) / seconds;
+        if (writeFrames)
+        {
+            WholeGameShape& shape = LastWholeGame();
+            shape.frames = std::stoll(ran[1]);
+            shape.written.clear();
+            for (const auto& entry : std::filesystem::directory_iterator(folder + "/frames"))
+                shape.written.insert(std::stoll(entry.path().filename().string().substr(6, 5)));
+        }
+    }
+}
+
+void BM_WholeGameGles(benchmark::State& state)
+{
+    RunWholeGame(state, {"--gfx", "gles"}, true);
+}
+
+void BM_WholeGameNullDevice(benchmark::State& state)
+{
+    RunWholeGame(state, {"--gfx", "none"}, false);
+}
+
+void BM_WholeGameLogicAlone(benchmark::State& state)
+{
+    RunWholeGame(state, {"--gfx", "none", "--device-lost"}, false);
+}
+
+// The floor: the last OpenGL ES run's frame count of a cleared 640 x 1136
+// layer, its written frames read back and written as PNG the same way.
+void BM_WholeGameClearAndWriteFloor(benchmark::State& state)
+{
+    const WholeGameShape shape = LastWholeGame();
+    if (shape.frames == 0)
+    {
+        state.SkipWithError("run BM_WholeGameGles first");
+        return;
+    }
+    std::string error;
+    if (!EAGL::InitializeDisplay(error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::unique_ptr<EAGL::Context> context(EAGL::Context::Create(EAGL::kRenderingAPIOpenGLES3, nullptr, error));
+    EAGL::Layer layer;
+    if (context == nullptr || !EAGL::SetCurrentContext(context.get()) || !layer.Create(640, 1136))
+    {
+        state.SkipWithError(("no display layer: " + error).c_str());
+        return;
+    }
+    const std::string folder = TitleFrameFolder() / "floor";
+    std::filesystem::create_directories(folder);
+    EAGL::Image image;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        glBindFramebuffer(GL_FRAMEBUFFER, layer.GetFramebuffer());
+        for (long long frame = 1; frame <= shape.frames; ++frame)
+        {
+            glClearColor(0.07f, 0.08f, 0.11f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            if (shape.written.count(frame) == 0)
+            {
+                glFlush();
+                continue;
+            }
+            layer.Present(image);
+            char name[48];
+            std::snprintf(name, sizeof(name), "/frame-%05lld.png", frame);
+            if (!EAGL::WritePNGFile(folder + name, image, {{"GL_RENDERER", "floor"}}, error))
+            {
+                state.SkipWithError(error.c_str());
+                break;
+            }
+        }
+        glFinish();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        state.counters["frames_per_second"] = static_cast<double>(shape.frames) / seconds;
+    }
+    layer.Release();
+    EAGL::SetCurrentContext(nullptr);
+}
+
 double MinOf(const std::vector<double>& values)
 {
     return *std::min_element(values.begin(), values.end());
@@ -118,5 +265,11 @@ BENCHMARK(BM_TitleFrameGles)
     ->ComputeStatistics("max", MaxOf)
     ->UseManualTime();
 BENCHMARK(BM_ReadBackUndrawnFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One process a repetition; run them interleaved with
+// --benchmark_filter=WholeGame and --benchmark_repetitions for the ratios.
+BENCHMARK(BM_WholeGameGles)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_WholeGameClearAndWriteFloor)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_WholeGameNullDevice)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_WholeGameLogicAlone)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
 BENCHMARK_MAIN();

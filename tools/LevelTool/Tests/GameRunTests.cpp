@@ -178,10 +178,18 @@ TEST(level_content, TheWholeGamePlaysFromTheTitleThroughTheFiftySixLevels)
         RunPlay(folder.Path(), {"--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "120000", "--dt", "0.02", "--screen", "640x1136",
                                 "--touches", KORVA_GAME_TOUCHES, "--fake", "analytics,scenes", "--audio-out", wavPath});
     ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
+    // The touches quit a few seconds after the last level completes, long
+    // before the frame limit.
+    const std::vector<std::string> summary = LinesStartingWith(result.out, "Ran ");
+    ASSERT_EQ(summary.size(), 1u);
+    const long long ran = std::atoll(summary[0].c_str() + 4);
+    EXPECT_GT(ran, 10000);
+    EXPECT_LT(ran, 120000);
+    EXPECT_NE(summary[0].find(" frames; active scene 'Assets/Scenes/Level56.korva' (build index 57), "), std::string::npos) << summary[0];
     {
         const GameWav wav = ReadGameWav(wavPath, kIntroSoundFrame + 4800);
         // 960 stereo frames a frame at 48 kHz, within one DSP buffer.
-        EXPECT_NEAR(static_cast<double>(wav.frames), 120000.0 * 960.0, 1024.0);
+        EXPECT_NEAR(static_cast<double>(wav.frames), static_cast<double>(ran) * 960.0, 1024.0);
         // Within the frame that runs the wait's end.
         EXPECT_TRUE(AllZero(wav.samples, 0, kIntroSoundFrame - 960)) << "nothing sounds before the intro";
         EXPECT_FALSE(AllZero(wav.samples, kIntroSoundFrame - 960, kIntroSoundFrame + 4800)) << "the intro's first sound";
@@ -197,9 +205,6 @@ TEST(level_content, TheWholeGamePlaysFromTheTitleThroughTheFiftySixLevels)
     }
     EXPECT_EQ(LinesStartingWith(result.out, "analytics: "), completions);
     EXPECT_EQ(LinesStartingWith(result.out, "scene: loaded "), loads) << "a level loaded twice failed once";
-    const std::vector<std::string> summary = LinesStartingWith(result.out, "Ran ");
-    ASSERT_EQ(summary.size(), 1u);
-    EXPECT_EQ(summary[0].rfind("Ran 120000 frames; active scene 'Assets/Scenes/Level56.korva' (build index 57), ", 0), 0u) << summary[0];
 
     const ProcessResult dump = RunProcess({NRBF_DUMP_PATH, folder.Path() + "/documents/progress.dat"}, folder.Path() + "/dump");
     EXPECT_EQ(dump.exitCode, 0) << dump.err;
@@ -240,7 +245,7 @@ TEST_P(TheWholeGamePlaysThroughWhenNoSaveCanBeWritten, AndLogsEachSave)
     ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
     const std::vector<std::string> summary = LinesStartingWith(result.out, "Ran ");
     ASSERT_EQ(summary.size(), 1u);
-    EXPECT_EQ(summary[0].rfind("Ran 120000 frames; active scene 'Assets/Scenes/Level56.korva' (build index 57), ", 0), 0u) << summary[0];
+    EXPECT_NE(summary[0].find(" frames; active scene 'Assets/Scenes/Level56.korva' (build index 57), "), std::string::npos) << summary[0];
     EXPECT_EQ(LinesStartingWith(result.out, "analytics: Level").size(), static_cast<size_t>(kGameLevelCount));
     const std::string notSaved = "Progress not saved to '" + folder.Path() + "/documents/progress.dat': " + c.reason;
     // Each new best, then the quit.

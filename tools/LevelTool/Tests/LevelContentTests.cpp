@@ -979,6 +979,11 @@ TEST(level_content, TouchesTapPlayTheFirstLevelAndThenEachPlanAfterItsLoad)
     EXPECT_EQ(script.steps[2].section, 1);
     EXPECT_EQ(script.steps[2].frame, kMenuLevelFrame);
     EXPECT_EQ(script.steps.size(), 2 * (taps + 2));
+    // The run quits in the last level's section, a set time after it completes.
+    ASSERT_EQ(script.events.size(), 1u);
+    EXPECT_EQ(script.events[0].kind, TouchScriptEvent::Kind::Quit);
+    EXPECT_EQ(script.events[0].section, 57);
+    EXPECT_EQ(script.events[0].frame, plans.back().frames + kGameEndQuitFrames);
     // Every plan lasts at most 60 s, so 120,000 frames hold the whole game.
     int64_t frames = kTitlePlayFrame;
     for (const LevelSolution& plan : plans)
