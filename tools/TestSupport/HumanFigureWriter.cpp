@@ -89,28 +89,28 @@ const Vec kUp = {0, 1, 0};
 
 const std::array<BoneSpec, kHumanBoneCount> kBones = {{
     {kHips, -1, {0, 1.0, 0}, kSpine, {}, kLateral, -0.5f, 0.5f, kAxesCombined, 12},
-    {kLeftUpperLeg, kHips, {0.1, 0.95, 0}, kLeftLowerLeg, {}, kLateral, -1.6f, 0.8f, kAxesSwingTwist, 10},
-    {kRightUpperLeg, kHips, {-0.1, 0.95, 0}, kRightLowerLeg, {}, kLateral, -1.6f, 0.8f, kAxesSwingTwist, 10},
-    {kLeftLowerLeg, kLeftUpperLeg, {0.1, 0.52, 0.0}, kLeftFoot, {}, kLateral, -0.1f, 2.4f, kAxesSwingTwist, 4},
-    {kRightLowerLeg, kRightUpperLeg, {-0.1, 0.52, 0.0}, kRightFoot, {}, kLateral, -0.1f, 2.4f, kAxesSwingTwist, 4},
-    {kLeftFoot, kLeftLowerLeg, {0.1, 0.1, 0}, kLeftToes, {}, kLateral, -0.8f, 0.8f, kAxesSwingTwist, 1},
-    {kRightFoot, kRightLowerLeg, {-0.1, 0.1, 0}, kRightToes, {}, kLateral, -0.8f, 0.8f, kAxesSwingTwist, 1},
+    {kLeftUpperLeg, kHips, {-0.1, 0.95, 0}, kLeftLowerLeg, {}, kLateral, -1.6f, 0.8f, kAxesSwingTwist, 10},
+    {kRightUpperLeg, kHips, {0.1, 0.95, 0}, kRightLowerLeg, {}, kLateral, -1.6f, 0.8f, kAxesSwingTwist, 10},
+    {kLeftLowerLeg, kLeftUpperLeg, {-0.1, 0.52, 0.0}, kLeftFoot, {}, kLateral, -0.1f, 2.4f, kAxesSwingTwist, 4},
+    {kRightLowerLeg, kRightUpperLeg, {0.1, 0.52, 0.0}, kRightFoot, {}, kLateral, -0.1f, 2.4f, kAxesSwingTwist, 4},
+    {kLeftFoot, kLeftLowerLeg, {-0.1, 0.1, 0}, kLeftToes, {}, kLateral, -0.8f, 0.8f, kAxesSwingTwist, 1},
+    {kRightFoot, kRightLowerLeg, {0.1, 0.1, 0}, kRightToes, {}, kLateral, -0.8f, 0.8f, kAxesSwingTwist, 1},
     {kSpine, kHips, {0, 1.1, 0}, kChest, {}, kLateral, -0.7f, 0.7f, kAxesCombined, 10},
     {kChest, kSpine, {0, 1.3, 0}, kNeck, {}, kLateral, -0.7f, 0.7f, kAxesCombined, 12},
     {kNeck, kChest, {0, 1.5, 0}, -1, {0, 1, 0}, kLateral, -0.7f, 0.7f, kAxesCombined, 1},
     {kHead, kNeck, {0, 1.6, 0}, -1, {0, 1, 0}, {-1, 0, 0}, -0.7f, 0.7f, kAxesCombined, 5},
-    {kLeftShoulder, kChest, {0.05, kArmY, 0}, kLeftUpperArm, {}, {0, -1, 0}, -0.3f, 0.3f, kAxesSwingTwist, 1},
-    {kRightShoulder, kChest, {-0.05, kArmY, 0}, kRightUpperArm, {}, {0, 1, 0}, -0.3f, 0.3f, kAxesSwingTwist, 1},
-    {kLeftUpperArm, kLeftShoulder, {0.18, kArmY, 0}, kLeftLowerArm, {}, {0, -1, 0}, -1.7f, 1.7f, kAxesSwingTwist, 2.5f},
-    {kRightUpperArm, kRightShoulder, {-0.18, kArmY, 0}, kRightLowerArm, {}, {0, 1, 0}, -1.7f, 1.7f, kAxesSwingTwist, 2.5f},
-    {kLeftLowerArm, kLeftUpperArm, {0.46, kArmY, 0}, kLeftHand, {}, {0, -1, 0}, -0.1f, 2.5f, kAxesSwingTwist, 1.5f},
-    {kRightLowerArm, kRightUpperArm, {-0.46, kArmY, 0}, kRightHand, {}, {0, 1, 0}, -0.1f, 2.5f, kAxesSwingTwist, 1.5f},
-    {kLeftHand, kLeftLowerArm, {0.72, kArmY, 0}, -1, {1, 0, 0}, {0, -1, 0}, -1.2f, 1.2f, kAxesSwingTwist, 0.5f},
-    {kRightHand, kRightLowerArm, {-0.72, kArmY, 0}, -1, {-1, 0, 0}, {0, 1, 0}, -1.2f, 1.2f, kAxesSwingTwist, 0.5f},
-    {kLeftToes, kLeftFoot, {0.1, 0.02, 0.14}, -1, {0, 0, 1}, kLateral, -0.8f, 0.8f, kAxesCombined, 0.2f},
-    {kRightToes, kRightFoot, {-0.1, 0.02, 0.14}, -1, {0, 0, 1}, kLateral, -0.8f, 0.8f, kAxesCombined, 0.2f},
-    {kLeftEye, kHead, {0.03, 1.7, 0.08}, -1, {0, 0, 1}, {-1, 0, 0}, -0.5f, 0.5f, kAxesEuler, 0},
-    {kRightEye, kHead, {-0.03, 1.7, 0.08}, -1, {0, 0, 1}, {-1, 0, 0}, -0.5f, 0.5f, kAxesEuler, 0},
+    {kLeftShoulder, kChest, {-0.05, kArmY, 0}, kLeftUpperArm, {}, {0, 1, 0}, -0.3f, 0.3f, kAxesSwingTwist, 1},
+    {kRightShoulder, kChest, {0.05, kArmY, 0}, kRightUpperArm, {}, {0, -1, 0}, -0.3f, 0.3f, kAxesSwingTwist, 1},
+    {kLeftUpperArm, kLeftShoulder, {-0.18, kArmY, 0}, kLeftLowerArm, {}, {0, 1, 0}, -1.7f, 1.7f, kAxesSwingTwist, 2.5f},
+    {kRightUpperArm, kRightShoulder, {0.18, kArmY, 0}, kRightLowerArm, {}, {0, -1, 0}, -1.7f, 1.7f, kAxesSwingTwist, 2.5f},
+    {kLeftLowerArm, kLeftUpperArm, {-0.46, kArmY, 0}, kLeftHand, {}, {0, 1, 0}, -0.1f, 2.5f, kAxesSwingTwist, 1.5f},
+    {kRightLowerArm, kRightUpperArm, {0.46, kArmY, 0}, kRightHand, {}, {0, -1, 0}, -0.1f, 2.5f, kAxesSwingTwist, 1.5f},
+    {kLeftHand, kLeftLowerArm, {-0.72, kArmY, 0}, -1, {-1, 0, 0}, {0, 1, 0}, -1.2f, 1.2f, kAxesSwingTwist, 0.5f},
+    {kRightHand, kRightLowerArm, {0.72, kArmY, 0}, -1, {1, 0, 0}, {0, -1, 0}, -1.2f, 1.2f, kAxesSwingTwist, 0.5f},
+    {kLeftToes, kLeftFoot, {-0.1, 0.02, 0.14}, -1, {0, 0, 1}, kLateral, -0.8f, 0.8f, kAxesCombined, 0.2f},
+    {kRightToes, kRightFoot, {0.1, 0.02, 0.14}, -1, {0, 0, 1}, kLateral, -0.8f, 0.8f, kAxesCombined, 0.2f},
+    {kLeftEye, kHead, {-0.03, 1.7, 0.08}, -1, {0, 0, 1}, {-1, 0, 0}, -0.5f, 0.5f, kAxesEuler, 0},
+    {kRightEye, kHead, {0.03, 1.7, 0.08}, -1, {0, 0, 1}, {-1, 0, 0}, -0.5f, 0.5f, kAxesEuler, 0},
     {kJaw, kHead, {0, 1.62, 0.05}, -1, {0, -0.2, 1}, kLateral, -0.3f, 0.3f, kAxesCombined, 0},
 }};
 
@@ -190,8 +190,8 @@ HumanFigure::HumanFigure(const HumanFigureOptions& options)
             }
         }
     };
-    addHand(kLeftHand, 1.0, *m_LeftHand);
-    addHand(kRightHand, -1.0, *m_RightHand);
+    addHand(kLeftHand, -1.0, *m_LeftHand);
+    addHand(kRightHand, 1.0, *m_RightHand);
 
     const uint32_t count = static_cast<uint32_t>(m_Nodes.size());
     for (uint32_t i = 0; i < count; ++i)

@@ -9,7 +9,8 @@
 
 // A hand-built humanoid for tests and benchmarks: the 24 bones as a human
 // skeleton with joint axes, limits and bone lengths of a plausible 1.8 m
-// figure standing in a T-pose and facing +Z, hands with all phalanges. Its
+// figure standing in a T-pose, facing +Z with its left side
+// toward -X (y up), hands with all phalanges. Its
 // reference rotations are identities and every joint's zero DoF is its
 // reference, so muscles of 0 give the reference pose.
 namespace vorbelt_test
