@@ -34,41 +34,61 @@ inline float fastSqrt(float d)
     return d > 0.0f ? d * fastRsqrt(d) : 0.0f;
 }
 
-// The cosine of x turns. Adding and subtracting 2^23 with x's sign rounds x to
-// its nearest integer.
+// The cosine of x turns, four at a time. Adding and subtracting 2^23 with x's
+// sign rounds x to its nearest integer.
+inline v4 CosT4(v4 x)
+{
+    const v4 signBit = Splat(-0.0f);
+    const v4 big = _mm_or_ps(_mm_and_ps(x, signBit), Splat(8388608.0f));
+    const v4 n = Sub(Add(x, big), big);
+    const v4 y = Sub(Splat(0.25f), _mm_andnot_ps(signBit, Sub(x, n)));
+    const v4 y2 = Mul(y, y);
+    v4 p = Add(Splat(-76.56862f), Mul(y2, Splat(39.657032f)));
+    p = Add(Splat(81.60182f), Mul(y2, p));
+    p = Add(Splat(-41.34166f), Mul(y2, p));
+    p = Add(Splat(6.283185f), Mul(y2, p));
+    return Mul(y, p);
+}
+
+inline v4 SinT4(v4 x)
+{
+    return CosT4(Sub(x, Splat(0.25f)));
+}
+
 inline float cosT(float x)
 {
-    const float big = x < 0.0f ? -8388608.0f : 8388608.0f;
-    volatile float sum = x + big;
-    const float n = sum - big;
-    const float d = x - n;
-    const float y = 0.25f - (d < 0.0f ? -d : d);
-    const float y2 = y * y;
-    return y * (6.283185f + y2 * (-41.34166f + y2 * (81.60182f + y2 * (-76.56862f + y2 * 39.657032f))));
+    return First(CosT4(Splat(x)));
 }
 
 inline float sinT(float x)
 {
-    return cosT(x - 0.25f);
+    return First(SinT4(Splat(x)));
 }
 
 // The arctangent polynomial on [-1, 1]; beyond it the complement of the
-// arctangent of the reciprocal.
+// arctangent of the reciprocal. Four at a time, without branches.
+inline v4 Atan4(v4 x)
+{
+    const v4 signBit = Splat(-0.0f), one = Splat(1.0f);
+    const v4 magnitude = _mm_andnot_ps(signBit, x);
+    const v4 outside = _mm_cmpgt_ps(magnitude, one);
+    // The reciprocal of a magnitude kept finite: an infinite argument gives pi/2.
+    const v4 t = Select(outside, Rcp(_mm_min_ps(magnitude, Splat(1e30f))), magnitude);
+    const v4 t2 = Mul(t, t);
+    v4 p = Add(Splat(-0.037013143f), Mul(t2, Splat(0.007862508f)));
+    p = Add(Splat(0.08387136f), Mul(t2, p));
+    p = Add(Splat(-0.13487266f), Mul(t2, p));
+    p = Add(Splat(0.19881524f), Mul(t2, p));
+    p = Add(Splat(-0.3332646f), Mul(t2, p));
+    p = Add(Splat(0.99999946f), Mul(t2, p));
+    p = Mul(t, p);
+    const v4 r = Select(outside, Sub(Splat(kHalfPi), p), p);
+    return _mm_or_ps(r, _mm_and_ps(x, signBit));
+}
+
 inline float fastAtan(float x)
 {
-    const float magnitude = x < 0.0f ? -x : x;
-    if (magnitude <= 1.0f)
-    {
-        const float x2 = x * x;
-        return x * (0.99999946f +
-                    x2 * (-0.3332646f + x2 * (0.19881524f + x2 * (-0.13487266f + x2 * (0.08387136f + x2 * (-0.037013143f + x2 * 0.007862508f))))));
-    }
-    const float r = fastRcp(magnitude);
-    const float r2 = r * r;
-    const float inner =
-        r * (0.99999946f + r2 * (-0.3332646f + r2 * (0.19881524f + r2 * (-0.13487266f + r2 * (0.08387136f + r2 * (-0.037013143f + r2 * 0.007862508f))))));
-    const float outer = kHalfPi - inner;
-    return x < 0.0f ? -outer : outer;
+    return First(Atan4(Splat(x)));
 }
 
 inline float fastAtan2(float y, float x)

@@ -1,5 +1,7 @@
 #include "Runtime/Vorbelt/HumanIK.h"
 
+#include <initializer_list>
+
 #include "Runtime/Vorbelt/FastMath.h"
 #include "Runtime/Vorbelt/HumanModel.h"
 #include "Runtime/Vorbelt/JointDof.h"

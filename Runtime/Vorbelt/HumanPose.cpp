@@ -1,6 +1,7 @@
 #include "Runtime/Vorbelt/HumanPose.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Vorbelt/Clip.h"
 #include "Runtime/Vorbelt/FastMath.h"
@@ -156,12 +157,11 @@ v4 BonePosition(const HumanConstant& human, const SkeletonPose& global, int32_t 
     return Load(global.m_X[static_cast<size_t>(human.m_BoneNodeIndex[bone])].t);
 }
 
-v4 Mean(std::initializer_list<v4> points)
+template <class... Points> v4 Mean(Points... points)
 {
     v4 sum = Splat(0.0f);
-    for (v4 p : points)
-        sum = Add(sum, p);
-    return Mul(sum, Splat(1.0f / static_cast<float>(points.size())));
+    ((sum = Add(sum, points)), ...);
+    return Mul(sum, Splat(1.0f / static_cast<float>(sizeof...(Points))));
 }
 
 // The standard rotation-matrix conversion, columns x, y, z.
@@ -459,18 +459,18 @@ float4 GetBodySegmentCenter(const HumanConstant& human, const SkeletonPose& glob
     const auto at = [&](int32_t b) { return BonePosition(human, global, b); };
     v4 center;
     if (bone == kHips)
-        center = Mean({at(kLeftUpperLeg), at(kRightUpperLeg), at(kSpine)});
+        center = Mean(at(kLeftUpperLeg), at(kRightUpperLeg), at(kSpine));
     else if ((bone >= kLeftUpperLeg && bone <= kRightLowerLeg) || (bone >= kLeftShoulder && bone <= kRightLowerArm))
-        center = Mean({at(bone), at(bone + 2)});
+        center = Mean(at(bone), at(bone + 2));
     else if (bone == kSpine)
-        center = HasBone(human, kChest) ? Mean({at(kSpine), at(kChest)})
+        center = HasBone(human, kChest) ? Mean(at(kSpine), at(kChest))
                                         : Add(Mul(Splat(0.1f), at(kSpine)), Mul(Splat(0.45f), Add(at(kLeftUpperArm), at(kRightUpperArm))));
     else if (bone == kChest)
         center = HasBone(human, kNeck) && HasBone(human, kLeftShoulder) && HasBone(human, kRightShoulder)
-                     ? Mean({at(kChest), at(kNeck), at(kLeftShoulder), at(kRightShoulder)})
-                     : Mean({at(kChest), at(kLeftUpperArm), at(kRightUpperArm)});
+                     ? Mean(at(kChest), at(kNeck), at(kLeftShoulder), at(kRightShoulder))
+                     : Mean(at(kChest), at(kLeftUpperArm), at(kRightUpperArm));
     else if (bone == kNeck)
-        center = Mean({at(kNeck), at(kHead)});
+        center = Mean(at(kNeck), at(kHead));
     else
         center = at(bone);
     float4 out;

@@ -29,27 +29,26 @@ float UnprojectLimit(float v, float limitMin, float limitMax)
     return limitMax > 0.0f ? v / limitMax : (limitMax < 0.0f ? v : 0.0f);
 }
 
-float ProjectLimit(float v, float limitMin, float limitMax)
+// Normalised DoF values to angles through the limits, then the tangents of
+// the half angles, the magnitudes wrapped into [-pi, pi) and the halves kept
+// just inside a quarter turn; all three components at once.
+v4 HalfAngleTangents(const JointAxes& axes, v4 dof)
 {
-    if (v < 0.0f)
-        return limitMin < 0.0f ? std::fabs(limitMin) * v : (limitMin > 0.0f ? v : 0.0f);
-    return limitMax > 0.0f ? limitMax * v : (limitMax < 0.0f ? v : 0.0f);
-}
-
-// The magnitude wrapped into [-pi, pi), the sign given back.
-float WrapAngle(float a)
-{
-    const float m = std::fabs(a) + kPi;
-    const float wrapped = m - std::trunc(m / (2.0f * kPi)) * (2.0f * kPi) - kPi;
-    return a < 0.0f ? -wrapped : wrapped;
-}
-
-float HalfAngleTangent(float angle)
-{
-    float half = WrapAngle(angle) * 0.5f;
-    half = half < -kHalfAngleLimit ? -kHalfAngleLimit : (half > kHalfAngleLimit ? kHalfAngleLimit : half);
-    const float turns = half * kTurnsPerRadian;
-    return sinT(turns) / cosT(turns);
+    const v4 zero = _mm_setzero_ps(), signBit = Splat(-0.0f);
+    // The lower limit for negative values, the upper one otherwise; a limit of
+    // the value's own sign scales it, one of the other sign leaves it, 0 pins it.
+    const v4 limit = Select(_mm_cmplt_ps(dof, zero), Load(axes.m_LimitMin), Load(axes.m_LimitMax));
+    const v4 scaled = Select(_mm_cmpgt_ps(Mul(limit, dof), zero), Mul(_mm_andnot_ps(signBit, limit), dof), dof);
+    const v4 angle = _mm_andnot_ps(_mm_cmpeq_ps(limit, zero), scaled);
+    const v4 twoPi = Splat(2.0f * kPi);
+    const v4 m = Add(_mm_andnot_ps(signBit, angle), Splat(kPi));
+    const v4 turns = _mm_cvtepi32_ps(_mm_cvttps_epi32(Mul(m, Splat(1.0f / (2.0f * kPi)))));
+    // The wrapped magnitude, given the angle's sign again.
+    const v4 signedWrapped = _mm_xor_ps(Sub(Sub(m, Mul(turns, twoPi)), Splat(kPi)), _mm_and_ps(angle, signBit));
+    const v4 half = _mm_max_ps(_mm_min_ps(Mul(signedWrapped, Splat(0.5f)), Splat(kHalfAngleLimit)), Splat(-kHalfAngleLimit));
+    const v4 t = Mul(half, Splat(kTurnsPerRadian));
+    const v4 tangent = _mm_div_ps(SinT4(t), CosT4(t));
+    return _mm_xor_ps(tangent, _mm_and_ps(_mm_cmplt_ps(Load(axes.m_Sign), zero), signBit));
 }
 
 float4 EulerRotation(float x, float y, float z)
@@ -153,20 +152,20 @@ float4 ReadJointDof(const SkeletonConstant& skeleton, const SkeletonPose& pose, 
         angles = EulerAngles(u);
     else
     {
-        const float d = TangentDivisor(u.w);
-        float tx = u.x / d, ty = u.y / d, tz = u.z / d;
+        const float inverse = 1.0f / TangentDivisor(u.w);
+        float tx = u.x * inverse, ty = u.y * inverse, tz = u.z * inverse;
         if (axes->m_AxesType == kAxesSwingTwist || axes->m_AxesType == kAxesTwistSwing)
         {
-            const float s = axes->m_AxesType == kAxesSwingTwist ? 1.0f : -1.0f;
-            const float k = 1.0f + tx * tx;
-            const float y = (ty - s * tx * tz) / k, z = (tz + s * tx * ty) / k;
+            const float s = axes->m_AxesType == kAxesSwingTwist ? tx : -tx;
+            const float k = 1.0f / (1.0f + tx * tx);
+            const float y = (ty - s * tz) * k, z = (tz + s * ty) * k;
             ty = y;
             tz = z;
         }
-        tx = axes->m_Sign.x < 0.0f ? -tx : tx;
-        ty = axes->m_Sign.y < 0.0f ? -ty : ty;
-        tz = axes->m_Sign.z < 0.0f ? -tz : tz;
-        angles = {2.0f * std::atan(tx), 2.0f * std::atan(ty), 2.0f * std::atan(tz), 0.0f};
+        // The sign bits of m_Sign mirror their DoF.
+        const v4 signs = _mm_and_ps(_mm_cmplt_ps(Load(axes->m_Sign), _mm_setzero_ps()), Splat(-0.0f));
+        const v4 t = _mm_xor_ps(Set(tx, ty, tz, 0.0f), signs);
+        angles = {2.0f * std::atan(t[0]), 2.0f * std::atan(t[1]), 2.0f * std::atan(t[2]), 0.0f};
     }
     return {UnprojectLimit(angles.x, axes->m_LimitMin.x, axes->m_LimitMax.x), UnprojectLimit(angles.y, axes->m_LimitMin.y, axes->m_LimitMax.y),
             UnprojectLimit(angles.z, axes->m_LimitMin.z, axes->m_LimitMax.z), 0.0f};
@@ -198,13 +197,8 @@ void WriteJointDof(const SkeletonConstant& skeleton, SkeletonPose& pose, const f
         q = EulerRotation(dof.x, dof.y, dof.z);
     else
     {
-        float tx = HalfAngleTangent(ProjectLimit(dof.x, axes->m_LimitMin.x, axes->m_LimitMax.x));
-        float ty = HalfAngleTangent(ProjectLimit(dof.y, axes->m_LimitMin.y, axes->m_LimitMax.y));
-        float tz = HalfAngleTangent(ProjectLimit(dof.z, axes->m_LimitMin.z, axes->m_LimitMax.z));
-        tx = axes->m_Sign.x < 0.0f ? -tx : tx;
-        ty = axes->m_Sign.y < 0.0f ? -ty : ty;
-        tz = axes->m_Sign.z < 0.0f ? -tz : tz;
-        q = JointRotationFromTangents(axes->m_AxesType, tx, ty, tz);
+        const v4 t = HalfAngleTangents(*axes, Load(dof));
+        q = JointRotationFromTangents(axes->m_AxesType, t[0], t[1], t[2]);
     }
     SetRotation(x, QuatNormalize(QuatMul(QuatMul(Load(axes->m_PreRotation), Load(q)), Conjugate(Load(axes->m_PostRotation)))));
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Vorbelt/LimbSolver.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "Runtime/Vorbelt/FastMath.h"
 #include "Runtime/Vorbelt/HumanModel.h"
