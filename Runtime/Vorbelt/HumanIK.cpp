@@ -121,7 +121,8 @@ void SolveHumanIK(const HumanConstant& human, const MusclePose& pose, SkeletonPo
         if (hasChest)
         {
             solve.Refresh(kSpine, kHead);
-            solve.Turn(kChest, LookAtRotation(solve.Position(kChest), solve.Position(kHead), solve.LookRotation(kHead), up, target, bodyWeight));
+            solve.Turn(kChest,
+                       LookAtRotation(solve.Position(kChest), solve.Position(kHead), solve.LookRotation(kHead), up, target, bodyWeight));
         }
     }
 
@@ -130,12 +131,14 @@ void SolveHumanIK(const HumanConstant& human, const MusclePose& pose, SkeletonPo
         solve.Refresh(kSpine, kHead);
         if (solve.Has(kNeck))
         {
-            solve.Turn(kNeck, LookAtRotation(solve.Position(kNeck), solve.EyeCenter(), solve.LookRotation(kHead), up, target, headWeight * 0.5f));
+            solve.Turn(kNeck,
+                       LookAtRotation(solve.Position(kNeck), solve.EyeCenter(), solve.LookRotation(kHead), up, target, headWeight * 0.5f));
             solve.Refresh(kSpine, kHead);
         }
         for (int i = 0; i < 3; ++i)
         {
-            solve.Turn(kHead, LookAtRotation(solve.Position(kHead), solve.EyeCenter(), solve.LookRotation(kHead), up, target, headWeight * headWeight));
+            solve.Turn(kHead, LookAtRotation(solve.Position(kHead), solve.EyeCenter(), solve.LookRotation(kHead), up, target,
+                                             headWeight * headWeight));
             solve.Refresh(kHead, kHead);
         }
     }

@@ -11,9 +11,9 @@ namespace vorbelt
 namespace
 {
 const char* const kBoneNames[kHumanBoneCount] = {
-    "Hips",          "LeftUpperLeg",  "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot",     "RightFoot",     "Spine",
-    "Chest",         "Neck",          "Head",          "LeftShoulder", "RightShoulder", "LeftUpperArm", "RightUpperArm", "LeftLowerArm",
-    "RightLowerArm", "LeftHand",      "RightHand",     "LeftToes",     "RightToes",     "LeftEye",      "RightEye",      "Jaw"};
+    "Hips",          "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot",     "RightFoot",     "Spine",
+    "Chest",         "Neck",         "Head",          "LeftShoulder", "RightShoulder", "LeftUpperArm", "RightUpperArm", "LeftLowerArm",
+    "RightLowerArm", "LeftHand",     "RightHand",     "LeftToes",     "RightToes",     "LeftEye",      "RightEye",      "Jaw"};
 
 const char* const kMuscleNames[kBodyMuscleCount] = {"Spine Front-Back",
                                                     "Spine Left-Right",
@@ -115,12 +115,13 @@ void BuildHumanValueNames(HumanValueNames& table)
 }
 } // namespace
 
-const int32_t BoneMuscleTable[kHumanBoneCount][3] = {
-    {-1, -1, -1}, {18, 19, 20}, {26, 27, 28}, {21, -1, 22}, {29, -1, 30}, {23, 24, -1}, {31, 32, -1}, {0, 1, 2},
-    {3, 4, 5},    {6, 7, 8},    {9, 10, 11},  {34, 35, -1}, {43, 44, -1}, {36, 37, 38}, {45, 46, 47}, {39, -1, 40},
-    {48, -1, 49}, {41, 42, -1}, {50, 51, -1}, {25, -1, -1}, {33, -1, -1}, {12, 13, -1}, {14, 15, -1}, {16, 17, -1}};
+const int32_t BoneMuscleTable[kHumanBoneCount][3] = {{-1, -1, -1}, {18, 19, 20}, {26, 27, 28}, {21, -1, 22}, {29, -1, 30}, {23, 24, -1},
+                                                     {31, 32, -1}, {0, 1, 2},    {3, 4, 5},    {6, 7, 8},    {9, 10, 11},  {34, 35, -1},
+                                                     {43, 44, -1}, {36, 37, 38}, {45, 46, 47}, {39, -1, 40}, {48, -1, 49}, {41, 42, -1},
+                                                     {50, 51, -1}, {25, -1, -1}, {33, -1, -1}, {12, 13, -1}, {14, 15, -1}, {16, 17, -1}};
 
-const int32_t TranslationDofBones[kTranslationDofCount] = {kSpine, kChest, kNeck, kLeftUpperLeg, kRightUpperLeg, kLeftShoulder, kRightShoulder};
+const int32_t TranslationDofBones[kTranslationDofCount] = {kSpine,         kChest,        kNeck,         kLeftUpperLeg,
+                                                           kRightUpperLeg, kLeftShoulder, kRightShoulder};
 
 const int32_t GoalTable[kHumanGoalCount][4] = {{kLeftFoot, kLeftUpperLeg, kLeftLowerLeg, kLeftFoot},
                                                {kRightFoot, kRightUpperLeg, kRightLowerLeg, kRightFoot},

@@ -490,7 +490,8 @@ TRS ComputeBodyCenterTransform(const HumanConstant& human, const SkeletonPose& g
         }
     const auto at = [&](int32_t b) { return BonePosition(human, global, b); };
     const v4 half = Splat(0.5f);
-    const v4 up = Normalize3(Sub(Mul(half, Add(at(kLeftUpperArm), at(kRightUpperArm))), Mul(half, Add(at(kLeftUpperLeg), at(kRightUpperLeg)))));
+    const v4 up =
+        Normalize3(Sub(Mul(half, Add(at(kLeftUpperArm), at(kRightUpperArm))), Mul(half, Add(at(kLeftUpperLeg), at(kRightUpperLeg)))));
     const v4 right = Normalize3(Add(Sub(at(kRightUpperLeg), at(kLeftUpperLeg)), Sub(at(kRightUpperArm), at(kLeftUpperArm))));
     const v4 z = Cross(right, up);
     const v4 x = Cross(up, z);

@@ -126,11 +126,13 @@ void ComputeChainLocalRotations(const SkeletonConstant& skeleton, const Skeleton
 float4 ComputeMirroredGlobalRotation(const SkeletonConstant& skeleton, const SkeletonPose& local, int32_t node)
 {
     float4 r = local.m_X[static_cast<size_t>(node)].q;
-    for (int32_t p = skeleton.m_Nodes[static_cast<size_t>(node)].m_ParentIndex; p >= 0; p = skeleton.m_Nodes[static_cast<size_t>(p)].m_ParentIndex)
+    for (int32_t p = skeleton.m_Nodes[static_cast<size_t>(node)].m_ParentIndex; p >= 0;
+         p = skeleton.m_Nodes[static_cast<size_t>(p)].m_ParentIndex)
     {
         const TRS& x = local.m_X[static_cast<size_t>(p)];
         // A set sign bit, -0 included, counts as -1.
-        const float sx = std::signbit(x.s.x) ? -1.0f : 1.0f, sy = std::signbit(x.s.y) ? -1.0f : 1.0f, sz = std::signbit(x.s.z) ? -1.0f : 1.0f;
+        const float sx = std::signbit(x.s.x) ? -1.0f : 1.0f, sy = std::signbit(x.s.y) ? -1.0f : 1.0f,
+                    sz = std::signbit(x.s.z) ? -1.0f : 1.0f;
         const float4 mirrored = {r.x * sy * sz, r.y * sx * sz, r.z * sx * sy, r.w};
         r = ToFloat4(QuatMul(Load(x.q), Load(mirrored)));
     }
@@ -167,7 +169,8 @@ float4 ReadJointDof(const SkeletonConstant& skeleton, const SkeletonPose& pose, 
         const v4 t = _mm_xor_ps(Set(tx, ty, tz, 0.0f), signs);
         angles = {2.0f * std::atan(t[0]), 2.0f * std::atan(t[1]), 2.0f * std::atan(t[2]), 0.0f};
     }
-    return {UnprojectLimit(angles.x, axes->m_LimitMin.x, axes->m_LimitMax.x), UnprojectLimit(angles.y, axes->m_LimitMin.y, axes->m_LimitMax.y),
+    return {UnprojectLimit(angles.x, axes->m_LimitMin.x, axes->m_LimitMax.x),
+            UnprojectLimit(angles.y, axes->m_LimitMin.y, axes->m_LimitMax.y),
             UnprojectLimit(angles.z, axes->m_LimitMin.z, axes->m_LimitMax.z), 0.0f};
 }
 

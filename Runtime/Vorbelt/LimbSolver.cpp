@@ -54,8 +54,8 @@ JointFrame FrameOf(const SkeletonConstant& skeleton, int32_t node)
 }
 } // namespace
 
-void StretchLimb(const SkeletonConstant&, int32_t start, int32_t middle, int32_t end, const float4& target, float stretch, SkeletonPose& local,
-                 SkeletonPose& global)
+void StretchLimb(const SkeletonConstant&, int32_t start, int32_t middle, int32_t end, const float4& target, float stretch,
+                 SkeletonPose& local, SkeletonPose& global)
 {
     const v4 s = Position(global, start), m = Position(global, middle), e = Position(global, end);
     const float ratio = Length3(Sub(Load(target), s)) / (Length3(Sub(m, s)) + Length3(Sub(e, m)));

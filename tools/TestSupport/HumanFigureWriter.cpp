@@ -73,11 +73,11 @@ float4 FrameRotation(Vec x, Vec zHint)
 struct BoneSpec
 {
     int32_t bone;
-    int32_t parent;   // a human bone, -1 for the skeleton's root node
-    Vec position;     // global, in the T-pose
-    int32_t toward;   // the bone whose position gives the bone's direction, -1 for `direction`
-    Vec direction;    // when toward is -1
-    Vec bendAxis;     // the frame's z: the axis of the second swing
+    int32_t parent;         // a human bone, -1 for the skeleton's root node
+    Vec position;           // global, in the T-pose
+    int32_t toward;         // the bone whose position gives the bone's direction, -1 for `direction`
+    Vec direction;          // when toward is -1
+    Vec bendAxis;           // the frame's z: the axis of the second swing
     float bendMin, bendMax; // the second swing's limits; the others are symmetric
     int32_t axesType;
     float mass;
@@ -116,8 +116,8 @@ const std::array<BoneSpec, kHumanBoneCount> kBones = {{
 
 bool Skipped(const HumanFigureOptions& options, int32_t bone)
 {
-    return options.reduced && (bone == kChest || bone == kNeck || bone == kLeftShoulder || bone == kRightShoulder || bone == kLeftEye ||
-                               bone == kRightEye);
+    return options.reduced &&
+           (bone == kChest || bone == kNeck || bone == kLeftShoulder || bone == kRightShoulder || bone == kLeftEye || bone == kRightEye);
 }
 } // namespace
 
@@ -131,8 +131,8 @@ HumanFigure::HumanFigure(const HumanFigureOptions& options)
     std::vector<Vec> positions = {{0, 0, 0}};
     m_Nodes.push_back({-1, -1});
     m_Axes.reserve(kHumanBoneCount + 2 * kHandPhalanxCount);
-    const auto addNode = [&](int32_t parentNode, Vec position, Vec direction, Vec bendAxis, float bendMin, float bendMax, int32_t type,
-                             float length)
+    const auto addNode =
+        [&](int32_t parentNode, Vec position, Vec direction, Vec bendAxis, float bendMin, float bendMax, int32_t type, float length)
     {
         JointAxes axes{};
         axes.m_PostRotation = FrameRotation(direction, bendAxis);
@@ -164,7 +164,8 @@ HumanFigure::HumanFigure(const HumanFigureOptions& options)
         while (toward != -1 && Skipped(options, toward))
             toward = kBones[toward].toward == -1 ? kHead : kBones[toward].toward;
         const Vec direction = toward != -1 ? Unit(kBones[toward].position - spec.position) : Unit(spec.direction);
-        const double length = toward != -1 ? std::sqrt(Dot(kBones[toward].position - spec.position, kBones[toward].position - spec.position)) : 0.05;
+        const double length =
+            toward != -1 ? std::sqrt(Dot(kBones[toward].position - spec.position, kBones[toward].position - spec.position)) : 0.05;
         const int32_t parent = presentAncestor(spec.bone);
         const int32_t parentNode = parent == -1 ? 0 : human.m_BoneNodeIndex[parent];
         // The head's and neck's frames look along their -y: forward.

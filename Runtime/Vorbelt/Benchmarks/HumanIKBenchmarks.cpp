@@ -229,7 +229,8 @@ void BM_SolveHumanIK(benchmark::State& state)
     Figure f;
     MusclePose pose;
     InitMusclePose(pose);
-    const float4 goals[kHumanGoalCount] = {{-0.15f, 0.2f, 0.2f, 0}, {0.35f, -0.4f, 0.5f, 0}, {-0.45f, 1.2f, 0.3f, 0}, {0.5f, 1.3f, 0.3f, 0}};
+    const float4 goals[kHumanGoalCount] = {
+        {-0.15f, 0.2f, 0.2f, 0}, {0.35f, -0.4f, 0.5f, 0}, {-0.45f, 1.2f, 0.3f, 0}, {0.5f, 1.3f, 0.3f, 0}};
     for (int32_t g = 0; g < kHumanGoalCount; ++g)
     {
         pose.m_Goals[g].m_GoalTRS.t = goals[g];

@@ -175,8 +175,8 @@ TEST(HumanIKSolve, EdgeCases)
         pose.m_LookAtPosition = target;
         pose.m_LookAtWeight = {0, 0.8f, 0, 0};
         SolveHumanIK(f->Human(), pose, poses.local, poses.global, poses.scratch);
-        const float4 turn = LookAtRotation(before.Global(kSpine).t, before.Global(kHead).t, LookRotation(before, kHead), {0, 1, 0, 0}, target,
-                                           hasChest ? 0.4f : 0.8f);
+        const float4 turn = LookAtRotation(before.Global(kSpine).t, before.Global(kHead).t, LookRotation(before, kHead), {0, 1, 0, 0},
+                                           target, hasChest ? 0.4f : 0.8f);
         EXPECT_LT(QuatDistance(poses.Global(kSpine).q, QMul(turn, before.Global(kSpine).q)), 1e-6f);
         EXPECT_GT(QuatDistance(poses.Global(kSpine).q, before.Global(kSpine).q), 1e-4f);
     }

@@ -50,7 +50,7 @@ TEST(LimbSolverStretch, StartsAt95PerCentAndIsFullAt105)
     {
         float stretch, ratio, factor;
     };
-    const Row rows[] = {{0.05f, 0.94f, 1.0f},  {0.05f, 0.95f, 1.0f},  {0.05f, 1.0f, 1.0125f}, {0.05f, 1.05f, 1.05f},
+    const Row rows[] = {{0.05f, 0.94f, 1.0f}, {0.05f, 0.95f, 1.0f}, {0.05f, 1.0f, 1.0125f}, {0.05f, 1.05f, 1.05f},
                         {0.05f, 1.5f, 1.05f}, {0.0f, 1.5f, 1.0f},   {0.0f, 1.0f, 1.0f},     {0.0f, 0.5f, 1.0f}};
     for (const Row& row : rows)
     {
@@ -138,11 +138,12 @@ TEST(LimbSolverHint, TheMiddleNearTheLineIgnoresTheHint)
 {
     struct Row
     {
-        float offset;   // of the middle from the line, in limb lengths
+        float offset; // of the middle from the line, in limb lengths
         float weight;
         float factor; // scales the turn's axis: the quarter turn becomes 2 atan(factor)
     };
-    const Row rows[] = {{0.04f, 1.0f, 0.0f}, {0.049f, 1.0f, 0.0f}, {0.075f, 1.0f, 0.5f}, {0.101f, 1.0f, 1.0f}, {0.2f, 1.0f, 1.0f}, {0.2f, 0.5f, 0.5f}};
+    const Row rows[] = {{0.04f, 1.0f, 0.0f},  {0.049f, 1.0f, 0.0f}, {0.075f, 1.0f, 0.5f},
+                        {0.101f, 1.0f, 1.0f}, {0.2f, 1.0f, 1.0f},   {0.2f, 0.5f, 0.5f}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(testing::Message() << row.offset << " weight " << row.weight);

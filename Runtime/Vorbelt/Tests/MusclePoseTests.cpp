@@ -306,8 +306,8 @@ TEST(MusclePoseBody, MusclesDriveTheSkeletonAndTheBodyCentre)
         EXPECT_LT(QuatDistance(localX[i].q, {0, 0, 0, 1}), 1e-6f) << i;
 
     // Muscle (x, y, z) of the table arrive as DoF (z, y, x).
-    pose.m_BodyDof[36] = 0.4f;  // left arm down-up: table x
-    pose.m_BodyDof[38] = -0.3f; // left arm twist: table z
+    pose.m_BodyDof[36] = 0.4f;                 // left arm down-up: table x
+    pose.m_BodyDof[38] = -0.3f;                // left arm twist: table z
     pose.m_LeftHand.m_FingerDof[4 + 1] = 0.5f; // index spread: the proximal's y
     ApplyMusclesToSkeleton(human, pose, local);
     const float4 arm = ReadJointDof(figure->Skeleton(), local, figure->Node(kLeftUpperArm));
