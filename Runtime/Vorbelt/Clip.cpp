@@ -223,9 +223,11 @@ void ValuesToPoseChain(const SkeletonConstant& skeleton, const SkeletonPose& def
     const int32_t mapped = MappedNode(nodeMap, node);
     if (mapped == -1)
         return;
-    const TransformValueBinding& b = bindings[mapped];
-    const TRS& fallback = defaultPose.m_X[static_cast<size_t>(mapped)];
-    TRS& out = outPose.m_X[static_cast<size_t>(node)];
+    ValuesToPoseNode(defaultPose.m_X[static_cast<size_t>(mapped)], values, bindings[mapped], outPose.m_X[static_cast<size_t>(node)]);
+}
+
+void ValuesToPoseNode(const TRS& fallback, const ValueArray& values, const TransformValueBinding& b, TRS& out)
+{
     out.t = b.m_PositionIndex != -1 ? values.m_PositionValues[static_cast<size_t>(b.m_PositionIndex)] : fallback.t;
     out.q = b.m_RotationIndex != -1 ? values.m_QuaternionValues[static_cast<size_t>(b.m_RotationIndex)] : fallback.q;
     out.s = b.m_ScaleIndex != -1 ? values.m_ScaleValues[static_cast<size_t>(b.m_ScaleIndex)] : fallback.s;

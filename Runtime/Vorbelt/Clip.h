@@ -137,6 +137,9 @@ void BindClipSample(const ValueArray& defaults, const ClipCurves& curves, const 
                     uint32_t integerStride, uint32_t integerCount, ValueArray& output, ValueArrayMask& outputMask, bool writeDefaults);
 void BindClipStartStopValues(const ClipConstant& clip, const ClipValueBinding& binding, const ValueArrayMask& mask, ValueArray& outStart,
                              ValueArray& outStop, ValueArray& outReference);
+// One node's transform from its binding; a value index of -1 takes the
+// fallback's part.
+void ValuesToPoseNode(const TRS& fallback, const ValueArray& values, const TransformValueBinding& binding, TRS& out);
 void ValuesToPoseChain(const SkeletonConstant& skeleton, const SkeletonPose& defaultPose, const ValueArray& values,
                        const TransformValueBinding* bindings, const int32_t* nodeMap, SkeletonPose& outPose, int32_t node,
                        int32_t stopNode);
