@@ -203,6 +203,12 @@ public:
         if (MonoBehaviour* behaviour = AsScriptBehaviour(object))
             behaviour->PrepareScriptForRead(scriptInstanceID, script != nullptr ? dynamic_cast<MonoScript*>(script) : nullptr);
     }
+
+    bool IsLayoutAwaitingScript(Object& object) override
+    {
+        const MonoBehaviour* behaviour = AsScriptBehaviour(static_cast<const Object&>(object));
+        return behaviour != nullptr && behaviour->GetClass() == nullptr;
+    }
 };
 
 class BridgeCloneScriptHooks final : public CloneScriptHooks

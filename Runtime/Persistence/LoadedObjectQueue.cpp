@@ -48,6 +48,11 @@ void ScriptBehaviourLoadHooks::PrepareForRead(Object&, InstanceID, Object*)
 {
 }
 
+bool ScriptBehaviourLoadHooks::IsLayoutAwaitingScript(Object&)
+{
+    return false;
+}
+
 ScriptBehaviourLoadHooks& GetScriptBehaviourLoadHooks()
 {
     return *s_ScriptHooks;

@@ -25,6 +25,10 @@ public:
     // identifier, and the script object when it is in memory) and rebuilds its
     // managed instance so that the read finds its fields.
     virtual void PrepareForRead(Object& behaviour, InstanceID scriptInstanceID, Object* script);
+    // Whether the object's running layout waits for its script: a behaviour not
+    // bound to a script class yet has its base's layout alone and takes its
+    // script's fields only once the read has bound it.
+    virtual bool IsLayoutAwaitingScript(Object& object);
 };
 ScriptBehaviourLoadHooks& GetScriptBehaviourLoadHooks();
 // Main thread, while nothing loads; null restores the null form.

@@ -8,6 +8,7 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Persistence/LoadedObjectQueue.h"
 #include "Runtime/Persistence/ResourceImage.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
@@ -775,8 +776,12 @@ void SerializedFile::ReadObject(int64_t pathID, int32_t readMode, bool isPersist
     SerializedType& type = m_Types[info->typeIndex];
 
     // The layouts are compared once per type; the fast stream read is used
-    // whenever they agree.
-    if (m_HasTypeTrees && type.comparable && type.differs == -1 && functions->generateTypeTree != nullptr)
+    // whenever they agree. A behaviour whose script is not bound yet cannot be
+    // compared: its tree is its base's alone, equal to a stored tree without
+    // script fields, while its read binds the script and then reads the
+    // script's fields. It takes the converting read and the type stays as it was.
+    const bool awaitingScript = m_HasTypeTrees && type.differs != 1 && GetScriptBehaviourLoadHooks().IsLayoutAwaitingScript(object);
+    if (m_HasTypeTrees && type.comparable && type.differs == -1 && !awaitingScript && functions->generateTypeTree != nullptr)
     {
         TypeTree running(MemLabel::TypeTree);
         functions->generateTypeTree(object, running, m_OpenFlags | kTransferCompareTypeTree);
@@ -795,7 +800,7 @@ void SerializedFile::ReadObject(int64_t pathID, int32_t readMode, bool isPersist
     const uint64_t size = info->byteSize;
     const MemoryLabel label = object.GetMemoryLabel();
     const int32_t classID = type.classID;
-    if (type.typeTree != nullptr && type.differs != 0 && functions->convertingRead != nullptr)
+    if (type.typeTree != nullptr && (type.differs != 0 || awaitingScript) && functions->convertingRead != nullptr)
     {
         ConvertingReadTransfer transfer;
         transfer.SetupRead(*type.typeTree, *m_Reader, start, size, flags, label);

@@ -546,6 +546,31 @@ TEST_F(FieldProbeTest, AnOlderStoredLayoutIsUpgradedWithAConverterARenameAndTheC
     }
 }
 
+// A behaviour read before its script is bound has its base's layout alone; a
+// stored layout without the script's fields must still be read as the older
+// layout it is, not as the class's own with the fields past the object's bytes.
+TEST_F(FieldProbeTest, ABehaviourStoredWithoutItsScriptsFieldsLoadsWithTheirDefaults)
+{
+    for (const bool bigEndian : {false, true})
+    {
+        const std::string bundle = BuildProbe(bigEndian ? "unlisted-big-endian" : "unlisted", KORVA_PLAY_MANAGED, false, bigEndian,
+                                              KORVA_UNLISTED_FIELDS_DESCRIPTION);
+        const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "1"});
+        EXPECT_EQ(result.exitCode, 0) << bigEndian << "\n" << result.out << result.err;
+        const std::string all = result.out + result.err;
+        EXPECT_EQ(all.find("corrupted"), std::string::npos) << all;
+        EXPECT_EQ(all.find("different serialization layout"), std::string::npos) << all;
+        std::vector<std::string> lines = LinesBeforeTheSummary(result.out);
+        // Both behaviours say their five lines; whichever starts first.
+        ASSERT_EQ(lines.size(), 10u) << result.out;
+        if (lines[0] != "speed 0")
+            std::rotate(lines.begin(), lines.begin() + 5, lines.end());
+        EXPECT_EQ(lines, (std::vector<std::string>{"speed 0", "names", "tint 0 0 0 0", "weights count 0", "added 9", "speed 4", "names",
+                                                   "tint 0 0 0 0", "weights count 0", "added 9"}))
+            << result.out;
+    }
+}
+
 TEST_F(FieldProbeTest, AClonesScriptReferencesAreRemappedToTheClonedHierarchy)
 {
     const std::string bundle = BuildProbe("remap", KORVA_PLAY_MANAGED, false, false, KORVA_REMAP_DESCRIPTION);

@@ -8,6 +8,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Persistence/LoadedObjectQueue.h"
 
 using namespace SerializedFileFormat;
 
@@ -219,6 +220,58 @@ TEST_F(SerializedFileTest, MatchingTreeIsComparedOnceAndReadPlainly)
     EXPECT_FALSE(converted);
     EXPECT_EQ(0, file->GetTypes()[0].differs);
     EXPECT_FALSE(read->IsPersistent());
+}
+
+// Says that every sample waits for its script, as a script behaviour read
+// before its script is bound does.
+class SamplesAwaitScripts : public ScriptBehaviourLoadHooks
+{
+public:
+    bool IsLayoutAwaitingScript(Object& object) override { return object.GetClassRecord().classID == kSampleClassID; }
+};
+
+TEST_F(SerializedFileTest, AnObjectAwaitingItsScriptIsReadConvertingWithoutComparing)
+{
+    // Its tree now would be its base's alone: however well it matches the
+    // stored one, the read takes the converting path and the type stays
+    // uncompared, while the same type compared before keeps its result.
+    for (const bool comparedBefore : {false, true})
+    {
+        SCOPED_TRACE(comparedBefore ? "compared before" : "not compared");
+        for (const bool bigEndian : {false, true})
+        {
+            const SampleFile written = WriteSampleFile(Settings(17, bigEndian));
+            SerializedBytesInMemory memory(written.bytes);
+            ScopedSerializedFile file;
+            ASSERT_EQ(kHeaderOK, OpenInMemory(file, memory));
+            bool converted = true;
+            if (comparedBefore)
+            {
+                ScopedSample plain;
+                file->ReadObject(7, 1, true, nullptr, &converted, *plain);
+                EXPECT_FALSE(converted);
+            }
+            SamplesAwaitScripts hooks;
+            SetScriptBehaviourLoadHooks(&hooks);
+            ScopedSample read;
+            converted = false;
+            file->ReadObject(3, 1, true, nullptr, &converted, *read);
+            SetScriptBehaviourLoadHooks(nullptr);
+            EXPECT_TRUE(converted);
+            EXPECT_EQ(comparedBefore ? 0 : -1, file->GetTypes()[0].differs);
+            ScopedSample expected;
+            expected->Fill(1, false);
+            expected->ExpectSameStoredFields(*read);
+
+            // Bound, the same object is compared and read plainly.
+            ScopedSample again;
+            file->ReadObject(3, 1, true, nullptr, &converted, *again);
+            EXPECT_FALSE(converted);
+            EXPECT_EQ(0, file->GetTypes()[0].differs);
+            expected->ExpectSameStoredFields(*again);
+        }
+    }
+    EXPECT_EQ(0, m_Log.Count("serialization"));
 }
 
 TEST_F(SerializedFileTest, OpenerByteOrderGuessIsOverriddenByTheHeader)

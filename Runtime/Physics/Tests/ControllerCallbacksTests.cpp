@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Physics/ControllerCallbacks.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Tests/PhysicsWorldTest.h"
 
 using namespace physics_testing;
@@ -23,14 +27,24 @@ private:
     TestRigidbody& m_Body;
 };
 
-TestRigidbody& MakeControllerBody(const char* name, uint32_t layer, const Vector3f& position)
+TestRigidbody& MakeControllerBody(const char* name, uint32_t layer, const Vector3f& position, TestBoxCollider** box = nullptr)
 {
     GameObject& holder = MakeObject(name, position);
     holder.SetLayer(layer);
-    AddBox(holder, Vector3f(1, 1, 1));
+    TestBoxCollider& made = AddBox(holder, Vector3f(1, 1, 1));
     TestRigidbody& body = AddBody(holder);
     Finish(holder);
+    if (box != nullptr)
+        *box = &made;
     return body;
+}
+
+std::map<uint64_t, std::vector<uint64_t>> s_ControllerIgnoreLists;
+
+const std::vector<uint64_t>* ControllerIgnoreList(uint64_t identity)
+{
+    auto found = s_ControllerIgnoreLists.find(identity);
+    return found != s_ControllerIgnoreLists.end() ? &found->second : nullptr;
 }
 } // namespace
 
@@ -52,6 +66,42 @@ TEST_F(PhysicsWorldTest, ControllerCallbacksFilterFollowsTheLayerMatrixWordFirst
     matrix[9] &= ~(1u << 8);
     EXPECT_TRUE(filter.filter(a, b)) << "only word A is read first";
     EXPECT_FALSE(filter.filter(b, a));
+    matrix = saved;
+}
+
+TEST_F(PhysicsWorldTest, ControllerCallbacksLayersWhoseBitIsClearNeverCollideWhateverTheirIgnoreLists)
+{
+    TestBoxCollider* boxA = nullptr;
+    TestBoxCollider* boxB = nullptr;
+    TestController a(MakeControllerBody("A", 8, Vector3f(0, 0, 0), &boxA));
+    TestController b(MakeControllerBody("B", 9, Vector3f(3, 0, 0), &boxB));
+    // A collider's identity in its filter data is its address.
+    const uint64_t identityA = reinterpret_cast<uintptr_t>(boxA);
+    const uint64_t identityB = reinterpret_cast<uintptr_t>(boxB);
+    std::vector<uint32_t>& matrix = Manager().GetLayerCollisionMatrix();
+    const std::vector<uint32_t> saved = matrix;
+    SetPhysicsIgnoreListLookup(&ControllerIgnoreList);
+    struct Case
+    {
+        bool bitSet;
+        bool listed; // B in A's ignore list
+        bool collide;
+    };
+    for (const Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}, Case{false, true, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "bit " << c.bitSet << " listed " << c.listed);
+        matrix = saved;
+        if (!c.bitSet)
+            matrix[8] &= ~(1u << 9);
+        s_ControllerIgnoreLists.clear();
+        // Lists that name someone else never matter.
+        s_ControllerIgnoreLists[identityB] = {identityB + 1};
+        if (c.listed)
+            s_ControllerIgnoreLists[identityA] = {identityB};
+        EXPECT_EQ(GetControllerFilterCallback().filter(a, b), c.collide);
+    }
+    SetPhysicsIgnoreListLookup(nullptr);
+    s_ControllerIgnoreLists.clear();
     matrix = saved;
 }
 

@@ -32,27 +32,34 @@ namespace
 {
 const float kInfinity = std::numeric_limits<float>::infinity();
 
-// The manager's back-face setting as a stored form that holds only it sets it.
-struct StoredBackfaceSetting
+// One of the manager's query settings as a stored form that holds only it sets it.
+struct StoredQuerySetting
 {
     static const char* GetTypeString() { return "PhysicsManager"; }
-    bool backfaces = false;
+    const char* name = nullptr;
+    bool value = false;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(3);
-        transfer.Transfer(backfaces, "m_QueriesHitBackfaces");
+        transfer.Transfer(value, name);
     }
 };
 
-void SetQueriesHitBackfaces(PhysicsManager& manager, bool backfaces)
+void SetQuerySetting(PhysicsManager& manager, const char* name, bool value)
 {
-    StoredBackfaceSetting stored;
-    stored.backfaces = backfaces;
+    StoredQuerySetting stored;
+    stored.name = name;
+    stored.value = value;
     TypeTree tree;
     BuildObjectTypeTree(stored, "PhysicsManager", tree);
     MemoryStream stream;
     stream.Write(stored);
     stream.ConvertingRead(manager, tree);
+}
+
+void SetQueriesHitBackfaces(PhysicsManager& manager, bool backfaces)
+{
+    SetQuerySetting(manager, "m_QueriesHitBackfaces", backfaces);
 }
 
 std::string NameOf(const RaycastHit& hit)
@@ -109,6 +116,26 @@ TEST_F(PhysicsWorldTest, PhysicsQueryFiltersByLayerMaskAndTriggerInteraction)
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, c.all);
     }
+
+    // Interaction 0 follows the manager's setting.
+    for (const bool hitTriggers : {true, false})
+    {
+        SCOPED_TRACE(testing::Message() << "m_QueriesHitTriggers " << hitTriggers);
+        SetQuerySetting(Manager(), "m_QueriesHitTriggers", hitTriggers);
+        ASSERT_EQ(Manager().GetQueriesHitTriggers(), hitTriggers);
+        std::vector<std::string> names;
+        for (const RaycastHit& each : PhysicsQuery::RaycastAll(Manager(), ray, kInfinity, 1, 0))
+            names.push_back(NameOf(each));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, hitTriggers ? (std::vector<std::string>{"Solid", "Trigger"}) : (std::vector<std::string>{"Solid"}));
+        // Past the solid only the trigger lies on layer 0.
+        const Ray pastSolid(Vector3f(0, 0, 7), Vector3f(0, 0, 1));
+        RaycastHit first;
+        EXPECT_EQ(PhysicsQuery::Raycast(pastSolid, first, kInfinity, 1, 0), hitTriggers);
+        EXPECT_EQ(PhysicsQuery::RaycastTest(pastSolid, kInfinity, 1, 0), hitTriggers);
+    }
+    SetQuerySetting(Manager(), "m_QueriesHitTriggers", true);
+
     RaycastHit hit;
     ASSERT_TRUE(PhysicsQuery::Raycast(ray, hit, kInfinity, -1, 1));
     EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
