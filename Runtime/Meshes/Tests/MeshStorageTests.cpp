@@ -463,6 +463,10 @@ TEST_F(MeshStorageTest, BakedCollisionBytesGoToPhysicsConvexFirst)
         Mesh& empty = Read<StreamReadTransfer>(WriteBytes(Fixture(0)));
         EXPECT_EQ(empty.GetCollisionData().convexMesh, nullptr);
         EXPECT_EQ(physics.given.size(), 2u) << "empty arrays make nothing";
+        DestroyMesh(empty);
+        EXPECT_EQ(physics.released, 0);
+        DestroyMesh(mesh);
+        EXPECT_EQ(physics.released, 2) << "both kit meshes released with their mesh";
     }
     SetIPhysics(nullptr);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
 
+#include <algorithm>
+
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -47,6 +49,12 @@ Mesh& MeshTestBase::NewMesh()
     Mesh* mesh = NewTestObject<Mesh>();
     m_Objects.push_back(mesh);
     return *mesh;
+}
+
+void MeshTestBase::DestroyMesh(Mesh& mesh)
+{
+    m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), static_cast<Object*>(&mesh)), m_Objects.end());
+    DestroySingleObject(&mesh);
 }
 
 MeshUserProbe& MeshTestBase::NewUser(Mesh& mesh)

@@ -45,6 +45,8 @@ protected:
     ~MeshTestBase() override;
 
     Mesh& NewMesh();
+    // Destroys a mesh NewMesh made before the fixture ends.
+    void DestroyMesh(Mesh& mesh);
     MeshUserProbe& NewUser(Mesh& mesh);
     GeometryTestDevice& Device() { return m_Scope.Device(); }
 
