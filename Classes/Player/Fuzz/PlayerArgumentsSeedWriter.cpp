@@ -31,6 +31,8 @@ KORVA_SEED_WRITER(PlayerArgumentsSeedWriter)(int argc, char** argv)
                 {"--frames", "3", "--seconds", "1"},
                 {"--bundle", "b", "--cloud-url", "http://127.0.0.1:9", "--device-facts", "cpu=x86_64,cpucount=4,ram=4096"},
                 {"--device-facts", "cpu=,cpucount=4097,ram=-1,gpu=x"},
+                {"--bundle", "b", "--dt", "0.02", "--wall-clock", "1700000000000", "--job-workers", "4"},
+                {"--wall-clock", "-5", "--job-workers", "129"},
                 {"--help"},
                 {"--version"},
                 {"--unknown"},

@@ -1304,6 +1304,11 @@ TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceFailsCleanlyWithoutItsDriverAndRefus
         {{"--frames-out", m_Folder.Path() + "/out", "--frames-out-at", "Menu+"}, "'Menu+' is not"},
         {{"--frames-out", m_Folder.Path() + "/out", "--frames-out-at", "+9"}, "'+9' is not"},
         {{"--frames-out", m_Folder.Path() + "/out", "--frames-out-at", "Menu+-9"}, "'Menu+-9' is not"},
+        {{"--wall-clock", "-5"}, "--wall-clock needs milliseconds since 1970, not '-5'"},
+        {{"--wall-clock", "17e11"}, "--wall-clock needs milliseconds since 1970, not '17e11'"},
+        {{"--job-workers", "0"}, "--job-workers needs a count from 1 to 128, not '0'"},
+        {{"--job-workers", "129"}, "--job-workers needs a count from 1 to 128, not '129'"},
+        {{"--job-workers"}, "--job-workers needs a count from 1 to 128, not ''"},
     };
     for (const Case& c : cases)
     {
@@ -1553,12 +1558,13 @@ TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
     EXPECT_NE(tapped.out.find("OnPress\nOnHoverEnter\nOnHoverStay\n"), std::string::npos) << tapped.out;
     EXPECT_NE(tapped.out.find("OnReleaseOnTarget\nOnRelease\nOnHoverStay\n"), std::string::npos) << tapped.out;
     EXPECT_EQ(tapped.out.find("OnPressDrag"), std::string::npos) << tapped.out;
-    // A quit counted from the scene's load ends the run after that frame, before
-    // --frames would; a second quit later changes nothing.
+    // A quit counted from the scene's load (complete before the first frame)
+    // ends the run after that frame, before --frames would; a second quit later
+    // changes nothing.
     std::ofstream(script, std::ios::trunc) << "after scene Input\n3 quit\n5 quit\n";
     const ProcessResult quit = RunPlay({"--bundle", bundle, "--frames", "50", "--dt", "0.02", "--touches", script, "--fake", "gamecenter"});
     EXPECT_EQ(quit.exitCode, 0) << quit.out << quit.err;
-    EXPECT_NE(quit.out.find("\nRan 4 frames; active scene "), std::string::npos) << quit.out;
+    EXPECT_NE(quit.out.find("\nRan 3 frames; active scene "), std::string::npos) << quit.out;
 
     struct Mistake
     {
