@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptSampleBuffers.h"
+#include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptMessageTable.h"
@@ -75,6 +76,26 @@ void AudioCustomFilter::Cleanup()
     {
         ReportFilterCall(m_DSP->release(), __LINE__, "m_DSP->release()");
         m_DSP = nullptr;
+    }
+}
+
+AudioCustomFilter* AudioCustomFilter::FromDSP(FMOD::DSP* dsp)
+{
+    void* userData = nullptr;
+    if (dsp == nullptr || dsp->getUserData(&userData) != FMOD_OK)
+        return nullptr;
+    return static_cast<AudioCustomFilter*>(userData);
+}
+
+void AudioCustomFilter::CollectExisting(GameObject& gameObject, dynamic_array<AudioCustomFilter*>& out)
+{
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Korva::Component* component = gameObject.GetComponentAtIndex(i);
+        if (component == nullptr || !component->IsDerivedFrom(MonoBehaviour::GetClassRecordStatic()))
+            continue;
+        if (AudioCustomFilter* filter = FromDSP(static_cast<FMOD::DSP*>(static_cast<MonoBehaviour*>(component)->GetAudioFilterDSPIfCreated())))
+            out.push_back(filter);
     }
 }
 

@@ -6,8 +6,11 @@
 #include "Platform/FMOD/FMOD.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+#include "Runtime/Allocator/DynamicArray.h"
+
 class AudioListener;
 class AudioSource;
+class GameObject;
 class MonoBehaviour;
 
 // Logged when a script filter is asked for by both a source and a listener.
@@ -50,6 +53,11 @@ public:
     }
     void SetListener(AudioListener* listener) { m_Listener = listener; }
     bool IsInCallback() const { return m_InCallback.load(std::memory_order_relaxed); }
+
+    // The script filter a script behaviour's DSP carries; null without one.
+    static AudioCustomFilter* FromDSP(FMOD::DSP* dsp);
+    // The filters of the game object's script behaviours that have a DSP.
+    static void CollectExisting(GameObject& gameObject, dynamic_array<AudioCustomFilter*>& out);
 
     // The kit's read callback (mixer thread).
     static FMOD_RESULT ReadCallback(FMOD_DSP_STATE* state, float* in, float* out, unsigned int frames, int inChannels, int outChannels);

@@ -141,8 +141,7 @@ void AudioListener::ApplyFilters()
                     Format("%s(%d) : Error executing %s (%s)", "Runtime/Audio/AudioListener", line, text, (FMOD::ErrorString)(result)),
                     GetInstanceID());
         };
-        AudioCustomFilter* filter = nullptr;
-        if (dsp->getUserData(reinterpret_cast<void**>(&filter)) == FMOD_OK && filter != nullptr)
+        if (AudioCustomFilter* filter = AudioCustomFilter::FromDSP(dsp))
         {
             if (filter->GetSource() != nullptr)
             {
@@ -162,19 +161,12 @@ void AudioListener::ReleaseFilters()
     // Built-in filter components are not classes of this system.
     if (GetGameObjectPtr() == nullptr)
         return;
-    GameObject& gameObject = GetGameObject();
-    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    dynamic_array<AudioCustomFilter*> filters(MemLabel::TempAlloc);
+    AudioCustomFilter::CollectExisting(GetGameObject(), filters);
+    for (AudioCustomFilter* filter : filters)
     {
-        Korva::Component* component = gameObject.GetComponentAtIndex(i);
-        if (component == nullptr || !component->IsDerivedFrom(MonoBehaviour::GetClassRecordStatic()))
-            continue;
-        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(static_cast<MonoBehaviour*>(component)->GetAudioFilterDSPIfCreated());
-        AudioCustomFilter* filter = nullptr;
-        if (dsp != nullptr && dsp->getUserData(reinterpret_cast<void**>(&filter)) == FMOD_OK && filter != nullptr)
-        {
-            filter->Cleanup();
-            if (filter->GetListener() == this)
-                filter->SetListener(nullptr);
-        }
+        filter->Cleanup();
+        if (filter->GetListener() == this)
+            filter->SetListener(nullptr);
     }
 }

@@ -672,8 +672,7 @@ void AudioManager::RestoreFilterBypassStates()
         FMOD::DSP* dsp = static_cast<FMOD::DSP*>(behaviour->GetAudioFilterDSPIfCreated());
         if (dsp == nullptr)
             continue;
-        AudioCustomFilter* customFilter = nullptr;
-        if (dsp->getUserData(reinterpret_cast<void**>(&customFilter)) == FMOD_OK && customFilter != nullptr)
+        if (AudioCustomFilter* customFilter = AudioCustomFilter::FromDSP(dsp))
             FMOD_REPORT(dsp->setBypass(customFilter->m_SavedBypassState), "dsp->setBypass(customFilter->m_SavedBypassState)");
         else
             FMOD_REPORT(dsp->setBypass(!behaviour->GetEnabled()), "dsp->setBypass(!behaviour->GetEnabled())");

@@ -484,8 +484,7 @@ void AudioSource::SetupFilterChain()
         if (dsp == m_PlayingDSP)
             continue;
         // A script filter serves one source or one listener: the first keeps it.
-        AudioCustomFilter* filter = nullptr;
-        if (dsp->getUserData(reinterpret_cast<void**>(&filter)) == FMOD_OK && filter != nullptr)
+        if (AudioCustomFilter* filter = AudioCustomFilter::FromDSP(dsp))
         {
             if (filter->GetListener() != nullptr)
             {
@@ -596,8 +595,7 @@ void AudioSource::Play(double time)
                                 GetInstanceID());
             return;
         }
-        AudioCustomFilter* filter = nullptr;
-        if (dsps[0]->getUserData(reinterpret_cast<void**>(&filter)) == FMOD_OK && filter != nullptr)
+        if (AudioCustomFilter* filter = AudioCustomFilter::FromDSP(dsps[0]))
         {
             if (filter->GetListener() != nullptr)
             {
@@ -828,17 +826,11 @@ void AudioSource::ReleaseFMODObjects()
     // are not classes of this system.
     if (GetGameObjectPtr() != nullptr)
     {
-        GameObject& gameObject = GetGameObject();
-        for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        dynamic_array<AudioCustomFilter*> filters(MemLabel::TempAlloc);
+        AudioCustomFilter::CollectExisting(GetGameObject(), filters);
+        for (AudioCustomFilter* filter : filters)
         {
-            Korva::Component* component = gameObject.GetComponentAtIndex(i);
-            if (component == nullptr || !component->IsDerivedFrom(MonoBehaviour::GetClassRecordStatic()))
-                continue;
-            FMOD::DSP* dsp = static_cast<FMOD::DSP*>(static_cast<MonoBehaviour*>(component)->GetAudioFilterDSPIfCreated());
-            AudioCustomFilter* filter = nullptr;
-            if (dsp == nullptr || dsp->getUserData(reinterpret_cast<void**>(&filter)) != FMOD_OK || filter == nullptr)
-                continue;
-            if (dsp == m_PlayingDSP)
+            if (filter->GetDSP() == m_PlayingDSP)
                 m_PlayingDSP = nullptr;
             if (filter->GetSource() == this)
                 filter->SetSource(nullptr, 0);

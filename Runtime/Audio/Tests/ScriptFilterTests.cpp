@@ -165,11 +165,7 @@ protected:
 
     static AudioCustomFilter* FilterOf(MonoBehaviour& behaviour)
     {
-        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(behaviour.GetAudioFilterDSPIfCreated());
-        void* user = nullptr;
-        if (dsp == nullptr || dsp->getUserData(&user) != FMOD_OK)
-            return nullptr;
-        return static_cast<AudioCustomFilter*>(user);
+        return AudioCustomFilter::FromDSP(static_cast<FMOD::DSP*>(behaviour.GetAudioFilterDSPIfCreated()));
     }
 
     // One block straight through the read callback on this thread.
