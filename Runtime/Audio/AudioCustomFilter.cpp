@@ -94,7 +94,8 @@ void AudioCustomFilter::CollectExisting(GameObject& gameObject, dynamic_array<Au
         Korva::Component* component = gameObject.GetComponentAtIndex(i);
         if (component == nullptr || !component->IsDerivedFrom(MonoBehaviour::GetClassRecordStatic()))
             continue;
-        if (AudioCustomFilter* filter = FromDSP(static_cast<FMOD::DSP*>(static_cast<MonoBehaviour*>(component)->GetAudioFilterDSPIfCreated())))
+        if (AudioCustomFilter* filter =
+                FromDSP(static_cast<FMOD::DSP*>(static_cast<MonoBehaviour*>(component)->GetAudioFilterDSPIfCreated())))
             out.push_back(filter);
     }
 }

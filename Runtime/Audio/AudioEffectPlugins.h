@@ -150,7 +150,6 @@ public:
     ~AudioEffectDefinitionWrapper();
 
 private:
-
     FMOD_DSP_DESCRIPTION m_Description = {};
     AudioEffectDefinitionRecord m_Definition = {};
     int32_t m_ReferenceCount = 0;

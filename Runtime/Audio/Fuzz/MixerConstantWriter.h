@@ -77,7 +77,10 @@ public:
         return static_cast<int32_t>(m_Snapshots.size() - 1);
     }
     void SetValue(int32_t snapshot, int32_t parameter, float value) { m_Overrides.push_back({snapshot, parameter, value}); }
-    void AddTransitionOverride(int32_t snapshot, int32_t parameter, int32_t type) { m_Snapshots[snapshot].overrides.push_back({parameter, type}); }
+    void AddTransitionOverride(int32_t snapshot, int32_t parameter, int32_t type)
+    {
+        m_Snapshots[snapshot].overrides.push_back({parameter, type});
+    }
     void AddExposedParameter(int32_t parameter) { m_Exposed.push_back(parameter); }
     void SetSideChainBufferCount(uint32_t count) { m_SideChainCount = count; }
     MixerGroupConstant& Group(int32_t index) { return m_Groups[static_cast<size_t>(index)]; }

@@ -132,10 +132,12 @@ TEST(AudioMixerValues, DecibelsGiveGainsWithTheFloorAndTransitionsFollowTheirTyp
     };
     // From 2 to 10 (d = 8).
     const Row rows[] = {
-        {0, 0.25f, 4.0f},  {1, 0.25f, 2.0f + (3 * 0.0625f - 2 * 0.015625f) * 8}, {1, 2.0f, 10.0f},
-        {2, 0.5f, 4.0f},   {3, 0.25f, 6.0f},                                     {4, 0.0f, 2.0f},
-        {4, 1e-6f, 10.0f}, {5, 0.999f, 2.0f},                                    {5, 1.0f, 10.0f},
-        {6, 0.5f, 0.0f},   {-1, 0.5f, 0.0f},
+        {0, 0.25f, 4.0f},  {1, 0.25f, 2.0f + (3 * 0.0625f - 2 * 0.015625f) * 8},
+        {1, 2.0f, 10.0f},  {2, 0.5f, 4.0f},
+        {3, 0.25f, 6.0f},  {4, 0.0f, 2.0f},
+        {4, 1e-6f, 10.0f}, {5, 0.999f, 2.0f},
+        {5, 1.0f, 10.0f},  {6, 0.5f, 0.0f},
+        {-1, 0.5f, 0.0f},
     };
     for (const Row& row : rows)
         EXPECT_FLOAT_EQ(MixerInterpolate(row.type, 2.0f, 10.0f, row.progress), row.want) << "type " << row.type << " at " << row.progress;
@@ -154,8 +156,9 @@ TEST_F(AudioMixerTest, TransitionsMoveByDurationAndTypeAndExposedOverridesReplac
     };
     const Row rows[] = {
         {0, 0.0f, 0.0f, -20.0f, -20.0f}, // duration 0 jumps in one update
-        {0, 1.0f, 0.25f, -5.0f, -10.0f}, {4, 1.0f, 0.25f, -20.0f, -20.0f}, // type 4 at the first update
-        {5, 1.0f, 0.5f, 0.0f, -20.0f},                                   // type 5 only at the end
+        {0, 1.0f, 0.25f, -5.0f, -10.0f},
+        {4, 1.0f, 0.25f, -20.0f, -20.0f}, // type 4 at the first update
+        {5, 1.0f, 0.5f, 0.0f, -20.0f},    // type 5 only at the end
     };
     for (const Row& row : rows)
     {

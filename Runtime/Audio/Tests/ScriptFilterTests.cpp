@@ -130,9 +130,9 @@ protected:
             info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
             info.length = 4800 * sizeof(float);
             info.pcmreadcallback = &ReadConstant;
-            EXPECT_EQ(
-                m_Manager->GetFMODSystem()->createSound(nullptr, FMOD_OPENUSER | FMOD_LOOP_NORMAL | FMOD_2D | FMOD_CREATESAMPLE, &info, &m_Sound),
-                FMOD_OK);
+            EXPECT_EQ(m_Manager->GetFMODSystem()->createSound(nullptr, FMOD_OPENUSER | FMOD_LOOP_NORMAL | FMOD_2D | FMOD_CREATESAMPLE,
+                                                              &info, &m_Sound),
+                      FMOD_OK);
         }
         FMOD::Channel* channel = nullptr;
         EXPECT_EQ(m_Manager->GetFMODSystem()->playSound(FMOD_CHANNEL_FREE, m_Sound, true, &channel), FMOD_OK);

@@ -78,9 +78,8 @@ AudioEffectParameterDefinition s_DuckParameters[kDuckParameterCount] = {
     {"Release Time", "s", "Release time for sidechain level detector", 0.0f, 10.0f, 0.3f, 1.0f, 3.0f, 0},
     {"Make-up Gain", "dB", "Make-up gain", -80.0f, 40.0f, 0.0f, 1.0f, 1.0f, 0},
     {"Knee", "dB", "Sharpness of compression curve knee", 0.0f, 50.0f, 10.0f, 1.0f, 1.0f, 0},
-    {"Sidechain Mix", "%",
-     "Sidechain/source mix. If set to 100% the compressor detects level entirely from sidechain signal.", 0.0f, 1.0f, 1.0f, 100.0f,
-     1.0f, 0},
+    {"Sidechain Mix", "%", "Sidechain/source mix. If set to 100% the compressor detects level entirely from sidechain signal.", 0.0f, 1.0f,
+     1.0f, 100.0f, 1.0f, 0},
 };
 
 int DuckCreate(AudioEffectState* state)

@@ -29,10 +29,7 @@ bool Check(FMOD_RESULT result, int line)
 class LabelMixerAllocator : public MixerAllocator
 {
 public:
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        return KORVA_MALLOC_ALIGNED(MemLabel::Audio, size, alignment);
-    }
+    void* Allocate(size_t size, size_t alignment) override { return KORVA_MALLOC_ALIGNED(MemLabel::Audio, size, alignment); }
     void Deallocate(void* block) override { KORVA_FREE(MemLabel::Audio, block); }
 };
 
@@ -86,7 +83,8 @@ bool UsesSideChain(const MixerConstant& constant, const MixerEffectConstant& eff
         return true;
     if (effect.type < kMixerEffectFirstPlugin)
         return false;
-    const char* name = NthName(constant.effectNames, constant.effectNamesSize, static_cast<uint32_t>(effect.type - kMixerEffectFirstPlugin));
+    const char* name =
+        NthName(constant.effectNames, constant.effectNamesSize, static_cast<uint32_t>(effect.type - kMixerEffectFirstPlugin));
     for (size_t i = 0; name != nullptr && i < count; ++i)
         if (entries[i].wrapper && std::strcmp(entries[i].wrapper->GetDefinition().name, name) == 0)
             return (entries[i].wrapper->GetDefinition().flags & kAudioEffectDefinitionSideChainTarget) != 0;
@@ -117,8 +115,8 @@ bool IsConstantUsable(const MixerConstant& constant)
             return false;
         if (effect.type < kMixerEffectDuckVolume || effect.type == 0)
             return false;
-        if (effect.type >= kMixerEffectFirstPlugin &&
-            NthName(constant.effectNames, constant.effectNamesSize, static_cast<uint32_t>(effect.type - kMixerEffectFirstPlugin)) == nullptr)
+        if (effect.type >= kMixerEffectFirstPlugin && NthName(constant.effectNames, constant.effectNamesSize,
+                                                              static_cast<uint32_t>(effect.type - kMixerEffectFirstPlugin)) == nullptr)
             return false;
         if (effect.parameterCount > 0 && effect.parameterIndices == nullptr)
             return false;
@@ -158,8 +156,8 @@ AudioEffectDefinitionWrapper::Reference BuiltInReference(const char* name)
 
 // The built-in or plug-in effect through the wrapper, bypassed and added to
 // its group; null when the wrapper could not make it.
-FMOD::DSP* AddWrappedEffect(const AudioEffectDefinitionWrapper::Reference& reference, FMOD::System& system, void* data,
-                            float* sideChain, FMOD::ChannelGroup* group)
+FMOD::DSP* AddWrappedEffect(const AudioEffectDefinitionWrapper::Reference& reference, FMOD::System& system, void* data, float* sideChain,
+                            FMOD::ChannelGroup* group)
 {
     FMOD::DSP* dsp = AudioEffectDefinitionWrapper::CreateDSP(reference, &system, data, sideChain, nullptr);
     if (dsp == nullptr)
@@ -365,7 +363,8 @@ MixerMemory* CreateMixerMemory(const MixerConstant& constant, FMOD::System& syst
         default:
             if (effect.type < kMixerEffectFirstPlugin)
             {
-                const FMOD_DSP_TYPE type = effect.type == kMixerEffectPlainMixer ? FMOD_DSP_TYPE_MIXER : static_cast<FMOD_DSP_TYPE>(effect.type);
+                const FMOD_DSP_TYPE type =
+                    effect.type == kMixerEffectPlainMixer ? FMOD_DSP_TYPE_MIXER : static_cast<FMOD_DSP_TYPE>(effect.type);
                 if (system.createDSPByType(type, &record.dsp) != FMOD_OK)
                 {
                     record.dsp = nullptr;
@@ -383,8 +382,9 @@ MixerMemory* CreateMixerMemory(const MixerConstant& constant, FMOD::System& syst
                     if (definitions[i].wrapper && std::strcmp(definitions[i].wrapper->GetDefinition().name, name) == 0)
                         found = &definitions[i];
                 reportMissing = false;
-                const char* kNotFound = "Audio effect %s could not be found. Check that the project contains the correct native audio plugin "
-                                        "libraries and that the importer settings are set up correctly.";
+                const char* kNotFound =
+                    "Audio effect %s could not be found. Check that the project contains the correct native audio plugin "
+                    "libraries and that the importer settings are set up correctly.";
                 if (found == nullptr)
                 {
                     ErrorString(Format(kNotFound, name));
@@ -405,8 +405,9 @@ MixerMemory* CreateMixerMemory(const MixerConstant& constant, FMOD::System& syst
         }
         record.wetGain = record.dsp != nullptr ? 1.0f : 0.0f;
         if (record.dsp == nullptr && reportMissing)
-            ErrorString(Format("AudioMixer: Instantiation of DSP effect of type %d failed. The target platform does not seem to support it.\n",
-                               effect.type));
+            ErrorString(
+                Format("AudioMixer: Instantiation of DSP effect of type %d failed. The target platform does not seem to support it.\n",
+                       effect.type));
     }
 
     // 7. VU faders.
@@ -425,8 +426,8 @@ MixerMemory* CreateMixerMemory(const MixerConstant& constant, FMOD::System& syst
             continue;
         FMOD::DSP* input = nullptr;
         FMOD::DSP* output = nullptr;
-        if (MIXER_CHECK(record.dsp->getInput(0, &input, nullptr)) && MIXER_CHECK(record.dsp->getOutput(0, &output, &record.wetConnection)) &&
-            input != nullptr && output != nullptr)
+        if (MIXER_CHECK(record.dsp->getInput(0, &input, nullptr)) &&
+            MIXER_CHECK(record.dsp->getOutput(0, &output, &record.wetConnection)) && input != nullptr && output != nullptr)
             MIXER_CHECK(output->addInput(input, &record.dryConnection));
     }
 
