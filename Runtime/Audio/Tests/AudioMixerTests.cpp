@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/FMOD/WavWriter.h"
+#include "Runtime/Audio/AudioEffectPlugins.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/Fuzz/MixerConstantWriter.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
@@ -430,5 +431,69 @@ TEST_F(AudioMixerTest, MutedGroupsAnswerTheMuteGroupAndSoloMutesTheRest)
     EXPECT_EQ(memory.groupMuted[made.master], 1) << "the master is neither soloed nor below a soloed group";
     const FMOD_GUID unknown = {};
     EXPECT_EQ(Manager().FindMixerGroup(&mixer, unknown), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST(AudioMixerEffects, DuckVolumeFollowsTheCompressorFormulaAndItsParameters)
+{
+    const AudioEffectDefinitionRecord* duck = FindBuiltInMixerEffect("Duck Volume");
+    ASSERT_NE(duck, nullptr);
+    EXPECT_EQ(duck->parameterCount, 7u);
+    EXPECT_STREQ(duck->parameterDefinitions[6].name, "Sidechain Mix");
+    EXPECT_EQ(duck->parameterDefinitions[6].displayScale, 100.0f);
+    EXPECT_EQ(duck->flags, 1u);
+    constexpr unsigned int kFrames = 64;
+    std::vector<float> in(kFrames * 2);
+    std::vector<float> sideChain(in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        in[i] = 0.5f * std::sin(static_cast<float>(i) * 0.2f);
+        sideChain[i] = i < 40 ? 0.0f : 0.9f; // the sidechain starts loud after 20 frames
+    }
+    MixerEffectMemory effect = {};
+    effect.sideChainLength = static_cast<uint32_t>(sideChain.size());
+    AudioEffectState state = {};
+    state.sampleRate = 1000;
+    state.sideChainBuffer = sideChain.data();
+    state.effectData = &effect;
+    ASSERT_EQ(duck->create(&state), 0);
+    // Threshold -30 dB, ratio 4, attack 0.01 s, release 0.05 s, make-up 3 dB, knee 6 dB, mix 0.8.
+    const float p[7] = {-30.0f, 4.0f, 0.01f, 0.05f, 3.0f, 6.0f, 0.8f};
+    for (int i = 0; i < 7; ++i)
+        duck->setFloatParameter(&state, i, p[i]);
+    duck->setFloatParameter(&state, 7, 99.0f); // ignored
+    std::vector<float> out(in.size());
+    ASSERT_EQ(duck->process(&state, in.data(), out.data(), kFrames, 2, 2), 0);
+
+    const float rate = 1000.0f;
+    const float attack = 1.0f - std::pow(0.00999999f, 1.0f / (2.0f * p[2] * rate));
+    const float release = 1.0f - std::pow(0.00999999f, 1.0f / (2.0f * p[3] * rate));
+    const float makeup = std::pow(10.0f, p[4] / 20.0f);
+    const float t = std::pow(10.0f, -p[0] / 10.0f);
+    const float k = std::pow(10.0f, -p[5] / 10.0f);
+    const float slope = 1.0f / p[1] - 1.0f;
+    float envelope = 0.0f;
+    int ducked = 0;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const float y = in[i] + (sideChain[i] - in[i]) * p[6];
+        const float power = y * y + 1e-11f;
+        envelope += (power - envelope) * (envelope < power ? attack : release) + 1e-16f;
+        const float r = t * envelope;
+        float gain = makeup;
+        if (r >= 1.0f / k)
+            gain = makeup * std::pow(r, slope * 0.5f);
+        else if (r >= k)
+        {
+            const float w = 10.0f * std::log10(r) + p[5];
+            gain = makeup * std::pow(10.0f, w * w * slope * 0.0125f / p[5]);
+        }
+        ducked += gain < makeup ? 1 : 0;
+        ASSERT_EQ(out[i], in[i] * gain) << "sample " << i;
+    }
+    EXPECT_GT(ducked, 40) << "the loud sidechain ducks";
+    duck->release(&state);
 }
 } // namespace
