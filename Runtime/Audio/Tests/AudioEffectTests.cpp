@@ -9,7 +9,11 @@
 
 #include "Runtime/Audio/AudioEffectPlugins.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Player/NativePlugins.h"
 
 namespace
@@ -184,5 +188,27 @@ TEST_F(AudioEffectTest, ForwardingAnswersAndTheSideChainIsZeroedWhenTheTickJumpe
     EXPECT_EQ(AudioEffectCallbacks::Reset(&missing), FMOD_ERR_INVALID_HANDLE);
     EXPECT_EQ(AudioEffectCallbacks::Process(&missing, in.data(), out.data(), 480, 2, 2), FMOD_ERR_INVALID_HANDLE);
     stateless->release();
+}
+TEST_F(AudioEffectTest, ASpatializerDefinitionGivesASourceItsDSPAndData)
+{
+    AudioEffectDefinitionRecord space = Definition("Korva Space", kAudioEffectDefinitionSpatializer);
+    AudioEffectDefinitionRecord* exports[] = {&space};
+    const NativePluginExports plugins[] = {{exports, 1}};
+    SetNativePluginExportsForTesting(plugins, 1);
+    Manager().SetSpatializerPlugin("Korva Space");
+    GameObject& holder = *CreateGameObjectWithComponents("Spatial", "Transform", "AudioSource", nullptr);
+    auto& source = *static_cast<AudioSource*>(holder.GetComponentAtIndex(1));
+    source.SetSpatialize(true);
+    FMOD::DSP* dsp = source.GetSpatializerDSP();
+    ASSERT_NE(dsp, nullptr);
+    void* user = nullptr;
+    dsp->getUserData(&user);
+    const AudioEffectState* state = static_cast<const AudioEffectState*>(user);
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(state->spatializerData, nullptr);
+    EXPECT_EQ(state->spatializerData->listenerMatrix[15], 1.0f);
+    source.SetSpatialize(false);
+    EXPECT_EQ(source.GetSpatializerDSP(), nullptr);
+    DestroyObjectHighLevel(&holder, false);
 }
 } // namespace
