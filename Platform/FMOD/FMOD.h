@@ -147,6 +147,8 @@ enum FMOD_DSP_TYPE
     FMOD_DSP_TYPE_UNKNOWN = 0,
     FMOD_DSP_TYPE_MIXER = 1,
     FMOD_DSP_TYPE_LOWPASS = 4,
+    // Any other type a caller names is answered FMOD_ERR_UNSUPPORTED.
+    FMOD_DSP_TYPE_FORCEINT = 65536,
 };
 
 // Low-pass parameters: the cutoff in Hz and the resonance.

@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioSource.h"
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -130,7 +131,6 @@ void AudioListener::ApplyFilters()
         Korva::Component* component = gameObject.GetComponentAtIndex(i);
         if (component == nullptr || !component->IsDerivedFrom(MonoBehaviour::GetClassRecordStatic()))
             continue;
-        // Script filters come from IAudio, which answers none until they exist.
         FMOD::DSP* dsp = static_cast<FMOD::DSP*>(static_cast<MonoBehaviour*>(component)->GetOrCreateAudioFilterDSP());
         if (dsp == nullptr)
             continue;
@@ -141,6 +141,15 @@ void AudioListener::ApplyFilters()
                     Format("%s(%d) : Error executing %s (%s)", "Runtime/Audio/AudioListener", line, text, (FMOD::ErrorString)(result)),
                     GetInstanceID());
         };
+        if (AudioCustomFilter* filter = AudioCustomFilter::FromDSP(dsp))
+        {
+            if (filter->GetSource() != nullptr)
+            {
+                WarningStringObject(kFilterOwnerWarning, GetInstanceID());
+                continue;
+            }
+            filter->SetListener(this);
+        }
         report(dsp->remove(), __LINE__, "dsp->remove()");
         report(manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr), __LINE__,
                "GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0)");
@@ -149,6 +158,15 @@ void AudioListener::ApplyFilters()
 
 void AudioListener::ReleaseFilters()
 {
-    // Built-in filter components do not exist and script filters are
-    // released with their behaviours through IAudio.
+    // Built-in filter components are not classes of this system.
+    if (GetGameObjectPtr() == nullptr)
+        return;
+    dynamic_array<AudioCustomFilter*> filters(MemLabel::TempAlloc);
+    AudioCustomFilter::CollectExisting(GetGameObject(), filters);
+    for (AudioCustomFilter* filter : filters)
+    {
+        filter->Cleanup();
+        if (filter->GetListener() == this)
+            filter->SetListener(nullptr);
+    }
 }

@@ -6,9 +6,12 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioKitCallbacks.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioLists.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ReverbZone.h"
+#include "Runtime/Audio/ScriptSampleBuffers.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Files/FileEntry.h"
@@ -16,6 +19,8 @@
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Player/NativePlugins.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -27,6 +32,7 @@
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Strings/Format.h"
+#include "Runtime/Time/TimeManager.h"
 
 namespace
 {
@@ -41,13 +47,11 @@ AudioManager* s_DeviceCallbackManager = nullptr;
 
 // The master DSP passes its input through and counts the mixed frames into
 // the host clock. Mixer thread.
-FMOD_RESULT MasterDSPProcess(FMOD_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int)
+int MasterDSPProcess(AudioEffectState* state, float* in, float* out, unsigned int length, int inChannels, int)
 {
     std::memcpy(out, in, static_cast<size_t>(length) * static_cast<size_t>(inChannels) * sizeof(float));
-    AudioHostInfo* host = state != nullptr ? static_cast<AudioHostInfo*>(state->plugindata) : nullptr;
-    if (host != nullptr)
-        host->dspClock.fetch_add(length, std::memory_order_relaxed);
-    return FMOD_OK;
+    static_cast<AudioHostInfo*>(state->hostRecord)->dspClock.fetch_add(length, std::memory_order_relaxed);
+    return 0;
 }
 
 bool IsZeroGUID(const FMOD_GUID* guid)
@@ -59,15 +63,6 @@ bool IsZeroGUID(const FMOD_GUID* guid)
 bool SameGUID(const FMOD_GUID& a, const FMOD_GUID& b)
 {
     return std::memcmp(&a, &b, sizeof(FMOD_GUID)) == 0;
-}
-
-// 2^y with the mixer's fast polynomial for the fraction.
-float AudioManagerFastExp2(float y)
-{
-    y = std::max(y, -127.0f);
-    const float whole = std::floor(y);
-    const float f = y - whole;
-    return std::ldexp(1.0f + 0.6822701f * f + 0.31772992f * f * f, static_cast<int>(whole));
 }
 
 float AudioManagerFastLog2(float x)
@@ -206,7 +201,15 @@ float ComputeSmoothingCoefficient(float fraction, float samples)
     if (samples <= 0.0f)
         return 1.0f;
     const float y = std::max(AudioManagerFastLog2(1.0f - fraction) * (1.0f / samples), -127.0f);
-    return 1.0f - AudioManagerFastExp2(y);
+    return 1.0f - AudioFastExp2(y);
+}
+
+float AudioFastExp2(float y)
+{
+    y = std::max(y, -127.0f);
+    const float whole = std::floor(y);
+    const float f = y - whole;
+    return std::ldexp(1.0f + 0.6822701f * f + 0.31772992f * f * f, static_cast<int>(whole));
 }
 
 KORVA_IMPLEMENT_OBJECT_CLASS(AudioManager)
@@ -216,12 +219,30 @@ AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode)
       m_Mixers(MemLabel::Audio), m_ReverbZones(MemLabel::Audio), m_EffectDefinitions(MemLabel::Audio)
 {
     SetDefaultValues();
+    if (mode != ObjectCreationMode::kCreateObjectFromNonMainThread)
+        GetGlobalCallbacks().worldDestroyed.Register(&AudioManager::WorldUnloadHook);
 }
 
 AudioManager::~AudioManager()
 {
+    GetGlobalCallbacks().worldDestroyed.Unregister(&AudioManager::WorldUnloadHook);
     if (s_DeviceCallbackManager == this)
         s_DeviceCallbackManager = nullptr;
+}
+
+// The managed arrays die with the world's scripts; each loaded world gets new ones.
+void AudioManager::WorldUnloadHook()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        if (manager->m_ScriptSampleBuffers != nullptr)
+            manager->m_ScriptSampleBuffers->Allocate();
+}
+
+ScriptSampleBuffers& AudioManager::GetScriptSampleBuffers()
+{
+    if (m_ScriptSampleBuffers == nullptr)
+        m_ScriptSampleBuffers = new ScriptSampleBuffers();
+    return *m_ScriptSampleBuffers;
 }
 
 void AudioManager::InitializeClass()
@@ -291,6 +312,9 @@ void AudioManager::CleanupBeforeDestroy()
         m_ScheduledSources.clear();
     }
     m_Listeners.clear();
+    if (m_FMODSystem != nullptr)
+        for (AudioMixer* mixer : m_Mixers)
+            mixer->ReleaseRuntime(m_FMODSystem);
     m_Mixers.clear();
     m_ReverbZones.clear();
     if (m_FMODSystem != nullptr)
@@ -299,9 +323,10 @@ void AudioManager::CleanupBeforeDestroy()
         m_FMODSystem->release();
         m_FMODSystem = nullptr;
     }
-    for (AudioEffectDefinition* definition : m_EffectDefinitions)
-        KORVA_DELETE(definition, MemLabel::Audio);
+    delete m_ScriptSampleBuffers;
+    m_ScriptSampleBuffers = nullptr;
     m_EffectDefinitions.clear();
+    m_MasterDefinition.Release();
     AudioManagerBase::CleanupBeforeDestroy();
 }
 
@@ -419,25 +444,19 @@ bool AudioManager::InitFMOD()
     s_AudioHostInfo.dspBufferLength = bufferLength;
     s_AudioHostInfo.dspClock.store((static_cast<uint64_t>(clockHigh) << 32) | clockLow, std::memory_order_relaxed);
 
-    // The master DSP through the one definition the wrapper makes here.
-    AudioEffectDefinition* master = nullptr;
-    for (AudioEffectDefinition* definition : m_EffectDefinitions)
-        if (std::strcmp(definition->name, "MasterDSP") == 0)
-            master = definition;
-    if (master == nullptr)
+    // The master DSP through the plug-in wrapper, as any native effect.
+    if (!m_MasterDefinition)
     {
-        master = KORVA_NEW(AudioEffectDefinition, MemLabel::Audio);
-        std::snprintf(master->name, sizeof(master->name), "%s", "MasterDSP");
-        m_EffectDefinitions.push_back(master);
+        AudioEffectDefinitionRecord master = {};
+        master.structSize = sizeof(AudioEffectDefinitionRecord);
+        master.parameterStructSize = sizeof(AudioEffectParameterDefinition);
+        std::snprintf(master.name, sizeof(master.name), "%s", "MasterDSP");
+        master.process = &MasterDSPProcess;
+        m_MasterDefinition = AudioEffectDefinitionWrapper::Create(master);
     }
-    master->description = {};
-    std::snprintf(master->description.name, sizeof(master->description.name), "%s", master->name);
-    master->description.read = &MasterDSPProcess;
-    master->description.userdata = &s_AudioHostInfo;
-    if (m_FMODSystem->createDSP(&master->description, &m_MasterDSP) == FMOD_OK)
+    m_MasterDSP = AudioEffectDefinitionWrapper::CreateDSP(m_MasterDefinition, m_FMODSystem, nullptr, nullptr, nullptr);
+    if (m_MasterDSP != nullptr)
         FMOD_REPORT(m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, nullptr), "m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, NULL)");
-    else
-        m_MasterDSP = nullptr;
 
     const char* const kGroupMessage = "FMOD failed to setup channel groups ... ";
     if (!ValidateFMODResult(m_FMODSystem->createChannelGroup("FX_IgnoreVol", &m_ChannelGroup_FX_IgnoreVol), kGroupMessage) ||
@@ -563,9 +582,11 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    SaveFilterBypassStates();
     // Every live source (listed or not: a stopped one keeps its groups) and
-    // listener lets go of its kit objects, and every listed reverb zone of its
-    // reverb; mixers and script filters hold none in this system.
+    // listener lets go of its kit objects (their script filters' DSPs with
+    // them), every listed reverb zone of its reverb and every mixer of its
+    // runtime.
     {
         dynamic_array<Object*> live(MemLabel::TempAlloc);
         Object::FindObjectsOfType(AudioSource::GetClassRecordStatic(), live, false);
@@ -577,6 +598,8 @@ void AudioManager::CloseFMOD()
             static_cast<AudioListener*>(listener)->ReleaseFilters();
         for (ReverbZone* zone : m_ReverbZones)
             zone->Cleanup();
+        for (AudioMixer* mixer : m_Mixers)
+            mixer->ReleaseRuntime(m_FMODSystem);
     }
     if (m_ChannelGroup_NoFX_UseVol != nullptr)
         m_ChannelGroup_NoFX_UseVol->release();
@@ -609,10 +632,51 @@ void AudioManager::ResetSoundSystem()
         static_cast<AudioSource*>(source)->AwakeAfterLoad(kDefaultAwakeFromLoad);
     for (AudioListener* listener : m_Listeners)
         listener->ApplyFilters();
+    RestoreFilterBypassStates();
     for (ReverbZone* zone : m_ReverbZones)
         zone->Init();
     m_ConfigurationChanged = true;
     ProcessConfigurationChanged();
+}
+
+// Script filters outlive the kit's restart; their DSPs do not, so the bypass
+// (the behaviour's enabled state as the mixer saw it) is carried across.
+void AudioManager::SaveFilterBypassStates()
+{
+    dynamic_array<Object*> behaviours(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(MonoBehaviour::GetClassRecordStatic(), behaviours, false);
+    for (Object* object : behaviours)
+    {
+        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(static_cast<MonoBehaviour*>(object)->GetAudioFilterDSPIfCreated());
+        if (dsp == nullptr)
+            continue;
+        AudioCustomFilter* customFilter = nullptr;
+        FMOD_RESULT result = dsp->getUserData(reinterpret_cast<void**>(&customFilter));
+        FMOD_REPORT(result, "result = dsp->getUserData((void**)&customFilter)");
+        if (result != FMOD_OK || customFilter == nullptr)
+            continue;
+        bool bypass = false;
+        result = dsp->getBypass(&bypass);
+        FMOD_REPORT(result, "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
+        customFilter->m_SavedBypassState = bypass;
+    }
+}
+
+void AudioManager::RestoreFilterBypassStates()
+{
+    dynamic_array<Object*> behaviours(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(MonoBehaviour::GetClassRecordStatic(), behaviours, false);
+    for (Object* object : behaviours)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(behaviour->GetAudioFilterDSPIfCreated());
+        if (dsp == nullptr)
+            continue;
+        if (AudioCustomFilter* customFilter = AudioCustomFilter::FromDSP(dsp))
+            FMOD_REPORT(dsp->setBypass(customFilter->m_SavedBypassState), "dsp->setBypass(customFilter->m_SavedBypassState)");
+        else
+            FMOD_REPORT(dsp->setBypass(!behaviour->GetEnabled()), "dsp->setBypass(!behaviour->GetEnabled())");
+    }
 }
 
 void AudioManager::RerouteSFXReverb()
@@ -765,8 +829,14 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr || m_DisableAudio)
         return;
+    const TimeManager* time = GetTimeManager();
     for (AudioMixer* mixer : m_Mixers)
-        UpdateMixer(mixer, 0.0f);
+    {
+        float dt = 0.0f;
+        if (time != nullptr)
+            dt = mixer->GetUseUnscaledTime() ? static_cast<float>(time->GetUnscaledDeltaTime()) : time->GetDeltaTime();
+        UpdateMixer(mixer, dt);
+    }
 
     // Scheduled starts; the list always ends empty.
     int rate = 0;
@@ -998,28 +1068,119 @@ void AudioManager::RemoveReverbZone(ReverbZone* zone)
     AudioListRemove(m_ReverbZones, zone);
 }
 
-const AudioEffectDefinition* AudioManager::FindSpatializerDefinition() const
+AudioEffectDefinitionEntry* AudioManager::GetAudioEffectDefinitions(size_t& count)
 {
-    for (const AudioEffectDefinition* definition : m_EffectDefinitions)
-        if (definition->isSpatializer && m_SpatializerPlugin == definition->name)
-            return definition;
+    count = 0;
+    if (m_DisableAudio)
+        return nullptr;
+    if (m_EffectDefinitions.capacity() == 0)
+        m_EffectDefinitions.reserve(1024);
+    for (AudioEffectDefinitionEntry& entry : m_EffectDefinitions)
+        entry.seen = entry.builtInType != 0;
+    const int32_t pluginCount = GetNativePluginCount();
+    for (int32_t plugin = 0; plugin < pluginCount; ++plugin)
+    {
+        AudioEffectDefinitionRecord** definitions = nullptr;
+        const int32_t definitionCount = GetNativePluginAudioEffectDefinitions(plugin, &definitions);
+        for (int32_t d = 0; definitions != nullptr && d < definitionCount; ++d)
+        {
+            const AudioEffectDefinitionRecord* definition = definitions[d];
+            if (definition == nullptr)
+                continue;
+            char name[32];
+            const size_t length = strnlen(definition->name, sizeof(name) - 1);
+            std::memcpy(name, definition->name, length);
+            name[length] = '\0';
+            AudioEffectDefinitionEntry* found = nullptr;
+            for (AudioEffectDefinitionEntry& entry : m_EffectDefinitions)
+                if (entry.wrapper && std::strcmp(entry.wrapper->GetDefinition().name, name) == 0)
+                    found = &entry;
+            if (found != nullptr)
+            {
+                found->seen = true;
+                continue;
+            }
+            AudioEffectDefinitionEntry entry;
+            entry.wrapper = AudioEffectDefinitionWrapper::Create(*definition);
+            entry.creationFailed = !entry.wrapper;
+            if (entry.creationFailed)
+                continue;
+            entry.seen = true;
+            m_EffectDefinitions.push_back(entry);
+        }
+    }
+    for (size_t i = 0; i < m_EffectDefinitions.size();)
+    {
+        if (m_EffectDefinitions[i].seen)
+        {
+            ++i;
+            continue;
+        }
+        m_EffectDefinitions[i] = m_EffectDefinitions.back();
+        m_EffectDefinitions.pop_back();
+    }
+    count = m_EffectDefinitions.size();
+    return count > 0 ? m_EffectDefinitions.data() : nullptr;
+}
+
+void AudioManager::GetSpatializerDefinitions(dynamic_array<AudioEffectDefinitionEntry*>& out)
+{
+    size_t count = 0;
+    AudioEffectDefinitionEntry* entries = GetAudioEffectDefinitions(count);
+    for (size_t i = 0; i < count; ++i)
+        if (entries[i].wrapper && (entries[i].wrapper->GetDefinition().flags & kAudioEffectDefinitionSpatializer) != 0)
+            out.push_back(&entries[i]);
+}
+
+const AudioEffectDefinitionEntry* AudioManager::FindSpatializerDefinition()
+{
+    dynamic_array<AudioEffectDefinitionEntry*> spatializers(MemLabel::TempAlloc);
+    GetSpatializerDefinitions(spatializers);
+    for (const AudioEffectDefinitionEntry* entry : spatializers)
+        if (m_SpatializerPlugin == entry->wrapper->GetDefinition().name)
+            return entry;
     return nullptr;
 }
 
-// No mixer has constant data or a runtime until the mixer runtime exists.
-bool AudioManager::EnsureMixerInitialized(AudioMixer* mixer)
+void AudioManager::AddMixer(AudioMixer* mixer)
 {
-    if (m_DisableAudio || mixer == nullptr)
-        return false;
-    return false;
+    if (mixer != nullptr && !AudioListContains(m_Mixers, mixer))
+        m_Mixers.push_back(mixer);
 }
 
-void AudioManager::UpdateMixer(AudioMixer* mixer, float)
+void AudioManager::RemoveMixer(AudioMixer* mixer)
+{
+    if (mixer == nullptr || !AudioListContains(m_Mixers, mixer))
+        return;
+    if (m_FMODSystem != nullptr)
+        mixer->ReleaseRuntime(m_FMODSystem);
+    AudioListRemove(m_Mixers, mixer);
+}
+
+bool AudioManager::EnsureMixerInitialized(AudioMixer* mixer)
+{
+    if (m_DisableAudio || mixer == nullptr || m_FMODSystem == nullptr)
+        return false;
+    if (mixer->GetMemory() != nullptr)
+        return true;
+    if (!mixer->CreateRuntime(m_FMODSystem))
+        return false;
+    ApplyMixerMuteSolo(mixer);
+    UpdateMixerEffectBypass(*mixer->GetConstant(), *mixer->GetMemory());
+    return true;
+}
+
+void AudioManager::UpdateMixer(AudioMixer* mixer, float dt)
 {
     if (m_DisableAudio)
         return;
     if (!EnsureMixerInitialized(mixer))
+    {
         ErrorString("Mixer is not initialized");
+        return;
+    }
+    const float level = mixer->GetSuspendEnabled() ? AudioFastExp2(0.3322996f * mixer->GetSuspendThreshold()) : 0.0f;
+    UpdateMixerMemory(*mixer->GetConstant(), *mixer->GetMemory(), *m_FMODSystem, dt, level);
 }
 
 void AudioManager::RouteMixerOutput(AudioMixer* mixer)
@@ -1027,7 +1188,14 @@ void AudioManager::RouteMixerOutput(AudioMixer* mixer)
     if (m_DisableAudio)
         return;
     if (!EnsureMixerInitialized(mixer))
+    {
         ErrorString("Mixer is not initialized");
+        return;
+    }
+    // Mixer groups are no classes of this system, so no mixer has an output
+    // group and every master goes to "FX_UseVol".
+    if (m_ChannelGroup_FX_UseVol != nullptr)
+        ConnectMixerOutput(*mixer->GetMemory(), m_ChannelGroup_FX_UseVol);
 }
 
 void AudioManager::ApplyMixerMuteSolo(AudioMixer* mixer)
@@ -1035,14 +1203,36 @@ void AudioManager::ApplyMixerMuteSolo(AudioMixer* mixer)
     if (m_DisableAudio)
         return;
     if (!EnsureMixerInitialized(mixer))
+    {
         ErrorString("Mixer is not initialized");
+        return;
+    }
+    const MixerConstant& constant = *mixer->GetConstant();
+    bool anySolo = false;
+    for (uint32_t g = 0; g < constant.groupCount; ++g)
+        anySolo = anySolo || constant.groups[g].solo != 0;
+    for (uint32_t g = 0; g < constant.groupCount; ++g)
+    {
+        // The group or an ancestor decides; parents come before children.
+        bool soloed = false;
+        bool muted = false;
+        for (int32_t at = static_cast<int32_t>(g); at >= 0; at = constant.groups[at].parentIndex)
+        {
+            soloed = soloed || constant.groups[at].solo != 0;
+            muted = muted || constant.groups[at].mute != 0;
+        }
+        SetMixerGroupMuted(constant, *mixer->GetMemory(), g, anySolo ? !soloed : muted);
+    }
+    RouteMixerOutput(mixer);
 }
 
-FMOD::ChannelGroup* AudioManager::FindMixerGroup(AudioMixer* mixer, const FMOD_GUID&)
+FMOD::ChannelGroup* AudioManager::FindMixerGroup(AudioMixer* mixer, const FMOD_GUID& guid)
 {
     if (m_DisableAudio || !EnsureMixerInitialized(mixer))
         return nullptr;
-    return nullptr;
+    uint32_t words[4];
+    std::memcpy(words, &guid, sizeof(words));
+    return FindMixerGroupChannelGroup(*mixer->GetConstant(), *mixer->GetMemory(), words);
 }
 
 void AudioManager::ResetMixerChain(AudioMixer* mixer)
@@ -1050,7 +1240,11 @@ void AudioManager::ResetMixerChain(AudioMixer* mixer)
     if (m_DisableAudio)
         return;
     if (!EnsureMixerInitialized(mixer))
+    {
         ErrorString("Mixer is not initialized");
+        return;
+    }
+    SetMixerSuspended(*mixer->GetMemory(), false);
 }
 
 AudioManager* GetAudioManagerPtr()

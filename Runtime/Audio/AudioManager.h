@@ -6,6 +6,7 @@
 
 #include "Platform/FMOD/FMOD.h"
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Audio/AudioEffectPlugins.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Strings/EngineString.h"
@@ -13,6 +14,7 @@
 class AudioSource;
 class AudioListener;
 class SoundManager;
+class ScriptSampleBuffers;
 struct ReverbZone;
 
 using AudioManagerBase = ObjectStandIns::GlobalGameManager;
@@ -28,21 +30,8 @@ struct AudioHostInfo
 };
 AudioHostInfo& GetAudioHostInfo();
 
-// The stand-in for a mixer object until the mixer runtime exists: the manager
-// only connects mixers, so a mixer without runtime answers as one whose
-// runtime could not be made.
+// A mixer as the manager drives it: its constant and runtime (mixer/AudioMixer.h).
 class AudioMixer;
-
-// An effect definition of the plug-in wrapper; only "MasterDSP" is made here.
-struct AudioEffectDefinition
-{
-    char name[32] = {};
-    uint32_t definitionSize = 136;
-    uint32_t parameterDefinitionSize = 64;
-    int32_t parameterCount = 0;
-    bool isSpatializer = false;
-    FMOD_DSP_DESCRIPTION description = {};
-};
 
 // The project's audio settings (class 11, manager slot 3) and the owner of the
 // kit's system, its channel-group graph, the master DSP and the sound manager.
@@ -110,10 +99,26 @@ public:
     void RemoveReverbZone(ReverbZone* zone);
     AudioListener* GetFirstListener() const { return m_Listeners.empty() ? nullptr : m_Listeners[0]; }
     bool HasSpatializerPlugin() const { return !m_SpatializerPlugin.empty(); }
-    const AudioEffectDefinition* FindSpatializerDefinition() const;
+    void SetSpatializerPlugin(const char* name) { m_SpatializerPlugin = name; }
+    // The spatializer definition named by the settings, or null.
+    const AudioEffectDefinitionEntry* FindSpatializerDefinition();
 
-    // Mixer hookup. No mixer has a runtime yet, so these answer as for one
-    // whose runtime cannot be made.
+    // The native effect definitions of the loaded plug-ins, one entry per
+    // name, refreshed at each call; null and 0 when empty or audio is off.
+    AudioEffectDefinitionEntry* GetAudioEffectDefinitions(size_t& count);
+    void GetSpatializerDefinitions(dynamic_array<AudioEffectDefinitionEntry*>& out);
+
+    // The managed sample arrays of script filters and PCM readers, made on
+    // first use; renewed when the loaded world is destroyed.
+    ScriptSampleBuffers& GetScriptSampleBuffers();
+    ScriptSampleBuffers* GetScriptSampleBuffersIfMade() const { return m_ScriptSampleBuffers; }
+
+    // Mixers the manager updates each frame; AddMixer makes no runtime yet.
+    void AddMixer(AudioMixer* mixer);
+    void RemoveMixer(AudioMixer* mixer);
+
+    // Mixer hookup: the runtime is made on first use; a mixer without one
+    // logs "Mixer is not initialized".
     bool EnsureMixerInitialized(AudioMixer* mixer);
     void UpdateMixer(AudioMixer* mixer, float dt);
     void RouteMixerOutput(AudioMixer* mixer);
@@ -165,6 +170,9 @@ private:
     void SetDefaultValues();
     void UpdatePauseBookkeeping();
     void ReportFMODError(FMOD_RESULT result, int line, const char* callText) const;
+    void SaveFilterBypassStates();
+    void RestoreFilterBypassStates();
+    static void WorldUnloadHook();
     bool SelectNoSoundOutput();
     void RecordActiveSettings();
 
@@ -219,7 +227,9 @@ private:
     bool m_ResetRequested = false;
     int32_t m_NotificationDepth = 0;
     FMOD::DSP* m_MasterDSP = nullptr;
-    dynamic_array<AudioEffectDefinition*> m_EffectDefinitions;
+    AudioEffectDefinitionWrapper::Reference m_MasterDefinition;
+    dynamic_array<AudioEffectDefinitionEntry> m_EffectDefinitions;
+    ScriptSampleBuffers* m_ScriptSampleBuffers = nullptr;
     FMOD_GUID m_RequestedDevice = {};
     FMOD_GUID m_CurrentDevice = {};
 };
@@ -235,6 +245,10 @@ uint64_t ComputeScheduledStartClock(double time, uint64_t now, int32_t outputRat
 // The mixer level meters' smoothing: 1 - (1 - fraction)^(1 / samples), with the
 // fast log and power approximations; 1 for no samples.
 float ComputeSmoothingCoefficient(float fraction, float samples);
+
+// 2^y with the mixer's polynomial for the fraction (1 + 0.6822701 f +
+// 0.31772992 f^2), y clamped below at -127; shared by the meters and faders.
+float AudioFastExp2(float y);
 
 // The kit's allocations made through the engine since start-up (all memory
 // types); the manager's own start-up tells by it whether the kit was reached.

@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -175,24 +176,55 @@ bool AudioModule::IsSupportedAudioFile(const char* path)
     return AudioClip::IsURLTypeSupported(path);
 }
 
-// Script filters come with the filters; their members keep the null answers.
-FMOD::DSP* AudioModule::GetOrCreateFilterDSP(AudioCustomFilter*)
+FMOD::DSP* AudioModule::GetOrCreateFilterDSP(AudioCustomFilter* filter)
 {
-    return nullptr;
+    return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
 }
 
-AudioCustomFilter* AudioModule::CreateCustomFilter(MonoBehaviour&)
+AudioCustomFilter* AudioModule::CreateCustomFilter(MonoBehaviour& behaviour)
 {
-    return nullptr;
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->IsAudioDisabled())
+        return nullptr;
+    return KORVA_NEW(AudioCustomFilter, MemLabel::Audio, &behaviour);
 }
 
-void AudioModule::DestroyCustomFilter(AudioCustomFilter*)
+void AudioModule::DestroyCustomFilter(AudioCustomFilter* filter)
 {
+    if (filter != nullptr)
+        KORVA_DELETE(filter, MemLabel::Audio);
 }
 
-FMOD::DSP* AudioModule::GetFilterDSP(AudioCustomFilter*)
+FMOD::DSP* AudioModule::GetFilterDSP(AudioCustomFilter* filter)
 {
-    return nullptr;
+    return filter != nullptr ? filter->GetDSP() : nullptr;
+}
+
+// The views script behaviours call, over the same filters.
+void* AudioModule::GetFilterDSPView(AudioCustomFilter* filter)
+{
+    return GetOrCreateFilterDSP(filter);
+}
+
+AudioCustomFilter* AudioModule::CreateFilterDSP(MonoBehaviour& behaviour)
+{
+    return CreateCustomFilter(behaviour);
+}
+
+void AudioModule::ReleaseFilter(MonoBehaviour&, AudioCustomFilter* filter)
+{
+    DestroyCustomFilter(filter);
+}
+
+void* AudioModule::GetExistingDSPView(AudioCustomFilter* filter)
+{
+    return GetFilterDSP(filter);
+}
+
+void AudioModule::SetDSPBypass(AudioCustomFilter* filter, bool bypass)
+{
+    if (filter != nullptr)
+        filter->SetBypass(bypass);
 }
 
 int32_t AudioModule::SetDSPBypass(FMOD::DSP* dsp, bool bypass)

@@ -26,7 +26,11 @@ public:
     void DestroyCustomFilter(AudioCustomFilter* filter) override;
     FMOD::DSP* GetFilterDSP(AudioCustomFilter* filter) override;
     int32_t SetDSPBypass(FMOD::DSP* dsp, bool bypass) override;
-    using IAudio::SetDSPBypass;
+    void* GetFilterDSPView(AudioCustomFilter* filter) override;
+    AudioCustomFilter* CreateFilterDSP(MonoBehaviour& behaviour) override;
+    void ReleaseFilter(MonoBehaviour& behaviour, AudioCustomFilter* filter) override;
+    void* GetExistingDSPView(AudioCustomFilter* filter) override;
+    void SetDSPBypass(AudioCustomFilter* filter, bool bypass) override;
     void AwakeAudioManager(int32_t mode) override;
     bool SetOutputDevice(const void* guid) override;
     void SetRequestedOutputDevice(const void* guid) override;

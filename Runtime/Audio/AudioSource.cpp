@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Audio/AudioLists.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -391,17 +392,31 @@ void AudioSource::InitializeGroupsAndSpatializer()
     }
     else if (m_SpatializerDSP == nullptr && manager->HasSpatializerPlugin())
     {
-        // No plug-in definitions are made in this system, so the lookup
-        // finds none and the source plays without a spatializer.
-        if (manager->FindSpatializerDefinition() == nullptr)
+        const AudioEffectDefinitionEntry* definition = manager->FindSpatializerDefinition();
+        if (definition == nullptr)
             WarningStringObject("Audio source failed to initialize audio spatializer. An audio spatializer is specified in the audio "
                                 "project settings, but the associated plugin was not found or initialized properly. Please make sure "
                                 "that the selected spatializer is compatible with the target.",
                                 GetInstanceID());
         else
-            WarningStringObject("Audio source failed to initialize audio spatializer. Please check that the project audio settings and "
-                                "make sure that the selected spatializer is compatible with the target.",
-                                GetInstanceID());
+        {
+            m_SpatializerDSP = AudioEffectDefinitionWrapper::CreateDSP(definition->wrapper, manager->GetFMODSystem(), nullptr, nullptr,
+                                                                       &m_SpatializerData, definition->builtInType);
+            if (m_SpatializerDSP == nullptr)
+            {
+                m_SpatializerData = nullptr;
+                WarningStringObject("Audio source failed to initialize audio spatializer. Please check that the project audio settings "
+                                    "and make sure that the selected spatializer is compatible with the target.",
+                                    GetInstanceID());
+            }
+            else
+            {
+                SetupFilterChain();
+                RouteOutput();
+                UpdateAllChannels();
+                return;
+            }
+        }
     }
     RouteOutput();
     UpdateAllChannels();
@@ -468,6 +483,16 @@ void AudioSource::SetupFilterChain()
     {
         if (dsp == m_PlayingDSP)
             continue;
+        // A script filter serves one source or one listener: the first keeps it.
+        if (AudioCustomFilter* filter = AudioCustomFilter::FromDSP(dsp))
+        {
+            if (filter->GetListener() != nullptr)
+            {
+                WarningStringObject(kFilterOwnerWarning, GetInstanceID());
+                continue;
+            }
+            filter->SetSource(this, GetInstanceID());
+        }
         SOURCE_CALL(dsp->remove(), "dsp->remove()");
         SOURCE_CALL(m_WetGroup->addDSP(dsp, nullptr), "m_wetGroup->addDSP(dsp, 0)");
     }
@@ -570,8 +595,15 @@ void AudioSource::Play(double time)
                                 GetInstanceID());
             return;
         }
-        // Script filters, which such a DSP would carry, come with the
-        // filters' issue: IAudio answers no DSP for them yet.
+        if (AudioCustomFilter* filter = AudioCustomFilter::FromDSP(dsps[0]))
+        {
+            if (filter->GetListener() != nullptr)
+            {
+                WarningStringObject(kFilterOwnerWarning, GetInstanceID());
+                return;
+            }
+            filter->SetSource(this, GetInstanceID());
+        }
         m_PlayingDSP = dsps[0];
         SOURCE_CALL(m_PlayingDSP->remove(), "m_PlayingDSP->remove()");
         FMOD::Channel* fmodChannel = nullptr;
@@ -790,6 +822,21 @@ void AudioSource::DetachChannel(SoundChannelInstance* channel)
 void AudioSource::ReleaseFMODObjects()
 {
     Stop(true);
+    // Script filters let go of their DSPs with the source; filter components
+    // are not classes of this system.
+    if (GetGameObjectPtr() != nullptr)
+    {
+        dynamic_array<AudioCustomFilter*> filters(MemLabel::TempAlloc);
+        AudioCustomFilter::CollectExisting(GetGameObject(), filters);
+        for (AudioCustomFilter* filter : filters)
+        {
+            if (filter->GetDSP() == m_PlayingDSP)
+                m_PlayingDSP = nullptr;
+            if (filter->GetSource() == this)
+                filter->SetSource(nullptr, 0);
+            filter->Cleanup();
+        }
+    }
     m_SpatializerData = nullptr;
     if (m_SpatializerDSP != nullptr)
     {

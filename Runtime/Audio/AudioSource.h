@@ -5,6 +5,7 @@
 #include "Platform/FMOD/FMOD.h"
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioEffectPlugins.h"
 #include "Runtime/Audio/sound/SoundHandle.h"
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/Curves/AnimationCurve.h"
@@ -86,18 +87,6 @@ private:
     int32_t m_VelocityUpdateMode = 0;
     Matrix4x4f m_WorldToLocal;
     Matrix4x4f m_LocalToWorld;
-};
-
-// The record a spatializer instance shares with its source; the plug-in owns it.
-struct AudioSpatializerData
-{
-    float listenerMatrix[16];
-    float sourceMatrix[16];
-    float spatialBlend;
-    float reverbZoneMix;
-    float spread;
-    float stereoPan;
-    FMOD_RESULT (*distanceAttenuation)(void* state, float distanceIn, float attenuationIn, float* attenuationOut);
 };
 
 // The component that plays sounds: one main channel (Play) and any number of

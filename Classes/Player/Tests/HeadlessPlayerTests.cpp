@@ -827,7 +827,9 @@ TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayAndTriggerAndPlaysItsCl
     EXPECT_EQ(LinesAfterTheVersion(result.out, exceptions), expected) << result.out << result.err;
     EXPECT_TRUE(exceptions.empty()) << result.out;
     // The source starts in frame 1's audio update, before it mixes its first
-    // block: the clip on both channels, then silence, 4 x 960 frames in all.
+    // block: the clip on both channels, halved by the piece's script filter on
+    // the mixer thread (within one 16-bit step), then silence, 4 x 960 frames
+    // in all.
     std::ifstream file(out, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), 44u + 3840u * 4);
@@ -837,9 +839,9 @@ TEST_F(FieldProbeTest, TheComponentsProbeSeesItsCameraRayAndTriggerAndPlaysItsCl
         int16_t right = 0;
         std::memcpy(&left, bytes.data() + 44 + frame * 4, 2);
         std::memcpy(&right, bytes.data() + 44 + frame * 4 + 2, 2);
-        const int16_t want = frame < beep.size() ? beep[frame] : 0;
-        ASSERT_EQ(left, want) << "frame " << frame;
-        ASSERT_EQ(right, want) << "frame " << frame;
+        const int want = frame < beep.size() ? beep[frame] / 2 : 0;
+        ASSERT_NEAR(left, want, 1) << "frame " << frame;
+        ASSERT_NEAR(right, want, 1) << "frame " << frame;
     }
 
     // Without the fakes the real camera answers; the null pages play nothing and

@@ -1,6 +1,7 @@
 // Bodies of the audio fixtures.
 
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
@@ -12,6 +13,35 @@ TV_BODY(Fixtures_Audio_Filter_OnAudioFilterRead)
     (void)method;
     if (data != nullptr && tarvic::vm::Array::GetLength(data) > 0)
         *reinterpret_cast<float*>(tarvic::vm::Array::GetFirstElementAddress(data)) = static_cast<float>(channels);
+}
+
+TV_BODY(Fixtures_Audio_Halver_OnAudioFilterRead)
+{
+    TV_METHOD_INIT(Fixtures_Audio_Halver_OnAudioFilterRead);
+    (void)self;
+    (void)method;
+    (void)channels;
+    const auto count = data != nullptr ? static_cast<size_t>(tarvic::vm::Array::GetLength(data)) : 0;
+    float* samples = count > 0 ? reinterpret_cast<float*>(tarvic::vm::Array::GetFirstElementAddress(data)) : nullptr;
+    for (size_t i = 0; i < count; ++i)
+        samples[i] *= 0.5f;
+}
+
+TV_BODY(Fixtures_Audio_Thrower_OnAudioFilterRead)
+{
+    TV_METHOD_INIT(Fixtures_Audio_Thrower_OnAudioFilterRead);
+    (void)self;
+    (void)method;
+    (void)channels;
+    const auto count = data != nullptr ? static_cast<size_t>(tarvic::vm::Array::GetLength(data)) : 0;
+    float* samples = count > 0 ? reinterpret_cast<float*>(tarvic::vm::Array::GetFirstElementAddress(data)) : nullptr;
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = 9.0f;
+    auto* exception =
+        reinterpret_cast<System_InvalidOperationException*>(tarvic::vm::Object::New(TV_CLASS(System.InvalidOperationException)));
+    System_InvalidOperationException_ctor_String(exception, TV_STR("filter"),
+                                                 TV_METHOD(System.InvalidOperationException::.ctor(System.String)));
+    tarvic::vm::Exception::Raise(reinterpret_cast<TarvicObject*>(exception));
 }
 
 TV_BODY(Fixtures_Audio_ConfigurationListener_OnAudioConfigurationChanged)
