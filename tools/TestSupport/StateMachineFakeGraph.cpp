@@ -1,5 +1,9 @@
 #include "tools/TestSupport/StateMachineFakeGraph.h"
 
+#include <algorithm>
+
+#include "Runtime/Vorbelt/ValueArray.h"
+
 namespace vorbelt_test
 {
 namespace
@@ -163,5 +167,138 @@ void FakeGraph::SendStateMachineMessage(vorbelt::IStateMachineBehaviourSender&, 
     messages.push_back({pathWord, layerIndex, code});
     if (onMessage)
         onMessage();
+}
+} // namespace vorbelt_test
+
+namespace vorbelt_test
+{
+namespace
+{
+uint32_t LargestLeafCount(const vorbelt::StateMachineConstant& machine)
+{
+    uint32_t largest = 0;
+    for (uint32_t s = 0; s < machine.m_StateConstantArray.m_Count; ++s)
+    {
+        const vorbelt::StateConstant& state = *machine.m_StateConstantArray[s];
+        for (uint32_t t = 0; t < state.m_BlendTreeConstantArray.m_Count; ++t)
+            largest = std::max(largest, vorbelt::CountBlendTreeLeaves(*state.m_BlendTreeConstantArray[t]));
+    }
+    return largest;
+}
+
+const vorbelt::ValueConstant* FindEntry(const vorbelt::ControllerConstant& constant, const std::string& name)
+{
+    const int32_t index = vorbelt::FindValueIndex(constant.m_Values.Get(), NameID(name));
+    return index < 0 ? nullptr : &constant.m_Values->m_Values[static_cast<uint32_t>(index)];
+}
+} // namespace
+
+ControllerRig::ControllerRig(const ControllerDescription& description, uint32_t clipCount, float clipLength)
+    : m_Blob(WriteController(description))
+{
+    const vorbelt::ControllerConstant& constant = Constant();
+    m_Memory = vorbelt::CreateControllerMemory(constant, m_Allocator);
+    m_Workspace = vorbelt::CreateControllerWorkspace(constant, m_Allocator);
+    m_Input = vorbelt::CreateControllerInput(constant, m_Allocator);
+    for (uint32_t i = 0; i < constant.m_StateMachineCount; ++i)
+    {
+        const vorbelt::StateMachineConstant& machine = StateMachine(i);
+        m_Graphs.push_back(std::make_unique<FakeGraph>(machine.m_MotionSetCount, LargestLeafCount(machine)));
+        m_Workspace->m_StateMachineOutput[i]->m_TransitionMixers = m_Graphs.back()->TransitionMixers();
+        m_OwnerLayer.push_back(-1);
+        m_TimingWeights.emplace_back(machine.m_MotionSetCount, 0.0f);
+    }
+    for (uint32_t l = 0; l < constant.m_LayerCount; ++l)
+    {
+        const vorbelt::LayerConstant& layer = *constant.m_LayerArray[l];
+        if (layer.m_StateMachineIndex >= m_OwnerLayer.size())
+            continue;
+        std::vector<float>& timing = m_TimingWeights[layer.m_StateMachineIndex];
+        if (layer.m_StateMachineMotionSetIndex == 0 && m_OwnerLayer[layer.m_StateMachineIndex] < 0)
+            m_OwnerLayer[layer.m_StateMachineIndex] = static_cast<int32_t>(l);
+        if (layer.m_StateMachineMotionSetIndex < timing.size())
+            timing[layer.m_StateMachineMotionSetIndex] =
+                layer.m_StateMachineMotionSetIndex == 0 ? 1.0f : (layer.m_SyncedLayerAffectsTiming ? layer.m_DefaultWeight : 0.0f);
+    }
+    for (uint32_t c = 0; c < clipCount; ++c)
+        for (auto& graph : m_Graphs)
+            graph->AddClip(static_cast<int32_t>(100 + c), clipLength);
+}
+
+ControllerRig::~ControllerRig()
+{
+    vorbelt::DestroyControllerInput(m_Input, m_Allocator);
+    vorbelt::DestroyControllerWorkspace(m_Workspace, m_Allocator);
+    vorbelt::DestroyControllerMemory(m_Memory, m_Allocator);
+}
+
+void ControllerRig::Set(const std::string& name, float value)
+{
+    const vorbelt::ValueConstant* entry = FindEntry(Constant(), name);
+    vorbelt::ValueArray& values = *m_Memory->m_Values;
+    if (entry == nullptr)
+        return;
+    if (entry->m_Type == vorbelt::kFloatType)
+        values.m_FloatValues[entry->m_Index] = value;
+    else if (entry->m_Type == vorbelt::kIntType)
+        values.m_IntValues[entry->m_Index] = static_cast<int32_t>(value);
+    else
+        values.m_BoolValues[entry->m_Index] = value != 0.0f;
+}
+
+float ControllerRig::Get(const std::string& name) const
+{
+    const vorbelt::ValueConstant* entry = FindEntry(Constant(), name);
+    const vorbelt::ValueArray& values = *m_Memory->m_Values;
+    if (entry == nullptr)
+        return 0.0f;
+    if (entry->m_Type == vorbelt::kFloatType)
+        return values.m_FloatValues[entry->m_Index];
+    if (entry->m_Type == vorbelt::kIntType)
+        return static_cast<float>(values.m_IntValues[entry->m_Index]);
+    return values.m_BoolValues[entry->m_Index];
+}
+
+void ControllerRig::Step(float deltaTime)
+{
+    const vorbelt::ControllerConstant& constant = Constant();
+    vorbelt::ValueArray& values = *m_Memory->m_Values;
+    if (m_Workspace->m_TriggerResetMask != nullptr)
+        std::fill(m_Workspace->m_TriggerResetMask, m_Workspace->m_TriggerResetMask + values.m_BoolCount, uint8_t{0});
+    stoppedInvalid = false;
+    for (uint32_t i = 0; i < constant.m_StateMachineCount; ++i)
+    {
+        FakeGraph& graph = *m_Graphs[i];
+        vorbelt::StateMachineWorkspace& workspace = *m_Workspace->m_StateMachineWorkspace[i];
+        workspace.m_ParameterConstant = constant.m_Values.Get();
+        workspace.m_TriggerResetMask = m_Workspace->m_TriggerResetMask;
+        const int32_t layer = m_OwnerLayer[i] < 0 ? 0 : m_OwnerLayer[i];
+        vorbelt::StateMachineInput input{};
+        input.m_DeltaTime = deltaTime;
+        input.m_ClipOverrides = clipOverrides.empty() ? nullptr : clipOverrides.data();
+        input.m_ClipOverrideCount = static_cast<uint32_t>(clipOverrides.size() / 2);
+        input.m_Clips = graph.clips.data();
+        input.m_ClipCount = static_cast<uint32_t>(graph.clips.size());
+        input.m_ControllerSpeed = m_Input->m_Speed;
+        input.m_Values = &values;
+        input.m_MotionSetTimingWeights = m_TimingWeights[i].data();
+        input.m_GotoStateRequest = constant.m_LayerCount == 0 ? nullptr : &m_Input->m_GotoStateRequests[layer];
+        input.m_FirstEvaluation = m_Memory->m_FirstEval;
+        input.m_Sender = useSender ? &sender : nullptr;
+        input.m_LayerIndex = static_cast<uint32_t>(layer);
+        input.m_Playables = &graph;
+        vorbelt::EvaluateStateMachine(StateMachine(i), input, Output(i), Memory(i), workspace);
+        Memory(i).m_ResetPlayableGraph = false;
+        if (vorbelt::IsStateMachineInvalidated(input))
+        {
+            stoppedInvalid = true;
+            break;
+        }
+    }
+    m_Consumed.assign(m_Workspace->m_TriggerResetMask, m_Workspace->m_TriggerResetMask + (m_Workspace->m_TriggerResetMask ? values.m_BoolCount : 0));
+    for (uint32_t b = 0; b < m_Consumed.size(); ++b)
+        if (m_Consumed[b] != 0)
+            values.m_BoolValues[b] = 0;
+    m_Memory->m_FirstEval = 0;
 }
 } // namespace vorbelt_test

@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Runtime/Vorbelt/Controller.h"
 #include "Runtime/Vorbelt/StateMachine.h"
+#include "tools/TestSupport/ControllerWriter.h"
 #include "tools/TestSupport/VorbeltWriter.h"
 
 // A recording stand-in for the controller playable's graph: per motion set a
@@ -113,4 +116,53 @@ inline const FakePlayable* AsFake(const vorbelt::Playable* playable)
 {
     return reinterpret_cast<const FakePlayable*>(playable);
 }
+} // namespace vorbelt_test
+
+namespace vorbelt_test
+{
+// A controller played as the controller playable will play it: its memory,
+// workspace and input, one fake graph per state machine, clips of one length
+// and a sender. Each step clears the trigger reset mask, evaluates the state
+// machines in order and resets the bools whose mask byte was set.
+class ControllerRig
+{
+public:
+    ControllerRig(const ControllerDescription& description, uint32_t clipCount, float clipLength);
+    ~ControllerRig();
+    ControllerRig(const ControllerRig&) = delete;
+    ControllerRig& operator=(const ControllerRig&) = delete;
+
+    const vorbelt::ControllerConstant& Constant() const { return m_Blob.Root<vorbelt::ControllerConstant>(); }
+    const vorbelt::StateMachineConstant& StateMachine(uint32_t index) const { return *Constant().m_StateMachineArray[index]; }
+    vorbelt::StateMachineMemory& Memory(uint32_t index) { return *m_Memory->m_StateMachineMemory[index]; }
+    vorbelt::StateMachineOutput& Output(uint32_t index) { return *m_Workspace->m_StateMachineOutput[index]; }
+    FakeGraph& Graph(uint32_t index) { return *m_Graphs[index]; }
+    vorbelt::GotoStateRequest& Request(uint32_t layer) { return m_Input->m_GotoStateRequests[layer]; }
+    vorbelt::ControllerMemory& ControllerMemoryRecord() { return *m_Memory; }
+    vorbelt::memory::Allocator& Allocator() { return m_Allocator; }
+
+    // Sets a parameter by name; unknown names are ignored.
+    void Set(const std::string& name, float value);
+    float Get(const std::string& name) const;
+    void Step(float deltaTime);
+    // The trigger reset mask as the last step left it, before the reset.
+    const std::vector<uint8_t>& ConsumedTriggers() const { return m_Consumed; }
+    // Whether the last step stopped at an invalidated graph.
+    bool stoppedInvalid = false;
+
+    FakeSender sender;
+    bool useSender = true;
+    std::vector<int32_t> clipOverrides;
+
+private:
+    VorbeltBlob m_Blob;
+    vorbelt::memory::VorbeltAllocator m_Allocator{MemLabel::Animation};
+    vorbelt::ControllerMemory* m_Memory = nullptr;
+    vorbelt::ControllerWorkspace* m_Workspace = nullptr;
+    vorbelt::ControllerInput* m_Input = nullptr;
+    std::vector<std::unique_ptr<FakeGraph>> m_Graphs;
+    std::vector<int32_t> m_OwnerLayer;
+    std::vector<std::vector<float>> m_TimingWeights;
+    std::vector<uint8_t> m_Consumed;
+};
 } // namespace vorbelt_test
