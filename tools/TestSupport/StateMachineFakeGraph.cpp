@@ -1,6 +1,8 @@
 #include "tools/TestSupport/StateMachineFakeGraph.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "Runtime/Vorbelt/ValueArray.h"
 
@@ -196,6 +198,8 @@ const vorbelt::ValueConstant* FindEntry(const vorbelt::ControllerConstant& const
 ControllerRig::ControllerRig(const ControllerDescription& description, uint32_t clipCount, float clipLength)
     : m_Blob(WriteController(description))
 {
+    m_Exact = ::operator new (m_Blob.bytes.size(), std::align_val_t{16});
+    std::memcpy(m_Exact, m_Blob.bytes.data(), m_Blob.bytes.size());
     const vorbelt::ControllerConstant& constant = Constant();
     m_Memory = vorbelt::CreateControllerMemory(constant, m_Allocator);
     m_Workspace = vorbelt::CreateControllerWorkspace(constant, m_Allocator);
@@ -230,6 +234,7 @@ ControllerRig::~ControllerRig()
     vorbelt::DestroyControllerInput(m_Input, m_Allocator);
     vorbelt::DestroyControllerWorkspace(m_Workspace, m_Allocator);
     vorbelt::DestroyControllerMemory(m_Memory, m_Allocator);
+    ::operator delete (m_Exact, std::align_val_t{16});
 }
 
 void ControllerRig::Set(const std::string& name, float value)

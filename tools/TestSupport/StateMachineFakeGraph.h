@@ -132,7 +132,9 @@ public:
     ControllerRig(const ControllerRig&) = delete;
     ControllerRig& operator=(const ControllerRig&) = delete;
 
-    const vorbelt::ControllerConstant& Constant() const { return m_Blob.Root<vorbelt::ControllerConstant>(); }
+    // The blob lives in a block of exactly its size, so the sanitizer sees any
+    // read past it.
+    const vorbelt::ControllerConstant& Constant() const { return *static_cast<const vorbelt::ControllerConstant*>(m_Exact); }
     const vorbelt::StateMachineConstant& StateMachine(uint32_t index) const { return *Constant().m_StateMachineArray[index]; }
     vorbelt::StateMachineMemory& Memory(uint32_t index) { return *m_Memory->m_StateMachineMemory[index]; }
     vorbelt::StateMachineOutput& Output(uint32_t index) { return *m_Workspace->m_StateMachineOutput[index]; }
@@ -156,6 +158,7 @@ public:
 
 private:
     VorbeltBlob m_Blob;
+    void* m_Exact = nullptr;
     vorbelt::memory::VorbeltAllocator m_Allocator{MemLabel::Animation};
     vorbelt::ControllerMemory* m_Memory = nullptr;
     vorbelt::ControllerWorkspace* m_Workspace = nullptr;
