@@ -352,8 +352,8 @@ uint32_t CountBlendTreeLeaves(const BlendTreeConstant& constant)
     return leaves;
 }
 
-void EvaluateBlendTree(const BlendTreeConstant& constant, const BlendTreeState& state, BlendTreeResult& result,
-                       BlendTreeScratch& scratch, const BlendTreeClips& clips)
+void EvaluateBlendTree(const BlendTreeConstant& constant, const BlendTreeState& state, BlendTreeResult& result, BlendTreeScratch& scratch,
+                       const BlendTreeClips& clips)
 {
     for (uint32_t i = 0; i < result.m_LeafCapacity; ++i)
         result.m_Leaves[i].m_ClipIndex = -1;

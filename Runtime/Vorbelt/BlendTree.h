@@ -176,8 +176,8 @@ void BlendDirectWeights(const BlendDirectData& data, float* weights, const Value
 void ComputeBlendNodeWeights(const BlendTreeNode& node, BlendTreeScratch& scratch, float* weights, float x, float y);
 
 // The leaves that weigh, in node order, and the tree's effective duration.
-void EvaluateBlendTree(const BlendTreeConstant& constant, const BlendTreeState& state, BlendTreeResult& result,
-                       BlendTreeScratch& scratch, const BlendTreeClips& clips);
+void EvaluateBlendTree(const BlendTreeConstant& constant, const BlendTreeState& state, BlendTreeResult& result, BlendTreeScratch& scratch,
+                       const BlendTreeClips& clips);
 
 // The leaf count of a tree (nodes whose clip index is not -1).
 uint32_t CountBlendTreeLeaves(const BlendTreeConstant& constant);

@@ -65,7 +65,8 @@ ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, mem
     const uint32_t machines = constant.m_StateMachineCount;
     if (machines > 0)
     {
-        auto* array = NewZeroedArray<BlobPtr<StateMachineMemory>>(machines, allocator, "state machine memories did not fit their allocator");
+        auto* array =
+            NewZeroedArray<BlobPtr<StateMachineMemory>>(machines, allocator, "state machine memories did not fit their allocator");
         memory->m_StateMachineMemory.Set(array);
         // Counted only once the array exists, so a destroy frees what was made.
         memory->m_StateMachineCount = array == nullptr ? 0 : machines;
@@ -252,7 +253,8 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constan
             {
                 const StateMachineConstant* machine = StateMachineAt(constant, i);
                 const StateMachineConstant empty{};
-                workspace->m_StateMachineWorkspace[i] = CreateStateMachineWorkspace(machine == nullptr ? empty : *machine, nodeCapacity, allocator);
+                workspace->m_StateMachineWorkspace[i] =
+                    CreateStateMachineWorkspace(machine == nullptr ? empty : *machine, nodeCapacity, allocator);
                 workspace->m_StateMachineOutput[i] = CreateStateMachineOutput(allocator);
                 complete = complete && workspace->m_StateMachineWorkspace[i] != nullptr && workspace->m_StateMachineOutput[i] != nullptr;
             }

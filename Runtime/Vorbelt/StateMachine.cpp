@@ -133,8 +133,7 @@ uint32_t ResolveDestinationState(Evaluation& e, uint32_t destination)
         for (uint32_t t = 0; t < junction->m_TransitionArray.m_Count && chosen == nullptr; ++t)
         {
             const JunctionTransitionConstant* candidate = junction->m_TransitionArray[t].Get();
-            if (candidate != nullptr &&
-                ConditionsHold(e, candidate->m_ConditionConstantArray.Get(), candidate->m_ConditionCount))
+            if (candidate != nullptr && ConditionsHold(e, candidate->m_ConditionConstantArray.Get(), candidate->m_ConditionCount))
                 chosen = candidate;
         }
         if (chosen == nullptr)
@@ -582,8 +581,8 @@ int32_t FindStateByID(const StateMachineConstant& constant, uint32_t id)
 bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConstant* constant, const ValueArray* values)
 {
     const uint32_t mode = condition.m_ConditionMode;
-    if (mode != kConditionIf && mode != kConditionIfNot && mode != kConditionGreater && mode != kConditionLess && mode != kConditionEquals &&
-        mode != kConditionNotEqual)
+    if (mode != kConditionIf && mode != kConditionIfNot && mode != kConditionGreater && mode != kConditionLess &&
+        mode != kConditionEquals && mode != kConditionNotEqual)
         return false;
     const ValueConstant* entry = FindParameter(constant, values, condition.m_EventID);
     if (entry == nullptr)
@@ -601,8 +600,8 @@ bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConst
     }
     if ((mode == kConditionGreater || mode == kConditionLess) && (entry->m_Type == kIntType || entry->m_Type == kFloatType))
     {
-        const float value = entry->m_Type == kIntType ? static_cast<float>(values->m_IntValues[entry->m_Index])
-                                                      : values->m_FloatValues[entry->m_Index];
+        const float value =
+            entry->m_Type == kIntType ? static_cast<float>(values->m_IntValues[entry->m_Index]) : values->m_FloatValues[entry->m_Index];
         // Comparisons with NaN are false either way.
         return mode == kConditionGreater ? value > threshold : value < threshold;
     }

@@ -84,8 +84,7 @@ public:
     virtual ClipReference ResolveInstanceID(const int32_t* instanceID) = 0;
     // The path word holds the junction's path identifier with its entry byte
     // above it; code 32 is entry, 64 exit.
-    virtual void SendStateMachineMessage(IStateMachineBehaviourSender& sender, uint64_t pathWord, uint32_t layerIndex,
-                                         uint32_t code) = 0;
+    virtual void SendStateMachineMessage(IStateMachineBehaviourSender& sender, uint64_t pathWord, uint32_t layerIndex, uint32_t code) = 0;
 
 protected:
     ~StateMachinePlayables() = default;

@@ -256,8 +256,8 @@ StateMachineConstant* BuildStateMachine(Arena& arena, const StateMachineDescript
             JunctionTransitionConstant* transition = arena.Make<JunctionTransitionConstant>();
             transition->m_Destination = jd.transitions[t].destination;
             transition->m_ConditionCount = static_cast<uint32_t>(jd.transitions[t].conditions.size());
-            transition->m_ConditionConstantArray.Set(transition->m_ConditionCount == 0 ? nullptr
-                                                                                        : BuildConditions(arena, jd.transitions[t].conditions));
+            transition->m_ConditionConstantArray.Set(
+                transition->m_ConditionCount == 0 ? nullptr : BuildConditions(arena, jd.transitions[t].conditions));
             list[t].Set(transition);
         }
         arena.Point(junction->m_TransitionArray, list, jd.transitions.size());
@@ -375,7 +375,8 @@ uint32_t NameID(const std::string& name)
     return CRC32End(UpdateCRC32(CRC32Begin(), name.data(), name.size()));
 }
 
-BlendTreeDescription Blend1DTree(const std::string& parameter, const std::vector<float>& thresholds, const std::vector<int32_t>& clipIndices)
+BlendTreeDescription Blend1DTree(const std::string& parameter, const std::vector<float>& thresholds,
+                                 const std::vector<int32_t>& clipIndices)
 {
     BlendTreeDescription tree;
     BlendNodeDescription root;

@@ -41,9 +41,9 @@ struct BlendNodeDescription
     std::string parameter; // empty: identifier 0
     std::string parameterY;
     std::vector<uint32_t> children;
-    std::vector<float> thresholds;                 // 1D
-    std::vector<vorbelt::BlendVector2> positions;  // 2D
-    std::vector<std::string> directParameters;     // direct; empty names have none
+    std::vector<float> thresholds;                // 1D
+    std::vector<vorbelt::BlendVector2> positions; // 2D
+    std::vector<std::string> directParameters;    // direct; empty names have none
     bool normalize = false;
     int32_t clipIndex = -1; // a leaf when not -1
     float durationScale = 1.0f;

@@ -90,7 +90,8 @@ float FakeGraph::GetInputWeight(const vorbelt::Playable* playable, int32_t index
 void FakeGraph::ConnectInput(vorbelt::Playable* source, vorbelt::Playable* destination, int32_t, int32_t destinationInput)
 {
     FakePlayable* target = AsFake(destination);
-    if (destinationInput < 0 || destinationInput >= GetInputCount(destination) || target->inputs[static_cast<size_t>(destinationInput)] != nullptr)
+    if (destinationInput < 0 || destinationInput >= GetInputCount(destination) ||
+        target->inputs[static_cast<size_t>(destinationInput)] != nullptr)
     {
         ++refusedConnects;
         return;
@@ -300,7 +301,8 @@ void ControllerRig::Step(float deltaTime)
             break;
         }
     }
-    m_Consumed.assign(m_Workspace->m_TriggerResetMask, m_Workspace->m_TriggerResetMask + (m_Workspace->m_TriggerResetMask ? values.m_BoolCount : 0));
+    m_Consumed.assign(m_Workspace->m_TriggerResetMask,
+                      m_Workspace->m_TriggerResetMask + (m_Workspace->m_TriggerResetMask ? values.m_BoolCount : 0));
     for (uint32_t b = 0; b < m_Consumed.size(); ++b)
         if (m_Consumed[b] != 0)
             values.m_BoolValues[b] = 0;

@@ -40,8 +40,9 @@ inline uint32_t DecodeDestination(uint8_t b)
 }
 inline uint8_t EncodeDestination(uint32_t destination)
 {
-    return destination >= vorbelt::kJunctionDestinationBase ? static_cast<uint8_t>(128 + (destination - vorbelt::kJunctionDestinationBase) % 6)
-                                                             : static_cast<uint8_t>(destination % 12);
+    return destination >= vorbelt::kJunctionDestinationBase
+               ? static_cast<uint8_t>(128 + (destination - vorbelt::kJunctionDestinationBase) % 6)
+               : static_cast<uint8_t>(destination % 12);
 }
 inline uint8_t Quantise(float value, float scale, float bias)
 {
@@ -117,7 +118,8 @@ inline vorbelt_test::StateMachineDescription DecodeStateMachineFuzzInput(ByteRea
             {
                 root.children.push_back(l + 1);
                 root.thresholds.push_back(static_cast<float>(l));
-                root.positions.push_back({(static_cast<float>(in.Next()) - 128.0f) / 32.0f, (static_cast<float>(in.Next()) - 128.0f) / 32.0f});
+                root.positions.push_back(
+                    {(static_cast<float>(in.Next()) - 128.0f) / 32.0f, (static_cast<float>(in.Next()) - 128.0f) / 32.0f});
                 root.directParameters.push_back(kParameterNames[l % 6]);
             }
             tree.nodes.push_back(root);
@@ -180,7 +182,8 @@ inline void EncodeTransition(ByteWriter& out, const vorbelt_test::TransitionDesc
     EncodeConditions(out, t.conditions);
 }
 
-inline std::vector<uint8_t> EncodeStateMachineFuzzInput(const vorbelt_test::StateMachineDescription& machine, const std::vector<uint8_t>& frames)
+inline std::vector<uint8_t> EncodeStateMachineFuzzInput(const vorbelt_test::StateMachineDescription& machine,
+                                                        const std::vector<uint8_t>& frames)
 {
     ByteWriter out;
     const size_t states = std::min<size_t>(machine.states.size(), kMaxStates);
@@ -198,7 +201,8 @@ inline std::vector<uint8_t> EncodeStateMachineFuzzInput(const vorbelt_test::Stat
         out.Put(state.trees.empty() ? 0 : 1);
         out.Put(static_cast<uint8_t>(leaves - 1));
         out.Put(Quantise(state.speed, 32.0f, 64.0f));
-        out.Put(static_cast<uint8_t>(state.flags[0] | (state.flags[1] << 1) | (state.mirror ? 4 : 0) | (state.speedParameter.empty() ? 0 : 8)));
+        out.Put(
+            static_cast<uint8_t>(state.flags[0] | (state.flags[1] << 1) | (state.mirror ? 4 : 0) | (state.speedParameter.empty() ? 0 : 8)));
         if (!state.trees.empty())
         {
             for (size_t l = 0; l < leaves; ++l)

@@ -105,9 +105,17 @@ TEST(BlendTreeWeights, TableOfNodes)
         {"1D exactly on a threshold", oneD, 1.0f, 0.0f, {0, 1, 0}},
         {"1D between two thresholds", oneD, 0.25f, 0.0f, {0.75f, 0.25f, 0}},
         {"1D above the last threshold", oneD, 5.0f, 0.0f, {0, 0, 1}},
-        {"simple directional at (0, 0) without a centre", Node2D(kBlendSimpleDirectional2D, compass), 0.0f, 0.0f, {0.25f, 0.25f, 0.25f, 0.25f}},
+        {"simple directional at (0, 0) without a centre",
+         Node2D(kBlendSimpleDirectional2D, compass),
+         0.0f,
+         0.0f,
+         {0.25f, 0.25f, 0.25f, 0.25f}},
         {"simple directional at (0, 0) with a centre", Node2D(kBlendSimpleDirectional2D, withCentre), 0.0f, 0.0f, {0, 0, 0, 0, 1}},
-        {"simple directional between a side and the centre", Node2D(kBlendSimpleDirectional2D, withCentre), 0.5f, 0.0f, {0.5f, 0, 0, 0, 0.5f}},
+        {"simple directional between a side and the centre",
+         Node2D(kBlendSimpleDirectional2D, withCentre),
+         0.5f,
+         0.0f,
+         {0.5f, 0, 0, 0, 0.5f}},
         {"simple directional with two centres", Node2D(kBlendSimpleDirectional2D, {{0, 0}, {1, 0}, {0, 0}}), 1.0f, 0.0f, {0, 0, 0}},
         {"freeform directional on a child", Node2D(kBlendFreeformDirectional2D, compass), 1.0f, 0.0f, {1, 0, 0, 0}},
         {"freeform directional all 0", Node2D(kBlendFreeformDirectional2D, {{1, 0}, {2, 0}}), -1.0f, 0.0f, {0.5f, 0.5f}},
@@ -293,7 +301,7 @@ TEST(BlendTreeRecords, NewAndFreeEveryPart)
     auto* constant = static_cast<BlendTreeConstant*>(allocator.Allocate(sizeof(BlendTreeConstant), 8));
     new (constant) BlendTreeConstant();
     auto* nodes = static_cast<BlobPtr<BlendTreeNode>*>(allocator.Allocate(2 * sizeof(BlobPtr<BlendTreeNode>), 8));
-    new (nodes) BlobPtr<BlendTreeNode>[2]();
+    new (nodes) BlobPtr<BlendTreeNode>[ 2 ]();
     constant->m_NodeArray.m_Count = 2;
     constant->m_NodeArray.m_Data.Set(nodes);
     for (int i = 0; i < 2; ++i)

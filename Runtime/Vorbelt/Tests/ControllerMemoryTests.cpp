@@ -184,14 +184,32 @@ TEST(ControllerMemoryStoredForm, WritesInPlaceReadableBlobWithItsNamesInOrder)
 
     NameRecorder recorder;
     TransferStoredControllerMemory(recorder, memory);
-    const std::vector<std::string> head = {"m_StateMachineCount", "m_StateMachineMemory", "data", "m_MotionSetCount",
-                                           "m_MotionSetAutoWeightArray", "data", "m_CurrentStateIndex"};
+    const std::vector<std::string> head = {"m_StateMachineCount", "m_StateMachineMemory",       "data",
+                                           "m_MotionSetCount",    "m_MotionSetAutoWeightArray", "data",
+                                           "m_CurrentStateIndex"};
     ASSERT_GT(recorder.names.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(recorder.names.begin(), recorder.names.begin() + head.size()), head);
-    const std::vector<std::string> tail = {"m_LayerCount", "m_LayerWeights", "data", "m_Values", "m_PositionCount", "m_PositionValues",
-                                           "m_QuaternionCount", "m_QuaternionValues", "m_ScaleCount", "m_ScaleValues", "m_FloatCount",
-                                           "m_FloatValues", "data", "m_IntCount", "m_IntValues", "data", "m_BoolCount", "m_BoolValues",
-                                           "data", "m_FirstEval", "m_InPlayback"};
+    const std::vector<std::string> tail = {"m_LayerCount",
+                                           "m_LayerWeights",
+                                           "data",
+                                           "m_Values",
+                                           "m_PositionCount",
+                                           "m_PositionValues",
+                                           "m_QuaternionCount",
+                                           "m_QuaternionValues",
+                                           "m_ScaleCount",
+                                           "m_ScaleValues",
+                                           "m_FloatCount",
+                                           "m_FloatValues",
+                                           "data",
+                                           "m_IntCount",
+                                           "m_IntValues",
+                                           "data",
+                                           "m_BoolCount",
+                                           "m_BoolValues",
+                                           "data",
+                                           "m_FirstEval",
+                                           "m_InPlayback"};
     EXPECT_EQ(std::vector<std::string>(recorder.names.end() - static_cast<ptrdiff_t>(tail.size()), recorder.names.end()), tail);
     EXPECT_EQ(recorder.names[head.size() + 23], "m_ResetPlayableGraph");
 }

@@ -140,9 +140,9 @@ struct ExitCase
 TEST(StateMachineTransitions, ExitTimesTable)
 {
     const ExitCase cases[] = {
-        {0.75f, 1.6f, 1.8f, true, 0.05f},  {0.75f, 1.8f, 2.8f, true, 0.05f}, {0.75f, 1.8f, 2.5f, false, 0.0f},
-        {1.5f, 1.0f, 1.4f, false, 0.0f},   {1.5f, 1.4f, 1.6f, true, 0.1f},   {1.5f, 1.6f, 2.6f, false, 0.0f},
-        {0.5f, 0.2f, 0.5f, true, 0.0f},    {0.5f, 0.5f, 0.7f, false, 0.0f},
+        {0.75f, 1.6f, 1.8f, true, 0.05f}, {0.75f, 1.8f, 2.8f, true, 0.05f}, {0.75f, 1.8f, 2.5f, false, 0.0f},
+        {1.5f, 1.0f, 1.4f, false, 0.0f},  {1.5f, 1.4f, 1.6f, true, 0.1f},   {1.5f, 1.6f, 2.6f, false, 0.0f},
+        {0.5f, 0.2f, 0.5f, true, 0.0f},   {0.5f, 0.5f, 0.7f, false, 0.0f},
     };
     for (const ExitCase& c : cases)
     {
@@ -199,7 +199,8 @@ TEST(StateMachineTransitions, ConditionsTable)
     for (const ConditionCase& c : cases)
     {
         const ConditionConstant condition{c.mode, NameID(c.parameter), c.threshold};
-        EXPECT_EQ(EvaluateCondition(condition, rig.Constant().m_Values.Get(), rig.ControllerMemoryRecord().m_Values.Get()), c.holds) << c.what;
+        EXPECT_EQ(EvaluateCondition(condition, rig.Constant().m_Values.Get(), rig.ControllerMemoryRecord().m_Values.Get()), c.holds)
+            << c.what;
     }
 }
 
@@ -429,7 +430,8 @@ struct UnresolvedCase
 TEST(StateMachineEvaluation, UnresolvableDestinationsGiveStateZero)
 {
     const UnresolvedCase cases[] = {
-        {"a junction cycle", kJunctionDestinationBase,
+        {"a junction cycle",
+         kJunctionDestinationBase,
          {{{{kJunctionDestinationBase + 1, {}}}, 1, true}, {{{kJunctionDestinationBase, {}}}, 2, false}}},
         {"a junction leading to itself", kJunctionDestinationBase, {{{{kJunctionDestinationBase, {}}}, 1, true}}},
         {"a destination beyond the states", 9, {}},
