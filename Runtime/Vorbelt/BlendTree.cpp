@@ -202,15 +202,19 @@ void BlendFreeformDirectionalWeights(const Blend2DData& data, float* weights, Bl
         ShareEvenly(weights, count);
         return;
     }
+    // Locals, so the writes through weights need not reload the tables.
     const BlendVector2* positions = data.m_ChildPositionArray.Get();
     const float* magnitudes = data.m_ChildMagnitudeArray.Get();
+    const BlendVector2* pairVectors = data.m_ChildPairVectorArray.Get();
+    const float* pairFactors = data.m_ChildPairFactorArray.Get();
+    const BlobArray<uint32_t>* neighbourLists = data.m_ChildNeighborListArray.Get();
     const BlendVector2 p{x, y};
     const float g = Length(p);
     const bool pZero = IsZero(p);
     // scratch[i] = (angle a(i), magnitude difference dm(i)).
     for (uint32_t i = 0; i < count; ++i)
     {
-        const BlendVector2& s = positions[i];
+        const BlendVector2 s = positions[i];
         float angle = 0.0f;
         if (!pZero && !IsZero(s))
         {
@@ -223,22 +227,26 @@ void BlendFreeformDirectionalWeights(const Blend2DData& data, float* weights, Bl
     }
     for (uint32_t i = 0; i < count; ++i)
     {
-        float weight = 1.0f - std::fabs(scratch[i].x) / kPi;
-        const BlobArray<uint32_t>& neighbours = data.m_ChildNeighborListArray.Get()[i];
-        for (uint32_t n = 0; n < neighbours.m_Count; ++n)
+        const float angleI = scratch[i].x;
+        const float differenceI = scratch[i].y;
+        const bool zeroI = IsZero(positions[i]);
+        float weight = 1.0f - std::fabs(angleI) / kPi;
+        const uint32_t* neighbours = neighbourLists[i].begin();
+        const uint32_t neighbourCount = neighbourLists[i].m_Count;
+        for (uint32_t n = 0; n < neighbourCount; ++n)
         {
             const uint32_t j = neighbours[n];
             if (j >= count)
                 continue;
-            const BlendVector2 v = data.m_ChildPairVectorArray.Get()[j * count + i];
-            const float k = data.m_ChildPairFactorArray.Get()[j * count + i];
+            const BlendVector2 v = pairVectors[j * count + i];
+            const float k = pairFactors[j * count + i];
             float vx = v.x;
-            if (IsZero(positions[i]))
+            if (zeroI)
                 vx = scratch[j].x;
             else if (IsZero(positions[j]))
-                vx = scratch[i].x;
-            const float angle = (vx == 0.0f || pZero) ? vx : scratch[i].x;
-            const float h = 1.0f - (v.y * (scratch[i].y * k) + vx * angle) / (v.y * v.y + vx * vx);
+                vx = angleI;
+            const float angle = (vx == 0.0f || pZero) ? vx : angleI;
+            const float h = 1.0f - (v.y * (differenceI * k) + vx * angle) / (v.y * v.y + vx * vx);
             if (h <= 0.0f)
             {
                 weight = 0.0f;

@@ -113,11 +113,17 @@ void PlainWeights(const PlainRing& ring, float* weights, float x, float y)
     for (size_t i = 0; i < n; ++i)
     {
         float w = 1.0f - std::fabs(angles[i]) / 3.14159265f;
+        const bool zeroI = ring.px[i] == 0.0f && ring.py[i] == 0.0f;
         for (uint32_t j : ring.neighbours[i])
         {
             const size_t at = j * n + i;
-            const float h = 1.0f - (ring.vy[at] * differences[i] * ring.factor[at] + ring.vx[at] * angles[i]) /
-                                       (ring.vy[at] * ring.vy[at] + ring.vx[at] * ring.vx[at]);
+            float vx = ring.vx[at];
+            if (zeroI)
+                vx = angles[j];
+            else if (ring.px[j] == 0.0f && ring.py[j] == 0.0f)
+                vx = angles[i];
+            const float angle = (vx == 0.0f || g == 0.0f) ? vx : angles[i];
+            const float h = 1.0f - (ring.vy[at] * (differences[i] * ring.factor[at]) + vx * angle) / (ring.vy[at] * ring.vy[at] + vx * vx);
             if (h <= 0.0f)
             {
                 w = 0.0f;
