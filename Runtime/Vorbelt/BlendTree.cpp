@@ -162,11 +162,13 @@ void BlendSimpleDirectionalWeights(const Blend2DData& data, float* weights, floa
         }
     }
     float m = 1.0f;
-    if (first >= 0 && second >= 0)
+    // Two children in opposite directions (d = 0) span no area around the
+    // input; they are treated as a missing side rather than divided by 0.
+    const float d = first >= 0 && second >= 0 ? positions[first].x * positions[second].y - positions[first].y * positions[second].x : 0.0f;
+    if (d != 0.0f)
     {
         const BlendVector2& e = positions[first];
         const BlendVector2& f = positions[second];
-        const float d = e.x * f.y - e.y * f.x;
         float a = (f.y * x - f.x * y) / d;
         float b = (e.x * y - e.y * x) / d;
         m = 1.0f - a - b;

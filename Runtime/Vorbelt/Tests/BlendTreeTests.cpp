@@ -117,6 +117,7 @@ TEST(BlendTreeWeights, TableOfNodes)
          0.0f,
          {0.5f, 0, 0, 0, 0.5f}},
         {"simple directional with two centres", Node2D(kBlendSimpleDirectional2D, {{0, 0}, {1, 0}, {0, 0}}), 1.0f, 0.0f, {0, 0, 0}},
+        {"simple directional between opposite children", Node2D(kBlendSimpleDirectional2D, {{0, 1}, {0, -1}}), 1.0f, 0.5f, {0.5f, 0.5f}},
         {"freeform directional on a child", Node2D(kBlendFreeformDirectional2D, compass), 1.0f, 0.0f, {1, 0, 0, 0}},
         {"freeform directional all 0", Node2D(kBlendFreeformDirectional2D, {{1, 0}, {2, 0}}), -1.0f, 0.0f, {0.5f, 0.5f}},
         {"freeform cartesian between two children", Node2D(kBlendFreeformCartesian2D, {{0, 0}, {1, 0}}), 0.25f, 0.0f, {0.75f, 0.25f}},
