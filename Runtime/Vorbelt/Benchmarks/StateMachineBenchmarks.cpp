@@ -1,7 +1,8 @@
 // Freeform directional weights of 8 children against the same arithmetic in a
 // plain loop over plain arrays, and one frame of a 10-state state machine
 // shared by 3 layers on the fake graph against evaluating its blend trees
-// alone. Ratios are in the closing note of the change that added them.
+// alone. Nine interleaved repetitions in one run on a loaded machine gave
+// ratios (min/median/max) of 0.34/0.89/1.32 and 2.07/6.64/7.20.
 
 #include <benchmark/benchmark.h>
 
