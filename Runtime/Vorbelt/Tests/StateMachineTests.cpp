@@ -156,7 +156,9 @@ TEST(StateMachineTransitions, ExitTimesTable)
         const TransitionResult result = EvaluateTransition(transition, nullptr, {nullptr, c.current, c.previous});
         EXPECT_EQ(result.m_Fires, c.fires) << c.exitTime << " from " << c.previous << " to " << c.current;
         if (c.fires)
+        {
             EXPECT_NEAR(result.m_Overshoot, c.overshoot, 1e-5f) << c.exitTime << " from " << c.previous << " to " << c.current;
+        }
     }
 }
 
