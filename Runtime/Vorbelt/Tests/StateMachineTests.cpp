@@ -502,3 +502,45 @@ TEST(StateMachineEvaluation, ClipsOverridesAndDefaultPose)
     EXPECT_EQ(rig.Memory(0).m_MotionSetAutoWeightArray[0], 1.0f);
 }
 } // namespace
+
+namespace
+{
+TEST(StateMachineEvaluation, StateParametersScaleMirrorAndOffset)
+{
+    StateMachineDescription machine;
+    StateDescription state = State("A");
+    state.speedParameter = "Speed";
+    state.mirrorParameter = "Mirror";
+    state.cycleOffsetParameter = "Offset";
+    state.speed = -1.0f;
+    machine.states = {state};
+    ControllerRig rig(OneMachine(machine, {{"Speed", kFloatType, 2.0f}, {"Mirror", kBoolType, 1.0f}, {"Offset", kFloatType, 3.0f}}), 2,
+                      1.0f);
+    rig.Step(0.25f);
+    const StateMachineMemory& memory = rig.Memory(0);
+    EXPECT_FLOAT_EQ(memory.m_CurrentStatePreviousTime, 0.5f) << "|speed| times the speed parameter";
+    EXPECT_FLOAT_EQ(memory.m_CurrentStateSpeedModifier, 2.0f);
+    EXPECT_FLOAT_EQ(memory.m_CurrentStateDuration, 0.5f);
+    const ClipPlayableState& clip = rig.Graph(0).StateMixer(0, 0)->inputs[0]->state;
+    EXPECT_TRUE(clip.m_Mirror);
+    EXPECT_FLOAT_EQ(clip.m_CycleOffset, 1.5f) << "mirrored half a cycle, the offset clamped to 1";
+    EXPECT_FLOAT_EQ(clip.m_StateSpeed, -1.0f);
+    EXPECT_FLOAT_EQ(clip.m_TimeScale, -1.0f);
+}
+
+TEST(StateMachineEvaluation, WithoutASenderNoTransitionIsSearched)
+{
+    StateMachineDescription machine;
+    machine.states = {State("A", {To(1, {If("Go")}, 0.0f)}), State("B")};
+    ControllerRig rig(OneMachine(machine, {{"Go", kBoolType, 1.0f}}), 2, 1.0f);
+    rig.useSender = false;
+    rig.ControllerMemoryRecord().m_FirstEval = 1;
+    rig.Step(kFrame);
+    EXPECT_FALSE(rig.Memory(0).m_InTransition);
+    EXPECT_GT(rig.Memory(0).m_CurrentStatePreviousTime, 0.0f);
+    EXPECT_EQ(rig.Output(0).m_CurrentMessageCode, static_cast<uint32_t>(kStateMessageEnter)) << "the first evaluation enters";
+    EXPECT_EQ(rig.Graph(0).StateMixer(0, 0)->inputs[0]->messageCode, static_cast<uint32_t>(kStateMessageEnter));
+    rig.Step(kFrame);
+    EXPECT_EQ(rig.Output(0).m_CurrentMessageCode, static_cast<uint32_t>(kStateMessageUpdate));
+}
+} // namespace
