@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Director/Playable.h"
 #include "Runtime/Services/Animation.h"
+#include "Runtime/Vorbelt/Controller.h"
 
 namespace
 {
@@ -61,6 +62,8 @@ AnimationServices& GetAnimationPage()
 
 void RegisterAnimationModule()
 {
+    // Older controller data is read under the new field names.
+    vorbelt::RegisterControllerFieldRenames();
     if (IsDefaultAnimationServices())
         SetAnimationServices(&GetAnimationPage());
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Vorbelt/Records.h"
+
 namespace vorbelt
 {
 namespace
@@ -107,16 +109,6 @@ template <class Mask, class Body> void ForEachMaskGroup(Mask& mask, Body body)
     body(mask.m_IntCount, mask.m_IntValues);
 }
 
-template <class Record> Record* NewRecord(memory::Allocator& allocator, const char* what)
-{
-    void* memory = allocator.Allocate(sizeof(Record), alignof(Record));
-    if (memory == nullptr)
-    {
-        ReportCreationRefused(what);
-        return nullptr;
-    }
-    return new (memory) Record();
-}
 } // namespace
 
 int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id)
