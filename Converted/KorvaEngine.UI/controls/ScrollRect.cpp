@@ -13,145 +13,145 @@
 
 namespace
 {
-using Self = KorvaEngine_UI_ScrollRect;
-using Method = const TarvicMethodInfo*;
+using ScrollSelf = KorvaEngine_UI_ScrollRect;
+using ScrollMethod = const TarvicMethodInfo*;
 
-constexpr int32_t kUnrestricted = 0;
-constexpr int32_t kElastic = 1;
-constexpr int32_t kClamped = 2;
-constexpr int32_t kPermanent = 0;
-constexpr int32_t kAutoHideAndExpandViewport = 2;
+constexpr int32_t kScrollUnrestricted = 0;
+constexpr int32_t kScrollElastic = 1;
+constexpr int32_t kScrollClamped = 2;
+constexpr int32_t kScrollPermanent = 0;
+constexpr int32_t kScrollAutoHideAndExpandViewport = 2;
 // The driven properties, for the tracker (which records nothing in the
 // player): anchors, anchored position and size delta of both axes, of x, of y.
-constexpr int32_t kDrivenView = 16134;
-constexpr int32_t kDrivenX = 5378;
-constexpr int32_t kDrivenY = 10756;
+constexpr int32_t kScrollDrivenView = 16134;
+constexpr int32_t kScrollDrivenX = 5378;
+constexpr int32_t kScrollDrivenY = 10756;
 
-struct ScrollRectCalls
+struct ScrollRectCallRecords
 {
-    Method equality = nullptr;
-    Method getAnchored = nullptr;
-    Method setAnchored = nullptr;
-    Method getRect = nullptr;
-    Method getSizeDelta = nullptr;
-    Method setSizeDelta = nullptr;
-    Method getAnchorMin = nullptr;
-    Method setAnchorMin = nullptr;
-    Method getAnchorMax = nullptr;
-    Method setAnchorMax = nullptr;
-    Method getPivot = nullptr;
-    Method viewRect = nullptr;
-    Method updateBounds = nullptr;
-    Method getBounds = nullptr;
-    Method calculateOffset = nullptr;
-    Method setContent = nullptr;
-    Method ensureLayout = nullptr;
-    Method isActive = nullptr;
-    Method button = nullptr;
-    Method position = nullptr;
-    Method pressCamera = nullptr;
-    Method toLocalPoint = nullptr;
-    Method trackerAdd = nullptr;
-    Method trackerClear = nullptr;
-    Method markLayout = nullptr;
-    Method rectTransform = nullptr;
-    Method updateScrollbars = nullptr;
-    Method updatePrevData = nullptr;
-    Method vectorInequality = nullptr;
-    Method boundsInequality = nullptr;
-    Method forceRebuild = nullptr;
-    Method setNormalized = nullptr;
-    Method normalizedPosition = nullptr;
-    Method vectorInvoke = nullptr;
-    Method registerLayout = nullptr;
-    Method hNeeded = nullptr;
-    Method vNeeded = nullptr;
-    Method actionCtor = nullptr;
-    Method addListener = nullptr;
-    Method removeListener = nullptr;
+    ScrollMethod equality = nullptr;
+    ScrollMethod getAnchored = nullptr;
+    ScrollMethod setAnchored = nullptr;
+    ScrollMethod getRect = nullptr;
+    ScrollMethod getSizeDelta = nullptr;
+    ScrollMethod setSizeDelta = nullptr;
+    ScrollMethod getAnchorMin = nullptr;
+    ScrollMethod setAnchorMin = nullptr;
+    ScrollMethod getAnchorMax = nullptr;
+    ScrollMethod setAnchorMax = nullptr;
+    ScrollMethod getPivot = nullptr;
+    ScrollMethod viewRect = nullptr;
+    ScrollMethod updateBounds = nullptr;
+    ScrollMethod getBounds = nullptr;
+    ScrollMethod calculateOffset = nullptr;
+    ScrollMethod setContent = nullptr;
+    ScrollMethod ensureLayout = nullptr;
+    ScrollMethod isActive = nullptr;
+    ScrollMethod button = nullptr;
+    ScrollMethod position = nullptr;
+    ScrollMethod pressCamera = nullptr;
+    ScrollMethod toLocalPoint = nullptr;
+    ScrollMethod trackerAdd = nullptr;
+    ScrollMethod trackerClear = nullptr;
+    ScrollMethod markLayout = nullptr;
+    ScrollMethod rectTransform = nullptr;
+    ScrollMethod updateScrollbars = nullptr;
+    ScrollMethod updatePrevData = nullptr;
+    ScrollMethod vectorInequality = nullptr;
+    ScrollMethod boundsInequality = nullptr;
+    ScrollMethod forceRebuild = nullptr;
+    ScrollMethod setNormalized = nullptr;
+    ScrollMethod normalizedPosition = nullptr;
+    ScrollMethod vectorInvoke = nullptr;
+    ScrollMethod registerLayout = nullptr;
+    ScrollMethod hNeeded = nullptr;
+    ScrollMethod vNeeded = nullptr;
+    ScrollMethod actionCtor = nullptr;
+    ScrollMethod addListener = nullptr;
+    ScrollMethod removeListener = nullptr;
 };
 
-ScrollRectCalls& R()
+ScrollRectCallRecords& ScrollR()
 {
-    static ScrollRectCalls records{};
+    static ScrollRectCallRecords records{};
     return records;
 }
 
-bool IsNull(void* object)
+bool ScrollIsNull(void* object)
 {
-    return KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(object), nullptr, R().equality);
+    return KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(object), nullptr, ScrollR().equality);
 }
 
-void NotNull(const void* object)
+void ScrollNotNull(const void* object)
 {
     if (object == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
 }
 
-float& At(KorvaEngine_Vector2& v, int32_t axis)
+float& ScrollAt(KorvaEngine_Vector2& v, int32_t axis)
 {
     return axis == 0 ? v.x : v.y;
 }
 
-float At(const KorvaEngine_Vector3& v, int32_t axis)
+float ScrollAt(const KorvaEngine_Vector3& v, int32_t axis)
 {
     return axis == 0 ? v.x : v.y;
 }
 
-KorvaEngine_Vector2 Anchored(KorvaEngine_RectTransform* rect)
+KorvaEngine_Vector2 ScrollAnchored(KorvaEngine_RectTransform* rect)
 {
-    return KorvaEngine_RectTransform_get_anchoredPosition(rect, R().getAnchored);
+    return KorvaEngine_RectTransform_get_anchoredPosition(rect, ScrollR().getAnchored);
 }
 
-KorvaEngine_Rect RectOf(KorvaEngine_RectTransform* rect)
+KorvaEngine_Rect ScrollRectOf(KorvaEngine_RectTransform* rect)
 {
-    return KorvaEngine_RectTransform_get_rect(rect, R().getRect);
+    return KorvaEngine_RectTransform_get_rect(rect, ScrollR().getRect);
 }
 
-KorvaEngine_RectTransform* ViewRect(Self* self)
+KorvaEngine_RectTransform* ScrollViewRect(ScrollSelf* self)
 {
-    return KorvaEngine_UI_ScrollRect_get_viewRect(self, R().viewRect);
+    return KorvaEngine_UI_ScrollRect_get_viewRect(self, ScrollR().viewRect);
 }
 
-void UpdateBounds(Self* self)
+void ScrollUpdateBounds(ScrollSelf* self)
 {
-    KorvaEngine_UI_ScrollRect_UpdateBounds(self, R().updateBounds);
+    KorvaEngine_UI_ScrollRect_UpdateBounds(self, ScrollR().updateBounds);
 }
 
-KorvaEngine_Vector2 CalculateOffset(Self* self, KorvaEngine_Vector2 delta)
+KorvaEngine_Vector2 ScrollCalculateOffset(ScrollSelf* self, KorvaEngine_Vector2 delta)
 {
-    return KorvaEngine_UI_ScrollRect_CalculateOffset(self, delta, R().calculateOffset);
+    return KorvaEngine_UI_ScrollRect_CalculateOffset(self, delta, ScrollR().calculateOffset);
 }
 
-void SetContent(Self* self, KorvaEngine_Vector2 position)
+void ScrollSetContent(ScrollSelf* self, KorvaEngine_Vector2 position)
 {
-    korva_api::CallVirtual<void>(self, R().setContent, position);
+    korva_api::CallVirtual<void>(self, ScrollR().setContent, position);
 }
 
-bool IsActive(Self* self)
+bool ScrollIsActive(ScrollSelf* self)
 {
-    return korva_api::CallVirtual<bool>(self, R().isActive);
+    return korva_api::CallVirtual<bool>(self, ScrollR().isActive);
 }
 
-bool LeftButton(KorvaEngine_EventSystems_PointerEventData* eventData)
+bool ScrollLeftButton(KorvaEngine_EventSystems_PointerEventData* eventData)
 {
-    NotNull(eventData);
-    return KorvaEngine_EventSystems_PointerEventData_get_button(eventData, R().button) == 0;
+    ScrollNotNull(eventData);
+    return KorvaEngine_EventSystems_PointerEventData_get_button(eventData, ScrollR().button) == 0;
 }
 
-bool PointerInView(Self* self, KorvaEngine_EventSystems_PointerEventData* eventData, KorvaEngine_Vector2* local)
+bool ScrollPointerInView(ScrollSelf* self, KorvaEngine_EventSystems_PointerEventData* eventData, KorvaEngine_Vector2* local)
 {
     return KorvaEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(
-        ViewRect(self), KorvaEngine_EventSystems_PointerEventData_get_position(eventData, R().position),
-        KorvaEngine_EventSystems_PointerEventData_get_pressEventCamera(eventData, R().pressCamera), local, R().toLocalPoint);
+        ScrollViewRect(self), KorvaEngine_EventSystems_PointerEventData_get_position(eventData, ScrollR().position),
+        KorvaEngine_EventSystems_PointerEventData_get_pressEventCamera(eventData, ScrollR().pressCamera), local, ScrollR().toLocalPoint);
 }
 
-bool VectorsDiffer(KorvaEngine_Vector2 a, KorvaEngine_Vector2 b)
+bool ScrollVectorsDiffer(KorvaEngine_Vector2 a, KorvaEngine_Vector2 b)
 {
-    return KorvaEngine_Vector2_op_Inequality(a, b, R().vectorInequality);
+    return KorvaEngine_Vector2_op_Inequality(a, b, ScrollR().vectorInequality);
 }
 
-KorvaEngine_Bounds Box(float cx, float cy, float sx, float sy)
+KorvaEngine_Bounds ScrollBox(float cx, float cy, float sx, float sy)
 {
     KorvaEngine_Bounds box{};
     box.m_Center = KorvaEngine_Vector3{cx, cy, 0.0f};
@@ -159,110 +159,110 @@ KorvaEngine_Bounds Box(float cx, float cy, float sx, float sy)
     return box;
 }
 
-KorvaEngine_Vector3 Min(const KorvaEngine_Bounds& b)
+KorvaEngine_Vector3 ScrollMin(const KorvaEngine_Bounds& b)
 {
     return {b.m_Center.x - b.m_Extents.x, b.m_Center.y - b.m_Extents.y, b.m_Center.z - b.m_Extents.z};
 }
 
-KorvaEngine_Vector3 Max(const KorvaEngine_Bounds& b)
+KorvaEngine_Vector3 ScrollMax(const KorvaEngine_Bounds& b)
 {
     return {b.m_Center.x + b.m_Extents.x, b.m_Center.y + b.m_Extents.y, b.m_Center.z + b.m_Extents.z};
 }
 
-float SizeOf(const KorvaEngine_Bounds& b, int32_t axis)
+float ScrollSizeOf(const KorvaEngine_Bounds& b, int32_t axis)
 {
-    return 2.0f * At(b.m_Extents, axis);
+    return 2.0f * ScrollAt(b.m_Extents, axis);
 }
 
 // The view's rect as a box of its centre and size.
-KorvaEngine_Bounds ViewBox(Self* self)
+KorvaEngine_Bounds ScrollViewBox(ScrollSelf* self)
 {
-    const KorvaEngine_Rect rect = RectOf(ViewRect(self));
-    return Box(rect.m_XMin + rect.m_Width * 0.5f, rect.m_YMin + rect.m_Height * 0.5f, rect.m_Width, rect.m_Height);
+    const KorvaEngine_Rect rect = ScrollRectOf(ScrollViewRect(self));
+    return ScrollBox(rect.m_XMin + rect.m_Width * 0.5f, rect.m_YMin + rect.m_Height * 0.5f, rect.m_Width, rect.m_Height);
 }
 
-void ViewAndContentBounds(Self* self)
+void ScrollViewAndContentBounds(ScrollSelf* self)
 {
-    self->m_ViewBounds = ViewBox(self);
-    self->m_ContentBounds = KorvaEngine_UI_ScrollRect_GetBounds(self, R().getBounds);
+    self->m_ViewBounds = ScrollViewBox(self);
+    self->m_ContentBounds = KorvaEngine_UI_ScrollRect_GetBounds(self, ScrollR().getBounds);
 }
 
-void Track(Self* self, KorvaEngine_RectTransform* rect, int32_t properties)
+void ScrollTrack(ScrollSelf* self, KorvaEngine_RectTransform* rect, int32_t properties)
 {
     KorvaEngine_DrivenRectTransformTracker_Add(&self->m_Tracker, reinterpret_cast<KorvaEngine_Object*>(self), rect, properties,
-                                               R().trackerAdd);
+                                               ScrollR().trackerAdd);
 }
 
-KorvaEngine_RectTransform* OwnRect(Self* self)
+KorvaEngine_RectTransform* ScrollOwnRect(ScrollSelf* self)
 {
-    return KorvaEngine_UI_ScrollRect_get_rectTransform(self, R().rectTransform);
+    return KorvaEngine_UI_ScrollRect_get_rectTransform(self, ScrollR().rectTransform);
 }
 
-void MarkOwnLayout(Self* self)
+void ScrollMarkOwnLayout(ScrollSelf* self)
 {
-    KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(OwnRect(self), R().markLayout);
+    KorvaEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(ScrollOwnRect(self), ScrollR().markLayout);
 }
 
-void SetSizeDelta(KorvaEngine_RectTransform* rect, KorvaEngine_Vector2 size)
+void ScrollSetSizeDelta(KorvaEngine_RectTransform* rect, KorvaEngine_Vector2 size)
 {
-    KorvaEngine_RectTransform_set_sizeDelta(rect, size, R().setSizeDelta);
+    KorvaEngine_RectTransform_set_sizeDelta(rect, size, ScrollR().setSizeDelta);
 }
 
-KorvaEngine_Vector2 SizeDelta(KorvaEngine_RectTransform* rect)
+KorvaEngine_Vector2 ScrollSizeDelta(KorvaEngine_RectTransform* rect)
 {
-    return KorvaEngine_RectTransform_get_sizeDelta(rect, R().getSizeDelta);
+    return KorvaEngine_RectTransform_get_sizeDelta(rect, ScrollR().getSizeDelta);
 }
 
 // One axis of a bar's rect stretched over its parent, its size delta given.
-void StretchAxis(KorvaEngine_RectTransform* rect, int32_t axis, float sizeDelta)
+void ScrollStretchAxis(KorvaEngine_RectTransform* rect, int32_t axis, float sizeDelta)
 {
-    KorvaEngine_Vector2 min = KorvaEngine_RectTransform_get_anchorMin(rect, R().getAnchorMin);
-    At(min, axis) = 0.0f;
-    KorvaEngine_RectTransform_set_anchorMin(rect, min, R().setAnchorMin);
-    KorvaEngine_Vector2 max = KorvaEngine_RectTransform_get_anchorMax(rect, R().getAnchorMax);
-    At(max, axis) = 1.0f;
-    KorvaEngine_RectTransform_set_anchorMax(rect, max, R().setAnchorMax);
-    KorvaEngine_Vector2 anchored = Anchored(rect);
-    At(anchored, axis) = 0.0f;
-    KorvaEngine_RectTransform_set_anchoredPosition(rect, anchored, R().setAnchored);
-    KorvaEngine_Vector2 size = SizeDelta(rect);
-    At(size, axis) = sizeDelta;
-    SetSizeDelta(rect, size);
+    KorvaEngine_Vector2 min = KorvaEngine_RectTransform_get_anchorMin(rect, ScrollR().getAnchorMin);
+    ScrollAt(min, axis) = 0.0f;
+    KorvaEngine_RectTransform_set_anchorMin(rect, min, ScrollR().setAnchorMin);
+    KorvaEngine_Vector2 max = KorvaEngine_RectTransform_get_anchorMax(rect, ScrollR().getAnchorMax);
+    ScrollAt(max, axis) = 1.0f;
+    KorvaEngine_RectTransform_set_anchorMax(rect, max, ScrollR().setAnchorMax);
+    KorvaEngine_Vector2 anchored = ScrollAnchored(rect);
+    ScrollAt(anchored, axis) = 0.0f;
+    KorvaEngine_RectTransform_set_anchoredPosition(rect, anchored, ScrollR().setAnchored);
+    KorvaEngine_Vector2 size = ScrollSizeDelta(rect);
+    ScrollAt(size, axis) = sizeDelta;
+    ScrollSetSizeDelta(rect, size);
 }
 
-KorvaEngine_Events_KorvaAction_System_Single* Action(Self* self, Method callback, TarvicClass* actionClass)
+KorvaEngine_Events_KorvaAction_System_Single* ScrollAction(ScrollSelf* self, ScrollMethod callback, TarvicClass* actionClass)
 {
     auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Single*>(tarvic::vm::Object::New(actionClass));
     KorvaEngine_Events_KorvaAction_System_Single_ctor(action, reinterpret_cast<System_Object*>(self), reinterpret_cast<intptr_t>(callback),
-                                                      R().actionCtor);
+                                                      ScrollR().actionCtor);
     return action;
 }
 
-KorvaEngine_Events_KorvaEvent_System_Single* BarEvent(KorvaEngine_UI_Scrollbar* bar)
+KorvaEngine_Events_KorvaEvent_System_Single* ScrollBarEvent(KorvaEngine_UI_Scrollbar* bar)
 {
-    NotNull(bar->m_OnValueChanged);
+    ScrollNotNull(bar->m_OnValueChanged);
     return reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Single*>(bar->m_OnValueChanged);
 }
 
 // bar.onValueChanged.AddListener(self.callback)
-void Listen(KorvaEngine_UI_Scrollbar* bar, Self* self, Method callback, TarvicClass* actionClass)
+void ScrollListen(KorvaEngine_UI_Scrollbar* bar, ScrollSelf* self, ScrollMethod callback, TarvicClass* actionClass)
 {
-    KorvaEngine_Events_KorvaEvent_System_Single_AddListener(BarEvent(bar), Action(self, callback, actionClass), R().addListener);
+    KorvaEngine_Events_KorvaEvent_System_Single_AddListener(ScrollBarEvent(bar), ScrollAction(self, callback, actionClass), ScrollR().addListener);
 }
 
-void Unlisten(KorvaEngine_UI_Scrollbar* bar, Self* self, Method callback, TarvicClass* actionClass)
+void ScrollUnlisten(KorvaEngine_UI_Scrollbar* bar, ScrollSelf* self, ScrollMethod callback, TarvicClass* actionClass)
 {
-    KorvaEngine_Events_KorvaEvent_System_Single_RemoveListener(BarEvent(bar), Action(self, callback, actionClass), R().removeListener);
+    KorvaEngine_Events_KorvaEvent_System_Single_RemoveListener(ScrollBarEvent(bar), ScrollAction(self, callback, actionClass), ScrollR().removeListener);
 }
 
-bool HScrollingNeeded(Self* self)
+bool ScrollHScrollingNeeded(ScrollSelf* self)
 {
-    return KorvaEngine_UI_ScrollRect_get_hScrollingNeeded(self, R().hNeeded);
+    return KorvaEngine_UI_ScrollRect_get_hScrollingNeeded(self, ScrollR().hNeeded);
 }
 
-bool VScrollingNeeded(Self* self)
+bool ScrollVScrollingNeeded(ScrollSelf* self)
 {
-    return KorvaEngine_UI_ScrollRect_get_vScrollingNeeded(self, R().vNeeded);
+    return KorvaEngine_UI_ScrollRect_get_vScrollingNeeded(self, ScrollR().vNeeded);
 }
 } // namespace
 
@@ -278,7 +278,7 @@ TV_BODY(KorvaEngine_UI_ScrollRect_cctor)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_cctor);
     (void)method;
-    ScrollRectCalls& r = R();
+    ScrollRectCallRecords& r = ScrollR();
     r.getAnchored = TV_METHOD(KorvaEngine.RectTransform::get_anchoredPosition());
     r.setAnchored = TV_METHOD(KorvaEngine.RectTransform::set_anchoredPosition(KorvaEngine.Vector2));
     r.getRect = TV_METHOD(KorvaEngine.RectTransform::get_rect());
@@ -333,7 +333,7 @@ TV_BODY(KorvaEngine_UI_ScrollRect_ctor)
     (void)method;
     self->m_Horizontal = true;
     self->m_Vertical = true;
-    self->m_MovementType = kElastic;
+    self->m_MovementType = kScrollElastic;
     self->m_Elasticity = 0.1f;
     self->m_Inertia = true;
     self->m_DecelerationRate = 0.135f;
@@ -525,12 +525,12 @@ TV_BODY(KorvaEngine_UI_ScrollRect_set_horizontalScrollbar)
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_set_horizontalScrollbar);
     (void)method;
     TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Single>);
-    Method listener = TV_METHOD(KorvaEngine.UI.ScrollRect::SetHorizontalNormalizedPosition(System.Single));
-    if (!IsNull(self->m_HorizontalScrollbar))
-        Unlisten(self->m_HorizontalScrollbar, self, listener, actionClass);
+    ScrollMethod listener = TV_METHOD(KorvaEngine.UI.ScrollRect::SetHorizontalNormalizedPosition(System.Single));
+    if (!ScrollIsNull(self->m_HorizontalScrollbar))
+        ScrollUnlisten(self->m_HorizontalScrollbar, self, listener, actionClass);
     self->m_HorizontalScrollbar = value;
-    if (!IsNull(self->m_HorizontalScrollbar))
-        Listen(self->m_HorizontalScrollbar, self, listener, actionClass);
+    if (!ScrollIsNull(self->m_HorizontalScrollbar))
+        ScrollListen(self->m_HorizontalScrollbar, self, listener, actionClass);
     KorvaEngine_UI_ScrollRect_SetDirtyCaching(self, TV_METHOD(KorvaEngine.UI.ScrollRect::SetDirtyCaching()));
 }
 
@@ -539,12 +539,12 @@ TV_BODY(KorvaEngine_UI_ScrollRect_set_verticalScrollbar)
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_set_verticalScrollbar);
     (void)method;
     TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Single>);
-    Method listener = TV_METHOD(KorvaEngine.UI.ScrollRect::SetVerticalNormalizedPosition(System.Single));
-    if (!IsNull(self->m_VerticalScrollbar))
-        Unlisten(self->m_VerticalScrollbar, self, listener, actionClass);
+    ScrollMethod listener = TV_METHOD(KorvaEngine.UI.ScrollRect::SetVerticalNormalizedPosition(System.Single));
+    if (!ScrollIsNull(self->m_VerticalScrollbar))
+        ScrollUnlisten(self->m_VerticalScrollbar, self, listener, actionClass);
     self->m_VerticalScrollbar = value;
-    if (!IsNull(self->m_VerticalScrollbar))
-        Listen(self->m_VerticalScrollbar, self, listener, actionClass);
+    if (!ScrollIsNull(self->m_VerticalScrollbar))
+        ScrollListen(self->m_VerticalScrollbar, self, listener, actionClass);
     KorvaEngine_UI_ScrollRect_SetDirtyCaching(self, TV_METHOD(KorvaEngine.UI.ScrollRect::SetDirtyCaching()));
 }
 
@@ -588,7 +588,7 @@ TV_BODY(KorvaEngine_UI_ScrollRect_get_viewRect)
     (void)method;
     if (self->m_ViewRect == nullptr)
         self->m_ViewRect = self->m_Viewport;
-    if (IsNull(self->m_ViewRect))
+    if (ScrollIsNull(self->m_ViewRect))
         self->m_ViewRect = reinterpret_cast<KorvaEngine_RectTransform*>(
             korva_api::CastTo(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
                                                                   TV_METHOD(KorvaEngine.Component::get_transform())),
@@ -600,7 +600,7 @@ TV_BODY(KorvaEngine_UI_ScrollRect_get_rectTransform)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_get_rectTransform);
     (void)method;
-    if (IsNull(self->m_Rect))
+    if (ScrollIsNull(self->m_Rect))
         self->m_Rect = reinterpret_cast<KorvaEngine_RectTransform*>(KorvaEngine_Component_GetComponent_Type(
             reinterpret_cast<KorvaEngine_Component*>(self), korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.RectTransform)),
             TV_METHOD(KorvaEngine.Component::GetComponent(System.Type))));
@@ -615,9 +615,9 @@ TV_BODY(KorvaEngine_UI_ScrollRect_Rebuild)
         KorvaEngine_UI_ScrollRect_UpdateCachedData(self, TV_METHOD(KorvaEngine.UI.ScrollRect::UpdateCachedData()));
     if (executing == 2)
     {
-        UpdateBounds(self);
-        KorvaEngine_UI_ScrollRect_UpdateScrollbars(self, KorvaEngine_Vector2{0.0f, 0.0f}, R().updateScrollbars);
-        KorvaEngine_UI_ScrollRect_UpdatePrevData(self, R().updatePrevData);
+        ScrollUpdateBounds(self);
+        KorvaEngine_UI_ScrollRect_UpdateScrollbars(self, KorvaEngine_Vector2{0.0f, 0.0f}, ScrollR().updateScrollbars);
+        KorvaEngine_UI_ScrollRect_UpdatePrevData(self, ScrollR().updatePrevData);
         self->m_HasRebuiltLayout = true;
     }
 }
@@ -640,11 +640,11 @@ TV_BODY(KorvaEngine_UI_ScrollRect_UpdateCachedData)
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_UpdateCachedData);
     (void)method;
     TarvicClass* rectClass = TV_CLASS(KorvaEngine.RectTransform);
-    Method transformOf = TV_METHOD(KorvaEngine.Component::get_transform());
-    Method parentOf = TV_METHOD(KorvaEngine.Transform::get_parent());
+    ScrollMethod transformOf = TV_METHOD(KorvaEngine.Component::get_transform());
+    ScrollMethod parentOf = TV_METHOD(KorvaEngine.Transform::get_parent());
     const auto barRect = [&](KorvaEngine_UI_Scrollbar* bar) -> KorvaEngine_RectTransform*
     {
-        if (IsNull(bar))
+        if (ScrollIsNull(bar))
             return nullptr;
         KorvaEngine_Transform* t = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(bar), transformOf);
         return korva_api::IsInstance(t, rectClass) ? reinterpret_cast<KorvaEngine_RectTransform*>(t) : nullptr;
@@ -654,21 +654,21 @@ TV_BODY(KorvaEngine_UI_ScrollRect_UpdateCachedData)
     self->m_VerticalScrollbarRect = barRect(self->m_VerticalScrollbar);
     const auto childOfOwn = [&](KorvaEngine_RectTransform* rect)
     {
-        return IsNull(rect) ||
+        return ScrollIsNull(rect) ||
                KorvaEngine_Object_op_Equality(
                    reinterpret_cast<KorvaEngine_Object*>(KorvaEngine_Transform_get_parent(reinterpret_cast<KorvaEngine_Transform*>(rect), parentOf)),
-                   reinterpret_cast<KorvaEngine_Object*>(own), R().equality);
+                   reinterpret_cast<KorvaEngine_Object*>(own), ScrollR().equality);
     };
     const bool viewIsChild = KorvaEngine_Object_op_Equality(
-        reinterpret_cast<KorvaEngine_Object*>(KorvaEngine_Transform_get_parent(reinterpret_cast<KorvaEngine_Transform*>(ViewRect(self)), parentOf)),
-        reinterpret_cast<KorvaEngine_Object*>(own), R().equality);
+        reinterpret_cast<KorvaEngine_Object*>(KorvaEngine_Transform_get_parent(reinterpret_cast<KorvaEngine_Transform*>(ScrollViewRect(self)), parentOf)),
+        reinterpret_cast<KorvaEngine_Object*>(own), ScrollR().equality);
     const bool allChildren = viewIsChild && childOfOwn(self->m_HorizontalScrollbarRect) && childOfOwn(self->m_VerticalScrollbarRect);
-    self->m_HSliderExpand = allChildren && !IsNull(self->m_HorizontalScrollbarRect) &&
-                            self->m_HorizontalScrollbarVisibility == kAutoHideAndExpandViewport;
+    self->m_HSliderExpand = allChildren && !ScrollIsNull(self->m_HorizontalScrollbarRect) &&
+                            self->m_HorizontalScrollbarVisibility == kScrollAutoHideAndExpandViewport;
     self->m_VSliderExpand =
-        allChildren && !IsNull(self->m_VerticalScrollbarRect) && self->m_VerticalScrollbarVisibility == kAutoHideAndExpandViewport;
-    self->m_HSliderHeight = IsNull(self->m_HorizontalScrollbarRect) ? 0.0f : RectOf(self->m_HorizontalScrollbarRect).m_Height;
-    self->m_VSliderWidth = IsNull(self->m_VerticalScrollbarRect) ? 0.0f : RectOf(self->m_VerticalScrollbarRect).m_Width;
+        allChildren && !ScrollIsNull(self->m_VerticalScrollbarRect) && self->m_VerticalScrollbarVisibility == kScrollAutoHideAndExpandViewport;
+    self->m_HSliderHeight = ScrollIsNull(self->m_HorizontalScrollbarRect) ? 0.0f : ScrollRectOf(self->m_HorizontalScrollbarRect).m_Height;
+    self->m_VSliderWidth = ScrollIsNull(self->m_VerticalScrollbarRect) ? 0.0f : ScrollRectOf(self->m_VerticalScrollbarRect).m_Width;
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_OnEnable)
@@ -678,14 +678,14 @@ TV_BODY(KorvaEngine_UI_ScrollRect_OnEnable)
     KorvaEngine_EventSystems_UIBehaviour_OnEnable(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
                                                   TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::OnEnable()));
     TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Single>);
-    if (!IsNull(self->m_HorizontalScrollbar))
-        Listen(self->m_HorizontalScrollbar, self,
+    if (!ScrollIsNull(self->m_HorizontalScrollbar))
+        ScrollListen(self->m_HorizontalScrollbar, self,
                                 TV_METHOD(KorvaEngine.UI.ScrollRect::SetHorizontalNormalizedPosition(System.Single)), actionClass);
-    if (!IsNull(self->m_VerticalScrollbar))
-        Listen(self->m_VerticalScrollbar, self,
+    if (!ScrollIsNull(self->m_VerticalScrollbar))
+        ScrollListen(self->m_VerticalScrollbar, self,
                                 TV_METHOD(KorvaEngine.UI.ScrollRect::SetVerticalNormalizedPosition(System.Single)), actionClass);
-    KorvaEngine_UI_CanvasUpdateRegistry_RegisterCanvasElementForLayoutRebuild(reinterpret_cast<KorvaEngine_UI_ICanvasElement*>(self),
-                                                                              R().registerLayout);
+    KorvaEngine_UI_CanvasUpdateRegistry_RegisterCanvasElementForLayoutRebuild(reinterpret_cast<System_Object*>(self),
+                                                                              ScrollR().registerLayout);
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_OnDisable)
@@ -693,19 +693,19 @@ TV_BODY(KorvaEngine_UI_ScrollRect_OnDisable)
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_OnDisable);
     (void)method;
     KorvaEngine_UI_CanvasUpdateRegistry_UnRegisterCanvasElementForRebuild(
-        reinterpret_cast<KorvaEngine_UI_ICanvasElement*>(self),
+        reinterpret_cast<System_Object*>(self),
         TV_METHOD(KorvaEngine.UI.CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(KorvaEngine.UI.ICanvasElement)));
     TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Single>);
-    if (!IsNull(self->m_HorizontalScrollbar))
-        Unlisten(self->m_HorizontalScrollbar, self,
+    if (!ScrollIsNull(self->m_HorizontalScrollbar))
+        ScrollUnlisten(self->m_HorizontalScrollbar, self,
                                   TV_METHOD(KorvaEngine.UI.ScrollRect::SetHorizontalNormalizedPosition(System.Single)), actionClass);
-    if (!IsNull(self->m_VerticalScrollbar))
-        Unlisten(self->m_VerticalScrollbar, self,
+    if (!ScrollIsNull(self->m_VerticalScrollbar))
+        ScrollUnlisten(self->m_VerticalScrollbar, self,
                                   TV_METHOD(KorvaEngine.UI.ScrollRect::SetVerticalNormalizedPosition(System.Single)), actionClass);
     self->m_HasRebuiltLayout = false;
-    KorvaEngine_DrivenRectTransformTracker_Clear(&self->m_Tracker, R().trackerClear);
+    KorvaEngine_DrivenRectTransformTracker_Clear(&self->m_Tracker, ScrollR().trackerClear);
     self->m_Velocity = KorvaEngine_Vector2{0.0f, 0.0f};
-    MarkOwnLayout(self);
+    ScrollMarkOwnLayout(self);
     KorvaEngine_EventSystems_UIBehaviour_OnDisable(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
                                                    TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::OnDisable()));
 }
@@ -716,7 +716,7 @@ TV_BODY(KorvaEngine_UI_ScrollRect_IsActive)
     (void)method;
     return KorvaEngine_EventSystems_UIBehaviour_IsActive(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
                                                          TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())) &&
-           !IsNull(self->m_Content);
+           !ScrollIsNull(self->m_Content);
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_EnsureLayoutHasRebuilt)
@@ -739,11 +739,11 @@ TV_BODY(KorvaEngine_UI_ScrollRect_OnScroll)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_OnScroll);
     (void)method;
-    if (!IsActive(self))
+    if (!ScrollIsActive(self))
         return;
-    KorvaEngine_UI_ScrollRect_EnsureLayoutHasRebuilt(self, R().ensureLayout);
-    UpdateBounds(self);
-    NotNull(data);
+    KorvaEngine_UI_ScrollRect_EnsureLayoutHasRebuilt(self, ScrollR().ensureLayout);
+    ScrollUpdateBounds(self);
+    ScrollNotNull(data);
     KorvaEngine_Vector2 delta =
         KorvaEngine_EventSystems_PointerEventData_get_scrollDelta(data, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_scrollDelta()));
     delta.y *= -1.0f;
@@ -759,22 +759,22 @@ TV_BODY(KorvaEngine_UI_ScrollRect_OnScroll)
             delta.x = delta.y;
         delta.y = 0.0f;
     }
-    const KorvaEngine_Vector2 anchored = Anchored(self->m_Content);
+    const KorvaEngine_Vector2 anchored = ScrollAnchored(self->m_Content);
     KorvaEngine_Vector2 position{anchored.x + delta.x * self->m_ScrollSensitivity, anchored.y + delta.y * self->m_ScrollSensitivity};
-    if (self->m_MovementType == kClamped)
+    if (self->m_MovementType == kScrollClamped)
     {
-        const KorvaEngine_Vector2 offset = CalculateOffset(self, KorvaEngine_Vector2{position.x - anchored.x, position.y - anchored.y});
+        const KorvaEngine_Vector2 offset = ScrollCalculateOffset(self, KorvaEngine_Vector2{position.x - anchored.x, position.y - anchored.y});
         position.x += offset.x;
         position.y += offset.y;
     }
-    SetContent(self, position);
-    UpdateBounds(self);
+    ScrollSetContent(self, position);
+    ScrollUpdateBounds(self);
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_OnInitializePotentialDrag)
 {
     (void)method;
-    if (!LeftButton(eventData))
+    if (!ScrollLeftButton(eventData))
         return;
     self->m_Velocity = KorvaEngine_Vector2{0.0f, 0.0f};
 }
@@ -782,21 +782,21 @@ TV_BODY(KorvaEngine_UI_ScrollRect_OnInitializePotentialDrag)
 TV_BODY(KorvaEngine_UI_ScrollRect_OnBeginDrag)
 {
     (void)method;
-    if (!LeftButton(eventData) || !IsActive(self))
+    if (!ScrollLeftButton(eventData) || !ScrollIsActive(self))
         return;
-    UpdateBounds(self);
+    ScrollUpdateBounds(self);
     self->m_PointerStartLocalCursor = KorvaEngine_Vector2{0.0f, 0.0f};
     KorvaEngine_Vector2 local{};
-    if (PointerInView(self, eventData, &local))
+    if (ScrollPointerInView(self, eventData, &local))
         self->m_PointerStartLocalCursor = local;
-    self->m_ContentStartPosition = Anchored(self->m_Content);
+    self->m_ContentStartPosition = ScrollAnchored(self->m_Content);
     self->m_Dragging = true;
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_OnEndDrag)
 {
     (void)method;
-    if (!LeftButton(eventData))
+    if (!ScrollLeftButton(eventData))
         return;
     self->m_Dragging = false;
 }
@@ -806,41 +806,41 @@ TV_BODY(KorvaEngine_UI_ScrollRect_OnDrag)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_OnDrag);
     (void)method;
-    if (!LeftButton(eventData) || !IsActive(self))
+    if (!ScrollLeftButton(eventData) || !ScrollIsActive(self))
         return;
     KorvaEngine_Vector2 local{};
-    if (!PointerInView(self, eventData, &local))
+    if (!ScrollPointerInView(self, eventData, &local))
         return;
-    UpdateBounds(self);
+    ScrollUpdateBounds(self);
     KorvaEngine_Vector2 position{self->m_ContentStartPosition.x + local.x - self->m_PointerStartLocalCursor.x,
                                  self->m_ContentStartPosition.y + local.y - self->m_PointerStartLocalCursor.y};
-    const KorvaEngine_Vector2 anchored = Anchored(self->m_Content);
-    const KorvaEngine_Vector2 offset = CalculateOffset(self, KorvaEngine_Vector2{position.x - anchored.x, position.y - anchored.y});
+    const KorvaEngine_Vector2 anchored = ScrollAnchored(self->m_Content);
+    const KorvaEngine_Vector2 offset = ScrollCalculateOffset(self, KorvaEngine_Vector2{position.x - anchored.x, position.y - anchored.y});
     position.x += offset.x;
     position.y += offset.y;
-    if (self->m_MovementType == kElastic)
+    if (self->m_MovementType == kScrollElastic)
     {
-        Method rubber = TV_METHOD(KorvaEngine.UI.ScrollRect::RubberDelta(System.Single, System.Single));
+        ScrollMethod rubber = TV_METHOD(KorvaEngine.UI.ScrollRect::RubberDelta(System.Single, System.Single));
         if (offset.x != 0.0f)
-            position.x -= KorvaEngine_UI_ScrollRect_RubberDelta(offset.x, SizeOf(self->m_ViewBounds, 0), rubber);
+            position.x -= KorvaEngine_UI_ScrollRect_RubberDelta(offset.x, ScrollSizeOf(self->m_ViewBounds, 0), rubber);
         if (offset.y != 0.0f)
-            position.y -= KorvaEngine_UI_ScrollRect_RubberDelta(offset.y, SizeOf(self->m_ViewBounds, 1), rubber);
+            position.y -= KorvaEngine_UI_ScrollRect_RubberDelta(offset.y, ScrollSizeOf(self->m_ViewBounds, 1), rubber);
     }
-    SetContent(self, position);
+    ScrollSetContent(self, position);
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_SetContentAnchoredPosition)
 {
     (void)method;
-    const KorvaEngine_Vector2 anchored = Anchored(self->m_Content);
+    const KorvaEngine_Vector2 anchored = ScrollAnchored(self->m_Content);
     if (!self->m_Horizontal)
         position.x = anchored.x;
     if (!self->m_Vertical)
         position.y = anchored.y;
-    if (VectorsDiffer(position, anchored))
+    if (ScrollVectorsDiffer(position, anchored))
     {
-        KorvaEngine_RectTransform_set_anchoredPosition(self->m_Content, position, R().setAnchored);
-        UpdateBounds(self);
+        KorvaEngine_RectTransform_set_anchoredPosition(self->m_Content, position, ScrollR().setAnchored);
+        ScrollUpdateBounds(self);
     }
 }
 
@@ -850,27 +850,27 @@ TV_BODY(KorvaEngine_UI_ScrollRect_LateUpdate)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_LateUpdate);
     (void)method;
-    if (IsNull(self->m_Content))
+    if (ScrollIsNull(self->m_Content))
         return;
-    KorvaEngine_UI_ScrollRect_EnsureLayoutHasRebuilt(self, R().ensureLayout);
+    KorvaEngine_UI_ScrollRect_EnsureLayoutHasRebuilt(self, ScrollR().ensureLayout);
     KorvaEngine_UI_ScrollRect_UpdateScrollbarVisibility(self, TV_METHOD(KorvaEngine.UI.ScrollRect::UpdateScrollbarVisibility()));
-    UpdateBounds(self);
+    ScrollUpdateBounds(self);
     const float deltaTime = KorvaEngine_Time_get_unscaledDeltaTime(TV_METHOD(KorvaEngine.Time::get_unscaledDeltaTime()));
-    KorvaEngine_Vector2 offset = CalculateOffset(self, KorvaEngine_Vector2{0.0f, 0.0f});
+    KorvaEngine_Vector2 offset = ScrollCalculateOffset(self, KorvaEngine_Vector2{0.0f, 0.0f});
     const KorvaEngine_Vector2 zero{0.0f, 0.0f};
-    if (!self->m_Dragging && (VectorsDiffer(offset, zero) || VectorsDiffer(self->m_Velocity, zero)))
+    if (!self->m_Dragging && (ScrollVectorsDiffer(offset, zero) || ScrollVectorsDiffer(self->m_Velocity, zero)))
     {
-        const KorvaEngine_Vector2 anchored = Anchored(self->m_Content);
+        const KorvaEngine_Vector2 anchored = ScrollAnchored(self->m_Content);
         KorvaEngine_Vector2 position = anchored;
         for (int32_t axis = 0; axis < 2; ++axis)
         {
-            float& velocity = At(self->m_Velocity, axis);
-            if (self->m_MovementType == kElastic && At(offset, axis) != 0.0f)
+            float& velocity = ScrollAt(self->m_Velocity, axis);
+            if (self->m_MovementType == kScrollElastic && ScrollAt(offset, axis) != 0.0f)
             {
                 float speed = velocity;
                 KorvaEngine_Vector2 current = anchored;
-                At(position, axis) = KorvaEngine_Mathf_DampTowards(
-                    At(current, axis), At(current, axis) + At(offset, axis), &speed, self->m_Elasticity,
+                ScrollAt(position, axis) = KorvaEngine_Mathf_DampTowards(
+                    ScrollAt(current, axis), ScrollAt(current, axis) + ScrollAt(offset, axis), &speed, self->m_Elasticity,
                     std::numeric_limits<float>::infinity(), deltaTime,
                     TV_METHOD(KorvaEngine.Mathf::DampTowards(System.Single, System.Single, System.Single&, System.Single, System.Single,
                                                              System.Single)));
@@ -883,48 +883,48 @@ TV_BODY(KorvaEngine_UI_ScrollRect_LateUpdate)
                 velocity *= std::pow(self->m_DecelerationRate, deltaTime);
                 if (std::fabs(velocity) < 1.0f)
                     velocity = 0.0f;
-                At(position, axis) += velocity * deltaTime;
+                ScrollAt(position, axis) += velocity * deltaTime;
             }
             else
                 velocity = 0.0f;
         }
-        if (VectorsDiffer(self->m_Velocity, zero))
+        if (ScrollVectorsDiffer(self->m_Velocity, zero))
         {
-            if (self->m_MovementType == kClamped)
+            if (self->m_MovementType == kScrollClamped)
             {
-                offset = CalculateOffset(self, KorvaEngine_Vector2{position.x - anchored.x, position.y - anchored.y});
+                offset = ScrollCalculateOffset(self, KorvaEngine_Vector2{position.x - anchored.x, position.y - anchored.y});
                 position.x += offset.x;
                 position.y += offset.y;
             }
-            SetContent(self, position);
+            ScrollSetContent(self, position);
         }
     }
     if (self->m_Dragging && self->m_Inertia && deltaTime > 0.0f)
     {
-        const KorvaEngine_Vector2 anchored = Anchored(self->m_Content);
+        const KorvaEngine_Vector2 anchored = ScrollAnchored(self->m_Content);
         const KorvaEngine_Vector2 newVelocity{(anchored.x - self->m_PrevPosition.x) / deltaTime,
                                               (anchored.y - self->m_PrevPosition.y) / deltaTime};
         const float t = std::min(deltaTime * 10.0f, 1.0f);
         self->m_Velocity = KorvaEngine_Vector2{self->m_Velocity.x + (newVelocity.x - self->m_Velocity.x) * t,
                                                self->m_Velocity.y + (newVelocity.y - self->m_Velocity.y) * t};
     }
-    if (KorvaEngine_Bounds_op_Inequality(self->m_ViewBounds, self->m_PrevViewBounds, R().boundsInequality) ||
-        KorvaEngine_Bounds_op_Inequality(self->m_ContentBounds, self->m_PrevContentBounds, R().boundsInequality) ||
-        VectorsDiffer(Anchored(self->m_Content), self->m_PrevPosition))
+    if (KorvaEngine_Bounds_op_Inequality(self->m_ViewBounds, self->m_PrevViewBounds, ScrollR().boundsInequality) ||
+        KorvaEngine_Bounds_op_Inequality(self->m_ContentBounds, self->m_PrevContentBounds, ScrollR().boundsInequality) ||
+        ScrollVectorsDiffer(ScrollAnchored(self->m_Content), self->m_PrevPosition))
     {
-        KorvaEngine_UI_ScrollRect_UpdateScrollbars(self, offset, R().updateScrollbars);
-        NotNull(self->m_OnValueChanged);
+        KorvaEngine_UI_ScrollRect_UpdateScrollbars(self, offset, ScrollR().updateScrollbars);
+        ScrollNotNull(self->m_OnValueChanged);
         KorvaEngine_Events_KorvaEvent_KorvaEngine_Vector2_Invoke(
             reinterpret_cast<KorvaEngine_Events_KorvaEvent_KorvaEngine_Vector2*>(self->m_OnValueChanged),
-            KorvaEngine_UI_ScrollRect_get_normalizedPosition(self, R().normalizedPosition), R().vectorInvoke);
-        KorvaEngine_UI_ScrollRect_UpdatePrevData(self, R().updatePrevData);
+            KorvaEngine_UI_ScrollRect_get_normalizedPosition(self, ScrollR().normalizedPosition), ScrollR().vectorInvoke);
+        KorvaEngine_UI_ScrollRect_UpdatePrevData(self, ScrollR().updatePrevData);
     }
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_UpdatePrevData)
 {
     (void)method;
-    self->m_PrevPosition = IsNull(self->m_Content) ? KorvaEngine_Vector2{0.0f, 0.0f} : Anchored(self->m_Content);
+    self->m_PrevPosition = ScrollIsNull(self->m_Content) ? KorvaEngine_Vector2{0.0f, 0.0f} : ScrollAnchored(self->m_Content);
     self->m_PrevViewBounds = self->m_ViewBounds;
     self->m_PrevContentBounds = self->m_ContentBounds;
 }
@@ -935,16 +935,16 @@ TV_BODY(KorvaEngine_UI_ScrollRect_UpdateScrollbars)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_UpdateScrollbars);
     (void)method;
-    Method setSize = TV_METHOD(KorvaEngine.UI.Scrollbar::set_size(System.Single));
-    Method setValue = TV_METHOD(KorvaEngine.UI.Scrollbar::set_value(System.Single));
-    Method clamp = TV_METHOD(KorvaEngine.Mathf::ClampUnit(System.Single));
-    const auto update = [&](KorvaEngine_UI_Scrollbar* bar, int32_t axis, float offsetOnAxis, Method normalized)
+    ScrollMethod setSize = TV_METHOD(KorvaEngine.UI.Scrollbar::set_size(System.Single));
+    ScrollMethod setValue = TV_METHOD(KorvaEngine.UI.Scrollbar::set_value(System.Single));
+    ScrollMethod clamp = TV_METHOD(KorvaEngine.Mathf::ClampUnit(System.Single));
+    const auto update = [&](KorvaEngine_UI_Scrollbar* bar, int32_t axis, float offsetOnAxis, ScrollMethod normalized)
     {
-        if (IsNull(bar))
+        if (ScrollIsNull(bar))
             return;
-        const float contentSize = SizeOf(self->m_ContentBounds, axis);
+        const float contentSize = ScrollSizeOf(self->m_ContentBounds, axis);
         const float size =
-            contentSize > 0.0f ? KorvaEngine_Mathf_ClampUnit((SizeOf(self->m_ViewBounds, axis) - std::fabs(offsetOnAxis)) / contentSize, clamp)
+            contentSize > 0.0f ? KorvaEngine_Mathf_ClampUnit((ScrollSizeOf(self->m_ViewBounds, axis) - std::fabs(offsetOnAxis)) / contentSize, clamp)
                                : 1.0f;
         KorvaEngine_UI_Scrollbar_set_size(bar, size, setSize);
         KorvaEngine_UI_Scrollbar_set_value(bar, korva_api::CallVirtual<float>(self, normalized), setValue);
@@ -965,17 +965,17 @@ TV_BODY(KorvaEngine_UI_ScrollRect_get_normalizedPosition)
 TV_BODY(KorvaEngine_UI_ScrollRect_set_normalizedPosition)
 {
     (void)method;
-    KorvaEngine_UI_ScrollRect_SetNormalizedPosition(self, value.x, 0, R().setNormalized);
-    KorvaEngine_UI_ScrollRect_SetNormalizedPosition(self, value.y, 1, R().setNormalized);
+    KorvaEngine_UI_ScrollRect_SetNormalizedPosition(self, value.x, 0, ScrollR().setNormalized);
+    KorvaEngine_UI_ScrollRect_SetNormalizedPosition(self, value.y, 1, ScrollR().setNormalized);
 }
 
 // Content no larger than the view reads 0 or 1 only.
 TV_BODY(KorvaEngine_UI_ScrollRect_get_horizontalNormalizedPosition)
 {
     (void)method;
-    UpdateBounds(self);
-    const float contentMin = Min(self->m_ContentBounds).x, viewMin = Min(self->m_ViewBounds).x;
-    const float contentSize = SizeOf(self->m_ContentBounds, 0), viewSize = SizeOf(self->m_ViewBounds, 0);
+    ScrollUpdateBounds(self);
+    const float contentMin = ScrollMin(self->m_ContentBounds).x, viewMin = ScrollMin(self->m_ViewBounds).x;
+    const float contentSize = ScrollSizeOf(self->m_ContentBounds, 0), viewSize = ScrollSizeOf(self->m_ViewBounds, 0);
     if (contentSize <= viewSize)
         return viewMin > contentMin ? 1.0f : 0.0f;
     return (viewMin - contentMin) / (contentSize - viewSize);
@@ -984,15 +984,15 @@ TV_BODY(KorvaEngine_UI_ScrollRect_get_horizontalNormalizedPosition)
 TV_BODY(KorvaEngine_UI_ScrollRect_set_horizontalNormalizedPosition)
 {
     (void)method;
-    KorvaEngine_UI_ScrollRect_SetNormalizedPosition(self, value, 0, R().setNormalized);
+    KorvaEngine_UI_ScrollRect_SetNormalizedPosition(self, value, 0, ScrollR().setNormalized);
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_get_verticalNormalizedPosition)
 {
     (void)method;
-    UpdateBounds(self);
-    const float contentMin = Min(self->m_ContentBounds).y, viewMin = Min(self->m_ViewBounds).y;
-    const float contentSize = SizeOf(self->m_ContentBounds, 1), viewSize = SizeOf(self->m_ViewBounds, 1);
+    ScrollUpdateBounds(self);
+    const float contentMin = ScrollMin(self->m_ContentBounds).y, viewMin = ScrollMin(self->m_ViewBounds).y;
+    const float contentSize = ScrollSizeOf(self->m_ContentBounds, 1), viewSize = ScrollSizeOf(self->m_ViewBounds, 1);
     if (contentSize <= viewSize)
         return viewMin > contentMin ? 1.0f : 0.0f;
     return (viewMin - contentMin) / (contentSize - viewSize);
@@ -1001,19 +1001,19 @@ TV_BODY(KorvaEngine_UI_ScrollRect_get_verticalNormalizedPosition)
 TV_BODY(KorvaEngine_UI_ScrollRect_set_verticalNormalizedPosition)
 {
     (void)method;
-    KorvaEngine_UI_ScrollRect_SetNormalizedPosition(self, value, 1, R().setNormalized);
+    KorvaEngine_UI_ScrollRect_SetNormalizedPosition(self, value, 1, ScrollR().setNormalized);
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_SetHorizontalNormalizedPosition)
 {
     (void)method;
-    KorvaEngine_UI_ScrollRect_SetNormalizedPosition(self, value, 0, R().setNormalized);
+    KorvaEngine_UI_ScrollRect_SetNormalizedPosition(self, value, 0, ScrollR().setNormalized);
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_SetVerticalNormalizedPosition)
 {
     (void)method;
-    KorvaEngine_UI_ScrollRect_SetNormalizedPosition(self, value, 1, R().setNormalized);
+    KorvaEngine_UI_ScrollRect_SetNormalizedPosition(self, value, 1, ScrollR().setNormalized);
 }
 
 // Moves the local position, not the anchored one, and only by more than
@@ -1022,21 +1022,21 @@ TV_BODY(KorvaEngine_UI_ScrollRect_SetNormalizedPosition)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_SetNormalizedPosition);
     (void)method;
-    KorvaEngine_UI_ScrollRect_EnsureLayoutHasRebuilt(self, R().ensureLayout);
-    UpdateBounds(self);
-    const float hidden = SizeOf(self->m_ContentBounds, axis) - SizeOf(self->m_ViewBounds, axis);
-    const float contentMinTarget = At(Min(self->m_ViewBounds), axis) - value * hidden;
-    NotNull(self->m_Content);
+    KorvaEngine_UI_ScrollRect_EnsureLayoutHasRebuilt(self, ScrollR().ensureLayout);
+    ScrollUpdateBounds(self);
+    const float hidden = ScrollSizeOf(self->m_ContentBounds, axis) - ScrollSizeOf(self->m_ViewBounds, axis);
+    const float contentMinTarget = ScrollAt(ScrollMin(self->m_ViewBounds), axis) - value * hidden;
+    ScrollNotNull(self->m_Content);
     auto* content = reinterpret_cast<KorvaEngine_Transform*>(self->m_Content);
     KorvaEngine_Vector3 local = KorvaEngine_Transform_get_localPosition(content, TV_METHOD(KorvaEngine.Transform::get_localPosition()));
     float& along = axis == 0 ? local.x : local.y;
-    const float newLocal = along + contentMinTarget - At(Min(self->m_ContentBounds), axis);
+    const float newLocal = along + contentMinTarget - ScrollAt(ScrollMin(self->m_ContentBounds), axis);
     if (std::fabs(newLocal - along) > 0.01f)
     {
         along = newLocal;
         KorvaEngine_Transform_set_localPosition(content, local, TV_METHOD(KorvaEngine.Transform::set_localPosition(KorvaEngine.Vector3)));
-        At(self->m_Velocity, axis) = 0.0f;
-        UpdateBounds(self);
+        ScrollAt(self->m_Velocity, axis) = 0.0f;
+        ScrollUpdateBounds(self);
     }
 }
 
@@ -1060,7 +1060,7 @@ TV_BODY(KorvaEngine_UI_ScrollRect_get_hScrollingNeeded)
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_get_hScrollingNeeded);
     (void)method;
     if (KorvaEngine_Application_get_isPlaying(TV_METHOD(KorvaEngine.Application::get_isPlaying())))
-        return SizeOf(self->m_ContentBounds, 0) > SizeOf(self->m_ViewBounds, 0) + 0.01f;
+        return ScrollSizeOf(self->m_ContentBounds, 0) > ScrollSizeOf(self->m_ViewBounds, 0) + 0.01f;
     return true;
 }
 
@@ -1069,7 +1069,7 @@ TV_BODY(KorvaEngine_UI_ScrollRect_get_vScrollingNeeded)
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_get_vScrollingNeeded);
     (void)method;
     if (KorvaEngine_Application_get_isPlaying(TV_METHOD(KorvaEngine.Application::get_isPlaying())))
-        return SizeOf(self->m_ContentBounds, 1) > SizeOf(self->m_ViewBounds, 1) + 0.01f;
+        return ScrollSizeOf(self->m_ContentBounds, 1) > ScrollSizeOf(self->m_ViewBounds, 1) + 0.01f;
     return true;
 }
 
@@ -1140,32 +1140,32 @@ TV_BODY(KorvaEngine_UI_ScrollRect_get_layoutPriority)
 TV_BODY(KorvaEngine_UI_ScrollRect_SetLayoutHorizontal)
 {
     (void)method;
-    KorvaEngine_DrivenRectTransformTracker_Clear(&self->m_Tracker, R().trackerClear);
-    KorvaEngine_RectTransform* view = ViewRect(self);
+    KorvaEngine_DrivenRectTransformTracker_Clear(&self->m_Tracker, ScrollR().trackerClear);
+    KorvaEngine_RectTransform* view = ScrollViewRect(self);
     if (self->m_HSliderExpand || self->m_VSliderExpand)
     {
-        Track(self, view, kDrivenView);
-        KorvaEngine_RectTransform_set_anchorMin(view, KorvaEngine_Vector2{0.0f, 0.0f}, R().setAnchorMin);
-        KorvaEngine_RectTransform_set_anchorMax(view, KorvaEngine_Vector2{1.0f, 1.0f}, R().setAnchorMax);
-        SetSizeDelta(view, KorvaEngine_Vector2{0.0f, 0.0f});
-        KorvaEngine_RectTransform_set_anchoredPosition(view, KorvaEngine_Vector2{0.0f, 0.0f}, R().setAnchored);
-        KorvaEngine_UI_LayoutRebuilder_ForceRebuildLayoutImmediate(self->m_Content, R().forceRebuild);
-        ViewAndContentBounds(self);
+        ScrollTrack(self, view, kScrollDrivenView);
+        KorvaEngine_RectTransform_set_anchorMin(view, KorvaEngine_Vector2{0.0f, 0.0f}, ScrollR().setAnchorMin);
+        KorvaEngine_RectTransform_set_anchorMax(view, KorvaEngine_Vector2{1.0f, 1.0f}, ScrollR().setAnchorMax);
+        ScrollSetSizeDelta(view, KorvaEngine_Vector2{0.0f, 0.0f});
+        KorvaEngine_RectTransform_set_anchoredPosition(view, KorvaEngine_Vector2{0.0f, 0.0f}, ScrollR().setAnchored);
+        KorvaEngine_UI_LayoutRebuilder_ForceRebuildLayoutImmediate(self->m_Content, ScrollR().forceRebuild);
+        ScrollViewAndContentBounds(self);
     }
-    if (self->m_VSliderExpand && VScrollingNeeded(self))
+    if (self->m_VSliderExpand && ScrollVScrollingNeeded(self))
     {
-        SetSizeDelta(view, KorvaEngine_Vector2{-(self->m_VSliderWidth + self->m_VerticalScrollbarSpacing), SizeDelta(view).y});
-        KorvaEngine_UI_LayoutRebuilder_ForceRebuildLayoutImmediate(self->m_Content, R().forceRebuild);
-        ViewAndContentBounds(self);
+        ScrollSetSizeDelta(view, KorvaEngine_Vector2{-(self->m_VSliderWidth + self->m_VerticalScrollbarSpacing), ScrollSizeDelta(view).y});
+        KorvaEngine_UI_LayoutRebuilder_ForceRebuildLayoutImmediate(self->m_Content, ScrollR().forceRebuild);
+        ScrollViewAndContentBounds(self);
     }
-    if (self->m_HSliderExpand && HScrollingNeeded(self))
+    if (self->m_HSliderExpand && ScrollHScrollingNeeded(self))
     {
-        SetSizeDelta(view, KorvaEngine_Vector2{SizeDelta(view).x, -(self->m_HSliderHeight + self->m_HorizontalScrollbarSpacing)});
-        ViewAndContentBounds(self);
+        ScrollSetSizeDelta(view, KorvaEngine_Vector2{ScrollSizeDelta(view).x, -(self->m_HSliderHeight + self->m_HorizontalScrollbarSpacing)});
+        ScrollViewAndContentBounds(self);
     }
-    const KorvaEngine_Vector2 size = SizeDelta(view);
-    if (self->m_VSliderExpand && VScrollingNeeded(self) && size.x == 0.0f && size.y < 0.0f)
-        SetSizeDelta(view, KorvaEngine_Vector2{-(self->m_VSliderWidth + self->m_VerticalScrollbarSpacing), size.y});
+    const KorvaEngine_Vector2 size = ScrollSizeDelta(view);
+    if (self->m_VSliderExpand && ScrollVScrollingNeeded(self) && size.x == 0.0f && size.y < 0.0f)
+        ScrollSetSizeDelta(view, KorvaEngine_Vector2{-(self->m_VSliderWidth + self->m_VerticalScrollbarSpacing), size.y});
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_SetLayoutVertical)
@@ -1173,18 +1173,18 @@ TV_BODY(KorvaEngine_UI_ScrollRect_SetLayoutVertical)
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_SetLayoutVertical);
     (void)method;
     KorvaEngine_UI_ScrollRect_UpdateScrollbarLayout(self, TV_METHOD(KorvaEngine.UI.ScrollRect::UpdateScrollbarLayout()));
-    ViewAndContentBounds(self);
+    ScrollViewAndContentBounds(self);
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_UpdateScrollbarVisibility)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_UpdateScrollbarVisibility);
     (void)method;
-    Method one = TV_METHOD(KorvaEngine.UI.ScrollRect::UpdateOneScrollbarVisibility(
+    ScrollMethod one = TV_METHOD(KorvaEngine.UI.ScrollRect::UpdateOneScrollbarVisibility(
         System.Boolean, System.Boolean, KorvaEngine.UI.ScrollRect + ScrollbarVisibility, KorvaEngine.UI.Scrollbar));
-    KorvaEngine_UI_ScrollRect_UpdateOneScrollbarVisibility(VScrollingNeeded(self), self->m_Vertical, self->m_VerticalScrollbarVisibility,
+    KorvaEngine_UI_ScrollRect_UpdateOneScrollbarVisibility(ScrollVScrollingNeeded(self), self->m_Vertical, self->m_VerticalScrollbarVisibility,
                                                            self->m_VerticalScrollbar, one);
-    KorvaEngine_UI_ScrollRect_UpdateOneScrollbarVisibility(HScrollingNeeded(self), self->m_Horizontal,
+    KorvaEngine_UI_ScrollRect_UpdateOneScrollbarVisibility(ScrollHScrollingNeeded(self), self->m_Horizontal,
                                                            self->m_HorizontalScrollbarVisibility, self->m_HorizontalScrollbar, one);
 }
 
@@ -1193,12 +1193,12 @@ TV_BODY(KorvaEngine_UI_ScrollRect_UpdateOneScrollbarVisibility)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_UpdateOneScrollbarVisibility);
     (void)method;
-    if (IsNull(scrollbar))
+    if (ScrollIsNull(scrollbar))
         return;
-    const bool active = scrollbarVisibility == kPermanent ? xAxisEnabled : xScrollingNeeded;
+    const bool active = scrollbarVisibility == kScrollPermanent ? xAxisEnabled : xScrollingNeeded;
     KorvaEngine_GameObject* object =
         KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(scrollbar), TV_METHOD(KorvaEngine.Component::get_gameObject()));
-    NotNull(object);
+    ScrollNotNull(object);
     if (KorvaEngine_GameObject_get_activeSelf(object, TV_METHOD(KorvaEngine.GameObject::get_activeSelf())) != active)
         KorvaEngine_GameObject_SetActive(object, active, TV_METHOD(KorvaEngine.GameObject::SetActive(System.Boolean)));
 }
@@ -1207,17 +1207,17 @@ TV_BODY(KorvaEngine_UI_ScrollRect_UpdateOneScrollbarVisibility)
 TV_BODY(KorvaEngine_UI_ScrollRect_UpdateScrollbarLayout)
 {
     (void)method;
-    if (self->m_VSliderExpand && !IsNull(self->m_HorizontalScrollbar))
+    if (self->m_VSliderExpand && !ScrollIsNull(self->m_HorizontalScrollbar))
     {
-        Track(self, self->m_HorizontalScrollbarRect, kDrivenX);
-        StretchAxis(self->m_HorizontalScrollbarRect, 0,
-                    VScrollingNeeded(self) ? -(self->m_VSliderWidth + self->m_VerticalScrollbarSpacing) : 0.0f);
+        ScrollTrack(self, self->m_HorizontalScrollbarRect, kScrollDrivenX);
+        ScrollStretchAxis(self->m_HorizontalScrollbarRect, 0,
+                    ScrollVScrollingNeeded(self) ? -(self->m_VSliderWidth + self->m_VerticalScrollbarSpacing) : 0.0f);
     }
-    if (self->m_HSliderExpand && !IsNull(self->m_VerticalScrollbar))
+    if (self->m_HSliderExpand && !ScrollIsNull(self->m_VerticalScrollbar))
     {
-        Track(self, self->m_VerticalScrollbarRect, kDrivenY);
-        StretchAxis(self->m_VerticalScrollbarRect, 1,
-                    HScrollingNeeded(self) ? -(self->m_HSliderHeight + self->m_HorizontalScrollbarSpacing) : 0.0f);
+        ScrollTrack(self, self->m_VerticalScrollbarRect, kScrollDrivenY);
+        ScrollStretchAxis(self->m_VerticalScrollbarRect, 1,
+                    ScrollHScrollingNeeded(self) ? -(self->m_HSliderHeight + self->m_HorizontalScrollbarSpacing) : 0.0f);
     }
 }
 
@@ -1225,20 +1225,20 @@ TV_BODY(KorvaEngine_UI_ScrollRect_UpdateScrollbarLayout)
 TV_BODY(KorvaEngine_UI_ScrollRect_UpdateBounds)
 {
     (void)method;
-    ViewAndContentBounds(self);
-    if (IsNull(self->m_Content))
+    ScrollViewAndContentBounds(self);
+    if (ScrollIsNull(self->m_Content))
         return;
-    const KorvaEngine_Vector2 pivot = KorvaEngine_RectTransform_get_pivot(self->m_Content, R().getPivot);
+    const KorvaEngine_Vector2 pivot = KorvaEngine_RectTransform_get_pivot(self->m_Content, ScrollR().getPivot);
     float* centre[2] = {&self->m_ContentBounds.m_Center.x, &self->m_ContentBounds.m_Center.y};
     float* extents[2] = {&self->m_ContentBounds.m_Extents.x, &self->m_ContentBounds.m_Extents.y};
     const float pivots[2] = {pivot.x, pivot.y};
     for (int32_t axis = 0; axis < 2; ++axis)
     {
-        const float excess = SizeOf(self->m_ViewBounds, axis) - 2.0f * *extents[axis];
+        const float excess = ScrollSizeOf(self->m_ViewBounds, axis) - 2.0f * *extents[axis];
         if (excess > 0.0f)
         {
             *centre[axis] -= excess * (pivots[axis] - 0.5f);
-            *extents[axis] = At(self->m_ViewBounds.m_Extents, axis);
+            *extents[axis] = ScrollAt(self->m_ViewBounds.m_Extents, axis);
         }
     }
 }
@@ -1247,14 +1247,14 @@ TV_BODY(KorvaEngine_UI_ScrollRect_GetBounds)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_GetBounds);
     (void)method;
-    if (IsNull(self->m_Content))
+    if (ScrollIsNull(self->m_Content))
         return KorvaEngine_Bounds{};
     KorvaEngine_RectTransform_FillWorldCorners(self->m_Content, self->m_Corners,
                                                TV_METHOD(KorvaEngine.RectTransform::FillWorldCorners(KorvaEngine.Vector3[])));
     auto* corners =
         reinterpret_cast<KorvaEngine_Vector3*>(tarvic::vm::Array::GetFirstElementAddress(reinterpret_cast<TarvicArray*>(self->m_Corners)));
     const KorvaEngine_Matrix4x4 toView = KorvaEngine_Transform_get_worldToLocalMatrix(
-        reinterpret_cast<KorvaEngine_Transform*>(ViewRect(self)), TV_METHOD(KorvaEngine.Transform::get_worldToLocalMatrix()));
+        reinterpret_cast<KorvaEngine_Transform*>(ScrollViewRect(self)), TV_METHOD(KorvaEngine.Transform::get_worldToLocalMatrix()));
     constexpr float kLargest = std::numeric_limits<float>::max();
     KorvaEngine_Vector3 min{kLargest, kLargest, kLargest}, max{-kLargest, -kLargest, -kLargest};
     for (int32_t i = 0; i < 4; ++i)
@@ -1278,10 +1278,10 @@ TV_BODY(KorvaEngine_UI_ScrollRect_CalculateOffset)
 {
     (void)method;
     KorvaEngine_Vector2 offset{0.0f, 0.0f};
-    if (self->m_MovementType == kUnrestricted)
+    if (self->m_MovementType == kScrollUnrestricted)
         return offset;
-    const KorvaEngine_Vector3 viewMin = Min(self->m_ViewBounds), viewMax = Max(self->m_ViewBounds);
-    KorvaEngine_Vector3 min = Min(self->m_ContentBounds), max = Max(self->m_ContentBounds);
+    const KorvaEngine_Vector3 viewMin = ScrollMin(self->m_ViewBounds), viewMax = ScrollMax(self->m_ViewBounds);
+    KorvaEngine_Vector3 min = ScrollMin(self->m_ContentBounds), max = ScrollMax(self->m_ContentBounds);
     if (self->m_Horizontal)
     {
         min.x += delta.x;
@@ -1306,18 +1306,18 @@ TV_BODY(KorvaEngine_UI_ScrollRect_CalculateOffset)
 TV_BODY(KorvaEngine_UI_ScrollRect_SetDirty)
 {
     (void)method;
-    if (IsActive(self))
-        MarkOwnLayout(self);
+    if (ScrollIsActive(self))
+        ScrollMarkOwnLayout(self);
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_SetDirtyCaching)
 {
     (void)method;
-    if (!IsActive(self))
+    if (!ScrollIsActive(self))
         return;
-    KorvaEngine_UI_CanvasUpdateRegistry_RegisterCanvasElementForLayoutRebuild(reinterpret_cast<KorvaEngine_UI_ICanvasElement*>(self),
-                                                                              R().registerLayout);
-    MarkOwnLayout(self);
+    KorvaEngine_UI_CanvasUpdateRegistry_RegisterCanvasElementForLayoutRebuild(reinterpret_cast<System_Object*>(self),
+                                                                              ScrollR().registerLayout);
+    ScrollMarkOwnLayout(self);
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_KorvaEngine_UI_ICanvasElement_get_transform)

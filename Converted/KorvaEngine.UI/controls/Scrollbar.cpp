@@ -9,26 +9,26 @@
 
 namespace
 {
-using namespace ui_value_controls;
-using Self = KorvaEngine_UI_Scrollbar;
+namespace vc = ui_value_controls;
+using BarSelf = KorvaEngine_UI_Scrollbar;
 
-KorvaEngine_UI_Selectable* Base(Self* self)
+KorvaEngine_UI_Selectable* BarBase(BarSelf* self)
 {
     return reinterpret_cast<KorvaEngine_UI_Selectable*>(self);
 }
 
-bool Reversed(Self* self)
+bool BarReversed(BarSelf* self)
 {
     return self->m_Direction == 1 || self->m_Direction == 3;
 }
 
-int32_t AxisOf(Self* self)
+int32_t BarAxisOf(BarSelf* self)
 {
     return self->m_Direction == 0 || self->m_Direction == 1 ? 0 : 1;
 }
 
 // Half to even, as the engine's rounding.
-float Stepped(Self* self, Method round)
+float BarStepped(BarSelf* self, vc::Method round)
 {
     if (self->m_NumberOfSteps > 1)
     {
@@ -57,7 +57,7 @@ TV_BODY(KorvaEngine_UI_Scrollbar_ctor)
         reinterpret_cast<KorvaEngine_UI_Scrollbar_ScrollEvent*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.Scrollbar + ScrollEvent)));
     KorvaEngine_UI_Scrollbar_ScrollEvent_ctor(onValueChanged, TV_METHOD(KorvaEngine.UI.Scrollbar + ScrollEvent::.ctor()));
     self->m_OnValueChanged = onValueChanged;
-    KorvaEngine_UI_Selectable_ctor(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::.ctor()));
+    KorvaEngine_UI_Selectable_ctor(BarBase(self), TV_METHOD(KorvaEngine.UI.Selectable::.ctor()));
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_cctor)
@@ -106,7 +106,7 @@ TV_BODY(KorvaEngine_UI_Scrollbar_get_value)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_get_value);
     (void)method;
-    return Stepped(self, TV_METHOD(KorvaEngine.Mathf::Round(System.Single)));
+    return BarStepped(self, TV_METHOD(KorvaEngine.Mathf::Round(System.Single)));
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_set_value)
@@ -192,7 +192,7 @@ TV_BODY(KorvaEngine_UI_Scrollbar_OnEnable)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_OnEnable);
     (void)method;
-    KorvaEngine_UI_Selectable_OnEnable(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::OnEnable()));
+    KorvaEngine_UI_Selectable_OnEnable(BarBase(self), TV_METHOD(KorvaEngine.UI.Selectable::OnEnable()));
     KorvaEngine_UI_Scrollbar_UpdateCachedReferences(self, TV_METHOD(KorvaEngine.UI.Scrollbar::UpdateCachedReferences()));
     KorvaEngine_UI_Scrollbar_Set_Single_Boolean(self, self->m_Value, false,
                                                 TV_METHOD(KorvaEngine.UI.Scrollbar::Set(System.Single, System.Boolean)));
@@ -203,8 +203,8 @@ TV_BODY(KorvaEngine_UI_Scrollbar_OnDisable)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_OnDisable);
     (void)method;
-    ClearTracker(&self->m_Tracker);
-    KorvaEngine_UI_Selectable_OnDisable(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::OnDisable()));
+    vc::ClearTracker(&self->m_Tracker);
+    KorvaEngine_UI_Selectable_OnDisable(BarBase(self), TV_METHOD(KorvaEngine.UI.Selectable::OnDisable()));
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_UpdateCachedReferences)
@@ -212,8 +212,8 @@ TV_BODY(KorvaEngine_UI_Scrollbar_UpdateCachedReferences)
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_UpdateCachedReferences);
     (void)method;
     self->m_ContainerRect = nullptr;
-    if (!IsNull(self->m_HandleRect))
-        self->m_ContainerRect = ParentRect(TransformOf(self->m_HandleRect), TV_CLASS(KorvaEngine.RectTransform));
+    if (!vc::IsNull(self->m_HandleRect))
+        self->m_ContainerRect = vc::ParentRect(vc::TransformOf(self->m_HandleRect), TV_CLASS(KorvaEngine.RectTransform));
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_Set_Single)
@@ -231,12 +231,12 @@ TV_BODY(KorvaEngine_UI_Scrollbar_Set_Single_Boolean)
     (void)method;
     const float currentValue = self->m_Value;
     self->m_Value = KorvaEngine_Mathf_ClampUnit(input, TV_METHOD(KorvaEngine.Mathf::ClampUnit(System.Single)));
-    const float stepped = Stepped(self, TV_METHOD(KorvaEngine.Mathf::Round(System.Single)));
+    const float stepped = BarStepped(self, TV_METHOD(KorvaEngine.Mathf::Round(System.Single)));
     if (currentValue == stepped)
         return;
     KorvaEngine_UI_Scrollbar_UpdateVisuals(self, TV_METHOD(KorvaEngine.UI.Scrollbar::UpdateVisuals()));
     if (sendCallback)
-        InvokeFloat(self->m_OnValueChanged, stepped);
+        vc::InvokeFloat(self->m_OnValueChanged, stepped);
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_OnRectTransformDimensionsChange)
@@ -246,20 +246,20 @@ TV_BODY(KorvaEngine_UI_Scrollbar_OnRectTransformDimensionsChange)
     KorvaEngine_EventSystems_UIBehaviour_OnRectTransformDimensionsChange(
         reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
         TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::OnRectTransformDimensionsChange()));
-    if (IsActive(self))
+    if (vc::IsActive(self))
         KorvaEngine_UI_Scrollbar_UpdateVisuals(self, TV_METHOD(KorvaEngine.UI.Scrollbar::UpdateVisuals()));
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_get_axis)
 {
     (void)method;
-    return AxisOf(self);
+    return BarAxisOf(self);
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_get_reverseValue)
 {
     (void)method;
-    return Reversed(self);
+    return BarReversed(self);
 }
 
 // The handle spans the whole bar across the axis.
@@ -267,35 +267,35 @@ TV_BODY(KorvaEngine_UI_Scrollbar_UpdateVisuals)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_UpdateVisuals);
     (void)method;
-    ClearTracker(&self->m_Tracker);
-    if (IsNull(self->m_ContainerRect))
+    vc::ClearTracker(&self->m_Tracker);
+    if (vc::IsNull(self->m_ContainerRect))
         return;
-    TrackAnchors(&self->m_Tracker, self, self->m_HandleRect);
+    vc::TrackAnchors(&self->m_Tracker, self, self->m_HandleRect);
     KorvaEngine_Vector2 min{0.0f, 0.0f}, max{1.0f, 1.0f};
-    const float moved = Stepped(self, TV_METHOD(KorvaEngine.Mathf::Round(System.Single))) * (1.0f - self->m_Size);
-    const int32_t axis = AxisOf(self);
-    if (Reversed(self))
+    const float moved = BarStepped(self, TV_METHOD(KorvaEngine.Mathf::Round(System.Single))) * (1.0f - self->m_Size);
+    const int32_t axis = BarAxisOf(self);
+    if (BarReversed(self))
     {
-        Component(min, axis) = 1.0f - moved - self->m_Size;
-        Component(max, axis) = 1.0f - moved;
+        vc::Component(min, axis) = 1.0f - moved - self->m_Size;
+        vc::Component(max, axis) = 1.0f - moved;
     }
     else
     {
-        Component(min, axis) = moved;
-        Component(max, axis) = moved + self->m_Size;
+        vc::Component(min, axis) = moved;
+        vc::Component(max, axis) = moved + self->m_Size;
     }
-    WriteAnchors(self->m_HandleRect, min, max);
+    vc::WriteAnchors(self->m_HandleRect, min, max);
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_UpdateDrag)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_UpdateDrag);
     (void)method;
-    NotNull(eventData);
-    if (KorvaEngine_EventSystems_PointerEventData_get_button(eventData, V().button) != 0 || IsNull(self->m_ContainerRect))
+    vc::NotNull(eventData);
+    if (KorvaEngine_EventSystems_PointerEventData_get_button(eventData, vc::V().button) != 0 || vc::IsNull(self->m_ContainerRect))
         return;
     KorvaEngine_Vector2 local{};
-    if (!ToLocal(self->m_ContainerRect, eventData, PressCamera(eventData), &local))
+    if (!vc::ToLocal(self->m_ContainerRect, eventData, vc::PressCamera(eventData), &local))
         return;
     const KorvaEngine_Rect container =
         KorvaEngine_RectTransform_get_rect(self->m_ContainerRect, TV_METHOD(KorvaEngine.RectTransform::get_rect()));
@@ -304,7 +304,7 @@ TV_BODY(KorvaEngine_UI_Scrollbar_UpdateDrag)
         KorvaEngine_RectTransform_get_sizeDelta(self->m_HandleRect, TV_METHOD(KorvaEngine.RectTransform::get_sizeDelta()));
     const KorvaEngine_Vector2 corner{local.x - self->m_Offset.x - container.m_XMin - (handle.m_Width - sizeDelta.x) * 0.5f,
                                      local.y - self->m_Offset.y - container.m_YMin - (handle.m_Height - sizeDelta.y) * 0.5f};
-    const float remaining = (AxisOf(self) == 0 ? container.m_Width : container.m_Height) * (1.0f - self->m_Size);
+    const float remaining = (BarAxisOf(self) == 0 ? container.m_Width : container.m_Height) * (1.0f - self->m_Size);
     if (!(remaining > 0.0f))
         return;
     float value = 0.0f;
@@ -329,7 +329,7 @@ TV_BODY(KorvaEngine_UI_Scrollbar_UpdateDrag)
 TV_BODY(KorvaEngine_UI_Scrollbar_MayDrag)
 {
     (void)method;
-    return MayDrag(self, eventData);
+    return vc::MayDrag(self, eventData);
 }
 
 // The grab point is kept as its offset from the handle's centre.
@@ -338,11 +338,11 @@ TV_BODY(KorvaEngine_UI_Scrollbar_OnBeginDrag)
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_OnBeginDrag);
     (void)method;
     self->isPointerDownAndNotDragging = false;
-    if (!MayDrag(self, eventData) || IsNull(self->m_ContainerRect))
+    if (!vc::MayDrag(self, eventData) || vc::IsNull(self->m_ContainerRect))
         return;
     self->m_Offset = KorvaEngine_Vector2{0.0f, 0.0f};
     KorvaEngine_Vector2 local{};
-    if (PointerOver(self->m_HandleRect, eventData) && ToLocal(self->m_HandleRect, eventData, PressCamera(eventData), &local))
+    if (vc::PointerOver(self->m_HandleRect, eventData) && vc::ToLocal(self->m_HandleRect, eventData, vc::PressCamera(eventData), &local))
     {
         const KorvaEngine_Rect handle =
             KorvaEngine_RectTransform_get_rect(self->m_HandleRect, TV_METHOD(KorvaEngine.RectTransform::get_rect()));
@@ -354,7 +354,7 @@ TV_BODY(KorvaEngine_UI_Scrollbar_OnDrag)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_OnDrag);
     (void)method;
-    if (MayDrag(self, eventData) && !IsNull(self->m_ContainerRect))
+    if (vc::MayDrag(self, eventData) && !vc::IsNull(self->m_ContainerRect))
         KorvaEngine_UI_Scrollbar_UpdateDrag(self, eventData,
                                             TV_METHOD(KorvaEngine.UI.Scrollbar::UpdateDrag(KorvaEngine.EventSystems.PointerEventData)));
 }
@@ -363,9 +363,9 @@ TV_BODY(KorvaEngine_UI_Scrollbar_OnPointerDown)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_OnPointerDown);
     (void)method;
-    if (!MayDrag(self, eventData))
+    if (!vc::MayDrag(self, eventData))
         return;
-    KorvaEngine_UI_Selectable_OnPointerDown(Base(self), eventData,
+    KorvaEngine_UI_Selectable_OnPointerDown(BarBase(self), eventData,
                                             TV_METHOD(KorvaEngine.UI.Selectable::OnPointerDown(KorvaEngine.EventSystems.PointerEventData)));
     self->isPointerDownAndNotDragging = true;
     self->m_PointerDownRepeat = KorvaEngine_MonoBehaviour_StartCoroutine_IEnumerator(
@@ -390,7 +390,7 @@ TV_BODY(KorvaEngine_UI_Scrollbar_OnPointerUp)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_OnPointerUp);
     (void)method;
-    KorvaEngine_UI_Selectable_OnPointerUp(Base(self), eventData,
+    KorvaEngine_UI_Selectable_OnPointerUp(BarBase(self), eventData,
                                           TV_METHOD(KorvaEngine.UI.Selectable::OnPointerUp(KorvaEngine.EventSystems.PointerEventData)));
     self->isPointerDownAndNotDragging = false;
 }
@@ -399,8 +399,8 @@ TV_BODY(KorvaEngine_UI_Scrollbar_OnMove)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_OnMove);
     (void)method;
-    MoveAlongAxis(Base(self), eventData, AxisOf(self) == 0, Reversed(self),
-                  Stepped(self, TV_METHOD(KorvaEngine.Mathf::Round(System.Single))),
+    vc::MoveAlongAxis(BarBase(self), eventData, BarAxisOf(self) == 0, BarReversed(self),
+                  BarStepped(self, TV_METHOD(KorvaEngine.Mathf::Round(System.Single))),
                   KorvaEngine_UI_Scrollbar_get_stepSize(self, TV_METHOD(KorvaEngine.UI.Scrollbar::get_stepSize())),
                   [self, set = TV_METHOD(KorvaEngine.UI.Scrollbar::Set(System.Single, System.Boolean))](float value)
                   { KorvaEngine_UI_Scrollbar_Set_Single_Boolean(self, value, true, set); });
@@ -410,36 +410,36 @@ TV_BODY(KorvaEngine_UI_Scrollbar_FindSelectableOnLeft)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_FindSelectableOnLeft);
     (void)method;
-    if (LeavesAxisToValue(Base(self), AxisOf(self) == 0))
+    if (vc::LeavesAxisToValue(BarBase(self), BarAxisOf(self) == 0))
         return nullptr;
-    return KorvaEngine_UI_Selectable_FindSelectableOnLeft(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnLeft()));
+    return KorvaEngine_UI_Selectable_FindSelectableOnLeft(BarBase(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnLeft()));
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_FindSelectableOnRight)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_FindSelectableOnRight);
     (void)method;
-    if (LeavesAxisToValue(Base(self), AxisOf(self) == 0))
+    if (vc::LeavesAxisToValue(BarBase(self), BarAxisOf(self) == 0))
         return nullptr;
-    return KorvaEngine_UI_Selectable_FindSelectableOnRight(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnRight()));
+    return KorvaEngine_UI_Selectable_FindSelectableOnRight(BarBase(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnRight()));
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_FindSelectableOnUp)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_FindSelectableOnUp);
     (void)method;
-    if (LeavesAxisToValue(Base(self), AxisOf(self) == 1))
+    if (vc::LeavesAxisToValue(BarBase(self), BarAxisOf(self) == 1))
         return nullptr;
-    return KorvaEngine_UI_Selectable_FindSelectableOnUp(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnUp()));
+    return KorvaEngine_UI_Selectable_FindSelectableOnUp(BarBase(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnUp()));
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_FindSelectableOnDown)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_FindSelectableOnDown);
     (void)method;
-    if (LeavesAxisToValue(Base(self), AxisOf(self) == 1))
+    if (vc::LeavesAxisToValue(BarBase(self), BarAxisOf(self) == 1))
         return nullptr;
-    return KorvaEngine_UI_Selectable_FindSelectableOnDown(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnDown()));
+    return KorvaEngine_UI_Selectable_FindSelectableOnDown(BarBase(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnDown()));
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_OnInitializePotentialDrag)
@@ -447,7 +447,7 @@ TV_BODY(KorvaEngine_UI_Scrollbar_OnInitializePotentialDrag)
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_OnInitializePotentialDrag);
     (void)self;
     (void)method;
-    NotNull(eventData);
+    vc::NotNull(eventData);
     KorvaEngine_EventSystems_PointerEventData_set_useDragThreshold(
         eventData, false, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::set_useDragThreshold(System.Boolean)));
 }
@@ -456,24 +456,24 @@ TV_BODY(KorvaEngine_UI_Scrollbar_SetDirection)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_SetDirection);
     (void)method;
-    const int32_t oldAxis = AxisOf(self);
-    const bool oldReversed = Reversed(self);
+    const int32_t oldAxis = BarAxisOf(self);
+    const bool oldReversed = BarReversed(self);
     KorvaEngine_UI_Scrollbar_set_direction(self, direction,
                                            TV_METHOD(KorvaEngine.UI.Scrollbar::set_direction(KorvaEngine.UI.Scrollbar + Direction)));
     if (includeRectLayouts)
-        FlipForDirection(self, oldAxis, oldReversed, AxisOf(self), Reversed(self));
+        vc::FlipForDirection(self, oldAxis, oldReversed, BarAxisOf(self), BarReversed(self));
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_KorvaEngine_UI_ICanvasElement_get_transform)
 {
     (void)method;
-    return TransformOf(self);
+    return vc::TransformOf(self);
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_KorvaEngine_UI_ICanvasElement_IsDestroyed)
 {
     (void)method;
-    return KorvaEngine_EventSystems_UIBehaviour_IsDestroyed(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self), V().isDestroyed);
+    return KorvaEngine_EventSystems_UIBehaviour_IsDestroyed(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self), vc::V().isDestroyed);
 }
 
 // ---- ScrollbarClickRepeat ----------------------------------------------------------------
@@ -494,21 +494,21 @@ TV_BODY(KorvaEngine_UI_ScrollbarClickRepeat_MoveNext)
     (void)method;
     if (self->m_State < 0)
         return false;
-    Self* bar = self->m_Bar;
-    NotNull(bar);
+    BarSelf* bar = self->m_Bar;
+    vc::NotNull(bar);
     if (bar->isPointerDownAndNotDragging)
     {
         KorvaEngine_Vector2 local{};
-        if (!PointerOver(bar->m_HandleRect, self->m_EventData) &&
-            ToLocal(bar->m_HandleRect, self->m_EventData, PressCamera(self->m_EventData), &local))
+        if (!vc::PointerOver(bar->m_HandleRect, self->m_EventData) &&
+            vc::ToLocal(bar->m_HandleRect, self->m_EventData, vc::PressCamera(self->m_EventData), &local))
         {
-            const float along = Component(local, AxisOf(bar));
-            const bool lower = Reversed(bar) ? along > 0.0f : along < 0.0f;
-            const float value = Stepped(bar, TV_METHOD(KorvaEngine.Mathf::Round(System.Single)));
+            const float along = vc::Component(local, BarAxisOf(bar));
+            const bool lower = BarReversed(bar) ? along > 0.0f : along < 0.0f;
+            const float value = BarStepped(bar, TV_METHOD(KorvaEngine.Mathf::Round(System.Single)));
             KorvaEngine_UI_Scrollbar_Set_Single_Boolean(bar, lower ? value - bar->m_Size : value + bar->m_Size, true,
                                                         TV_METHOD(KorvaEngine.UI.Scrollbar::Set(System.Single, System.Boolean)));
         }
-        self->m_Current = tarvic::vm::Object::New(TV_CLASS(KorvaEngine.WaitForEndOfFrame));
+        self->m_Current = reinterpret_cast<System_Object*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.WaitForEndOfFrame)));
         self->m_State = 1;
         return true;
     }

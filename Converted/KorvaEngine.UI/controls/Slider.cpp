@@ -10,29 +10,29 @@
 
 namespace
 {
-using namespace ui_value_controls;
-using Self = KorvaEngine_UI_Slider;
+namespace vc = ui_value_controls;
+using SliderSelf = KorvaEngine_UI_Slider;
 
-constexpr int32_t kImageFilled = 3;
+constexpr int32_t kSliderImageFilled = 3;
 
-KorvaEngine_UI_Selectable* Base(Self* self)
+KorvaEngine_UI_Selectable* SliderBase(SliderSelf* self)
 {
     return reinterpret_cast<KorvaEngine_UI_Selectable*>(self);
 }
 
-bool Reversed(Self* self)
+bool SliderReversed(SliderSelf* self)
 {
     return self->m_Direction == 1 || self->m_Direction == 3;
 }
 
-int32_t AxisOf(Self* self)
+int32_t SliderAxisOf(SliderSelf* self)
 {
     return self->m_Direction == 0 || self->m_Direction == 1 ? 0 : 1;
 }
 
-bool IsFilled(KorvaEngine_UI_Image* image, Method imageType)
+bool SliderIsFilled(KorvaEngine_UI_Image* image, vc::Method imageType)
 {
-    return !IsNull(image) && KorvaEngine_UI_Image_get_type(image, imageType) == kImageFilled;
+    return !vc::IsNull(image) && KorvaEngine_UI_Image_get_type(image, imageType) == kSliderImageFilled;
 }
 } // namespace
 
@@ -54,7 +54,7 @@ TV_BODY(KorvaEngine_UI_Slider_ctor)
         reinterpret_cast<KorvaEngine_UI_Slider_SliderEvent*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.Slider + SliderEvent)));
     KorvaEngine_UI_Slider_SliderEvent_ctor(onValueChanged, TV_METHOD(KorvaEngine.UI.Slider + SliderEvent::.ctor()));
     self->m_OnValueChanged = onValueChanged;
-    KorvaEngine_UI_Selectable_ctor(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::.ctor()));
+    KorvaEngine_UI_Selectable_ctor(SliderBase(self), TV_METHOD(KorvaEngine.UI.Selectable::.ctor()));
 }
 
 TV_BODY(KorvaEngine_UI_Slider_cctor)
@@ -253,7 +253,7 @@ TV_BODY(KorvaEngine_UI_Slider_OnEnable)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_OnEnable);
     (void)method;
-    KorvaEngine_UI_Selectable_OnEnable(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::OnEnable()));
+    KorvaEngine_UI_Selectable_OnEnable(SliderBase(self), TV_METHOD(KorvaEngine.UI.Selectable::OnEnable()));
     KorvaEngine_UI_Slider_UpdateCachedReferences(self, TV_METHOD(KorvaEngine.UI.Slider::UpdateCachedReferences()));
     korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Slider::Set(System.Single, System.Boolean)), self->m_Value, false);
     KorvaEngine_UI_Slider_UpdateVisuals(self, TV_METHOD(KorvaEngine.UI.Slider::UpdateVisuals()));
@@ -263,8 +263,8 @@ TV_BODY(KorvaEngine_UI_Slider_OnDisable)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_OnDisable);
     (void)method;
-    ClearTracker(&self->m_Tracker);
-    KorvaEngine_UI_Selectable_OnDisable(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::OnDisable()));
+    vc::ClearTracker(&self->m_Tracker);
+    KorvaEngine_UI_Selectable_OnDisable(SliderBase(self), TV_METHOD(KorvaEngine.UI.Selectable::OnDisable()));
 }
 
 // The shown value is read back from the visuals before they are redrawn, so
@@ -276,34 +276,34 @@ TV_BODY(KorvaEngine_UI_Slider_OnDidApplyAnimationProperties)
     self->m_Value = KorvaEngine_UI_Slider_ClampValue(self, self->m_Value, TV_METHOD(KorvaEngine.UI.Slider::ClampValue(System.Single)));
     const float normalized = KorvaEngine_UI_Slider_get_normalizedValue(self, TV_METHOD(KorvaEngine.UI.Slider::get_normalizedValue()));
     float oldNormalized = normalized;
-    const int32_t axis = AxisOf(self);
-    if (!IsNull(self->m_FillContainerRect))
+    const int32_t axis = SliderAxisOf(self);
+    if (!vc::IsNull(self->m_FillContainerRect))
     {
-        if (IsFilled(self->m_FillImage, TV_METHOD(KorvaEngine.UI.Image::get_type())))
+        if (SliderIsFilled(self->m_FillImage, TV_METHOD(KorvaEngine.UI.Image::get_type())))
             oldNormalized = KorvaEngine_UI_Image_get_fillAmount(self->m_FillImage, TV_METHOD(KorvaEngine.UI.Image::get_fillAmount()));
-        else if (Reversed(self))
+        else if (SliderReversed(self))
         {
             KorvaEngine_Vector2 min =
                 KorvaEngine_RectTransform_get_anchorMin(self->m_FillRect, TV_METHOD(KorvaEngine.RectTransform::get_anchorMin()));
-            oldNormalized = 1.0f - Component(min, axis);
+            oldNormalized = 1.0f - vc::Component(min, axis);
         }
         else
         {
             KorvaEngine_Vector2 max =
                 KorvaEngine_RectTransform_get_anchorMax(self->m_FillRect, TV_METHOD(KorvaEngine.RectTransform::get_anchorMax()));
-            oldNormalized = Component(max, axis);
+            oldNormalized = vc::Component(max, axis);
         }
     }
-    else if (!IsNull(self->m_HandleContainerRect))
+    else if (!vc::IsNull(self->m_HandleContainerRect))
     {
         KorvaEngine_Vector2 min =
             KorvaEngine_RectTransform_get_anchorMin(self->m_HandleRect, TV_METHOD(KorvaEngine.RectTransform::get_anchorMin()));
-        oldNormalized = Reversed(self) ? 1.0f - Component(min, axis) : Component(min, axis);
+        oldNormalized = SliderReversed(self) ? 1.0f - vc::Component(min, axis) : vc::Component(min, axis);
     }
     KorvaEngine_UI_Slider_UpdateVisuals(self, TV_METHOD(KorvaEngine.UI.Slider::UpdateVisuals()));
     if (oldNormalized != normalized)
     {
-        InvokeFloat(self->m_OnValueChanged, self->m_Value);
+        vc::InvokeFloat(self->m_OnValueChanged, self->m_Value);
     }
 }
 
@@ -312,25 +312,25 @@ TV_BODY(KorvaEngine_UI_Slider_UpdateCachedReferences)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_UpdateCachedReferences);
     (void)method;
-    if (!IsNull(self->m_FillRect))
+    if (!vc::IsNull(self->m_FillRect))
     {
-        self->m_FillTransform = TransformOf(self->m_FillRect);
+        self->m_FillTransform = vc::TransformOf(self->m_FillRect);
         self->m_FillImage = reinterpret_cast<KorvaEngine_UI_Image*>(KorvaEngine_Component_GetComponent_Type(
             reinterpret_cast<KorvaEngine_Component*>(self->m_FillRect), korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.UI.Image)),
             TV_METHOD(KorvaEngine.Component::GetComponent(System.Type))));
-        if (HasParent(self->m_FillTransform))
-            self->m_FillContainerRect = ParentRect(self->m_FillTransform, TV_CLASS(KorvaEngine.RectTransform));
+        if (vc::HasParent(self->m_FillTransform))
+            self->m_FillContainerRect = vc::ParentRect(self->m_FillTransform, TV_CLASS(KorvaEngine.RectTransform));
     }
     else
     {
         self->m_FillContainerRect = nullptr;
         self->m_FillImage = nullptr;
     }
-    if (!IsNull(self->m_HandleRect))
+    if (!vc::IsNull(self->m_HandleRect))
     {
-        self->m_HandleTransform = TransformOf(self->m_HandleRect);
-        if (HasParent(self->m_HandleTransform))
-            self->m_HandleContainerRect = ParentRect(self->m_HandleTransform, TV_CLASS(KorvaEngine.RectTransform));
+        self->m_HandleTransform = vc::TransformOf(self->m_HandleRect);
+        if (vc::HasParent(self->m_HandleTransform))
+            self->m_HandleContainerRect = vc::ParentRect(self->m_HandleTransform, TV_CLASS(KorvaEngine.RectTransform));
     }
     else
         self->m_HandleContainerRect = nullptr;
@@ -368,7 +368,7 @@ TV_BODY(KorvaEngine_UI_Slider_Set_Single_Boolean)
     KorvaEngine_UI_Slider_UpdateVisuals(self, TV_METHOD(KorvaEngine.UI.Slider::UpdateVisuals()));
     if (sendCallback)
     {
-        InvokeFloat(self->m_OnValueChanged, value);
+        vc::InvokeFloat(self->m_OnValueChanged, value);
     }
 }
 
@@ -386,40 +386,40 @@ TV_BODY(KorvaEngine_UI_Slider_OnRectTransformDimensionsChange)
 TV_BODY(KorvaEngine_UI_Slider_get_axis)
 {
     (void)method;
-    return AxisOf(self);
+    return SliderAxisOf(self);
 }
 
 TV_BODY(KorvaEngine_UI_Slider_get_reverseValue)
 {
     (void)method;
-    return Reversed(self);
+    return SliderReversed(self);
 }
 
 TV_BODY(KorvaEngine_UI_Slider_UpdateVisuals)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_UpdateVisuals);
     (void)method;
-    ClearTracker(&self->m_Tracker);
+    vc::ClearTracker(&self->m_Tracker);
     const float n = KorvaEngine_UI_Slider_get_normalizedValue(self, TV_METHOD(KorvaEngine.UI.Slider::get_normalizedValue()));
-    const int32_t axis = AxisOf(self);
-    if (!IsNull(self->m_FillContainerRect))
+    const int32_t axis = SliderAxisOf(self);
+    if (!vc::IsNull(self->m_FillContainerRect))
     {
-        TrackAnchors(&self->m_Tracker, self, self->m_FillRect);
+        vc::TrackAnchors(&self->m_Tracker, self, self->m_FillRect);
         KorvaEngine_Vector2 min{0.0f, 0.0f}, max{1.0f, 1.0f};
-        if (IsFilled(self->m_FillImage, TV_METHOD(KorvaEngine.UI.Image::get_type())))
+        if (SliderIsFilled(self->m_FillImage, TV_METHOD(KorvaEngine.UI.Image::get_type())))
             KorvaEngine_UI_Image_set_fillAmount(self->m_FillImage, n, TV_METHOD(KorvaEngine.UI.Image::set_fillAmount(System.Single)));
-        else if (Reversed(self))
-            Component(min, axis) = 1.0f - n;
+        else if (SliderReversed(self))
+            vc::Component(min, axis) = 1.0f - n;
         else
-            Component(max, axis) = n;
-        WriteAnchors(self->m_FillRect, min, max);
+            vc::Component(max, axis) = n;
+        vc::WriteAnchors(self->m_FillRect, min, max);
     }
-    if (!IsNull(self->m_HandleContainerRect))
+    if (!vc::IsNull(self->m_HandleContainerRect))
     {
-        TrackAnchors(&self->m_Tracker, self, self->m_HandleRect);
+        vc::TrackAnchors(&self->m_Tracker, self, self->m_HandleRect);
         KorvaEngine_Vector2 min{0.0f, 0.0f}, max{1.0f, 1.0f};
-        Component(min, axis) = Component(max, axis) = Reversed(self) ? 1.0f - n : n;
-        WriteAnchors(self->m_HandleRect, min, max);
+        vc::Component(min, axis) = vc::Component(max, axis) = SliderReversed(self) ? 1.0f - n : n;
+        vc::WriteAnchors(self->m_HandleRect, min, max);
     }
 }
 
@@ -428,31 +428,31 @@ TV_BODY(KorvaEngine_UI_Slider_UpdateDrag)
     TV_METHOD_INIT(KorvaEngine_UI_Slider_UpdateDrag);
     (void)method;
     KorvaEngine_RectTransform* clickRect = self->m_HandleContainerRect;
-    if (IsNull(clickRect))
+    if (vc::IsNull(clickRect))
         clickRect = self->m_FillContainerRect;
-    if (IsNull(clickRect))
+    if (vc::IsNull(clickRect))
         return;
-    const int32_t axis = AxisOf(self);
+    const int32_t axis = SliderAxisOf(self);
     const KorvaEngine_Rect rect = KorvaEngine_RectTransform_get_rect(clickRect, TV_METHOD(KorvaEngine.RectTransform::get_rect()));
     const float size = axis == 0 ? rect.m_Width : rect.m_Height;
     if (!(size > 0.0f))
         return;
-    NotNull(eventData);
+    vc::NotNull(eventData);
     KorvaEngine_Vector2 local{};
-    if (!ToLocal(clickRect, eventData, cam, &local))
+    if (!vc::ToLocal(clickRect, eventData, cam, &local))
         return;
     local.x -= rect.m_XMin;
     local.y -= rect.m_YMin;
     KorvaEngine_Vector2 grabbed{local.x - self->m_Offset.x, local.y - self->m_Offset.y};
-    const float t = KorvaEngine_Mathf_ClampUnit(Component(grabbed, axis) / size, TV_METHOD(KorvaEngine.Mathf::ClampUnit(System.Single)));
-    KorvaEngine_UI_Slider_set_normalizedValue(self, Reversed(self) ? 1.0f - t : t,
+    const float t = KorvaEngine_Mathf_ClampUnit(vc::Component(grabbed, axis) / size, TV_METHOD(KorvaEngine.Mathf::ClampUnit(System.Single)));
+    KorvaEngine_UI_Slider_set_normalizedValue(self, SliderReversed(self) ? 1.0f - t : t,
                                               TV_METHOD(KorvaEngine.UI.Slider::set_normalizedValue(System.Single)));
 }
 
 TV_BODY(KorvaEngine_UI_Slider_MayDrag)
 {
     (void)method;
-    return MayDrag(self, eventData);
+    return vc::MayDrag(self, eventData);
 }
 
 // A press on the handle keeps the value and remembers where the handle was
@@ -463,18 +463,18 @@ TV_BODY(KorvaEngine_UI_Slider_OnPointerDown)
     (void)method;
     if (!KorvaEngine_UI_Slider_MayDrag(self, eventData, TV_METHOD(KorvaEngine.UI.Slider::MayDrag(KorvaEngine.EventSystems.PointerEventData))))
         return;
-    KorvaEngine_UI_Selectable_OnPointerDown(Base(self), eventData,
+    KorvaEngine_UI_Selectable_OnPointerDown(SliderBase(self), eventData,
                                             TV_METHOD(KorvaEngine.UI.Selectable::OnPointerDown(KorvaEngine.EventSystems.PointerEventData)));
     self->m_Offset = KorvaEngine_Vector2{0.0f, 0.0f};
-    if (!IsNull(self->m_HandleContainerRect) && PointerOver(self->m_HandleRect, eventData))
+    if (!vc::IsNull(self->m_HandleContainerRect) && vc::PointerOver(self->m_HandleRect, eventData))
     {
         KorvaEngine_Vector2 local{};
-        if (ToLocal(self->m_HandleRect, eventData, PressCamera(eventData), &local))
+        if (vc::ToLocal(self->m_HandleRect, eventData, vc::PressCamera(eventData), &local))
             self->m_Offset = local;
     }
     else
         KorvaEngine_UI_Slider_UpdateDrag(
-            self, eventData, PressCamera(eventData),
+            self, eventData, vc::PressCamera(eventData),
             TV_METHOD(KorvaEngine.UI.Slider::UpdateDrag(KorvaEngine.EventSystems.PointerEventData, KorvaEngine.Camera)));
 }
 
@@ -484,7 +484,7 @@ TV_BODY(KorvaEngine_UI_Slider_OnDrag)
     (void)method;
     if (!KorvaEngine_UI_Slider_MayDrag(self, eventData, TV_METHOD(KorvaEngine.UI.Slider::MayDrag(KorvaEngine.EventSystems.PointerEventData))))
         return;
-    KorvaEngine_UI_Slider_UpdateDrag(self, eventData, PressCamera(eventData),
+    KorvaEngine_UI_Slider_UpdateDrag(self, eventData, vc::PressCamera(eventData),
                                      TV_METHOD(KorvaEngine.UI.Slider::UpdateDrag(KorvaEngine.EventSystems.PointerEventData, KorvaEngine.Camera)));
 }
 
@@ -492,7 +492,7 @@ TV_BODY(KorvaEngine_UI_Slider_OnMove)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_OnMove);
     (void)method;
-    MoveAlongAxis(Base(self), eventData, AxisOf(self) == 0, Reversed(self),
+    vc::MoveAlongAxis(SliderBase(self), eventData, SliderAxisOf(self) == 0, SliderReversed(self),
                   KorvaEngine_UI_Slider_get_value(self, TV_METHOD(KorvaEngine.UI.Slider::get_value())),
                   KorvaEngine_UI_Slider_get_stepSize(self, TV_METHOD(KorvaEngine.UI.Slider::get_stepSize())),
                   [self, set = TV_METHOD(KorvaEngine.UI.Slider::Set(System.Single, System.Boolean))](float value)
@@ -503,36 +503,36 @@ TV_BODY(KorvaEngine_UI_Slider_FindSelectableOnLeft)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_FindSelectableOnLeft);
     (void)method;
-    if (LeavesAxisToValue(Base(self), AxisOf(self) == 0))
+    if (vc::LeavesAxisToValue(SliderBase(self), SliderAxisOf(self) == 0))
         return nullptr;
-    return KorvaEngine_UI_Selectable_FindSelectableOnLeft(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnLeft()));
+    return KorvaEngine_UI_Selectable_FindSelectableOnLeft(SliderBase(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnLeft()));
 }
 
 TV_BODY(KorvaEngine_UI_Slider_FindSelectableOnRight)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_FindSelectableOnRight);
     (void)method;
-    if (LeavesAxisToValue(Base(self), AxisOf(self) == 0))
+    if (vc::LeavesAxisToValue(SliderBase(self), SliderAxisOf(self) == 0))
         return nullptr;
-    return KorvaEngine_UI_Selectable_FindSelectableOnRight(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnRight()));
+    return KorvaEngine_UI_Selectable_FindSelectableOnRight(SliderBase(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnRight()));
 }
 
 TV_BODY(KorvaEngine_UI_Slider_FindSelectableOnUp)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_FindSelectableOnUp);
     (void)method;
-    if (LeavesAxisToValue(Base(self), AxisOf(self) == 1))
+    if (vc::LeavesAxisToValue(SliderBase(self), SliderAxisOf(self) == 1))
         return nullptr;
-    return KorvaEngine_UI_Selectable_FindSelectableOnUp(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnUp()));
+    return KorvaEngine_UI_Selectable_FindSelectableOnUp(SliderBase(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnUp()));
 }
 
 TV_BODY(KorvaEngine_UI_Slider_FindSelectableOnDown)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_FindSelectableOnDown);
     (void)method;
-    if (LeavesAxisToValue(Base(self), AxisOf(self) == 1))
+    if (vc::LeavesAxisToValue(SliderBase(self), SliderAxisOf(self) == 1))
         return nullptr;
-    return KorvaEngine_UI_Selectable_FindSelectableOnDown(Base(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnDown()));
+    return KorvaEngine_UI_Selectable_FindSelectableOnDown(SliderBase(self), TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnDown()));
 }
 
 TV_BODY(KorvaEngine_UI_Slider_OnInitializePotentialDrag)
@@ -550,21 +550,21 @@ TV_BODY(KorvaEngine_UI_Slider_SetDirection)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_SetDirection);
     (void)method;
-    const int32_t oldAxis = AxisOf(self);
-    const bool oldReversed = Reversed(self);
+    const int32_t oldAxis = SliderAxisOf(self);
+    const bool oldReversed = SliderReversed(self);
     KorvaEngine_UI_Slider_set_direction(self, direction, TV_METHOD(KorvaEngine.UI.Slider::set_direction(KorvaEngine.UI.Slider + Direction)));
     if (includeRectLayouts)
-        FlipForDirection(self, oldAxis, oldReversed, AxisOf(self), Reversed(self));
+        vc::FlipForDirection(self, oldAxis, oldReversed, SliderAxisOf(self), SliderReversed(self));
 }
 
 TV_BODY(KorvaEngine_UI_Slider_KorvaEngine_UI_ICanvasElement_get_transform)
 {
     (void)method;
-    return TransformOf(self);
+    return vc::TransformOf(self);
 }
 
 TV_BODY(KorvaEngine_UI_Slider_KorvaEngine_UI_ICanvasElement_IsDestroyed)
 {
     (void)method;
-    return KorvaEngine_EventSystems_UIBehaviour_IsDestroyed(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self), V().isDestroyed);
+    return KorvaEngine_EventSystems_UIBehaviour_IsDestroyed(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self), vc::V().isDestroyed);
 }

@@ -1,0 +1,102 @@
+// Bodies of the value controls' probes, written as converted code calls its
+// callees.
+
+#include <cstdio>
+#include <string>
+
+#include "Converted/KorvaEngine/ApiSupport.h"
+#include "libtarvic/include/vm/Object.h"
+#include "libtarvic/include/vm/String.h"
+#include "tarvic-program.h"
+
+namespace
+{
+using Method = const TarvicMethodInfo*;
+
+void ValueProbeWrite(UIFixtures_ValueProbe* probe, const char* kind, const std::string& value, Method write)
+{
+    const std::string line = std::string(kind) + " " + tarvic::vm::String::ToUtf8(reinterpret_cast<TarvicString*>(probe->label)) + " " + value;
+    UIFixtures_EventLog_Write(reinterpret_cast<System_String*>(tarvic::vm::String::New(line.c_str())), write);
+}
+
+std::string ValueProbeNumber(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", double(value));
+    return text;
+}
+
+// event.AddListener(probe.callback) for a float event.
+void ValueProbeListen(void* event, UIFixtures_ValueProbe* probe, Method callback, TarvicClass* actionClass, Method actionCtor,
+                      Method addListener)
+{
+    auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Single*>(tarvic::vm::Object::New(actionClass));
+    KorvaEngine_Events_KorvaAction_System_Single_ctor(action, reinterpret_cast<System_Object*>(probe), reinterpret_cast<intptr_t>(callback),
+                                                      actionCtor);
+    KorvaEngine_Events_KorvaEvent_System_Single_AddListener(reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Single*>(event), action,
+                                                            addListener);
+}
+} // namespace
+
+TV_BODY(UIFixtures_ValueProbe_ctor)
+{
+    TV_METHOD_INIT(UIFixtures_ValueProbe_ctor);
+    (void)method;
+    KorvaEngine_MonoBehaviour_ctor(reinterpret_cast<KorvaEngine_MonoBehaviour*>(self), TV_METHOD(KorvaEngine.MonoBehaviour::.ctor()));
+}
+
+TV_BODY(UIFixtures_ValueProbe_Changed)
+{
+    TV_METHOD_INIT(UIFixtures_ValueProbe_Changed);
+    (void)method;
+    ValueProbeWrite(self, "value", ValueProbeNumber(value), TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+TV_BODY(UIFixtures_ValueProbe_Moved)
+{
+    TV_METHOD_INIT(UIFixtures_ValueProbe_Moved);
+    (void)method;
+    ValueProbeWrite(self, "position", ValueProbeNumber(value.x) + " " + ValueProbeNumber(value.y),
+                    TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+TV_BODY(UIFixtures_ValueProbe_Chosen)
+{
+    TV_METHOD_INIT(UIFixtures_ValueProbe_Chosen);
+    (void)method;
+    ValueProbeWrite(self, "index", std::to_string(value), TV_METHOD(UIFixtures.EventLog::Write(System.String)));
+}
+
+TV_BODY(UIFixtures_ValueProbe_ListenToSlider)
+{
+    TV_METHOD_INIT(UIFixtures_ValueProbe_ListenToSlider);
+    (void)method;
+    ValueProbeListen(slider->m_OnValueChanged, probe, TV_METHOD(UIFixtures.ValueProbe::Changed(System.Single)),
+                     TV_CLASS(KorvaEngine.Events.KorvaAction<System.Single>),
+                     TV_METHOD(KorvaEngine.Events.KorvaAction<System.Single>::.ctor(System.Object, System.IntPtr)),
+                     TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Single>::AddListener(KorvaEngine.Events.KorvaAction<System.Single>)));
+}
+
+TV_BODY(UIFixtures_ValueProbe_ListenToScrollbar)
+{
+    TV_METHOD_INIT(UIFixtures_ValueProbe_ListenToScrollbar);
+    (void)method;
+    ValueProbeListen(scrollbar->m_OnValueChanged, probe, TV_METHOD(UIFixtures.ValueProbe::Changed(System.Single)),
+                     TV_CLASS(KorvaEngine.Events.KorvaAction<System.Single>),
+                     TV_METHOD(KorvaEngine.Events.KorvaAction<System.Single>::.ctor(System.Object, System.IntPtr)),
+                     TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Single>::AddListener(KorvaEngine.Events.KorvaAction<System.Single>)));
+}
+
+TV_BODY(UIFixtures_ValueProbe_ListenToScrollRect)
+{
+    TV_METHOD_INIT(UIFixtures_ValueProbe_ListenToScrollRect);
+    (void)method;
+    TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<KorvaEngine.Vector2>);
+    auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction_KorvaEngine_Vector2*>(tarvic::vm::Object::New(actionClass));
+    KorvaEngine_Events_KorvaAction_KorvaEngine_Vector2_ctor(
+        action, reinterpret_cast<System_Object*>(probe), reinterpret_cast<intptr_t>(TV_METHOD(UIFixtures.ValueProbe::Moved(KorvaEngine.Vector2))),
+        TV_METHOD(KorvaEngine.Events.KorvaAction<KorvaEngine.Vector2>::.ctor(System.Object, System.IntPtr)));
+    KorvaEngine_Events_KorvaEvent_KorvaEngine_Vector2_AddListener(
+        reinterpret_cast<KorvaEngine_Events_KorvaEvent_KorvaEngine_Vector2*>(scrollRect->m_OnValueChanged), action,
+        TV_METHOD(KorvaEngine.Events.KorvaEvent<KorvaEngine.Vector2>::AddListener(KorvaEngine.Events.KorvaAction<KorvaEngine.Vector2>)));
+}
