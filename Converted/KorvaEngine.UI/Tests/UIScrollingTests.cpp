@@ -375,4 +375,272 @@ TEST_F(UIScrollbar, ADragKeepsTheGrabPointAndARightPressNeitherSelectsNorPages)
     EXPECT_FALSE(bar->isPointerDownAndNotDragging);
     EXPECT_EQ(nullptr, KorvaEngine_EventSystems_EventSystem_get_currentSelectedGameObject(system, nullptr)) << "nor select";
 }
+// ---- Scroll rect -------------------------------------------------------------------------
+
+// A 100 x 300 view at the origin (its own rect, or a stretched viewport
+// child) with a 100 x 600 content pinned to its top.
+class UIScrollRect : public UIScrolling
+{
+protected:
+    ScrollRect* NewScrollRect(float contentWidth = 0.0f, float contentHeight = 600.0f, bool viewport = false)
+    {
+        m_View = &Placed("Scroll", 0.0f, 0.0f, 100.0f, 300.0f);
+        GameObject* parent = m_View;
+        if (viewport)
+        {
+            m_Viewport = &NewUIObject("Viewport", m_View);
+            Stretch(*m_Viewport);
+            parent = m_Viewport;
+        }
+        m_Content = &NewUIObject("Content", parent);
+        RectOf(*m_Content).SetAnchorMin(Vector2f(0.0f, 1.0f));
+        RectOf(*m_Content).SetAnchorMax(Vector2f(1.0f, 1.0f));
+        RectOf(*m_Content).SetPivot(Vector2f(0.0f, 1.0f));
+        RectOf(*m_Content).SetSizeDelta(Vector2f(contentWidth, contentHeight));
+        RectOf(*m_Content).SetAnchoredPosition(Vector2f(0.0f, 0.0f));
+        auto* scroll = AddScript<ScrollRect>(*m_View, ControlClass("ScrollRect"));
+        KorvaEngine_UI_ScrollRect_set_content(scroll, Wrapper(*m_Content), nullptr);
+        if (viewport)
+            KorvaEngine_UI_ScrollRect_set_viewport(scroll, Wrapper(*m_Viewport), nullptr);
+        return scroll;
+    }
+
+    // A bar of the thickness along the view's edge (right or bottom), a
+    // child of the scroll view.
+    Scrollbar* NewBar(bool vertical, float thickness = 20.0f)
+    {
+        GameObject& holder = NewUIObject(vertical ? "VBar" : "HBar", m_View);
+        RectOf(holder).SetAnchorMin(vertical ? Vector2f(1.0f, 0.0f) : Vector2f(0.0f, 0.0f));
+        RectOf(holder).SetAnchorMax(vertical ? Vector2f(1.0f, 1.0f) : Vector2f(1.0f, 0.0f));
+        RectOf(holder).SetPivot(Vector2f(1.0f, 0.0f));
+        RectOf(holder).SetSizeDelta(vertical ? Vector2f(thickness, 0.0f) : Vector2f(0.0f, thickness));
+        RectOf(holder).SetAnchoredPosition(Vector2f(0.0f, 0.0f));
+        GameObject& area = NewUIObject("Sliding Area", &holder);
+        Stretch(area);
+        GameObject& handle = NewUIObject("Handle", &area);
+        Stretch(handle);
+        auto* bar = AddScript<Scrollbar>(holder, ControlClass("Scrollbar"));
+        KorvaEngine_UI_Scrollbar_set_direction(bar, vertical ? 2 : 0, nullptr);
+        KorvaEngine_UI_Scrollbar_set_handleRect(bar, Wrapper(handle), nullptr);
+        return bar;
+    }
+
+    Vector2f ContentAt() const { return RectOf(*m_Content).GetAnchoredPosition(); }
+    void SetContentAt(float x, float y) { RectOf(*m_Content).SetAnchoredPosition(Vector2f(x, y)); }
+
+    GameObject* m_View = nullptr;
+    GameObject* m_Viewport = nullptr;
+    GameObject* m_Content = nullptr;
+};
+
+TEST_F(UIScrollRect, InertiaDecaysByTheRateToTheFramesPowerAndStopsBelowOne)
+{
+    ScrollRect* scroll = NewScrollRect();
+    s_UIUnscaledDeltaTime = 1.0f / 60.0f;
+    SetContentAt(0.0f, 100.0f);
+    KorvaEngine_UI_ScrollRect_set_velocity(scroll, KorvaEngine_Vector2{0.0f, 600.0f}, nullptr);
+    KorvaEngine_UI_ScrollRect_LateUpdate(scroll, nullptr);
+    EXPECT_NEAR(0.9672f, scroll->m_Velocity.y / 600.0f, 1e-4f) << "0.135 to the power 1/60";
+    EXPECT_NEAR(100.0f + scroll->m_Velocity.y / 60.0f, ContentAt().y, 1e-3f);
+    KorvaEngine_UI_ScrollRect_set_velocity(scroll, KorvaEngine_Vector2{0.0f, 1.01f}, nullptr);
+    KorvaEngine_UI_ScrollRect_LateUpdate(scroll, nullptr);
+    EXPECT_EQ(0.0f, scroll->m_Velocity.y) << "below 1 unit a second it stops";
+}
+
+TEST_F(UIScrollRect, ElasticDragPastTheTopLagsByTheRubberBandAndSpringsBack)
+{
+    ScrollRect* scroll = NewScrollRect();
+    KorvaEngine_UI_ScrollRect_OnBeginDrag(scroll, Pointer(50.0f, 150.0f), nullptr);
+    KorvaEngine_UI_ScrollRect_OnDrag(scroll, Pointer(50.0f, 50.0f), nullptr);
+    EXPECT_NEAR(-(1.0f - 1.0f / (100.0f * 0.55f / 300.0f + 1.0f)) * 300.0f, ContentAt().y, 1e-3f) << "about 46.5 of the 100";
+    KorvaEngine_UI_ScrollRect_OnEndDrag(scroll, Pointer(50.0f, 50.0f), nullptr);
+    s_UIUnscaledDeltaTime = 0.02f;
+    float previous = ContentAt().y;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        KorvaEngine_UI_ScrollRect_LateUpdate(scroll, nullptr);
+        EXPECT_GE(ContentAt().y, previous - 1e-4f) << "springs back without turning, frame " << frame;
+        previous = ContentAt().y;
+    }
+    EXPECT_NEAR(0.0f, ContentAt().y, 0.1f) << "within a tenth after 1.2 s; the damping speed stops below 1";
+    EXPECT_TRUE(std::isfinite(scroll->m_Velocity.y));
+}
+
+TEST_F(UIScrollRect, ClampedNeverLeavesTheEdgesByDragWheelOrInertia)
+{
+    ScrollRect* scroll = NewScrollRect();
+    KorvaEngine_UI_ScrollRect_set_movementType(scroll, 2, nullptr);
+    const auto inside = [&](const char* what)
+    {
+        EXPECT_GE(ContentAt().y, -1e-3f) << what;
+        EXPECT_LE(ContentAt().y, 300.0f + 1e-3f) << what;
+    };
+    KorvaEngine_UI_ScrollRect_OnBeginDrag(scroll, Pointer(50.0f, 150.0f), nullptr);
+    KorvaEngine_UI_ScrollRect_OnDrag(scroll, Pointer(50.0f, 20.0f), nullptr);
+    inside("dragged down past the top");
+    KorvaEngine_UI_ScrollRect_OnDrag(scroll, Pointer(50.0f, 900.0f), nullptr);
+    EXPECT_NEAR(300.0f, ContentAt().y, 1e-3f);
+    KorvaEngine_UI_ScrollRect_OnEndDrag(scroll, Pointer(50.0f, 900.0f), nullptr);
+    KorvaEngine_EventSystems_PointerEventData* wheel = Pointer(50.0f, 150.0f);
+    wheel->scrollDelta_k_BackingField = KorvaEngine_Vector2{0.0f, -500.0f};
+    KorvaEngine_UI_ScrollRect_OnScroll(scroll, wheel, nullptr);
+    inside("the wheel");
+    SetContentAt(0.0f, 150.0f);
+    KorvaEngine_UI_ScrollRect_set_velocity(scroll, KorvaEngine_Vector2{0.0f, -20000.0f}, nullptr);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        KorvaEngine_UI_ScrollRect_LateUpdate(scroll, nullptr);
+        inside("inertia");
+    }
+}
+
+TEST_F(UIScrollRect, ContentSmallerThanTheViewReadsZeroOrOneAndFillsTheBar)
+{
+    ScrollRect* scroll = NewScrollRect(0.0f, 100.0f);
+    Scrollbar* bar = NewBar(true);
+    KorvaEngine_UI_ScrollRect_set_verticalScrollbar(scroll, bar, nullptr);
+    EXPECT_EQ(0.0f, KorvaEngine_UI_ScrollRect_get_verticalNormalizedPosition(scroll, nullptr))
+        << "grown downward from the top pivot, its minimum meets the view's";
+    SetContentAt(0.0f, -150.0f);
+    EXPECT_EQ(1.0f, KorvaEngine_UI_ScrollRect_get_verticalNormalizedPosition(scroll, nullptr)) << "moved down, it reaches below the view";
+    SetContentAt(0.0f, 80.0f);
+    EXPECT_EQ(0.0f, KorvaEngine_UI_ScrollRect_get_verticalNormalizedPosition(scroll, nullptr));
+    KorvaEngine_UI_ScrollRect_Rebuild(scroll, 2, nullptr);
+    EXPECT_EQ(1.0f, bar->m_Size);
+}
+
+TEST_F(UIScrollRect, AHorizontalWheelDeltaScrollsAVerticalOnlyView)
+{
+    ScrollRect* scroll = NewScrollRect();
+    KorvaEngine_UI_ScrollRect_set_horizontal(scroll, false, nullptr);
+    SetContentAt(0.0f, 100.0f);
+    KorvaEngine_EventSystems_PointerEventData* wheel = Pointer(50.0f, 150.0f);
+    wheel->scrollDelta_k_BackingField = KorvaEngine_Vector2{7.0f, 0.0f};
+    KorvaEngine_UI_ScrollRect_OnScroll(scroll, wheel, nullptr);
+    EXPECT_EQ(Vector2f(0.0f, 107.0f), ContentAt());
+    EXPECT_EQ(0.0f, scroll->m_Velocity.y) << "the wheel sets no velocity";
+}
+
+TEST_F(UIScrollRect, TheNormalizedPositionMovesOnceWithinItsToleranceAndZeroesThatAxis)
+{
+    ScrollRect* scroll = NewScrollRect();
+    KorvaEngine_UI_ScrollRect_Rebuild(scroll, 2, nullptr);
+    KorvaEngine_UI_ScrollRect_set_velocity(scroll, KorvaEngine_Vector2{5.0f, 50.0f}, nullptr);
+    KorvaEngine_UI_ScrollRect_set_verticalNormalizedPosition(scroll, 0.5f, nullptr);
+    EXPECT_NEAR(150.0f, ContentAt().y, 1e-3f);
+    EXPECT_EQ(0.0f, scroll->m_Velocity.y);
+    EXPECT_EQ(5.0f, scroll->m_Velocity.x) << "the other axis keeps its velocity";
+    SetContentAt(0.0f, 150.004f);
+    KorvaEngine_UI_ScrollRect_set_velocity(scroll, KorvaEngine_Vector2{0.0f, 50.0f}, nullptr);
+    KorvaEngine_UI_ScrollRect_set_verticalNormalizedPosition(scroll, 0.5f, nullptr);
+    EXPECT_NEAR(150.004f, ContentAt().y, 1e-4f) << "within 0.01: not moved";
+    EXPECT_EQ(50.0f, scroll->m_Velocity.y);
+}
+
+TEST_F(UIScrollRect, TheValueEventIsRaisedAtMostOnceAFrameAndOnlyOnChange)
+{
+    ScrollRect* scroll = NewScrollRect();
+    Scrollbar* bar = NewBar(true);
+    KorvaEngine_UI_ScrollRect_set_verticalScrollbar(scroll, bar, nullptr);
+    UIFixtures_ValueProbe_ListenToScrollRect(scroll, Listener("V"), nullptr);
+    KorvaEngine_UI_ScrollRect_Rebuild(scroll, 2, nullptr);
+    KorvaEngine_UI_ScrollRect_LateUpdate(scroll, nullptr);
+    EXPECT_EQ("", TakeEvents()) << "nothing changed since the post-layout record";
+    SetContentAt(0.0f, 30.0f);
+    SetContentAt(0.0f, 150.0f);
+    KorvaEngine_UI_ScrollRect_LateUpdate(scroll, nullptr);
+    EXPECT_EQ("position V 0 0.5\n", TakeEvents()) << "two moves, one event";
+    EXPECT_NEAR(0.5f, bar->m_Value, 0.01f) << "the bar follows";
+    EXPECT_FLOAT_EQ(0.5f, bar->m_Size);
+    KorvaEngine_UI_ScrollRect_LateUpdate(scroll, nullptr);
+    EXPECT_EQ("", TakeEvents());
+}
+
+TEST_F(UIScrollRect, ADragFrameWithNoElapsedTimeKeepsTheVelocityFinite)
+{
+    ScrollRect* scroll = NewScrollRect();
+    KorvaEngine_UI_ScrollRect_Rebuild(scroll, 2, nullptr);
+    KorvaEngine_UI_ScrollRect_OnBeginDrag(scroll, Pointer(50.0f, 150.0f), nullptr);
+    KorvaEngine_UI_ScrollRect_OnDrag(scroll, Pointer(50.0f, 170.0f), nullptr);
+    s_UIUnscaledDeltaTime = 0.0f;
+    KorvaEngine_UI_ScrollRect_LateUpdate(scroll, nullptr);
+    EXPECT_EQ(0.0f, scroll->m_Velocity.y) << "the old velocity kept, not 20 / 0";
+    s_UIUnscaledDeltaTime = 0.02f;
+    KorvaEngine_UI_ScrollRect_OnDrag(scroll, Pointer(50.0f, 190.0f), nullptr);
+    KorvaEngine_UI_ScrollRect_LateUpdate(scroll, nullptr);
+    EXPECT_NEAR(0.2f * 20.0f / 0.02f, scroll->m_Velocity.y, 1e-2f) << "the next timed frame estimates from the last record";
+    KorvaEngine_UI_ScrollRect_OnEndDrag(scroll, Pointer(50.0f, 190.0f), nullptr);
+    for (int frame = 0; frame < 5; ++frame)
+        KorvaEngine_UI_ScrollRect_LateUpdate(scroll, nullptr);
+    EXPECT_TRUE(std::isfinite(ContentAt().y));
+}
+
+TEST_F(UIScrollRect, TheInvalidCastOfAViewThatIsNoRectTransformIsKept)
+{
+    GameObject& plain = NewGameObject("Plain", m_Canvas);
+    auto* scroll = AddScript<ScrollRect>(plain, ControlClass("ScrollRect"));
+    EXPECT_EQ("InvalidCastException", ui_testing::RaisedClass([&] { KorvaEngine_UI_ScrollRect_get_viewRect(scroll, nullptr); }));
+}
+
+// ---- Scroll rect layout ------------------------------------------------------------------
+
+TEST_F(UIScrollRect, AutoHideAndExpandShortensTheViewForTheVerticalBarAndRestoresIt)
+{
+    ScrollRect* scroll = NewScrollRect(0.0f, 600.0f, true);
+    Scrollbar* bar = NewBar(true);
+    KorvaEngine_UI_ScrollRect_set_verticalScrollbar(scroll, bar, nullptr);
+    KorvaEngine_UI_ScrollRect_set_verticalScrollbarVisibility(scroll, 2, nullptr);
+    KorvaEngine_UI_ScrollRect_set_verticalScrollbarSpacing(scroll, 4.0f, nullptr);
+    KorvaEngine_UI_ScrollRect_Rebuild(scroll, 0, nullptr);
+    EXPECT_TRUE(scroll->m_VSliderExpand);
+    EXPECT_EQ(20.0f, scroll->m_VSliderWidth);
+    KorvaEngine_UI_ScrollRect_SetLayoutHorizontal(scroll, nullptr);
+    KorvaEngine_UI_ScrollRect_UpdateScrollbarVisibility(scroll, nullptr);
+    EXPECT_EQ(Vector2f(-24.0f, 0.0f), RectOf(*m_Viewport).GetSizeDelta());
+    EXPECT_TRUE(HolderOf(bar).IsSelfActive());
+    RectOf(*m_Content).SetSizeDelta(Vector2f(0.0f, 200.0f));
+    KorvaEngine_UI_ScrollRect_SetLayoutHorizontal(scroll, nullptr);
+    KorvaEngine_UI_ScrollRect_UpdateScrollbarVisibility(scroll, nullptr);
+    EXPECT_EQ(Vector2f(0.0f, 0.0f), RectOf(*m_Viewport).GetSizeDelta()) << "full width again";
+    EXPECT_FALSE(HolderOf(bar).IsSelfActive());
+}
+
+TEST_F(UIScrollRect, BothBarsExpandTheVerticalOneOnlyOnceTheHorizontalOneShortensTheView)
+{
+    // 150 wide, 290 tall: only wider than the 100 x 300 view until the
+    // 20-high horizontal bar leaves 280.
+    ScrollRect* scroll = NewScrollRect(50.0f, 290.0f, true);
+    Scrollbar* vertical = NewBar(true);
+    Scrollbar* horizontal = NewBar(false);
+    KorvaEngine_UI_ScrollRect_set_verticalScrollbar(scroll, vertical, nullptr);
+    KorvaEngine_UI_ScrollRect_set_horizontalScrollbar(scroll, horizontal, nullptr);
+    KorvaEngine_UI_ScrollRect_set_verticalScrollbarVisibility(scroll, 2, nullptr);
+    KorvaEngine_UI_ScrollRect_set_horizontalScrollbarVisibility(scroll, 2, nullptr);
+    KorvaEngine_UI_ScrollRect_Rebuild(scroll, 0, nullptr);
+    KorvaEngine_UI_ScrollRect_SetLayoutHorizontal(scroll, nullptr);
+    KorvaEngine_UI_ScrollRect_SetLayoutVertical(scroll, nullptr);
+    KorvaEngine_UI_ScrollRect_UpdateScrollbarVisibility(scroll, nullptr);
+    EXPECT_EQ(Vector2f(-20.0f, -20.0f), RectOf(*m_Viewport).GetSizeDelta()) << "step 5 gave the vertical bar its room";
+    EXPECT_TRUE(HolderOf(horizontal).IsSelfActive());
+    EXPECT_TRUE(HolderOf(vertical).IsSelfActive());
+    EXPECT_EQ(-20.0f, RectOf(HolderOf(horizontal)).GetSizeDelta().x) << "the horizontal bar stops short of the vertical one";
+    EXPECT_EQ(-20.0f, RectOf(HolderOf(vertical)).GetSizeDelta().y) << "and the vertical one short of the horizontal one";
+}
+
+TEST_F(UIScrollRect, PermanentWithVerticalScrollingOffHidesTheBarAndTheElementSetsNoSize)
+{
+    ScrollRect* scroll = NewScrollRect();
+    Scrollbar* bar = NewBar(true);
+    KorvaEngine_UI_ScrollRect_set_verticalScrollbar(scroll, bar, nullptr);
+    KorvaEngine_UI_ScrollRect_set_vertical(scroll, false, nullptr);
+    KorvaEngine_UI_ScrollRect_UpdateBounds(scroll, nullptr);
+    KorvaEngine_UI_ScrollRect_UpdateScrollbarVisibility(scroll, nullptr);
+    EXPECT_FALSE(HolderOf(bar).IsSelfActive()) << "although the content is taller";
+    const float sizes[] = {KorvaEngine_UI_ScrollRect_get_minWidth(scroll, nullptr),       KorvaEngine_UI_ScrollRect_get_preferredWidth(scroll, nullptr),
+                           KorvaEngine_UI_ScrollRect_get_flexibleWidth(scroll, nullptr),  KorvaEngine_UI_ScrollRect_get_minHeight(scroll, nullptr),
+                           KorvaEngine_UI_ScrollRect_get_preferredHeight(scroll, nullptr), KorvaEngine_UI_ScrollRect_get_flexibleHeight(scroll, nullptr)};
+    for (float size : sizes)
+        EXPECT_EQ(-1.0f, size);
+    EXPECT_EQ(-1, KorvaEngine_UI_ScrollRect_get_layoutPriority(scroll, nullptr));
+}
 } // namespace
