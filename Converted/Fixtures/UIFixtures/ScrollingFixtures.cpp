@@ -100,3 +100,17 @@ TV_BODY(UIFixtures_ValueProbe_ListenToScrollRect)
         reinterpret_cast<KorvaEngine_Events_KorvaEvent_KorvaEngine_Vector2*>(scrollRect->m_OnValueChanged), action,
         TV_METHOD(KorvaEngine.Events.KorvaEvent<KorvaEngine.Vector2>::AddListener(KorvaEngine.Events.KorvaAction<KorvaEngine.Vector2>)));
 }
+
+TV_BODY(UIFixtures_ValueProbe_ListenToDropdown)
+{
+    TV_METHOD_INIT(UIFixtures_ValueProbe_ListenToDropdown);
+    (void)method;
+    TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Int32>);
+    auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Int32*>(tarvic::vm::Object::New(actionClass));
+    KorvaEngine_Events_KorvaAction_System_Int32_ctor(action, reinterpret_cast<System_Object*>(probe),
+                                                     reinterpret_cast<intptr_t>(TV_METHOD(UIFixtures.ValueProbe::Chosen(System.Int32))),
+                                                     TV_METHOD(KorvaEngine.Events.KorvaAction<System.Int32>::.ctor(System.Object, System.IntPtr)));
+    KorvaEngine_Events_KorvaEvent_System_Int32_AddListener(
+        reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Int32*>(dropdown->m_OnValueChanged), action,
+        TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Int32>::AddListener(KorvaEngine.Events.KorvaAction<System.Int32>)));
+}

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
+#include "Converted/KorvaEngine.UI/graphics/UICalls.h"
+#include "Converted/KorvaEngine/ApiSupport.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Meshes/MeshPage.h"
 #include "Runtime/Services/Canvas.h"
@@ -147,6 +149,11 @@ protected:
         KorvaEngine_UI_Slider_set_fillRect(slider, Wrapper(*m_Fill), nullptr);
         KorvaEngine_UI_Slider_set_handleRect(slider, Wrapper(*m_Handle), nullptr);
         return slider;
+    }
+
+    static void SetEnabled(void* behaviour, bool enabled)
+    {
+        KorvaEngine_Behaviour_set_enabled(reinterpret_cast<KorvaEngine_Behaviour*>(behaviour), enabled, nullptr);
     }
 
     MeshPage m_MeshPage;
@@ -642,5 +649,221 @@ TEST_F(UIScrollRect, PermanentWithVerticalScrollingOffHidesTheBarAndTheElementSe
     for (float size : sizes)
         EXPECT_EQ(-1.0f, size);
     EXPECT_EQ(-1, KorvaEngine_UI_ScrollRect_get_layoutPriority(scroll, nullptr));
+}
+// ---- Dropdown ----------------------------------------------------------------------------
+
+// A 160 x 30 dropdown on a 200 x 200 canvas centred on the origin, with a
+// caption text and image, and a template of 150 below it holding a content
+// with one 20-high toggle item and its label.
+class UIDropdown : public UIScrolling
+{
+protected:
+    using Dropdown = KorvaEngine_UI_Dropdown;
+
+    Dropdown* NewDropdown(float y = 50.0f, const char* broken = nullptr)
+    {
+        RectOf(*m_Canvas).SetSizeDelta(Vector2f(200.0f, 200.0f));
+        m_Canvas->GetTransform().SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+        m_Holder = &Placed("Dropdown", -80.0f, y - 15.0f, 160.0f, 30.0f);
+        GameObject& caption = NewUIObject("Label", m_Holder, "CanvasRenderer");
+        m_Caption = AddScript<KorvaEngine_UI_Text>(caption, ControlClass("Text"));
+        GameObject& arrow = NewUIObject("Arrow", m_Holder, "CanvasRenderer");
+        m_CaptionImage = AddScript<KorvaEngine_UI_Image>(arrow, ControlClass("Image"));
+        GameObject& templ = NewUIObject("Template", m_Holder);
+        RectOf(templ).SetAnchorMin(Vector2f(0.0f, 0.0f));
+        RectOf(templ).SetAnchorMax(Vector2f(1.0f, 0.0f));
+        RectOf(templ).SetPivot(Vector2f(0.5f, 1.0f));
+        RectOf(templ).SetSizeDelta(Vector2f(0.0f, 150.0f));
+        RectOf(templ).SetAnchoredPosition(Vector2f(0.0f, -2.0f));
+        GameObject& content = NewUIObject("Content", &templ);
+        RectOf(content).SetAnchorMin(Vector2f(0.0f, 1.0f));
+        RectOf(content).SetAnchorMax(Vector2f(1.0f, 1.0f));
+        RectOf(content).SetPivot(Vector2f(0.5f, 1.0f));
+        RectOf(content).SetSizeDelta(Vector2f(0.0f, 28.0f));
+        RectOf(content).SetAnchoredPosition(Vector2f(0.0f, 0.0f));
+        GameObject* itemParent = &content;
+        if (broken != nullptr && std::string(broken) == "plain parent")
+            itemParent = &NewGameObject("Plain", &content);
+        GameObject& item = NewUIObject("Item", itemParent);
+        RectOf(item).SetAnchorMin(Vector2f(0.0f, 0.5f));
+        RectOf(item).SetAnchorMax(Vector2f(1.0f, 0.5f));
+        RectOf(item).SetSizeDelta(Vector2f(0.0f, 20.0f));
+        RectOf(item).SetAnchoredPosition(Vector2f(0.0f, 0.0f));
+        if (broken == nullptr || std::string(broken) != "no toggle")
+            AddScript<KorvaEngine_UI_Toggle>(item, ControlClass("Toggle"));
+        GameObject& label = NewUIObject("Item Label", broken != nullptr && std::string(broken) == "text outside" ? &content : &item,
+                                        "CanvasRenderer");
+        auto* itemText = AddScript<KorvaEngine_UI_Text>(label, ControlClass("Text"));
+        auto* dropdown = AddScript<Dropdown>(*m_Holder, ControlClass("Dropdown"));
+        if (broken == nullptr || std::string(broken) != "no template")
+            KorvaEngine_UI_Dropdown_set_template(dropdown, Wrapper(templ), nullptr);
+        KorvaEngine_UI_Dropdown_set_captionText(dropdown, m_Caption, nullptr);
+        KorvaEngine_UI_Dropdown_set_captionImage(dropdown, m_CaptionImage, nullptr);
+        KorvaEngine_UI_Dropdown_set_itemText(dropdown, itemText, nullptr);
+        if (broken != nullptr && std::string(broken) == "image outside")
+            KorvaEngine_UI_Dropdown_set_itemImage(dropdown, m_CaptionImage, nullptr);
+        templ.SetActive(false);
+        AddOptions(dropdown, {"Red", "Green", "Blue"});
+        return dropdown;
+    }
+
+    static void AddOptions(Dropdown* dropdown, const std::vector<const char*>& texts)
+    {
+        for (const char* text : texts)
+        {
+            auto* data = reinterpret_cast<KorvaEngine_UI_Dropdown_OptionData*>(
+                tarvic::vm::Object::New(ControlClassNested("Dropdown", "OptionData")));
+            KorvaEngine_UI_Dropdown_OptionData_ctor_String(data, ManagedString(text), nullptr);
+            ui_graphics::Call<void>(dropdown->m_Options->m_Options->klass, "Add", 1, dropdown->m_Options->m_Options, static_cast<void*>(data));
+        }
+        KorvaEngine_UI_Dropdown_RefreshShownValue(dropdown, nullptr);
+    }
+
+    static TarvicClass* ControlClassNested(const char* outer, const char* inner)
+    {
+        TarvicClass* outerClass = ControlClass(outer);
+        void* iterator = nullptr;
+        while (TarvicClass* nested = tarvic::vm::Class::GetNestedTypes(outerClass, &iterator))
+            if (std::string(nested->name) == inner)
+                return nested;
+        return nullptr;
+    }
+
+    std::string Caption() const { return module_bindings_testing::Utf8(m_Caption->m_Text); }
+    static KorvaEngine_UI_Toggle* ItemToggle(Dropdown* dropdown, int index)
+    {
+        auto* item = ui_graphics::Call<KorvaEngine_UI_Dropdown_DropdownItem*>(dropdown->m_Items->klass, "get_Item", 1, dropdown->m_Items, index);
+        return item->m_Toggle;
+    }
+
+    GameObject* m_Holder = nullptr;
+    KorvaEngine_UI_Text* m_Caption = nullptr;
+    KorvaEngine_UI_Image* m_CaptionImage = nullptr;
+};
+
+TEST_F(UIDropdown, TheValueIsClampedToTheOptionsAndRaisesOnlyOnChange)
+{
+    Dropdown* dropdown = NewDropdown();
+    UIFixtures_ValueProbe_ListenToDropdown(dropdown, Listener("D"), nullptr);
+    EXPECT_EQ("Red", Caption());
+    KorvaEngine_UI_Dropdown_set_value(dropdown, 7, nullptr);
+    EXPECT_EQ(2, dropdown->m_Value);
+    EXPECT_EQ("index D 2\n", TakeEvents());
+    EXPECT_EQ("Blue", Caption());
+    KorvaEngine_UI_Dropdown_set_value(dropdown, 2, nullptr);
+    EXPECT_EQ("", TakeEvents());
+    KorvaEngine_UI_Dropdown_ClearOptions(dropdown, nullptr);
+    EXPECT_EQ("", Caption()) << "no options show the empty option";
+    EXPECT_FALSE(KorvaEngine_Behaviour_get_enabled(reinterpret_cast<KorvaEngine_Behaviour*>(m_CaptionImage), nullptr));
+    KorvaEngine_UI_Dropdown_set_value(dropdown, 0, nullptr);
+    EXPECT_EQ(2, dropdown->m_Value) << "ignored without options";
+    EXPECT_EQ("", TakeEvents());
+}
+
+TEST_F(UIDropdown, ShowBuildsOneItemPerOptionAndDoesNothingWhileOpenOrClosing)
+{
+    Dropdown* dropdown = NewDropdown();
+    KorvaEngine_UI_Dropdown_Show(dropdown, nullptr);
+    ASSERT_NE(nullptr, dropdown->m_Dropdown);
+    ASSERT_NE(nullptr, dropdown->m_Blocker);
+    KorvaEngine_GameObject* list = dropdown->m_Dropdown;
+    EXPECT_EQ("Dropdown List", module_bindings_testing::Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(list), nullptr)));
+    EXPECT_EQ("Blocker", module_bindings_testing::Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(dropdown->m_Blocker), nullptr)));
+    ASSERT_EQ(3, ui_graphics::Call<int32_t>(dropdown->m_Items->klass, "get_Count", 0, dropdown->m_Items));
+    EXPECT_TRUE(ItemToggle(dropdown, 0)->m_IsOn);
+    EXPECT_FALSE(ItemToggle(dropdown, 1)->m_IsOn);
+    KorvaEngine_UI_Dropdown_Show(dropdown, nullptr);
+    EXPECT_EQ(list, dropdown->m_Dropdown) << "a second Show while open does nothing";
+    KorvaEngine_UI_Dropdown_Hide(dropdown, nullptr);
+    EXPECT_EQ(nullptr, dropdown->m_Blocker);
+    EXPECT_EQ(list, dropdown->m_Dropdown) << "closing: the list stays for its fade";
+    KorvaEngine_UI_Dropdown_Show(dropdown, nullptr);
+    EXPECT_EQ(list, dropdown->m_Dropdown);
+    EXPECT_EQ(nullptr, dropdown->m_Blocker) << "nor while closing";
+}
+
+TEST_F(UIDropdown, AListThatWouldLeaveTheCanvasBelowOpensAbove)
+{
+    const struct
+    {
+        float y;
+        float pivot;
+    } rows[] = {{50.0f, 1.0f}, {-60.0f, 0.0f}};
+    for (const auto& row : rows)
+    {
+        Dropdown* dropdown = NewDropdown(row.y);
+        KorvaEngine_UI_Dropdown_Show(dropdown, nullptr);
+        ASSERT_NE(nullptr, dropdown->m_Dropdown) << row.y;
+        GameObject& list = *static_cast<Korva::Component*>(GetCachedPtrFromScriptingWrapper(
+                                                                 reinterpret_cast<ScriptingObjectPtr>(KorvaEngine_GameObject_get_transform(dropdown->m_Dropdown, nullptr))))
+                                 ->GetGameObjectPtr();
+        EXPECT_EQ(row.pivot, RectOf(list).GetPivot().y) << "at " << row.y << ": flipped on y when there is no room below";
+        KorvaEngine_UI_Dropdown_Hide(dropdown, nullptr);
+    }
+}
+
+TEST_F(UIDropdown, TheBlockerAndTheCurrentItemCloseWithoutAChangeAndAnotherItemChooses)
+{
+    Dropdown* dropdown = NewDropdown();
+    UIFixtures_ValueProbe_ListenToDropdown(dropdown, Listener("D"), nullptr);
+    KorvaEngine_UI_Dropdown_Show(dropdown, nullptr);
+    auto* blocker = reinterpret_cast<KorvaEngine_UI_Button*>(
+        KorvaEngine_GameObject_GetComponent_Type(dropdown->m_Blocker, korva_api::TypeObjectOf(ControlClass("Button")), nullptr));
+    KorvaEngine_UI_Button_OnPointerClick(blocker, Pointer(0.0f, -80.0f), nullptr);
+    EXPECT_EQ(nullptr, dropdown->m_Blocker);
+    EXPECT_EQ(0, dropdown->m_Value);
+    EXPECT_EQ("", TakeEvents()) << "the blocker closes without a change";
+
+    KorvaEngine_UI_Dropdown_DestroyList(dropdown, nullptr);
+    KorvaEngine_UI_Dropdown_Show(dropdown, nullptr);
+    KorvaEngine_UI_Toggle_OnPointerClick(ItemToggle(dropdown, 0), Pointer(0.0f, 0.0f), nullptr);
+    EXPECT_EQ(nullptr, dropdown->m_Blocker) << "the current item closes the list";
+    EXPECT_EQ("", TakeEvents()) << "without an event";
+
+    KorvaEngine_UI_Dropdown_DestroyList(dropdown, nullptr);
+    KorvaEngine_UI_Dropdown_Show(dropdown, nullptr);
+    KorvaEngine_UI_Toggle_OnPointerClick(ItemToggle(dropdown, 1), Pointer(0.0f, 0.0f), nullptr);
+    EXPECT_EQ(1, dropdown->m_Value);
+    EXPECT_EQ("index D 1\n", TakeEvents()) << "once, though the toggle's events come back";
+    EXPECT_EQ("Green", Caption());
+}
+
+TEST_F(UIDropdown, HideOnAnInactiveDropdownDestroysTheListAtOnceSoShowWorksAgain)
+{
+    Dropdown* dropdown = NewDropdown();
+    KorvaEngine_UI_Dropdown_Show(dropdown, nullptr);
+    ASSERT_NE(nullptr, dropdown->m_Dropdown);
+    SetEnabled(dropdown, false);
+    KorvaEngine_UI_Dropdown_Hide(dropdown, nullptr);
+    EXPECT_EQ(nullptr, dropdown->m_Dropdown) << "as written the list would stay and the control be dead";
+    EXPECT_EQ(0, ui_graphics::Call<int32_t>(dropdown->m_Items->klass, "get_Count", 0, dropdown->m_Items));
+    SetEnabled(dropdown, true);
+    KorvaEngine_UI_Dropdown_Show(dropdown, nullptr);
+    EXPECT_NE(nullptr, dropdown->m_Dropdown);
+}
+
+TEST_F(UIDropdown, EachInvalidTemplateLogsItsErrorOncePerShow)
+{
+    const struct
+    {
+        const char* broken;
+        const char* error;
+    } rows[] = {
+        {"no template", "The dropdown has no template assigned."},
+        {"no toggle", "The dropdown template has no child object with a toggle to serve as the item."},
+        {"plain parent", "The dropdown template's item has a parent without a rect transform."},
+        {"text outside", "The dropdown's item text must be on the item object or one of its children."},
+        {"image outside", "The dropdown's item image must be on the item object or one of its children."},
+    };
+    for (const auto& row : rows)
+    {
+        Dropdown* dropdown = NewDropdown(50.0f, row.broken);
+        module_bindings_testing::s_Log.clear();
+        KorvaEngine_UI_Dropdown_Show(dropdown, nullptr);
+        KorvaEngine_UI_Dropdown_Show(dropdown, nullptr);
+        EXPECT_EQ(std::vector<std::string>({row.error, row.error}), ui_testing::ErrorsLogged()) << row.broken;
+        EXPECT_EQ(nullptr, dropdown->m_Dropdown) << row.broken;
+        SetEnabled(dropdown, false);
+    }
 }
 } // namespace
