@@ -114,3 +114,109 @@ TV_BODY(UIFixtures_ValueProbe_ListenToDropdown)
         reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Int32*>(dropdown->m_OnValueChanged), action,
         TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Int32>::AddListener(KorvaEngine.Events.KorvaAction<System.Int32>)));
 }
+
+namespace
+{
+void ScrollingProbeSay(const std::string& line, Method log)
+{
+    KorvaEngine_DebugLog_Log(reinterpret_cast<System_Object*>(tarvic::vm::String::New(line.c_str())), log);
+}
+
+std::string ScrollingProbeName(void* object, Method getName)
+{
+    return tarvic::vm::String::ToUtf8(
+        reinterpret_cast<TarvicString*>(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(object), getName)));
+}
+
+void ScrollingProbeListenToSlider(KorvaEngine_UI_Slider* slider, void* probe, Method callback, TarvicClass* actionClass, Method actionCtor,
+                                  Method addListener)
+{
+    if (slider == nullptr)
+        return;
+    auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Single*>(tarvic::vm::Object::New(actionClass));
+    KorvaEngine_Events_KorvaAction_System_Single_ctor(action, reinterpret_cast<System_Object*>(probe), reinterpret_cast<intptr_t>(callback),
+                                                      actionCtor);
+    KorvaEngine_Events_KorvaEvent_System_Single_AddListener(
+        reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Single*>(slider->m_OnValueChanged), action, addListener);
+}
+} // namespace
+
+TV_BODY(Test_ScrollingProbe_Start)
+{
+    TV_METHOD_INIT(Test_ScrollingProbe_Start);
+    (void)method;
+    TarvicClass* floatAction = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Single>);
+    Method floatCtor = TV_METHOD(KorvaEngine.Events.KorvaAction<System.Single>::.ctor(System.Object, System.IntPtr));
+    Method floatAdd = TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Single>::AddListener(KorvaEngine.Events.KorvaAction<System.Single>));
+    ScrollingProbeListenToSlider(self->sliderA, self, TV_METHOD(Test.ScrollingProbe::SliderAChanged(System.Single)), floatAction, floatCtor,
+                                 floatAdd);
+    ScrollingProbeListenToSlider(self->sliderB, self, TV_METHOD(Test.ScrollingProbe::SliderBChanged(System.Single)), floatAction, floatCtor,
+                                 floatAdd);
+    if (self->dropdown == nullptr)
+        return;
+    auto* action =
+        reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Int32*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.Events.KorvaAction<System.Int32>)));
+    KorvaEngine_Events_KorvaAction_System_Int32_ctor(action, reinterpret_cast<System_Object*>(self),
+                                                     reinterpret_cast<intptr_t>(TV_METHOD(Test.ScrollingProbe::Chosen(System.Int32))),
+                                                     TV_METHOD(KorvaEngine.Events.KorvaAction<System.Int32>::.ctor(System.Object, System.IntPtr)));
+    KorvaEngine_Events_KorvaEvent_System_Int32_AddListener(
+        reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Int32*>(self->dropdown->m_OnValueChanged), action,
+        TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Int32>::AddListener(KorvaEngine.Events.KorvaAction<System.Int32>)));
+}
+
+TV_BODY(Test_ScrollingProbe_Update)
+{
+    TV_METHOD_INIT(Test_ScrollingProbe_Update);
+    (void)method;
+    Method log = TV_METHOD(KorvaEngine.DebugLog::Log(System.Object));
+    Method getName = TV_METHOD(KorvaEngine.Object::get_name());
+    if (self->scroll != nullptr && self->scroll->m_Content != nullptr)
+    {
+        const KorvaEngine_Vector2 at = KorvaEngine_RectTransform_get_anchoredPosition(
+            self->scroll->m_Content, TV_METHOD(KorvaEngine.RectTransform::get_anchoredPosition()));
+        const float bar = self->scroll->m_VerticalScrollbar != nullptr ? self->scroll->m_VerticalScrollbar->m_Value : 0.0f;
+        char text[96];
+        std::snprintf(text, sizeof(text), "Scroll y %.2f v %.2f bar %.3f", double(at.y), double(self->scroll->m_Velocity.y), double(bar));
+        if (self->m_Last == nullptr || tarvic::vm::String::ToUtf8(reinterpret_cast<TarvicString*>(self->m_Last)) != text)
+        {
+            self->m_Last = reinterpret_cast<System_String*>(tarvic::vm::String::New(text));
+            ScrollingProbeSay(text, log);
+        }
+    }
+    if (self->dropdown == nullptr)
+        return;
+    const bool listShown = self->dropdown->m_Dropdown != nullptr;
+    if (listShown && !self->m_ListShown)
+        ScrollingProbeSay("Dropdown list " + ScrollingProbeName(self->dropdown->m_Dropdown, getName), log);
+    else if (!listShown && self->m_ListShown)
+        ScrollingProbeSay("Dropdown list destroyed", log);
+    self->m_ListShown = listShown;
+    const bool blockerShown = self->dropdown->m_Blocker != nullptr;
+    if (blockerShown && !self->m_BlockerShown)
+        ScrollingProbeSay("Dropdown blocker " + ScrollingProbeName(self->dropdown->m_Blocker, getName), log);
+    self->m_BlockerShown = blockerShown;
+}
+
+TV_BODY(Test_ScrollingProbe_SliderAChanged)
+{
+    TV_METHOD_INIT(Test_ScrollingProbe_SliderAChanged);
+    (void)method;
+    ScrollingProbeSay("Slider " + ScrollingProbeName(self->sliderA, TV_METHOD(KorvaEngine.Object::get_name())) + " value " + ValueProbeNumber(value),
+                      TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_ScrollingProbe_SliderBChanged)
+{
+    TV_METHOD_INIT(Test_ScrollingProbe_SliderBChanged);
+    (void)method;
+    ScrollingProbeSay("Slider " + ScrollingProbeName(self->sliderB, TV_METHOD(KorvaEngine.Object::get_name())) + " value " + ValueProbeNumber(value),
+                      TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}
+
+TV_BODY(Test_ScrollingProbe_Chosen)
+{
+    TV_METHOD_INIT(Test_ScrollingProbe_Chosen);
+    (void)method;
+    (void)self;
+    ScrollingProbeSay("Dropdown value " + std::to_string(value), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+}

@@ -881,6 +881,7 @@ TV_BODY(KorvaEngine_UI_Dropdown_CreateBlocker)
     KorvaEngine_Canvas_set_sortingOrder(canvas, KorvaEngine_Canvas_get_sortingOrder(listCanvas, TV_METHOD(KorvaEngine.Canvas::get_sortingOrder())) - 1,
                                         TV_METHOD(KorvaEngine.Canvas::set_sortingOrder(System.Int32)));
     DropdownAdd(blocker, TV_CLASS(KorvaEngine.UI.GraphicRaycaster));
+    DropdownAdd(blocker, TV_CLASS(KorvaEngine.CanvasRenderer));
     auto* image = reinterpret_cast<KorvaEngine_UI_Graphic*>(DropdownAdd(blocker, TV_CLASS(KorvaEngine.UI.Image)));
     korva_api::CallVirtual<void>(image, TV_METHOD(KorvaEngine.UI.Graphic::set_color(KorvaEngine.Color)), KorvaEngine_Color{0.0f, 0.0f, 0.0f, 0.0f});
     auto* button = reinterpret_cast<KorvaEngine_UI_Button*>(DropdownAdd(blocker, TV_CLASS(KorvaEngine.UI.Button)));
