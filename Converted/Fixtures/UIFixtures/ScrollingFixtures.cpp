@@ -15,7 +15,8 @@ using Method = const TarvicMethodInfo*;
 
 void ValueProbeWrite(UIFixtures_ValueProbe* probe, const char* kind, const std::string& value, Method write)
 {
-    const std::string line = std::string(kind) + " " + tarvic::vm::String::ToUtf8(reinterpret_cast<TarvicString*>(probe->label)) + " " + value;
+    const std::string line =
+        std::string(kind) + " " + tarvic::vm::String::ToUtf8(reinterpret_cast<TarvicString*>(probe->label)) + " " + value;
     UIFixtures_EventLog_Write(reinterpret_cast<System_String*>(tarvic::vm::String::New(line.c_str())), write);
 }
 
@@ -94,7 +95,8 @@ TV_BODY(UIFixtures_ValueProbe_ListenToScrollRect)
     TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<KorvaEngine.Vector2>);
     auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction_KorvaEngine_Vector2*>(tarvic::vm::Object::New(actionClass));
     KorvaEngine_Events_KorvaAction_KorvaEngine_Vector2_ctor(
-        action, reinterpret_cast<System_Object*>(probe), reinterpret_cast<intptr_t>(TV_METHOD(UIFixtures.ValueProbe::Moved(KorvaEngine.Vector2))),
+        action, reinterpret_cast<System_Object*>(probe),
+        reinterpret_cast<intptr_t>(TV_METHOD(UIFixtures.ValueProbe::Moved(KorvaEngine.Vector2))),
         TV_METHOD(KorvaEngine.Events.KorvaAction<KorvaEngine.Vector2>::.ctor(System.Object, System.IntPtr)));
     KorvaEngine_Events_KorvaEvent_KorvaEngine_Vector2_AddListener(
         reinterpret_cast<KorvaEngine_Events_KorvaEvent_KorvaEngine_Vector2*>(scrollRect->m_OnValueChanged), action,
@@ -107,9 +109,9 @@ TV_BODY(UIFixtures_ValueProbe_ListenToDropdown)
     (void)method;
     TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Int32>);
     auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Int32*>(tarvic::vm::Object::New(actionClass));
-    KorvaEngine_Events_KorvaAction_System_Int32_ctor(action, reinterpret_cast<System_Object*>(probe),
-                                                     reinterpret_cast<intptr_t>(TV_METHOD(UIFixtures.ValueProbe::Chosen(System.Int32))),
-                                                     TV_METHOD(KorvaEngine.Events.KorvaAction<System.Int32>::.ctor(System.Object, System.IntPtr)));
+    KorvaEngine_Events_KorvaAction_System_Int32_ctor(
+        action, reinterpret_cast<System_Object*>(probe), reinterpret_cast<intptr_t>(TV_METHOD(UIFixtures.ValueProbe::Chosen(System.Int32))),
+        TV_METHOD(KorvaEngine.Events.KorvaAction<System.Int32>::.ctor(System.Object, System.IntPtr)));
     KorvaEngine_Events_KorvaEvent_System_Int32_AddListener(
         reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Int32*>(dropdown->m_OnValueChanged), action,
         TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Int32>::AddListener(KorvaEngine.Events.KorvaAction<System.Int32>)));
@@ -154,11 +156,11 @@ TV_BODY(Test_ScrollingProbe_Start)
                                  floatAdd);
     if (self->dropdown == nullptr)
         return;
-    auto* action =
-        reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Int32*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.Events.KorvaAction<System.Int32>)));
-    KorvaEngine_Events_KorvaAction_System_Int32_ctor(action, reinterpret_cast<System_Object*>(self),
-                                                     reinterpret_cast<intptr_t>(TV_METHOD(Test.ScrollingProbe::Chosen(System.Int32))),
-                                                     TV_METHOD(KorvaEngine.Events.KorvaAction<System.Int32>::.ctor(System.Object, System.IntPtr)));
+    auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Int32*>(
+        tarvic::vm::Object::New(TV_CLASS(KorvaEngine.Events.KorvaAction<System.Int32>)));
+    KorvaEngine_Events_KorvaAction_System_Int32_ctor(
+        action, reinterpret_cast<System_Object*>(self), reinterpret_cast<intptr_t>(TV_METHOD(Test.ScrollingProbe::Chosen(System.Int32))),
+        TV_METHOD(KorvaEngine.Events.KorvaAction<System.Int32>::.ctor(System.Object, System.IntPtr)));
     KorvaEngine_Events_KorvaEvent_System_Int32_AddListener(
         reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Int32*>(self->dropdown->m_OnValueChanged), action,
         TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Int32>::AddListener(KorvaEngine.Events.KorvaAction<System.Int32>)));
@@ -201,7 +203,8 @@ TV_BODY(Test_ScrollingProbe_SliderAChanged)
 {
     TV_METHOD_INIT(Test_ScrollingProbe_SliderAChanged);
     (void)method;
-    ScrollingProbeSay("Slider " + ScrollingProbeName(self->sliderA, TV_METHOD(KorvaEngine.Object::get_name())) + " value " + ValueProbeNumber(value),
+    ScrollingProbeSay("Slider " + ScrollingProbeName(self->sliderA, TV_METHOD(KorvaEngine.Object::get_name())) + " value " +
+                          ValueProbeNumber(value),
                       TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
 }
 
@@ -209,7 +212,8 @@ TV_BODY(Test_ScrollingProbe_SliderBChanged)
 {
     TV_METHOD_INIT(Test_ScrollingProbe_SliderBChanged);
     (void)method;
-    ScrollingProbeSay("Slider " + ScrollingProbeName(self->sliderB, TV_METHOD(KorvaEngine.Object::get_name())) + " value " + ValueProbeNumber(value),
+    ScrollingProbeSay("Slider " + ScrollingProbeName(self->sliderB, TV_METHOD(KorvaEngine.Object::get_name())) + " value " +
+                          ValueProbeNumber(value),
                       TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
 }
 

@@ -82,7 +82,9 @@ struct ScrollingView
         GameObject* view = ScrollingObject("Scroll", canvas, 160.0f, 200.0f);
         content = ScrollingObject("Content", view, 160.0f, 30.0f * kScrollChildren);
         for (int i = 0; i < kScrollChildren; ++i)
-            ScrollingObject("Row", content, 156.0f, 28.0f)->GetTransform().SetLocalPosition(Vector3f(0.0f, 15.0f * kScrollChildren - 30.0f * i, 0.0f));
+            ScrollingObject("Row", content, 156.0f, 28.0f)
+                ->GetTransform()
+                .SetLocalPosition(Vector3f(0.0f, 15.0f * kScrollChildren - 30.0f * i, 0.0f));
         scroll = ScrollingScript<KorvaEngine_UI_ScrollRect>(*view, ScrollingClass("KorvaEngine.UI.dll", "KorvaEngine.UI", "ScrollRect"));
         KorvaEngine_UI_ScrollRect_set_content(scroll, ScrollingWrapper(*content), nullptr);
         KorvaEngine_UI_ScrollRect_set_horizontal(scroll, false, nullptr);
@@ -153,14 +155,16 @@ struct ScrollingDropdown
         KorvaEngine_UI_Dropdown_set_template(dropdown, ScrollingWrapper(*templ), nullptr);
         TarvicClass* optionClass = nullptr;
         void* iterator = nullptr;
-        while (TarvicClass* nested = tarvic::vm::Class::GetNestedTypes(ScrollingClass("KorvaEngine.UI.dll", "KorvaEngine.UI", "Dropdown"), &iterator))
+        while (TarvicClass* nested =
+                   tarvic::vm::Class::GetNestedTypes(ScrollingClass("KorvaEngine.UI.dll", "KorvaEngine.UI", "Dropdown"), &iterator))
             if (std::string(nested->name) == "OptionData")
                 optionClass = nested;
         for (int i = 0; i < kDropdownOptions; ++i)
         {
             auto* data = reinterpret_cast<KorvaEngine_UI_Dropdown_OptionData*>(tarvic::vm::Object::New(optionClass));
             KorvaEngine_UI_Dropdown_OptionData_ctor_0(data, nullptr);
-            ui_graphics::Call<void>(dropdown->m_Options->m_Options->klass, "Add", 1, dropdown->m_Options->m_Options, static_cast<void*>(data));
+            ui_graphics::Call<void>(dropdown->m_Options->m_Options->klass, "Add", 1, dropdown->m_Options->m_Options,
+                                    static_cast<void*>(data));
         }
     }
     ~ScrollingDropdown()

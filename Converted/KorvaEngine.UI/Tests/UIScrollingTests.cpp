@@ -643,9 +643,10 @@ TEST_F(UIScrollRect, PermanentWithVerticalScrollingOffHidesTheBarAndTheElementSe
     KorvaEngine_UI_ScrollRect_UpdateBounds(scroll, nullptr);
     KorvaEngine_UI_ScrollRect_UpdateScrollbarVisibility(scroll, nullptr);
     EXPECT_FALSE(HolderOf(bar).IsSelfActive()) << "although the content is taller";
-    const float sizes[] = {KorvaEngine_UI_ScrollRect_get_minWidth(scroll, nullptr),       KorvaEngine_UI_ScrollRect_get_preferredWidth(scroll, nullptr),
-                           KorvaEngine_UI_ScrollRect_get_flexibleWidth(scroll, nullptr),  KorvaEngine_UI_ScrollRect_get_minHeight(scroll, nullptr),
-                           KorvaEngine_UI_ScrollRect_get_preferredHeight(scroll, nullptr), KorvaEngine_UI_ScrollRect_get_flexibleHeight(scroll, nullptr)};
+    const float sizes[] = {
+        KorvaEngine_UI_ScrollRect_get_minWidth(scroll, nullptr),        KorvaEngine_UI_ScrollRect_get_preferredWidth(scroll, nullptr),
+        KorvaEngine_UI_ScrollRect_get_flexibleWidth(scroll, nullptr),   KorvaEngine_UI_ScrollRect_get_minHeight(scroll, nullptr),
+        KorvaEngine_UI_ScrollRect_get_preferredHeight(scroll, nullptr), KorvaEngine_UI_ScrollRect_get_flexibleHeight(scroll, nullptr)};
     for (float size : sizes)
         EXPECT_EQ(-1.0f, size);
     EXPECT_EQ(-1, KorvaEngine_UI_ScrollRect_get_layoutPriority(scroll, nullptr));
@@ -691,8 +692,8 @@ protected:
         RectOf(item).SetAnchoredPosition(Vector2f(0.0f, 0.0f));
         if (broken == nullptr || std::string(broken) != "no toggle")
             AddScript<KorvaEngine_UI_Toggle>(item, ControlClass("Toggle"));
-        GameObject& label = NewUIObject("Item Label", broken != nullptr && std::string(broken) == "text outside" ? &content : &item,
-                                        "CanvasRenderer");
+        GameObject& label =
+            NewUIObject("Item Label", broken != nullptr && std::string(broken) == "text outside" ? &content : &item, "CanvasRenderer");
         auto* itemText = AddScript<KorvaEngine_UI_Text>(label, ControlClass("Text"));
         auto* dropdown = AddScript<Dropdown>(*m_Holder, ControlClass("Dropdown"));
         if (broken == nullptr || std::string(broken) != "no template")
@@ -714,7 +715,8 @@ protected:
             auto* data = reinterpret_cast<KorvaEngine_UI_Dropdown_OptionData*>(
                 tarvic::vm::Object::New(ControlClassNested("Dropdown", "OptionData")));
             KorvaEngine_UI_Dropdown_OptionData_ctor_String(data, ManagedString(text), nullptr);
-            ui_graphics::Call<void>(dropdown->m_Options->m_Options->klass, "Add", 1, dropdown->m_Options->m_Options, static_cast<void*>(data));
+            ui_graphics::Call<void>(dropdown->m_Options->m_Options->klass, "Add", 1, dropdown->m_Options->m_Options,
+                                    static_cast<void*>(data));
         }
         KorvaEngine_UI_Dropdown_RefreshShownValue(dropdown, nullptr);
     }
@@ -732,7 +734,8 @@ protected:
     std::string Caption() const { return module_bindings_testing::Utf8(m_Caption->m_Text); }
     static KorvaEngine_UI_Toggle* ItemToggle(Dropdown* dropdown, int index)
     {
-        auto* item = ui_graphics::Call<KorvaEngine_UI_Dropdown_DropdownItem*>(dropdown->m_Items->klass, "get_Item", 1, dropdown->m_Items, index);
+        auto* item =
+            ui_graphics::Call<KorvaEngine_UI_Dropdown_DropdownItem*>(dropdown->m_Items->klass, "get_Item", 1, dropdown->m_Items, index);
         return item->m_Toggle;
     }
 
@@ -767,8 +770,10 @@ TEST_F(UIDropdown, ShowBuildsOneItemPerOptionAndDoesNothingWhileOpenOrClosing)
     ASSERT_NE(nullptr, dropdown->m_Dropdown);
     ASSERT_NE(nullptr, dropdown->m_Blocker);
     KorvaEngine_GameObject* list = dropdown->m_Dropdown;
-    EXPECT_EQ("Dropdown List", module_bindings_testing::Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(list), nullptr)));
-    EXPECT_EQ("Blocker", module_bindings_testing::Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(dropdown->m_Blocker), nullptr)));
+    EXPECT_EQ("Dropdown List",
+              module_bindings_testing::Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(list), nullptr)));
+    EXPECT_EQ("Blocker", module_bindings_testing::Utf8(
+                             KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(dropdown->m_Blocker), nullptr)));
     ASSERT_EQ(3, ui_graphics::Call<int32_t>(dropdown->m_Items->klass, "get_Count", 0, dropdown->m_Items));
     EXPECT_TRUE(ItemToggle(dropdown, 0)->m_IsOn);
     EXPECT_FALSE(ItemToggle(dropdown, 1)->m_IsOn);
@@ -794,9 +799,9 @@ TEST_F(UIDropdown, AListThatWouldLeaveTheCanvasBelowOpensAbove)
         Dropdown* dropdown = NewDropdown(row.y);
         KorvaEngine_UI_Dropdown_Show(dropdown, nullptr);
         ASSERT_NE(nullptr, dropdown->m_Dropdown) << row.y;
-        GameObject& list = *static_cast<Korva::Component*>(GetCachedPtrFromScriptingWrapper(
-                                                                 reinterpret_cast<ScriptingObjectPtr>(KorvaEngine_GameObject_get_transform(dropdown->m_Dropdown, nullptr))))
-                                 ->GetGameObjectPtr();
+        GameObject& list = *static_cast<Korva::Component*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(
+                                                               KorvaEngine_GameObject_get_transform(dropdown->m_Dropdown, nullptr))))
+                                ->GetGameObjectPtr();
         EXPECT_EQ(row.pivot, RectOf(list).GetPivot().y) << "at " << row.y << ": flipped on y when there is no room below";
         KorvaEngine_UI_Dropdown_Hide(dropdown, nullptr);
     }

@@ -399,8 +399,8 @@ TV_BODY(KorvaEngine_UI_Dropdown_ctor)
         tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.Dropdown + OptionDataList)));
     KorvaEngine_UI_Dropdown_OptionDataList_ctor(options, TV_METHOD(KorvaEngine.UI.Dropdown + OptionDataList::.ctor()));
     self->m_Options = options;
-    auto* onValueChanged =
-        reinterpret_cast<KorvaEngine_UI_Dropdown_DropdownEvent*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.Dropdown + DropdownEvent)));
+    auto* onValueChanged = reinterpret_cast<KorvaEngine_UI_Dropdown_DropdownEvent*>(
+        tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.Dropdown + DropdownEvent)));
     KorvaEngine_UI_Dropdown_DropdownEvent_ctor(onValueChanged, TV_METHOD(KorvaEngine.UI.Dropdown + DropdownEvent::.ctor()));
     self->m_OnValueChanged = onValueChanged;
     TarvicClass* itemsClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Dropdown + DropdownItem>);
@@ -517,12 +517,13 @@ TV_BODY(KorvaEngine_UI_Dropdown_set_value)
     const int32_t count = DropdownOptionCount(self, TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Dropdown + OptionData>));
     if (value == self->m_Value || count == 0)
         return;
-    self->m_Value = KorvaEngine_Mathf_Clamp(value, 0, count - 1,
-                                                              TV_METHOD(KorvaEngine.Mathf::Clamp(System.Int32, System.Int32, System.Int32)));
+    self->m_Value =
+        KorvaEngine_Mathf_Clamp(value, 0, count - 1, TV_METHOD(KorvaEngine.Mathf::Clamp(System.Int32, System.Int32, System.Int32)));
     DropdownRefresh(self);
     DropdownNotNull(self->m_OnValueChanged);
     KorvaEngine_Events_KorvaEvent_System_Int32_Invoke(reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Int32*>(self->m_OnValueChanged),
-                                                      self->m_Value, TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Int32>::Invoke(System.Int32)));
+                                                      self->m_Value,
+                                                      TV_METHOD(KorvaEngine.Events.KorvaEvent<System.Int32>::Invoke(System.Int32)));
 }
 
 TV_BODY(KorvaEngine_UI_Dropdown_Awake)
@@ -548,7 +549,8 @@ TV_BODY(KorvaEngine_UI_Dropdown_RefreshShownValue)
     TV_METHOD_INIT(KorvaEngine_UI_Dropdown_RefreshShownValue);
     (void)method;
     TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.Dropdown + OptionData>);
-    OptionT* data = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_Dropdown_StaticFields>(TV_CLASS(KorvaEngine.UI.Dropdown))->s_NoOptionData;
+    OptionT* data =
+        tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_Dropdown_StaticFields>(TV_CLASS(KorvaEngine.UI.Dropdown))->s_NoOptionData;
     const int32_t count = DropdownOptionCount(self, listClass);
     if (count > 0)
         data = DropdownOptionAt(self, self->m_Value < 0 ? 0 : (self->m_Value > count - 1 ? count - 1 : self->m_Value), listClass);
@@ -623,9 +625,8 @@ TV_BODY(KorvaEngine_UI_Dropdown_SetupTemplate)
     self->m_ValidTemplate = false;
     if (DropdownIsNull(self->m_Template))
     {
-        KorvaEngine_DebugLog_LogError_Object_Object(
-            reinterpret_cast<System_Object*>(TV_STR("The dropdown has no template assigned.")), reinterpret_cast<KorvaEngine_Object*>(self),
-            D().logError);
+        KorvaEngine_DebugLog_LogError_Object_Object(reinterpret_cast<System_Object*>(TV_STR("The dropdown has no template assigned.")),
+                                                    reinterpret_cast<KorvaEngine_Object*>(self), D().logError);
         return;
     }
     KorvaEngine_GameObject* templateObject = DropdownObjectOf(self->m_Template);
@@ -635,9 +636,8 @@ TV_BODY(KorvaEngine_UI_Dropdown_SetupTemplate)
         TV_METHOD(KorvaEngine.Component::GetComponentInChildren(System.Type))));
     self->m_ValidTemplate = true;
     System_String* error = nullptr;
-    if (DropdownIsNull(toggle) ||
-        KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(DropdownTransformOf(toggle)),
-                                       reinterpret_cast<KorvaEngine_Object*>(self->m_Template), D().equality))
+    if (DropdownIsNull(toggle) || KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(DropdownTransformOf(toggle)),
+                                                                 reinterpret_cast<KorvaEngine_Object*>(self->m_Template), D().equality))
         error = TV_STR("The dropdown template has no child object with a toggle to serve as the item.");
     else if (!korva_api::IsInstance(DropdownParent(DropdownTransformOf(toggle)), TV_CLASS(KorvaEngine.RectTransform)))
         error = TV_STR("The dropdown template's item has a parent without a rect transform.");
@@ -660,11 +660,13 @@ TV_BODY(KorvaEngine_UI_Dropdown_SetupTemplate)
     item->m_Toggle = toggle;
     item->m_RectTransform = reinterpret_cast<KorvaEngine_RectTransform*>(DropdownTransformOf(toggle));
     DropdownMethod getOrAdd = TV_METHOD(KorvaEngine.UI.UIComponentUtility::GetOrAddComponent<KorvaEngine.Canvas>(KorvaEngine.GameObject));
-    auto* popupCanvas = reinterpret_cast<KorvaEngine_Canvas*>(KorvaEngine_UI_UIComponentUtility_GetOrAddComponent_Object(templateObject, getOrAdd));
+    auto* popupCanvas =
+        reinterpret_cast<KorvaEngine_Canvas*>(KorvaEngine_UI_UIComponentUtility_GetOrAddComponent_Object(templateObject, getOrAdd));
     KorvaEngine_Canvas_set_overrideSorting(popupCanvas, true, TV_METHOD(KorvaEngine.Canvas::set_overrideSorting(System.Boolean)));
     KorvaEngine_Canvas_set_sortingOrder(popupCanvas, 30000, TV_METHOD(KorvaEngine.Canvas::set_sortingOrder(System.Int32)));
     KorvaEngine_UI_UIComponentUtility_GetOrAddComponent_Object(
-        templateObject, TV_METHOD(KorvaEngine.UI.UIComponentUtility::GetOrAddComponent<KorvaEngine.UI.GraphicRaycaster>(KorvaEngine.GameObject)));
+        templateObject,
+        TV_METHOD(KorvaEngine.UI.UIComponentUtility::GetOrAddComponent<KorvaEngine.UI.GraphicRaycaster>(KorvaEngine.GameObject)));
     KorvaEngine_UI_UIComponentUtility_GetOrAddComponent_Object(
         templateObject, TV_METHOD(KorvaEngine.UI.UIComponentUtility::GetOrAddComponent<KorvaEngine.CanvasGroup>(KorvaEngine.GameObject)));
     DropdownSetActive(templateObject, false);
@@ -735,13 +737,15 @@ TV_BODY(KorvaEngine_UI_Dropdown_Show)
         reinterpret_cast<KorvaEngine_Component*>(listRect), korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.UI.Dropdown + DropdownItem)),
         TV_METHOD(KorvaEngine.Component::GetComponentInChildren(System.Type))));
     DropdownNotNull(itemTemplate);
-    auto* content = reinterpret_cast<KorvaEngine_RectTransform*>(DropdownParent(reinterpret_cast<KorvaEngine_Transform*>(itemTemplate->m_RectTransform)));
+    auto* content = reinterpret_cast<KorvaEngine_RectTransform*>(
+        DropdownParent(reinterpret_cast<KorvaEngine_Transform*>(itemTemplate->m_RectTransform)));
     DropdownSetActive(DropdownObjectOf(itemTemplate), true);
     const KorvaEngine_Rect contentRect = DropdownRectOf(content);
     const KorvaEngine_Rect itemRect = DropdownRectOf(itemTemplate->m_RectTransform);
-    const KorvaEngine_Vector3 itemLocal = KorvaEngine_Transform_get_localPosition(reinterpret_cast<KorvaEngine_Transform*>(itemTemplate->m_RectTransform),
-                                                                                  TV_METHOD(KorvaEngine.Transform::get_localPosition()));
-    const KorvaEngine_Vector2 offsetMin{itemRect.m_XMin - contentRect.m_XMin + itemLocal.x, itemRect.m_YMin - contentRect.m_YMin + itemLocal.y};
+    const KorvaEngine_Vector3 itemLocal = KorvaEngine_Transform_get_localPosition(
+        reinterpret_cast<KorvaEngine_Transform*>(itemTemplate->m_RectTransform), TV_METHOD(KorvaEngine.Transform::get_localPosition()));
+    const KorvaEngine_Vector2 offsetMin{itemRect.m_XMin - contentRect.m_XMin + itemLocal.x,
+                                        itemRect.m_YMin - contentRect.m_YMin + itemLocal.y};
     const KorvaEngine_Vector2 offsetMax{itemRect.m_XMin + itemRect.m_Width - (contentRect.m_XMin + contentRect.m_Width) + itemLocal.x,
                                         itemRect.m_YMin + itemRect.m_Height - (contentRect.m_YMin + contentRect.m_Height) + itemLocal.y};
     const KorvaEngine_Vector2 itemSize{itemRect.m_Width, itemRect.m_Height};
@@ -755,20 +759,23 @@ TV_BODY(KorvaEngine_UI_Dropdown_Show)
     {
         DropdownItemT* item = KorvaEngine_UI_Dropdown_AddItem(
             self, DropdownOptionAt(self, i, optionsClass), self->m_Value == i, itemTemplate, self->m_Items,
-            TV_METHOD(KorvaEngine.UI.Dropdown::AddItem(KorvaEngine.UI.Dropdown + OptionData, System.Boolean, KorvaEngine.UI.Dropdown + DropdownItem,
+            TV_METHOD(KorvaEngine.UI.Dropdown::AddItem(KorvaEngine.UI.Dropdown + OptionData, System.Boolean,
+                                                       KorvaEngine.UI.Dropdown + DropdownItem,
                                                        System.Collections.Generic.List<KorvaEngine.UI.Dropdown + DropdownItem>)));
         if (item == nullptr)
             continue;
         KorvaEngine_UI_Toggle* toggle = item->m_Toggle;
         DropdownNotNull(toggle);
         KorvaEngine_UI_Toggle_set_isOn(toggle, self->m_Value == i, D().setIsOn);
-        auto* choice = reinterpret_cast<KorvaEngine_UI_DropdownItemChoice*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.DropdownItemChoice)));
-        KorvaEngine_UI_DropdownItemChoice_ctor(choice, self, toggle,
-                                               TV_METHOD(KorvaEngine.UI.DropdownItemChoice::.ctor(KorvaEngine.UI.Dropdown, KorvaEngine.UI.Toggle)));
+        auto* choice =
+            reinterpret_cast<KorvaEngine_UI_DropdownItemChoice*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.DropdownItemChoice)));
+        KorvaEngine_UI_DropdownItemChoice_ctor(
+            choice, self, toggle, TV_METHOD(KorvaEngine.UI.DropdownItemChoice::.ctor(KorvaEngine.UI.Dropdown, KorvaEngine.UI.Toggle)));
         auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Boolean*>(
             tarvic::vm::Object::New(TV_CLASS(KorvaEngine.Events.KorvaAction<System.Boolean>)));
         KorvaEngine_Events_KorvaAction_System_Boolean_ctor(
-            action, reinterpret_cast<System_Object*>(choice), reinterpret_cast<intptr_t>(TV_METHOD(KorvaEngine.UI.DropdownItemChoice::Chosen(System.Boolean))),
+            action, reinterpret_cast<System_Object*>(choice),
+            reinterpret_cast<intptr_t>(TV_METHOD(KorvaEngine.UI.DropdownItemChoice::Chosen(System.Boolean))),
             TV_METHOD(KorvaEngine.Events.KorvaAction<System.Boolean>::.ctor(System.Object, System.IntPtr)));
         KorvaEngine_Events_KorvaEvent_System_Boolean_AddListener(
             reinterpret_cast<KorvaEngine_Events_KorvaEvent_System_Boolean*>(toggle->onValueChanged), action,
@@ -783,12 +790,14 @@ TV_BODY(KorvaEngine_UI_Dropdown_Show)
             navigation.m_Mode = kDropdownExplicit;
             navigation.m_SelectOnDown = now;
             navigation.m_SelectOnRight = now;
-            KorvaEngine_UI_Selectable_set_navigation(before, navigation, TV_METHOD(KorvaEngine.UI.Selectable::set_navigation(KorvaEngine.UI.Navigation)));
+            KorvaEngine_UI_Selectable_set_navigation(before, navigation,
+                                                     TV_METHOD(KorvaEngine.UI.Selectable::set_navigation(KorvaEngine.UI.Navigation)));
             navigation = now->m_Navigation;
             navigation.m_Mode = kDropdownExplicit;
             navigation.m_SelectOnLeft = before;
             navigation.m_SelectOnUp = before;
-            KorvaEngine_UI_Selectable_set_navigation(now, navigation, TV_METHOD(KorvaEngine.UI.Selectable::set_navigation(KorvaEngine.UI.Navigation)));
+            KorvaEngine_UI_Selectable_set_navigation(now, navigation,
+                                                     TV_METHOD(KorvaEngine.UI.Selectable::set_navigation(KorvaEngine.UI.Navigation)));
         }
         previous = toggle;
     }
@@ -830,7 +839,8 @@ TV_BODY(KorvaEngine_UI_Dropdown_Show)
         if (outside)
             KorvaEngine_RectTransformUtility_MirrorLayoutOnAxis(
                 listRect, axis, false, false,
-                TV_METHOD(KorvaEngine.RectTransformUtility::MirrorLayoutOnAxis(KorvaEngine.RectTransform, System.Int32, System.Boolean, System.Boolean)));
+                TV_METHOD(KorvaEngine.RectTransformUtility::MirrorLayoutOnAxis(KorvaEngine.RectTransform, System.Int32, System.Boolean,
+                                                                               System.Boolean)));
     }
 
     for (int32_t i = 0; i < itemCount; ++i)
@@ -850,12 +860,12 @@ TV_BODY(KorvaEngine_UI_Dropdown_Show)
         KorvaEngine_RectTransform_set_sizeDelta(rect, KorvaEngine_Vector2{v.x, itemSize.y}, D().setSizeDelta);
     }
 
-    KorvaEngine_UI_Dropdown_AlphaFadeList_Single_Single_Single(self, kDropdownFade, 0.0f, 1.0f,
-                                                               TV_METHOD(KorvaEngine.UI.Dropdown::AlphaFadeList(System.Single, System.Single, System.Single)));
+    KorvaEngine_UI_Dropdown_AlphaFadeList_Single_Single_Single(
+        self, kDropdownFade, 0.0f, 1.0f, TV_METHOD(KorvaEngine.UI.Dropdown::AlphaFadeList(System.Single, System.Single, System.Single)));
     DropdownSetActive(templateObject, false);
     DropdownSetActive(DropdownObjectOf(itemTemplate), false);
-    self->m_Blocker =
-        korva_api::CallVirtual<KorvaEngine_GameObject*>(self, TV_METHOD(KorvaEngine.UI.Dropdown::CreateBlocker(KorvaEngine.Canvas)), rootCanvas);
+    self->m_Blocker = korva_api::CallVirtual<KorvaEngine_GameObject*>(
+        self, TV_METHOD(KorvaEngine.UI.Dropdown::CreateBlocker(KorvaEngine.Canvas)), rootCanvas);
 }
 
 // A full-canvas clear image under the list, its canvas one below the list's,
@@ -876,18 +886,22 @@ TV_BODY(KorvaEngine_UI_Dropdown_CreateBlocker)
     KorvaEngine_Canvas_set_overrideSorting(canvas, true, TV_METHOD(KorvaEngine.Canvas::set_overrideSorting(System.Boolean)));
     auto* listCanvas = reinterpret_cast<KorvaEngine_Canvas*>(DropdownComponent(self->m_Dropdown, TV_CLASS(KorvaEngine.Canvas)));
     DropdownNotNull(listCanvas);
-    KorvaEngine_Canvas_set_sortingLayerID(canvas, KorvaEngine_Canvas_get_sortingLayerID(listCanvas, TV_METHOD(KorvaEngine.Canvas::get_sortingLayerID())),
-                                          TV_METHOD(KorvaEngine.Canvas::set_sortingLayerID(System.Int32)));
-    KorvaEngine_Canvas_set_sortingOrder(canvas, KorvaEngine_Canvas_get_sortingOrder(listCanvas, TV_METHOD(KorvaEngine.Canvas::get_sortingOrder())) - 1,
-                                        TV_METHOD(KorvaEngine.Canvas::set_sortingOrder(System.Int32)));
+    KorvaEngine_Canvas_set_sortingLayerID(
+        canvas, KorvaEngine_Canvas_get_sortingLayerID(listCanvas, TV_METHOD(KorvaEngine.Canvas::get_sortingLayerID())),
+        TV_METHOD(KorvaEngine.Canvas::set_sortingLayerID(System.Int32)));
+    KorvaEngine_Canvas_set_sortingOrder(
+        canvas, KorvaEngine_Canvas_get_sortingOrder(listCanvas, TV_METHOD(KorvaEngine.Canvas::get_sortingOrder())) - 1,
+        TV_METHOD(KorvaEngine.Canvas::set_sortingOrder(System.Int32)));
     DropdownAdd(blocker, TV_CLASS(KorvaEngine.UI.GraphicRaycaster));
     DropdownAdd(blocker, TV_CLASS(KorvaEngine.CanvasRenderer));
     auto* image = reinterpret_cast<KorvaEngine_UI_Graphic*>(DropdownAdd(blocker, TV_CLASS(KorvaEngine.UI.Image)));
-    korva_api::CallVirtual<void>(image, TV_METHOD(KorvaEngine.UI.Graphic::set_color(KorvaEngine.Color)), KorvaEngine_Color{0.0f, 0.0f, 0.0f, 0.0f});
+    korva_api::CallVirtual<void>(image, TV_METHOD(KorvaEngine.UI.Graphic::set_color(KorvaEngine.Color)),
+                                 KorvaEngine_Color{0.0f, 0.0f, 0.0f, 0.0f});
     auto* button = reinterpret_cast<KorvaEngine_UI_Button*>(DropdownAdd(blocker, TV_CLASS(KorvaEngine.UI.Button)));
     DropdownNotNull(button);
     auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.Events.KorvaAction)));
-    KorvaEngine_Events_KorvaAction_ctor(action, reinterpret_cast<System_Object*>(self), reinterpret_cast<intptr_t>(TV_METHOD(KorvaEngine.UI.Dropdown::Hide())),
+    KorvaEngine_Events_KorvaAction_ctor(action, reinterpret_cast<System_Object*>(self),
+                                        reinterpret_cast<intptr_t>(TV_METHOD(KorvaEngine.UI.Dropdown::Hide())),
                                         TV_METHOD(KorvaEngine.Events.KorvaAction::.ctor(System.Object, System.IntPtr)));
     KorvaEngine_Events_KorvaEvent_AddListener(reinterpret_cast<KorvaEngine_Events_KorvaEvent*>(button->m_OnClick), action,
                                               TV_METHOD(KorvaEngine.Events.KorvaEvent::AddListener(KorvaEngine.Events.KorvaAction)));
@@ -905,7 +919,8 @@ TV_BODY(KorvaEngine_UI_Dropdown_CreateDropdownList)
 {
     (void)self;
     (void)method;
-    return reinterpret_cast<KorvaEngine_GameObject*>(KorvaEngine_Object_Instantiate_Object(reinterpret_cast<KorvaEngine_Object*>(template_), D().instantiate));
+    return reinterpret_cast<KorvaEngine_GameObject*>(
+        KorvaEngine_Object_Instantiate_Object(reinterpret_cast<KorvaEngine_Object*>(template_), D().instantiate));
 }
 
 TV_BODY(KorvaEngine_UI_Dropdown_DestroyDropdownList)
@@ -919,7 +934,8 @@ TV_BODY(KorvaEngine_UI_Dropdown_CreateItem)
 {
     (void)self;
     (void)method;
-    return reinterpret_cast<DropdownItemT*>(KorvaEngine_Object_Instantiate_Object(reinterpret_cast<KorvaEngine_Object*>(itemTemplate), D().instantiate));
+    return reinterpret_cast<DropdownItemT*>(
+        KorvaEngine_Object_Instantiate_Object(reinterpret_cast<KorvaEngine_Object*>(itemTemplate), D().instantiate));
 }
 
 // Items go with their list object.
@@ -935,8 +951,8 @@ TV_BODY(KorvaEngine_UI_Dropdown_AddItem)
     TV_METHOD_INIT(KorvaEngine_UI_Dropdown_AddItem);
     (void)method;
     (void)selected;
-    DropdownItemT* item =
-        korva_api::CallVirtual<DropdownItemT*>(self, TV_METHOD(KorvaEngine.UI.Dropdown::CreateItem(KorvaEngine.UI.Dropdown + DropdownItem)), itemTemplate);
+    DropdownItemT* item = korva_api::CallVirtual<DropdownItemT*>(
+        self, TV_METHOD(KorvaEngine.UI.Dropdown::CreateItem(KorvaEngine.UI.Dropdown + DropdownItem)), itemTemplate);
     DropdownNotNull(item);
     DropdownReparent(item->m_RectTransform, DropdownParent(reinterpret_cast<KorvaEngine_Transform*>(itemTemplate->m_RectTransform)));
     DropdownSetActive(DropdownObjectOf(item), true);
@@ -979,11 +995,13 @@ TV_BODY(KorvaEngine_UI_Dropdown_AlphaFadeList_Single_Single_Single)
     tween.m_IgnoreTimeScale = true;
     TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Single>);
     auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction_System_Single*>(tarvic::vm::Object::New(actionClass));
-    KorvaEngine_Events_KorvaAction_System_Single_ctor(action, reinterpret_cast<System_Object*>(self),
-                                                      reinterpret_cast<intptr_t>(TV_METHOD(KorvaEngine.UI.Dropdown::SetAlpha(System.Single))),
-                                                      TV_METHOD(KorvaEngine.Events.KorvaAction<System.Single>::.ctor(System.Object, System.IntPtr)));
+    KorvaEngine_Events_KorvaAction_System_Single_ctor(
+        action, reinterpret_cast<System_Object*>(self),
+        reinterpret_cast<intptr_t>(TV_METHOD(KorvaEngine.UI.Dropdown::SetAlpha(System.Single))),
+        TV_METHOD(KorvaEngine.Events.KorvaAction<System.Single>::.ctor(System.Object, System.IntPtr)));
     KorvaEngine_UI_CoroutineTween_FloatTween_AddOnChangedCallback(
-        &tween, action, TV_METHOD(KorvaEngine.UI.CoroutineTween.FloatTween::AddOnChangedCallback(KorvaEngine.Events.KorvaAction<System.Single>)));
+        &tween, action,
+        TV_METHOD(KorvaEngine.UI.CoroutineTween.FloatTween::AddOnChangedCallback(KorvaEngine.Events.KorvaAction<System.Single>)));
     Call<void>(TV_CLASS(KorvaEngine.UI.CoroutineTween.TweenRunner<KorvaEngine.UI.CoroutineTween.FloatTween>), "StartTween", 1,
                self->m_AlphaTweenRunner, tween);
 }
@@ -1008,8 +1026,8 @@ TV_BODY(KorvaEngine_UI_Dropdown_Hide)
     (void)method;
     if (!DropdownIsNull(self->m_Dropdown))
     {
-        KorvaEngine_UI_Dropdown_AlphaFadeList_Single_Single(self, kDropdownFade, 0.0f,
-                                                            TV_METHOD(KorvaEngine.UI.Dropdown::AlphaFadeList(System.Single, System.Single)));
+        KorvaEngine_UI_Dropdown_AlphaFadeList_Single_Single(
+            self, kDropdownFade, 0.0f, TV_METHOD(KorvaEngine.UI.Dropdown::AlphaFadeList(System.Single, System.Single)));
         if (korva_api::CallVirtual<bool>(self, D().isActive))
             KorvaEngine_MonoBehaviour_StartCoroutine_IEnumerator(
                 reinterpret_cast<KorvaEngine_MonoBehaviour*>(self),
@@ -1029,9 +1047,10 @@ TV_BODY(KorvaEngine_UI_Dropdown_DelayedDestroyDropdownList)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Dropdown_DelayedDestroyDropdownList);
     (void)method;
-    auto* routine = reinterpret_cast<KorvaEngine_UI_DropdownDelayedDestroy*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.DropdownDelayedDestroy)));
-    KorvaEngine_UI_DropdownDelayedDestroy_ctor(routine, self, delay,
-                                               TV_METHOD(KorvaEngine.UI.DropdownDelayedDestroy::.ctor(KorvaEngine.UI.Dropdown, System.Single)));
+    auto* routine =
+        reinterpret_cast<KorvaEngine_UI_DropdownDelayedDestroy*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.DropdownDelayedDestroy)));
+    KorvaEngine_UI_DropdownDelayedDestroy_ctor(
+        routine, self, delay, TV_METHOD(KorvaEngine.UI.DropdownDelayedDestroy::.ctor(KorvaEngine.UI.Dropdown, System.Single)));
     return reinterpret_cast<System_Object*>(routine);
 }
 
@@ -1044,11 +1063,13 @@ TV_BODY(KorvaEngine_UI_Dropdown_DestroyList)
     {
         DropdownItemT* item = Call<DropdownItemT*>(itemsClass, "get_Item", 1, self->m_Items, i);
         if (!DropdownIsNull(item))
-            korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Dropdown::DestroyItem(KorvaEngine.UI.Dropdown + DropdownItem)), item);
+            korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Dropdown::DestroyItem(KorvaEngine.UI.Dropdown + DropdownItem)),
+                                         item);
     }
     Call<void>(itemsClass, "Clear", 0, self->m_Items);
     if (!DropdownIsNull(self->m_Dropdown))
-        korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Dropdown::DestroyDropdownList(KorvaEngine.GameObject)), self->m_Dropdown);
+        korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Dropdown::DestroyDropdownList(KorvaEngine.GameObject)),
+                                     self->m_Dropdown);
     self->m_Dropdown = nullptr;
 }
 
@@ -1068,9 +1089,9 @@ TV_BODY(KorvaEngine_UI_Dropdown_OnSelectItem)
     {
         const int32_t count = KorvaEngine_Transform_get_childCount(parent, TV_METHOD(KorvaEngine.Transform::get_childCount()));
         for (int32_t i = 0; i < count && sibling < 0; ++i)
-            if (KorvaEngine_Object_op_Equality(
-                    reinterpret_cast<KorvaEngine_Object*>(KorvaEngine_Transform_GetChild(parent, i, TV_METHOD(KorvaEngine.Transform::GetChild(System.Int32)))),
-                    reinterpret_cast<KorvaEngine_Object*>(own), D().equality))
+            if (KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(KorvaEngine_Transform_GetChild(
+                                                   parent, i, TV_METHOD(KorvaEngine.Transform::GetChild(System.Int32)))),
+                                               reinterpret_cast<KorvaEngine_Object*>(own), D().equality))
                 sibling = i;
     }
     if (sibling - 1 < 0)
@@ -1098,7 +1119,8 @@ TV_BODY(KorvaEngine_UI_DropdownDelayedDestroy_MoveNext)
     (void)method;
     if (self->m_State == 0)
     {
-        auto* wait = reinterpret_cast<KorvaEngine_WaitForRealtimeSeconds*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.WaitForRealtimeSeconds)));
+        auto* wait =
+            reinterpret_cast<KorvaEngine_WaitForRealtimeSeconds*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.WaitForRealtimeSeconds)));
         KorvaEngine_WaitForRealtimeSeconds_ctor(wait, self->m_Delay, TV_METHOD(KorvaEngine.WaitForRealtimeSeconds::.ctor(System.Single)));
         self->m_Current = reinterpret_cast<System_Object*>(wait);
         self->m_State = 1;
@@ -1146,5 +1168,6 @@ TV_BODY(KorvaEngine_UI_DropdownItemChoice_Chosen)
     (void)method;
     (void)on;
     DropdownNotNull(self->m_Dropdown);
-    KorvaEngine_UI_Dropdown_OnSelectItem(self->m_Dropdown, self->m_Toggle, TV_METHOD(KorvaEngine.UI.Dropdown::OnSelectItem(KorvaEngine.UI.Toggle)));
+    KorvaEngine_UI_Dropdown_OnSelectItem(self->m_Dropdown, self->m_Toggle,
+                                         TV_METHOD(KorvaEngine.UI.Dropdown::OnSelectItem(KorvaEngine.UI.Toggle)));
 }

@@ -247,12 +247,14 @@ KorvaEngine_Events_KorvaEvent_System_Single* ScrollBarEvent(KorvaEngine_UI_Scrol
 // bar.onValueChanged.AddListener(self.callback)
 void ScrollListen(KorvaEngine_UI_Scrollbar* bar, ScrollSelf* self, ScrollMethod callback, TarvicClass* actionClass)
 {
-    KorvaEngine_Events_KorvaEvent_System_Single_AddListener(ScrollBarEvent(bar), ScrollAction(self, callback, actionClass), ScrollR().addListener);
+    KorvaEngine_Events_KorvaEvent_System_Single_AddListener(ScrollBarEvent(bar), ScrollAction(self, callback, actionClass),
+                                                            ScrollR().addListener);
 }
 
 void ScrollUnlisten(KorvaEngine_UI_Scrollbar* bar, ScrollSelf* self, ScrollMethod callback, TarvicClass* actionClass)
 {
-    KorvaEngine_Events_KorvaEvent_System_Single_RemoveListener(ScrollBarEvent(bar), ScrollAction(self, callback, actionClass), ScrollR().removeListener);
+    KorvaEngine_Events_KorvaEvent_System_Single_RemoveListener(ScrollBarEvent(bar), ScrollAction(self, callback, actionClass),
+                                                               ScrollR().removeListener);
 }
 
 bool ScrollHScrollingNeeded(ScrollSelf* self)
@@ -301,8 +303,8 @@ TV_BODY(KorvaEngine_UI_ScrollRect_cctor)
     r.pressCamera = TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_pressEventCamera());
     r.toLocalPoint = TV_METHOD(KorvaEngine.RectTransformUtility::ScreenPointToLocalPointInRectangle(
         KorvaEngine.RectTransform, KorvaEngine.Vector2, KorvaEngine.Camera, KorvaEngine.Vector2&));
-    r.trackerAdd = TV_METHOD(KorvaEngine.DrivenRectTransformTracker::Add(KorvaEngine.Object, KorvaEngine.RectTransform,
-                                                                         KorvaEngine.DrivenTransformProperties));
+    r.trackerAdd = TV_METHOD(
+        KorvaEngine.DrivenRectTransformTracker::Add(KorvaEngine.Object, KorvaEngine.RectTransform, KorvaEngine.DrivenTransformProperties));
     r.trackerClear = TV_METHOD(KorvaEngine.DrivenRectTransformTracker::Clear());
     r.markLayout = TV_METHOD(KorvaEngine.UI.LayoutRebuilder::MarkLayoutForRebuild(KorvaEngine.RectTransform));
     r.rectTransform = TV_METHOD(KorvaEngine.UI.ScrollRect::get_rectTransform());
@@ -338,8 +340,8 @@ TV_BODY(KorvaEngine_UI_ScrollRect_ctor)
     self->m_Inertia = true;
     self->m_DecelerationRate = 0.135f;
     self->m_ScrollSensitivity = 1.0f;
-    auto* onValueChanged =
-        reinterpret_cast<KorvaEngine_UI_ScrollRect_ScrollRectEvent*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.ScrollRect + ScrollRectEvent)));
+    auto* onValueChanged = reinterpret_cast<KorvaEngine_UI_ScrollRect_ScrollRectEvent*>(
+        tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.ScrollRect + ScrollRectEvent)));
     KorvaEngine_UI_ScrollRect_ScrollRectEvent_ctor(onValueChanged, TV_METHOD(KorvaEngine.UI.ScrollRect + ScrollRectEvent::.ctor()));
     self->m_OnValueChanged = onValueChanged;
     self->m_Corners = reinterpret_cast<decltype(self->m_Corners)>(tarvic::vm::Array::NewSpecific(TV_CLASS(KorvaEngine.Vector3[]), 4));
@@ -654,19 +656,18 @@ TV_BODY(KorvaEngine_UI_ScrollRect_UpdateCachedData)
     self->m_VerticalScrollbarRect = barRect(self->m_VerticalScrollbar);
     const auto childOfOwn = [&](KorvaEngine_RectTransform* rect)
     {
-        return ScrollIsNull(rect) ||
-               KorvaEngine_Object_op_Equality(
-                   reinterpret_cast<KorvaEngine_Object*>(KorvaEngine_Transform_get_parent(reinterpret_cast<KorvaEngine_Transform*>(rect), parentOf)),
-                   reinterpret_cast<KorvaEngine_Object*>(own), ScrollR().equality);
+        return ScrollIsNull(rect) || KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(KorvaEngine_Transform_get_parent(
+                                                                        reinterpret_cast<KorvaEngine_Transform*>(rect), parentOf)),
+                                                                    reinterpret_cast<KorvaEngine_Object*>(own), ScrollR().equality);
     };
-    const bool viewIsChild = KorvaEngine_Object_op_Equality(
-        reinterpret_cast<KorvaEngine_Object*>(KorvaEngine_Transform_get_parent(reinterpret_cast<KorvaEngine_Transform*>(ScrollViewRect(self)), parentOf)),
-        reinterpret_cast<KorvaEngine_Object*>(own), ScrollR().equality);
+    const bool viewIsChild = KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(KorvaEngine_Transform_get_parent(
+                                                                reinterpret_cast<KorvaEngine_Transform*>(ScrollViewRect(self)), parentOf)),
+                                                            reinterpret_cast<KorvaEngine_Object*>(own), ScrollR().equality);
     const bool allChildren = viewIsChild && childOfOwn(self->m_HorizontalScrollbarRect) && childOfOwn(self->m_VerticalScrollbarRect);
     self->m_HSliderExpand = allChildren && !ScrollIsNull(self->m_HorizontalScrollbarRect) &&
                             self->m_HorizontalScrollbarVisibility == kScrollAutoHideAndExpandViewport;
-    self->m_VSliderExpand =
-        allChildren && !ScrollIsNull(self->m_VerticalScrollbarRect) && self->m_VerticalScrollbarVisibility == kScrollAutoHideAndExpandViewport;
+    self->m_VSliderExpand = allChildren && !ScrollIsNull(self->m_VerticalScrollbarRect) &&
+                            self->m_VerticalScrollbarVisibility == kScrollAutoHideAndExpandViewport;
     self->m_HSliderHeight = ScrollIsNull(self->m_HorizontalScrollbarRect) ? 0.0f : ScrollRectOf(self->m_HorizontalScrollbarRect).m_Height;
     self->m_VSliderWidth = ScrollIsNull(self->m_VerticalScrollbarRect) ? 0.0f : ScrollRectOf(self->m_VerticalScrollbarRect).m_Width;
 }
@@ -680,10 +681,10 @@ TV_BODY(KorvaEngine_UI_ScrollRect_OnEnable)
     TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Single>);
     if (!ScrollIsNull(self->m_HorizontalScrollbar))
         ScrollListen(self->m_HorizontalScrollbar, self,
-                                TV_METHOD(KorvaEngine.UI.ScrollRect::SetHorizontalNormalizedPosition(System.Single)), actionClass);
+                     TV_METHOD(KorvaEngine.UI.ScrollRect::SetHorizontalNormalizedPosition(System.Single)), actionClass);
     if (!ScrollIsNull(self->m_VerticalScrollbar))
-        ScrollListen(self->m_VerticalScrollbar, self,
-                                TV_METHOD(KorvaEngine.UI.ScrollRect::SetVerticalNormalizedPosition(System.Single)), actionClass);
+        ScrollListen(self->m_VerticalScrollbar, self, TV_METHOD(KorvaEngine.UI.ScrollRect::SetVerticalNormalizedPosition(System.Single)),
+                     actionClass);
     KorvaEngine_UI_CanvasUpdateRegistry_RegisterCanvasElementForLayoutRebuild(reinterpret_cast<System_Object*>(self),
                                                                               ScrollR().registerLayout);
 }
@@ -698,10 +699,10 @@ TV_BODY(KorvaEngine_UI_ScrollRect_OnDisable)
     TarvicClass* actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction<System.Single>);
     if (!ScrollIsNull(self->m_HorizontalScrollbar))
         ScrollUnlisten(self->m_HorizontalScrollbar, self,
-                                  TV_METHOD(KorvaEngine.UI.ScrollRect::SetHorizontalNormalizedPosition(System.Single)), actionClass);
+                       TV_METHOD(KorvaEngine.UI.ScrollRect::SetHorizontalNormalizedPosition(System.Single)), actionClass);
     if (!ScrollIsNull(self->m_VerticalScrollbar))
-        ScrollUnlisten(self->m_VerticalScrollbar, self,
-                                  TV_METHOD(KorvaEngine.UI.ScrollRect::SetVerticalNormalizedPosition(System.Single)), actionClass);
+        ScrollUnlisten(self->m_VerticalScrollbar, self, TV_METHOD(KorvaEngine.UI.ScrollRect::SetVerticalNormalizedPosition(System.Single)),
+                       actionClass);
     self->m_HasRebuiltLayout = false;
     KorvaEngine_DrivenRectTransformTracker_Clear(&self->m_Tracker, ScrollR().trackerClear);
     self->m_Velocity = KorvaEngine_Vector2{0.0f, 0.0f};
@@ -744,8 +745,8 @@ TV_BODY(KorvaEngine_UI_ScrollRect_OnScroll)
     KorvaEngine_UI_ScrollRect_EnsureLayoutHasRebuilt(self, ScrollR().ensureLayout);
     ScrollUpdateBounds(self);
     ScrollNotNull(data);
-    KorvaEngine_Vector2 delta =
-        KorvaEngine_EventSystems_PointerEventData_get_scrollDelta(data, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_scrollDelta()));
+    KorvaEngine_Vector2 delta = KorvaEngine_EventSystems_PointerEventData_get_scrollDelta(
+        data, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_scrollDelta()));
     delta.y *= -1.0f;
     if (self->m_Vertical && !self->m_Horizontal)
     {
@@ -763,7 +764,8 @@ TV_BODY(KorvaEngine_UI_ScrollRect_OnScroll)
     KorvaEngine_Vector2 position{anchored.x + delta.x * self->m_ScrollSensitivity, anchored.y + delta.y * self->m_ScrollSensitivity};
     if (self->m_MovementType == kScrollClamped)
     {
-        const KorvaEngine_Vector2 offset = ScrollCalculateOffset(self, KorvaEngine_Vector2{position.x - anchored.x, position.y - anchored.y});
+        const KorvaEngine_Vector2 offset =
+            ScrollCalculateOffset(self, KorvaEngine_Vector2{position.x - anchored.x, position.y - anchored.y});
         position.x += offset.x;
         position.y += offset.y;
     }
@@ -869,11 +871,11 @@ TV_BODY(KorvaEngine_UI_ScrollRect_LateUpdate)
             {
                 float speed = velocity;
                 KorvaEngine_Vector2 current = anchored;
-                ScrollAt(position, axis) = KorvaEngine_Mathf_DampTowards(
-                    ScrollAt(current, axis), ScrollAt(current, axis) + ScrollAt(offset, axis), &speed, self->m_Elasticity,
-                    std::numeric_limits<float>::infinity(), deltaTime,
-                    TV_METHOD(KorvaEngine.Mathf::DampTowards(System.Single, System.Single, System.Single&, System.Single, System.Single,
-                                                             System.Single)));
+                ScrollAt(position, axis) =
+                    KorvaEngine_Mathf_DampTowards(ScrollAt(current, axis), ScrollAt(current, axis) + ScrollAt(offset, axis), &speed,
+                                                  self->m_Elasticity, std::numeric_limits<float>::infinity(), deltaTime,
+                                                  TV_METHOD(KorvaEngine.Mathf::DampTowards(System.Single, System.Single, System.Single&,
+                                                                                           System.Single, System.Single, System.Single)));
                 if (std::fabs(speed) < 1.0f)
                     speed = 0.0f;
                 velocity = speed;
@@ -944,8 +946,9 @@ TV_BODY(KorvaEngine_UI_ScrollRect_UpdateScrollbars)
             return;
         const float contentSize = ScrollSizeOf(self->m_ContentBounds, axis);
         const float size =
-            contentSize > 0.0f ? KorvaEngine_Mathf_ClampUnit((ScrollSizeOf(self->m_ViewBounds, axis) - std::fabs(offsetOnAxis)) / contentSize, clamp)
-                               : 1.0f;
+            contentSize > 0.0f
+                ? KorvaEngine_Mathf_ClampUnit((ScrollSizeOf(self->m_ViewBounds, axis) - std::fabs(offsetOnAxis)) / contentSize, clamp)
+                : 1.0f;
         KorvaEngine_UI_Scrollbar_set_size(bar, size, setSize);
         KorvaEngine_UI_Scrollbar_set_value(bar, korva_api::CallVirtual<float>(self, normalized), setValue);
     };
@@ -957,9 +960,10 @@ TV_BODY(KorvaEngine_UI_ScrollRect_get_normalizedPosition)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_get_normalizedPosition);
     (void)method;
-    return KorvaEngine_Vector2{
-        KorvaEngine_UI_ScrollRect_get_horizontalNormalizedPosition(self, TV_METHOD(KorvaEngine.UI.ScrollRect::get_horizontalNormalizedPosition())),
-        KorvaEngine_UI_ScrollRect_get_verticalNormalizedPosition(self, TV_METHOD(KorvaEngine.UI.ScrollRect::get_verticalNormalizedPosition()))};
+    return KorvaEngine_Vector2{KorvaEngine_UI_ScrollRect_get_horizontalNormalizedPosition(
+                                   self, TV_METHOD(KorvaEngine.UI.ScrollRect::get_horizontalNormalizedPosition())),
+                               KorvaEngine_UI_ScrollRect_get_verticalNormalizedPosition(
+                                   self, TV_METHOD(KorvaEngine.UI.ScrollRect::get_verticalNormalizedPosition()))};
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_set_normalizedPosition)
@@ -1160,7 +1164,8 @@ TV_BODY(KorvaEngine_UI_ScrollRect_SetLayoutHorizontal)
     }
     if (self->m_HSliderExpand && ScrollHScrollingNeeded(self))
     {
-        ScrollSetSizeDelta(view, KorvaEngine_Vector2{ScrollSizeDelta(view).x, -(self->m_HSliderHeight + self->m_HorizontalScrollbarSpacing)});
+        ScrollSetSizeDelta(view,
+                           KorvaEngine_Vector2{ScrollSizeDelta(view).x, -(self->m_HSliderHeight + self->m_HorizontalScrollbarSpacing)});
         ScrollViewAndContentBounds(self);
     }
     const KorvaEngine_Vector2 size = ScrollSizeDelta(view);
@@ -1182,8 +1187,8 @@ TV_BODY(KorvaEngine_UI_ScrollRect_UpdateScrollbarVisibility)
     (void)method;
     ScrollMethod one = TV_METHOD(KorvaEngine.UI.ScrollRect::UpdateOneScrollbarVisibility(
         System.Boolean, System.Boolean, KorvaEngine.UI.ScrollRect + ScrollbarVisibility, KorvaEngine.UI.Scrollbar));
-    KorvaEngine_UI_ScrollRect_UpdateOneScrollbarVisibility(ScrollVScrollingNeeded(self), self->m_Vertical, self->m_VerticalScrollbarVisibility,
-                                                           self->m_VerticalScrollbar, one);
+    KorvaEngine_UI_ScrollRect_UpdateOneScrollbarVisibility(ScrollVScrollingNeeded(self), self->m_Vertical,
+                                                           self->m_VerticalScrollbarVisibility, self->m_VerticalScrollbar, one);
     KorvaEngine_UI_ScrollRect_UpdateOneScrollbarVisibility(ScrollHScrollingNeeded(self), self->m_Horizontal,
                                                            self->m_HorizontalScrollbarVisibility, self->m_HorizontalScrollbar, one);
 }
@@ -1196,8 +1201,8 @@ TV_BODY(KorvaEngine_UI_ScrollRect_UpdateOneScrollbarVisibility)
     if (ScrollIsNull(scrollbar))
         return;
     const bool active = scrollbarVisibility == kScrollPermanent ? xAxisEnabled : xScrollingNeeded;
-    KorvaEngine_GameObject* object =
-        KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(scrollbar), TV_METHOD(KorvaEngine.Component::get_gameObject()));
+    KorvaEngine_GameObject* object = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(scrollbar),
+                                                                          TV_METHOD(KorvaEngine.Component::get_gameObject()));
     ScrollNotNull(object);
     if (KorvaEngine_GameObject_get_activeSelf(object, TV_METHOD(KorvaEngine.GameObject::get_activeSelf())) != active)
         KorvaEngine_GameObject_SetActive(object, active, TV_METHOD(KorvaEngine.GameObject::SetActive(System.Boolean)));
@@ -1211,13 +1216,13 @@ TV_BODY(KorvaEngine_UI_ScrollRect_UpdateScrollbarLayout)
     {
         ScrollTrack(self, self->m_HorizontalScrollbarRect, kScrollDrivenX);
         ScrollStretchAxis(self->m_HorizontalScrollbarRect, 0,
-                    ScrollVScrollingNeeded(self) ? -(self->m_VSliderWidth + self->m_VerticalScrollbarSpacing) : 0.0f);
+                          ScrollVScrollingNeeded(self) ? -(self->m_VSliderWidth + self->m_VerticalScrollbarSpacing) : 0.0f);
     }
     if (self->m_HSliderExpand && !ScrollIsNull(self->m_VerticalScrollbar))
     {
         ScrollTrack(self, self->m_VerticalScrollbarRect, kScrollDrivenY);
         ScrollStretchAxis(self->m_VerticalScrollbarRect, 1,
-                    ScrollHScrollingNeeded(self) ? -(self->m_HSliderHeight + self->m_HorizontalScrollbarSpacing) : 0.0f);
+                          ScrollHScrollingNeeded(self) ? -(self->m_HSliderHeight + self->m_HorizontalScrollbarSpacing) : 0.0f);
     }
 }
 
@@ -1324,7 +1329,8 @@ TV_BODY(KorvaEngine_UI_ScrollRect_KorvaEngine_UI_ICanvasElement_get_transform)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ScrollRect_KorvaEngine_UI_ICanvasElement_get_transform);
     (void)method;
-    return KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_transform()));
+    return KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                               TV_METHOD(KorvaEngine.Component::get_transform()));
 }
 
 TV_BODY(KorvaEngine_UI_ScrollRect_KorvaEngine_UI_ICanvasElement_IsDestroyed)

@@ -143,7 +143,8 @@ TV_BODY(KorvaEngine_UI_Scrollbar_set_numberOfSteps)
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_set_numberOfSteps);
     (void)method;
     if (KorvaEngine_UI_SetPropertyUtility_SetStruct_Int32(
-            &self->m_NumberOfSteps, value, TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<System.Int32>(System.Int32&, System.Int32))))
+            &self->m_NumberOfSteps, value,
+            TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<System.Int32>(System.Int32&, System.Int32))))
     {
         KorvaEngine_UI_Scrollbar_Set_Single_Boolean(self, self->m_Value, true,
                                                     TV_METHOD(KorvaEngine.UI.Scrollbar::Set(System.Single, System.Boolean)));
@@ -299,7 +300,8 @@ TV_BODY(KorvaEngine_UI_Scrollbar_UpdateDrag)
         return;
     const KorvaEngine_Rect container =
         KorvaEngine_RectTransform_get_rect(self->m_ContainerRect, TV_METHOD(KorvaEngine.RectTransform::get_rect()));
-    const KorvaEngine_Rect handle = KorvaEngine_RectTransform_get_rect(self->m_HandleRect, TV_METHOD(KorvaEngine.RectTransform::get_rect()));
+    const KorvaEngine_Rect handle =
+        KorvaEngine_RectTransform_get_rect(self->m_HandleRect, TV_METHOD(KorvaEngine.RectTransform::get_rect()));
     const KorvaEngine_Vector2 sizeDelta =
         KorvaEngine_RectTransform_get_sizeDelta(self->m_HandleRect, TV_METHOD(KorvaEngine.RectTransform::get_sizeDelta()));
     const KorvaEngine_Vector2 corner{local.x - self->m_Offset.x - container.m_XMin - (handle.m_Width - sizeDelta.x) * 0.5f,
@@ -346,7 +348,8 @@ TV_BODY(KorvaEngine_UI_Scrollbar_OnBeginDrag)
     {
         const KorvaEngine_Rect handle =
             KorvaEngine_RectTransform_get_rect(self->m_HandleRect, TV_METHOD(KorvaEngine.RectTransform::get_rect()));
-        self->m_Offset = KorvaEngine_Vector2{local.x - (handle.m_XMin + handle.m_Width * 0.5f), local.y - (handle.m_YMin + handle.m_Height * 0.5f)};
+        self->m_Offset =
+            KorvaEngine_Vector2{local.x - (handle.m_XMin + handle.m_Width * 0.5f), local.y - (handle.m_YMin + handle.m_Height * 0.5f)};
     }
 }
 
@@ -379,7 +382,8 @@ TV_BODY(KorvaEngine_UI_Scrollbar_ClickRepeat)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_ClickRepeat);
     (void)method;
-    auto* routine = reinterpret_cast<KorvaEngine_UI_ScrollbarClickRepeat*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.ScrollbarClickRepeat)));
+    auto* routine =
+        reinterpret_cast<KorvaEngine_UI_ScrollbarClickRepeat*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.ScrollbarClickRepeat)));
     KorvaEngine_UI_ScrollbarClickRepeat_ctor(
         routine, self, eventData,
         TV_METHOD(KorvaEngine.UI.ScrollbarClickRepeat::.ctor(KorvaEngine.UI.Scrollbar, KorvaEngine.EventSystems.PointerEventData)));
@@ -400,10 +404,10 @@ TV_BODY(KorvaEngine_UI_Scrollbar_OnMove)
     TV_METHOD_INIT(KorvaEngine_UI_Scrollbar_OnMove);
     (void)method;
     vc::MoveAlongAxis(BarBase(self), eventData, BarAxisOf(self) == 0, BarReversed(self),
-                  BarStepped(self, TV_METHOD(KorvaEngine.Mathf::Round(System.Single))),
-                  KorvaEngine_UI_Scrollbar_get_stepSize(self, TV_METHOD(KorvaEngine.UI.Scrollbar::get_stepSize())),
-                  [self, set = TV_METHOD(KorvaEngine.UI.Scrollbar::Set(System.Single, System.Boolean))](float value)
-                  { KorvaEngine_UI_Scrollbar_Set_Single_Boolean(self, value, true, set); });
+                      BarStepped(self, TV_METHOD(KorvaEngine.Mathf::Round(System.Single))),
+                      KorvaEngine_UI_Scrollbar_get_stepSize(self, TV_METHOD(KorvaEngine.UI.Scrollbar::get_stepSize())),
+                      [self, set = TV_METHOD(KorvaEngine.UI.Scrollbar::Set(System.Single, System.Boolean))](float value)
+                      { KorvaEngine_UI_Scrollbar_Set_Single_Boolean(self, value, true, set); });
 }
 
 TV_BODY(KorvaEngine_UI_Scrollbar_FindSelectableOnLeft)
@@ -473,7 +477,8 @@ TV_BODY(KorvaEngine_UI_Scrollbar_KorvaEngine_UI_ICanvasElement_get_transform)
 TV_BODY(KorvaEngine_UI_Scrollbar_KorvaEngine_UI_ICanvasElement_IsDestroyed)
 {
     (void)method;
-    return KorvaEngine_EventSystems_UIBehaviour_IsDestroyed(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self), vc::V().isDestroyed);
+    return KorvaEngine_EventSystems_UIBehaviour_IsDestroyed(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
+                                                            vc::V().isDestroyed);
 }
 
 // ---- ScrollbarClickRepeat ----------------------------------------------------------------

@@ -128,9 +128,9 @@ TV_BODY(KorvaEngine_UI_Slider_set_minValue)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_set_minValue);
     (void)method;
-    if (KorvaEngine_UI_SetPropertyUtility_SetStruct_Single(&self->m_MinValue, value,
-                                                           TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<System.Single>(
-                                                               System.Single&, System.Single))))
+    if (KorvaEngine_UI_SetPropertyUtility_SetStruct_Single(
+            &self->m_MinValue, value,
+            TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<System.Single>(System.Single&, System.Single))))
     {
         korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Slider::Set(System.Single, System.Boolean)), self->m_Value, true);
         KorvaEngine_UI_Slider_UpdateVisuals(self, TV_METHOD(KorvaEngine.UI.Slider::UpdateVisuals()));
@@ -147,9 +147,9 @@ TV_BODY(KorvaEngine_UI_Slider_set_maxValue)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_set_maxValue);
     (void)method;
-    if (KorvaEngine_UI_SetPropertyUtility_SetStruct_Single(&self->m_MaxValue, value,
-                                                           TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<System.Single>(
-                                                               System.Single&, System.Single))))
+    if (KorvaEngine_UI_SetPropertyUtility_SetStruct_Single(
+            &self->m_MaxValue, value,
+            TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<System.Single>(System.Single&, System.Single))))
     {
         korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Slider::Set(System.Single, System.Boolean)), self->m_Value, true);
         KorvaEngine_UI_Slider_UpdateVisuals(self, TV_METHOD(KorvaEngine.UI.Slider::UpdateVisuals()));
@@ -166,9 +166,9 @@ TV_BODY(KorvaEngine_UI_Slider_set_wholeNumbers)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_set_wholeNumbers);
     (void)method;
-    if (KorvaEngine_UI_SetPropertyUtility_SetStruct_Boolean(&self->m_WholeNumbers, value,
-                                                            TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<System.Boolean>(
-                                                                System.Boolean&, System.Boolean))))
+    if (KorvaEngine_UI_SetPropertyUtility_SetStruct_Boolean(
+            &self->m_WholeNumbers, value,
+            TV_METHOD(KorvaEngine.UI.SetPropertyUtility::SetStruct<System.Boolean>(System.Boolean&, System.Boolean))))
     {
         korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.Slider::Set(System.Single, System.Boolean)), self->m_Value, true);
         KorvaEngine_UI_Slider_UpdateVisuals(self, TV_METHOD(KorvaEngine.UI.Slider::UpdateVisuals()));
@@ -199,8 +199,9 @@ TV_BODY(KorvaEngine_UI_Slider_get_normalizedValue)
                                         TV_METHOD(KorvaEngine.Mathf::Approximately(System.Single, System.Single))))
         return 0.0f;
     const float value = korva_api::CallVirtual<float>(self, TV_METHOD(KorvaEngine.UI.Slider::get_value()));
-    return KorvaEngine_Mathf_InverseInterpolate(self->m_MinValue, self->m_MaxValue, value,
-                                                TV_METHOD(KorvaEngine.Mathf::InverseInterpolate(System.Single, System.Single, System.Single)));
+    return KorvaEngine_Mathf_InverseInterpolate(
+        self->m_MinValue, self->m_MaxValue, value,
+        TV_METHOD(KorvaEngine.Mathf::InverseInterpolate(System.Single, System.Single, System.Single)));
 }
 
 TV_BODY(KorvaEngine_UI_Slider_set_normalizedValue)
@@ -444,7 +445,8 @@ TV_BODY(KorvaEngine_UI_Slider_UpdateDrag)
     local.x -= rect.m_XMin;
     local.y -= rect.m_YMin;
     KorvaEngine_Vector2 grabbed{local.x - self->m_Offset.x, local.y - self->m_Offset.y};
-    const float t = KorvaEngine_Mathf_ClampUnit(vc::Component(grabbed, axis) / size, TV_METHOD(KorvaEngine.Mathf::ClampUnit(System.Single)));
+    const float t =
+        KorvaEngine_Mathf_ClampUnit(vc::Component(grabbed, axis) / size, TV_METHOD(KorvaEngine.Mathf::ClampUnit(System.Single)));
     KorvaEngine_UI_Slider_set_normalizedValue(self, SliderReversed(self) ? 1.0f - t : t,
                                               TV_METHOD(KorvaEngine.UI.Slider::set_normalizedValue(System.Single)));
 }
@@ -461,7 +463,8 @@ TV_BODY(KorvaEngine_UI_Slider_OnPointerDown)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_OnPointerDown);
     (void)method;
-    if (!KorvaEngine_UI_Slider_MayDrag(self, eventData, TV_METHOD(KorvaEngine.UI.Slider::MayDrag(KorvaEngine.EventSystems.PointerEventData))))
+    if (!KorvaEngine_UI_Slider_MayDrag(self, eventData,
+                                       TV_METHOD(KorvaEngine.UI.Slider::MayDrag(KorvaEngine.EventSystems.PointerEventData))))
         return;
     KorvaEngine_UI_Selectable_OnPointerDown(SliderBase(self), eventData,
                                             TV_METHOD(KorvaEngine.UI.Selectable::OnPointerDown(KorvaEngine.EventSystems.PointerEventData)));
@@ -482,10 +485,12 @@ TV_BODY(KorvaEngine_UI_Slider_OnDrag)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Slider_OnDrag);
     (void)method;
-    if (!KorvaEngine_UI_Slider_MayDrag(self, eventData, TV_METHOD(KorvaEngine.UI.Slider::MayDrag(KorvaEngine.EventSystems.PointerEventData))))
+    if (!KorvaEngine_UI_Slider_MayDrag(self, eventData,
+                                       TV_METHOD(KorvaEngine.UI.Slider::MayDrag(KorvaEngine.EventSystems.PointerEventData))))
         return;
-    KorvaEngine_UI_Slider_UpdateDrag(self, eventData, vc::PressCamera(eventData),
-                                     TV_METHOD(KorvaEngine.UI.Slider::UpdateDrag(KorvaEngine.EventSystems.PointerEventData, KorvaEngine.Camera)));
+    KorvaEngine_UI_Slider_UpdateDrag(
+        self, eventData, vc::PressCamera(eventData),
+        TV_METHOD(KorvaEngine.UI.Slider::UpdateDrag(KorvaEngine.EventSystems.PointerEventData, KorvaEngine.Camera)));
 }
 
 TV_BODY(KorvaEngine_UI_Slider_OnMove)
@@ -493,10 +498,10 @@ TV_BODY(KorvaEngine_UI_Slider_OnMove)
     TV_METHOD_INIT(KorvaEngine_UI_Slider_OnMove);
     (void)method;
     vc::MoveAlongAxis(SliderBase(self), eventData, SliderAxisOf(self) == 0, SliderReversed(self),
-                  KorvaEngine_UI_Slider_get_value(self, TV_METHOD(KorvaEngine.UI.Slider::get_value())),
-                  KorvaEngine_UI_Slider_get_stepSize(self, TV_METHOD(KorvaEngine.UI.Slider::get_stepSize())),
-                  [self, set = TV_METHOD(KorvaEngine.UI.Slider::Set(System.Single, System.Boolean))](float value)
-                  { korva_api::CallVirtual<void>(self, set, value, true); });
+                      KorvaEngine_UI_Slider_get_value(self, TV_METHOD(KorvaEngine.UI.Slider::get_value())),
+                      KorvaEngine_UI_Slider_get_stepSize(self, TV_METHOD(KorvaEngine.UI.Slider::get_stepSize())),
+                      [self, set = TV_METHOD(KorvaEngine.UI.Slider::Set(System.Single, System.Boolean))](float value)
+                      { korva_api::CallVirtual<void>(self, set, value, true); });
 }
 
 TV_BODY(KorvaEngine_UI_Slider_FindSelectableOnLeft)
@@ -552,7 +557,8 @@ TV_BODY(KorvaEngine_UI_Slider_SetDirection)
     (void)method;
     const int32_t oldAxis = SliderAxisOf(self);
     const bool oldReversed = SliderReversed(self);
-    KorvaEngine_UI_Slider_set_direction(self, direction, TV_METHOD(KorvaEngine.UI.Slider::set_direction(KorvaEngine.UI.Slider + Direction)));
+    KorvaEngine_UI_Slider_set_direction(self, direction,
+                                        TV_METHOD(KorvaEngine.UI.Slider::set_direction(KorvaEngine.UI.Slider + Direction)));
     if (includeRectLayouts)
         vc::FlipForDirection(self, oldAxis, oldReversed, SliderAxisOf(self), SliderReversed(self));
 }
@@ -566,5 +572,6 @@ TV_BODY(KorvaEngine_UI_Slider_KorvaEngine_UI_ICanvasElement_get_transform)
 TV_BODY(KorvaEngine_UI_Slider_KorvaEngine_UI_ICanvasElement_IsDestroyed)
 {
     (void)method;
-    return KorvaEngine_EventSystems_UIBehaviour_IsDestroyed(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self), vc::V().isDestroyed);
+    return KorvaEngine_EventSystems_UIBehaviour_IsDestroyed(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
+                                                            vc::V().isDestroyed);
 }

@@ -20,8 +20,8 @@ TV_BODY(KorvaEngine_UI_ValueControlCalls_Fill)
     v.findRight = TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnRight());
     v.findUp = TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnUp());
     v.findDown = TV_METHOD(KorvaEngine.UI.Selectable::FindSelectableOnDown());
-    v.trackerAdd = TV_METHOD(KorvaEngine.DrivenRectTransformTracker::Add(KorvaEngine.Object, KorvaEngine.RectTransform,
-                                                                         KorvaEngine.DrivenTransformProperties));
+    v.trackerAdd = TV_METHOD(
+        KorvaEngine.DrivenRectTransformTracker::Add(KorvaEngine.Object, KorvaEngine.RectTransform, KorvaEngine.DrivenTransformProperties));
     v.trackerClear = TV_METHOD(KorvaEngine.DrivenRectTransformTracker::Clear());
     v.setAnchorMin = TV_METHOD(KorvaEngine.RectTransform::set_anchorMin(KorvaEngine.Vector2));
     v.setAnchorMax = TV_METHOD(KorvaEngine.RectTransform::set_anchorMax(KorvaEngine.Vector2));
