@@ -66,19 +66,35 @@ KorvaEngine_RectTransform* ScrollingWrapper(GameObject& object)
     return reinterpret_cast<KorvaEngine_RectTransform*>(ScriptingWrapperFor(&object.GetTransform()));
 }
 
-// A 160 x 200 view with a content of 500 rows of 30 on one canvas.
-struct ScrollingView
+// The meshes' and canvases' services and a canvas of the height, for as
+// long as a benchmark runs.
+struct ScrollingCanvas
 {
     MeshPage meshes;
     GameObject* canvas = nullptr;
-    GameObject* content = nullptr;
-    KorvaEngine_UI_ScrollRect* scroll = nullptr;
 
-    ScrollingView()
+    explicit ScrollingCanvas(float height)
     {
         SetMeshServices(&meshes);
         SetCanvasServices(&GetCanvasPage());
-        canvas = ScrollingObject("Canvas", nullptr, 320.0f, 480.0f, "Canvas");
+        canvas = ScrollingObject("Canvas", nullptr, 320.0f, height, "Canvas");
+    }
+    ~ScrollingCanvas()
+    {
+        DestroyObjectHighLevel(canvas);
+        SetCanvasServices(nullptr);
+        SetMeshServices(nullptr);
+    }
+};
+
+// A 160 x 200 view with a content of 500 rows of 30 on one canvas.
+struct ScrollingView : ScrollingCanvas
+{
+    GameObject* content = nullptr;
+    KorvaEngine_UI_ScrollRect* scroll = nullptr;
+
+    ScrollingView() : ScrollingCanvas(480.0f)
+    {
         GameObject* view = ScrollingObject("Scroll", canvas, 160.0f, 200.0f);
         content = ScrollingObject("Content", view, 160.0f, 30.0f * kScrollChildren);
         for (int i = 0; i < kScrollChildren; ++i)
@@ -91,12 +107,6 @@ struct ScrollingView
         // Well inside the content, so no frame reaches an edge.
         static_cast<UI::RectTransform&>(content->GetTransform()).SetAnchoredPosition(Vector2f(0.0f, 0.0f));
         KorvaEngine_UI_ScrollRect_Rebuild(scroll, 2, nullptr);
-    }
-    ~ScrollingView()
-    {
-        DestroyObjectHighLevel(canvas);
-        SetCanvasServices(nullptr);
-        SetMeshServices(nullptr);
     }
     void Reset() { static_cast<UI::RectTransform&>(content->GetTransform()).SetAnchoredPosition(Vector2f(0.0f, 0.0f)); }
 };
@@ -133,19 +143,14 @@ void ScriptMovesAnchoredPosition(benchmark::State& state)
 BENCHMARK(ScriptMovesAnchoredPosition)->Unit(benchmark::kMicrosecond);
 
 // A dropdown with 100 options whose template holds one 20-high toggle item.
-struct ScrollingDropdown
+struct ScrollingDropdown : ScrollingCanvas
 {
-    MeshPage meshes;
-    GameObject* canvas = nullptr;
     GameObject* templ = nullptr;
     GameObject* item = nullptr;
     KorvaEngine_UI_Dropdown* dropdown = nullptr;
 
-    ScrollingDropdown()
+    ScrollingDropdown() : ScrollingCanvas(4000.0f)
     {
-        SetMeshServices(&meshes);
-        SetCanvasServices(&GetCanvasPage());
-        canvas = ScrollingObject("Canvas", nullptr, 320.0f, 4000.0f, "Canvas");
         GameObject* holder = ScrollingObject("Dropdown", canvas, 160.0f, 30.0f);
         templ = ScrollingObject("Template", holder, 160.0f, 150.0f);
         GameObject* content = ScrollingObject("Content", templ, 160.0f, 20.0f);
@@ -166,12 +171,6 @@ struct ScrollingDropdown
             ui_graphics::Call<void>(dropdown->m_Options->m_Options->klass, "Add", 1, dropdown->m_Options->m_Options,
                                     static_cast<void*>(data));
         }
-    }
-    ~ScrollingDropdown()
-    {
-        DestroyObjectHighLevel(canvas);
-        SetCanvasServices(nullptr);
-        SetMeshServices(nullptr);
     }
 };
 
