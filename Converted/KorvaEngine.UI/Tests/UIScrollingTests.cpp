@@ -256,6 +256,29 @@ TEST_F(UIScrolling, SliderAutomaticNavigationLeavesItsAxisToTheValue)
     TakeEvents();
 }
 
+TEST_F(UIScrolling, SliderAnimatedFieldsAreReclampedAndAChangeRaisesOnceAndSetDirectionFlipsTheLayout)
+{
+    Slider* slider = NewSlider();
+    UIFixtures_ValueProbe_ListenToSlider(slider, Listener("S"), nullptr);
+    KorvaEngine_UI_Slider_set_value(slider, 0.2f, nullptr);
+    TakeEvents();
+    // An animation writes the stored value past the maximum.
+    slider->m_Value = 1.5f;
+    KorvaEngine_UI_Slider_OnDidApplyAnimationProperties(slider, nullptr);
+    EXPECT_EQ(1.0f, slider->m_Value) << "re-clamped without its own event";
+    EXPECT_EQ("value S 1\n", TakeEvents()) << "the fill showed 0.2, so the change is reported once";
+    EXPECT_FLOAT_EQ(1.0f, RectOf(*m_Fill).GetAnchorMax().x);
+    KorvaEngine_UI_Slider_OnDidApplyAnimationProperties(slider, nullptr);
+    EXPECT_EQ("", TakeEvents()) << "the visuals already show it";
+
+    KorvaEngine_UI_Slider_SetDirection(slider, 2, true, nullptr);
+    EXPECT_EQ(Vector2f(20.0f, 100.0f), RectOf(HolderOf(slider)).GetSizeDelta()) << "the axis changed: the layout's axes swap";
+    EXPECT_FLOAT_EQ(1.0f, RectOf(*m_Handle).GetAnchorMin().y) << "the handle now placed along y";
+    KorvaEngine_UI_Slider_SetDirection(slider, 3, false, nullptr);
+    EXPECT_EQ(Vector2f(20.0f, 100.0f), RectOf(HolderOf(slider)).GetSizeDelta()) << "without the flag the layout stays";
+    EXPECT_FLOAT_EQ(0.0f, RectOf(*m_Handle).GetAnchorMin().y) << "reversed: 1 - n";
+}
+
 // ---- Scrollbar ---------------------------------------------------------------------------
 
 class UIScrollbar : public UIScrolling
