@@ -20,6 +20,14 @@
 // (every control normal; the button held pressed; the button disabled and
 // the second toggle's check faded in) equal Golden/ui-controls/.
 //
+// Scrolling (Tests/Data/ui-scrolling.txt) at 320 x 480 on scripted touches:
+// the run prints exactly Tests/Data/ui-scrolling-expected.txt (the scroll
+// view's content and its bar through the rubber band, the spring back, the
+// drag and the glide; both sliders' values; the dropdown's list, blocker,
+// choice and delayed destruction, and its reopening closed by the blocker);
+// on the GLES device frame 180 (the dropdown open over its canvas) equals
+// Golden/ui-scrolling/.
+//
 // Images and layout (Tests/Data/ui-layout.txt) under a canvas scaler: frame 3
 // at 320 x 568, 640 x 1136 and 1136 x 640 equals Golden/ui-layout/<screen>/;
 // at 640 x 1136 a tap over the alpha-tested panel's clear half clicks
@@ -33,6 +41,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -226,6 +235,27 @@ TEST(UIControlsGolden, ClicksTintsTogglesAndDisablingOnScriptedTouches)
     EXPECT_EQ(controlLines(drawn.out), expected) << "the same with the frames written";
     ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_CONTROLS_GOLDEN_DIR, KORVA_UI_CONTROLS_FAILURE_DIR,
                                    {"frame-00005.png", "frame-00040.png", "frame-00080.png"});
+}
+
+TEST(UIScrollingGolden, AListGlidesSlidersTakeTheirValuesAndADropdownChoosesOnScriptedTouches)
+{
+    TempFolder folder;
+    const std::string bundle = BuildUIBundle(KORVA_UI_SCROLLING_DESCRIPTION, folder.Path(), "ui-scrolling");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::vector<std::string> expected;
+    std::ifstream expectedFile(KORVA_UI_SCROLLING_EXPECTED);
+    for (std::string line; std::getline(expectedFile, line);)
+        expected.push_back(line);
+    ASSERT_FALSE(expected.empty());
+
+    const std::string frames = folder.Path() + "/frames";
+    const ProcessResult result =
+        RunProcess({KORVA_PLAYER_PLAY_PATH, "--bundle", bundle, "--touches", KORVA_UI_SCROLLING_TOUCHES, "--fake", "log", "--frames", "240",
+                    "--dt", "0.02", "--screen", "320x480", "--frames-out", frames, "--frames-out-at", "180"},
+                   folder.Path() + "/play");
+    ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
+    EXPECT_EQ(LoggedLines(result.out, {"Scroll ", "Slider ", "Dropdown "}), expected) << result.out;
+    ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_SCROLLING_GOLDEN_DIR, KORVA_UI_SCROLLING_FAILURE_DIR, {"frame-00180.png"});
 }
 
 // The atlas the description names, 64 x 64: the button sprite at (0, 32) a

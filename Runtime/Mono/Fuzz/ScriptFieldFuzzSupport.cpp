@@ -102,6 +102,14 @@ const char* SubjectClassName(ScriptFieldFuzzSubject subject)
         return "Button";
     case kScriptFieldFuzzToggle:
         return "Toggle";
+    case kScriptFieldFuzzSlider:
+        return "Slider";
+    case kScriptFieldFuzzScrollbar:
+        return "Scrollbar";
+    case kScriptFieldFuzzScrollRect:
+        return "ScrollRect";
+    case kScriptFieldFuzzDropdown:
+        return "Dropdown";
     default:
         return "OneCurve";
     }
@@ -395,6 +403,66 @@ void Fill(ScriptFieldFuzzSubject subject, ScriptingObjectPtr object, NativeValue
         SetField(object, "m_Interactable", false);
         if (subject == kScriptFieldFuzzToggle)
             SetField(object, "m_IsOn", true);
+        break;
+    }
+    case kScriptFieldFuzzSlider:
+        SetField(object, "m_Direction", int32_t(3));
+        SetField(object, "m_MinValue", 5.0f);
+        SetField(object, "m_MaxValue", -5.0f);
+        SetField(object, "m_WholeNumbers", true);
+        SetField(object, "m_Value", 2.5f);
+        break;
+    case kScriptFieldFuzzScrollbar:
+        SetField(object, "m_Direction", int32_t(1));
+        SetField(object, "m_Value", -1.0f);
+        SetField(object, "m_Size", 2.0f);
+        SetField(object, "m_NumberOfSteps", int32_t(11));
+        break;
+    case kScriptFieldFuzzScrollRect:
+        SetField(object, "m_MovementType", int32_t(2));
+        SetField(object, "m_Elasticity", 0.0f);
+        SetField(object, "m_DecelerationRate", 0.0f);
+        SetField(object, "m_ScrollSensitivity", -1.0f);
+        SetField(object, "m_VerticalScrollbarVisibility", int32_t(2));
+        SetField(object, "m_HorizontalScrollbarSpacing", -4.0f);
+        break;
+    case kScriptFieldFuzzDropdown:
+    {
+        std::vector<ScriptingClassPtr> nested;
+        GetScriptingClassNestedTypes(scripting_object_get_class(object), nested);
+        ScriptingClassPtr listClass = nullptr, optionClass = nullptr;
+        for (ScriptingClassPtr klass : nested)
+        {
+            if (std::strcmp(scripting_class_get_name(klass), "OptionDataList") == 0)
+                listClass = klass;
+            else if (std::strcmp(scripting_class_get_name(klass), "OptionData") == 0)
+                optionClass = klass;
+        }
+        if (listClass == nullptr || optionClass == nullptr)
+            abort();
+        ScriptingObjectPtr options = scripting_object_new(listClass);
+        ScriptingMethodPtr construct = FindScriptingMethodInHierarchy(listClass, ".ctor", kScriptingSearchInstanceOnly);
+        if (!construct)
+            abort();
+        ScriptingInvocation call(options, construct);
+        ScriptingExceptionPtr exception = nullptr;
+        call.Invoke(&exception);
+        ScriptingObjectPtr list = *static_cast<ScriptingObjectPtr*>(ScriptFieldFuzz::FieldAddress(options, "m_Options"));
+        ScriptingMethodPtr add = FindScriptingMethodInHierarchy(scripting_object_get_class(list), "Add", kScriptingSearchInstanceOnly);
+        if (!add)
+            abort();
+        for (const char* text : {"Red", static_cast<const char*>(nullptr)})
+        {
+            ScriptingObjectPtr option = scripting_object_new(optionClass);
+            if (text != nullptr)
+                SetField(option, "m_Text", scripting_string_new_wrapper(text));
+            ScriptingInvocation append(list, add);
+            append.AddObject(option);
+            append.Invoke(&exception);
+        }
+        SetField(object, "m_Options", options);
+        SetField(object, "m_Value", int32_t(9));
+        SetField(object, "m_Template", scripting_object_new(EngineClass("RectTransform")));
         break;
     }
     case kScriptFieldFuzzEmptyElements:

@@ -64,8 +64,17 @@ enum ScriptFieldFuzzSubject : uint8_t
     kScriptFieldFuzzSelectable = 29,
     kScriptFieldFuzzButton = 30,
     kScriptFieldFuzzToggle = 31,
+    // The value controls and scrolling: a slider with crossed bounds, a
+    // scrollbar with the most steps and a size out of range, a clamped scroll
+    // view without elasticity or deceleration, and a dropdown with two
+    // options (one without text), a value past them and a template
+    // reference to a rect transform with no native object.
+    kScriptFieldFuzzSlider = 32,
+    kScriptFieldFuzzScrollbar = 33,
+    kScriptFieldFuzzScrollRect = 34,
+    kScriptFieldFuzzDropdown = 35,
 };
-constexpr size_t kScriptFieldFuzzSubjectCount = 32;
+constexpr size_t kScriptFieldFuzzSubjectCount = 36;
 // Set in the first input byte of the stream reader: the bytes are read as of
 // the other byte order.
 constexpr uint8_t kScriptFieldFuzzSwapped = 0x80;
