@@ -319,8 +319,16 @@ void ClearGameCenterCallbacks()
 
 // ---- Images ----------------------------------------------------------------------------
 
+// Textures belong to the main thread: a completion on the kit's worker hands
+// their making to it.
 ScriptingObjectPtr TextureFromImage(const GameCenterImage& image)
 {
+    if (!Thread::CurrentThreadIsMainThread())
+    {
+        ScriptingObjectPtr made = nullptr;
+        GameKit::RunOnMainThread([&] { made = TextureFromImage(image); });
+        return made;
+    }
     int32_t width = 0;
     int32_t height = 0;
     ImageSize(image, width, height);
@@ -339,6 +347,12 @@ ScriptingObjectPtr TextureFromImage(const GameCenterImage& image)
 
 ScriptingObjectPtr CreateBlankUserImage()
 {
+    if (!Thread::CurrentThreadIsMainThread())
+    {
+        ScriptingObjectPtr made = nullptr;
+        GameKit::RunOnMainThread([&] { made = CreateBlankUserImage(); });
+        return made;
+    }
     bool initialised = false;
     Object* texture = NewUserTexture(76, 76, initialised);
     return texture != nullptr ? ScriptingWrapperFor(texture) : nullptr;

@@ -62,6 +62,9 @@ struct HeadlessPlayerOptions
     // --cloud-url: the base of the cloud services' endpoints; empty for
     // cloud services off.
     std::string cloudUrl;
+    // --gamekit: the local Game Center kit's store file; empty for the one
+    // KORVA_GAMEKIT_STORE names, or none (Game Center absent).
+    std::string gamekitStore;
 };
 
 // Exit codes: 0 a run that quit normally, 1 a failed start or a run whose data

@@ -129,6 +129,8 @@ constexpr TouchEventWord kTouchEventWords[] = {
     {"pad", TouchScriptEvent::Kind::Pad},
     {"pause", TouchScriptEvent::Kind::Pause},
     {"accel", TouchScriptEvent::Kind::Accel},
+    {"gamecenter-signin", TouchScriptEvent::Kind::GameCenterSignIn},
+    {"gamecenter-close", TouchScriptEvent::Kind::GameCenterClose},
 };
 
 const char* const kTouchPadElements[] = {"dpad.up",          "dpad.down",        "dpad.left",         "dpad.right",

@@ -28,7 +28,9 @@ struct UIView;
 // (ELEMENT one of dpad.up, dpad.down, dpad.left, dpad.right, buttonA, buttonB,
 // buttonX, buttonY, leftShoulder, rightShoulder, leftTrigger, rightTrigger,
 // leftThumbstick.x, leftThumbstick.y, rightThumbstick.x, rightThumbstick.y;
-// VALUE from -1 to 1), "F pause N"; "F accel X Y Z" (in units of gravity).
+// VALUE from -1 to 1), "F pause N"; "F accel X Y Z" (in units of gravity);
+// "F gamecenter-signin" (the person signs in on the Game Center sign-in
+// view) and "F gamecenter-close" (closes the open Game Center view).
 
 struct TouchScriptStep
 {
@@ -71,6 +73,8 @@ struct TouchScriptEvent
         Pad,
         Pause,
         Accel,
+        GameCenterSignIn,
+        GameCenterClose,
     };
     int32_t section = 0;
     int64_t frame = 0;

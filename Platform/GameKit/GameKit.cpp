@@ -230,7 +230,8 @@ public:
         return true;
     }
 
-    // Runs the batch on the worker and waits for it.
+    // Runs the batch on the worker and waits for it, running meanwhile what
+    // the worker hands to this (the main) thread.
     void RunOnWorker(std::vector<Completion> batch)
     {
         std::unique_lock<std::mutex> lock(m_WorkerMutex);
@@ -239,7 +240,33 @@ public:
         m_Batch = std::move(batch);
         m_HasBatch = true;
         m_WorkerWake.notify_all();
-        m_WorkerDone.wait(lock, [this] { return !m_HasBatch; });
+        for (;;)
+        {
+            m_WorkerDone.wait(lock, [this] { return !m_HasBatch || m_MainCall != nullptr; });
+            if (m_MainCall != nullptr)
+            {
+                const std::function<void()>* call = m_MainCall;
+                lock.unlock();
+                (*call)();
+                lock.lock();
+                m_MainCall = nullptr;
+                m_MainCallDone.notify_all();
+                continue;
+            }
+            return;
+        }
+    }
+
+    // On the worker during a batch: hands the call to the waiting main thread.
+    bool RunOnMain(const std::function<void()>& call)
+    {
+        std::unique_lock<std::mutex> lock(m_WorkerMutex);
+        if (!m_HasBatch || std::this_thread::get_id() != m_Worker.get_id())
+            return false;
+        m_MainCall = &call;
+        m_WorkerDone.notify_all();
+        m_MainCallDone.wait(lock, [this] { return m_MainCall == nullptr; });
+        return true;
     }
 
     void StopWorker()
@@ -279,6 +306,8 @@ private:
     std::mutex m_WorkerMutex;
     std::condition_variable m_WorkerWake;
     std::condition_variable m_WorkerDone;
+    std::condition_variable m_MainCallDone;
+    const std::function<void()>* m_MainCall = nullptr;
     std::thread m_Worker;
     std::vector<Completion> m_Batch;
     bool m_HasBatch = false;
@@ -1014,6 +1043,12 @@ void AdvanceFrame()
     // After the run, so what the completions start counts from this frame.
     std::lock_guard<std::mutex> lock(kit.mutex);
     ++kit.frame;
+}
+
+void RunOnMainThread(const std::function<void()>& call)
+{
+    if (!Kit().RunOnMain(call))
+        call();
 }
 
 size_t GetPendingCount()

@@ -194,6 +194,11 @@ bool CloseOpenView();
 // ---- The shell clock ----
 // Runs the completions scheduled before this frame on the worker and waits.
 void AdvanceFrame();
+// Runs the call on the main thread and returns when it is done: at once on any
+// thread but the kit's worker, whose completions hand it to the main thread
+// waiting in AdvanceFrame (as platform completions dispatch their UI work to
+// the main queue).
+void RunOnMainThread(const std::function<void()>& call);
 // Completions waiting for a frame.
 size_t GetPendingCount();
 } // namespace GameKit
