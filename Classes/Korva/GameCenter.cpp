@@ -191,6 +191,12 @@ void ResetGameCenterState()
     ResetGameCenterAchievements();
 }
 
+void ShutdownGameCenter()
+{
+    ResetGameCenterState();
+    GameKit::CloseLocalKit();
+}
+
 // ---- The bridge ----------------------------------------------------------------------
 
 void SetGameCenterCallbackObserver(GameCenterCallbackObserver observer, void* userData)
@@ -371,6 +377,12 @@ namespace
 {
 bool s_SignInViewShown = false;
 
+// The scripts hear focus changes on the main thread, also from a completion.
+void BroadcastFocus(bool hasFocus)
+{
+    GameKit::RunOnMainThread([hasFocus] { BroadcastApplicationFocus(hasFocus); });
+}
+
 void SetLocalUserImage(ScriptingObjectPtr image)
 {
     GameCenterState& state = GetGameCenterState();
@@ -385,12 +397,12 @@ void AuthenticationResult(bool signInView, const GameKit::Error& error)
     {
         GameKit::PresentView(GameKit::PresentedView{"signin", std::string(), std::nullopt}, nullptr);
         s_SignInViewShown = true;
-        BroadcastApplicationFocus(false);
+        BroadcastFocus(false);
         return;
     }
     if (s_SignInViewShown)
     {
-        BroadcastApplicationFocus(true);
+        BroadcastFocus(true);
         s_SignInViewShown = false;
     }
     const GameKit::LocalPlayer local = GameKit::GetLocalPlayer();

@@ -34,6 +34,9 @@ GameCenterState& GetGameCenterState();
 bool GameCenterClassResolved(const char* name);
 // Forgets the state and the resolution (a new kit, in tests and the players).
 void ResetGameCenterState();
+// At engine shutdown, while the runtime still runs: the state, the queue's
+// handles, the caches and the kit go.
+void ShutdownGameCenter();
 
 // ---- The bridge ----------------------------------------------------------------------
 

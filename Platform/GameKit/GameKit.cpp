@@ -198,6 +198,8 @@ public:
     bool viewOpen = false;
     std::function<void()> didFinish;
     int64_t frame = 0;
+    // 1: completions a frame later; 0: in the same frame's step.
+    int32_t latencyFrames = 1;
     std::vector<Scheduled> pending;
 
     // Locked by the caller.
@@ -618,12 +620,13 @@ bool OpenLocalKit(const std::string& path, std::string& error)
     return true;
 }
 
-void OpenLocalKitInMemory(const Store& store)
+void OpenLocalKitInMemory(const Store& store, int32_t latencyFrames)
 {
     CloseLocalKit();
     LocalKit& kit = Kit();
     std::lock_guard<std::mutex> lock(kit.mutex);
     kit.open = true;
+    kit.latencyFrames = latencyFrames > 0 ? 1 : 0;
     kit.store = store;
     kit.store.localPlayer.authenticated = false;
 }
@@ -1027,19 +1030,28 @@ bool CloseOpenView()
 void AdvanceFrame()
 {
     LocalKit& kit = Kit();
-    std::vector<Completion> due;
+    // Without latency what completions start runs in the same step, within bounds.
+    for (int round = 0; round < 16; ++round)
     {
-        std::lock_guard<std::mutex> lock(kit.mutex);
-        if (!kit.open)
-            return;
-        auto split = std::stable_partition(kit.pending.begin(), kit.pending.end(),
-                                           [&](const Scheduled& scheduled) { return scheduled.frame >= kit.frame; });
-        for (auto it = split; it != kit.pending.end(); ++it)
-            due.push_back(std::move(it->run));
-        kit.pending.erase(split, kit.pending.end());
-    }
-    if (!due.empty())
+        std::vector<Completion> due;
+        {
+            std::lock_guard<std::mutex> lock(kit.mutex);
+            if (!kit.open)
+                return;
+            const int64_t before = kit.latencyFrames == 0 ? std::numeric_limits<int64_t>::max() : kit.frame;
+            auto split = std::stable_partition(kit.pending.begin(), kit.pending.end(),
+                                               [&](const Scheduled& scheduled) { return scheduled.frame >= before; });
+            for (auto it = split; it != kit.pending.end(); ++it)
+                due.push_back(std::move(it->run));
+            kit.pending.erase(split, kit.pending.end());
+        }
+        if (due.empty())
+            break;
         kit.RunOnWorker(std::move(due));
+        std::lock_guard<std::mutex> lock(kit.mutex);
+        if (kit.latencyFrames != 0)
+            break;
+    }
     // After the run, so what the completions start counts from this frame.
     std::lock_guard<std::mutex> lock(kit.mutex);
     ++kit.frame;

@@ -115,8 +115,9 @@ bool MakePresetStore(const std::string& name, Store& out);
 // Opens the local kit on the store file; false with the error when it cannot
 // be read. A kit already open is closed first.
 bool OpenLocalKit(const std::string& path, std::string& error);
-// The local kit on a store kept in memory only (the players' fakes).
-void OpenLocalKitInMemory(const Store& store);
+// The local kit on a store kept in memory only; with latency 0 completions
+// run in the same frame's step as their request (the players' fakes).
+void OpenLocalKitInMemory(const Store& store, int32_t latencyFrames = 1);
 // The kit absent again; completions not yet run are dropped.
 void CloseLocalKit();
 // A copy of the store as it stands.

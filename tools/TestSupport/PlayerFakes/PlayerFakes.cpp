@@ -220,7 +220,8 @@ FakeGameCenterPage::FakeGameCenterPage(bool failing, ShellDeviceServices& replac
     GameKit::Store store;
     GameKit::MakePresetStore(failing ? "failing" : "signed-in", store);
     ResetGameCenterState();
-    GameKit::OpenLocalKitInMemory(store);
+    // Answers in the frame of their request, as the fake always gave them.
+    GameKit::OpenLocalKitInMemory(store, 0);
 }
 
 FakeGameCenterPage::~FakeGameCenterPage()
