@@ -2,6 +2,7 @@
 
 #include "Classes/Korva/DeviceInfo.h"
 #include "Classes/Korva/GameCenter.h"
+#include "Classes/Korva/Notifications.h"
 #include "Classes/UI/Keyboard/Keyboard.h"
 
 namespace
@@ -65,6 +66,95 @@ public:
     bool GcLeaderboardLoading(GcLeaderboardNative& record) override { return ::GcLeaderboardLoading(record); }
     void GcLeaderboardDispose(GcLeaderboardNative& record) override { ::GcLeaderboardDispose(record); }
     void DeliverGameCenterCallbacks() override { DeliverGameCenterCallback(); }
+
+    // Local notifications: the platform's objects, by property.
+    void LocalNotificationInitWrapper(LocalNotificationHolder& holder) override { ::LocalNotificationInitWrapper(holder); }
+    void LocalNotificationDestroy(LocalNotificationHolder& holder) override { ::LocalNotificationDestroy(holder); }
+    double LocalNotificationGetFireDate(LocalNotificationHolder& holder) override { return ::LocalNotificationGetFireDate(holder); }
+    void LocalNotificationSetFireDate(LocalNotificationHolder& holder, double seconds) override
+    {
+        ::LocalNotificationSetFireDate(holder, seconds);
+    }
+    ShellText LocalNotificationGetTimeZone(LocalNotificationHolder& holder) override { return ::LocalNotificationGetTimeZone(holder); }
+    void LocalNotificationSetTimeZone(LocalNotificationHolder& holder, const EngineString* name) override
+    {
+        ::LocalNotificationSetTimeZone(holder, name);
+    }
+    ShellText LocalNotificationGetAlertBody(LocalNotificationHolder& holder) override
+    {
+        return LocalNotificationGetText(holder, &UILocalNotification::alertBody);
+    }
+    void LocalNotificationSetAlertBody(LocalNotificationHolder& holder, const EngineString* text) override
+    {
+        LocalNotificationSetText(holder, &UILocalNotification::alertBody, text);
+    }
+    ShellText LocalNotificationGetAlertAction(LocalNotificationHolder& holder) override
+    {
+        return LocalNotificationGetText(holder, &UILocalNotification::alertAction);
+    }
+    void LocalNotificationSetAlertAction(LocalNotificationHolder& holder, const EngineString* text) override
+    {
+        LocalNotificationSetText(holder, &UILocalNotification::alertAction, text);
+    }
+    ShellText LocalNotificationGetAlertLaunchImage(LocalNotificationHolder& holder) override
+    {
+        return LocalNotificationGetText(holder, &UILocalNotification::alertLaunchImage);
+    }
+    void LocalNotificationSetAlertLaunchImage(LocalNotificationHolder& holder, const EngineString* text) override
+    {
+        LocalNotificationSetText(holder, &UILocalNotification::alertLaunchImage, text);
+    }
+    ShellText LocalNotificationGetSoundName(LocalNotificationHolder& holder) override
+    {
+        return LocalNotificationGetText(holder, &UILocalNotification::soundName);
+    }
+    void LocalNotificationSetSoundName(LocalNotificationHolder& holder, const EngineString* text) override
+    {
+        LocalNotificationSetText(holder, &UILocalNotification::soundName, text);
+    }
+    int32_t LocalNotificationGetRepeatInterval(LocalNotificationHolder& holder) override
+    {
+        return holder.notification != nullptr ? static_cast<int32_t>(holder.notification->notification.repeatInterval) : 0;
+    }
+    void LocalNotificationSetRepeatInterval(LocalNotificationHolder& holder, int32_t units) override
+    {
+        if (holder.notification != nullptr)
+            holder.notification->notification.repeatInterval = static_cast<uint32_t>(units);
+    }
+    int32_t LocalNotificationGetRepeatCalendar(LocalNotificationHolder& holder) override { return ::LocalNotificationGetRepeatCalendar(holder); }
+    void LocalNotificationSetRepeatCalendar(LocalNotificationHolder& holder, int32_t calendar) override
+    {
+        ::LocalNotificationSetRepeatCalendar(holder, calendar);
+    }
+    bool LocalNotificationGetHasAction(LocalNotificationHolder& holder) override
+    {
+        return holder.notification != nullptr && holder.notification->notification.hasAction;
+    }
+    void LocalNotificationSetHasAction(LocalNotificationHolder& holder, bool hasAction) override
+    {
+        if (holder.notification != nullptr)
+            holder.notification->notification.hasAction = hasAction;
+    }
+    int32_t LocalNotificationGetApplicationIconBadgeNumber(LocalNotificationHolder& holder) override
+    {
+        return holder.notification != nullptr ? holder.notification->notification.applicationIconBadgeNumber : 0;
+    }
+    void LocalNotificationSetApplicationIconBadgeNumber(LocalNotificationHolder& holder, int32_t number) override
+    {
+        if (holder.notification != nullptr)
+            holder.notification->notification.applicationIconBadgeNumber = number;
+    }
+    ShellText LocalNotificationGetDefaultSoundName() override { return EngineString(UILocalNotificationDefaultSoundName); }
+
+    // Remote notifications: their parsed records.
+    void RemoteNotificationDestroy(ShellRemoteNotification& notification) override { notification.data = RemoteNotificationData(); }
+    ShellText RemoteNotificationGetAlertBody(ShellRemoteNotification& notification) override { return notification.data.alertBody; }
+    bool RemoteNotificationGetHasAction(ShellRemoteNotification& notification) override { return notification.data.hasAction != 0; }
+    int32_t RemoteNotificationGetApplicationIconBadgeNumber(ShellRemoteNotification& notification) override
+    {
+        return notification.data.applicationIconBadgeNumber;
+    }
+    ShellText RemoteNotificationGetSoundName(ShellRemoteNotification& notification) override { return notification.data.soundName; }
 };
 
 GameCenterShellPage s_GameCenterShellPage;

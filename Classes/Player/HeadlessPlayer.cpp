@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <any>
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "Classes/Korva/EAGLShellServices.h"
 #include "Classes/Korva/EngineGlue.h"
 #include "Classes/Korva/GameCenterShellServices.h"
+#include "Classes/Korva/Notifications.h"
 #include "Platform/GameKit/GameKit.h"
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/ScriptingShellServices.h"
@@ -784,6 +786,25 @@ void DeliverScriptEvent(const TouchScriptEvent& event)
         break;
     case TouchScriptEvent::Kind::GameCenterClose:
         GameKit::CloseOpenView();
+        break;
+    case TouchScriptEvent::Kind::LocalNotification:
+        if (UIApplicationDelegate* delegate = application.GetDelegate())
+        {
+            UILocalNotification notification;
+            notification.alertBody = event.shortcutType;
+            delegate->applicationDidReceiveLocalNotification(application, std::any(notification));
+        }
+        break;
+    case TouchScriptEvent::Kind::RemoteNotification:
+        if (UIApplicationDelegate* delegate = application.GetDelegate())
+        {
+            std::string error;
+            NSObjectRef payload = ReadRemoteNotificationPayload(event.shortcutType, error);
+            if (payload == nullptr)
+                std::fprintf(stderr, "korva-player: %s\n", error.c_str());
+            else
+                delegate->applicationDidReceiveRemoteNotification(application, std::any(payload));
+        }
         break;
     case TouchScriptEvent::Kind::Accel:
         CMMotionManager::DeliverAccelerometerSample(CMAcceleration{event.values[0], event.values[1], event.values[2]},

@@ -30,7 +30,10 @@ struct UIView;
 // leftThumbstick.x, leftThumbstick.y, rightThumbstick.x, rightThumbstick.y;
 // VALUE from -1 to 1), "F pause N"; "F accel X Y Z" (in units of gravity);
 // "F gamecenter-signin" (the person signs in on the Game Center sign-in
-// view) and "F gamecenter-close" (closes the open Game Center view).
+// view) and "F gamecenter-close" (closes the open Game Center view); "F
+// local-notification TEXT" (a local notification with that alert body
+// arrives) and "F remote-notification PAYLOAD" (a push payload, a property
+// list written on the rest of the line, arrives).
 
 struct TouchScriptStep
 {
@@ -75,6 +78,8 @@ struct TouchScriptEvent
         Accel,
         GameCenterSignIn,
         GameCenterClose,
+        LocalNotification,
+        RemoteNotification,
     };
     int32_t section = 0;
     int64_t frame = 0;

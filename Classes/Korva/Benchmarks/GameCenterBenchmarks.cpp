@@ -1,6 +1,6 @@
 // A queued Game Center callback's delivery against a direct invocation of the
 // same static method, in one run over the EngineScripts program: each
-// iteration queues "ClearUsers"(0) and runs the bridge's frame step, which
+// iteration queues "TriggerResetAchievementCallback"(1) (no callback set, so the managed side only checks) and runs the bridge's frame step, which
 // delivers it (the kit absent, so the step's kit tick is a check); the peer
 // finds the method by name and invokes it as the engine calls static methods.
 
@@ -18,7 +18,7 @@ void QueuedCallbackDelivered(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        QueueGameCenterCallback("ClearUsers", 0);
+        QueueGameCenterCallback("TriggerResetAchievementCallback", 1);
         DeliverGameCenterCallback();
     }
     state.SetItemsProcessed(state.iterations());
@@ -30,8 +30,8 @@ void DirectInvocation(benchmark::State& state)
     const ScriptingClassPtr platform = GetCommonScriptingClasses().gameCenterPlatform;
     for (auto _ : state)
     {
-        ScriptingInvocation call(scripting_class_get_method_from_name(platform, "ClearUsers", 1));
-        call.AddInt(0);
+        ScriptingInvocation call(scripting_class_get_method_from_name(platform, "TriggerResetAchievementCallback", 1));
+        call.AddInt(1);
         ScriptingExceptionPtr exception = nullptr;
         call.Invoke(&exception);
         benchmark::DoNotOptimize(exception);
