@@ -71,6 +71,20 @@ RemoteNotificationData ParseRemoteNotificationPayload(const NSValueObject& paylo
     return data;
 }
 
+int64_t ManagedTicksFromReferenceSeconds(double seconds)
+{
+    // Truncated to whole ticks; dates beyond the managed range are clamped to it.
+    const double ticks = seconds * static_cast<double>(kTicksPerSecond);
+    const double limit = 9.2e18 - static_cast<double>(kTicksAtReferenceDate);
+    const double bounded = ticks > limit ? limit : (ticks < -static_cast<double>(kTicksAtReferenceDate) ? -static_cast<double>(kTicksAtReferenceDate) : ticks);
+    return static_cast<int64_t>(bounded) + kTicksAtReferenceDate;
+}
+
+double ReferenceSecondsFromManagedTicks(int64_t ticks)
+{
+    return static_cast<double>(ticks - kTicksAtReferenceDate) / static_cast<double>(kTicksPerSecond);
+}
+
 int32_t CalendarIndexByIdentifier(const std::string& identifier)
 {
     for (int32_t i = 0; i < kCalendarIndexCount; ++i)

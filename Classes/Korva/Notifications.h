@@ -38,6 +38,13 @@ struct ShellLocalNotification
 // "badge", "sound"; the other entries into userInfo).
 RemoteNotificationData ParseRemoteNotificationPayload(const NSValueObject& payload);
 
+// Managed DateTime ticks (100 ns from the start of the year 1) of a platform
+// date (seconds since the reference date) and back.
+constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kTicksAtReferenceDate = 631139040000000000;
+int64_t ManagedTicksFromReferenceSeconds(double seconds);
+double ReferenceSecondsFromManagedTicks(int64_t ticks);
+
 // The calendar index of the managed API for a platform identifier (0 for one
 // not in the table) and back (empty below 0 or from 11).
 int32_t CalendarIndexByIdentifier(const std::string& identifier);

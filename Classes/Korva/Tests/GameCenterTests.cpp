@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +95,7 @@ protected:
     }
     std::vector<std::string> Take()
     {
+        std::lock_guard<std::mutex> lock(m_CallsMutex);
         std::vector<std::string> calls;
         calls.swap(m_Calls);
         return calls;
@@ -162,10 +164,13 @@ protected:
                 break;
             }
         }
+        // Foreign threads record too.
+        std::lock_guard<std::mutex> lock(self->m_CallsMutex);
         self->m_Calls.push_back(text + ")");
     }
 
     RecordingTextures m_Textures;
+    std::mutex m_CallsMutex;
     std::vector<std::string> m_Calls;
 };
 
