@@ -3,6 +3,13 @@
 #include <cstdio>
 #include <utility>
 
+#include "Classes/Korva/DisplayManager.h"
+#include "Classes/Korva/NativeSendMessages.h"
+#include "Platform/UIKit/Application.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
+
 namespace
 {
 // The index list's identifiers; from 7 on they exist from system 4.0, which
@@ -224,4 +231,33 @@ void LocalNotificationSetRepeatCalendar(LocalNotificationHolder& holder, int32_t
     if (notification == nullptr || identifier.empty() || !UIKitCalendarKnown(identifier))
         return;
     notification->repeatCalendar = identifier;
+}
+
+// ---- The display list ----------------------------------------------------------------------
+
+void KorvaSendDisplayListToEngine()
+{
+    // The next frame's platform events fire the managed display update.
+    RequestDisplaysUpdatedEvent();
+    DisplayManager* manager = DisplayManager::Existing();
+    const ScriptingMethodPtr recreate = GetCommonScriptingClasses().displayRecreateDisplayList;
+    if (manager == nullptr || !recreate)
+        return;
+    const ScriptingClassPtr intPtr = scripting_class_from_name(scripting_get_corlib(), "System", "IntPtr");
+    if (intPtr == nullptr)
+        return;
+    std::vector<UIScreen*> available;
+    for (UIScreen* screen : UIScreen::Screens())
+    {
+        if (manager->displayAvailable(screen))
+            available.push_back(screen);
+    }
+    const int32_t count = static_cast<int32_t>(available.size());
+    ScriptingArrayPtr array = scripting_array_new(intPtr, sizeof(intptr_t), count);
+    for (int32_t i = 0; i < count; ++i)
+        *static_cast<intptr_t*>(GetScriptingArrayElementPtr(array, i, sizeof(intptr_t))) = reinterpret_cast<intptr_t>(available[static_cast<size_t>(i)]);
+    ScriptingInvocation call(recreate);
+    call.AddArray(array);
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
 }

@@ -78,3 +78,8 @@ void LocalNotificationSetText(LocalNotificationHolder& holder, std::optional<std
                               const EngineString* text);
 int32_t LocalNotificationGetRepeatCalendar(LocalNotificationHolder& holder);
 void LocalNotificationSetRepeatCalendar(LocalNotificationHolder& holder, int32_t index);
+
+// Hands the available screens, in the screens list's order, to the managed
+// "Display"."RecreateDisplayList" as an IntPtr array, after asking the next
+// frame's platform events for the managed display update.
+void KorvaSendDisplayListToEngine();
