@@ -524,7 +524,8 @@ public:
         processUsers(players, false, done, [friendIDs](const GameKit::Player& player) { return friendIDs->count(player.playerID) != 0; });
     }
 
-    static void processUsers(const std::vector<GameKit::Player>& players, bool friends, std::function<void()> done, const IsFriend& isFriend)
+    static void processUsers(const std::vector<GameKit::Player>& players, bool friends, std::function<void()> done,
+                             const IsFriend& isFriend)
     {
         const int32_t count = static_cast<int32_t>(players.size());
         {

@@ -121,7 +121,10 @@ public:
         if (holder.notification != nullptr)
             holder.notification->notification.repeatInterval = static_cast<uint32_t>(units);
     }
-    int32_t LocalNotificationGetRepeatCalendar(LocalNotificationHolder& holder) override { return ::LocalNotificationGetRepeatCalendar(holder); }
+    int32_t LocalNotificationGetRepeatCalendar(LocalNotificationHolder& holder) override
+    {
+        return ::LocalNotificationGetRepeatCalendar(holder);
+    }
     void LocalNotificationSetRepeatCalendar(LocalNotificationHolder& holder, int32_t calendar) override
     {
         ::LocalNotificationSetRepeatCalendar(holder, calendar);

@@ -14,9 +14,10 @@ namespace
 {
 // The index list's identifiers; from 7 on they exist from system 4.0, which
 // every supported system is.
-const char* const kCalendarIdentifiers[kCalendarIndexCount] = {
-    "NSGregorianCalendar", "NSBuddhistCalendar",        "NSChineseCalendar", "NSHebrewCalendar", "NSIslamicCalendar", "NSIslamicCivilCalendar",
-    "NSJapaneseCalendar",  "NSRepublicOfChinaCalendar", "NSPersianCalendar", "NSIndianCalendar", "NSISO8601Calendar"};
+const char* const kCalendarIdentifiers[kCalendarIndexCount] = {"NSGregorianCalendar", "NSBuddhistCalendar",        "NSChineseCalendar",
+                                                               "NSHebrewCalendar",    "NSIslamicCalendar",         "NSIslamicCivilCalendar",
+                                                               "NSJapaneseCalendar",  "NSRepublicOfChinaCalendar", "NSPersianCalendar",
+                                                               "NSIndianCalendar",    "NSISO8601Calendar"};
 
 std::vector<UILocalNotification> s_ReceivedLocal;
 std::vector<RemoteNotificationData> s_ReceivedRemote;
@@ -83,7 +84,8 @@ int64_t ManagedTicksFromReferenceSeconds(double seconds)
     // Truncated to whole ticks; dates beyond the managed range are clamped to it.
     const double ticks = seconds * static_cast<double>(kTicksPerSecond);
     const double limit = 9.2e18 - static_cast<double>(kTicksAtReferenceDate);
-    const double bounded = ticks > limit ? limit : (ticks < -static_cast<double>(kTicksAtReferenceDate) ? -static_cast<double>(kTicksAtReferenceDate) : ticks);
+    const double bounded =
+        ticks > limit ? limit : (ticks < -static_cast<double>(kTicksAtReferenceDate) ? -static_cast<double>(kTicksAtReferenceDate) : ticks);
     return static_cast<int64_t>(bounded) + kTicksAtReferenceDate;
 }
 
@@ -255,7 +257,8 @@ void KorvaSendDisplayListToEngine()
     const int32_t count = static_cast<int32_t>(available.size());
     ScriptingArrayPtr array = scripting_array_new(intPtr, sizeof(intptr_t), count);
     for (int32_t i = 0; i < count; ++i)
-        *static_cast<intptr_t*>(GetScriptingArrayElementPtr(array, i, sizeof(intptr_t))) = reinterpret_cast<intptr_t>(available[static_cast<size_t>(i)]);
+        *static_cast<intptr_t*>(GetScriptingArrayElementPtr(array, i, sizeof(intptr_t))) =
+            reinterpret_cast<intptr_t>(available[static_cast<size_t>(i)]);
     ScriptingInvocation call(recreate);
     call.AddArray(array);
     ScriptingExceptionPtr exception = nullptr;

@@ -169,7 +169,8 @@ std::string SmallPNG(uint8_t red, uint8_t green, uint8_t blue);
 
 double Now()
 {
-    return static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    return static_cast<double>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
 // ---- The kit ------------------------------------------------------------------------
@@ -765,7 +766,8 @@ void LoadPlayersForIdentifiers(const std::vector<std::string>& identifiers,
     kit.Schedule([completion, players, error] { completion(players, error); });
 }
 
-void LoadAchievementDescriptions(std::function<void(const std::vector<AchievementDescription>& descriptions, const Error& error)> completion)
+void LoadAchievementDescriptions(
+    std::function<void(const std::vector<AchievementDescription>& descriptions, const Error& error)> completion)
 {
     LocalKit& kit = Kit();
     std::lock_guard<std::mutex> lock(kit.mutex);

@@ -143,7 +143,8 @@ void LoadFriendPlayers(std::function<void(const std::vector<Player>& players, co
 void LoadPlayersForIdentifiers(const std::vector<std::string>& identifiers,
                                std::function<void(const std::vector<Player>& players, const Error& error)> completion);
 
-void LoadAchievementDescriptions(std::function<void(const std::vector<AchievementDescription>& descriptions, const Error& error)> completion);
+void LoadAchievementDescriptions(
+    std::function<void(const std::vector<AchievementDescription>& descriptions, const Error& error)> completion);
 // A description without an image is an error.
 void LoadAchievementImage(const std::string& identifier, std::function<void(const Image& image, const Error& error)> completion);
 void LoadAchievements(std::function<void(const std::vector<Achievement>& achievements, const Error& error)> completion);

@@ -18,10 +18,10 @@ struct CalendarName
     const char* icuType;
 };
 const CalendarName kCalendars[] = {
-    {"NSGregorianCalendar", "gregorian"},   {"NSBuddhistCalendar", "buddhist"},       {"NSChineseCalendar", "chinese"},
-    {"NSHebrewCalendar", "hebrew"},         {"NSIslamicCalendar", "islamic"},         {"NSIslamicCivilCalendar", "islamic-civil"},
-    {"NSJapaneseCalendar", "japanese"},     {"NSRepublicOfChinaCalendar", "roc"},     {"NSPersianCalendar", "persian"},
-    {"NSIndianCalendar", "indian"},         {"NSISO8601Calendar", "iso8601"},
+    {"NSGregorianCalendar", "gregorian"}, {"NSBuddhistCalendar", "buddhist"},   {"NSChineseCalendar", "chinese"},
+    {"NSHebrewCalendar", "hebrew"},       {"NSIslamicCalendar", "islamic"},     {"NSIslamicCivilCalendar", "islamic-civil"},
+    {"NSJapaneseCalendar", "japanese"},   {"NSRepublicOfChinaCalendar", "roc"}, {"NSPersianCalendar", "persian"},
+    {"NSIndianCalendar", "indian"},       {"NSISO8601Calendar", "iso8601"},
 };
 } // namespace
 

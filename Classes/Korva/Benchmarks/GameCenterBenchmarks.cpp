@@ -1,8 +1,8 @@
 // A queued Game Center callback's delivery against a direct invocation of the
 // same static method, in one run over the EngineScripts program: each
-// iteration queues "TriggerResetAchievementCallback"(1) (no callback set, so the managed side only checks) and runs the bridge's frame step, which
-// delivers it (the kit absent, so the step's kit tick is a check); the peer
-// finds the method by name and invokes it as the engine calls static methods.
+// iteration queues "TriggerResetAchievementCallback"(1) (no callback set, so the managed side only checks) and runs the bridge's frame
+// step, which delivers it (the kit absent, so the step's kit tick is a check); the peer finds the method by name and invokes it as the
+// engine calls static methods.
 
 #include <benchmark/benchmark.h>
 

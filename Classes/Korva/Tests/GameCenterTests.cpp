@@ -153,8 +153,8 @@ protected:
                 else if (name == "SetLocalScore")
                 {
                     const auto* data = static_cast<const GcScoreData*>(argument);
-                    text += "{" + std::to_string(data->valueLow) + " " + std::to_string(data->valueHigh) + " r" + std::to_string(data->rank) +
-                            "}";
+                    text += "{" + std::to_string(data->valueLow) + " " + std::to_string(data->valueHigh) + " r" +
+                            std::to_string(data->rank) + "}";
                 }
                 else
                     text += "{}";
@@ -248,12 +248,23 @@ TEST_F(GameCenterTest, PlayerLoadsReportClearSetsImagesAndOneTrigger)
         std::vector<std::string> photos;
     };
     const Case cases[] = {
-        {"no friends", [](GameKit::Store& store) { store.localPlayer.friendIDs.clear(); }, true, {},
-         {"ClearFriends(0)", "TriggerFriendsCallbackWrapper(null,1)"}, {}},
-        {"a friend", nullptr, true, {},
-         {"ClearFriends(1)", "SetFriends({Friend G:2 1},0)", "SetFriendImage(obj,0)", "TriggerFriendsCallbackWrapper(null,1)"}, {"40"}},
+        {"no friends",
+         [](GameKit::Store& store) { store.localPlayer.friendIDs.clear(); },
+         true,
+         {},
+         {"ClearFriends(0)", "TriggerFriendsCallbackWrapper(null,1)"},
+         {}},
+        {"a friend",
+         nullptr,
+         true,
+         {},
+         {"ClearFriends(1)", "SetFriends({Friend G:2 1},0)", "SetFriendImage(obj,0)", "TriggerFriendsCallbackWrapper(null,1)"},
+         {"40"}},
         {"an empty identifier array", nullptr, false, {}, {"TriggerUsersCallbackWrapper(null)"}, {}},
-        {"three players", nullptr, false, {"G:3", "T:1", "G:2"},
+        {"three players",
+         nullptr,
+         false,
+         {"G:3", "T:1", "G:2"},
          {"ClearUsers(3)", "SetUser({Rival G:3 0},0)", "SetUser({Tester T:1 0},1)", "SetUser({Friend G:2 1},2)", "SetUserImage(obj,0)",
           "SetUserImage(obj,1)", "SetUserImage(obj,2)", "TriggerUsersCallbackWrapper(null)"},
          {"40", "200", "40"}},
@@ -326,8 +337,7 @@ TEST_F(GameCenterTest, ForeignThreadsCallAtOnceAttachedAndQueueFromAnyThread)
 TEST_F(GameCenterTest, ProgressReportsGoThroughTheCache)
 {
     OpenPreset("signed-in",
-               [](GameKit::Store& store)
-               {
+               [](GameKit::Store& store) {
                    store.achievements = {GameKit::Achievement{"half", 50.0, false, 0.0, false},
                                          GameKit::Achievement{"done", 100.0, false, 0.0, false}};
                });
@@ -397,8 +407,8 @@ TEST_F(GameCenterTest, DescriptionsWhoseImagesFailGetNoImageCallAndOneTrigger)
                });
     SignIn();
     GameCenterLoadAchievementDescriptions(nullptr);
-    EXPECT_EQ(Settle(), (Calls{"ClearAchievementDescriptions(2)", "SetAchievementDescription({one},0)", "SetAchievementDescription({two},1)",
-                               "TriggerAchievementDescriptionCallback(null)"}));
+    EXPECT_EQ(Settle(), (Calls{"ClearAchievementDescriptions(2)", "SetAchievementDescription({one},0)",
+                               "SetAchievementDescription({two},1)", "TriggerAchievementDescriptionCallback(null)"}));
     ResetGameCenterState();
     OpenPreset("signed-in");
     SignIn();

@@ -34,9 +34,22 @@ TEST(GameCenterNotifications, RemotePayloadsFillTheirRecords)
     const Case cases[] = {
         {"a string alert sets only the body", "<key>aps</key><dict><key>alert</key><string>Hi</string></dict>", "Hi", 1, 0, "", {}},
         {"no aps and a key x", "<key>x</key><integer>3</integer>", "", 1, 0, "", {"x"}},
-        {"an alert dictionary with show-view text", "<key>aps</key><dict><key>alert</key><dict><key>body</key><string>B</string><key>show-view</key><string>NO</string></dict><key>badge</key><string>12</string><key>sound</key><string>ding</string></dict><key>y</key><string>z</string>",
-         "B", 0, 12, "ding", {"y"}},
-        {"show-view YES and a numeric badge", "<key>aps</key><dict><key>alert</key><dict><key>show-view</key><string>YES</string></dict><key>badge</key><integer>4</integer></dict>", "", 1, 4, "", {}},
+        {"an alert dictionary with show-view text",
+         "<key>aps</key><dict><key>alert</key><dict><key>body</key><string>B</string><key>show-view</key><string>NO</string></"
+         "dict><key>badge</key><string>12</string><key>sound</key><string>ding</string></dict><key>y</key><string>z</string>",
+         "B",
+         0,
+         12,
+         "ding",
+         {"y"}},
+        {"show-view YES and a numeric badge",
+         "<key>aps</key><dict><key>alert</key><dict><key>show-view</key><string>YES</string></dict><key>badge</key><integer>4</integer></"
+         "dict>",
+         "",
+         1,
+         4,
+         "",
+         {}},
         {"a badge of another kind counts 0", "<key>aps</key><dict><key>badge</key><array/></dict>", "", 1, 0, "", {}},
     };
     for (const Case& c : cases)

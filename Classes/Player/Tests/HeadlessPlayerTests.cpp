@@ -1956,8 +1956,8 @@ TEST_F(FieldProbeTest, TheLevelsBundleReportsIntoTheLocalGameKitStore)
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file << GameKit::WriteStore(store);
     };
-    const std::vector<std::string> base = {"--bundle", bundle, "--frames", "1500", "--dt", "0.02", "--touches", KORVA_LEVELS_TOUCHES,
-                                           "--fake", "analytics,log,scenes,shortcuts"};
+    const std::vector<std::string> base = {"--bundle", bundle,      "--frames",           "1500",   "--dt",
+                                           "0.02",     "--touches", KORVA_LEVELS_TOUCHES, "--fake", "analytics,log,scenes,shortcuts"};
     {
         const RunFolders folders = NewRunFolders("levels-gamekit");
         const std::string store = folders.folder + "/store.plist";
@@ -1966,9 +1966,10 @@ TEST_F(FieldProbeTest, TheLevelsBundleReportsIntoTheLocalGameKitStore)
         arguments.insert(arguments.end(), {"--gamekit", store});
         const ProcessResult result = RunPlayIn(folders, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-        EXPECT_EQ(gameCenterLines(result.out),
-                  (std::vector<std::string>{"log: Game Center: signed in", "log: Game Center: score reported", "log: Game Center: score reported",
-                                            "log: Game Center: score reported", "log: Game Center: achievement reported"}))
+        EXPECT_EQ(
+            gameCenterLines(result.out),
+            (std::vector<std::string>{"log: Game Center: signed in", "log: Game Center: score reported", "log: Game Center: score reported",
+                                      "log: Game Center: score reported", "log: Game Center: achievement reported"}))
             << result.out;
         const std::string bytes = ReadWholeFileText(store);
         GameKit::Store read;
@@ -1997,10 +1998,11 @@ TEST_F(FieldProbeTest, TheLevelsBundleReportsIntoTheLocalGameKitStore)
         const RunFolders folders = NewRunFolders("levels-gamekit-signin");
         const std::string store = folders.folder + "/store.plist";
         writeStore(store, "sign-in needed");
-        const ProcessResult early = RunPlayIn(folders, {"--bundle", bundle, "--frames", "300", "--dt", "0.02", "--gamekit", store, "--fake", "log"});
+        const ProcessResult early =
+            RunPlayIn(folders, {"--bundle", bundle, "--frames", "300", "--dt", "0.02", "--gamekit", store, "--fake", "log"});
         EXPECT_EQ(gameCenterLines(early.out), std::vector<std::string>{}) << "the sign-in view waits: " << early.out;
-        const ProcessResult signedIn = RunPlayIn(folders, {"--bundle", bundle, "--frames", "300", "--dt", "0.02", "--gamekit", store, "--fake",
-                                                           "log", "--touch", "200 gamecenter-signin"});
+        const ProcessResult signedIn = RunPlayIn(folders, {"--bundle", bundle, "--frames", "300", "--dt", "0.02", "--gamekit", store,
+                                                           "--fake", "log", "--touch", "200 gamecenter-signin"});
         EXPECT_EQ(gameCenterLines(signedIn.out), (std::vector<std::string>{"log: Game Center: signed in"})) << signedIn.out;
     }
     {

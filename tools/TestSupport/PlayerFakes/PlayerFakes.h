@@ -145,13 +145,19 @@ public:
         m_Replaced.TouchScreenKeyboardCreate(record, text, keyboardType, autocorrection, multiline, secure, alert, placeholder);
     }
     void TouchScreenKeyboardDestroy(TouchScreenKeyboardRecord& record) override { m_Replaced.TouchScreenKeyboardDestroy(record); }
-    EngineString TouchScreenKeyboardGetText(TouchScreenKeyboardRecord& record) override { return m_Replaced.TouchScreenKeyboardGetText(record); }
+    EngineString TouchScreenKeyboardGetText(TouchScreenKeyboardRecord& record) override
+    {
+        return m_Replaced.TouchScreenKeyboardGetText(record);
+    }
     void TouchScreenKeyboardSetText(TouchScreenKeyboardRecord& record, const EngineString& text) override
     {
         m_Replaced.TouchScreenKeyboardSetText(record, text);
     }
     void TouchScreenKeyboardSetHideInput(bool hide) override { m_Replaced.TouchScreenKeyboardSetHideInput(hide); }
-    bool TouchScreenKeyboardGetActive(TouchScreenKeyboardRecord& record) override { return m_Replaced.TouchScreenKeyboardGetActive(record); }
+    bool TouchScreenKeyboardGetActive(TouchScreenKeyboardRecord& record) override
+    {
+        return m_Replaced.TouchScreenKeyboardGetActive(record);
+    }
     void TouchScreenKeyboardSetActive(TouchScreenKeyboardRecord& record, bool active) override
     {
         m_Replaced.TouchScreenKeyboardSetActive(record, active);
