@@ -808,7 +808,12 @@ void LoadAchievements(std::function<void(const std::vector<Achievement>& achieve
     kit.Schedule([completion, achievements, error] { completion(achievements, error); });
 }
 
-void ReportAchievements(const std::vector<Achievement>& achievements, std::function<void(const Error& error)> completion)
+namespace
+{
+// A change of the store the local player makes: refused for a failing store
+// or a player not signed in; kept only when the file was replaced, else
+// undone. The completion gets the outcome a frame later.
+void ChangeStore(const std::function<void(Store&)>& change, std::function<void(const Error& error)> completion)
 {
     LocalKit& kit = Kit();
     std::lock_guard<std::mutex> lock(kit.mutex);
@@ -820,17 +825,7 @@ void ReportAchievements(const std::vector<Achievement>& achievements, std::funct
     else
     {
         const Store before = kit.store;
-        for (const Achievement& reported : achievements)
-        {
-            auto found = std::find_if(kit.store.achievements.begin(), kit.store.achievements.end(),
-                                      [&](const Achievement& stored) { return stored.identifier == reported.identifier; });
-            Achievement entry = reported;
-            entry.lastReportedDate = Now();
-            if (found != kit.store.achievements.end())
-                *found = entry;
-            else
-                kit.store.achievements.push_back(entry);
-        }
+        change(kit.store);
         std::string why;
         if (!kit.Save(why))
         {
@@ -839,72 +834,62 @@ void ReportAchievements(const std::vector<Achievement>& achievements, std::funct
         }
     }
     kit.Schedule([completion, error] { completion(error); });
+}
+} // namespace
+
+void ReportAchievements(const std::vector<Achievement>& achievements, std::function<void(const Error& error)> completion)
+{
+    ChangeStore(
+        [&](Store& store)
+        {
+            for (const Achievement& reported : achievements)
+            {
+                auto found = std::find_if(store.achievements.begin(), store.achievements.end(),
+                                          [&](const Achievement& stored) { return stored.identifier == reported.identifier; });
+                Achievement entry = reported;
+                entry.lastReportedDate = Now();
+                if (found != store.achievements.end())
+                    *found = entry;
+                else
+                    store.achievements.push_back(entry);
+            }
+        },
+        std::move(completion));
 }
 
 void ResetAchievements(std::function<void(const Error& error)> completion)
 {
-    LocalKit& kit = Kit();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    if (!kit.open)
-        return;
-    Error error;
-    if (kit.store.failing || !kit.store.localPlayer.authenticated)
-        error = kit.store.failing ? kFailingError : kNotAuthenticatedError;
-    else
-    {
-        std::vector<Achievement> before;
-        before.swap(kit.store.achievements);
-        std::string why;
-        if (!kit.Save(why))
-        {
-            kit.store.achievements.swap(before);
-            error = why;
-        }
-    }
-    kit.Schedule([completion, error] { completion(error); });
+    ChangeStore([](Store& store) { store.achievements.clear(); }, std::move(completion));
 }
 
 void ReportScores(const std::vector<Score>& scores, std::function<void(const Error& error)> completion)
 {
-    LocalKit& kit = Kit();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    if (!kit.open)
-        return;
-    Error error;
-    if (kit.store.failing || !kit.store.localPlayer.authenticated)
-        error = kit.store.failing ? kFailingError : kNotAuthenticatedError;
-    else
-    {
-        const Store before = kit.store;
-        for (const Score& reported : scores)
+    ChangeStore(
+        [&](Store& store)
         {
-            auto board = std::find_if(kit.store.leaderboards.begin(), kit.store.leaderboards.end(),
-                                      [&](const Leaderboard& stored) { return stored.identifier == reported.leaderboardID; });
-            if (board == kit.store.leaderboards.end())
+            for (const Score& reported : scores)
             {
-                kit.store.leaderboards.push_back(Leaderboard{reported.leaderboardID, std::string(), {}});
-                board = kit.store.leaderboards.end() - 1;
+                auto board = std::find_if(store.leaderboards.begin(), store.leaderboards.end(),
+                                          [&](const Leaderboard& stored) { return stored.identifier == reported.leaderboardID; });
+                if (board == store.leaderboards.end())
+                {
+                    store.leaderboards.push_back(Leaderboard{reported.leaderboardID, std::string(), {}});
+                    board = store.leaderboards.end() - 1;
+                }
+                Score entry = reported;
+                entry.playerID = store.localPlayer.player.playerID;
+                entry.date = Now();
+                auto own = std::find_if(board->scores.begin(), board->scores.end(),
+                                        [&](const Score& stored) { return stored.playerID == entry.playerID; });
+                // A board keeps each player's best.
+                if (own == board->scores.end())
+                    board->scores.push_back(entry);
+                else if (entry.value > own->value)
+                    *own = entry;
+                RankScores(board->scores);
             }
-            Score entry = reported;
-            entry.playerID = kit.store.localPlayer.player.playerID;
-            entry.date = Now();
-            auto own = std::find_if(board->scores.begin(), board->scores.end(),
-                                    [&](const Score& stored) { return stored.playerID == entry.playerID; });
-            // A board keeps each player's best.
-            if (own == board->scores.end())
-                board->scores.push_back(entry);
-            else if (entry.value > own->value)
-                *own = entry;
-            RankScores(board->scores);
-        }
-        std::string why;
-        if (!kit.Save(why))
-        {
-            kit.store = before;
-            error = why;
-        }
-    }
-    kit.Schedule([completion, error] { completion(error); });
+        },
+        std::move(completion));
 }
 
 void LoadScores(const LeaderboardQuery& query, std::function<void(const LeaderboardAnswer& answer, const Error& error)> completion)
