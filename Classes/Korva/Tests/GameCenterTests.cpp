@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Services/Textures.h"
 
@@ -543,5 +545,50 @@ TEST(GameKitStore, BadStoresAreRefusedWithTheirReason)
         EXPECT_FALSE(GameKit::ReadStore(c.bytes, std::strlen(c.bytes), store, error)) << c.bytes;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.bytes << ": " << error;
     }
+}
+} // namespace
+
+namespace
+{
+// The native mirrors of the managed values lay their fields out as the runtime does.
+TEST(GameCenterValues, TheMirrorsMatchTheManagedLayouts)
+{
+    struct Field
+    {
+        ScriptingClassPtr klass;
+        const char* first;
+        const char* name;
+        size_t offset;
+    };
+    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+    const Field fields[] = {
+        {classes.gcUserProfileData, "userName", "userName", offsetof(GcUserProfileData, userName)},
+        {classes.gcUserProfileData, "userName", "isFriend", offsetof(GcUserProfileData, isFriend)},
+        {classes.gcUserProfileData, "userName", "image", offsetof(GcUserProfileData, image)},
+        {classes.gcAchievementDescriptionData, "m_Identifier", "m_Identifier", offsetof(GcAchievementDescriptionData, identifier)},
+        {classes.gcAchievementDescriptionData, "m_Identifier", "m_Image", offsetof(GcAchievementDescriptionData, image)},
+        {classes.gcAchievementDescriptionData, "m_Identifier", "m_Points", offsetof(GcAchievementDescriptionData, points)},
+        {classes.gcAchievementData, "m_Identifier", "m_Identifier", offsetof(GcAchievementData, identifier)},
+        {classes.gcAchievementData, "m_Identifier", "m_PercentCompleted", offsetof(GcAchievementData, percentCompleted)},
+        {classes.gcAchievementData, "m_Identifier", "m_LastReportedDate", offsetof(GcAchievementData, lastReportedDate)},
+        {classes.gcScoreData, "m_Category", "m_Category", offsetof(GcScoreData, leaderboardID)},
+        {classes.gcScoreData, "m_Category", "m_ValueHigh", offsetof(GcScoreData, valueHigh)},
+        {classes.gcScoreData, "m_Category", "m_FormattedValue", offsetof(GcScoreData, formattedValue)},
+        {classes.gcScoreData, "m_Category", "m_Rank", offsetof(GcScoreData, rank)},
+    };
+    for (const Field& field : fields)
+    {
+        ASSERT_NE(field.klass, nullptr) << field.name;
+        // Offsets count from the boxed object's start; the first field marks the value's.
+        const ScriptingFieldPtr first = scripting_class_get_field_from_name(field.klass, field.first);
+        const ScriptingFieldPtr found = scripting_class_get_field_from_name(field.klass, field.name);
+        ASSERT_NE(first, nullptr) << field.first;
+        ASSERT_NE(found, nullptr) << field.name;
+        EXPECT_EQ(static_cast<size_t>(scripting_field_get_offset(found) - scripting_field_get_offset(first)), field.offset) << field.name;
+    }
+    EXPECT_EQ(static_cast<size_t>(scripting_class_value_size(classes.gcScoreData)), sizeof(GcScoreData));
+    EXPECT_EQ(static_cast<size_t>(scripting_class_value_size(classes.gcUserProfileData)), sizeof(GcUserProfileData));
+    EXPECT_EQ(static_cast<size_t>(scripting_class_value_size(classes.gcAchievementData)), sizeof(GcAchievementData));
+    EXPECT_EQ(static_cast<size_t>(scripting_class_value_size(classes.gcAchievementDescriptionData)), sizeof(GcAchievementDescriptionData));
 }
 } // namespace
