@@ -2010,6 +2010,17 @@ TEST_F(FieldProbeTest, TheLevelsBundleReportsIntoTheLocalGameKitStore)
         const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "5", "--gamekit", folders.folder + "/none.plist"});
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_NE(result.err.find("cannot be read"), std::string::npos) << result.err;
+        // The event script's notifications reach the controller; a payload over 4 KiB is refused.
+        const std::string payload = "<plist><dict><key>aps</key><dict><key>alert</key><string>Hi</string></dict></dict></plist>";
+        const std::string big = "<plist><dict><key>x</key><string>" + std::string(5000, 'a') + "</string></dict></plist>";
+        const ProcessResult notified =
+            RunPlayIn(folders, {"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--touch", "2 local-notification Come back", "--touch",
+                                "3 remote-notification " + payload, "--touch", "4 remote-notification " + big});
+        EXPECT_EQ(notified.exitCode, 0) << notified.err;
+        EXPECT_NE(notified.err.find("A remote notification payload of 5057 bytes is over the limit of 4096 and was refused."),
+                  std::string::npos)
+            << notified.err;
+        EXPECT_EQ(notified.err.find("no property-list dictionary"), std::string::npos) << notified.err;
     }
 }
 
