@@ -137,6 +137,8 @@ class FakeGameCenterPage : public ShellDeviceServices
 {
 public:
     FakeGameCenterPage(bool failing, ShellDeviceServices& replaced);
+    // Over the installed page.
+    explicit FakeGameCenterPage(bool failing) : FakeGameCenterPage(failing, GetShellDeviceServices()) {}
     ~FakeGameCenterPage() override;
 
     void TouchScreenKeyboardCreate(TouchScreenKeyboardRecord& record, const EngineString& text, uint32_t keyboardType, bool autocorrection,
