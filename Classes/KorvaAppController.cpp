@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "Classes/Game/QuickActionController.h"
 #include "Classes/Game/QuickLaunchPlugin.h"
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/DeviceInfo.h"
 #include "Classes/Korva/EngineGlue.h"
+#include "Classes/Korva/Notifications.h"
 #include "Classes/Korva/ObjCRuntime.h"
 #include "Classes/UI/Input/GameControllers.h"
 #include "Classes/UI/Input/TouchInput.h"
@@ -162,12 +165,27 @@ bool KorvaAppController::applicationWillFinishLaunchingWithOptions(UIApplication
     return true;
 }
 
-bool KorvaAppController::applicationDidFinishLaunchingWithOptions(UIApplication&, const std::any&)
+bool KorvaAppController::applicationDidFinishLaunchingWithOptions(UIApplication&, const std::any& options)
 {
+    // The notifications the application was launched for, when the options name them.
+    if (const auto* keys = std::any_cast<std::map<std::string, std::any>>(&options))
+    {
+        const auto local = keys->find(UIApplicationLaunchOptionsLocalNotificationKey);
+        if (local != keys->end())
+        {
+            if (const auto* notification = std::any_cast<UILocalNotification>(&local->second))
+                KorvaRecordLocalNotification(*notification);
+        }
+        const auto remote = keys->find(UIApplicationLaunchOptionsRemoteNotificationKey);
+        if (remote != keys->end())
+        {
+            if (const auto* payload = std::any_cast<NSObjectRef>(&remote->second); payload != nullptr && *payload != nullptr)
+                KorvaRecordRemoteNotification(**payload);
+        }
+    }
     if (MajorVersionOf(UIKitDevice::GetSystemVersion()) >= 9)
         PerformSelector("createDynamicShortcutItems");
     EchoLifeCycle("-> applicationDidFinishLaunching()");
-    // Launch options carry no notifications here (the notifications issue records them).
     KorvaStartEngineNoGraphics(FileManager::GetFolderPath(FileManager::Folder::Bundle).c_str());
     selectRenderingAPI();
     KorvaRenderingView::InitializeForAPI(KorvaSelectedRenderingAPI());
@@ -286,7 +304,15 @@ int64_t KorvaAppController::applicationSupportedInterfaceOrientationsForWindow(U
 
 void KorvaAppController::applicationDidReceiveLocalNotification(UIApplication&, const std::any& notification)
 {
+    if (const auto* local = std::any_cast<UILocalNotification>(&notification))
+        KorvaRecordLocalNotification(*local);
     KorvaPostAppNotification(kKorvaDidReceiveLocalNotification, notification);
+}
+
+void KorvaAppController::applicationDidReceiveRemoteNotification(UIApplication&, const std::any& payload)
+{
+    if (const auto* dictionary = std::any_cast<NSObjectRef>(&payload); dictionary != nullptr && *dictionary != nullptr)
+        KorvaRecordRemoteNotification(**dictionary);
 }
 
 bool KorvaAppController::applicationOpenURLSourceApplicationAnnotation(UIApplication&, const std::any& url,

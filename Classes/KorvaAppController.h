@@ -97,7 +97,8 @@ public:
     void applicationPerformActionForShortcutItemCompletionHandler(UIApplication& application, const UIKitShortcutItem& item,
                                                                   void (*completion)(bool)) override;
     int64_t applicationSupportedInterfaceOrientationsForWindow(UIApplication& application, UIWindow* window);
-    void applicationDidReceiveLocalNotification(UIApplication& application, const std::any& notification);
+    void applicationDidReceiveLocalNotification(UIApplication& application, const std::any& notification) override;
+    void applicationDidReceiveRemoteNotification(UIApplication& application, const std::any& payload) override;
     bool applicationOpenURLSourceApplicationAnnotation(UIApplication& application, const std::any& url, const std::any& sourceApplication,
                                                        const std::any& annotation);
 

@@ -49,7 +49,7 @@ text_bound() {
   case $1 in
     CoreLibraryTextFuzzer | CultureNameFuzzer | DataDescriptionFuzzer | GLSLSourceFuzzer | GlesCapsFuzzer | JsonReadFuzzer | \
       JsonScriptFieldsFuzzer | KeywordStringFuzzer | LevelGridFuzzer | MethodNameFuzzer | PlayerArgumentsFuzzer | RegexFuzzer | \
-      RemoteConfigFuzzer | StringsFileFuzzer | SymbolMapFuzzer | TarvicTextFuzzer | TextValuesFuzzer | TouchScriptFuzzer | \
+      RemoteConfigFuzzer | RemotePayloadFuzzer | StringsFileFuzzer | SymbolMapFuzzer | TarvicTextFuzzer | TextValuesFuzzer | TouchScriptFuzzer | \
       TvplayOptionsFuzzer | TypeNameFuzzer | UnicodeDataFuzzer | UnicodeFuzzer | UriFuzzer | UserDefaultsFuzzer | WrittenFilesListFuzzer)
       echo "-max_len=8192" ;;
   esac

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Classes/Korva/EAGLShellServices.h"
+#include "Classes/Korva/Notifications.h"
 #include "Classes/Korva/ObjCRuntime.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -412,8 +413,7 @@ void DisplayManager::screenDidDisconnect(const UIScreen* screen)
 
 void DisplayManager::updateDisplayListInKorva()
 {
-    // The display list reaches the engine with the notifications issue's
-    // KorvaSendDisplayListToEngine.
+    KorvaSendDisplayListToEngine();
 }
 
 // ---- Platform-layer functions ----

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Classes/Korva/GameCenter.h"
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/PlayerPrefs.h"
 #include "Classes/UI/Input/GameControllers.h"
@@ -166,6 +167,7 @@ void KorvaShutdownEngine()
         delete s_AssetCatalogHandler;
         s_AssetCatalogHandler = nullptr;
     }
+    ShutdownGameCenter();
     PlayerCleanup(true);
     KorvaTeardownDisplays();
     DestroyGfxDevice();

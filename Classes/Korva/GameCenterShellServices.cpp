@@ -1,23 +1,12 @@
 #include "Classes/Korva/GameCenterShellServices.h"
 
-#include <utility>
-
 #include "Classes/Korva/DeviceInfo.h"
+#include "Classes/Korva/GameCenter.h"
+#include "Classes/Korva/Notifications.h"
 #include "Classes/UI/Keyboard/Keyboard.h"
-#include "Platform/GameKit/GameKit.h"
-#include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingLayer.h"
-#include "libtarvic/include/vm/MethodRecords.h"
 
 namespace
 {
-// The managed entry, when the engine assembly has it with code.
-bool HasCode(ScriptingMethodPtr entry)
-{
-    return entry && entry.method->methodPointer != nullptr;
-}
-
 class GameCenterShellPage final : public ShellDeviceServices
 {
 public:
@@ -38,86 +27,141 @@ public:
     bool TouchScreenKeyboardGetDone(TouchScreenKeyboardRecord&) override { return ::TouchScreenKeyboardGetDone(); }
     bool TouchScreenKeyboardGetWasCanceled(TouchScreenKeyboardRecord&) override { return ::TouchScreenKeyboardGetWasCanceled(); }
     void HideKeyboard() override { TouchScreenKeyboardHideForSceneLoad(); }
-    void GameCenterAuthenticate() override
+    void GameCenterAuthenticate() override { ::GameCenterAuthenticate(); }
+    bool GameCenterAuthenticated() override { return ::GameCenterAuthenticated(); }
+    EngineString GameCenterUserName() override { return ::GameCenterUserName(); }
+    EngineString GameCenterUserID() override { return ::GameCenterUserID(); }
+    bool GameCenterUnderage() override { return ::GameCenterUnderage(); }
+    ScriptingObjectPtr GameCenterUserImage() override { return ::GameCenterUserImage(); }
+    void GameCenterLoadFriends(ScriptingObjectPtr callback) override { ::GameCenterLoadFriends(callback); }
+    void GameCenterLoadUsers(ScriptingArrayPtr userIDs, ScriptingObjectPtr callback) override { ::GameCenterLoadUsers(userIDs, callback); }
+    void GameCenterLoadAchievementDescriptions(ScriptingObjectPtr callback) override { ::GameCenterLoadAchievementDescriptions(callback); }
+    void GameCenterLoadAchievements(ScriptingObjectPtr callback) override { ::GameCenterLoadAchievements(callback); }
+    void GameCenterReportProgress(const EngineString& achievementID, ScriptingObjectPtr callback, double progress) override
     {
-        GameKit::AuthenticateLocalPlayer([this](bool authenticated, const std::string& error)
-                                         { m_Answers.QueueAuthenticate(authenticated ? 1 : 0, error); });
+        ::GameCenterReportProgress(achievementID.c_str(), progress, callback);
     }
-    bool GameCenterAuthenticated() override { return GameKit::GetLocalPlayer().authenticated; }
-    EngineString GameCenterUserName() override { return EngineString(GameKit::GetLocalPlayer().alias.c_str()); }
-    EngineString GameCenterUserID() override { return EngineString(GameKit::GetLocalPlayer().playerID.c_str()); }
-    bool GameCenterUnderage() override { return GameKit::GetLocalPlayer().underage; }
-    void DeliverGameCenterCallbacks() override { m_Answers.Deliver(); }
+    void GameCenterReportScore(int64_t score, const EngineString& leaderboardID, ScriptingObjectPtr callback) override
+    {
+        ::GameCenterReportScore(score, leaderboardID.c_str(), callback);
+    }
+    void GameCenterLoadScores(const EngineString& leaderboardID, ScriptingObjectPtr callback) override
+    {
+        ::GameCenterLoadScores(leaderboardID.c_str(), callback);
+    }
+    void GameCenterShowAchievementsUI() override { ::GameCenterShowAchievementsUI(); }
+    void GameCenterShowLeaderboardUI() override { ::GameCenterShowLeaderboardUI(); }
+    void GameCenterShowSpecificLeaderboardUI(const EngineString& leaderboardID, int32_t timeScope) override
+    {
+        ::GameCenterShowSpecificLeaderboardUI(leaderboardID.c_str(), timeScope);
+    }
+    void GameCenterResetAllAchievements() override { ::GameCenterResetAllAchievements(); }
+    void GameCenterShowDefaultAchievementBanner(bool show) override { ::GameCenterShowDefaultAchievementBanner(show); }
+    void GcLeaderboardLoadScores(GcLeaderboardNative& record, ScriptingArrayPtr userIDs, const EngineString& leaderboardID, int32_t from,
+                                 int32_t count, int32_t playerScope, int32_t timeScope, ScriptingObjectPtr callback) override
+    {
+        ::GcLeaderboardLoadScores(record, GameCenterIdentifiers(userIDs), leaderboardID.c_str(), from, count, playerScope, timeScope,
+                                  callback);
+    }
+    bool GcLeaderboardLoading(GcLeaderboardNative& record) override { return ::GcLeaderboardLoading(record); }
+    void GcLeaderboardDispose(GcLeaderboardNative& record) override { ::GcLeaderboardDispose(record); }
+    void DeliverGameCenterCallbacks() override { DeliverGameCenterCallback(); }
 
-private:
-    GameCenterAnswers m_Answers;
+    // Local notifications: the platform's objects, by property.
+    void LocalNotificationInitWrapper(LocalNotificationHolder& holder) override { ::LocalNotificationInitWrapper(holder); }
+    void LocalNotificationDestroy(LocalNotificationHolder& holder) override { ::LocalNotificationDestroy(holder); }
+    double LocalNotificationGetFireDate(LocalNotificationHolder& holder) override { return ::LocalNotificationGetFireDate(holder); }
+    void LocalNotificationSetFireDate(LocalNotificationHolder& holder, double seconds) override
+    {
+        ::LocalNotificationSetFireDate(holder, seconds);
+    }
+    ShellText LocalNotificationGetTimeZone(LocalNotificationHolder& holder) override { return ::LocalNotificationGetTimeZone(holder); }
+    void LocalNotificationSetTimeZone(LocalNotificationHolder& holder, const EngineString* name) override
+    {
+        ::LocalNotificationSetTimeZone(holder, name);
+    }
+    ShellText LocalNotificationGetAlertBody(LocalNotificationHolder& holder) override
+    {
+        return LocalNotificationGetText(holder, &UILocalNotification::alertBody);
+    }
+    void LocalNotificationSetAlertBody(LocalNotificationHolder& holder, const EngineString* text) override
+    {
+        LocalNotificationSetText(holder, &UILocalNotification::alertBody, text);
+    }
+    ShellText LocalNotificationGetAlertAction(LocalNotificationHolder& holder) override
+    {
+        return LocalNotificationGetText(holder, &UILocalNotification::alertAction);
+    }
+    void LocalNotificationSetAlertAction(LocalNotificationHolder& holder, const EngineString* text) override
+    {
+        LocalNotificationSetText(holder, &UILocalNotification::alertAction, text);
+    }
+    ShellText LocalNotificationGetAlertLaunchImage(LocalNotificationHolder& holder) override
+    {
+        return LocalNotificationGetText(holder, &UILocalNotification::alertLaunchImage);
+    }
+    void LocalNotificationSetAlertLaunchImage(LocalNotificationHolder& holder, const EngineString* text) override
+    {
+        LocalNotificationSetText(holder, &UILocalNotification::alertLaunchImage, text);
+    }
+    ShellText LocalNotificationGetSoundName(LocalNotificationHolder& holder) override
+    {
+        return LocalNotificationGetText(holder, &UILocalNotification::soundName);
+    }
+    void LocalNotificationSetSoundName(LocalNotificationHolder& holder, const EngineString* text) override
+    {
+        LocalNotificationSetText(holder, &UILocalNotification::soundName, text);
+    }
+    int32_t LocalNotificationGetRepeatInterval(LocalNotificationHolder& holder) override
+    {
+        return holder.notification != nullptr ? static_cast<int32_t>(holder.notification->notification.repeatInterval) : 0;
+    }
+    void LocalNotificationSetRepeatInterval(LocalNotificationHolder& holder, int32_t units) override
+    {
+        if (holder.notification != nullptr)
+            holder.notification->notification.repeatInterval = static_cast<uint32_t>(units);
+    }
+    int32_t LocalNotificationGetRepeatCalendar(LocalNotificationHolder& holder) override
+    {
+        return ::LocalNotificationGetRepeatCalendar(holder);
+    }
+    void LocalNotificationSetRepeatCalendar(LocalNotificationHolder& holder, int32_t calendar) override
+    {
+        ::LocalNotificationSetRepeatCalendar(holder, calendar);
+    }
+    bool LocalNotificationGetHasAction(LocalNotificationHolder& holder) override
+    {
+        return holder.notification != nullptr && holder.notification->notification.hasAction;
+    }
+    void LocalNotificationSetHasAction(LocalNotificationHolder& holder, bool hasAction) override
+    {
+        if (holder.notification != nullptr)
+            holder.notification->notification.hasAction = hasAction;
+    }
+    int32_t LocalNotificationGetApplicationIconBadgeNumber(LocalNotificationHolder& holder) override
+    {
+        return holder.notification != nullptr ? holder.notification->notification.applicationIconBadgeNumber : 0;
+    }
+    void LocalNotificationSetApplicationIconBadgeNumber(LocalNotificationHolder& holder, int32_t number) override
+    {
+        if (holder.notification != nullptr)
+            holder.notification->notification.applicationIconBadgeNumber = number;
+    }
+    ShellText LocalNotificationGetDefaultSoundName() override { return EngineString(UILocalNotificationDefaultSoundName); }
+
+    // Remote notifications: their parsed records.
+    void RemoteNotificationDestroy(ShellRemoteNotification& notification) override { notification.data = RemoteNotificationData(); }
+    ShellText RemoteNotificationGetAlertBody(ShellRemoteNotification& notification) override { return notification.data.alertBody; }
+    bool RemoteNotificationGetHasAction(ShellRemoteNotification& notification) override { return notification.data.hasAction != 0; }
+    int32_t RemoteNotificationGetApplicationIconBadgeNumber(ShellRemoteNotification& notification) override
+    {
+        return notification.data.applicationIconBadgeNumber;
+    }
+    ShellText RemoteNotificationGetSoundName(ShellRemoteNotification& notification) override { return notification.data.soundName; }
 };
 
 GameCenterShellPage s_GameCenterShellPage;
 } // namespace
-
-GameCenterAnswers::~GameCenterAnswers()
-{
-    // A process ending with answers queued has no runtime left to ask.
-    m_Queued.clear();
-}
-
-void GameCenterAnswers::Queue(Kind kind, ScriptingObjectPtr callback, int32_t result, const std::string& error)
-{
-    m_Queued.push_back(Answer{kind, scripting_gchandle_new(callback), result, error});
-}
-
-void GameCenterAnswers::QueueAuthenticate(int32_t result, const std::string& error)
-{
-    Queue(Kind::Authenticate, nullptr, result, error);
-}
-
-void GameCenterAnswers::QueueScore(ScriptingObjectPtr callback, bool success)
-{
-    Queue(Kind::Score, callback, success ? 1 : 0, std::string());
-}
-
-void GameCenterAnswers::QueueProgress(ScriptingObjectPtr callback, bool success)
-{
-    Queue(Kind::Progress, callback, success ? 1 : 0, std::string());
-}
-
-void GameCenterAnswers::Deliver()
-{
-    std::vector<Answer> due;
-    due.swap(m_Queued);
-    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
-    for (Answer& answer : due)
-    {
-        ScriptingMethodPtr entry = answer.kind == Kind::Authenticate ? classes.gameCenterAuthenticateCallbackWrapper
-                                   : answer.kind == Kind::Score      ? classes.gameCenterScoreCallbackWrapper
-                                                                     : classes.gameCenterProgressCallbackWrapper;
-        if (HasCode(entry))
-        {
-            ScriptingInvocation call(entry);
-            if (answer.kind == Kind::Authenticate)
-            {
-                call.AddInt(answer.result);
-                call.AddString(answer.error.c_str());
-            }
-            else
-            {
-                call.AddObject(scripting_gchandle_get_target(answer.callback));
-                call.AddBoolean(answer.result != 0);
-            }
-            ScriptingExceptionPtr exception = nullptr;
-            call.Invoke(&exception);
-        }
-        scripting_gchandle_free(answer.callback);
-    }
-}
-
-void GameCenterAnswers::Clear()
-{
-    for (Answer& answer : m_Queued)
-        scripting_gchandle_free(answer.callback);
-    m_Queued.clear();
-}
 
 ShellDeviceServices& GetGameCenterShellServices()
 {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <any>
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
@@ -24,6 +25,8 @@
 #include "Classes/Korva/EAGLShellServices.h"
 #include "Classes/Korva/EngineGlue.h"
 #include "Classes/Korva/GameCenterShellServices.h"
+#include "Classes/Korva/Notifications.h"
+#include "Platform/GameKit/GameKit.h"
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/Analytics/CloudEndpoints.h"
@@ -106,7 +109,9 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "                     \"F resign|activate|background|foreground|memory-warning\"\n"
                       "                     and \"F shortcut TYPE\" (the installed home-screen action of\n"
                       "                     that type chosen); F counts display-link ticks;\n"
-                      "                     \"F quit\" ends the run after frame F\n"
+                      "                     \"F quit\" ends the run after frame F;\n"
+                      "                     \"F gamecenter-signin\" and \"F gamecenter-close\" finish the\n"
+                      "                     Game Center sign-in view and close the open Game Center view\n"
                       "  --frames-out <dir> with gles: write each presented frame as <dir>/frame-00001.png,\n"
                       "                     frame-00002.png, ... (the folder is made when missing; each\n"
                       "                     file names GL_RENDERER and GL_VERSION in text chunks)\n"
@@ -122,6 +127,9 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "                     engine mixes to the no-sound output\n"
                       "  --screen WxH[@S]   the main screen's bounds in points and its scale (default\n"
                       "                     1024x768@1): frames are (W x S) x (H x S) pixels\n"
+                      "  --gamekit FILE     Game Center from a local kit over the store FILE (a property\n"
+                      "                     list; reports and resets rewrite it); without it the one\n"
+                      "                     KORVA_GAMEKIT_STORE names, else Game Center is absent\n"
                       "  --cloud-url URL    the base of the cloud services' requests (https, or http to a\n"
                       "                     loopback host); without it they are off and send nothing\n"
                       "  --wall-clock MS    the cloud services' wall clock starts at MS (milliseconds\n"
@@ -790,6 +798,31 @@ void DeliverScriptEvent(const TouchScriptEvent& event)
     case TouchScriptEvent::Kind::Pause:
         DeliverControllerEvent(event);
         break;
+    case TouchScriptEvent::Kind::GameCenterSignIn:
+        GameKit::FinishSignIn();
+        break;
+    case TouchScriptEvent::Kind::GameCenterClose:
+        GameKit::CloseOpenView();
+        break;
+    case TouchScriptEvent::Kind::LocalNotification:
+        if (UIApplicationDelegate* delegate = application.GetDelegate())
+        {
+            UILocalNotification notification;
+            notification.alertBody = event.shortcutType;
+            delegate->applicationDidReceiveLocalNotification(application, std::any(notification));
+        }
+        break;
+    case TouchScriptEvent::Kind::RemoteNotification:
+        if (UIApplicationDelegate* delegate = application.GetDelegate())
+        {
+            std::string error;
+            NSObjectRef payload = ReadRemoteNotificationPayload(event.shortcutType, error);
+            if (payload == nullptr)
+                std::fprintf(stderr, "korva-player: %s\n", error.c_str());
+            else
+                delegate->applicationDidReceiveRemoteNotification(application, std::any(payload));
+        }
+        break;
     case TouchScriptEvent::Kind::Accel:
         CMMotionManager::DeliverAccelerometerSample(CMAcceleration{event.values[0], event.values[1], event.values[2]},
                                                     NSRunLoop::Main().GetClock().Now());
@@ -1112,6 +1145,17 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
                 return false;
             }
             out.audioOut = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argument, "--gamekit") == 0)
+        {
+            afterEngineFlag = false;
+            if (!hasValue || argv[i + 1][0] == '\0')
+            {
+                error = "--gamekit needs a store file";
+                return false;
+            }
+            out.gamekitStore = argv[++i];
             continue;
         }
         if (std::strcmp(argument, "--cloud-url") == 0)
@@ -1492,6 +1536,25 @@ int HeadlessPlayerMain(int argc, const char* const* argv)
             std::fprintf(stderr, "korva-player: cannot make the folder '%s' for --frames-out: %s\n", options.framesOut.c_str(),
                          failure ? failure.message().c_str() : "not a folder");
             return kHeadlessPlayerExitUsage;
+        }
+    }
+    {
+        std::string store = options.gamekitStore;
+        if (store.empty())
+        {
+            if (const char* named = std::getenv(GameKit::kStoreVariable))
+                store = named;
+        }
+        if (!store.empty())
+        {
+            // Start-up changes the current directory.
+            std::error_code failure;
+            const std::filesystem::path absoluteStore = std::filesystem::absolute(store, failure);
+            if (!GameKit::OpenLocalKit(failure ? store : absoluteStore.string(), error))
+            {
+                std::fprintf(stderr, "korva-player: %s\n", error.c_str());
+                return kHeadlessPlayerExitUsage;
+            }
         }
     }
     // The engine joins relative paths to its current directory, which start-up

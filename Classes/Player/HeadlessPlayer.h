@@ -68,6 +68,9 @@ struct HeadlessPlayerOptions
     // --job-workers: the job queue's worker count; 0 for the default (the
     // processors the process may run on, less one).
     int32_t jobWorkers = 0;
+    // --gamekit: the local Game Center kit's store file; empty for the one
+    // KORVA_GAMEKIT_STORE names, or none (Game Center absent).
+    std::string gamekitStore;
 };
 
 // Exit codes: 0 a run that quit normally, 1 a failed start or a run whose data

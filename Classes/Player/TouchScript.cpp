@@ -130,7 +130,13 @@ constexpr TouchEventWord kTouchEventWords[] = {
     {"pause", TouchScriptEvent::Kind::Pause},
     {"accel", TouchScriptEvent::Kind::Accel},
     {"quit", TouchScriptEvent::Kind::Quit},
+    {"gamecenter-signin", TouchScriptEvent::Kind::GameCenterSignIn},
+    {"gamecenter-close", TouchScriptEvent::Kind::GameCenterClose},
+    {"local-notification", TouchScriptEvent::Kind::LocalNotification},
+    {"remote-notification", TouchScriptEvent::Kind::RemoteNotification},
 };
+
+const char* TouchEventWordOf(TouchScriptEvent::Kind kind);
 
 const char* const kTouchPadElements[] = {"dpad.up",          "dpad.down",        "dpad.left",         "dpad.right",
                                          "buttonA",          "buttonB",          "buttonX",           "buttonY",
@@ -162,10 +168,13 @@ bool ReadDeviceEventWords(TouchScriptEvent& event, const std::vector<std::string
     switch (event.kind)
     {
     case TouchScriptEvent::Kind::KeyboardType:
+    case TouchScriptEvent::Kind::LocalNotification:
+    case TouchScriptEvent::Kind::RemoteNotification:
     {
         // The rest of the line, as written after one space.
-        const size_t at = text.find("keyboard-type");
-        const size_t start = at + std::string("keyboard-type").size();
+        const std::string word = TouchEventWordOf(event.kind);
+        const size_t at = text.find(word);
+        const size_t start = at + word.size();
         event.shortcutType = start < text.size() ? text.substr(start + 1) : std::string();
         while (!event.shortcutType.empty() && event.shortcutType.back() == '\r')
             event.shortcutType.pop_back();
@@ -499,6 +508,8 @@ std::string FormatTouchScript(const TouchScript& script)
             {
             case TouchScriptEvent::Kind::Shortcut:
             case TouchScriptEvent::Kind::KeyboardType:
+            case TouchScriptEvent::Kind::LocalNotification:
+            case TouchScriptEvent::Kind::RemoteNotification:
                 out << ' ' << event.shortcutType;
                 break;
             case TouchScriptEvent::Kind::Controller:

@@ -28,7 +28,12 @@ struct UIView;
 // (ELEMENT one of dpad.up, dpad.down, dpad.left, dpad.right, buttonA, buttonB,
 // buttonX, buttonY, leftShoulder, rightShoulder, leftTrigger, rightTrigger,
 // leftThumbstick.x, leftThumbstick.y, rightThumbstick.x, rightThumbstick.y;
-// VALUE from -1 to 1), "F pause N"; "F accel X Y Z" (in units of gravity).
+// VALUE from -1 to 1), "F pause N"; "F accel X Y Z" (in units of gravity);
+// "F gamecenter-signin" (the person signs in on the Game Center sign-in
+// view) and "F gamecenter-close" (closes the open Game Center view); "F
+// local-notification TEXT" (a local notification with that alert body
+// arrives) and "F remote-notification PAYLOAD" (a push payload, a property
+// list written on the rest of the line, arrives).
 // "F quit" ends the run after frame F, as --frames ends it, so a script that
 // plays a game through can stop a set number of frames after its end.
 
@@ -74,6 +79,10 @@ struct TouchScriptEvent
         Pause,
         Accel,
         Quit,
+        GameCenterSignIn,
+        GameCenterClose,
+        LocalNotification,
+        RemoteNotification,
     };
     int32_t section = 0;
     int64_t frame = 0;

@@ -136,6 +136,10 @@ public:
     virtual void applicationDidReceiveMemoryWarning(UIApplication&) {}
     virtual void applicationWillTerminate(UIApplication&) {}
     virtual void applicationPerformActionForShortcutItemCompletionHandler(UIApplication&, const UIKitShortcutItem&, void (*)(bool)) {}
+    // A local notification (a UILocalNotification) or a remote one's payload
+    // (an NSObjectRef dictionary) that arrived while running.
+    virtual void applicationDidReceiveLocalNotification(UIApplication&, const std::any& /*notification*/) {}
+    virtual void applicationDidReceiveRemoteNotification(UIApplication&, const std::any& /*payload*/) {}
 };
 
 // Posted after the delegate method of the same event.

@@ -59,7 +59,7 @@ int32_t Internal_Underage()
 
 KorvaEngine_Texture2D* Internal_UserImage()
 {
-    return bindings::WrapperAs<KorvaEngine_Texture2D>(GetShellDeviceServices().GameCenterUserImage());
+    return bindings::AsLayout<KorvaEngine_Texture2D>(GetShellDeviceServices().GameCenterUserImage());
 }
 
 void Internal_LoadFriends(System_Object* callback)

@@ -194,8 +194,8 @@ public:
     virtual EngineString GameCenterUserName() { return EngineString(); }
     virtual EngineString GameCenterUserID() { return EngineString(); }
     virtual bool GameCenterUnderage() { return false; }
-    // The local player's photo (a Texture2D), or null.
-    virtual Object* GameCenterUserImage() { return nullptr; }
+    // The local player's photo (a Texture2D wrapper), or null.
+    virtual ScriptingObjectPtr GameCenterUserImage() { return nullptr; }
     virtual void GameCenterLoadFriends(ScriptingObjectPtr /*callback*/) {}
     // A managed array of identifier strings.
     virtual void GameCenterLoadUsers(ScriptingArrayPtr /*userIDs*/, ScriptingObjectPtr /*callback*/) {}

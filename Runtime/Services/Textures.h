@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabel.h"
@@ -54,6 +55,11 @@ public:
     {
         return false;
     }
+
+    // Decodes PNG or JPEG bytes into a 2D texture, resizing it to the image;
+    // false when they do not decode (the texture then holds the decoder's
+    // placeholder).
+    virtual bool TextureLoadImage(Object& /*texture*/, const uint8_t* /*bytes*/, size_t /*length*/) { return false; }
 
     // ---- What a font's atlas needs of its 2D texture ----
     // Rebuilds the mipmaps and uploads.

@@ -8,6 +8,7 @@
 #include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -106,6 +107,12 @@ bool TexturePage::TextureInitTexture(Object& texture, int32_t width, int32_t hei
     if (found == nullptr)
         return false;
     return found->InitTexture(width, height, format, mipmap ? Texture2D::kMipMaps : 0u, imageCount, mipCount, nativeTexture);
+}
+
+bool TexturePage::TextureLoadImage(Object& texture, const uint8_t* bytes, size_t length)
+{
+    Texture2D* found = AsTexture2D(texture);
+    return found != nullptr && LoadImageIntoTexture(*found, bytes, length, false, false);
 }
 
 int32_t TexturePage::TextureGetWrapMode(Object& texture)

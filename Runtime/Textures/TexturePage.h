@@ -26,6 +26,7 @@ public:
     int32_t TextureGetWrapMode(Object& texture) override;
     bool TextureIsReadable(Object& texture) override;
     void TextureSetColorSpace(Object& texture, int32_t colorSpace) override;
+    bool TextureLoadImage(Object& texture, const uint8_t* bytes, size_t length) override;
     void TextureUpdateImageData(Object& texture) override;
     bool TextureIsUploaded(Object& texture) override;
     void TextureSetUnreloadable(Object& texture, bool unreloadable) override;

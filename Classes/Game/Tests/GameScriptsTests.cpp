@@ -78,13 +78,22 @@ TEST_F(GameScripts, EachAnswerCallbackIsMadeAtTheFirstReportAndKeptForTheRun)
         std::function<void()> report;
         System_Action_System_Boolean** callback;
         const char* said;
-        const char* logged;
+        std::vector<std::string> logged;
     };
+    // The second report finds the achievement at 100 in the shell's cache the
+    // first report's load built, so it is skipped and answers not reported,
+    // before the first one's report has come back.
     const Report reports[] = {
-        {"score", [&] { GameCenterManager_ReportScore(manager, 12, nullptr); }, &statics->scoreCallback,
-         "gamecenter: score 12 'best_level'", "Game Center: score reported"},
-        {"achievement", [&] { GameCenterManager_ReportAchievement(manager, ManagedString("achievement_level_8"), nullptr); },
-         &statics->progressCallback, "gamecenter: progress 'achievement_level_8' 100", "Game Center: achievement reported"},
+        {"score",
+         [&] { GameCenterManager_ReportScore(manager, 12, nullptr); },
+         &statics->scoreCallback,
+         "gamecenter: score 12 'best_level'",
+         {"Game Center: score reported", "Game Center: score reported"}},
+        {"achievement",
+         [&] { GameCenterManager_ReportAchievement(manager, ManagedString("achievement_level_8"), nullptr); },
+         &statics->progressCallback,
+         "gamecenter: progress 'achievement_level_8' 100",
+         {"Game Center: achievement not reported", "Game Center: achievement reported"}},
     };
     TakeSaid();
     for (const Report& report : reports)
@@ -96,9 +105,11 @@ TEST_F(GameScripts, EachAnswerCallbackIsMadeAtTheFirstReportAndKeptForTheRun)
         ASSERT_NE(nullptr, first);
         report.report();
         EXPECT_EQ(first, *report.callback) << "the later report reuses the delegate";
+        // One answer per frame.
+        m_GameCenter.DeliverGameCenterCallbacks();
         m_GameCenter.DeliverGameCenterCallbacks();
         EXPECT_EQ((std::vector<std::string>{report.said, report.said}), TakeSaid());
-        EXPECT_EQ((std::vector<std::string>{report.logged, report.logged}), TakeLogged());
+        EXPECT_EQ(report.logged, TakeLogged());
     }
 }
 

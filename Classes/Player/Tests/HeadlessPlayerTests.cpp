@@ -25,6 +25,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Hashing/Hash128.h"
+#include "Platform/GameKit/GameKit.h"
 #include "Runtime/Hashing/SpookyHash.h"
 #include "tools/LoopbackServer/LoopbackRecorder.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -1966,6 +1967,100 @@ TEST_F(FieldProbeTest, TheLevelsBundleGoesFromTheTitleThroughTheMenuOrTheQuickAc
             EXPECT_FALSE(PathExists(preferences)) << ReadWholeFileText(preferences);
         else
             EXPECT_EQ(ReadWholeFileText(preferences), "KorvaUserDefaults 2\nq roomName\t" + std::to_string(run.best + 1) + "\n");
+    }
+}
+
+// The Levels bundle's run with Game Center from the local kit instead of the
+// fake: the game signs in and reports three scores and its achievement into
+// the store, which then holds them; without the kit the sign-in fails and
+// nothing is reported; a store that needs a sign-in signs in only after the
+// event script's "gamecenter-signin".
+TEST_F(FieldProbeTest, TheLevelsBundleReportsIntoTheLocalGameKitStore)
+{
+    const std::string bundle = BuildProbe("levels", KORVA_PLAY_MANAGED, false, false, KORVA_LEVELS_DESCRIPTION);
+    const auto gameCenterLines = [](const std::string& out)
+    {
+        std::vector<std::string> lines;
+        std::istringstream text(out);
+        for (std::string line; std::getline(text, line);)
+        {
+            if (line.rfind("log: Game Center", 0) == 0)
+                lines.push_back(line);
+        }
+        return lines;
+    };
+    const auto writeStore = [](const std::string& path, const char* preset)
+    {
+        GameKit::Store store;
+        ASSERT_TRUE(GameKit::MakePresetStore(preset, store));
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << GameKit::WriteStore(store);
+    };
+    const std::vector<std::string> base = {"--bundle", bundle,      "--frames",           "1500",   "--dt",
+                                           "0.02",     "--touches", KORVA_LEVELS_TOUCHES, "--fake", "analytics,log,scenes,shortcuts"};
+    {
+        const RunFolders folders = NewRunFolders("levels-gamekit");
+        const std::string store = folders.folder + "/store.plist";
+        writeStore(store, "signed-in");
+        std::vector<std::string> arguments = base;
+        arguments.insert(arguments.end(), {"--gamekit", store});
+        const ProcessResult result = RunPlayIn(folders, arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_EQ(
+            gameCenterLines(result.out),
+            (std::vector<std::string>{"log: Game Center: signed in", "log: Game Center: score reported", "log: Game Center: score reported",
+                                      "log: Game Center: score reported", "log: Game Center: achievement reported"}))
+            << result.out;
+        const std::string bytes = ReadWholeFileText(store);
+        GameKit::Store read;
+        std::string error;
+        ASSERT_TRUE(GameKit::ReadStore(bytes.data(), bytes.size(), read, error)) << error;
+        ASSERT_EQ(read.leaderboards.at(0).identifier, "best_level");
+        ASSERT_EQ(read.leaderboards[0].scores.size(), 1u);
+        EXPECT_EQ(read.leaderboards[0].scores[0].playerID, "T:1");
+        EXPECT_EQ(read.leaderboards[0].scores[0].value, 3);
+        ASSERT_EQ(read.achievements.size(), 1u);
+        EXPECT_EQ(read.achievements[0].identifier, "achievement_level_8");
+        EXPECT_EQ(read.achievements[0].percentComplete, 100.0);
+    }
+    {
+        const RunFolders folders = NewRunFolders("levels-no-gamekit");
+        const ProcessResult result = RunPlayIn(folders, base);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        const std::vector<std::string> lines = gameCenterLines(result.out);
+        ASSERT_FALSE(lines.empty()) << result.out;
+        EXPECT_EQ(lines[0], "log: Game Center: sign-in failed");
+        // The managed side refuses the reports of a player not signed in.
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "log: Game Center: score reported"), 0) << result.out;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "log: Game Center: achievement reported"), 0) << result.out;
+    }
+    {
+        const RunFolders folders = NewRunFolders("levels-gamekit-signin");
+        const std::string store = folders.folder + "/store.plist";
+        writeStore(store, "sign-in needed");
+        const ProcessResult early =
+            RunPlayIn(folders, {"--bundle", bundle, "--frames", "300", "--dt", "0.02", "--gamekit", store, "--fake", "log"});
+        EXPECT_EQ(gameCenterLines(early.out), std::vector<std::string>{}) << "the sign-in view waits: " << early.out;
+        const ProcessResult signedIn = RunPlayIn(folders, {"--bundle", bundle, "--frames", "300", "--dt", "0.02", "--gamekit", store,
+                                                           "--fake", "log", "--touch", "200 gamecenter-signin"});
+        EXPECT_EQ(gameCenterLines(signedIn.out), (std::vector<std::string>{"log: Game Center: signed in"})) << signedIn.out;
+    }
+    {
+        const RunFolders folders = NewRunFolders("levels-gamekit-bad");
+        const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "5", "--gamekit", folders.folder + "/none.plist"});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find("cannot be read"), std::string::npos) << result.err;
+        // The event script's notifications reach the controller; a payload over 4 KiB is refused.
+        const std::string payload = "<plist><dict><key>aps</key><dict><key>alert</key><string>Hi</string></dict></dict></plist>";
+        const std::string big = "<plist><dict><key>x</key><string>" + std::string(5000, 'a') + "</string></dict></plist>";
+        const ProcessResult notified =
+            RunPlayIn(folders, {"--bundle", bundle, "--frames", "5", "--dt", "0.02", "--touch", "2 local-notification Come back", "--touch",
+                                "3 remote-notification " + payload, "--touch", "4 remote-notification " + big});
+        EXPECT_EQ(notified.exitCode, 0) << notified.err;
+        EXPECT_NE(notified.err.find("A remote notification payload of 5057 bytes is over the limit of 4096 and was refused."),
+                  std::string::npos)
+            << notified.err;
+        EXPECT_EQ(notified.err.find("no property-list dictionary"), std::string::npos) << notified.err;
     }
 }
 

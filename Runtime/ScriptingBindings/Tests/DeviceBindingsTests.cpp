@@ -123,7 +123,7 @@ public:
 
     // ---- Game Center
     void GameCenterAuthenticate() override { Note("Authenticate"); }
-    Object* GameCenterUserImage() override { return userImage; }
+    ScriptingObjectPtr GameCenterUserImage() override { return userImage != nullptr ? ScriptingWrapperFor(userImage) : nullptr; }
     bool GameCenterAuthenticated() override { return authenticated; }
     EngineString GameCenterUserName() override { return "Ren\xc3\xa9"; }
     EngineString GameCenterUserID() override { return "G:1234"; }

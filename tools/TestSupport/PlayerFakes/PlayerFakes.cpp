@@ -19,6 +19,8 @@
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Classes/Korva/GameCenter.h"
+#include "Platform/GameKit/GameKit.h"
 #include "Platform/UIKit/ShortcutItems.h"
 
 namespace
@@ -212,41 +214,44 @@ void FakeUrlPage::OpenURL(const EngineString& url)
 
 // ---- gamecenter ------------------------------------------------------------------------
 
-FakeGameCenterPage::~FakeGameCenterPage()
+FakeGameCenterPage::FakeGameCenterPage(bool failing, ShellDeviceServices& replaced)
+    : m_Replaced(replaced), m_GameCenter(GetGameCenterShellServices())
 {
-    m_Answers.Clear();
+    GameKit::Store store;
+    GameKit::MakePresetStore(failing ? "failing" : "signed-in", store);
+    ResetGameCenterState();
+    // Answers in the frame of their request, as the fake always gave them.
+    GameKit::OpenLocalKitInMemory(store, 0);
 }
 
-void FakeGameCenterPage::GameCenterAuthenticate()
+FakeGameCenterPage::~FakeGameCenterPage()
 {
-    m_Answers.QueueAuthenticate(m_Failing ? 0 : 1, m_Failing ? "The fake Game Center refused the player." : "");
+    ResetGameCenterState();
+    GameKit::CloseLocalKit();
 }
 
 void FakeGameCenterPage::GameCenterReportProgress(const EngineString& achievementID, ScriptingObjectPtr callback, double progress)
 {
     PlayerFakeSay(Format("gamecenter: progress '%s' %g", achievementID.c_str(), progress).c_str());
-    m_Answers.QueueProgress(callback, !m_Failing);
+    m_GameCenter.GameCenterReportProgress(achievementID, callback, progress);
 }
 
 void FakeGameCenterPage::GameCenterReportScore(int64_t score, const EngineString& leaderboardID, ScriptingObjectPtr callback)
 {
     PlayerFakeSay(Format("gamecenter: score %lld '%s'", static_cast<long long>(score), leaderboardID.c_str()).c_str());
-    m_Answers.QueueScore(callback, !m_Failing);
+    m_GameCenter.GameCenterReportScore(score, leaderboardID, callback);
 }
 
 void FakeGameCenterPage::GameCenterShowAchievementsUI()
 {
     PlayerFakeSay("gamecenter: show achievements");
+    m_GameCenter.GameCenterShowAchievementsUI();
 }
 
 void FakeGameCenterPage::GameCenterShowDefaultAchievementBanner(bool show)
 {
     PlayerFakeSay(show ? "gamecenter: banner 1" : "gamecenter: banner 0");
-}
-
-void FakeGameCenterPage::DeliverGameCenterCallbacks()
-{
-    m_Answers.Deliver();
+    m_GameCenter.GameCenterShowDefaultAchievementBanner(show);
 }
 
 // ---- the selection ---------------------------------------------------------------------
@@ -305,7 +310,7 @@ void InstallPlayerFakes(const PlayerFakeSelection& selection)
     if (selection.gamecenter || selection.gamecenterFail)
     {
         s_ReplacedDevicePage = IsDefaultShellDeviceServices() ? nullptr : &GetShellDeviceServices();
-        s_FakeGameCenter = new FakeGameCenterPage(selection.gamecenterFail);
+        s_FakeGameCenter = new FakeGameCenterPage(selection.gamecenterFail, GetShellDeviceServices());
         SetShellDeviceServices(s_FakeGameCenter);
     }
     if (selection.shortcuts)

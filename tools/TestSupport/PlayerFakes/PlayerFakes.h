@@ -125,32 +125,95 @@ private:
 
 // ---- gamecenter ------------------------------------------------------------------------
 //
-// Game Center signed in as "Tester" (id "T:1"): an authentication answers
-// success, a score or progress report says "gamecenter: score <value>
-// '<board>'" or "gamecenter: progress '<id>' <percent>" and answers success,
-// each at the next delivery through the managed wrappers with the request's
-// callback; the achievements view says "gamecenter: show achievements", the
-// banner switch "gamecenter: banner <0|1>". Failing (gamecenter-fail): signed
-// out, and every answer is a failure.
+// Game Center from the local kit on a store in memory, the preset "signed-in"
+// (the player "Tester", id "T:1") or, failing (gamecenter-fail), "failing":
+// the authentication and every report fail. A score or progress report says
+// "gamecenter: score <value> '<board>'" or "gamecenter: progress '<id>'
+// <percent>", the achievements view "gamecenter: show achievements", the
+// banner switch "gamecenter: banner <0|1>"; the answers come through the
+// shell's Game Center as the kit gives them. The keyboard and the rest are
+// the replaced page's.
 class FakeGameCenterPage : public ShellDeviceServices
 {
 public:
-    explicit FakeGameCenterPage(bool failing) : m_Failing(failing) {}
+    FakeGameCenterPage(bool failing, ShellDeviceServices& replaced);
+    // Over the installed page.
+    explicit FakeGameCenterPage(bool failing) : FakeGameCenterPage(failing, GetShellDeviceServices()) {}
     ~FakeGameCenterPage() override;
 
-    void GameCenterAuthenticate() override;
-    bool GameCenterAuthenticated() override { return !m_Failing; }
-    EngineString GameCenterUserName() override { return EngineString(m_Failing ? "" : "Tester"); }
-    EngineString GameCenterUserID() override { return EngineString(m_Failing ? "" : "T:1"); }
+    void TouchScreenKeyboardCreate(TouchScreenKeyboardRecord& record, const EngineString& text, uint32_t keyboardType, bool autocorrection,
+                                   bool multiline, bool secure, bool alert, const EngineString& placeholder) override
+    {
+        m_Replaced.TouchScreenKeyboardCreate(record, text, keyboardType, autocorrection, multiline, secure, alert, placeholder);
+    }
+    void TouchScreenKeyboardDestroy(TouchScreenKeyboardRecord& record) override { m_Replaced.TouchScreenKeyboardDestroy(record); }
+    EngineString TouchScreenKeyboardGetText(TouchScreenKeyboardRecord& record) override
+    {
+        return m_Replaced.TouchScreenKeyboardGetText(record);
+    }
+    void TouchScreenKeyboardSetText(TouchScreenKeyboardRecord& record, const EngineString& text) override
+    {
+        m_Replaced.TouchScreenKeyboardSetText(record, text);
+    }
+    void TouchScreenKeyboardSetHideInput(bool hide) override { m_Replaced.TouchScreenKeyboardSetHideInput(hide); }
+    bool TouchScreenKeyboardGetActive(TouchScreenKeyboardRecord& record) override
+    {
+        return m_Replaced.TouchScreenKeyboardGetActive(record);
+    }
+    void TouchScreenKeyboardSetActive(TouchScreenKeyboardRecord& record, bool active) override
+    {
+        m_Replaced.TouchScreenKeyboardSetActive(record, active);
+    }
+    bool TouchScreenKeyboardGetDone(TouchScreenKeyboardRecord& record) override { return m_Replaced.TouchScreenKeyboardGetDone(record); }
+    bool TouchScreenKeyboardGetWasCanceled(TouchScreenKeyboardRecord& record) override
+    {
+        return m_Replaced.TouchScreenKeyboardGetWasCanceled(record);
+    }
+    void HideKeyboard() override { m_Replaced.HideKeyboard(); }
+    const char* const* GetLocaleFontRecord() override { return m_Replaced.GetLocaleFontRecord(); }
+
+    void GameCenterAuthenticate() override { m_GameCenter.GameCenterAuthenticate(); }
+    bool GameCenterAuthenticated() override { return m_GameCenter.GameCenterAuthenticated(); }
+    EngineString GameCenterUserName() override { return m_GameCenter.GameCenterUserName(); }
+    EngineString GameCenterUserID() override { return m_GameCenter.GameCenterUserID(); }
+    bool GameCenterUnderage() override { return m_GameCenter.GameCenterUnderage(); }
+    ScriptingObjectPtr GameCenterUserImage() override { return m_GameCenter.GameCenterUserImage(); }
+    void GameCenterLoadFriends(ScriptingObjectPtr callback) override { m_GameCenter.GameCenterLoadFriends(callback); }
+    void GameCenterLoadUsers(ScriptingArrayPtr userIDs, ScriptingObjectPtr callback) override
+    {
+        m_GameCenter.GameCenterLoadUsers(userIDs, callback);
+    }
+    void GameCenterLoadAchievementDescriptions(ScriptingObjectPtr callback) override
+    {
+        m_GameCenter.GameCenterLoadAchievementDescriptions(callback);
+    }
+    void GameCenterLoadAchievements(ScriptingObjectPtr callback) override { m_GameCenter.GameCenterLoadAchievements(callback); }
     void GameCenterReportProgress(const EngineString& achievementID, ScriptingObjectPtr callback, double progress) override;
     void GameCenterReportScore(int64_t score, const EngineString& leaderboardID, ScriptingObjectPtr callback) override;
+    void GameCenterLoadScores(const EngineString& leaderboardID, ScriptingObjectPtr callback) override
+    {
+        m_GameCenter.GameCenterLoadScores(leaderboardID, callback);
+    }
     void GameCenterShowAchievementsUI() override;
+    void GameCenterShowLeaderboardUI() override { m_GameCenter.GameCenterShowLeaderboardUI(); }
+    void GameCenterShowSpecificLeaderboardUI(const EngineString& leaderboardID, int32_t timeScope) override
+    {
+        m_GameCenter.GameCenterShowSpecificLeaderboardUI(leaderboardID, timeScope);
+    }
+    void GameCenterResetAllAchievements() override { m_GameCenter.GameCenterResetAllAchievements(); }
     void GameCenterShowDefaultAchievementBanner(bool show) override;
-    void DeliverGameCenterCallbacks() override;
+    void GcLeaderboardLoadScores(GcLeaderboardNative& record, ScriptingArrayPtr userIDs, const EngineString& leaderboardID, int32_t from,
+                                 int32_t count, int32_t playerScope, int32_t timeScope, ScriptingObjectPtr callback) override
+    {
+        m_GameCenter.GcLeaderboardLoadScores(record, userIDs, leaderboardID, from, count, playerScope, timeScope, callback);
+    }
+    bool GcLeaderboardLoading(GcLeaderboardNative& record) override { return m_GameCenter.GcLeaderboardLoading(record); }
+    void GcLeaderboardDispose(GcLeaderboardNative& record) override { m_GameCenter.GcLeaderboardDispose(record); }
+    void DeliverGameCenterCallbacks() override { m_GameCenter.DeliverGameCenterCallbacks(); }
 
 private:
-    bool m_Failing;
-    GameCenterAnswers m_Answers;
+    ShellDeviceServices& m_Replaced;
+    ShellDeviceServices& m_GameCenter;
 };
 
 // ---- shortcuts -------------------------------------------------------------------------

@@ -1,0 +1,212 @@
+#include "Platform/Foundation/ValueObjects.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+#include <plist/plist.h>
+
+NSObjectRef NSValueObject::String(std::string text)
+{
+    auto value = std::make_shared<NSValueObject>();
+    value->kind = Kind::String;
+    value->bytes = std::move(text);
+    return value;
+}
+
+NSObjectRef NSValueObject::Data(std::string data)
+{
+    auto value = std::make_shared<NSValueObject>();
+    value->kind = Kind::Data;
+    value->bytes = std::move(data);
+    return value;
+}
+
+NSObjectRef NSValueObject::Date(double secondsSinceReference)
+{
+    auto value = std::make_shared<NSValueObject>();
+    value->kind = Kind::Date;
+    value->seconds = secondsSinceReference;
+    return value;
+}
+
+NSObjectRef NSValueObject::Integer(int64_t number, const char* encoding)
+{
+    auto value = std::make_shared<NSValueObject>();
+    value->kind = Kind::Number;
+    value->encoding = encoding;
+    value->integer = number;
+    value->real = static_cast<double>(number);
+    return value;
+}
+
+NSObjectRef NSValueObject::Real(double number, const char* encoding)
+{
+    auto value = std::make_shared<NSValueObject>();
+    value->kind = Kind::Number;
+    value->encoding = encoding;
+    value->real = number;
+    value->integer = number >= -9.2e18 && number <= 9.2e18 ? static_cast<int64_t>(number) : 0;
+    return value;
+}
+
+NSObjectRef NSValueObject::Boolean(bool flag)
+{
+    return Integer(flag ? 1 : 0, "c");
+}
+
+NSObjectRef NSValueObject::Array(std::vector<NSObjectRef> elements)
+{
+    auto value = std::make_shared<NSValueObject>();
+    value->kind = Kind::Array;
+    value->elements = std::move(elements);
+    return value;
+}
+
+NSObjectRef NSValueObject::Dictionary(std::vector<std::pair<NSObjectRef, NSObjectRef>> entries)
+{
+    auto value = std::make_shared<NSValueObject>();
+    value->kind = Kind::Dictionary;
+    value->entries = std::move(entries);
+    return value;
+}
+
+NSObjectRef NSValueObject::Lookup(const std::string& key) const
+{
+    if (kind != Kind::Dictionary)
+        return nullptr;
+    for (const auto& entry : entries)
+    {
+        if (entry.first && entry.first->kind == Kind::String && entry.first->bytes == key)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+int64_t NSValueObject::IntegerValue() const
+{
+    if (kind == Kind::Number)
+        return integer;
+    if (kind != Kind::String)
+        return 0;
+    if (bytes == "YES" || bytes == "true")
+        return 1;
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(bytes.c_str(), &end, 10);
+    if (end == bytes.c_str() || errno == ERANGE)
+        return 0;
+    return parsed;
+}
+
+namespace
+{
+constexpr int kMaximumDepth = 64;
+
+NSObjectRef FromNode(plist_t node, int depth)
+{
+    if (node == nullptr || depth > kMaximumDepth)
+        return nullptr;
+    switch (plist_get_node_type(node))
+    {
+    case PLIST_DICT:
+    {
+        std::vector<std::pair<NSObjectRef, NSObjectRef>> entries;
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        for (;;)
+        {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iterator, &key, &item);
+            if (key == nullptr)
+                break;
+            NSObjectRef value = FromNode(item, depth + 1);
+            std::string text(key);
+            std::free(key);
+            if (value == nullptr)
+            {
+                std::free(iterator);
+                return nullptr;
+            }
+            entries.emplace_back(NSValueObject::String(std::move(text)), std::move(value));
+        }
+        std::free(iterator);
+        return NSValueObject::Dictionary(std::move(entries));
+    }
+    case PLIST_ARRAY:
+    {
+        std::vector<NSObjectRef> elements;
+        const uint32_t count = plist_array_get_size(node);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            NSObjectRef element = FromNode(plist_array_get_item(node, i), depth + 1);
+            if (element == nullptr)
+                return nullptr;
+            elements.push_back(std::move(element));
+        }
+        return NSValueObject::Array(std::move(elements));
+    }
+    case PLIST_STRING:
+    case PLIST_KEY:
+    {
+        char* text = nullptr;
+        if (plist_get_node_type(node) == PLIST_STRING)
+            plist_get_string_val(node, &text);
+        else
+            plist_get_key_val(node, &text);
+        std::string copy(text != nullptr ? text : "");
+        std::free(text);
+        return NSValueObject::String(std::move(copy));
+    }
+    case PLIST_DATA:
+    {
+        uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        return NSValueObject::Data(std::string(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0));
+    }
+    case PLIST_DATE:
+    {
+        int32_t seconds = 0;
+        int32_t microseconds = 0;
+        plist_get_date_val(node, &seconds, &microseconds);
+        return NSValueObject::Date(seconds + microseconds / 1e6);
+    }
+    case PLIST_BOOLEAN:
+    {
+        uint8_t flag = 0;
+        plist_get_bool_val(node, &flag);
+        return NSValueObject::Boolean(flag != 0);
+    }
+    case PLIST_UINT:
+    {
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        return NSValueObject::Integer(static_cast<int64_t>(value));
+    }
+    case PLIST_REAL:
+    {
+        double value = 0.0;
+        plist_get_real_val(node, &value);
+        return NSValueObject::Real(value);
+    }
+    default:
+        // Unique identifiers and the like: a number of no known encoding, as
+        // the conversions leave out.
+        return NSValueObject::Integer(0, "?");
+    }
+}
+} // namespace
+
+NSObjectRef NSObjectFromPropertyList(const void* bytes, size_t size, size_t limit)
+{
+    if (bytes == nullptr || size == 0 || size > limit || size > std::numeric_limits<uint32_t>::max())
+        return nullptr;
+    plist_t root = nullptr;
+    plist_from_memory(static_cast<const char*>(bytes), static_cast<uint32_t>(size), &root);
+    if (root == nullptr)
+        return nullptr;
+    NSObjectRef value = FromNode(root, 0);
+    plist_free(root);
+    return value;
+}
