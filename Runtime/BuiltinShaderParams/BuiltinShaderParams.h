@@ -17,6 +17,8 @@ enum BuiltinVectorIndex : int32_t
 {
     kBuiltinVectorLightPosition0 = 8,
     kBuiltinVectorLightmodelAmbient = 33,
+    kBuiltinVectorWorldSpaceLightPos0 = 34,
+    kBuiltinVectorLightColor0 = 35,
     kBuiltinVectorWorldTransformParams = 37,
     kBuiltinVectorProjectionParams = 38,
     kBuiltinVectorLODFade = 60,

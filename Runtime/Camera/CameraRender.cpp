@@ -16,7 +16,9 @@
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -302,13 +304,20 @@ void Camera::Clear(bool colorOnly)
     device.DisableScissor();
 }
 
+Material* Camera::GetSkyboxMaterial() const
+{
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
 void Camera::RenderSkybox()
 {
-    // The skybox draws between its events once the render settings give it
-    // a material; until then a skybox clear has cleared with the colour.
-    if (m_ClearFlags != 1 || GetSkyboxMaterial() == nullptr)
+    // Without a material a skybox clear has cleared with the colour.
+    Material* skybox = GetSkyboxMaterial();
+    if (m_ClearFlags != 1 || skybox == nullptr)
         return;
     ExecuteCommandBuffers(14);
+    DrawSkybox(skybox, *this);
     ExecuteCommandBuffers(15);
 }
 

@@ -54,14 +54,12 @@ ColorRGBAf ForActiveColorSpace(const ColorRGBAf& color)
     return GetActiveColorSpace() == kLinearColorSpace ? ToLinearRGB(color) : color;
 }
 
-GfxDevice::BuiltinVector& BuiltinVector(int32_t index)
-{
-    return GetGfxDevice().GetBuiltinVector(index);
-}
-
+// Scenes also load in programs without a device or pass context (tools,
+// headless tests): their settings then reach only the fields.
 void SetBuiltinVector(int32_t index, float x, float y, float z, float w)
 {
-    BuiltinVector(index) = {x, y, z, w};
+    if (IsGfxDevice())
+        GetGfxDevice().GetBuiltinVector(index) = {x, y, z, w};
 }
 
 void SetBuiltinColor(int32_t index, const ColorRGBAf& color)
@@ -225,17 +223,8 @@ ColorRGBAf RenderSettings::GetLightmodelAmbient() const
 
 void RenderSettings::ApplyRenderSettings()
 {
-    ShaderPropertySheet& properties = GetDefaultPassContext().properties;
-    const RenderPipelineProperties& names = GetRenderPipelineProperties();
-    properties.SetTexture(names.lightTextureB0.index, GetAttenuationTexture());
-    properties.SetTexture(names.lightTexture0.index, GetWhiteTexture());
-    properties.SetTexture(names.shadowMapTexture.index, GetWhiteTexture());
-    properties.SetFloat(names.lightAsQuad.index, 0, 0.0f);
-    properties.SetVector(names.lightPos.index, {0.0f, 0.0f, 0.0f, 1.0f}, 0);
-    properties.SetVector(names.lightDir.index, {0.0f, 0.0f, 1.0f, 0.0f}, 0);
-    properties.SetVector(names.lightColor.index, {0.0f, 0.0f, 0.0f, 0.0f}, 0);
-    properties.SetVector(names.lightmapHDR.index, {0.0f, 0.0f, 0.0f, 0.0f}, 0);
-    properties.SetVector(names.dynamicLightmapHDR.index, {0.0f, 0.0f, 0.0f, 0.0f}, 0);
+    if (ShaderPassContext* context = GetDefaultPassContextPtr())
+        ApplyLightProperties(context->properties);
     if (GetSpotCookie() == nullptr)
         m_SpotCookie.instanceID = FindSoftTexture();
     UpdateAmbientProbe();
@@ -250,6 +239,20 @@ void RenderSettings::ApplyRenderSettings()
         probes->Rebuild();
     }
     UpdateIndirectSpecularColor();
+}
+
+void RenderSettings::ApplyLightProperties(ShaderPropertySheet& properties)
+{
+    const RenderPipelineProperties& names = GetRenderPipelineProperties();
+    properties.SetTexture(names.lightTextureB0.index, GetAttenuationTexture());
+    properties.SetTexture(names.lightTexture0.index, GetWhiteTexture());
+    properties.SetTexture(names.shadowMapTexture.index, GetWhiteTexture());
+    properties.SetFloat(names.lightAsQuad.index, 0, 0.0f);
+    properties.SetVector(names.lightPos.index, {0.0f, 0.0f, 0.0f, 1.0f}, 0);
+    properties.SetVector(names.lightDir.index, {0.0f, 0.0f, 1.0f, 0.0f}, 0);
+    properties.SetVector(names.lightColor.index, {0.0f, 0.0f, 0.0f, 0.0f}, 0);
+    properties.SetVector(names.lightmapHDR.index, {0.0f, 0.0f, 0.0f, 0.0f}, 0);
+    properties.SetVector(names.dynamicLightmapHDR.index, {0.0f, 0.0f, 0.0f, 0.0f}, 0);
 }
 
 void RenderSettings::UpdateAmbientProbe()
@@ -319,7 +322,10 @@ void RenderSettings::ApplyFog()
         SetBuiltinVector(kBuiltinVectorFogParams, 0.0f, 0.0f, 0.0f, 0.0f);
     }
     SetBuiltinColor(kBuiltinVectorFogColor, ForActiveColorSpace(m_FogColor));
-    ShaderKeywordSet& keywords = GetDefaultPassContext().keywords;
+    ShaderPassContext* context = GetDefaultPassContextPtr();
+    if (context == nullptr)
+        return;
+    ShaderKeywordSet& keywords = context->keywords;
     keywords.Disable(kKeywordFogLinear);
     keywords.Disable(kKeywordFogExp);
     keywords.Disable(kKeywordFogExp2);
@@ -333,8 +339,11 @@ void RenderSettings::ApplyFog()
 
 void RenderSettings::ApplyHaloTexture()
 {
+    ShaderPassContext* context = GetDefaultPassContextPtr();
+    if (context == nullptr)
+        return;
     const Texture2D* halo = PPtr<Texture2D>(m_HaloTexture.instanceID);
-    GetDefaultPassContext().properties.SetTexture(GetRenderPipelineProperties().haloFalloff.index,
+    context->properties.SetTexture(GetRenderPipelineProperties().haloFalloff.index,
                                                   halo != nullptr ? halo : GetHaloTexture());
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 
 class Material;
+class ShaderPropertySheet;
 class Texture2D;
 
 using RenderSettingsBase = ObjectStandIns::LevelGameManager;
@@ -163,6 +164,8 @@ public:
     ColorRGBAf m_IndirectSpecularColor;
 
 private:
+    // The light defaults of the shared pass context's sheet.
+    static void ApplyLightProperties(ShaderPropertySheet& properties);
     // The older forms, at the end of a converting read.
     void UpgradeStoredForm(int32_t storedVersion, bool hasAmbientLight, const ColorRGBAf& ambientLight);
 };

@@ -8,6 +8,7 @@
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/LightRegistries.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Tests/Common/OlderStoredForms.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -41,36 +42,6 @@ template <class T> T& Make()
 {
     return *static_cast<T*>(CreateObjectFromClassRecord(&T::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
 }
-
-// Render settings of an older version: the fields a test names, under the
-// current class name.
-struct OlderRenderSettings
-{
-    static const char* GetTypeString() { return "RenderSettings"; }
-    int32_t version = 6;
-    const char* ambientLightName = nullptr; // "m_AmbientLight" or "m_Ambient"
-    ColorRGBAf ambientLight;
-    ColorRGBAf sky = ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f);
-    ColorRGBAf equator = ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f);
-    ColorRGBAf ground = ColorRGBAf(0.05f, 0.1f, 0.15f, 1.0f);
-    float intensity = 0.5f;
-    const char* intensityName = "m_AmbientIntensity";
-    int32_t mode = 1;
-    float reflectionIntensity = 0.5f;
-
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(version);
-        if (ambientLightName != nullptr)
-            transfer.Transfer(ambientLight, ambientLightName);
-        transfer.Transfer(sky, "m_AmbientSkyColor");
-        transfer.Transfer(equator, "m_AmbientEquatorColor");
-        transfer.Transfer(ground, "m_AmbientGroundColor");
-        transfer.Transfer(intensity, intensityName);
-        transfer.Transfer(mode, "m_AmbientMode");
-        transfer.Transfer(reflectionIntensity, "m_ReflectionIntensity");
-    }
-};
 
 class RenderSettingsTest : public ::testing::Test
 {
@@ -126,6 +97,8 @@ TEST_F(RenderSettingsTest, BuiltinVectorIndicesNameTheirValues)
 {
     const std::pair<int32_t, const char*> rows[] = {
         {kBuiltinVectorLightmodelAmbient, "glstate_lightmodel_ambient"},
+        {kBuiltinVectorWorldSpaceLightPos0, "_WorldSpaceLightPos0"},
+        {kBuiltinVectorLightColor0, "_LightColor0"},
         {kBuiltinVectorFogStart, "korva_FogStart"},
         {kBuiltinVectorFogEnd, "korva_FogEnd"},
         {kBuiltinVectorFogDensity, "korva_FogDensity"},
@@ -508,6 +481,19 @@ TEST_F(RenderSettingsTest, OlderVersionsUpgrade)
         EXPECT_EQ(settings.m_ReflectionIntensity, 0.5f);
         EXPECT_EQ(settings.m_AmbientGroundColor, ColorRGBAf(0.025f, 0.05f, 0.075f, 0.5f));
     }
+}
+
+TEST_F(RenderSettingsTest, AFileMissingHalfItsFieldsKeepsTheRestAsReset)
+{
+    RenderSettings& settings = Upgraded(OlderRenderSettingsForm(4));
+    EXPECT_TRUE(settings.m_Fog);
+    EXPECT_EQ(settings.m_FogMode, 1);
+    EXPECT_EQ(settings.m_LinearFogEnd, 50.0f);
+    EXPECT_EQ(settings.m_AmbientMode, 1);
+    EXPECT_EQ(settings.m_AmbientSkyColor, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f)) << "no upgrade at version 7";
+    EXPECT_EQ(settings.m_ReflectionIntensity, 1.0f);
+    EXPECT_EQ(settings.m_DefaultReflectionResolution, 128);
+    EXPECT_EQ(settings.m_HaloStrength, 0.5f);
 }
 
 TEST_F(RenderSettingsTest, AVersion5FileInLinearSpaceConvertsItsAmbientIntensity)
