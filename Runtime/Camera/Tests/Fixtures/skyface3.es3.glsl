@@ -1,0 +1,21 @@
+#version 300 es
+#ifdef VERTEX
+in highp vec4 in_POSITION0;
+in highp vec2 in_TEXCOORD0;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec2 vs_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * in_POSITION0;
+    vs_TEXCOORD0 = in_TEXCOORD0;
+}
+#endif
+#ifdef FRAGMENT
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out lowp vec4 SV_Target0;
+void main()
+{
+    // Face 3's colour, darker towards u = 0 so that the face's orientation shows.
+    SV_Target0 = vec4(vec3(1.0, 1.0, 0.2) * (0.4 + 0.6 * vs_TEXCOORD0.x), 1.0);
+}
+#endif
