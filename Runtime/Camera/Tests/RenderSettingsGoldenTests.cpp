@@ -6,15 +6,20 @@
 // writes the frame and a difference image under the build tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
@@ -39,6 +44,7 @@ const ::testing::Environment* const s_SettingsGoldenEnvironment = KORVA_TEST_ENV
 
 constexpr int32_t kSettingsGoldenSide = 128;
 constexpr float kDegrees = 0.017453292f;
+constexpr float kFogQuadSide = 0.375f;
 
 class RenderSettingsGolden : public ::testing::Test
 {
@@ -99,6 +105,32 @@ protected:
         camera.SetClearFlags(1);
         return camera;
     }
+    // A quad of the test nodes at view depth d, scaled with d so that every
+    // quad covers the same part of the view (kFogQuadSide of the half
+    // height); u and v place its corner in units of the view's half height.
+    void AddFogQuad(float u, float v, float d, const ColorRGBA32& color, SharedMaterialData* material)
+    {
+        m_Colors.push_back(color);
+        RenderNode node;
+        BatchTestNodes::MakeNode(node, 0.0f, 0.0f, nullptr);
+        const float halfHeight = d * std::tan(30.0f * kDegrees);
+        node.worldMatrix.SetTranslate(Vector3f(u * halfHeight, v * halfHeight, d));
+        const float scale = halfHeight * kFogQuadSide / BatchTestNodes::kQuadSide;
+        node.worldMatrix.Scale(Vector3f(scale, scale, 1.0f));
+        node.worldBounds = AABB(Vector3f(u * halfHeight, v * halfHeight, d), Vector3f(halfHeight, halfHeight, 0.01f));
+        node.callbackFlags = 0;
+        node.materialCount = 1;
+        m_Nodes.push_back(node);
+        m_Pairs.push_back({material, 2000});
+    }
+    void BindNodes()
+    {
+        for (size_t i = 0; i < m_Nodes.size(); ++i)
+        {
+            m_Nodes[i].perClassData = &m_Colors[i];
+            m_Nodes[i].materials = &m_Pairs[i];
+        }
+    }
     void RenderCamera(Camera& camera)
     {
         CameraRenderLoop& loop = camera.GetRenderLoop();
@@ -107,6 +139,9 @@ protected:
         context->owner = &loop;
         context->nodeQueue = &m_Queue;
         context->commandBufferQueue = &m_Queue;
+        context->nodes = m_Nodes.data();
+        context->nodeCount = uint32_t(m_Nodes.size());
+        context->rendererNodeCount = uint32_t(m_Nodes.size());
         loop.context = context;
         camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
         CullResults results;
@@ -130,8 +165,26 @@ protected:
     RenderSettings* m_Settings = nullptr;
     std::vector<Object*> m_Objects;
     std::vector<InstanceID> m_Made;
+    std::vector<SharedMaterialData*> m_Shared;
+    std::vector<ColorRGBA32> m_Colors;
+    std::vector<RenderNodeMaterial> m_Pairs;
+    std::vector<RenderNode> m_Nodes;
     RenderNodeQueue m_Queue;
 };
+
+// What the fog shader computes at view depth z: the fog factor of the mode
+// from the device's fog parameters, clamped to 0..1.
+float FogFactor(int32_t mode, float z, const GfxDevice::BuiltinVector& params)
+{
+    float fog = 1.0f;
+    if (mode == 1)
+        fog = z * params.z + params.w;
+    else if (mode == 2)
+        fog = std::exp2(-params.y * z);
+    else if (mode == 3)
+        fog = std::exp2(-(params.x * z) * (params.x * z));
+    return std::clamp(fog, 0.0f, 1.0f);
+}
 
 TEST_F(RenderSettingsGolden, ASixSidedSkyDrawsEachFaceWithItsPass)
 {
@@ -168,6 +221,71 @@ TEST_F(RenderSettingsGolden, ASphereSkyFromThreeDirectionsAndAnOrthographicCamer
     ReleaseSkyboxBuffers();
     const std::vector<uint8_t> again = Frame({&forward, &up, &back, &orthographic}, vertices, draws);
     EXPECT_TRUE(again == pixels) << "the rebuilt sky differs";
+}
+
+TEST_F(RenderSettingsGolden, QuadsAtFourDistancesInTheThreeFogModes)
+{
+    std::string error;
+    Shader* shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, "Test/FogUnlit", error);
+    ASSERT_NE(shader, nullptr) << error;
+    m_Objects.push_back(shader);
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.insert(m_Objects.begin(), material);
+    SharedMaterialData* shared = material->AcquireSharedMaterialData();
+    const float depths[4] = {3.0f, 8.0f, 15.0f, 30.0f};
+    const float corners[4] = {-0.9f, -0.4f, 0.1f, 0.6f};
+    const ColorRGBA32 colors[4] = {{230, 40, 40, 255}, {40, 230, 40, 255}, {40, 40, 230, 255}, {230, 230, 40, 255}};
+    for (int32_t i = 0; i < 4; ++i)
+        AddFogQuad(corners[i], -0.13f, depths[i], colors[i], shared);
+    BindNodes();
+
+    m_Settings->m_FogColor = ColorRGBAf(0.6f, 0.7f, 0.8f, 1.0f);
+    m_Settings->m_LinearFogStart = 2.0f;
+    m_Settings->m_LinearFogEnd = 35.0f;
+    m_Settings->m_FogDensity = 0.06f;
+    // One quadrant per mode, none in the last: bottom left, bottom right, top left, top right.
+    const Rectf quadrants[4] = {Rectf(0.0f, 0.0f, 0.5f, 0.5f), Rectf(0.5f, 0.0f, 0.5f, 0.5f), Rectf(0.0f, 0.5f, 0.5f, 0.5f),
+                                Rectf(0.5f, 0.5f, 0.5f, 0.5f)};
+    const int32_t modes[4] = {1, 2, 3, 0};
+    m_Gles.BeginBlackFrame();
+    GfxDevice& device = m_Gles.Device();
+    GfxDevice::BuiltinVector params[4];
+    for (int32_t q = 0; q < 4; ++q)
+    {
+        Camera& camera = MakeCamera(0.0f, 0.0f, quadrants[q]);
+        camera.SetClearFlags(2);
+        m_Settings->m_FogMode = modes[q] != 0 ? modes[q] : 3;
+        m_Settings->SetUseFog(modes[q] != 0);
+        params[q] = device.GetBuiltinVector(kBuiltinVectorFogParams);
+        RenderCamera(camera);
+    }
+    const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+    m_Settings->SetUseFog(false);
+    shared->Release();
+
+    // Each quad's centre against the fog formula on the shader's inputs.
+    constexpr int32_t half = kSettingsGoldenSide / 2;
+    for (int32_t q = 0; q < 4; ++q)
+    {
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const float fog = FogFactor(modes[q], depths[i], params[q]);
+            const float ndcX = corners[i] + kFogQuadSide * 0.5f;
+            const float ndcY = -0.13f + kFogQuadSide * 0.5f;
+            const int32_t x = (q % 2) * half + int32_t((ndcX + 1.0f) * 0.5f * half);
+            const int32_t y = (q / 2) * half + int32_t((ndcY + 1.0f) * 0.5f * half);
+            const uint8_t* pixel = &pixels[(size_t(y) * kSettingsGoldenSide + size_t(x)) * 4];
+            const uint8_t own[3] = {colors[i].r, colors[i].g, colors[i].b};
+            const float fogColor[3] = {0.6f, 0.7f, 0.8f};
+            for (int32_t c = 0; c < 3; ++c)
+            {
+                const float expected = 255.0f * (fogColor[c] * (1.0f - fog) + float(own[c]) / 255.0f * fog);
+                EXPECT_LE(std::fabs(float(pixel[c]) - expected), 1.0f)
+                    << "mode " << modes[q] << ", depth " << depths[i] << ", channel " << c << ": " << int(pixel[c]) << " vs " << expected;
+            }
+        }
+    }
+    ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "fog-modes");
 }
 
 TEST_F(RenderSettingsGolden, WithoutASkyboxMaterialTheSkyClearIsTheColour)
