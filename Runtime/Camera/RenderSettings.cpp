@@ -233,8 +233,7 @@ void RenderSettings::ApplyRenderSettings()
     RefreshLightHalosAndFlares(0);
     if (ReflectionProbeManager* probes = GetReflectionProbeManager())
     {
-        const InstanceID cubemap =
-            m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection.instanceID : m_CustomReflection.instanceID;
+        const InstanceID cubemap = m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection.instanceID : m_CustomReflection.instanceID;
         probes->SetDefaultReflection(cubemap, m_ReflectionIntensity);
         probes->Rebuild();
     }
@@ -343,8 +342,7 @@ void RenderSettings::ApplyHaloTexture()
     if (context == nullptr)
         return;
     const Texture2D* halo = PPtr<Texture2D>(m_HaloTexture.instanceID);
-    context->properties.SetTexture(GetRenderPipelineProperties().haloFalloff.index,
-                                                  halo != nullptr ? halo : GetHaloTexture());
+    context->properties.SetTexture(GetRenderPipelineProperties().haloFalloff.index, halo != nullptr ? halo : GetHaloTexture());
 }
 
 void RenderSettings::SetUseFog(bool fog)

@@ -289,8 +289,7 @@ TEST_F(RenderSettingsTest, IndirectSpecularColourFollowsTheSkybox)
     }
     ColorSpaceScope gamma(kGammaColorSpace);
     settings.UpdateIndirectSpecularColor();
-    EXPECT_EQ(settings.GetIndirectSpecularColor(),
-              ColorRGBAf(ShaderLinearToGamma(0.25f), ShaderLinearToGamma(0.125f), 0.0f, 0.5f));
+    EXPECT_EQ(settings.GetIndirectSpecularColor(), ColorRGBAf(ShaderLinearToGamma(0.25f), ShaderLinearToGamma(0.125f), 0.0f, 0.5f));
     settings.SetupAmbient();
     ExpectVector(kBuiltinVectorIndirectSpecColor, ShaderLinearToGamma(0.25f), ShaderLinearToGamma(0.125f), 0.0f, 0.5f);
 }
@@ -305,8 +304,7 @@ TEST_F(RenderSettingsTest, LightmodelAmbientHalvesEveryComponent)
         EXPECT_EQ(settings.GetLightmodelAmbient(), ColorRGBAf(0.25f, 0.1f, 0.5f, 0.5f));
     }
     ColorSpaceScope linear(kLinearColorSpace);
-    EXPECT_EQ(settings.GetLightmodelAmbient(),
-              ColorRGBAf(ShaderGammaToLinear(0.5f) * 0.5f, ShaderGammaToLinear(0.2f) * 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(settings.GetLightmodelAmbient(), ColorRGBAf(ShaderGammaToLinear(0.5f) * 0.5f, ShaderGammaToLinear(0.2f) * 0.5f, 0.5f, 0.5f));
     EXPECT_EQ(settings.GetAmbientSkyColor(), ColorRGBAf(0.5f, 0.2f, 1.0f, 1.0f)) << "as stored";
     settings.SetupAmbient();
     ExpectVector(kBuiltinVectorLightmodelAmbient, ShaderGammaToLinear(0.5f) * 0.5f, ShaderGammaToLinear(0.2f) * 0.5f, 0.5f, 0.5f);
