@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/LightRegistries.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/Common/OlderStoredForms.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -502,5 +505,57 @@ TEST_F(RenderSettingsTest, AVersion5FileInLinearSpaceConvertsItsAmbientIntensity
     old.mode = 3;
     RenderSettings& settings = Upgraded(old);
     EXPECT_FLOAT_EQ(settings.m_AmbientIntensity, ShaderLinearToGamma(0.5f));
+}
+} // namespace
+
+namespace
+{
+TEST(SkyboxGeometry, TheCubeHasSixFacesOfTwoTrianglesOnTheUnitCube)
+{
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        // Each face lies on one plane of the unit cube: one coordinate is the
+        // same for its six vertices.
+        const SkyboxCubeVertex* v = &kSkyboxCubeVertices[face * 6];
+        const float axis[3] = {v[0].x, v[0].y, v[0].z};
+        int32_t fixed = 0;
+        for (int32_t c = 0; c < 3; ++c)
+        {
+            bool same = true;
+            for (int32_t i = 0; i < 6; ++i)
+                same = same && (&v[i].x)[c] == axis[c];
+            fixed += same ? 1 : 0;
+        }
+        EXPECT_EQ(fixed, 1) << face;
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(v[i].color, 0xFFFFFFFFu);
+    }
+}
+
+TEST(SkyboxGeometry, TheSphereIsUnitDirectionsRefinedNearTheHorizon)
+{
+    std::vector<SkySphereVertex> sphere;
+    BuildSkySphereVertices(sphere);
+    ASSERT_EQ(sphere.size() % 3, 0u);
+    // 512 triangles after three subdivisions; the horizon passes add more.
+    EXPECT_GT(sphere.size(), 512u * 3u);
+    int32_t nearHorizon = 0;
+    for (size_t i = 0; i < sphere.size(); i += 3)
+    {
+        float largest = 0.0f;
+        for (size_t k = 0; k < 3; ++k)
+        {
+            const SkySphereVertex& v = sphere[i + k];
+            EXPECT_NEAR(Magnitude(v.position), 1.0f, 1e-5f);
+            EXPECT_EQ(v.direction, v.position);
+            largest = std::max(largest, std::fabs(v.position.y));
+        }
+        nearHorizon += largest <= 0.25f ? 1 : 0;
+    }
+    EXPECT_GT(nearHorizon, 0);
+    std::vector<SkySphereVertex> again;
+    BuildSkySphereVertices(again);
+    ASSERT_EQ(again.size(), sphere.size());
+    EXPECT_EQ(std::memcmp(again.data(), sphere.data(), sphere.size() * sizeof(SkySphereVertex)), 0) << "the same sphere every time";
 }
 } // namespace
