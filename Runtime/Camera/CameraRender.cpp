@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
@@ -179,10 +180,15 @@ void Camera::SetupRender(ShaderPassContext& context, int32_t renderFlags)
     else
         context.keywords.Disable(kKeywordHDROn);
 
-    // Intermediate image-effect textures need the image filters' blit to reach
-    // the target; until it exists every camera draws into its target, so the
-    // deferred paths' forward stand-in shows on screen.
+    // A camera with image filters draws into the first of their temporaries,
+    // and the chains carry its image to the target.
     auto* target = static_cast<RenderTexture*>(GetTargetTexture());
+    if ((renderFlags & kRenderPrepareImageEffects) != 0)
+    {
+        ImageFilters::Prepare(*m_RenderLoop, false, m_UsingHDR, 1);
+        if (m_RenderLoop->imageEffectTextures[0] != nullptr)
+            target = m_RenderLoop->imageEffectTextures[0];
+    }
     m_CurrentRenderTarget = target;
     GfxDevice& device = GetGfxDevice();
     if ((renderFlags & kRenderSetTargetAndViewport) != 0)
@@ -326,10 +332,13 @@ void Camera::RenderDepthTextures(CullResults& /*results*/, SharedRendererScene& 
     // The depth and depth-normals textures come with the depth passes.
 }
 
-void Camera::RenderImageEffects(RenderTexture* /*target*/, bool opaqueOnly)
+void Camera::RenderImageEffects(RenderTexture* target, bool opaqueOnly)
 {
-    // The image filters run between these events once they exist.
     ExecuteCommandBuffers(opaqueOnly ? 12 : 18);
+    // Prepared temporaries mean the camera drew into the first of them.
+    CameraRenderLoop& filters = *m_RenderLoop;
+    if (filters.imageEffectTextures[0] != nullptr && (!opaqueOnly || !filters.afterOpaqueFilters.empty()))
+        ImageFilters::DoRender(filters, GetDefaultPassContext(), target, true, opaqueOnly, false, m_UsingHDR);
     ExecuteCommandBuffers(opaqueOnly ? 13 : 19);
 }
 

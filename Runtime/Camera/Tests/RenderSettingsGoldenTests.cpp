@@ -14,7 +14,10 @@
 
 #include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/CameraParts.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -29,11 +32,18 @@
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Textures/TexturePage.h"
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -45,6 +55,27 @@ const ::testing::Environment* const s_SettingsGoldenEnvironment = KORVA_TEST_ENV
 constexpr int32_t kSettingsGoldenSide = 128;
 constexpr float kDegrees = 0.017453292f;
 constexpr float kFogQuadSide = 0.375f;
+
+// The effects' two native filters: an invert into a temporary, then a copy.
+Material* s_InvertMaterial = nullptr;
+Material* s_CopyMaterial = nullptr;
+std::vector<std::pair<Object*, Object*>> s_FilterCalls;
+void BlitThrough(Material& material, Object* source, Object* destination)
+{
+    s_FilterCalls.push_back({source, destination});
+    const float scale[2] = {1.0f, 1.0f};
+    const float offset[2] = {0.0f, 0.0f};
+    ImageFilters::BlitWithMaterial(GetDefaultPassContext(), static_cast<RenderTexture*>(source), static_cast<RenderTexture*>(destination),
+                                   material, -1, ImageFilters::kBlitBindDestination, -1, scale, offset);
+}
+void InvertFilter(MonoBehaviour&, Object* source, Object* destination)
+{
+    BlitThrough(*s_InvertMaterial, source, destination);
+}
+void CopyFilter(MonoBehaviour&, Object* source, Object* destination)
+{
+    BlitThrough(*s_CopyMaterial, source, destination);
+}
 
 class RenderSettingsGolden : public ::testing::Test
 {
@@ -286,6 +317,60 @@ TEST_F(RenderSettingsGolden, QuadsAtFourDistancesInTheThreeFogModes)
         }
     }
     ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "fog-modes");
+}
+
+TEST_F(RenderSettingsGolden, AChainOfAnInvertAndACopyToTheBackBuffer)
+{
+    RenderTexture::CreateSurfaceRegistry();
+    if (IsDefaultTextureServices())
+        SetTextureServices(&GetTexturePage());
+    if (IsDefaultCameraServices())
+        SetCameraServices(&GetCameraPage());
+    SetShaderTextureQueries(&GetTextureShaderQueries());
+    if (GetRenderTexturePool() == nullptr)
+        TemporaryRenderTexturePool::Create();
+    Material* sky = SkyMaterial("Test/DirectionSky");
+    s_InvertMaterial = SkyMaterial("Test/Invert");
+    s_CopyMaterial = SkyMaterial("Test/BlitCopy");
+    ASSERT_TRUE(sky != nullptr && s_InvertMaterial != nullptr && s_CopyMaterial != nullptr);
+    m_Settings->m_SkyboxMaterial.instanceID = sky->GetInstanceID();
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    m_Objects.insert(m_Objects.begin(), behaviour);
+    Camera& camera = MakeCamera(30.0f, -20.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera.AddImageFilter(ImageFilter{behaviour, &InvertFilter, false, false});
+    camera.AddImageFilter(ImageFilter{behaviour, &CopyFilter, false, false});
+    s_FilterCalls.clear();
+
+    m_Gles.BeginBlackFrame();
+    GetRenderManager().SetCurrentCamera(&camera);
+    CameraRenderLoop& loop = camera.GetRenderLoop();
+    auto* context = new RenderLoopContext();
+    context->camera = &camera;
+    context->owner = &loop;
+    context->nodeQueue = &m_Queue;
+    context->commandBufferQueue = &m_Queue;
+    loop.context = context;
+    camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport | kRenderPrepareImageEffects);
+    RenderTexture* tempA = loop.imageEffectTextures[0];
+    EXPECT_NE(tempA, nullptr) << "the camera draws into the first temporary";
+    CullResults results;
+    results.sceneCullParameters.renderingPath = 1;
+    DoRenderLoop(loop, 1, results, nullptr);
+    camera.RenderImageEffects(nullptr, false);
+    loop.Cleanup();
+    GetRenderManager().SetCurrentCamera(nullptr);
+    RenderTexture::SetActive(nullptr);
+    const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+    SetShaderTextureQueries(nullptr);
+    ASSERT_EQ(s_FilterCalls.size(), 2u);
+    EXPECT_EQ(s_FilterCalls[0].first, tempA);
+    EXPECT_EQ(s_FilterCalls[1].first, s_FilterCalls[0].second);
+    EXPECT_EQ(s_FilterCalls[1].second, nullptr) << "the last filter writes the back buffer";
+    EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0) << "the chain's temporaries are back in the pool";
+    ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "effects-invert-copy");
+    GetRenderTexturePool()->GarbageCollect(0);
+    RenderTexture::DestroySurfaceRegistry();
 }
 
 TEST_F(RenderSettingsGolden, WithoutASkyboxMaterialTheSkyClearIsTheColour)
