@@ -11,9 +11,11 @@ void main()
 }
 #endif
 #ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
 in highp vec2 vs_TEXCOORD0;
 layout(location = 0) out lowp vec4 SV_Target0;
-// Each pass is baked with the one keyword of its face.
+// Each pass is baked with the one keyword of its face, or of its blit: the
+// copy or the negative of "_MainTex".
 #if defined(KORVA_TEST_FACE0)
 const lowp vec3 kFace = vec3(1.0, 0.2, 0.2);
 #elif defined(KORVA_TEST_FACE1)
@@ -29,7 +31,13 @@ const lowp vec3 kFace = vec3(1.0, 0.2, 1.0);
 #endif
 void main()
 {
+#if defined(KORVA_TEST_COPY)
+    SV_Target0 = texture(_MainTex, vs_TEXCOORD0);
+#elif defined(KORVA_TEST_INVERT)
+    SV_Target0 = vec4(1.0 - texture(_MainTex, vs_TEXCOORD0).rgb, 1.0);
+#else
     // Darker towards u = 0, so that the face's orientation shows.
     SV_Target0 = vec4(kFace * (0.4 + 0.6 * vs_TEXCOORD0.x), 1.0);
+#endif
 }
 #endif
