@@ -251,8 +251,8 @@ public:
     // render loop's temporary textures.
     RenderTexture* GetTargetRenderTexture(int32_t index) const;
     RenderTexture* GetCurrentRenderTarget() const { return m_CurrentRenderTarget; }
-    // The render settings' skybox material; none until they exist.
-    Material* GetSkyboxMaterial() const { return nullptr; }
+    // The active scene's render settings' skybox material, or null.
+    Material* GetSkyboxMaterial() const;
     CameraRenderLoop& GetRenderLoop() { return *m_RenderLoop; }
     using PostRenderCallbackFunction = void (*)(Camera& camera, void* userData);
     void AddPostRenderCallback(PostRenderCallbackFunction callback, void* userData);

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Geometry/Viewport.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -233,6 +234,11 @@ void CameraPage::FindCamerasDrawingInto(RenderSurfaceBase* color, RenderSurfaceB
 void CameraPage::CameraSetTargetBuffers(Camera& camera, RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     camera.SetTargetBuffers(nullptr, 1, &color, depth, nullptr);
+}
+
+void CameraPage::ReleaseGlobalDeviceBuffers()
+{
+    ReleaseSkyboxBuffers();
 }
 
 void CameraPage::RefreshImplicitAspects()

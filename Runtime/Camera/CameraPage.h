@@ -44,6 +44,7 @@ public:
     void FindCamerasDrawingInto(RenderSurfaceBase* color, RenderSurfaceBase* depth, std::vector<Camera*>& out) override;
     void CameraSetTargetBuffers(Camera& camera, RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     void RefreshImplicitAspects() override;
+    void ReleaseGlobalDeviceBuffers() override;
 
     // Render textures' questions.
     bool GetCurrentCameraPixelRectInt(int32_t rect[4]) override;

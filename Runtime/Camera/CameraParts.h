@@ -47,8 +47,11 @@ struct CameraRenderLoop
     RenderTexture* temporaryTextures[kTempTextureCount] = {};
     std::vector<ImageFilter> afterOpaqueFilters;
     std::vector<ImageFilter> afterEverythingFilters;
-    // The image filters' two temporary textures of the render in progress.
+    // The image filters' two temporary textures of the render in progress
+    // (tempA with depth, tempB colour only), and where the last chain left
+    // its image (null: the back buffer).
     RenderTexture* imageEffectTextures[2] = {};
+    RenderTexture* lastImageFilterTarget = nullptr;
 
     // Slots outside 0..15 and slot 1 store nothing.
     void SetTempTexture(int32_t slot, RenderTexture* texture);

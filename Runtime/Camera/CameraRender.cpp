@@ -11,12 +11,15 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -177,10 +180,15 @@ void Camera::SetupRender(ShaderPassContext& context, int32_t renderFlags)
     else
         context.keywords.Disable(kKeywordHDROn);
 
-    // Intermediate image-effect textures need the image filters' blit to reach
-    // the target; until it exists every camera draws into its target, so the
-    // deferred paths' forward stand-in shows on screen.
+    // A camera with image filters draws into the first of their temporaries,
+    // and the chains carry its image to the target.
     auto* target = static_cast<RenderTexture*>(GetTargetTexture());
+    if ((renderFlags & kRenderPrepareImageEffects) != 0)
+    {
+        ImageFilters::Prepare(*m_RenderLoop, false, m_UsingHDR, 1);
+        if (m_RenderLoop->imageEffectTextures[0] != nullptr)
+            target = m_RenderLoop->imageEffectTextures[0];
+    }
     m_CurrentRenderTarget = target;
     GfxDevice& device = GetGfxDevice();
     if ((renderFlags & kRenderSetTargetAndViewport) != 0)
@@ -302,13 +310,20 @@ void Camera::Clear(bool colorOnly)
     device.DisableScissor();
 }
 
+Material* Camera::GetSkyboxMaterial() const
+{
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
 void Camera::RenderSkybox()
 {
-    // The skybox draws between its events once the render settings give it
-    // a material; until then a skybox clear has cleared with the colour.
-    if (m_ClearFlags != 1 || GetSkyboxMaterial() == nullptr)
+    // Without a material a skybox clear has cleared with the colour.
+    Material* skybox = GetSkyboxMaterial();
+    if (m_ClearFlags != 1 || skybox == nullptr)
         return;
     ExecuteCommandBuffers(14);
+    DrawSkybox(skybox, *this);
     ExecuteCommandBuffers(15);
 }
 
@@ -317,10 +332,13 @@ void Camera::RenderDepthTextures(CullResults& /*results*/, SharedRendererScene& 
     // The depth and depth-normals textures come with the depth passes.
 }
 
-void Camera::RenderImageEffects(RenderTexture* /*target*/, bool opaqueOnly)
+void Camera::RenderImageEffects(RenderTexture* target, bool opaqueOnly)
 {
-    // The image filters run between these events once they exist.
     ExecuteCommandBuffers(opaqueOnly ? 12 : 18);
+    // Prepared temporaries mean the camera drew into the first of them.
+    CameraRenderLoop& filters = *m_RenderLoop;
+    if (filters.imageEffectTextures[0] != nullptr && (!opaqueOnly || !filters.afterOpaqueFilters.empty()))
+        ImageFilters::DoRender(filters, GetDefaultPassContext(), target, true, opaqueOnly, false, m_UsingHDR);
     ExecuteCommandBuffers(opaqueOnly ? 13 : 19);
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/GameObject/Component.h"
@@ -112,6 +113,7 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(
         GraphicsSettings::kClassID, "GraphicsSettings",
         MakeClassImplementation<GraphicsSettings>({&GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass}));
+    RenderSettings::RegisterClass();
     SetClassImplementation(GUILayer::kClassID, "GUILayer",
                            MakeClassImplementation<GUILayer>({&GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass}));
     SetClassImplementation(Rigidbody2D::kClassID, "Rigidbody2D",

@@ -58,7 +58,7 @@
     X(96, NoStandIn, TrailRenderer, "", Renderer, false, false, kClassI | kClassC)                                                         \
     X(98, ObjectStandIns::DelayedCallManager, DelayedCallManager, "", GlobalGameManager, false, false, kClassNone)                         \
     X(102, NoStandIn, TextMesh, "TextRenderingPrivate", Component, false, false, kClassI | kClassC)                                        \
-    X(104, ObjectStandIns::RenderSettings, RenderSettings, "", LevelGameManager, false, false, kClassI | kClassP | kClassC)                \
+    X(104, NoStandIn, RenderSettings, "", LevelGameManager, false, false, kClassI | kClassP | kClassC)                                     \
     X(114, ObjectStandIns::MonoBehaviour, MonoBehaviour, "", Behaviour, false, true, kClassI | kClassC)                                    \
     X(115, NoStandIn, MonoScript, "", TextAsset, false, false, kClassNone)                                                                 \
     X(116, ObjectStandIns::MonoManager, MonoManager, "", GlobalGameManager, false, false, kClassNone)                                      \

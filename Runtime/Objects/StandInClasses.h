@@ -103,6 +103,5 @@ KORVA_STAND_IN_CLASS(RuntimeInitializeOnLoadManager, GlobalGameManager)
 KORVA_STAND_IN_CLASS(CloudWebServicesManager, GlobalGameManager)
 KORVA_STAND_IN_CLASS(KorvaAnalyticsManager, GlobalGameManager)
 KORVA_STAND_IN_CLASS(KorvaConnectSettings, GlobalGameManager)
-KORVA_STAND_IN_CLASS(RenderSettings, LevelGameManager)
 KORVA_STAND_IN_CLASS(LightmapSettings, LevelGameManager)
 } // namespace ObjectStandIns

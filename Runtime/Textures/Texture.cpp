@@ -4,7 +4,6 @@
 #include <map>
 
 #include "Runtime/Allocator/DynamicArray.h"
-#include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -14,7 +13,6 @@
 #include "Runtime/Objects/PersistentManagerInterface.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
-#include "Runtime/Textures/BuiltinTextures.h"
 
 namespace
 {
@@ -112,14 +110,10 @@ void Texture::InitializeClass()
 {
     if (s_TextureIDMap == nullptr)
         s_TextureIDMap = new TextureIDMap();
-    // Until the render settings' class hook exists, the built-in textures are
-    // made once the device is there.
-    GetGlobalCallbacks().engineGraphicsInitialized.Register(&CreateBuiltinTextures);
 }
 
 void Texture::CleanupClass()
 {
-    GetGlobalCallbacks().engineGraphicsInitialized.Unregister(&CreateBuiltinTextures);
     delete s_TextureIDMap;
     s_TextureIDMap = nullptr;
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/RenderLoops/SHConstants.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -375,8 +376,11 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& owner)
       passes(MemLabel::TempJobAlloc)
 {
     owner.AddRef();
-    // The ambient probe of the render settings, zero until they exist.
-    ambientProbe.SetZero();
+    // The ambient probe of the active scene's render settings; zero without them.
+    if (const RenderSettings* settings = GetRenderSettings())
+        ambientProbe = settings->GetFinalAmbientProbe();
+    else
+        ambientProbe.SetZero();
 }
 
 ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
@@ -501,7 +505,8 @@ void ForwardShaderRenderLoop::Run(bool afterDeferred, bool clearFirst, bool opaq
         camera.Clear(false);
     else
         device.ResetActiveSurfaceStates();
-    // The ambient of the render settings is zero until they exist.
+    if (const RenderSettings* settings = GetRenderSettings())
+        settings->SetupAmbient();
     camera.ExecuteCommandBuffers(opaque ? 10 : 16);
     const BuildSettings* build = GetBuildSettingsPtr();
     const bool dynamicBatching = (build == nullptr || build->enableDynamicBatching) && !afterDeferred && global.jobified == 0;

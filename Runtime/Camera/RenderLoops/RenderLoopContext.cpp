@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/Geometry/Viewport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -277,14 +278,20 @@ void DoRenderLoop(CameraRenderLoop& loop, int32_t renderingPath, CullResults& re
     (void)renderingPath;
 }
 
-void RenderForwardObjectsAfterDeferred(int32_t /*renderingPath*/, RenderLoopContext& context, CullResults& results, bool depthTextureFlag,
+void RenderForwardObjectsAfterDeferred(int32_t renderingPath, RenderLoopContext& context, CullResults& results, bool depthTextureFlag,
                                        RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
                                        const dynamic_array<RenderObjectEntry>& leftovers)
 {
     if (leftovers.empty())
         return;
-    // Fog stays off until the render settings exist, so path 3 has none to save.
+    // Path 3 draws its forward leftovers without fog.
+    RenderSettings* settings = renderingPath == 3 ? GetRenderSettings() : nullptr;
+    const bool fog = settings != nullptr && settings->GetUseFog();
+    if (fog)
+        settings->SetUseFog(false);
     DoForwardShaderRenderLoop(context, leftovers, results, true, true, false, 128);
+    if (fog)
+        settings->SetUseFog(true);
     CompleteDepthTexturesForForwardObjects(context, depthTexture, depthNormalsTexture, leftovers, depthTextureFlag, true, true);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Audio/Fuzz/AudioSourceOlderForms.h"
+#include "Runtime/Camera/Tests/Common/OlderStoredForms.h"
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
 #include "Runtime/EngineClasses/Fuzz/FuzzStreamRead.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/StoredFormBytes.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -80,6 +82,12 @@ KORVA_FUZZ_ENTRY(EngineClassReadFuzzer)(const uint8_t* data, size_t size)
             MakeAudioSourceOlderTree((selector & 1) != 0 ? 2 : 1, tree);
         else if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kSprite)
             MakeSpriteVersion1Tree(tree);
+        else if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kRenderSettings)
+        {
+            // Bits 0-2 pick the form.
+            OlderRenderSettings older = OlderRenderSettingsForm(selector & 7);
+            BuildStoredFormTree(older, "RenderSettings", tree);
+        }
         else
             functions->generateTypeTree(*object, tree, 0);
         ConvertingReadTransfer transfer;

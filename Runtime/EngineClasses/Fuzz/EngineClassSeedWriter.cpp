@@ -6,7 +6,8 @@
 // read the entry knows; 2D textures in the stored form's version 1, audio
 // sources in versions 1 and 2; sprites packed and not in every packing
 // rotation, and in the version 1 layout whose vertices keep their "uv";
-// compressed meshes whose zero-bit vectors claim billions of items.
+// compressed meshes whose zero-bit vectors claim billions of items; render
+// settings in their older versions.
 
 #include <tuple>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "Runtime/Audio/Fuzz/AudioSourceOlderForms.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Tests/Common/OlderStoredForms.h"
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Image/ImageReference.h"
@@ -31,12 +33,14 @@
 #include "Runtime/Meshes/Fuzz/SpriteVersion1.h"
 #include "Runtime/Meshes/Tests/MeshStorageFixture.h"
 #include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/StoredFormBytes.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Textures/Fuzz/Texture2DVersion1.h"
@@ -461,6 +465,30 @@ SeedCorpus MakeSeeds()
                 continue;
             SeedInput input = EngineClassFuzzSelector(sourceIndex, read);
             input[0] |= kEngineClassFuzzOlderLayout | (version == 2 ? 1 : 0);
+            const std::vector<uint8_t>& payload = read == kEngineClassFuzzConvertingSwapped ? swapped : bytes;
+            input.insert(input.end(), payload.begin(), payload.end());
+            seeds.push_back(input);
+        }
+    }
+    // RenderSettings' versions 1, 4, 5 and 6 and a version 7 missing half its
+    // fields, read through their own trees; bits 0-2 select the form.
+    size_t settingsIndex = 0;
+    while (settingsIndex < classes.size() && classes[settingsIndex]->classID != ClassID::kRenderSettings)
+        ++settingsIndex;
+    for (int32_t form = 0; form < 5 && settingsIndex < classes.size(); ++form)
+    {
+        OlderRenderSettings stored = OlderRenderSettingsForm(form);
+        TypeTree older(MemLabel::TypeTree);
+        BuildStoredFormTree(stored, "RenderSettings", older);
+        const std::vector<uint8_t> bytes = WriteStoredFormBytes(stored);
+        std::vector<uint8_t> swapped = bytes;
+        const bool canSwap = SwapObjectBytes(older, swapped, true);
+        for (EngineClassFuzzRead read : {kEngineClassFuzzConverting, kEngineClassFuzzConvertingSwapped})
+        {
+            if (read == kEngineClassFuzzConvertingSwapped && !canSwap)
+                continue;
+            SeedInput input = EngineClassFuzzSelector(settingsIndex, read);
+            input[0] |= kEngineClassFuzzOlderLayout | uint8_t(form);
             const std::vector<uint8_t>& payload = read == kEngineClassFuzzConvertingSwapped ? swapped : bytes;
             input.insert(input.end(), payload.begin(), payload.end());
             seeds.push_back(input);

@@ -4,16 +4,21 @@
 // asset naming one of sharedassets0.assets), in several format versions, both
 // byte orders, with and without type trees. With the option "scene" it writes
 // the scene-load entry's corpus instead: those levels and the scene entry's own
-// as scene files, and its shared-assets files with and without preload data.
+// as scene files, its shared-assets files with and without preload data, and
+// scenes of render settings in their older versions and the current one.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Tests/Common/OlderStoredForms.h"
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
 #include "Runtime/EngineClasses/Fuzz/SceneLoadFuzzer.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/StoredFormBytes.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/DataTool.h"
 #include "tools/FuzzSupport/FuzzSupport.h"
@@ -139,6 +144,42 @@ SeedInput MakeComponentScene(const char* file)
     return BuildDataToolFile(kDescription, file);
 }
 
+// A scene whose one object is its render settings: forms 0-4 the older ones
+// (versions 1, 4, 5 and 6, and 7 missing half its fields), 5 the current
+// form of a reset object with fog on.
+std::vector<uint8_t> MakeRenderSettingsScene(int32_t form)
+{
+    TypeTree tree(MemLabel::TypeTree);
+    std::vector<uint8_t> bytes;
+    if (form < 5)
+    {
+        OlderRenderSettings stored = OlderRenderSettingsForm(form);
+        BuildStoredFormTree(stored, "RenderSettings", tree);
+        bytes = WriteStoredFormBytes(stored);
+    }
+    else
+    {
+        StartEngineClassFuzzing();
+        auto* settings = static_cast<RenderSettings*>(MakeRegisteredObject(RenderSettings::GetClassRecordStatic()));
+        const ObjectTransferFunctions* functions = FindObjectTransferFunctions(RenderSettings::kClassID);
+        if (settings == nullptr || functions == nullptr)
+            return {};
+        settings->m_Fog = true;
+        settings->m_FogMode = 1;
+        functions->generateTypeTree(*settings, tree, 0);
+        if (!WriteObjectThroughTransfers(*settings, 0, bytes))
+            return {};
+    }
+    SerializedFileWriter writer;
+    SerializedFileWriterType type;
+    type.classID = RenderSettings::kClassID;
+    writer.AddObject(1, writer.AddType(type, &tree), bytes);
+    std::vector<uint8_t> file;
+    if (!writer.Write(file))
+        return {};
+    return file;
+}
+
 SeedCorpus MakeSceneLoadSeeds()
 {
     SeedCorpus seeds;
@@ -157,6 +198,12 @@ SeedCorpus MakeSceneLoadSeeds()
         seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSharedAssets, MakeSceneLoadFuzzSharedAssets(withPreloadData)));
     for (const SeedInput& level : MakeSeeds())
         seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSceneFile, level));
+    for (int32_t form = 0; form <= 5; ++form)
+    {
+        const std::vector<uint8_t> scene = MakeRenderSettingsScene(form);
+        if (!scene.empty())
+            seeds.push_back(SceneLoadSeed(kSceneLoadFuzzSceneFile, scene));
+    }
     return seeds;
 }
 } // namespace

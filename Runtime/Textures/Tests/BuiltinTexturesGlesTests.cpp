@@ -23,7 +23,6 @@
 
 #include "Platform/EAGL/PNGImage.h"
 #include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
-#include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/ObjectFactory.h"
@@ -160,8 +159,8 @@ TEST_F(BuiltinTexturesGles, EveryTileShowsItsTableColour)
 {
     std::printf("GL_RENDERER: %s\nGL_VERSION: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-    GetGlobalCallbacks().engineGraphicsInitialized.Invoke();
-    ASSERT_NE(GetWhiteTexture(), nullptr) << "made by the graphics-initialised callbacks";
+    CreateBuiltinTextures();
+    ASSERT_NE(GetWhiteTexture(), nullptr);
     const Texture2D* white = GetWhiteTexture();
     CreateBuiltinTextures();
     EXPECT_EQ(GetWhiteTexture(), white) << "a second call makes nothing";

@@ -1,0 +1,388 @@
+// The render settings' effects on the OpenGL ES device over Mesa (surfaceless
+// EGL, llvmpipe, 128 x 128): skies of the active scene's render settings drawn
+// by cameras that clear with the skybox. Each frame equals its golden PNG in
+// Golden/settings/, which records GL_RENDERER and GL_VERSION;
+// KORVA_UPDATE_GOLDEN=1 rewrites them after a reviewed change; a failure
+// writes the frame and a difference image under the build tree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraPage.h"
+#include "Runtime/Camera/CameraParts.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Textures/TexturePage.h"
+#include "Runtime/Transform/Transform.h"
+#include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/LogCapture.h"
+
+namespace
+{
+const ::testing::Environment* const s_SettingsGoldenEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
+
+constexpr int32_t kSettingsGoldenSide = 128;
+constexpr float kDegrees = 0.017453292f;
+constexpr float kFogQuadSide = 0.375f;
+
+// The effects' two native filters: an invert into a temporary, then a copy.
+Material* s_InvertMaterial = nullptr;
+Material* s_CopyMaterial = nullptr;
+std::vector<std::pair<Object*, Object*>> s_FilterCalls;
+void BlitThrough(Material& material, Object* source, Object* destination)
+{
+    s_FilterCalls.push_back({source, destination});
+    const float scale[2] = {1.0f, 1.0f};
+    const float offset[2] = {0.0f, 0.0f};
+    ImageFilters::BlitWithMaterial(GetDefaultPassContext(), static_cast<RenderTexture*>(source), static_cast<RenderTexture*>(destination),
+                                   material, -1, ImageFilters::kBlitBindDestination, -1, scale, offset);
+}
+void InvertFilter(MonoBehaviour&, Object* source, Object* destination)
+{
+    BlitThrough(*s_InvertMaterial, source, destination);
+}
+void CopyFilter(MonoBehaviour&, Object* source, Object* destination)
+{
+    BlitThrough(*s_CopyMaterial, source, destination);
+}
+
+class RenderSettingsGolden : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Gles.Start(kGLLevelES3, kSettingsGoldenSide)) << m_Gles.Shell().GetLastError();
+        ResetDynamicVBOFramesForTests();
+        LogCapture quiet; // no "Soft.psd" without a resource file
+        m_Settings = static_cast<RenderSettings*>(
+            CreateObjectFromClassRecord(&RenderSettings::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        m_Settings->ResetToDefaults();
+        SetGameManagerInTable(RenderSettings::kManagerTableIndex, m_Settings);
+    }
+    void TearDown() override
+    {
+        SetGameManagerInTable(RenderSettings::kManagerTableIndex, nullptr);
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (Object* object = Object::IDToPointer(*it))
+                DestroyObjectHighLevel(object, false);
+        for (Object* object : m_Objects)
+            DestroySingleObject(object);
+        if (m_Settings != nullptr)
+            DestroySingleObject(m_Settings);
+        ReleaseSkyboxBuffers();
+        ResetDynamicVBOFramesForTests();
+    }
+
+    Material* SkyMaterial(const char* shaderName)
+    {
+        std::string error;
+        Shader* shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, shaderName, error);
+        EXPECT_NE(shader, nullptr) << error;
+        if (shader == nullptr)
+            return nullptr;
+        m_Objects.push_back(shader);
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Objects.insert(m_Objects.begin(), material);
+        return material;
+    }
+    // A camera at the origin turned by yaw (about y) then pitch (about x),
+    // in degrees, into the viewport rectangle.
+    Camera& MakeCamera(float yaw, float pitch, const Rectf& viewport, bool orthographic = false)
+    {
+        GameObject& gameObject = *CreateGameObjectWithName("SkyCamera");
+        m_Made.push_back(gameObject.GetInstanceID());
+        gameObject.GetTransform().SetRotation(EulerToQuaternion(Vector3f(pitch * kDegrees, yaw * kDegrees, 0.0f)));
+        auto& camera = *static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
+        GfxDevice& device = GetGfxDevice();
+        RenderSurfaceHandle color = device.GetBackBufferColorSurface();
+        camera.SetTargetBuffers(nullptr, 1, &color, device.GetBackBufferDepthSurface(), nullptr);
+        camera.SetOrthographic(orthographic);
+        camera.SetOrthographicSize(1.0f);
+        camera.SetNear(0.3f);
+        camera.SetFar(100.0f);
+        camera.SetNormalizedViewportRect(viewport);
+        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+        camera.SetClearFlags(1);
+        return camera;
+    }
+    // A quad of the test nodes at view depth d, scaled with d so that every
+    // quad covers the same part of the view (kFogQuadSide of the half
+    // height); u and v place its corner in units of the view's half height.
+    void AddFogQuad(float u, float v, float d, const ColorRGBA32& color, SharedMaterialData* material)
+    {
+        m_Colors.push_back(color);
+        RenderNode node;
+        BatchTestNodes::MakeNode(node, 0.0f, 0.0f, nullptr);
+        const float halfHeight = d * std::tan(30.0f * kDegrees);
+        node.worldMatrix.SetTranslate(Vector3f(u * halfHeight, v * halfHeight, d));
+        const float scale = halfHeight * kFogQuadSide / BatchTestNodes::kQuadSide;
+        node.worldMatrix.Scale(Vector3f(scale, scale, 1.0f));
+        node.worldBounds = AABB(Vector3f(u * halfHeight, v * halfHeight, d), Vector3f(halfHeight, halfHeight, 0.01f));
+        node.callbackFlags = 0;
+        node.materialCount = 1;
+        m_Nodes.push_back(node);
+        m_Pairs.push_back({material, 2000});
+    }
+    void BindNodes()
+    {
+        for (size_t i = 0; i < m_Nodes.size(); ++i)
+        {
+            m_Nodes[i].perClassData = &m_Colors[i];
+            m_Nodes[i].materials = &m_Pairs[i];
+        }
+    }
+    void RenderCamera(Camera& camera)
+    {
+        CameraRenderLoop& loop = camera.GetRenderLoop();
+        auto* context = new RenderLoopContext();
+        context->camera = &camera;
+        context->owner = &loop;
+        context->nodeQueue = &m_Queue;
+        context->commandBufferQueue = &m_Queue;
+        context->nodes = m_Nodes.data();
+        context->nodeCount = uint32_t(m_Nodes.size());
+        context->rendererNodeCount = uint32_t(m_Nodes.size());
+        loop.context = context;
+        camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
+        CullResults results;
+        results.sceneCullParameters.renderingPath = 1;
+        DoRenderLoop(loop, 1, results, nullptr);
+        loop.Cleanup();
+    }
+    std::vector<uint8_t> Frame(const std::vector<Camera*>& cameras, int32_t& vertices, int32_t& draws)
+    {
+        m_Gles.BeginBlackFrame();
+        GfxDevice& device = m_Gles.Device();
+        const GfxDeviceStats before = device.GetFrameStats();
+        for (Camera* camera : cameras)
+            RenderCamera(*camera);
+        vertices = device.GetFrameStats().vertices - before.vertices;
+        draws = device.GetFrameStats().drawCalls - before.drawCalls;
+        return m_Gles.EndFrameReadingPixels();
+    }
+
+    QuenlarTesting::QuenlarGlesEnvironment m_Gles;
+    RenderSettings* m_Settings = nullptr;
+    std::vector<Object*> m_Objects;
+    std::vector<InstanceID> m_Made;
+    std::vector<SharedMaterialData*> m_Shared;
+    std::vector<ColorRGBA32> m_Colors;
+    std::vector<RenderNodeMaterial> m_Pairs;
+    std::vector<RenderNode> m_Nodes;
+    RenderNodeQueue m_Queue;
+};
+
+// What the fog shader computes at view depth z: the fog factor of the mode
+// from the device's fog parameters, clamped to 0..1.
+float FogFactor(int32_t mode, float z, const GfxDevice::BuiltinVector& params)
+{
+    float fog = 1.0f;
+    if (mode == 1)
+        fog = z * params.z + params.w;
+    else if (mode == 2)
+        fog = std::exp2(-params.y * z);
+    else if (mode == 3)
+        fog = std::exp2(-(params.x * z) * (params.x * z));
+    return std::clamp(fog, 0.0f, 1.0f);
+}
+
+TEST_F(RenderSettingsGolden, ASixSidedSkyDrawsEachFaceWithItsPass)
+{
+    Material* sky = SkyMaterial("Test/SixSidedSky");
+    ASSERT_NE(sky, nullptr);
+    m_Settings->m_SkyboxMaterial.instanceID = sky->GetInstanceID();
+    // Looking down a corner of the cube, so that three faces show.
+    Camera& camera = MakeCamera(45.0f, -35.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    int32_t vertices = 0, draws = 0;
+    const std::vector<uint8_t> pixels = Frame({&camera}, vertices, draws);
+    EXPECT_EQ(vertices, 36) << "six faces of six vertices";
+    EXPECT_EQ(draws, 6);
+    ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "sky-six-sided");
+}
+
+TEST_F(RenderSettingsGolden, ASphereSkyFromThreeDirectionsAndAnOrthographicCamera)
+{
+    Material* sky = SkyMaterial("Test/DirectionSky");
+    ASSERT_NE(sky, nullptr);
+    m_Settings->m_SkyboxMaterial.instanceID = sky->GetInstanceID();
+    Camera& forward = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 0.5f, 0.5f));
+    Camera& up = MakeCamera(0.0f, -60.0f, Rectf(0.5f, 0.0f, 0.5f, 0.5f));
+    Camera& back = MakeCamera(135.0f, 20.0f, Rectf(0.0f, 0.5f, 0.5f, 0.5f));
+    Camera& orthographic = MakeCamera(-90.0f, 0.0f, Rectf(0.5f, 0.5f, 0.5f, 0.5f), true);
+    int32_t vertices = 0, draws = 0;
+    const std::vector<uint8_t> pixels = Frame({&forward, &up, &back, &orthographic}, vertices, draws);
+    std::vector<SkySphereVertex> sphere;
+    BuildSkySphereVertices(sphere);
+    EXPECT_EQ(draws, 4) << "one sphere per camera, the orthographic one too";
+    EXPECT_EQ(vertices, 4 * int32_t(sphere.size()));
+    ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "sky-sphere");
+
+    // After the device's resource clean-up the next draw rebuilds the same sphere.
+    ReleaseSkyboxBuffers();
+    const std::vector<uint8_t> again = Frame({&forward, &up, &back, &orthographic}, vertices, draws);
+    EXPECT_TRUE(again == pixels) << "the rebuilt sky differs";
+}
+
+TEST_F(RenderSettingsGolden, QuadsAtFourDistancesInTheThreeFogModes)
+{
+    std::string error;
+    Shader* shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, "Test/FogUnlit", error);
+    ASSERT_NE(shader, nullptr) << error;
+    m_Objects.push_back(shader);
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.insert(m_Objects.begin(), material);
+    SharedMaterialData* shared = material->AcquireSharedMaterialData();
+    const float depths[4] = {3.0f, 8.0f, 15.0f, 30.0f};
+    const float corners[4] = {-0.9f, -0.4f, 0.1f, 0.6f};
+    const ColorRGBA32 colors[4] = {{230, 40, 40, 255}, {40, 230, 40, 255}, {40, 40, 230, 255}, {230, 230, 40, 255}};
+    for (int32_t i = 0; i < 4; ++i)
+        AddFogQuad(corners[i], -0.13f, depths[i], colors[i], shared);
+    BindNodes();
+
+    m_Settings->m_FogColor = ColorRGBAf(0.6f, 0.7f, 0.8f, 1.0f);
+    m_Settings->m_LinearFogStart = 2.0f;
+    m_Settings->m_LinearFogEnd = 35.0f;
+    m_Settings->m_FogDensity = 0.06f;
+    // One quadrant per mode, none in the last: bottom left, bottom right, top left, top right.
+    const Rectf quadrants[4] = {Rectf(0.0f, 0.0f, 0.5f, 0.5f), Rectf(0.5f, 0.0f, 0.5f, 0.5f), Rectf(0.0f, 0.5f, 0.5f, 0.5f),
+                                Rectf(0.5f, 0.5f, 0.5f, 0.5f)};
+    const int32_t modes[4] = {1, 2, 3, 0};
+    m_Gles.BeginBlackFrame();
+    GfxDevice& device = m_Gles.Device();
+    GfxDevice::BuiltinVector params[4];
+    for (int32_t q = 0; q < 4; ++q)
+    {
+        Camera& camera = MakeCamera(0.0f, 0.0f, quadrants[q]);
+        camera.SetClearFlags(2);
+        m_Settings->m_FogMode = modes[q] != 0 ? modes[q] : 3;
+        m_Settings->SetUseFog(modes[q] != 0);
+        params[q] = device.GetBuiltinVector(kBuiltinVectorFogParams);
+        RenderCamera(camera);
+    }
+    const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+    m_Settings->SetUseFog(false);
+    shared->Release();
+
+    // Each quad's centre against the fog formula on the shader's inputs.
+    constexpr int32_t half = kSettingsGoldenSide / 2;
+    for (int32_t q = 0; q < 4; ++q)
+    {
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const float fog = FogFactor(modes[q], depths[i], params[q]);
+            const float ndcX = corners[i] + kFogQuadSide * 0.5f;
+            const float ndcY = -0.13f + kFogQuadSide * 0.5f;
+            const int32_t x = (q % 2) * half + int32_t((ndcX + 1.0f) * 0.5f * half);
+            const int32_t y = (q / 2) * half + int32_t((ndcY + 1.0f) * 0.5f * half);
+            const uint8_t* pixel = &pixels[(size_t(y) * kSettingsGoldenSide + size_t(x)) * 4];
+            const uint8_t own[3] = {colors[i].r, colors[i].g, colors[i].b};
+            const float fogColor[3] = {0.6f, 0.7f, 0.8f};
+            for (int32_t c = 0; c < 3; ++c)
+            {
+                const float expected = 255.0f * (fogColor[c] * (1.0f - fog) + float(own[c]) / 255.0f * fog);
+                EXPECT_LE(std::fabs(float(pixel[c]) - expected), 1.0f)
+                    << "mode " << modes[q] << ", depth " << depths[i] << ", channel " << c << ": " << int(pixel[c]) << " vs " << expected;
+            }
+        }
+    }
+    ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "fog-modes");
+}
+
+TEST_F(RenderSettingsGolden, AChainOfAnInvertAndACopyToTheBackBuffer)
+{
+    RenderTexture::CreateSurfaceRegistry();
+    if (IsDefaultTextureServices())
+        SetTextureServices(&GetTexturePage());
+    if (IsDefaultCameraServices())
+        SetCameraServices(&GetCameraPage());
+    SetShaderTextureQueries(&GetTextureShaderQueries());
+    if (GetRenderTexturePool() == nullptr)
+        TemporaryRenderTexturePool::Create();
+    Material* sky = SkyMaterial("Test/DirectionSky");
+    s_InvertMaterial = SkyMaterial("Test/Invert");
+    s_CopyMaterial = SkyMaterial("Test/BlitCopy");
+    ASSERT_TRUE(sky != nullptr && s_InvertMaterial != nullptr && s_CopyMaterial != nullptr);
+    m_Settings->m_SkyboxMaterial.instanceID = sky->GetInstanceID();
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    m_Objects.insert(m_Objects.begin(), behaviour);
+    Camera& camera = MakeCamera(30.0f, -20.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera.AddImageFilter(ImageFilter{behaviour, &InvertFilter, false, false});
+    camera.AddImageFilter(ImageFilter{behaviour, &CopyFilter, false, false});
+    s_FilterCalls.clear();
+
+    m_Gles.BeginBlackFrame();
+    GetRenderManager().SetCurrentCamera(&camera);
+    CameraRenderLoop& loop = camera.GetRenderLoop();
+    auto* context = new RenderLoopContext();
+    context->camera = &camera;
+    context->owner = &loop;
+    context->nodeQueue = &m_Queue;
+    context->commandBufferQueue = &m_Queue;
+    loop.context = context;
+    camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport | kRenderPrepareImageEffects);
+    RenderTexture* tempA = loop.imageEffectTextures[0];
+    EXPECT_NE(tempA, nullptr) << "the camera draws into the first temporary";
+    CullResults results;
+    results.sceneCullParameters.renderingPath = 1;
+    DoRenderLoop(loop, 1, results, nullptr);
+    camera.RenderImageEffects(nullptr, false);
+    loop.Cleanup();
+    GetRenderManager().SetCurrentCamera(nullptr);
+    RenderTexture::SetActive(nullptr);
+    const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+    SetShaderTextureQueries(nullptr);
+    ASSERT_EQ(s_FilterCalls.size(), 2u);
+    EXPECT_EQ(s_FilterCalls[0].first, tempA);
+    EXPECT_EQ(s_FilterCalls[1].first, s_FilterCalls[0].second);
+    EXPECT_EQ(s_FilterCalls[1].second, nullptr) << "the last filter writes the back buffer";
+    EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0) << "the chain's temporaries are back in the pool";
+    ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "effects-invert-copy");
+    GetRenderTexturePool()->GarbageCollect(0);
+    RenderTexture::DestroySurfaceRegistry();
+}
+
+TEST_F(RenderSettingsGolden, WithoutASkyboxMaterialTheSkyClearIsTheColour)
+{
+    Camera& camera = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera.SetBackgroundColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+    int32_t vertices = 0, draws = 0;
+    const std::vector<uint8_t> pixels = Frame({&camera}, vertices, draws);
+    EXPECT_EQ(draws, 0);
+    ASSERT_EQ(pixels.size(), size_t(kSettingsGoldenSide * kSettingsGoldenSide * 4));
+    EXPECT_EQ(pixels[0], 51);
+    EXPECT_EQ(pixels[1], 102);
+    EXPECT_EQ(pixels[2], 153);
+}
+} // namespace
