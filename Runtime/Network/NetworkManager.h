@@ -117,7 +117,8 @@ public:
     void BroadcastCall(const std::string& name, const RakNet::BitStream& arguments, RakNet::PacketPriority priority,
                        const RakNet::SystemAddress& excluded, const uint64_t* timestamp, int32_t group);
     void SendCallToPlayer(const std::string& name, const RakNet::BitStream& arguments, int32_t player);
-    void BufferCall(const std::string& name, int32_t sender, const NetworkViewID& viewID, int32_t group, const RakNet::BitStream& arguments);
+    void BufferCall(const std::string& name, int32_t sender, const NetworkViewID& viewID, int32_t group,
+                    const RakNet::BitStream& arguments);
     void SendBufferedCalls(const PlayerRecord& player);
     void RemoveCalls(int32_t player, const NetworkViewID& viewID, uint32_t groupMask);
     void ReceiveRemoveCalls();

@@ -117,7 +117,10 @@ void NetworkManager::RemoveCalls(int32_t player, const NetworkViewID& viewID, ui
     if (m_PeerType == kPeerClient)
     {
         m_WorkStream.Reset();
-        const struct ::RemoveCalls message{player, viewID, groupMask};
+        const struct ::RemoveCalls message
+        {
+            player, viewID, groupMask
+        };
         WriteRemoveCalls(m_WorkStream, message);
         if (SendNetworkMessage(*m_Peer, m_WorkStream, m_ServerAddress))
             NetworkLogInfo(nullptr, "Sent remove RPCs player command to server");
@@ -127,15 +130,17 @@ void NetworkManager::RemoveCalls(int32_t player, const NetworkViewID& viewID, ui
     }
     const bool anyView = viewID == NetworkViewID{};
     int removed = 0;
-    std::erase_if(m_BufferedCalls, [&](const BufferedCall& call) {
-        const bool inGroup = (groupMask & (1u << (static_cast<uint32_t>(call.group) % 32))) != 0;
-        if (!inGroup || !(anyView || call.viewID == viewID) || !(player == -1 || player == call.sender))
-            return false;
-        NetworkLogInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", call.name.c_str(),
-                       NetworkViewIDToString(call.viewID).c_str(), call.sender, call.group);
-        ++removed;
-        return true;
-    });
+    std::erase_if(m_BufferedCalls,
+                  [&](const BufferedCall& call)
+                  {
+                      const bool inGroup = (groupMask & (1u << (static_cast<uint32_t>(call.group) % 32))) != 0;
+                      if (!inGroup || !(anyView || call.viewID == viewID) || !(player == -1 || player == call.sender))
+                          return false;
+                      NetworkLogInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", call.name.c_str(),
+                                     NetworkViewIDToString(call.viewID).c_str(), call.sender, call.group);
+                      ++removed;
+                      return true;
+                  });
     NetworkLogInfo(nullptr, "%d RPC function were removed with RemoveRPC", removed);
 }
 

@@ -10,8 +10,8 @@
 inline std::vector<RakNet::SystemAddress> NetworkPacketFuzzAddresses()
 {
     std::vector<RakNet::SystemAddress> addresses;
-    for (const char* text : {"127.0.0.1|4001", "127.0.0.1|4002", "127.0.0.3|10737", "127.0.0.4|23466", "127.0.0.5|50005",
-                             "127.0.0.6|50005", "127.0.0.7|10746"})
+    for (const char* text : {"127.0.0.1|4001", "127.0.0.1|4002", "127.0.0.3|10737", "127.0.0.4|23466", "127.0.0.5|50005", "127.0.0.6|50005",
+                             "127.0.0.7|10746"})
     {
         RakNet::SystemAddress address;
         address.FromString(text);

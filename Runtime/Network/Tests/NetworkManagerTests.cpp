@@ -50,11 +50,13 @@ public:
     {
         m_Manager = static_cast<NetworkManager*>(
             Object::AllocateAndAssignInstanceID(ProduceObject<NetworkManager>(MemLabel::BaseObject, kCreateObjectDefault)));
-        m_Manager->SetScriptMessageHook([this](const MessageIdentifier& message, const int32_t* value) {
-            m_Events.push_back(Event{message.name, value != nullptr, value != nullptr ? *value : 0});
-            if (m_OnEvent)
-                m_OnEvent(message);
-        });
+        m_Manager->SetScriptMessageHook(
+            [this](const MessageIdentifier& message, const int32_t* value)
+            {
+                m_Events.push_back(Event{message.name, value != nullptr, value != nullptr ? *value : 0});
+                if (m_OnEvent)
+                    m_OnEvent(message);
+            });
     }
     ~ManagerFixture() { DestroySingleObject(m_Manager); }
     ManagerFixture(const ManagerFixture&) = delete;
@@ -135,33 +137,67 @@ TEST(NetworkManager, DispatchTable)
     const std::vector<Row> rows = {
         {"short time prefix", {27, 1, 2, 3}, kClientA, 0, "Unhandled message 27 from 127.0.0.1|4001", {}},
         {"time prefix then 200", {27, 0, 0, 0, 0, 0, 0, 0, 5, 200}, kClientA, 0, "Unhandled message 27 from 127.0.0.1|4001", {}},
-        {"15", {15}, kClientA, 0, "The connection request to 127.0.0.1|4001 failed. Are you sure the server can be connected to?",
+        {"15",
+         {15},
+         kClientA,
+         0,
+         "The connection request to 127.0.0.1|4001 failed. Are you sure the server can be connected to?",
          {{"OnFailedToConnect", true, 15}}},
-        {"16", {16}, kClientA, 0,
+        {"16",
+         {16},
+         kClientA,
+         0,
          "Failed to connect to 127.0.0.1|4001 because this system is already connected. This can occur when the network connection is "
          "disconnected too quickly for the remote system to receive the disconnect notification, for example when using "
          "Network.Disconnect(0).",
          {{"OnFailedToConnect", true, 16}}},
-        {"18", {18}, kClientA, 0, "The system we attempted to connect to is not accepting new connections.", {{"OnFailedToConnect", true, 18}}},
-        {"21", {21}, kClientA, 0, "We preset an RSA public key which does not match what the system we connected to is using.",
+        {"18",
+         {18},
+         kClientA,
+         0,
+         "The system we attempted to connect to is not accepting new connections.",
+         {{"OnFailedToConnect", true, 18}}},
+        {"21",
+         {21},
+         kClientA,
+         0,
+         "We preset an RSA public key which does not match what the system we connected to is using.",
          {{"OnFailedToConnect", true, 21}}},
         {"22", {22}, kClientA, 0, "We are banned from the system we attempted to connect to.", {{"OnFailedToConnect", true, 22}}},
-        {"23", {23}, kClientA, 0,
+        {"23",
+         {23},
+         kClientA,
+         0,
          "The remote system is using a password and has refused our connection because we did not set the correct password.",
          {{"OnFailedToConnect", true, 23}}},
-        {"23 from the proxy", {23}, kProxy, 0,
+        {"23 from the proxy",
+         {23},
+         kProxy,
+         0,
          "The proxy server is using a password and has refused our connection because we did not set it correctly.",
          {{"OnFailedToConnect", true, 23}}},
         {"17 on a client", {17}, kClientA, 2, "New incoming connection but not a server.", {}},
         {"17 from the tester", {17}, kTester, 2, "", {}},
         {"26", {26}, kClientA, 0, "A packet has been tampered with in transit.", {}},
-        {"136 port 0", {136, 0, 0, 0, 1, 0, 0}, kProxy, 1,
-         "Failed to initialize relay service from proxy server. No available ports reported.", {{"OnServerInitialized", true, -1}}},
-        {"136 port 7000", {136, 0, 0, 0, 1, 0x1B, 0x58}, kProxy, 1,
-         "Successfully initialized relay service from proxy server. Using port 7000.", {{"OnServerInitialized", true, -2}}},
+        {"136 port 0",
+         {136, 0, 0, 0, 1, 0, 0},
+         kProxy,
+         1,
+         "Failed to initialize relay service from proxy server. No available ports reported.",
+         {{"OnServerInitialized", true, -1}}},
+        {"136 port 7000",
+         {136, 0, 0, 0, 1, 0x1B, 0x58},
+         kProxy,
+         1,
+         "Successfully initialized relay service from proxy server. Using port 7000.",
+         {{"OnServerInitialized", true, -2}}},
         {"74 initiated", {74, 1}, Address("127.0.0.1|1"), 0, "Successfully performed NAT punchthrough to 127.0.0.1|1\n", {}},
         {"74 accepted", {74, 0}, kClientA, 0, "Successfully accepted NAT punchthrough connection from 127.0.0.1|4001\n", {}},
-        {"69", {69, 0, 0, 0, 0, 0, 0, 0, 9}, kFacilitator, 0, "NAT target 9 not connected to NAT facilitator 10.1.1.4|50005\n",
+        {"69",
+         {69, 0, 0, 0, 0, 0, 0, 0, 9},
+         kFacilitator,
+         0,
+         "NAT target 9 not connected to NAT facilitator 10.1.1.4|50005\n",
          {{"OnFailedToConnect", true, 69}}},
         {"135 unknown inner", {135, 0x80, 0xFE, 0xFF, 0xFE, 0, 1, 99}, kProxy, 1, "Unhandled relayed message 99 from 127.1.0.1|1", {}},
         {"empty 0", {0}, kClientA, 0, "Unhandled message 0 from 127.0.0.1|4001", {}},
@@ -192,8 +228,13 @@ TEST(NetworkManager, DisconnectNoticesIgnoredFromServiceAddresses)
         bool ignored;
     };
     const Row rows[] = {
-        {kTester, 1, true}, {kTester, 2, true}, {kTester, 0, true},  {kMaster, 1, true},
-        {kMaster, 2, false}, {kPreviousFacilitator, 1, true}, {kPreviousFacilitator, 2, false},
+        {kTester, 1, true},
+        {kTester, 2, true},
+        {kTester, 0, true},
+        {kMaster, 1, true},
+        {kMaster, 2, false},
+        {kPreviousFacilitator, 1, true},
+        {kPreviousFacilitator, 2, false},
     };
     for (const Row& row : rows)
     {
@@ -242,7 +283,8 @@ TEST(NetworkManager, PlayersFromClientInitialisations)
     EXPECT_EQ(manager->NetworkPlayerGetIPAddress(9), "");
     EXPECT_EQ(manager->NetworkPlayerGetIPAddress(3), "127.0.0.1");
     EXPECT_EQ(manager->NetworkPlayerGetPort(3), 4002);
-    EXPECT_EQ(manager.m_Events, (std::vector<Event>{{"OnPlayerConnected", true, 1}, {"OnPlayerConnected", true, 2}, {"OnPlayerConnected", true, 3}}));
+    EXPECT_EQ(manager.m_Events,
+              (std::vector<Event>{{"OnPlayerConnected", true, 1}, {"OnPlayerConnected", true, 2}, {"OnPlayerConnected", true, 3}}));
     // Two batches of 50 for each player's 100 free IDs.
     EXPECT_EQ(manager->GetViewIDPool().GetBatchOwners(), (std::vector<int32_t>{1, 1, 2, 2, 3, 3}));
     // The peer is not running: the send fails and says so.
@@ -467,7 +509,8 @@ TEST(NetworkManager, LoopbackSessionWithBufferedCalls)
     third->GetPeer().RegisterAsRemoteProcedureCall("TestCall", onCall);
     ASSERT_EQ(third->Connect("127.0.0.1", port, ""), 0);
     PumpUntil({&*server, &*third}, [&] { return third->GetPeerType() == NetworkManager::kPeerClient; });
-    PumpUntil({&*server, &*third}, [&] { return false; }, std::chrono::milliseconds(300)); // nothing more comes
+    PumpUntil(
+        {&*server, &*third}, [&] { return false; }, std::chrono::milliseconds(300)); // nothing more comes
     EXPECT_EQ(received, 1);
 
     first->Disconnect(200, true);
