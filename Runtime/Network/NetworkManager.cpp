@@ -134,6 +134,11 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Net
     Disconnect(0, true);
     m_ServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
     m_ConnectionPassword.clear();
+    ResetServiceSettings();
+}
+
+void NetworkManager::ResetServiceSettings()
+{
     m_FacilitatorAddress = AnyAddressWithPort(kFacilitatorPort);
     m_TesterAddress = AnyAddressWithPort(kTesterPort);
     m_TestResult = -1;
@@ -207,13 +212,7 @@ void NetworkManager::ManagerHook24()
     Disconnect(100, true);
     m_MinimumFreeViewIDs = 100;
     m_NatAttached = false;
-    m_FacilitatorAddress = AnyAddressWithPort(kFacilitatorPort);
-    m_TesterAddress = AnyAddressWithPort(kTesterPort);
-    m_TestResult = -1;
-    m_MaximumConnections = 0;
-    m_ProxyAddress = AnyAddressWithPort(kProxyPort);
-    m_UseProxy = false;
-    m_ProxyPassword.clear();
+    ResetServiceSettings();
 }
 
 void NetworkManager::SetMasterServerClient(const RakNet::SystemAddress& address, std::function<void(RakNet::Packet&)> handOff)

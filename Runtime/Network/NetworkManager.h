@@ -181,6 +181,8 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
+    // The facilitator, tester and proxy settings and the connection limit.
+    void ResetServiceSettings();
     void SendScriptMessage(const MessageIdentifier& message, const int32_t* value);
     void SendScriptMessage(const MessageIdentifier& message, int32_t value) { SendScriptMessage(message, &value); }
     void ConnectionAccepted(const RakNet::SystemAddress& sender);
