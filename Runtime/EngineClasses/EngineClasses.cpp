@@ -52,6 +52,7 @@
 #include "Runtime/Canvas/CanvasModule.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
@@ -129,6 +130,8 @@ void RegisterEngineClassImplementations()
         MakeClassImplementation<PhysicsManager>({&PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass}));
     SetClassImplementation(Collider::kClassID, "Collider",
                            MakeClassImplementation<Collider>({&Collider::InitializeClass, nullptr, &Collider::CleanupClass}));
+    SetClassImplementation(NetworkView::kClassID, "NetworkView",
+                           MakeClassImplementation<NetworkView>({&NetworkView::InitializeClass, nullptr, &NetworkView::CleanupClass}));
     SetClassImplementation(
         NetworkManager::kClassID, "NetworkManager",
         MakeClassImplementation<NetworkManager>({&NetworkManager::InitializeClass, nullptr, &NetworkManager::CleanupClass}));

@@ -10,6 +10,7 @@
 #include "Runtime/Lifecycle/ObjectQueries.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/WireMessages.h"
 #include "Runtime/Objects/MessageData.h"
@@ -174,6 +175,9 @@ void NetworkManager::CleanupBeforeDestroy()
         RakNet::RakNetworkFactory::DestroyRakPeerInterface(m_Peer);
         m_Peer = nullptr;
     }
+    m_SynchronizedViews.clear();
+    m_UnsynchronizedViews.clear();
+    m_AllViews.clear();
     Super::CleanupBeforeDestroy();
 }
 
@@ -749,6 +753,11 @@ void NetworkManager::Disconnect(unsigned timeoutMilliseconds, bool reset)
     m_LastStateSend = -1.0;
     m_NatPingPending = false;
     m_ScopeSlots.clear();
+    for (NetworkView* view : m_AllViews)
+    {
+        view->ReleaseInitialStateBits();
+        view->ClearOwnerAddress();
+    }
 }
 
 bool NetworkManager::StartServer(uint16_t port, uint16_t maximumConnections, const std::string& password)
@@ -817,10 +826,19 @@ int32_t NetworkManager::AllocateInitIndex()
     if (free != m_ScopeSlots.end())
     {
         *free = true;
-        return static_cast<int32_t>(free - m_ScopeSlots.begin());
+        const auto index = static_cast<int32_t>(free - m_ScopeSlots.begin());
+        for (NetworkView* view : m_AllViews)
+        {
+            view->SetInitialStateSent(index, false);
+            view->SetScope(index, true);
+        }
+        return index;
     }
     m_ScopeSlots.push_back(true);
-    return static_cast<int32_t>(m_ScopeSlots.size() - 1);
+    const auto index = static_cast<int32_t>(m_ScopeSlots.size() - 1);
+    for (NetworkView* view : m_AllViews)
+        view->SetScope(index, true);
+    return index;
 }
 
 uint16_t NetworkManager::GetPort() const
@@ -886,4 +904,66 @@ EngineString NetworkManager::NetworkPlayerGetLocalGUID() const
 {
     const std::string text = m_Peer->GetGuidFromSystemAddress(RakNet::UNASSIGNED_SYSTEM_ADDRESS).ToString();
     return EngineString(text.c_str());
+}
+
+namespace
+{
+void Unlink(std::vector<NetworkView*>& views, const NetworkView& view)
+{
+    std::erase(views, &view);
+}
+} // namespace
+
+void NetworkManager::LinkSynchronization(NetworkView& view)
+{
+    UnlinkSynchronization(view);
+    auto& views = view.GetStateSynchronization() != NetworkView::kSynchronizationOff ? m_SynchronizedViews : m_UnsynchronizedViews;
+    views.insert(views.begin(), &view);
+}
+
+void NetworkManager::UnlinkSynchronization(NetworkView& view)
+{
+    Unlink(m_SynchronizedViews, view);
+    Unlink(m_UnsynchronizedViews, view);
+}
+
+void NetworkManager::LinkView(NetworkView& view)
+{
+    Unlink(m_AllViews, view);
+    m_AllViews.insert(m_AllViews.begin(), &view);
+}
+
+void NetworkManager::UnlinkView(NetworkView& view)
+{
+    Unlink(m_AllViews, view);
+}
+
+NetworkView* NetworkManager::FindView(const NetworkViewID& viewID) const
+{
+    for (const auto* views : {&m_SynchronizedViews, &m_UnsynchronizedViews})
+        for (NetworkView* view : *views)
+            if (view->GetViewID() == viewID)
+                return view;
+    return nullptr;
+}
+
+NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView* view, const NetworkViewID& viewID) const
+{
+    bool taken = false;
+    for (const auto* views : {&m_SynchronizedViews, &m_UnsynchronizedViews})
+        for (const NetworkView* other : *views)
+            taken = taken || (other != view && other->GetViewID() == viewID);
+    if (viewID.identifier != 0 && viewID.kind == kSceneViewID && !taken)
+        return viewID;
+    NetworkLogAlways(Format("Fixing invalid scene view ID %s", NetworkViewIDToString(viewID).c_str()));
+    return NextSceneViewID();
+}
+
+NetworkViewID NetworkManager::NextSceneViewID() const
+{
+    uint32_t highest = 0;
+    for (const NetworkView* view : m_AllViews)
+        if (view->GetViewID().kind == kSceneViewID)
+            highest = std::max(highest, static_cast<uint32_t>(view->GetViewID().identifier));
+    return NetworkViewID{0, static_cast<int32_t>(highest + 1), kSceneViewID};
 }

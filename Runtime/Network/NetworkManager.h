@@ -22,6 +22,7 @@ struct RPCParameters;
 } // namespace RakNet
 struct MessageIdentifier;
 class GameObject;
+class NetworkView;
 
 using NetworkManagerBase = ObjectStandIns::GlobalGameManager;
 
@@ -154,6 +155,23 @@ public:
     std::map<GUID, PPtr<GameObject>, GUIDLess>& GetAssetToPrefab() { return m_AssetToPrefab; }
     const std::map<int32_t, GUID>& GetPrefabToGUID() const { return m_PrefabToGUID; }
 
+    // ---- Network views ----
+
+    // At the front of the synchronized or unsynchronized views, by its mode.
+    void LinkSynchronization(NetworkView& view);
+    void UnlinkSynchronization(NetworkView& view);
+    // At the front of all views.
+    void LinkView(NetworkView& view);
+    void UnlinkView(NetworkView& view);
+    NetworkView* FindView(const NetworkViewID& viewID) const;
+    // The ID when it is a scene view ID that no other view holds, else the next one.
+    NetworkViewID ValidateSceneViewID(const NetworkView* view, const NetworkViewID& viewID) const;
+    NetworkViewID NextSceneViewID() const;
+    const std::vector<NetworkView*>& GetAllViews() const { return m_AllViews; }
+    const std::vector<NetworkView*>& GetSynchronizedViews() const { return m_SynchronizedViews; }
+    const std::vector<NetworkView*>& GetUnsynchronizedViews() const { return m_UnsynchronizedViews; }
+    bool IsUsingProxy() const { return m_UseProxy; }
+
     // ---- Seams for tests and the fuzz entry ----
 
     // Dispatches one packet as the update does: its identifier after a time
@@ -215,6 +233,9 @@ private:
     std::string m_ConnectionPassword;
     RakNet::RakNetGUID m_NatTarget;
     std::vector<BufferedCall> m_BufferedCalls;
+    std::vector<NetworkView*> m_SynchronizedViews;
+    std::vector<NetworkView*> m_UnsynchronizedViews;
+    std::vector<NetworkView*> m_AllViews;
     std::vector<PlayerRecord> m_Players;
     int32_t m_DebugLevel = 0;
     ViewIDPool m_ViewIDPool;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Services/Networking.h"
 
@@ -72,9 +73,7 @@ public:
     bool NetworkViewIDCompare(const NetworkViewID& a, const NetworkViewID& b) override { return a == b; }
     Object* FindNetworkView(const NetworkViewID& viewID) override
     {
-        // No network view is built yet, so every lookup fails.
-        NetworkLogError(nullptr, "View ID %s not found during lookup. Strange behaviour may occur", NetworkViewIDToString(viewID).c_str());
-        return nullptr;
+        return NetworkView::Find(viewID);
     }
 
     // ---- Frame loop and shutdown ----

@@ -4,9 +4,12 @@
 #include <algorithm>
 
 #include "Platform/RakNet/RakPeerInterface.h"
+#include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/WireMessages.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Strings/Format.h"
 
 namespace
@@ -201,10 +204,16 @@ void NetworkManager::RPCNetworkDestroy(RakNet::RPCParameters* call)
     ReadCompactViewID(arguments, viewID);
     const EngineString text = NetworkViewIDToString(viewID);
     NetworkLogFull(nullptr, "Network destroying view ID '%s'", text.c_str());
-    // No network view exists yet to find and destroy.
-    NetworkLogError(nullptr, "View ID %s not found during lookup. Strange behaviour may occur", text.c_str());
-    NetworkLogError(nullptr, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.", text.c_str());
-    const int32_t group = 0;
+    int32_t group = 0;
+    if (NetworkView* view = NetworkView::Find(viewID))
+    {
+        group = view->GetGroup();
+        if (GameObject* gameObject = view->GetGameObjectPtr())
+            DestroyObjectFromScript(gameObject->GetInstanceID(), -1.0f);
+    }
+    else
+        NetworkLogError(nullptr, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+                        text.c_str());
     if (manager->m_PeerType == kPeerServer)
     {
         arguments.ResetReadPointer();
