@@ -23,6 +23,7 @@ struct RPCParameters;
 struct MessageIdentifier;
 class GameObject;
 class NetworkView;
+class Transform;
 
 using NetworkManagerBase = ObjectStandIns::GlobalGameManager;
 
@@ -123,6 +124,9 @@ public:
     void SendBufferedCalls(const PlayerRecord& player);
     void RemoveCalls(int32_t player, const NetworkViewID& viewID, uint32_t groupMask);
     void ReceiveRemoveCalls();
+    // Clones the registered prefab the arguments name; the clone, or null with
+    // the failure logged.
+    Object* Instantiate(RakNet::BitStream& stream, const RakNet::SystemAddress& sender, uint64_t timestamp);
 
     // The script-facing answers of KorvaEngine.NetworkPlayer and NetworkViewID.
     EngineString NetworkPlayerGetIPAddress(int32_t player) const;
@@ -213,6 +217,8 @@ private:
     bool SendCall(const std::string& name, const RakNet::BitStream& arguments, RakNet::PacketPriority priority, const PlayerRecord& player,
                   const uint64_t* timestamp);
     void LoadWorkStreamFromPacket();
+    // Tells the clone's scripts of their instantiation.
+    void SendNetworkInstantiate(Transform* root, const RakNet::SystemAddress& sender, uint64_t timestamp);
 
     static void RPCNetworkInstantiate(RakNet::RPCParameters* call);
     static void RPCReceiveViewIDBatch(RakNet::RPCParameters* call);

@@ -236,6 +236,8 @@ void NetworkManager::RPCNetworkInstantiate(RakNet::RPCParameters* call)
         return;
     }
     arguments.ResetReadPointer();
+    manager->Instantiate(arguments, call->sender, call->remoteTimestamp);
+    arguments.ResetReadPointer();
     manager->RelayCall(kInstantiateCall, kRelayedToOthersAndBuffered, NetworkViewID{}, static_cast<int32_t>(group), call->remoteTimestamp,
                        call->sender, arguments);
 }

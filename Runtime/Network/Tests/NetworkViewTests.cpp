@@ -15,6 +15,7 @@
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/WireMessages.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -137,5 +138,99 @@ TEST_F(NetworkViewTest, PacksTheTransformAndRefusesOtherClasses)
     EXPECT_FALSE(observedView.PackState(stream, nullptr, 0, nullptr, false));
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"Network View synchronization of  NetworkView is not supported. Pack the state "
                                                        "manually from a script."});
+}
+
+// Instantiation over a prefab with a view on its root and one on its child.
+class NetworkInstantiateTest : public NetworkViewTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkViewTest::SetUp();
+        NetworkView& root = MakeView("Prefab");
+        NetworkView& child = MakeView("Child");
+        child.GetGameObjectPtr()->QueryTransform()->SetParent(root.GetGameObjectPtr()->QueryTransform());
+        m_Objects.pop_back(); // destroyed with its parent
+        m_Prefab = root.GetGameObjectPtr();
+        m_Manager->GetAssetToPrefab()[kGUID] = PPtr<GameObject>(m_Prefab);
+    }
+
+    RakNet::BitStream Arguments(std::vector<NetworkViewID> ids, uint8_t componentIndex = 255, uint32_t guidWord = 7)
+    {
+        InstantiateArguments arguments;
+        arguments.prefab[0] = guidWord;
+        arguments.componentIndex = componentIndex;
+        arguments.position = Vector3f(4, 5, 6);
+        arguments.rotation = Quaternionf(0, 0, 0, 1);
+        arguments.viewIDs = std::move(ids);
+        RakNet::BitStream stream;
+        WriteInstantiateArguments(stream, arguments);
+        return stream;
+    }
+    std::vector<NetworkViewID> CloneViewIDs(Object* clone)
+    {
+        std::vector<NetworkViewID> ids;
+        for (NetworkView* view : m_Manager->GetAllViews())
+            if (view->GetGameObjectPtr() != nullptr && view->GetGameObjectPtr()->QueryTransform()->GetRoot().GetGameObjectPtr() == clone)
+                ids.push_back(view->GetViewID());
+        return ids;
+    }
+
+    static inline const GUID kGUID{{7, 0, 0, 0}};
+    GameObject* m_Prefab = nullptr;
+};
+
+TEST_F(NetworkInstantiateTest, ClonesAtThePoseWithTheSentIDs)
+{
+    const RakNet::SystemAddress sender;
+    RakNet::BitStream stream = Arguments({NetworkViewID{0, 60, 0}, NetworkViewID{0, 61, 0}});
+    Object* clone = m_Manager->Instantiate(stream, sender, 0);
+    ASSERT_NE(clone, nullptr);
+    m_Objects.push_back(static_cast<GameObject*>(clone));
+    EXPECT_EQ(static_cast<GameObject*>(clone)->QueryTransform()->GetPosition(), Vector3f(4, 5, 6));
+    std::vector<NetworkViewID> ids = CloneViewIDs(clone);
+    std::sort(ids.begin(), ids.end(), [](const NetworkViewID& a, const NetworkViewID& b) { return a.identifier < b.identifier; });
+    EXPECT_EQ(ids, (std::vector<NetworkViewID>{{0, 60, 0}, {0, 61, 0}}));
+}
+
+TEST_F(NetworkInstantiateTest, Failures)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<NetworkViewID> ids;
+        uint8_t componentIndex;
+        uint32_t guidWord;
+        bool cloned;
+        std::string error;
+    };
+    const Row rows[] = {
+        {"unknown GUID", {}, 255, 8, false,
+         "Network.Instantiate on the receiving client failed because the asset couldn't be found in the project"},
+        {"component out of bounds", {}, 2, 7, false, "Network.Instantiate component index is out of bounds."},
+        {"one ID for two views", {NetworkViewID{0, 60, 0}}, 255, 7, true,
+         "Network.Instantiate received non-matching number of view id's as contained in prefab"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        LogRecorder log;
+        RakNet::BitStream stream = Arguments(row.ids, row.componentIndex, row.guidWord);
+        Object* clone = m_Manager->Instantiate(stream, RakNet::SystemAddress{}, 0);
+        EXPECT_EQ(clone != nullptr, row.cloned);
+        if (clone != nullptr)
+        {
+            m_Objects.push_back(static_cast<GameObject*>(clone));
+            std::vector<NetworkViewID> ids = CloneViewIDs(clone);
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), NetworkViewID{}), 1);
+        }
+        EXPECT_TRUE(std::find(log.Messages().begin(), log.Messages().end(), row.error) != log.Messages().end());
+    }
+    // A reference that yields no game object.
+    m_Manager->GetAssetToPrefab()[kGUID] = PPtr<GameObject>(InstanceID{424242});
+    LogRecorder log;
+    RakNet::BitStream stream = Arguments({});
+    EXPECT_EQ(m_Manager->Instantiate(stream, RakNet::SystemAddress{}, 0), nullptr);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Network.Instantiate sent component but found asset is not a prefab."});
 }
 } // namespace
