@@ -71,10 +71,7 @@ public:
     }
     EngineString NetworkViewIDGetString(const NetworkViewID& viewID) override { return NetworkViewIDToString(viewID); }
     bool NetworkViewIDCompare(const NetworkViewID& a, const NetworkViewID& b) override { return a == b; }
-    Object* FindNetworkView(const NetworkViewID& viewID) override
-    {
-        return NetworkView::Find(viewID);
-    }
+    Object* FindNetworkView(const NetworkViewID& viewID) override { return NetworkView::Find(viewID); }
 
     // ---- Frame loop and shutdown ----
 

@@ -1,8 +1,11 @@
 #include "Runtime/Network/NetworkView.h"
 
+#include <set>
+
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/RakPeerInterface.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/WireMessages.h"
@@ -16,6 +19,12 @@
 
 namespace
 {
+std::set<std::string>& RPCNames()
+{
+    static std::set<std::string> s_Names;
+    return s_Names;
+}
+
 // Local position, rotation and scale; reading sets the three at once.
 bool SerializeTransformState(Transform& transform, StatePacker& packer)
 {
@@ -43,11 +52,25 @@ NetworkView::~NetworkView() = default;
 void NetworkView::InitializeClass()
 {
     RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<NetworkView>::Get());
+    SetRPCMethodCallback(&NetworkView::RegisterRPCName);
 }
 
 void NetworkView::CleanupClass()
 {
+    SetRPCMethodCallback(nullptr);
+    RPCNames().clear();
     UnregisterObjectTransferFunctions(kClassID);
+}
+
+void NetworkView::RegisterRPCName(const char* methodName, uint8_t /*tag*/)
+{
+    if (methodName != nullptr)
+        RPCNames().insert(methodName);
+}
+
+bool NetworkView::IsRegisteredRPCName(const char* methodName)
+{
+    return methodName != nullptr && RPCNames().count(methodName) != 0;
 }
 
 void NetworkView::AddToManager()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Platform/RakNet/RakNetTypes.h"
@@ -38,7 +39,11 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+    // Also installs RegisterRPCName, through which the script cache announces
+    // remote-call method names.
     static void PostInitializeClass() {}
+    static void RegisterRPCName(const char* methodName, uint8_t tag);
+    static bool IsRegisteredRPCName(const char* methodName);
 
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
     void CleanupBeforeDestroy() override;

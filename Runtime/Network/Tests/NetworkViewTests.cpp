@@ -105,10 +105,8 @@ TEST_F(NetworkViewTest, SceneViewIDsAreFixed)
         bool fixed;
     };
     const Row rows[] = {
-        {NetworkViewID{0, 9, 1}, NetworkViewID{0, 9, 1}, false},
-        {NetworkViewID{0, 0, 1}, NetworkViewID{0, 6, 1}, true},
-        {NetworkViewID{2, 5, 1}, NetworkViewID{2, 5, 1}, false},
-        {NetworkViewID{0, 5, 1}, NetworkViewID{0, 6, 1}, true},
+        {NetworkViewID{0, 9, 1}, NetworkViewID{0, 9, 1}, false}, {NetworkViewID{0, 0, 1}, NetworkViewID{0, 6, 1}, true},
+        {NetworkViewID{2, 5, 1}, NetworkViewID{2, 5, 1}, false}, {NetworkViewID{0, 5, 1}, NetworkViewID{0, 6, 1}, true},
         {NetworkViewID{0, 4, 0}, NetworkViewID{0, 6, 1}, true},
     };
     for (const Row& row : rows)
@@ -205,10 +203,18 @@ TEST_F(NetworkInstantiateTest, Failures)
         std::string error;
     };
     const Row rows[] = {
-        {"unknown GUID", {}, 255, 8, false,
+        {"unknown GUID",
+         {},
+         255,
+         8,
+         false,
          "Network.Instantiate on the receiving client failed because the asset couldn't be found in the project"},
         {"component out of bounds", {}, 2, 7, false, "Network.Instantiate component index is out of bounds."},
-        {"one ID for two views", {NetworkViewID{0, 60, 0}}, 255, 7, true,
+        {"one ID for two views",
+         {NetworkViewID{0, 60, 0}},
+         255,
+         7,
+         true,
          "Network.Instantiate received non-matching number of view id's as contained in prefab"},
     };
     for (const Row& row : rows)
