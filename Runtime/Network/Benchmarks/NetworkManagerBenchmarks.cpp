@@ -1,8 +1,12 @@
 // The buffered calls sent to a newly joined player against the same streams
 // sent straight through the kit, over one loopback connection, in one run so
-// the ratio holds. Target: at most 1.2x the kit's sends.
-// Measured (release, 9 interleaved repetitions, buffered over kit, min /
-// median / max of the wall times): 1.03 / 1.03 / 1.01.
+// the ratio holds. Target: at most 1.2x the kit's sends. And 1,000 received
+// instantiations of a prefab with two network views against 1,000 clones of
+// the same prefab at a pose with their awakening. Target: at most 1.3x.
+// Measured (release, 9 interleaved repetitions, min / median / max of the
+// wall times): buffered over kit 1.03 / 1.02 / 1.08, received instantiations
+// over clones 1.23 / 1.22 / 1.18 (the argument reads and the views' ID
+// assignment with their owner lookups).
 
 #include <benchmark/benchmark.h>
 
@@ -11,19 +15,34 @@
 
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/RakPeerInterface.h"
+#include "Runtime/Cloning/CloneObject.h"
+#include "Runtime/Cloning/TempRemapTable.h"
+#include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/WireMessages.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
 constexpr int kCalls = 100;
 constexpr const char* kCallName = "BenchmarkCall";
 
+struct InstantiateSession;
+InstantiateSession& Instantiation();
+
 // A server manager with 100 buffered calls and a bare kit peer connected to it.
 struct BufferedSession
 {
     BufferedSession()
     {
+        Instantiation(); // the object model first
         manager = static_cast<NetworkManager*>(
             Object::AllocateAndAssignInstanceID(ProduceObject<NetworkManager>(MemLabel::BaseObject, kCreateObjectDefault)));
         manager->SetScriptMessageHook([](const MessageIdentifier&, const int32_t*) {});
@@ -102,8 +121,87 @@ void SendBufferedCalls(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+constexpr int kInstantiations = 1000;
+
+// The engine's classes, a manager in slot 13 and a prefab of two views.
+struct InstantiateSession
+{
+    InstantiateSession()
+    {
+        InitializeEngineClasses();
+        manager = static_cast<NetworkManager*>(
+            CreateObjectFromClassRecord(FindClassByClassID(NetworkManager::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        manager->SetScriptMessageHook([](const MessageIdentifier&, const int32_t*) {});
+        SetGameManagerInTable(NetworkManager::kManagerTableIndex, manager);
+        prefab = CreateGameObjectWithComponents("Prefab", "Transform", "NetworkView", nullptr);
+        GameObject* child = CreateGameObjectWithComponents("Child", "Transform", "NetworkView", nullptr);
+        child->QueryTransform()->SetParent(prefab->QueryTransform());
+        GUID guid;
+        guid.data[0] = 7;
+        manager->GetAssetToPrefab()[guid] = PPtr<GameObject>(prefab);
+        InstantiateArguments instantiate;
+        instantiate.prefab[0] = 7;
+        instantiate.position = Vector3f(1, 2, 3);
+        instantiate.rotation = Quaternionf(0, 0, 0, 1);
+        instantiate.viewIDs = {NetworkViewID{0, 60, 0}, NetworkViewID{0, 61, 0}};
+        WriteInstantiateArguments(arguments, instantiate);
+    }
+    void DestroyClones(std::vector<Object*>& clones)
+    {
+        for (Object* clone : clones)
+            DestroyObjectHighLevel(clone);
+        clones.clear();
+    }
+
+    NetworkManager* manager = nullptr;
+    GameObject* prefab = nullptr;
+    RakNet::BitStream arguments;
+};
+
+InstantiateSession& Instantiation()
+{
+    static InstantiateSession s_Session;
+    return s_Session;
+}
+
+void CloneWithPose(benchmark::State& state)
+{
+    InstantiateSession& session = Instantiation();
+    std::vector<Object*> clones;
+    for (auto _ : state)
+    {
+        for (int k = 0; k < kInstantiations; ++k)
+        {
+            TempRemapTable table;
+            clones.push_back(CloneObjectWithPose(*session.prefab, nullptr, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), table));
+            AwakeClonedObjects(table);
+        }
+        state.PauseTiming();
+        session.DestroyClones(clones);
+        state.ResumeTiming();
+    }
+}
+
+void ReceivedInstantiations(benchmark::State& state)
+{
+    InstantiateSession& session = Instantiation();
+    std::vector<Object*> clones;
+    for (auto _ : state)
+    {
+        for (int k = 0; k < kInstantiations; ++k)
+        {
+            session.arguments.ResetReadPointer();
+            clones.push_back(session.manager->Instantiate(session.arguments, RakNet::SystemAddress{}, 0));
+        }
+        state.PauseTiming();
+        session.DestroyClones(clones);
+        state.ResumeTiming();
+    }
+}
 } // namespace
 
+BENCHMARK(CloneWithPose)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReceivedInstantiations)->Unit(benchmark::kMillisecond);
 BENCHMARK(KitSends);
 BENCHMARK(SendBufferedCalls);
 BENCHMARK_MAIN();
