@@ -36,6 +36,11 @@
 //                              home-screen actions.
 //   --device-facts cpu=TEXT,cpucount=N,ram=MB  the shell's answers for the
 //                              processor text, count and memory.
+//   --net-server PORT          once the engine runs, the network manager starts
+//                              a server on 127.0.0.1 at the port (0: any) and
+//                              prints "Network server listening on port N".
+//   --net-connect HOST:PORT    once the engine runs, the network manager
+//                              connects to the server as a client.
 // --help adds these to the player's own.
 
 #include <cerrno>
@@ -50,6 +55,7 @@
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Platform/UIKit/Device.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Persistence/PersistentManager.h"
@@ -98,7 +104,9 @@ const char kPlayUsage[] = "\n"
                           "  --system-version TEXT  the device's system version (default \"9.0\"); at a\n"
                           "                     major version of 8 or less no action is installed\n"
                           "  --device-facts cpu=TEXT,cpucount=N,ram=MB  the processor text, count and\n"
-                          "                     memory in MB the shell answers\n";
+                          "                     memory in MB the shell answers\n"
+                          "  --net-server PORT  the network manager serves on 127.0.0.1 at the port (0: any)\n"
+                          "  --net-connect HOST:PORT  the network manager connects to that server\n";
 
 FakeGUIModule& PlayGUIModule()
 {
@@ -120,8 +128,39 @@ bool ParseScreenSize(const char* text, int32_t& width, int32_t& height)
     return true;
 }
 
+// The network manager's test-only start: a server or a client connection.
+int s_PlayNetServerPort = -1;
+std::string s_PlayNetConnect;
+
+void StartPlayNetwork()
+{
+    if (s_PlayNetServerPort < 0 && s_PlayNetConnect.empty())
+        return;
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+    {
+        std::fprintf(stderr, "korva-player-play: no network manager is loaded\n");
+        return;
+    }
+    if (s_PlayNetServerPort >= 0)
+    {
+        if (manager->StartServer(static_cast<uint16_t>(s_PlayNetServerPort), 8))
+            std::printf("Network server listening on port %u\n", static_cast<unsigned>(manager->GetPort()));
+    }
+    else
+    {
+        const size_t colon = s_PlayNetConnect.rfind(':');
+        const std::string host = s_PlayNetConnect.substr(0, colon);
+        const int port = std::atoi(s_PlayNetConnect.c_str() + colon + 1);
+        std::printf("Network connect to %s:%d: %d\n", host.c_str(), port,
+                    static_cast<int>(manager->Connect(host, static_cast<uint16_t>(port), "")));
+    }
+    std::fflush(stdout);
+}
+
 void StartPlayRun()
 {
+    StartPlayNetwork();
     if (s_PlayFakeGUI && s_PlayScreenWidth == 0)
     {
         s_PlayScreenWidth = FakeGUIModule::kScreenWidth;
@@ -300,6 +339,26 @@ int main(int argc, char** argv)
                 return 2;
             }
             SetShellDeviceFacts(facts);
+            ++i;
+        }
+        else if (i > 0 && (std::strcmp(argv[i], "--net-server") == 0 || std::strcmp(argv[i], "--net-connect") == 0))
+        {
+            const bool server = std::strcmp(argv[i], "--net-server") == 0;
+            const char* value = i + 1 < argc ? argv[i + 1] : "";
+            char* end = nullptr;
+            const char* colon = std::strrchr(value, ':');
+            const long port = std::strtol(server ? value : (colon != nullptr ? colon + 1 : ""), &end, 10);
+            if (i + 1 >= argc || end == nullptr || *end != '\0' || port < 0 || port > 65535 ||
+                (!server && (colon == nullptr || colon == value || port == 0)))
+            {
+                std::fprintf(stderr, "korva-player-play: %s needs %s, found '%s'\n", argv[i],
+                             server ? "a port from 0 to 65535" : "HOST:PORT", value);
+                return 2;
+            }
+            if (server)
+                s_PlayNetServerPort = static_cast<int>(port);
+            else
+                s_PlayNetConnect = value;
             ++i;
         }
         else if (i > 0 && std::strcmp(argv[i], "--fake-gui") == 0)

@@ -52,6 +52,8 @@
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Canvas/CanvasModule.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
@@ -130,6 +132,11 @@ void RegisterEngineClassImplementations()
         MakeClassImplementation<PhysicsManager>({&PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass}));
     SetClassImplementation(Collider::kClassID, "Collider",
                            MakeClassImplementation<Collider>({&Collider::InitializeClass, nullptr, &Collider::CleanupClass}));
+    SetClassImplementation(NetworkView::kClassID, "NetworkView",
+                           MakeClassImplementation<NetworkView>({&NetworkView::InitializeClass, nullptr, &NetworkView::CleanupClass}));
+    SetClassImplementation(
+        NetworkManager::kClassID, "NetworkManager",
+        MakeClassImplementation<NetworkManager>({&NetworkManager::InitializeClass, nullptr, &NetworkManager::CleanupClass}));
     SetClassImplementation(AudioManager::kClassID, "AudioManager",
                            MakeClassImplementation<AudioManager>({&AudioManager::InitializeClass, nullptr, &AudioManager::CleanupClass}));
     SetClassImplementation(AudioBehaviour::kClassID, "AudioBehaviour", MakeClassImplementation<AudioBehaviour>());

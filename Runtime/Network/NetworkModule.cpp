@@ -2,14 +2,92 @@
 
 #include <string>
 
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Services/Networking.h"
 
 namespace
 {
+NetworkManager* ManagerOf(Object& object)
+{
+    return object.IsDerivedFrom(NetworkManager::GetClassRecordStatic()) ? static_cast<NetworkManager*>(&object) : nullptr;
+}
+
 class NetworkPage final : public NetworkingServices
 {
 public:
+    // ---- Players and view IDs, answered by the manager in slot 13 ----
+
+    EngineString NetworkPlayerGetIPAddress(int32_t player) override
+    {
+        const NetworkManager* manager = GetNetworkManagerPtr();
+        return manager != nullptr ? manager->NetworkPlayerGetIPAddress(player) : EngineString();
+    }
+    int32_t NetworkPlayerGetPort(int32_t player) override
+    {
+        const NetworkManager* manager = GetNetworkManagerPtr();
+        return manager != nullptr ? manager->NetworkPlayerGetPort(player) : 0;
+    }
+    EngineString NetworkPlayerGetExternalIP() override
+    {
+        const NetworkManager* manager = GetNetworkManagerPtr();
+        return manager != nullptr ? manager->NetworkPlayerGetExternalIP() : EngineString();
+    }
+    int32_t NetworkPlayerGetExternalPort() override
+    {
+        const NetworkManager* manager = GetNetworkManagerPtr();
+        return manager != nullptr ? manager->NetworkPlayerGetExternalPort() : 0;
+    }
+    int32_t NetworkPlayerGetLocalPort() override
+    {
+        const NetworkManager* manager = GetNetworkManagerPtr();
+        return manager != nullptr ? manager->GetPort() : 0;
+    }
+    int32_t NetworkPlayerGetPlayerIndex() override
+    {
+        const NetworkManager* manager = GetNetworkManagerPtr();
+        return manager != nullptr ? manager->GetOwnPlayerIndex() : kUnassignedNetworkPlayer;
+    }
+    EngineString NetworkPlayerGetGUID(int32_t player) override
+    {
+        const NetworkManager* manager = GetNetworkManagerPtr();
+        return manager != nullptr ? manager->NetworkPlayerGetGUID(player) : EngineString("0");
+    }
+    EngineString NetworkPlayerGetLocalGUID() override
+    {
+        const NetworkManager* manager = GetNetworkManagerPtr();
+        return manager != nullptr ? manager->NetworkPlayerGetLocalGUID() : EngineString();
+    }
+    bool NetworkViewIDIsMine(const NetworkViewID& viewID) override
+    {
+        const NetworkManager* manager = GetNetworkManagerPtr();
+        return manager != nullptr && manager->NetworkViewIDIsMine(viewID);
+    }
+    int32_t NetworkViewIDGetOwner(const NetworkViewID& viewID) override
+    {
+        const NetworkManager* manager = GetNetworkManagerPtr();
+        return manager != nullptr ? manager->NetworkViewIDGetOwner(viewID) : kUnassignedNetworkPlayer;
+    }
+    EngineString NetworkViewIDGetString(const NetworkViewID& viewID) override { return NetworkViewIDToString(viewID); }
+    bool NetworkViewIDCompare(const NetworkViewID& a, const NetworkViewID& b) override { return a == b; }
+    Object* FindNetworkView(const NetworkViewID& viewID) override { return NetworkView::Find(viewID); }
+
+    // ---- Frame loop and shutdown ----
+
+    void UpdateNetworkManager(Object& object) override
+    {
+        if (NetworkManager* manager = ManagerOf(object))
+            manager->ManagerHook25();
+    }
+    void ShutdownNetworkManager(Object& object) override
+    {
+        if (NetworkManager* manager = ManagerOf(object))
+            manager->Disconnect(100, true);
+    }
+
+    // ---- Bit streams ----
+
     bool BitStreamIsReading(const BitStream& stream) override { return stream.IsReading(); }
     void BitStreamSerializeb(BitStream& stream, bool& value) override { ::BitStreamSerializeb(stream, value); }
     // The managed char crosses as 16 bits; the wire holds its low byte.

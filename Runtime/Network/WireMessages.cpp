@@ -203,6 +203,24 @@ std::optional<InstantiateArguments> ReadInstantiateArguments(RakNet::BitStream& 
     return arguments;
 }
 
+InstantiateArguments ReadReceivedInstantiateArguments(RakNet::BitStream& stream, int32_t& count)
+{
+    StatePacker packer(stream, true);
+    InstantiateArguments arguments;
+    count = 0;
+    SerializeInstantiate(packer, arguments, count);
+    // The count comes from the wire: IDs are read while they are there.
+    for (int32_t k = 0; k < count; ++k)
+    {
+        NetworkViewID viewID;
+        BitStreamSerializen(packer, viewID);
+        if (!packer.IsOk())
+            break;
+        arguments.viewIDs.push_back(viewID);
+    }
+    return arguments;
+}
+
 void WriteReceiveViewIDBatchArguments(RakNet::BitStream& stream, uint32_t batch)
 {
     stream.Write(batch);

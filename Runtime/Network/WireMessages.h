@@ -125,6 +125,10 @@ struct InstantiateArguments
 void WriteInstantiateArguments(RakNet::BitStream& stream, const InstantiateArguments& arguments);
 // Nothing when a field is missing or the view-ID count cannot fit the bits left.
 std::optional<InstantiateArguments> ReadInstantiateArguments(RakNet::BitStream& stream);
+// As a receiver takes them: missing fields stay as initialised, a negative
+// count reads no IDs and the IDs stop at the first that is missing; count is
+// the number the sender gave.
+InstantiateArguments ReadReceivedInstantiateArguments(RakNet::BitStream& stream, int32_t& count);
 void WriteReceiveViewIDBatchArguments(RakNet::BitStream& stream, uint32_t batch);
 std::optional<uint32_t> ReadReceiveViewIDBatchArguments(RakNet::BitStream& stream);
 void WriteNetworkDestroyArguments(RakNet::BitStream& stream, const NetworkViewID& viewID);

@@ -10,6 +10,7 @@
 
 #include "InternalCallBodies.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/Services/Networking.h"
@@ -215,7 +216,7 @@ TEST_F(NetworkingBindingsTest, ViewIdentifiersReachTheManagerUnchanged)
 
 TEST_F(NetworkingBindingsTest, ViewsAreFoundAsTheirWrappersAndTheNullViewIsNull)
 {
-    Object& view = NewStandIn<ObjectStandIns::NetworkView>();
+    Object& view = NewStandIn<NetworkView>();
     networking.view = &view;
     KorvaEngine_NetworkViewID known = ViewID(0, 5, 1);
     KorvaEngine_NetworkViewID unknown = ViewID(0, 9, 1);
