@@ -223,4 +223,23 @@ size_t ControllerMemoryStoredSize(const ControllerMemory& memory, const StoredFo
     TransferStoredControllerMemory(sizer, memory);
     return sizer.Size();
 }
+
+bool WriteAvatarState(const AvatarState& state, dynamic_array<uint8_t>& blob, uint32_t transferFlags, const StoredFormOptions& options)
+{
+    if (options.m_PointerSize != 4 && options.m_PointerSize != 8)
+        return false;
+    BlobWriteTransfer transfer(blob, transferFlags, BlobWriteTransfer::kRunningPlatform);
+    WriteVisitor writer(transfer, blob, transferFlags, options);
+    transfer.Push(AvatarStateStoredSize(state, options), &state, alignof(AvatarState));
+    TransferStoredAvatarState(writer, state);
+    transfer.Pop();
+    return !transfer.HasFailed();
+}
+
+size_t AvatarStateStoredSize(const AvatarState& state, const StoredFormOptions& options)
+{
+    SizeVisitor sizer{options.m_PointerSize};
+    TransferStoredAvatarState(sizer, state);
+    return RoundUp(sizer.position, alignof(AvatarState));
+}
 } // namespace vorbelt
