@@ -467,7 +467,7 @@ TEST(AvatarStoredForm, FieldsInOrderSwappedAndNarrow)
     {
         size_t offset;
         float value;
-    } floats[] = {{0, 1}, {8, 3}, {60, 1}, {96 + 32, 2}, {144, 0.5f}, {152, -0.5f}, {160, 0.25f}};
+    } floats[] = {{0, 1}, {8, 3}, {28, 1}, {96 + 32, 2}, {144, 0.5f}, {152, -0.5f}, {160, 0.25f}};
     for (const auto& row : floats)
     {
         EXPECT_EQ(Load<float>(plain, row.offset), row.value) << row.offset;
