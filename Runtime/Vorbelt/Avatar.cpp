@@ -1,5 +1,7 @@
 #include "Runtime/Vorbelt/Avatar.h"
 
+#include <initializer_list>
+
 #include "Runtime/Serialize/FieldRenames.h"
 #include "Runtime/Vorbelt/HumanPose.h"
 #include "Runtime/Vorbelt/Records.h"

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Vorbelt/Avatar.h"

@@ -1,6 +1,7 @@
 #include "Runtime/Vorbelt/RootMotion.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Clip.h"
@@ -287,10 +288,13 @@ void ComputeClipRootMotion(const ClipConstant& clip, const ClipTimeInput& input,
         for (TRS* x : {&start, &stop, &before, &now})
             x->q = UpTurn(x->q);
 
-        float heading = clip.m_HeadingOffset * (math::kPi / 180.0f);
-        heading = std::remainder(heading, 2.0f * math::kPi);
-        const float half = Clamp(heading * 0.5f, -kHalfPi, kHalfPi);
-        v4 headingQ = Set(0.0f, sinT(half * kTurnsPerRadian), 0.0f, cosT(half * kTurnsPerRadian));
+        v4 headingQ = Set(0.0f, 0.0f, 0.0f, 1.0f);
+        if (clip.m_HeadingOffset != 0.0f)
+        {
+            const float heading = std::remainder(clip.m_HeadingOffset * (math::kPi / 180.0f), 2.0f * math::kPi);
+            const float half = Clamp(heading * 0.5f, -kHalfPi, kHalfPi);
+            headingQ = Set(0.0f, sinT(half * kTurnsPerRadian), 0.0f, cosT(half * kTurnsPerRadian));
+        }
         if (clip.m_StartHeadingZero)
             headingQ = QuatMul(headingQ, Conjugate(Load(start.q)));
 
