@@ -13,7 +13,7 @@ namespace
 {
 // The translation values' child bones and the bones they move in.
 constexpr int32_t kTranslationPairs[kTranslationDofCount][2] = {
-    {kSpine, kHips},         {kChest, kSpine},          {kNeck, kChest},          {kLeftUpperLeg, kHips},
+    {kSpine, kHips},         {kChest, kSpine},        {kNeck, kChest},          {kLeftUpperLeg, kHips},
     {kRightUpperLeg, kHips}, {kLeftShoulder, kChest}, {kRightShoulder, kChest},
 };
 
@@ -140,8 +140,8 @@ void DistributeLimbTwist(const HumanConstant& human, SkeletonPose& local, Skelet
         int32_t joint, child;
         float factor;
     } pairs[] = {
-        {kLeftLowerArm, kLeftHand, lowerArm},      {kLeftUpperArm, kLeftLowerArm, upperArm}, {kRightLowerArm, kRightHand, lowerArm},
-        {kRightUpperArm, kRightLowerArm, upperArm}, {kLeftLowerLeg, kLeftFoot, lowerLeg},     {kLeftUpperLeg, kLeftLowerLeg, upperLeg},
+        {kLeftLowerArm, kLeftHand, lowerArm},       {kLeftUpperArm, kLeftLowerArm, upperArm},   {kRightLowerArm, kRightHand, lowerArm},
+        {kRightUpperArm, kRightLowerArm, upperArm}, {kLeftLowerLeg, kLeftFoot, lowerLeg},       {kLeftUpperLeg, kLeftLowerLeg, upperLeg},
         {kRightLowerLeg, kRightFoot, lowerLeg},     {kRightUpperLeg, kRightLowerLeg, upperLeg},
     };
     for (const auto& pair : pairs)

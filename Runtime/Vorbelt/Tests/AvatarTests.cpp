@@ -22,7 +22,7 @@ using namespace vorbelt;
 using human_test::AxisAngle;
 using human_test::QuatDistance;
 
-constexpr uint32_t kRootT = 7;  // RootT.x; RootQ.x at 10
+constexpr uint32_t kRootT = 7; // RootT.x; RootQ.x at 10
 constexpr uint32_t kMotionT = 0;
 
 MusclePoseMask Mask(std::initializer_list<uint32_t> bits)
@@ -285,8 +285,8 @@ TEST(AvatarConstantMaps, MapsAndTheDefaultConstant)
         auto avatarSkeleton = vorbelt_test::WriteSkeleton({-1, 0, 1}, row.avatarIDs);
         HumanConstant human{};
         human.m_HumanSkeleton.Set(&humanSkeleton.Root<SkeletonConstant>());
-        AvatarConstant* avatar = NewAvatarConstant(&avatarSkeleton.Root<SkeletonConstant>(), nullptr, nullptr, &human, nullptr, -1,
-                                                   TRS::Identity(), allocator);
+        AvatarConstant* avatar =
+            NewAvatarConstant(&avatarSkeleton.Root<SkeletonConstant>(), nullptr, nullptr, &human, nullptr, -1, TRS::Identity(), allocator);
         ASSERT_EQ(avatar->m_HumanToAvatar.m_Count, 3u);
         ASSERT_EQ(avatar->m_AvatarToHuman.m_Count, 3u);
         EXPECT_EQ(std::vector<int32_t>(avatar->m_HumanToAvatar.begin(), avatar->m_HumanToAvatar.end()), row.toAvatar);
@@ -370,10 +370,8 @@ TEST(AvatarRecords, EvalOutputsAndTheirMaskedCopy)
         bool withRoot;
         bool motion, root, left, right;
     } copies[] = {
-        {"nothing", Mask({}), false, false, false, false, false},
-        {"with root motion", Mask({}), true, true, false, false, false},
-        {"bit 0", Mask({0}), false, true, true, false, false},
-        {"bit 53", Mask({53}), false, false, false, true, false},
+        {"nothing", Mask({}), false, false, false, false, false}, {"with root motion", Mask({}), true, true, false, false, false},
+        {"bit 0", Mask({0}), false, true, true, false, false},    {"bit 53", Mask({53}), false, false, false, true, false},
         {"bit 54", Mask({54}), false, false, false, false, true},
     };
     for (const auto& row : copies)

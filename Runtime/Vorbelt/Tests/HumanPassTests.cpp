@@ -37,8 +37,8 @@ struct AvatarRig
 
     explicit AvatarRig(const vorbelt_test::HumanFigureOptions& options = {})
         : figure(vorbelt_test::WriteHumanFigure(options)),
-          avatar(NewAvatarConstant(&figure->Skeleton(), &figure->ReferencePose(), nullptr, &figure->Human(), nullptr, -1,
-                                   TRS::Identity(), allocator)),
+          avatar(NewAvatarConstant(&figure->Skeleton(), &figure->ReferencePose(), nullptr, &figure->Human(), nullptr, -1, TRS::Identity(),
+                                   allocator)),
           input(NewAvatarFrameInput(allocator)), state(NewAvatarState(allocator)), scratch(NewAvatarScratch(*avatar, allocator)),
           result(NewAvatarResult(*avatar, false, allocator)), values(CreateValueArrayConstant(kFloatType, 0, allocator))
     {
@@ -374,7 +374,8 @@ bool AllFinite(const AvatarRig& rig)
     const RootMotionOutput& m = *rig.result->m_RootMotion;
     bool finite = Finite(rig.state->m_AvatarX.t) && Finite(rig.state->m_AvatarX.q) && Finite(rig.state->m_Pivot) &&
                   std::isfinite(rig.state->m_PivotWeight) && Finite(rig.state->m_LeftFootX.t) && Finite(rig.state->m_RightFootX.t) &&
-                  Finite(m.m_Velocity) && Finite(m.m_TurnVelocity) && std::isfinite(m.m_LeftFootSpeedT) && Finite(rig.scratch->m_AvatarDeltaX.t);
+                  Finite(m.m_Velocity) && Finite(m.m_TurnVelocity) && std::isfinite(m.m_LeftFootSpeedT) &&
+                  Finite(rig.scratch->m_AvatarDeltaX.t);
     for (uint32_t i = 0; i < rig.result->m_AvatarPose->m_Count; ++i)
         finite = finite && Finite(rig.result->m_AvatarPose->m_X[i].t) && Finite(rig.result->m_AvatarPose->m_X[i].q);
     for (const LimbGoal& goal : rig.result->m_HumanPose->m_Goals)
