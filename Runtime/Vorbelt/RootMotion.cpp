@@ -147,6 +147,47 @@ bool MotionPart(bool withRootMotion, bool humanoid, const MusclePoseMask& mask)
     return withRootMotion || (humanoid && mask.Test(kMaskRootBit));
 }
 
+void KeepLarger(float& d, float v)
+{
+    d = std::fmax(d, v);
+}
+
+// The parts a copy, sum or blend carries under the flags and the mask: the
+// motion part, then for a humanoid the root delta (bit 0), each foot with its
+// speeds (bits 53, 54) and the pivot activity, always.
+template <class Vector, class Transform, class Scalar, class Speed>
+void WalkRootMotion(RootMotionOutput& d, const RootMotionOutput& s, bool withRootMotion, bool humanoid, const MusclePoseMask& mask,
+                    Vector vector, Transform transform, Scalar scalar, Speed speed)
+{
+    if (MotionPart(withRootMotion, humanoid, mask))
+    {
+        vector(d.m_Velocity, s.m_Velocity);
+        vector(d.m_TurnVelocity, s.m_TurnVelocity);
+        scalar(d.m_GravityWeight, s.m_GravityWeight);
+        transform(d.m_MotionX, s.m_MotionX);
+        transform(d.m_MotionCycleX, s.m_MotionCycleX);
+        transform(d.m_MotionStartX, s.m_MotionStartX);
+        transform(d.m_MotionStopX, s.m_MotionStopX);
+    }
+    if (!humanoid)
+        return;
+    if (mask.Test(kMaskRootBit))
+        transform(d.m_RootDeltaX, s.m_RootDeltaX);
+    if (mask.Test(kLeftFootGoalBit))
+    {
+        transform(d.m_LeftFootX, s.m_LeftFootX);
+        speed(d.m_LeftFootSpeedT, s.m_LeftFootSpeedT);
+        speed(d.m_LeftFootSpeedQ, s.m_LeftFootSpeedQ);
+    }
+    if (mask.Test(kRightFootGoalBit))
+    {
+        transform(d.m_RightFootX, s.m_RightFootX);
+        speed(d.m_RightFootSpeedT, s.m_RightFootSpeedT);
+        speed(d.m_RightFootSpeedQ, s.m_RightFootSpeedQ);
+    }
+    scalar(d.m_PivotActive, s.m_PivotActive);
+}
+
 // The foot's clip-space change between two samples in the frame of the
 // previous motion transform; the goal curves are relative to that transform.
 TRS FootChange(const TRS& previousMotion, const TRS& previousFoot, const TRS& currentMotion, const TRS& currentFoot)
@@ -412,33 +453,9 @@ void ComputeClipRootMotion(const ClipConstant& clip, const ClipTimeInput& input,
 void AccumulateRootMotion(RootMotionOutput& sum, const RootMotionOutput& input, bool withRootMotion, bool humanoid,
                           const MusclePoseMask& mask, float weight)
 {
-    if (MotionPart(withRootMotion, humanoid, mask))
-    {
-        AddScaled(sum.m_Velocity, input.m_Velocity, weight);
-        AddScaled(sum.m_TurnVelocity, input.m_TurnVelocity, weight);
-        sum.m_GravityWeight += input.m_GravityWeight * weight;
-        AccumulateTransform(sum.m_MotionX, input.m_MotionX, weight);
-        AccumulateTransform(sum.m_MotionCycleX, input.m_MotionCycleX, weight);
-        AccumulateTransform(sum.m_MotionStartX, input.m_MotionStartX, weight);
-        AccumulateTransform(sum.m_MotionStopX, input.m_MotionStopX, weight);
-    }
-    if (!humanoid)
-        return;
-    if (mask.Test(kMaskRootBit))
-        AccumulateTransform(sum.m_RootDeltaX, input.m_RootDeltaX, weight);
-    if (mask.Test(kLeftFootGoalBit))
-    {
-        AccumulateTransform(sum.m_LeftFootX, input.m_LeftFootX, weight);
-        sum.m_LeftFootSpeedT = std::fmax(sum.m_LeftFootSpeedT, input.m_LeftFootSpeedT);
-        sum.m_LeftFootSpeedQ = std::fmax(sum.m_LeftFootSpeedQ, input.m_LeftFootSpeedQ);
-    }
-    if (mask.Test(kRightFootGoalBit))
-    {
-        AccumulateTransform(sum.m_RightFootX, input.m_RightFootX, weight);
-        sum.m_RightFootSpeedT = std::fmax(sum.m_RightFootSpeedT, input.m_RightFootSpeedT);
-        sum.m_RightFootSpeedQ = std::fmax(sum.m_RightFootSpeedQ, input.m_RightFootSpeedQ);
-    }
-    sum.m_PivotActive += input.m_PivotActive * weight;
+    WalkRootMotion(
+        sum, input, withRootMotion, humanoid, mask, [&](float4& d, const float4& v) { AddScaled(d, v, weight); },
+        [&](TRS& d, const TRS& x) { AccumulateTransform(d, x, weight); }, [&](float& d, float v) { d += v * weight; }, KeepLarger);
 }
 
 void CompleteRootMotion(RootMotionOutput& sum, bool withRootMotion, bool humanoid, const MusclePoseMask& mask, float totalWeight)
@@ -466,33 +483,8 @@ void CompleteRootMotion(RootMotionOutput& sum, bool withRootMotion, bool humanoi
 void CopyRootMotion(RootMotionOutput& destination, const RootMotionOutput& source, bool withRootMotion, bool humanoid,
                     const MusclePoseMask& mask)
 {
-    if (MotionPart(withRootMotion, humanoid, mask))
-    {
-        destination.m_Velocity = source.m_Velocity;
-        destination.m_TurnVelocity = source.m_TurnVelocity;
-        destination.m_GravityWeight = source.m_GravityWeight;
-        destination.m_MotionX = source.m_MotionX;
-        destination.m_MotionCycleX = source.m_MotionCycleX;
-        destination.m_MotionStartX = source.m_MotionStartX;
-        destination.m_MotionStopX = source.m_MotionStopX;
-    }
-    if (!humanoid)
-        return;
-    if (mask.Test(kMaskRootBit))
-        destination.m_RootDeltaX = source.m_RootDeltaX;
-    if (mask.Test(kLeftFootGoalBit))
-    {
-        destination.m_LeftFootX = source.m_LeftFootX;
-        destination.m_LeftFootSpeedT = source.m_LeftFootSpeedT;
-        destination.m_LeftFootSpeedQ = source.m_LeftFootSpeedQ;
-    }
-    if (mask.Test(kRightFootGoalBit))
-    {
-        destination.m_RightFootX = source.m_RightFootX;
-        destination.m_RightFootSpeedT = source.m_RightFootSpeedT;
-        destination.m_RightFootSpeedQ = source.m_RightFootSpeedQ;
-    }
-    destination.m_PivotActive = source.m_PivotActive;
+    const auto assign = [](auto& d, const auto& v) { d = v; };
+    WalkRootMotion(destination, source, withRootMotion, humanoid, mask, assign, assign, assign, assign);
 }
 
 void BlendRootMotionLayer(RootMotionOutput& target, const RootMotionOutput& layer, bool withRootMotion, bool humanoid,
@@ -503,33 +495,9 @@ void BlendRootMotionLayer(RootMotionOutput& target, const RootMotionOutput& laye
         CopyRootMotion(target, layer, withRootMotion, humanoid, mask);
         return;
     }
-    if (MotionPart(withRootMotion, humanoid, mask))
-    {
-        LerpVector(target.m_Velocity, layer.m_Velocity, weight);
-        LerpVector(target.m_TurnVelocity, layer.m_TurnVelocity, weight);
-        target.m_GravityWeight = Lerp(target.m_GravityWeight, layer.m_GravityWeight, weight);
-        BlendTransform(target.m_MotionX, layer.m_MotionX, weight);
-        BlendTransform(target.m_MotionCycleX, layer.m_MotionCycleX, weight);
-        BlendTransform(target.m_MotionStartX, layer.m_MotionStartX, weight);
-        BlendTransform(target.m_MotionStopX, layer.m_MotionStopX, weight);
-    }
-    if (!humanoid)
-        return;
-    if (mask.Test(kMaskRootBit))
-        BlendTransform(target.m_RootDeltaX, layer.m_RootDeltaX, weight);
-    if (mask.Test(kLeftFootGoalBit))
-    {
-        BlendTransform(target.m_LeftFootX, layer.m_LeftFootX, weight);
-        target.m_LeftFootSpeedT = std::fmax(target.m_LeftFootSpeedT, layer.m_LeftFootSpeedT);
-        target.m_LeftFootSpeedQ = std::fmax(target.m_LeftFootSpeedQ, layer.m_LeftFootSpeedQ);
-    }
-    if (mask.Test(kRightFootGoalBit))
-    {
-        BlendTransform(target.m_RightFootX, layer.m_RightFootX, weight);
-        target.m_RightFootSpeedT = std::fmax(target.m_RightFootSpeedT, layer.m_RightFootSpeedT);
-        target.m_RightFootSpeedQ = std::fmax(target.m_RightFootSpeedQ, layer.m_RightFootSpeedQ);
-    }
-    target.m_PivotActive = Lerp(target.m_PivotActive, layer.m_PivotActive, weight);
+    WalkRootMotion(
+        target, layer, withRootMotion, humanoid, mask, [&](float4& d, const float4& v) { LerpVector(d, v, weight); },
+        [&](TRS& d, const TRS& x) { BlendTransform(d, x, weight); }, [&](float& d, float v) { d = Lerp(d, v, weight); }, KeepLarger);
 }
 
 void ApplyRootMotion(const AvatarConstant& avatar, const AvatarResult& result, AvatarState& state)
