@@ -292,6 +292,17 @@ TEST(AvatarConstantMaps, MapsAndTheDefaultConstant)
         EXPECT_EQ(std::vector<int32_t>(avatar->m_HumanToAvatar.begin(), avatar->m_HumanToAvatar.end()), row.toAvatar);
         EXPECT_EQ(std::vector<int32_t>(avatar->m_AvatarToHuman.begin(), avatar->m_AvatarToHuman.end()), row.toHuman);
         EXPECT_EQ(avatar->m_MotionToAvatar.m_Count, 0u);
+        // Scattering a human pose through the map leaves the unmapped nodes'
+        // entries alone instead of writing before the pose.
+        std::vector<TRS> from(3, TRS::Identity()), to(3, TRS::Identity());
+        from[1].t = {5, 0, 0, 0};
+        to[0].t = {7, 0, 0, 0};
+        SkeletonPose source{3, {}}, destination{3, {}};
+        source.m_X.Set(from.data());
+        destination.m_X.Set(to.data());
+        PoseScatter(source, destination, 3, avatar->m_HumanToAvatar.begin());
+        EXPECT_EQ(to[0].t.x, 7.0f);
+        EXPECT_EQ(to[2].t.x, 0.0f);
         FreeAvatarConstant(avatar, allocator);
     }
 
