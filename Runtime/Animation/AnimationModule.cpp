@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Director/Playable.h"
 #include "Runtime/Services/Animation.h"
+#include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Controller.h"
 
 namespace
@@ -64,6 +65,7 @@ void RegisterAnimationModule()
 {
     // Older controller data is read under the new field names.
     vorbelt::RegisterControllerFieldRenames();
+    vorbelt::RegisterAvatarFieldRenames();
     if (IsDefaultAnimationServices())
         SetAnimationServices(&GetAnimationPage());
 }

@@ -202,19 +202,28 @@ private:
     StoredFormOptions m_Options;
     dynamic_array<Span> m_Arrays{MemLabel::TempAlloc};
 };
-} // namespace
 
-bool WriteControllerMemory(const ControllerMemory& memory, dynamic_array<uint8_t>& blob, uint32_t transferFlags,
-                           const StoredFormOptions& options)
+// A root record at the start of an empty blob, laid out by its walk.
+template <class Record, class Walk>
+bool WriteRootRecord(const Record& record, size_t size, size_t alignment, dynamic_array<uint8_t>& blob, uint32_t transferFlags,
+                     const StoredFormOptions& options, Walk walk)
 {
     if (options.m_PointerSize != 4 && options.m_PointerSize != 8)
         return false;
     BlobWriteTransfer transfer(blob, transferFlags, BlobWriteTransfer::kRunningPlatform);
     WriteVisitor writer(transfer, blob, transferFlags, options);
-    transfer.Push(ControllerMemoryStoredSize(memory, options), &memory, 8);
-    TransferStoredControllerMemory(writer, memory);
+    transfer.Push(size, &record, alignment);
+    walk(writer, record);
     transfer.Pop();
     return !transfer.HasFailed();
+}
+} // namespace
+
+bool WriteControllerMemory(const ControllerMemory& memory, dynamic_array<uint8_t>& blob, uint32_t transferFlags,
+                           const StoredFormOptions& options)
+{
+    return WriteRootRecord(memory, ControllerMemoryStoredSize(memory, options), 8, blob, transferFlags, options,
+                           [](WriteVisitor& writer, const ControllerMemory& m) { TransferStoredControllerMemory(writer, m); });
 }
 
 size_t ControllerMemoryStoredSize(const ControllerMemory& memory, const StoredFormOptions& options)
@@ -222,5 +231,18 @@ size_t ControllerMemoryStoredSize(const ControllerMemory& memory, const StoredFo
     SizeVisitor sizer{options.m_PointerSize};
     TransferStoredControllerMemory(sizer, memory);
     return sizer.Size();
+}
+
+bool WriteAvatarState(const AvatarState& state, dynamic_array<uint8_t>& blob, uint32_t transferFlags, const StoredFormOptions& options)
+{
+    return WriteRootRecord(state, AvatarStateStoredSize(state, options), alignof(AvatarState), blob, transferFlags, options,
+                           [](WriteVisitor& writer, const AvatarState& a) { TransferStoredAvatarState(writer, a); });
+}
+
+size_t AvatarStateStoredSize(const AvatarState& state, const StoredFormOptions& options)
+{
+    SizeVisitor sizer{options.m_PointerSize};
+    TransferStoredAvatarState(sizer, state);
+    return RoundUp(sizer.position, alignof(AvatarState));
 }
 } // namespace vorbelt

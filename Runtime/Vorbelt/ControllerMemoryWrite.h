@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Controller.h"
 #include "Runtime/Vorbelt/ValueArray.h"
 
@@ -95,6 +97,34 @@ template <class Visitor> void TransferStoredControllerMemory(Visitor& visitor, c
     visitor.Value(memory.m_InPlayback, "m_InPlayback");
 }
 
+// The avatar state's vectors, each component under its field's name.
+inline const char* const kStoredAvatarStateNames[] = {
+    "m_AvatarX.t.x",    "m_AvatarX.t.y",    "m_AvatarX.t.z",    "m_AvatarX.t.w",    "m_AvatarX.q.x",    "m_AvatarX.q.y",
+    "m_AvatarX.q.z",    "m_AvatarX.q.w",    "m_AvatarX.s.x",    "m_AvatarX.s.y",    "m_AvatarX.s.z",    "m_AvatarX.s.w",
+    "m_LeftFootX.t.x",  "m_LeftFootX.t.y",  "m_LeftFootX.t.z",  "m_LeftFootX.t.w",  "m_LeftFootX.q.x",  "m_LeftFootX.q.y",
+    "m_LeftFootX.q.z",  "m_LeftFootX.q.w",  "m_LeftFootX.s.x",  "m_LeftFootX.s.y",  "m_LeftFootX.s.z",  "m_LeftFootX.s.w",
+    "m_RightFootX.t.x", "m_RightFootX.t.y", "m_RightFootX.t.z", "m_RightFootX.t.w", "m_RightFootX.q.x", "m_RightFootX.q.y",
+    "m_RightFootX.q.z", "m_RightFootX.q.w", "m_RightFootX.s.x", "m_RightFootX.s.y", "m_RightFootX.s.z", "m_RightFootX.s.w",
+    "m_Pivot.x",        "m_Pivot.y",        "m_Pivot.z",        "m_Pivot.w"};
+
+template <class Visitor> void TransferStoredAvatarState(Visitor& visitor, const AvatarState& state)
+{
+    const float4* vectors[] = {&state.m_AvatarX.t,    &state.m_AvatarX.q,   &state.m_AvatarX.s,    &state.m_LeftFootX.t,
+                               &state.m_LeftFootX.q,  &state.m_LeftFootX.s, &state.m_RightFootX.t, &state.m_RightFootX.q,
+                               &state.m_RightFootX.s, &state.m_Pivot};
+    const char* const* name = kStoredAvatarStateNames;
+    for (const float4* v : vectors)
+    {
+        visitor.Value(v->x, *name++);
+        visitor.Value(v->y, *name++);
+        visitor.Value(v->z, *name++);
+        visitor.Value(v->w, *name++);
+    }
+    visitor.Value(state.m_PivotWeight, "m_PivotWeight");
+    visitor.Value(state.m_FirstEval, "m_FirstEval");
+    visitor.Value(state.m_SkeletonPoseOutputReady, "m_SkeletonPoseOutputReady");
+}
+
 // Writes the memory's stored form through the blob writer into an empty blob,
 // its root record first; transfer flags as the blob writer's (its swap flag).
 // False when the writer failed.
@@ -102,4 +132,8 @@ bool WriteControllerMemory(const ControllerMemory& memory, dynamic_array<uint8_t
                            const StoredFormOptions& options);
 // The size of the memory's top-level record in the stored form.
 size_t ControllerMemoryStoredSize(const ControllerMemory& memory, const StoredFormOptions& options);
+// The avatar state holds no pointers: its form is the same at either width.
+bool WriteAvatarState(const AvatarState& state, dynamic_array<uint8_t>& blob, uint32_t transferFlags, const StoredFormOptions& options);
+// 16-byte aligned, as its vectors are.
+size_t AvatarStateStoredSize(const AvatarState& state, const StoredFormOptions& options);
 } // namespace vorbelt

@@ -111,8 +111,10 @@ void PoseCopy(const SkeletonPose& source, SkeletonPose& destination)
 
 void PoseScatter(const SkeletonPose& source, SkeletonPose& destination, uint32_t count, const int32_t* indices)
 {
+    // A node absent from the destination maps to -1.
     for (uint32_t i = 0; i < count; ++i)
-        destination.m_X[static_cast<size_t>(indices[i])] = source.m_X[i];
+        if (indices[i] >= 0)
+            destination.m_X[static_cast<size_t>(indices[i])] = source.m_X[i];
 }
 
 void PoseToAffine(const SkeletonPose& pose, SkeletonAffinePose& affine)
