@@ -75,6 +75,9 @@ struct GroupImpl : ChannelGroup
     bool mute = false;
     float audibility = 1.0f;
     bool master = false;
+    // The in-use channel slots whose group this is, kept by JoinGroup as they
+    // join and leave it, so counting them scans no slots.
+    int channelCount = 0;
 };
 
 struct SoundImpl : Sound
