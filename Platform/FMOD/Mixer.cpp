@@ -170,7 +170,7 @@ float GroupAudibility(const GroupImpl* group)
 {
     float audibility = 1.0f;
     for (; group; group = group->parent)
-        audibility *= (group->mute ? 0.0f : group->volume) * group->audibility;
+        audibility *= (group->mute ? 0.0f : group->volume) * group->audibility.load(std::memory_order_relaxed);
     return audibility;
 }
 
@@ -1557,9 +1557,9 @@ FMOD_RESULT ChannelGroup::setAudibilityFactor(float factor)
 {
     if (!std::isfinite(factor))
         return FMOD_ERR_INVALID_FLOAT;
-    GroupImpl* group = static_cast<GroupImpl*>(this);
-    std::lock_guard<std::recursive_mutex> kit(group->system->lock);
-    group->audibility = std::max(factor, 0.0f);
+    // The mixer thread never reads it: the snapshot fades set it on every group
+    // each frame, and the lock would cost more than the rest of their update.
+    static_cast<GroupImpl*>(this)->audibility.store(std::max(factor, 0.0f), std::memory_order_relaxed);
     return FMOD_OK;
 }
 
