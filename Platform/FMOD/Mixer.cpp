@@ -116,6 +116,17 @@ void RemoveUnit(SystemImpl* system, DSPImpl* unit)
     DisconnectUnit(unit, true, true);
 }
 
+// Moves an in-use slot to the group (null: to none), keeping both groups'
+// channel counts.
+void JoinGroup(ChannelSlot& slot, GroupImpl* group)
+{
+    if (slot.group)
+        --slot.group->channelCount;
+    slot.group = group;
+    if (group)
+        ++group->channelCount;
+}
+
 void FreeSlot(SystemImpl* system, ChannelSlot& slot)
 {
     if (slot.playedDSP)
@@ -138,6 +149,7 @@ void FreeSlot(SystemImpl* system, ChannelSlot& slot)
     slot.windowFrames = 0;
     slot.sound = nullptr;
     slot.playedDSP = nullptr;
+    JoinGroup(slot, nullptr);
     slot.inUse = false;
     slot.ended = false;
     ++slot.generation;
@@ -158,7 +170,7 @@ float GroupAudibility(const GroupImpl* group)
 {
     float audibility = 1.0f;
     for (; group; group = group->parent)
-        audibility *= (group->mute ? 0.0f : group->volume) * group->audibility;
+        audibility *= (group->mute ? 0.0f : group->volume) * group->audibility.load(std::memory_order_relaxed);
     return audibility;
 }
 
@@ -961,7 +973,7 @@ FMOD_RESULT StartChannel(SystemImpl* system, SoundImpl* sound, DSPImpl* dsp, boo
         Connect(slot.unit, dsp);
     }
     slot.paused = paused;
-    slot.group = system->masterGroup;
+    JoinGroup(slot, system->masterGroup);
     Connect(system->masterGroup->unit, slot.unit);
     slot.inUse = true;
     Give(channel, HandleOf(system, slot));
@@ -1252,7 +1264,7 @@ FMOD_RESULT Channel::setChannelGroup(ChannelGroup* channelgroup)
     KORVA_CHANNEL_SLOT
     GroupImpl* group = channelgroup ? static_cast<GroupImpl*>(channelgroup) : system->masterGroup;
     DisconnectUnit(slot->unit, false, true);
-    slot->group = group;
+    JoinGroup(*slot, group);
     Connect(group->unit, slot->unit);
     return FMOD_OK;
 }
@@ -1402,7 +1414,7 @@ FMOD_RESULT ChannelGroup::release()
         if (slot.inUse && slot.group == group)
         {
             DisconnectUnit(slot.unit, false, true);
-            slot.group = system->masterGroup;
+            JoinGroup(slot, system->masterGroup);
             Connect(system->masterGroup->unit, slot.unit);
         }
     while (!group->children.empty())
@@ -1499,10 +1511,8 @@ FMOD_RESULT ChannelGroup::getNumChannels(int* numchannels)
     GroupImpl* group = static_cast<GroupImpl*>(this);
     if (!numchannels)
         return FMOD_ERR_INVALID_PARAM;
-    std::lock_guard<std::recursive_mutex> kit(group->system->lock);
-    *numchannels = 0;
-    for (const ChannelSlot& slot : group->system->channels)
-        *numchannels += slot.inUse && slot.group == group;
+    // Written under the lock by the caller's thread only, the thread that asks.
+    *numchannels = group->channelCount;
     return FMOD_OK;
 }
 
@@ -1547,9 +1557,9 @@ FMOD_RESULT ChannelGroup::setAudibilityFactor(float factor)
 {
     if (!std::isfinite(factor))
         return FMOD_ERR_INVALID_FLOAT;
-    GroupImpl* group = static_cast<GroupImpl*>(this);
-    std::lock_guard<std::recursive_mutex> kit(group->system->lock);
-    group->audibility = std::max(factor, 0.0f);
+    // The mixer thread never reads it: the snapshot fades set it on every group
+    // each frame, and the lock would cost more than the rest of their update.
+    static_cast<GroupImpl*>(this)->audibility.store(std::max(factor, 0.0f), std::memory_order_relaxed);
     return FMOD_OK;
 }
 

@@ -2,8 +2,9 @@
 
 // The kit's objects behind the public handles, and the mixer's state. Which
 // thread writes what: the main thread changes every field under the system's
-// lock; the mixer thread reads them and writes the voices' playback state and
-// the DSP clock under the same lock, block by block.
+// lock (but a group's audibility factor, which only it reads); the mixer thread
+// reads them and writes the voices' playback state and the DSP clock under the
+// same lock, block by block.
 
 #include <atomic>
 #include <condition_variable>
@@ -73,8 +74,13 @@ struct GroupImpl : ChannelGroup
     float volume = 1.0f;
     float pitch = 1.0f;
     bool mute = false;
-    float audibility = 1.0f;
+    // Read only by the caller's thread (voice ranking at update), so set
+    // without the system's lock; atomic so that no reader can race it.
+    std::atomic<float> audibility{1.0f};
     bool master = false;
+    // The in-use channel slots whose group this is, kept by JoinGroup as they
+    // join and leave it, so counting them scans no slots.
+    int channelCount = 0;
 };
 
 struct SoundImpl : Sound

@@ -637,6 +637,61 @@ TEST_F(KitTest, GraphGroupsUnitsAndConnections)
         }
 }
 
+// A group's channel count follows its channels as they join and leave it,
+// and agrees with the channels getChannel reaches.
+TEST_F(KitTest, GroupChannelCountsFollowJoinsAndLeaves)
+{
+    const std::string path = Write("dc.wav", ConstantWav(480));
+    KitHost host(wavPath);
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(host.system->createSound(path.c_str(), FMOD_CREATESAMPLE | FMOD_LOOP_NORMAL, nullptr, &sound), FMOD_OK);
+    FMOD::ChannelGroup* a = nullptr;
+    FMOD::ChannelGroup* b = nullptr;
+    ASSERT_EQ(host.system->createChannelGroup("A", &a), FMOD_OK);
+    ASSERT_EQ(host.system->createChannelGroup("B", &b), FMOD_OK);
+    FMOD::Channel* first = nullptr;
+    FMOD::Channel* second = nullptr;
+    FMOD::DSP* played = MakeUnit(host.system, &AddRead, nullptr, "Played");
+    FMOD::Channel* third = nullptr;
+    const auto counts = [&](const char* step, int master, int inA, int inB)
+    {
+        for (auto [group, expected] : {std::pair{host.master, master}, std::pair{a, inA}, std::pair{b, inB}})
+        {
+            if (group == nullptr) // released
+                continue;
+            int count = -1;
+            ASSERT_EQ(group->getNumChannels(&count), FMOD_OK);
+            EXPECT_EQ(count, expected) << step;
+            FMOD::Channel* channel = nullptr;
+            EXPECT_EQ(group->getChannel(expected - 1, &channel), expected > 0 ? FMOD_OK : FMOD_ERR_INVALID_PARAM) << step;
+            EXPECT_EQ(group->getChannel(expected, &channel), FMOD_ERR_INVALID_PARAM) << step;
+        }
+    };
+    counts("none", 0, 0, 0);
+    ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &first), FMOD_OK);
+    ASSERT_EQ(host.system->playSound(FMOD_CHANNEL_FREE, sound, false, &second), FMOD_OK);
+    ASSERT_EQ(host.system->playDSP(FMOD_CHANNEL_FREE, played, false, &third), FMOD_OK);
+    counts("three played", 3, 0, 0);
+    first->setChannelGroup(a);
+    second->setChannelGroup(a);
+    third->setChannelGroup(b);
+    counts("moved", 0, 2, 1);
+    first->setChannelGroup(a);
+    counts("moved to its own group", 0, 2, 1);
+    first->stop();
+    counts("stopped, before the update", 0, 2, 1);
+    host.Step();
+    counts("stopped", 0, 1, 1);
+    a->release();
+    a = nullptr;
+    counts("group released", 1, 0, 1);
+    played->release();
+    counts("played unit released", 1, 0, 0);
+    sound->release();
+    counts("sound released", 0, 0, 0);
+    b->release();
+}
+
 namespace
 {
 FMOD_RESULT CaptureRead(FMOD_DSP_STATE* state, float* in, float* out, unsigned int length, int, int outchannels)

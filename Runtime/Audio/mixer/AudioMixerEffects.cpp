@@ -151,12 +151,15 @@ int DuckProcess(AudioEffectState* state, float* in, float* out, unsigned int fra
     // The sidechain covers the block the mixer sized it for; beyond it the
     // detector hears only the source.
     const size_t sideChained = state->sideChainBuffer != nullptr ? std::min<size_t>(count, duck.sideChainLength) : 0;
+    // Locals, so that the stores to out make the loop reload neither.
+    const float* sideChain = state->sideChainBuffer;
+    const float kneeDb = p[5];
     float envelope = duck.envelope;
     float gain = duck.currentGain;
     for (size_t i = 0; i < count; ++i)
     {
         const float x = in[i];
-        const float s = i < sideChained ? state->sideChainBuffer[i] : 0.0f;
+        const float s = i < sideChained ? sideChain[i] : 0.0f;
         const float y = x + (s - x) * mix;
         const float power = y * y + 1e-11f;
         envelope += (power - envelope) * (envelope < power ? attack : release) + 1e-16f;
@@ -167,7 +170,7 @@ int DuckProcess(AudioEffectState* state, float* in, float* out, unsigned int fra
             gain = makeup * std::pow(r, slope * 0.5f);
         else
         {
-            const float w = 10.0f * std::log10(r) + p[5];
+            const float w = 10.0f * std::log10(r) + kneeDb;
             gain = makeup * std::pow(10.0f, w * w * slope * 0.0125f / kneeDivisor);
         }
         out[i] = x * gain;

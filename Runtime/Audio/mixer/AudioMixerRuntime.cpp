@@ -203,6 +203,44 @@ void ApplyEffectBypass(const MixerConstant& constant, const MixerEffectConstant&
     if (MIXER_CHECK(record.dsp->getBypass(&current)) && current != bypassed)
         MIXER_CHECK(record.dsp->setBypass(bypassed));
 }
+
+// How far along the way from start to target a transition of the type is at
+// the progress; the step types (4, 5) answer 0 or 1 and land on the target
+// exactly; any other type gives 0 in Interpolate whatever the shape.
+float TransitionShape(int32_t type, float u)
+{
+    switch (type)
+    {
+    case 0:
+        return u;
+    case 1:
+    {
+        const float v = std::clamp(u, 0.0f, 1.0f);
+        return 3.0f * v * v - 2.0f * v * v * v;
+    }
+    case 2:
+        return u * u;
+    case 3:
+        return std::sqrt(u);
+    case 4:
+        return u > 0.000000001f ? 1.0f : 0.0f;
+    case 5:
+        return u >= 1.0f ? 1.0f : 0.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+float Interpolate(int32_t type, float shape, float start, float target)
+{
+    if (start == target)
+        return target;
+    if (type == 4 || type == 5)
+        return shape != 0.0f ? target : start;
+    if (type < 0 || type > 5)
+        return 0.0f;
+    return start + shape * (target - start);
+}
 } // namespace
 
 MixerAllocator& GetAudioMixerAllocator()
@@ -218,30 +256,7 @@ float MixerDecibelsToGain(float decibels)
 
 float MixerInterpolate(int32_t type, float start, float target, float progress)
 {
-    if (start == target)
-        return target;
-    const float d = target - start;
-    const float u = progress;
-    switch (type)
-    {
-    case 0:
-        return start + u * d;
-    case 1:
-    {
-        const float v = std::clamp(u, 0.0f, 1.0f);
-        return start + (3.0f * v * v - 2.0f * v * v * v) * d;
-    }
-    case 2:
-        return start + u * u * d;
-    case 3:
-        return start + std::sqrt(u) * d;
-    case 4:
-        return u > 0.000000001f ? target : start;
-    case 5:
-        return u >= 1.0f ? target : start;
-    default:
-        return 0.0f;
-    }
+    return Interpolate(type, TransitionShape(type, progress), start, target);
 }
 
 MixerMemory* CreateMixerMemory(const MixerConstant& constant, FMOD::System& system, MixerAllocator& allocator, int32_t initialSnapshot,
@@ -490,9 +505,12 @@ void UpdateMixerMemory(const MixerConstant& constant, MixerMemory& memory, FMOD:
     }
     else
     {
+        // The shape depends on the type and progress only: once per update.
         const MixerSnapshotConstant& target = constant.snapshots[memory.targetSnapshot];
+        const int32_t type = target.transitionType;
+        const float shape = TransitionShape(type, u);
         for (uint32_t p = 0; p < parameters; ++p)
-            memory.currentValues[p] = MixerInterpolate(target.transitionType, memory.startValues[p], target.values[p], u);
+            memory.currentValues[p] = Interpolate(type, shape, memory.startValues[p], target.values[p]);
         for (uint32_t o = 0; o < target.overrideCount; ++o)
         {
             const uint32_t p = static_cast<uint32_t>(target.overrides[o].parameterIndex);
