@@ -256,7 +256,8 @@ TEST(UIScrollingGolden, AListGlidesSlidersTakeTheirValuesAndADropdownChoosesOnSc
                    folder.Path() + "/play");
     ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
     EXPECT_EQ(LoggedLines(result.out, {"Scroll ", "Slider ", "Dropdown "}), expected) << result.out;
-    ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_SCROLLING_GOLDEN_DIR, KORVA_UI_SCROLLING_FAILURE_DIR, {"frame-00195.png", "frame-00240.png"});
+    ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_SCROLLING_GOLDEN_DIR, KORVA_UI_SCROLLING_FAILURE_DIR,
+                                   {"frame-00195.png", "frame-00240.png"});
 }
 
 // The atlas the description names, 64 x 64: the button sprite at (0, 32) a
