@@ -25,8 +25,9 @@
 // view's content and its bar through the rubber band, the spring back, the
 // drag and the glide; both sliders' values; the dropdown's list, blocker,
 // choice and delayed destruction, and its reopening closed by the blocker);
-// on the GLES device frame 180 (the dropdown open over its canvas) equals
-// Golden/ui-scrolling/.
+// on the GLES device frames 195 (the dropdown open over its canvas, both
+// sliders moved) and 240 (the list gone, nothing left where it or the
+// handles were) equal Golden/ui-scrolling/.
 //
 // Images and layout (Tests/Data/ui-layout.txt) under a canvas scaler: frame 3
 // at 320 x 568, 640 x 1136 and 1136 x 640 equals Golden/ui-layout/<screen>/;
@@ -251,11 +252,12 @@ TEST(UIScrollingGolden, AListGlidesSlidersTakeTheirValuesAndADropdownChoosesOnSc
     const std::string frames = folder.Path() + "/frames";
     const ProcessResult result =
         RunProcess({KORVA_PLAYER_PLAY_PATH, "--bundle", bundle, "--touches", KORVA_UI_SCROLLING_TOUCHES, "--fake", "log", "--frames", "240",
-                    "--dt", "0.02", "--screen", "320x480", "--frames-out", frames, "--frames-out-at", "180"},
+                    "--dt", "0.02", "--screen", "320x480", "--frames-out", frames, "--frames-out-at", "195,240"},
                    folder.Path() + "/play");
     ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
     EXPECT_EQ(LoggedLines(result.out, {"Scroll ", "Slider ", "Dropdown "}), expected) << result.out;
-    ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_SCROLLING_GOLDEN_DIR, KORVA_UI_SCROLLING_FAILURE_DIR, {"frame-00180.png"});
+    ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_SCROLLING_GOLDEN_DIR, KORVA_UI_SCROLLING_FAILURE_DIR,
+                                   {"frame-00195.png", "frame-00240.png"});
 }
 
 // The atlas the description names, 64 x 64: the button sprite at (0, 32) a

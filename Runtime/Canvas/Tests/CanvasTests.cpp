@@ -6,12 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Canvas/CanvasGeometry.h"
 #include "Runtime/Canvas/CanvasGroup.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/Canvas/Tests/Common/CanvasTestEnvironment.h"
 #include "Runtime/Canvas/Tests/Common/CanvasTestMeshes.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/GfxDevice/Geometry/Tests/GeometryTestDevice.h"
@@ -388,5 +390,70 @@ TEST_F(CanvasTest, AHierarchyChangeCollectsNestedCanvasesAgain)
     MakeCanvas("elsewhere");
     EXPECT_NE(root.GetRendererList().flags & kCanvasCollectAgain, 0);
     EXPECT_NE(nested.GetRendererList().flags & kCanvasCollectAgain, 0);
+}
+} // namespace
+
+namespace
+{
+// What the last batch run of a canvas draws: its vertices over all batches
+// and the bounds of the drawn items.
+struct DrawnBatches
+{
+    uint32_t vertices = 0;
+    MinMaxAABB bounds;
+};
+
+DrawnBatches Drawn(UI::Canvas& canvas)
+{
+    CanvasBatchData& data = canvas.GetBatchData();
+    SyncCanvasJobs(data);
+    DrawnBatches out;
+    for (int32_t i = 0; i < data.batchesInUse; ++i)
+        out.vertices += data.batches[static_cast<size_t>(i)].range.vertexCount;
+    out.bounds = data.bounds;
+    return out;
+}
+
+// A renderer moved after the first batch run, and an override-sorting canvas
+// destroyed after its parent's: the next run draws each element once, where
+// it is now, and nothing of the canvas that went.
+TEST_F(CanvasTest, TheNextBatchRunKeepsNoDrawOfAMovedRendererOrADestroyedCanvas)
+{
+    const InstanceID material = m_Objects.MakeGameObject("material").GetInstanceID();
+    MeshDataView* quad = MakeTestQuads({Rectf(0, 0, 10, 10)});
+    const auto drawable = [&](UI::CanvasRenderer& renderer)
+    {
+        renderer.SetMeshData(quad, "quad");
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterial(material, 0);
+    };
+    UI::Canvas& root = MakeCanvas("root");
+    UI::CanvasRenderer& handle = Renderer("handle", *root.GetGameObjectPtr());
+    drawable(handle);
+    UI::Canvas& list = MakeCanvas("list", root.GetGameObjectPtr());
+    list.SetOverrideSorting(true);
+    UI::CanvasRenderer& item = Renderer("item", *list.GetGameObjectPtr());
+    drawable(item);
+    root.UpdateBatches(false);
+    list.UpdateBatches(false);
+    ASSERT_EQ(Drawn(root).vertices, 4u);
+    ASSERT_EQ(Drawn(list).vertices, 4u);
+    EXPECT_EQ(Drawn(root).bounds.m_Min.x, 0.0f);
+
+    handle.GetGameObjectPtr()->QueryTransform()->SetLocalPosition(Vector3f(50.0f, 0.0f, 0.0f));
+    root.UpdateBatches(false);
+    const DrawnBatches moved = Drawn(root);
+    EXPECT_EQ(moved.vertices, 4u) << "one copy of the moved renderer";
+    EXPECT_EQ(moved.bounds.m_Min.x, 50.0f) << "none left where it was";
+    EXPECT_EQ(moved.bounds.m_Max.x, 60.0f);
+
+    DestroyObjectHighLevel(list.GetGameObjectPtr(), false);
+    const std::vector<UI::Canvas*>& roots = GetCanvasManager().GetRoots();
+    EXPECT_EQ(std::count_if(roots.begin(), roots.end(), [&](UI::Canvas* canvas) { return canvas != &root; }), 0)
+        << "the destroyed canvas is drawn by no root";
+    EXPECT_TRUE(root.GetNestedCanvases().empty());
+    root.UpdateBatches(false);
+    EXPECT_EQ(Drawn(root).vertices, 4u) << "the parent draws its own renderer alone";
+    quad->Release();
 }
 } // namespace
