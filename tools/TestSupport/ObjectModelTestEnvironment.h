@@ -137,9 +137,6 @@ public:
     // Made but not attached; destroyed at the end unless attached.
     Object& MakeObject(const ClassRecord& type);
 
-    // Destroys now: components, then the game object.
-    void DestroyGameObject(GameObject& gameObject);
-
 private:
     std::vector<InstanceID> m_Made;
 };
