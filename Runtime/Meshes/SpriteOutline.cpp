@@ -28,7 +28,10 @@ int StepDirection(int dx, int dy)
 class CornerGrid
 {
 public:
-    CornerGrid(int width, int height) : m_Stride(width + 1), m_Rows(height + 1), m_Bits((static_cast<size_t>(m_Stride) * m_Rows + 63) / 64, 0) {}
+    CornerGrid(int width, int height)
+        : m_Stride(width + 1), m_Rows(height + 1), m_Bits((static_cast<size_t>(m_Stride) * m_Rows + 63) / 64, 0)
+    {
+    }
 
     bool Get(int x, int y) const
     {
@@ -454,7 +457,8 @@ bool OutlinePath::RemoveCheapestPoint()
         {
             const float J = candidate.displacement;
             const Vector2f Pm(P.x + J * previous.nx, P.y + J * previous.ny), Nm(N.x + J * next.nx, N.y + J * next.ny);
-            if (SegmentIntersectsOutline(Pos(Wrap(s - 2)), Pm) || SegmentIntersectsOutline(Pm, Nm) || SegmentIntersectsOutline(Nm, Pos(Wrap(s + 2))))
+            if (SegmentIntersectsOutline(Pos(Wrap(s - 2)), Pm) || SegmentIntersectsOutline(Pm, Nm) ||
+                SegmentIntersectsOutline(Nm, Pos(Wrap(s + 2))))
             {
                 candidate.cost = -1.0f;
                 continue;
@@ -515,7 +519,8 @@ void OutlinePath::Simplify(float detail)
 void OutlinePath::ClipToBounds()
 {
     // x >= min x, x <= max x, y >= min y, y <= max y.
-    const auto clip = [this](int axis, float bound, bool keepAbove) {
+    const auto clip = [this](int axis, float bound, bool keepAbove)
+    {
         std::vector<Point> output;
         const size_t n = m_Points.size();
         const auto inside = [&](const Point& p) { return keepAbove ? (axis == 0 ? p.x : p.y) >= bound : (axis == 0 ? p.x : p.y) <= bound; };
@@ -593,7 +598,8 @@ void OutlineTracer::Trace(const ColorRGBA32* image, int w, int h, int alphaToler
         if ((contour.kind == '+' && contour.area < 0.0f) || (contour.kind == '-' && contour.area > 0.0f))
             std::reverse(contour.points.begin(), contour.points.end());
         contour.area = std::fabs(contour.area);
-        if (contour.kind == '-' && (!holeDetection || (detail < 0.0f && contour.area < static_cast<float>(w) * static_cast<float>(h) * 0.25f)))
+        if (contour.kind == '-' &&
+            (!holeDetection || (detail < 0.0f && contour.area < static_cast<float>(w) * static_cast<float>(h) * 0.25f)))
             continue;
         outlines.emplace_back(contour.points, w, h, contour.kind, contour.area, offsetDistance);
         total += contour.kind == '+' ? contour.area : -contour.area;
@@ -766,14 +772,16 @@ bool GenerateOutlineFromTexture(int32_t textureID, const Rectf& rect, const Vect
         std::vector<ColorRGBA32> whole(count);
         if (!texture->GetPixels32(0, whole.data(), static_cast<int32_t>(std::min<size_t>(count, INT32_MAX))))
         {
-            ErrorStringObject("Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture readable?",
-                              texture->GetInstanceID());
+            ErrorStringObject(
+                "Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture readable?",
+                texture->GetInstanceID());
             paths.clear();
             return false;
         }
         std::vector<ColorRGBA32> region(static_cast<size_t>(w) * static_cast<size_t>(h));
         for (int y = 0; y < h; ++y)
-            std::memcpy(&region[static_cast<size_t>(y) * w], &whole[static_cast<size_t>(y0 + y) * W + x0], static_cast<size_t>(w) * sizeof(ColorRGBA32));
+            std::memcpy(&region[static_cast<size_t>(y) * w], &whole[static_cast<size_t>(y0 + y) * W + x0],
+                        static_cast<size_t>(w) * sizeof(ColorRGBA32));
         std::vector<ColorRGBA32>().swap(whole);
         const uint32_t clamped = extrusion == 0 ? 1 : std::min<uint32_t>(extrusion, 32);
         const float tracerDetail = detail >= 0.0f ? 1.0f - std::min(detail, 1.0f) : detail;
@@ -803,8 +811,8 @@ void Sprite::GenerateOutline(int alphaTolerance, bool holeDetection, SpriteOutli
         return;
     }
     const uint32_t extrude = extrusion < 0 ? m_Extrude : static_cast<uint32_t>(extrusion);
-    GenerateOutlineFromTexture(m_RD.texture.instanceID, m_Rect, m_Offset, alphaTolerance, holeDetection, extrude, 1, true, m_PixelsToUnits, detail,
-                               paths);
+    GenerateOutlineFromTexture(m_RD.texture.instanceID, m_Rect, m_Offset, alphaTolerance, holeDetection, extrude, 1, true, m_PixelsToUnits,
+                               detail, paths);
     const float scale = 1.0f / m_PixelsToUnits;
     for (SpriteOutlinePath& path : paths)
         for (Vector2f& p : path)

@@ -93,6 +93,6 @@ bool GetSpritePixelBounds(int W, int H, const Rectf& rect, int& x0, int& y0, int
 
 // True when rect is outside the texture; false otherwise, with the paths in
 // pixels about the pivot (unscaled).
-bool GenerateOutlineFromTexture(int32_t textureID, const Rectf& rect, const Vector2f& offset,
-                                int alphaTolerance, bool holeDetection, uint32_t extrusion, int simplificationMode, bool useExistingPaths,
-                                float pixelsPerUnit, float detail, SpriteOutlinePaths& paths);
+bool GenerateOutlineFromTexture(int32_t textureID, const Rectf& rect, const Vector2f& offset, int alphaTolerance, bool holeDetection,
+                                uint32_t extrusion, int simplificationMode, bool useExistingPaths, float pixelsPerUnit, float detail,
+                                SpriteOutlinePaths& paths);

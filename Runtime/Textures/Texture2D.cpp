@@ -656,8 +656,9 @@ bool Texture2D::GetPixels32(int32_t mipLevel, ColorRGBA32* destination, int32_t 
     const int32_t levelHeight = std::max(1, height >> mipLevel);
     if (static_cast<int64_t>(size) < static_cast<int64_t>(levelWidth) * levelHeight)
     {
-        ErrorStringObject(Format("GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d", size, levelWidth, levelHeight),
-                          GetInstanceID());
+        ErrorStringObject(
+            Format("GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d", size, levelWidth, levelHeight),
+            GetInstanceID());
         return false;
     }
     const uint8_t* level = m_TexData->GetImageData(0) + static_cast<size_t>(CalculateImageSizeWithMips(width, height, format, mipLevel));

@@ -92,7 +92,8 @@ AlphaAt Opaque()
 // square of side `size`.
 AlphaAt SquareWithHole(int size, int hole)
 {
-    return [size, hole](int x, int y) -> uint8_t {
+    return [size, hole](int x, int y) -> uint8_t
+    {
         const int from = (size - hole) / 2;
         const bool inHole = x >= from && x < from + hole && y >= from && y < from + hole;
         return inHole ? 0 : 255;
@@ -169,7 +170,8 @@ TEST_F(SpriteOutlineTest, OnePixelGrowsToAPlusOfArea7)
 TEST_F(SpriteOutlineTest, ARingGivesItsOuterPathAndItsHole)
 {
     const float outer = 28.0f, inner = 14.0f;
-    const AlphaAt ring = [&](int x, int y) -> uint8_t {
+    const AlphaAt ring = [&](int x, int y) -> uint8_t
+    {
         const float dx = static_cast<float>(x) + 0.5f - 32.0f, dy = static_cast<float>(y) + 0.5f - 32.0f;
         const float r = std::sqrt(dx * dx + dy * dy);
         return r <= outer && r >= inner ? 255 : 0;
@@ -223,7 +225,8 @@ TEST_F(SpriteOutlineTest, AnUnreadableTextureLogsOnceAndGivesNoPaths)
     ASSERT_EQ(texture.GetTextureData(), nullptr);
     Sprite& sprite = MakeSprite(texture);
     EXPECT_TRUE(Outline(sprite).empty());
-    EXPECT_EQ(LogCapture::Count("Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture readable?"),
+    EXPECT_EQ(LogCapture::Count(
+                  "Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture readable?"),
               1);
 }
 
@@ -248,9 +251,8 @@ TEST_F(SpriteOutlineTest, RefusedRectanglesGiveNothing)
     {
         LogCapture log;
         SpriteOutlinePaths paths;
-        const bool outside =
-            GenerateOutlineFromTexture(texture.GetInstanceID(), row.rect, Vector2f(0.0f, 0.0f), kColliderTolerance, true, 0, 1, false, 100.0f,
-                                       kColliderDetail, paths);
+        const bool outside = GenerateOutlineFromTexture(texture.GetInstanceID(), row.rect, Vector2f(0.0f, 0.0f), kColliderTolerance, true,
+                                                        0, 1, false, 100.0f, kColliderDetail, paths);
         EXPECT_EQ(outside, row.outside) << row.name;
         EXPECT_EQ(paths.empty(), row.outside) << row.name;
         EXPECT_TRUE(LogCapture::Entries().empty()) << row.name;
@@ -273,7 +275,8 @@ TEST_F(SpriteOutlineTest, GetPixels32ChecksTheBufferSize)
 // centre stays inside the traced outer path of a notched shape.
 TEST_F(SpriteOutlineTest, SimplifiedOutlinesKeepEverySolidPixel)
 {
-    const AlphaAt notched = [](int x, int y) -> uint8_t {
+    const AlphaAt notched = [](int x, int y) -> uint8_t
+    {
         const bool notch = x > 10 && x < 22 && y > 20;
         const bool diagonal = x + y < 8;
         return notch || diagonal ? 0 : 255;
