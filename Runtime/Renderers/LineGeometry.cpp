@@ -16,7 +16,9 @@ constexpr float kMaxMiterSquared = 16.0f;
 // from the nearest whole turn.
 float TurnPolynomial(float turns)
 {
-    const float r = 0.25f - std::fabs(turns - std::nearbyint(turns));
+    // Rounded half away from zero; ties are a quarter turn off either way.
+    const float nearest = static_cast<float>(static_cast<int64_t>(turns + (turns >= 0.0f ? 0.5f : -0.5f)));
+    const float r = 0.25f - std::fabs(turns - nearest);
     const float r2 = r * r;
     return r * (6.283185f + r2 * (-41.34166f + r2 * (81.60182f + r2 * (-76.56862f + r2 * 39.657032f))));
 }
@@ -29,9 +31,19 @@ float AtanPolynomial(float x)
             x2 * (-0.3332646f + x2 * (0.19881524f + x2 * (-0.13487266f + x2 * (0.08387136f + x2 * (-0.037013143f + x2 * 0.007862508f))))));
 }
 
+inline float FastSin(float angle)
+{
+    return TurnPolynomial(angle * (1.0f / (2.0f * kPi)) - 0.25f);
+}
+
+inline float FastCos(float angle)
+{
+    return TurnPolynomial(angle * (1.0f / (2.0f * kPi)));
+}
+
 Vector2f Rotate(const Vector2f& p, float angle)
 {
-    const float c = LineCos(angle), s = LineSin(angle);
+    const float c = FastCos(angle), s = FastSin(angle);
     return Vector2f(p.x * c - p.y * s, p.x * s + p.y * c);
 }
 
@@ -59,6 +71,13 @@ float ClampSlope(float slope)
     return std::isnan(slope) ? 0.0f : std::clamp(slope, -100000.0f, 100000.0f);
 }
 
+// The affine part of m applied to p, inline: the builder's hot path.
+Vector3f TransformPoint(const Matrix4x4f& m, const Vector3f& p)
+{
+    return Vector3f(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                    m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+}
+
 class StripWriter
 {
 public:
@@ -67,7 +86,7 @@ public:
     void Add(float x, float y, float z, uint32_t color, float u, float v)
     {
         LineVertex& vertex = m_Output[m_Count++];
-        vertex.position = m_WorldSpace.MultiplyPoint3(Vector3f(x, y, z));
+        vertex.position = TransformPoint(m_WorldSpace, Vector3f(x, y, z));
         vertex.color = color;
         vertex.u = u;
         vertex.v = v;
@@ -108,12 +127,12 @@ void WriteCap(StripWriter& writer, const Vector3f& q, const Vector2f& perpendicu
 
 float LineSin(float angle)
 {
-    return TurnPolynomial(angle / (2.0f * kPi) - 0.25f);
+    return FastSin(angle);
 }
 
 float LineCos(float angle)
 {
-    return TurnPolynomial(angle / (2.0f * kPi));
+    return FastCos(angle);
 }
 
 float LineAtan2(float y, float x)
@@ -165,7 +184,7 @@ size_t BuildLineGeometry(LineVertex* output, const LineParameters& parameters, c
     std::vector<Vector2f> perpendiculars(n);
     std::vector<Vector2f> miters(n > 2 ? n - 2 : 0);
     for (size_t i = 0; i < n; ++i)
-        points[i] = lineSpace.MultiplyPoint3(positions[i]);
+        points[i] = TransformPoint(lineSpace, positions[i]);
 
     float total = 0.0f;
     Vector3f lastDirection(1.0f, 0.0f, 0.0f);
@@ -218,13 +237,29 @@ size_t BuildLineGeometry(LineVertex* output, const LineParameters& parameters, c
     }
     total = std::max(total, 0.000001f);
 
-    StripWriter writer(output, worldSpace);
+    // The colours four points at a time.
+    std::vector<float> times((n + 3) & ~size_t(3), 1.0f);
+    std::vector<uint32_t> colors(times.size());
     float distance = 0.0f;
     for (size_t i = 0; i < n; ++i)
     {
         distance += lengths[i];
-        const float t = std::clamp(distance / total, 0.0f, 1.0f);
-        const uint32_t color = parameters.colorGradient.Evaluate(t);
+        times[i] = std::clamp(distance / total, 0.0f, 1.0f);
+    }
+    const Gradient& gradient = parameters.colorGradient;
+    for (size_t i = 0; i < times.size(); i += 4)
+    {
+        if (gradient.GetMode() == 1)
+            gradient.EvaluateFixed(&times[i], &colors[i]);
+        else
+            gradient.EvaluateBlend(&times[i], &colors[i]);
+    }
+
+    StripWriter writer(output, worldSpace);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float t = times[i];
+        const uint32_t color = colors[i];
         const float width = parameters.widthCurve.EvaluateWithoutCache(t) * parameters.widthMultiplier;
         const float half = width * 0.5f;
         const float u = parameters.textureMode == 1 ? t * total : t;
