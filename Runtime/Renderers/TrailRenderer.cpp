@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxGeometryJobs.h"
+#include "Runtime/Renderers/LineGeometry.h"
+#include "Runtime/Renderers/MeshNodeDraws.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -28,6 +35,69 @@ constexpr int32_t kMaxLineVertices = 90;
 // the end of the frame.
 constexpr float kAutodestructDelay = -100.0f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+constexpr int32_t kTrailDrawFlags = 0x50001;
+constexpr int32_t kTriangleStripTopology = 1;
+int32_t s_LastBuildCount = 0;
+
+// One trail's geometry job: its references and what it builds from.
+struct TrailGeometryItem
+{
+    LineParameters* parameters;
+    TrailRenderer::TrailPoints* points;
+    int32_t pointCount;
+    int32_t newestIndex;
+    Vector3f head;
+    Matrix4x4f lineSpace;
+    Matrix4x4f worldSpace;
+};
+
+// The set the device hands each job, then the items, one per job.
+struct TrailGeometryJobData
+{
+    DynamicGeometryJobSet set;
+    std::vector<DynamicGeometryJob> jobs;
+    std::vector<TrailGeometryItem> items;
+};
+
+void TrailGeometryJob(DynamicGeometryJobSet* jobs, int32_t index)
+{
+    auto* data = static_cast<TrailGeometryJobData*>(jobs->userData);
+    const DynamicGeometryJob& job = jobs->jobs[index];
+    TrailGeometryItem& item = data->items[static_cast<size_t>(index)];
+    if (job.vertexPointer != nullptr)
+    {
+        // The head, then the points from the newest back to the oldest.
+        const dynamic_array<Vector4f>& ring = item.points->points;
+        const int32_t capacity = static_cast<int32_t>(ring.size());
+        std::vector<Vector3f> positions(static_cast<size_t>(item.pointCount) + 1);
+        positions[0] = item.head;
+        for (int32_t i = 0; i < item.pointCount; ++i)
+        {
+            const Vector4f& p = ring[static_cast<size_t>(((item.newestIndex - i) % capacity + capacity) % capacity)];
+            positions[static_cast<size_t>(i) + 1] = Vector3f(p.x, p.y, p.z);
+        }
+        BuildLineGeometry(static_cast<LineVertex*>(job.vertexPointer), *item.parameters, item.lineSpace, item.worldSpace, positions.data(),
+                          positions.size());
+    }
+}
+
+// The device passes the set.
+void TrailGeometryRelease(void* set)
+{
+    auto* data = static_cast<TrailGeometryJobData*>(static_cast<DynamicGeometryJobSet*>(set)->userData);
+    for (TrailGeometryItem& item : data->items)
+    {
+        item.points->Release();
+        item.parameters->Release();
+    }
+    delete data;
+}
+
+bool SameBits(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    return std::memcmp(a.GetPtr(), b.GetPtr(), sizeof(float) * 16) == 0;
+}
 
 void OnTrailTransformChanged(Object* receiver, int32_t, MessageData& data)
 {
@@ -57,11 +127,109 @@ void TrailRenderer::InitializeClass()
 {
     RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<TrailRenderer>::Get());
     GetMessageHandler().RegisterMessageCallback(GetClassRecordStatic(), kOnTransformChanged, &OnTrailTransformChanged, &PseudoTypes::Int);
+    GetWillRenderCallbacks(kTrailRendererType).Register(&TrailRenderer::PrepareForCamera);
 }
 
 void TrailRenderer::CleanupClass()
 {
+    GetWillRenderCallbacks(kTrailRendererType).Unregister(&TrailRenderer::PrepareForCamera);
     UnregisterObjectTransferFunctions(kClassID);
+}
+
+int32_t TrailRenderer::GetLastBuildCount()
+{
+    return s_LastBuildCount;
+}
+
+void TrailRenderer::PrepareForCamera(BaseRenderer* const* renderers, int32_t count, Camera& camera, const Matrix4x4f& worldToCamera)
+{
+    s_LastBuildCount = 0;
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO* vbo = device.GetDynamicVBO();
+    Matrix4x4f cameraToWorld;
+    InvertMatrix4x4_General3D(worldToCamera, cameraToWorld);
+    const Matrix4x4f worldToClip = camera.GetWorldToClipMatrix();
+    const uint32_t cameraMask = camera.GetCullingMask();
+    auto* data = new TrailGeometryJobData();
+    std::vector<TrailRenderer*> built;
+    uint32_t byteOffset = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* trail = static_cast<TrailRenderer*>(static_cast<Renderer*>(renderers[i]));
+        const bool cached = vbo != nullptr && vbo->IsChunkHandleValid(trail->m_Chunk) && SameBits(trail->m_CachedView, worldToCamera) &&
+                            SameBits(trail->m_CachedWorldToClip, worldToClip) && trail->m_CachedCameraMask == cameraMask;
+        if (cached || trail->m_PointCount <= 0)
+            continue;
+        trail->m_Parameters->AddRef();
+        trail->m_Points->AddRef();
+        TrailGeometryItem item = {
+            trail->m_Parameters, trail->m_Points, trail->m_PointCount, trail->m_NewestIndex, trail->m_WorldMatrix.GetPosition(),
+            Matrix4x4f(),        Matrix4x4f()};
+        if (trail->m_Parameters->alignment == 0)
+        {
+            item.lineSpace = worldToCamera;
+            item.worldSpace = cameraToWorld;
+        }
+        else
+        {
+            // The world matrix with its translation column replaced by its z column.
+            item.worldSpace = trail->m_WorldMatrix;
+            for (int row = 0; row < 3; ++row)
+                item.worldSpace.Get(row, 3) = trail->m_WorldMatrix.Get(row, 2);
+            InvertMatrix4x4_General3D(item.worldSpace, item.lineSpace);
+        }
+        const uint32_t vertices = static_cast<uint32_t>(GetVertexCount(trail->m_PointCount, *trail->m_Parameters));
+        data->items.push_back(item);
+        data->jobs.push_back(DynamicGeometryJob{nullptr, nullptr, vertices, 0, kTrailVertexStride, 0});
+        trail->m_VertexByteOffset = byteOffset;
+        trail->m_VertexCount = vertices;
+        byteOffset += vertices * kTrailVertexStride;
+        trail->m_CachedView = worldToCamera;
+        trail->m_CachedWorldToClip = worldToClip;
+        trail->m_CachedCameraMask = cameraMask;
+        built.push_back(trail);
+    }
+    s_LastBuildCount = static_cast<int32_t>(built.size());
+    if (built.empty())
+    {
+        delete data;
+        return;
+    }
+    data->set.fence = device.CreateGeometryJobFence();
+    data->set.jobs = data->jobs.data();
+    data->set.userData = data;
+    const uint32_t fence = data->set.fence;
+    DynamicVBOChunkHandle chunk;
+    device.ScheduleDynamicVBOGeometryJobs(&TrailGeometryJob, &TrailGeometryRelease, &data->set, static_cast<int32_t>(built.size()),
+                                          kTriangleStripTopology, &chunk);
+    for (TrailRenderer* trail : built)
+        trail->m_Chunk = chunk;
+    device.SyncGeometryJob(fence);
+}
+
+uint32_t TrailRenderer::FillRenderNode(RenderNode* nodes, const RenderNodeFillRequest& request)
+{
+    if (m_PointCount < 1 || m_PointCount > 2147483646)
+        return uint32_t(-1);
+    const uint32_t index = BaseRenderer::FillRenderNode(nodes, request);
+    if (index == uint32_t(-1))
+        return index;
+    RenderNode& node = nodes[index];
+    void* record = AllocateRenderNodeData(*request.chunk, sizeof(TrailNodeData));
+    if (record == nullptr)
+    {
+        DropNodeHoldings(node);
+        return uint32_t(-1);
+    }
+    auto* data = new (record) TrailNodeData{m_Chunk, m_VertexByteOffset, m_VertexCount};
+    node.perClassData = data;
+    node.singleDraw = &TrailNodeDrawEntry;
+    node.customSingleDraw = nullptr;
+    node.batchDraw = &TrailNodesBatchDrawEntry;
+    node.callbackFlags = kTrailDrawFlags;
+    return index;
 }
 
 void TrailRenderer::ResetToDefaults()

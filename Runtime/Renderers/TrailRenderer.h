@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -31,6 +33,8 @@ struct DeprecatedColors
 // older than m_Time, and can destroy its game object once its last points
 // expired. Main thread; the points are shared copy-on-write with the jobs
 // that build geometry from them.
+class Camera;
+
 class TrailRenderer : public Renderer
 {
     KORVA_DECLARE_OBJECT_CLASS(TrailRenderer, Renderer)
@@ -66,6 +70,17 @@ public:
     // recorded since the last reset.
     void UpdateTransformInfo() override;
     void NoteTransformChanged() { m_TransformChanged = 1; }
+
+    // No node while there are no points; else the trail's node, drawn from
+    // this frame's geometry chunk as a strip.
+    uint32_t FillRenderNode(RenderNode* nodes, const RenderNodeFillRequest& request) override;
+    // The will-render callback of renderer type 5: builds, on geometry jobs
+    // into one chunk, the strips of the trails that have no geometry for
+    // this camera in this frame, and waits for them.
+    static void PrepareForCamera(BaseRenderer* const* renderers, int32_t count, Camera& camera, const Matrix4x4f& worldToCamera);
+    // How many trails the last PrepareForCamera built.
+    static int32_t GetLastBuildCount();
+    const DynamicVBOChunkHandle& GetGeometryChunk() const { return m_Chunk; }
 
     // The vertices of the geometry of pointCount points (the current position
     // is added as the head).
@@ -109,6 +124,12 @@ private:
     float m_Time;
     float m_MinVertexDistance;
     bool m_Autodestruct;
+    DynamicVBOChunkHandle m_Chunk;
+    uint32_t m_VertexByteOffset = 0;
+    uint32_t m_VertexCount = 0;
+    Matrix4x4f m_CachedView;
+    Matrix4x4f m_CachedWorldToClip;
+    uint32_t m_CachedCameraMask = 0;
 };
 
 template <class TransferFunction> void TrailRenderer::Transfer(TransferFunction& transfer)

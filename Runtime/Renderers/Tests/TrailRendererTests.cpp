@@ -9,7 +9,10 @@
 
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/Tests/GeometryTestDevice.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
@@ -206,5 +209,32 @@ TEST_F(TrailRendererTest, AVersion1TrailConvertsItsWidthsAndColours)
         EXPECT_EQ(line.colorGradient.GetKey(i).a, old.m_Colors.colors[i].a) << i;
         EXPECT_NEAR(line.colorGradient.GetColorTime(i) / 65535.0f, i * 0.25f, 1e-4f) << i;
     }
+}
+// The will-render callback builds a camera's trails once a frame: a second
+// pass of the same camera reuses the geometry, another view builds again.
+TEST_F(TrailRendererTest, TwoPassesOfOneCameraBuildOnce)
+{
+    ScopedGeometryTestDevice device;
+    TrailRenderer& trail = MakeTrail();
+    trail.GetWritableParameters().numCornerVertices = 2;
+    trail.GetWritableParameters().numCapVertices = 3;
+    for (int frame = 0; frame < 4; ++frame)
+        Step(trail, Vector3f(static_cast<float>(frame), static_cast<float>(frame % 2), 0));
+    ASSERT_EQ(trail.GetPointCount(), 4);
+    GameObject& cameraObject = *CreateGameObjectWithName("camera");
+    Camera& camera = *static_cast<Camera*>(AddComponentByName(cameraObject, "Camera", nullptr));
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0.0f, 0.0f, -10.0f));
+    BaseRenderer* const renderers[] = {&trail};
+    TrailRenderer::PrepareForCamera(renderers, 1, camera, view);
+    EXPECT_EQ(TrailRenderer::GetLastBuildCount(), 1);
+    ASSERT_NE(device.Device().GetDynamicVBO(), nullptr);
+    EXPECT_TRUE(device.Device().GetDynamicVBO()->IsChunkHandleValid(trail.GetGeometryChunk()));
+    TrailRenderer::PrepareForCamera(renderers, 1, camera, view);
+    EXPECT_EQ(TrailRenderer::GetLastBuildCount(), 0) << "the second pass reuses it";
+    view.SetTranslate(Vector3f(0.0f, 1.0f, -10.0f));
+    TrailRenderer::PrepareForCamera(renderers, 1, camera, view);
+    EXPECT_EQ(TrailRenderer::GetLastBuildCount(), 1) << "another view builds again";
+    DestroyObjectHighLevel(&cameraObject, false);
 }
 } // namespace
