@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxGeometryJobs.h"
 #include "Runtime/Renderers/LineGeometry.h"
 #include "Runtime/Renderers/MeshNodeDraws.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -128,11 +129,13 @@ void TrailRenderer::InitializeClass()
     RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<TrailRenderer>::Get());
     GetMessageHandler().RegisterMessageCallback(GetClassRecordStatic(), kOnTransformChanged, &OnTrailTransformChanged, &PseudoTypes::Int);
     GetWillRenderCallbacks(kTrailRendererType).Register(&TrailRenderer::PrepareForCamera);
+    RegisterTrailAnimationBinding();
 }
 
 void TrailRenderer::CleanupClass()
 {
     GetWillRenderCallbacks(kTrailRendererType).Unregister(&TrailRenderer::PrepareForCamera);
+    UnregisterTrailAnimationBinding();
     UnregisterObjectTransferFunctions(kClassID);
 }
 
