@@ -101,7 +101,9 @@ TEST_F(TrailRendererTest, PointsExpireAfterTheirTimeAndTheRingGrowsByOneInOrder)
         {
             EXPECT_LE(now, trail.GetPoint(i).w + 0.1f + 1e-6f) << "frame " << frame;
             if (i > 0)
+            {
                 EXPECT_LT(trail.GetPoint(i - 1).x, trail.GetPoint(i).x) << "oldest to newest";
+            }
         }
         EXPECT_EQ(trail.GetPoint(trail.GetPointCount() - 1).x, static_cast<float>(frame));
     }
@@ -136,7 +138,9 @@ TEST_F(TrailRendererTest, AutodestructWaitsForATrailAndItsExpiry)
         Step(trail, Vector3f(2, 0, 0));
         ++frames;
         if (Alive())
+        {
             EXPECT_EQ(before, 2) << "alive only while it had two points";
+        }
     }
     EXPECT_FALSE(Alive());
 }
