@@ -91,6 +91,25 @@ void CopyFromRegion(const DecodedRegion& region, int32_t x, int32_t y, int32_t w
             output[static_cast<size_t>(j) * w + i] = convert(region.Texel(x + i, y + j));
 }
 
+// Uncompressed layouts read texel by texel.
+bool IsDirectlyReadFormat(int32_t format)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatRGB565:
+    case kTexFormatBGRA32:
+    case kTexFormatRGBAHalf:
+    case kTexFormatRGBAFloat:
+        return true;
+    default:
+        return false;
+    }
+}
+
 template <class Color, class Convert>
 bool ReadPixelRectangle(const uint8_t* data, int32_t width, int32_t height, int32_t format, int32_t x, int32_t y, int32_t w, int32_t h,
                         Color* output, Convert fromRegion, Color (*fromPixel)(const uint8_t*, int32_t))
@@ -105,18 +124,8 @@ bool ReadPixelRectangle(const uint8_t* data, int32_t width, int32_t height, int3
         CopyFromRegion(region, x, y, w, h, output, fromRegion);
         return true;
     }
-    switch (format)
+    if (!IsDirectlyReadFormat(format))
     {
-    case kTexFormatAlpha8:
-    case kTexFormatRGB24:
-    case kTexFormatRGBA32:
-    case kTexFormatARGB32:
-    case kTexFormatRGB565:
-    case kTexFormatBGRA32:
-    case kTexFormatRGBAHalf:
-    case kTexFormatRGBAFloat:
-        break;
-    default:
         ErrorString(kUnsupportedReadFormat);
         return false;
     }
@@ -131,6 +140,11 @@ bool ReadPixelRectangle(const uint8_t* data, int32_t width, int32_t height, int3
     return true;
 }
 } // namespace
+
+bool CanReadWholeLevel(int32_t format)
+{
+    return IsDirectlyReadFormat(format) || ReadsThroughRegion(format) || IsPVRTCTextureFormat(format);
+}
 
 DecodedRegion::~DecodedRegion()
 {

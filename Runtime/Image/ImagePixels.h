@@ -15,6 +15,9 @@ ColorRGBAf GetImagePixel(const uint8_t* data, int32_t width, int32_t height, int
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int32_t width, int32_t height, int32_t format, bool clamp, float u, float v);
 bool GetImagePixels(const uint8_t* data, int32_t width, int32_t height, int32_t format, int32_t x, int32_t y, int32_t blockWidth,
                     int32_t blockHeight, ColorRGBAf* output);
+// Formats whose whole levels the readers above decode (uncompressed layouts
+// and the software-decoded block formats).
+bool CanReadWholeLevel(int32_t format);
 bool GetImagePixels32(const uint8_t* data, int32_t width, int32_t height, int32_t format, int32_t x, int32_t y, int32_t blockWidth,
                       int32_t blockHeight, ColorRGBA32* output);
 

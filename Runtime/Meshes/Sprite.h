@@ -9,6 +9,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Meshes/SpriteOutline.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -179,6 +180,11 @@ public:
     void SetExtrude(uint32_t extrude) { m_Extrude = extrude; }
     bool GetIsPolygon() const { return m_IsPolygon; }
     void SetIsPolygon(bool polygon) { m_IsPolygon = polygon; }
+
+    // The outline for a 2D polygon collider, in sprite units about the pivot:
+    // a polygon sprite's mesh boundary, else traced from its texture's alpha
+    // (a negative extrusion takes m_Extrude).
+    void GenerateOutline(int alphaTolerance, bool holeDetection, SpriteOutlinePaths& paths, int extrusion, float detail);
 
     // The renderers whose cached sprite this is.
     void AddRenderer(SpriteRendererListNode& node);

@@ -353,3 +353,20 @@ void TrailNodesBatchDraw(const RenderNode* nodes, const int32_t* nodeIndices, in
     if (ranges != stackRanges)
         KORVA_FREE(MemLabel::TempAlloc, ranges);
 }
+
+// The trail draws as node callbacks: the pass's channels, else the trail's own.
+void TrailNodeDrawEntry(const RenderNode* nodes, uint32_t nodeIndex, const uint32_t* pass, uint32_t /*subsetIndex*/)
+{
+    TrailNodeDraw(nodes, nodeIndex, pass != nullptr ? *pass : kTrailChannels);
+}
+
+void TrailNodesBatchDrawEntry(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass)
+{
+    if (record.count == 0)
+        return;
+    dynamic_array<int32_t> indices(MemLabel::TempAlloc);
+    indices.resize(record.count);
+    for (uint32_t i = 0; i < record.count; ++i)
+        indices[i] = static_cast<int32_t>(record.entries[i].nodeIndex);
+    TrailNodesBatchDraw(nodes, indices.data(), static_cast<int32_t>(record.count), pass != nullptr ? *pass : kTrailChannels);
+}

@@ -58,4 +58,7 @@ constexpr uint32_t kTrailChannels = 13;
 constexpr int32_t kTrailStackRanges = 99;
 
 void TrailNodeDraw(const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels);
+// The node callbacks over the two above.
+void TrailNodeDrawEntry(const RenderNode* nodes, uint32_t nodeIndex, const uint32_t* pass, uint32_t subsetIndex);
+void TrailNodesBatchDrawEntry(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass);
 void TrailNodesBatchDraw(const RenderNode* nodes, const int32_t* nodeIndices, int32_t count, uint32_t channels);

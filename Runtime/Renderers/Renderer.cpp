@@ -129,6 +129,8 @@ void CreateIdentityTransform()
     s_IdentityTransform = transform->GetInstanceID();
 }
 
+} // namespace
+
 uint32_t WorldScaleKind(const Transform& transform)
 {
     const TransformAccess access = transform.GetHierarchyAccess();
@@ -136,7 +138,6 @@ uint32_t WorldScaleKind(const Transform& transform)
         return access.hierarchy->GetWorldScaleKind(access.index);
     return ComputeScaleKind(transform.GetLocalScale());
 }
-} // namespace
 
 // The base's bits are cast shadows 1, receive shadows 1 and motion vectors 1
 // (0x540), then reflection-probe and light-probe usage 1.
@@ -232,6 +233,12 @@ void Renderer::RequestSceneRegistration()
     RemoveFromScene();
     LeavePendingList();
     EventManager::InvokeObjectEvents(*this, 1);
+}
+
+void Renderer::SetPendingRegistration()
+{
+    if (!m_RegistrationLink.IsLinked())
+        PendingRegistrations().PushFront(m_RegistrationLink);
 }
 
 void Renderer::ProcessPendingRegistrations(bool mergeDeferred)

@@ -226,6 +226,9 @@ protected:
     Renderer(MemoryLabel label, ObjectCreationMode mode, RendererType type);
 
     bool ShouldBeInScene() const;
+    // Lists the renderer for the next registration pass even while it is in
+    // the scene (a renderer that updates itself every frame).
+    void SetPendingRegistration();
 
 private:
     static constexpr uint32_t kCastShadowsShift = 6;
@@ -250,6 +253,9 @@ private:
     LODGroupOwner* m_LODGroup;
     RendererDetail::RegistrationLink m_RegistrationLink;
 };
+
+// The transform type of a renderer drawn with the transform's world matrix.
+uint32_t WorldScaleKind(const Transform& transform);
 
 template <class TransferFunction> void Renderer::Transfer(TransferFunction& transfer)
 {

@@ -8,6 +8,7 @@
 #include "Runtime/Hashing/CRC32.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Services/GI.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
@@ -276,4 +277,57 @@ RendererMaterialAnimationBinding* GetRendererMaterialPropertiesBinding()
 GenericPropertyBinding* GetRendererGenericPropertiesBinding()
 {
     return s_GenericBinding;
+}
+
+// ---- Trail line width ----
+
+namespace
+{
+LineParametersPropertyBinding* s_TrailBinding = nullptr;
+constexpr int32_t kFloatValueType = 100002;
+} // namespace
+
+float LineParametersPropertyBinding::GetFloatValue(const AnimationBindingRecord& bound) const
+{
+    const auto* trail = dynamic_cast<const TrailRenderer*>(bound.targetObject);
+    return trail != nullptr ? trail->GetParameters().widthMultiplier : 0.0f;
+}
+
+void LineParametersPropertyBinding::SetFloatValue(const AnimationBindingRecord& bound, float value) const
+{
+    if (auto* trail = dynamic_cast<TrailRenderer*>(bound.targetObject))
+        trail->GetWritableParameters().widthMultiplier = value;
+}
+
+int32_t LineParametersPropertyBinding::BindAttribute(const char* attributeName, uint32_t flags, AnimationBindingRecord& out) const
+{
+    if (attributeName == nullptr || (flags & kBindReferenceCurve) != 0)
+        return 0;
+    out.attributeID = PathCRC32(attributeName);
+    return 1;
+}
+
+int32_t LineParametersPropertyBinding::GetValueType(const AnimationBindingRecord&) const
+{
+    return kFloatValueType;
+}
+
+void RegisterTrailAnimationBinding()
+{
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || s_TrailBinding != nullptr)
+        return;
+    s_TrailBinding = KORVA_NEW(LineParametersPropertyBinding, MemLabel::Animation);
+    animation->RegisterBinding(TrailRenderer::kClassID, kLineParametersBinding, s_TrailBinding);
+}
+
+void UnregisterTrailAnimationBinding()
+{
+    KORVA_DELETE(s_TrailBinding, MemLabel::Animation);
+    s_TrailBinding = nullptr;
+}
+
+LineParametersPropertyBinding* GetTrailAnimationBinding()
+{
+    return s_TrailBinding;
 }

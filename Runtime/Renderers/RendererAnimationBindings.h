@@ -14,6 +14,7 @@ void UnregisterRendererAnimationBindings();
 constexpr int32_t kRendererMaterialsBinding = 21;
 constexpr int32_t kRendererMaterialPropertiesBinding = 22;
 constexpr int32_t kRendererGenericPropertiesBinding = 26;
+constexpr int32_t kLineParametersBinding = 30;
 
 // The caller's flag of BindAttribute for a curve of object references.
 constexpr uint32_t kBindReferenceCurve = 0x1;
@@ -97,6 +98,27 @@ private:
     Property m_Properties[kMaxProperties] = {};
     int32_t m_Count = 0;
 };
+
+// A trail's line width multiplier under any path (the attribute is the
+// path's CRC-32); reference curves are refused.
+class LineParametersPropertyBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const AnimationBindingRecord& bound) const override;
+    // The trail's parameters are unshared first.
+    void SetFloatValue(const AnimationBindingRecord& bound, float value) const override;
+    void SetPPtrValue(const AnimationBindingRecord&, int32_t) const override {}
+    int32_t GetPPtrValue(const AnimationBindingRecord&) const override { return 0; }
+    int32_t BindAttribute(const char* attributeName, uint32_t flags, AnimationBindingRecord& out) const override;
+    int32_t GetValueType(const AnimationBindingRecord&) const override;
+    const char* GetAttributeNameForText(const char*) const override { return ""; }
+    const char* GetAttributeName() const override { return ""; }
+};
+// Made and registered for class 96 when an animation module answers; the
+// one made, or null.
+void RegisterTrailAnimationBinding();
+void UnregisterTrailAnimationBinding();
+LineParametersPropertyBinding* GetTrailAnimationBinding();
 
 // The three the renderer class made, null without an animation module.
 RendererAnimationBinding* GetRendererMaterialsBinding();

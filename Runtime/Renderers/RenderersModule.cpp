@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraRendererHooks.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/RendererPage.h"
+#include "Runtime/Renderers/TreeWind.h"
 #include "Runtime/Services/Meshes.h"
 
 namespace
@@ -25,6 +26,7 @@ void RegisterRenderersModule()
     if (IsDefaultMeshServices())
         SetMeshServices(&GetRendererPage());
     SetCameraRendererHooks(&s_RendererHooks);
+    LinkTerrainGlobals();
 }
 
 void RemoveRenderersModule()

@@ -637,6 +637,35 @@ bool Texture2D::GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, i
     return GetImagePixels32(level, levelWidth, levelHeight, format, x, y, width, height, colors);
 }
 
+bool Texture2D::GetPixels32(int32_t mipLevel, ColorRGBA32* destination, int32_t size) const
+{
+    if (m_TexData == nullptr || m_TexData->IsEmpty())
+        return false;
+    const int32_t width = m_TexData->GetWidth(), height = m_TexData->GetHeight();
+    if (width == 0 || height == 0)
+    {
+        ErrorStringObject(Format("GetPixels32 called on a degenerate image (dimensions %dx%d)", width, height), GetInstanceID());
+        return false;
+    }
+    if (mipLevel < 0 || mipLevel >= m_TexData->GetMipCount())
+        return false;
+    const int32_t format = m_TexData->GetFormat();
+    if (!CanReadWholeLevel(format))
+        return false;
+    const int32_t levelWidth = std::max(1, width >> mipLevel);
+    const int32_t levelHeight = std::max(1, height >> mipLevel);
+    if (static_cast<int64_t>(size) < static_cast<int64_t>(levelWidth) * levelHeight)
+    {
+        ErrorStringObject(
+            Format("GetPixels32 failed: insufficent pixel buffer size (%d), must be at least %d x %d", size, levelWidth, levelHeight),
+            GetInstanceID());
+        return false;
+    }
+    const uint8_t* level = m_TexData->GetImageData(0) + static_cast<size_t>(CalculateImageSizeWithMips(width, height, format, mipLevel));
+    // The readers decode whole blocks and copy the level's rectangle out.
+    return GetImagePixels32(level, levelWidth, levelHeight, format, 0, 0, levelWidth, levelHeight, destination);
+}
+
 void Texture2D::SetPixels32(int32_t mipLevel, const ColorRGBA32* colors, int32_t count)
 {
     ImageReference level;

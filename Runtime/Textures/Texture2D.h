@@ -97,6 +97,10 @@ public:
 
     ColorRGBAf GetPixelBilinear(int32_t imageIndex, float u, float v);
     bool GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mipLevel, ColorRGBA32* colors, int32_t imageIndex);
+    // The whole mip level as RGBA32 rows into size pixels; false without CPU
+    // data, for a degenerate image or small buffer (with an error) and for
+    // formats no reader decodes.
+    bool GetPixels32(int32_t mipLevel, ColorRGBA32* destination, int32_t size) const;
     void SetPixels32(int32_t mipLevel, const ColorRGBA32* colors, int32_t count);
     void ReadPixels(int32_t imageIndex, int32_t sourceX, int32_t sourceY, int32_t width, int32_t height, int32_t destinationX,
                     int32_t destinationY, bool flip, bool rebuildMipMaps);

@@ -1,6 +1,6 @@
 // Writes the engine-class entry's seed corpus: objects made as code makes them
 // (a game object with a transform and a child, a rect transform, a behaviour,
-// a curve, the audio settings, a clip, a source, a camera, the graphics settings, the tag manager,
+// a trail with its line style, a curve, the audio settings, a clip, a source, a camera, the graphics settings, the tag manager,
 // every manager, 2D textures of every CPU format and a few compressed ones, a
 // multisampled render texture), written by their own write transfers, in each
 // read the entry knows; 2D textures in the stored form's version 1, audio
@@ -34,6 +34,7 @@
 #include "Runtime/Meshes/Tests/MeshStorageFixture.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectFactory.h"
@@ -202,6 +203,18 @@ std::vector<Object*> MakeObjects()
         sprite.SetFlipX(true);
         sprite.SetSortingLayerID(5);
         objects.push_back(&sprite);
+    }
+    if (Object* made = Make(TrailRenderer::GetClassRecordStatic()))
+    {
+        TrailRenderer& trail = static_cast<TrailRenderer&>(*made);
+        trail.SetTime(2.5f);
+        trail.SetMinVertexDistance(0.25f);
+        trail.SetAutodestruct(true);
+        LineParameters& line = trail.GetWritableParameters();
+        line.numCornerVertices = 2;
+        line.numCapVertices = 3;
+        line.widthMultiplier = 0.5f;
+        objects.push_back(&trail);
     }
     // Sprite quads, packed and not, in each packing rotation and one past them.
     for (uint32_t rotation = 0; rotation <= 5; ++rotation)

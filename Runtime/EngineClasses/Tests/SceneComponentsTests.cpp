@@ -313,6 +313,9 @@ TEST(SceneComponents, EachClassIsWrittenAndReadBackPlainAndThroughTypeTrees)
                                    {
                                        r.SetTime(2.5f);
                                        r.SetMotionVectors(2);
+                                       r.SetMinVertexDistance(0.25f);
+                                       r.SetAutodestruct(true);
+                                       r.GetWritableParameters().numCapVertices = 3;
                                    });
 }
 
@@ -427,7 +430,8 @@ TEST(SceneComponents, StoredNamesAndTypesAreTheOwnersOnes)
           "m_TabSize:float", "m_FontSize:int", "m_FontStyle:int", "m_RichText:bool", "m_Font:PPtr<Font>", "m_Color:ColorRGBA"}},
         {MeshRenderer::kClassID, RendererFields({"m_AdditionalVertexStreams:PPtr<Mesh>"})},
         {SpriteRenderer::kClassID, RendererFields({"m_Sprite:PPtr<Sprite>", "m_Color:ColorRGBA", "m_FlipX:bool", "m_FlipY:bool"})},
-        {TrailRenderer::kClassID, RendererFields({"m_Time:float"})},
+        {TrailRenderer::kClassID,
+         RendererFields({"m_Time:float", "m_Parameters:LineParameters", "m_MinVertexDistance:float", "m_Autodestruct:bool"})},
     };
     for (const Case& c : cases)
     {

@@ -33,6 +33,7 @@
 #include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Renderers/SpriteNodeDraws.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Services/Animation.h"
 #include "Runtime/Services/GI.h"
@@ -555,6 +556,31 @@ TEST_F(RendererTest, MaterialPropertiesBindTheirKindAndWriteTheRenderersOwnSheet
     EXPECT_FLOAT_EQ(first->GetVectorAt(first->FindVectorProperty(color.index)).x, 0.25f) << "the node's copy untouched";
     EXPECT_FLOAT_EQ(binding.GetFloatValue(red), 0.5f);
     first->Release();
+}
+
+// The trail's line width: registered for class 96 as binding 30, any path,
+// no reference curves, and a write that unshares the style a job holds.
+TEST_F(RendererTest, TheTrailLineWidthBinding)
+{
+    const LineParametersPropertyBinding* binding = GetTrailAnimationBinding();
+    ASSERT_NE(binding, nullptr);
+    bool registered = false;
+    for (const FakeAnimation::Registration& r : s_FakeAnimation.registrations)
+        registered = registered || (r.classID == 96 && r.kind == 30 && r.binding == binding);
+    EXPECT_TRUE(registered);
+    GameObject& gameObject = MakeGameObject("Trail");
+    auto& trail = *static_cast<TrailRenderer*>(AddComponentByName(gameObject, "TrailRenderer", nullptr));
+    AnimationBindingRecord record{&trail, 0};
+    EXPECT_EQ(binding->BindAttribute("m_Parameters.widthMultiplier", kBindReferenceCurve, record), 0);
+    ASSERT_EQ(binding->BindAttribute("anything at all", 0, record), 1);
+    EXPECT_EQ(binding->GetValueType(record), 100002);
+    const LineParameters* held = &trail.GetParameters();
+    const_cast<LineParameters*>(held)->AddRef();
+    binding->SetFloatValue(record, 2.5f);
+    EXPECT_FLOAT_EQ(binding->GetFloatValue(record), 2.5f);
+    EXPECT_NE(&trail.GetParameters(), held) << "the held style is copied first";
+    EXPECT_FLOAT_EQ(held->widthMultiplier, 1.0f);
+    const_cast<LineParameters*>(held)->Release();
 }
 
 TEST_F(RendererTest, ReceiveShadowsAndEmissionWrites)

@@ -1,0 +1,325 @@
+#include "Runtime/Renderers/LineGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Renderers/LineParameters.h"
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+constexpr float kMinDirectionSquared = 0.000001f;
+constexpr float kMaxMiterSquared = 16.0f;
+
+// r (6.283185 - 41.34166 r^2 + ...) for r the distance of a quarter turn
+// from the nearest whole turn.
+float TurnPolynomial(float turns)
+{
+    // Rounded half away from zero; ties are a quarter turn off either way.
+    const float nearest = static_cast<float>(static_cast<int64_t>(turns + (turns >= 0.0f ? 0.5f : -0.5f)));
+    const float r = 0.25f - std::fabs(turns - nearest);
+    const float r2 = r * r;
+    return r * (6.283185f + r2 * (-41.34166f + r2 * (81.60182f + r2 * (-76.56862f + r2 * 39.657032f))));
+}
+
+float AtanPolynomial(float x)
+{
+    const float x2 = x * x;
+    return x *
+           (0.99999946f +
+            x2 * (-0.3332646f + x2 * (0.19881524f + x2 * (-0.13487266f + x2 * (0.08387136f + x2 * (-0.037013143f + x2 * 0.007862508f))))));
+}
+
+inline float FastSin(float angle)
+{
+    return TurnPolynomial(angle * (1.0f / (2.0f * kPi)) - 0.25f);
+}
+
+inline float FastCos(float angle)
+{
+    return TurnPolynomial(angle * (1.0f / (2.0f * kPi)));
+}
+
+Vector2f Rotate(const Vector2f& p, float angle)
+{
+    const float c = FastCos(angle), s = FastSin(angle);
+    return Vector2f(p.x * c - p.y * s, p.x * s + p.y * c);
+}
+
+Vector2f Normalized2(const Vector2f& p)
+{
+    const float lengthSquared = p.x * p.x + p.y * p.y;
+    if (lengthSquared <= 0.0f)
+        return Vector2f(0.0f, 0.0f);
+    const float inverse = 1.0f / std::sqrt(lengthSquared);
+    return Vector2f(p.x * inverse, p.y * inverse);
+}
+
+float LengthSquared(const Vector3f& v)
+{
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+
+float SignedAtLeast(float value, float minimum)
+{
+    return std::copysign(std::max(std::fabs(value), minimum), value);
+}
+
+float ClampSlope(float slope)
+{
+    return std::isnan(slope) ? 0.0f : std::clamp(slope, -100000.0f, 100000.0f);
+}
+
+// The affine part of m applied to p, inline: the builder's hot path.
+Vector3f TransformPoint(const Matrix4x4f& m, const Vector3f& p)
+{
+    return Vector3f(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                    m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+}
+
+class StripWriter
+{
+public:
+    StripWriter(LineVertex* output, const Matrix4x4f& worldSpace) : m_Output(output), m_WorldSpace(worldSpace) {}
+
+    void Add(float x, float y, float z, uint32_t color, float u, float v)
+    {
+        LineVertex& vertex = m_Output[m_Count++];
+        vertex.position = TransformPoint(m_WorldSpace, Vector3f(x, y, z));
+        vertex.color = color;
+        vertex.u = u;
+        vertex.v = v;
+    }
+    void Add(const Vector3f& q, const Vector2f& offset, uint32_t color, float u, float v)
+    {
+        Add(q.x + offset.x, q.y + offset.y, q.z, color, u, v);
+    }
+    size_t GetCount() const { return m_Count; }
+
+private:
+    LineVertex* m_Output;
+    const Matrix4x4f& m_WorldSpace;
+    size_t m_Count = 0;
+};
+
+void WriteCap(StripWriter& writer, const Vector3f& q, const Vector2f& perpendicular, float half, int cap, bool end, uint32_t color, float u)
+{
+    const bool forward = end == (q.z > 0.0f);
+    const float step = (forward ? kPi : -kPi) / static_cast<float>(cap + 1);
+    for (int k = 0; k <= cap + 1; ++k)
+    {
+        const Vector2f rim = Rotate(perpendicular, static_cast<float>(k) * step);
+        const float v = static_cast<float>(k) / static_cast<float>(cap + 1);
+        if (forward)
+        {
+            writer.Add(q, Vector2f(rim.x * half, rim.y * half), color, u, v);
+            writer.Add(q, Vector2f(0.0f, 0.0f), color, u, 0.5f);
+        }
+        else
+        {
+            writer.Add(q, Vector2f(0.0f, 0.0f), color, u, 0.5f);
+            writer.Add(q, Vector2f(rim.x * half, rim.y * half), color, u, v);
+        }
+    }
+}
+} // namespace
+
+float LineSin(float angle)
+{
+    return FastSin(angle);
+}
+
+float LineCos(float angle)
+{
+    return FastCos(angle);
+}
+
+float LineAtan2(float y, float x)
+{
+    if (x == 0.0f && y == 0.0f)
+        return 0.0f;
+    const float ratio = y / x;
+    float angle = std::fabs(ratio) > 1.0f ? std::copysign(kPi * 0.5f, ratio) - AtanPolynomial(1.0f / ratio) : AtanPolynomial(ratio);
+    if (x < 0.0f)
+        angle += y >= 0.0f ? kPi : -kPi;
+    return angle;
+}
+
+size_t LineGeometryVertexCount(size_t pointCount, int32_t numCornerVertices, int32_t numCapVertices)
+{
+    if (pointCount < 2)
+        return 0;
+    const size_t corner = static_cast<size_t>(std::max(numCornerVertices, 0));
+    size_t count = 2 * pointCount + 2 * (pointCount - 2) * corner;
+    if (numCapVertices >= 1)
+        count += 4 * static_cast<size_t>(numCapVertices) + 8;
+    return count;
+}
+
+Vector2f LineMiterOffset(const Vector2f& a, const Vector2f& b)
+{
+    const float ka = ClampSlope(a.x / -a.y);
+    const float kb = ClampSlope(-b.x / b.y);
+    if (std::fabs(ka - kb) < 0.00001f)
+        return a;
+    const float x = (b.y - kb * b.x - (a.y - ka * a.x)) / (ka - kb);
+    const float y = (a.y - ka * a.x) + ka * x;
+    const float dx = a.x - b.x, dy = a.y - b.y, sx = a.x + b.x, sy = a.y + b.y;
+    const float weight = std::clamp(50.0f * (dx * dx + dy * dy), 0.0f, 1.0f) * std::clamp(50.0f * (sx * sx + sy * sy), 0.0f, 1.0f);
+    return Vector2f(a.x + (x - a.x) * weight, a.y + (y - a.y) * weight);
+}
+
+size_t BuildLineGeometry(LineVertex* output, const LineParameters& parameters, const Matrix4x4f& lineSpace, const Matrix4x4f& worldSpace,
+                         const Vector3f* positions, size_t pointCount)
+{
+    const size_t n = pointCount;
+    if (n < 2)
+        return 0;
+    const int corner = std::max(parameters.numCornerVertices, 0);
+    const int cap = parameters.numCapVertices;
+
+    std::vector<Vector3f> points(n);
+    std::vector<float> lengths(n);
+    std::vector<Vector2f> perpendiculars(n);
+    std::vector<Vector2f> miters(n > 2 ? n - 2 : 0);
+    for (size_t i = 0; i < n; ++i)
+        points[i] = TransformPoint(lineSpace, positions[i]);
+
+    float total = 0.0f;
+    Vector3f lastDirection(1.0f, 0.0f, 0.0f);
+    bool haveDirection = false;
+    for (size_t j = 0; j < n; ++j)
+    {
+        const size_t g = std::max<size_t>(j, 1);
+        Vector3f h = points[g - 1] - points[g];
+        lengths[j] = j == 0 ? 0.0f : std::sqrt(LengthSquared(h));
+        total += lengths[j];
+        Vector3f direction = h;
+        if (LengthSquared(h) < kMinDirectionSquared)
+        {
+            direction = haveDirection ? lastDirection : Vector3f(1.0f, 0.0f, 0.0f);
+            if (g < n - 1)
+            {
+                const Vector3f next = points[g] - points[g + 1];
+                if (LengthSquared(next) >= kMinDirectionSquared)
+                    direction = next;
+            }
+        }
+        if (LengthSquared(direction) >= kMinDirectionSquared)
+        {
+            lastDirection = direction;
+            haveDirection = true;
+        }
+        Vector2f perpendicular;
+        if (parameters.alignment == 1)
+            perpendicular = Vector2f(direction.y, -direction.x);
+        else
+        {
+            const Vector3f& q = points[j];
+            const Vector3f V(SignedAtLeast(q.x, 0.01f), SignedAtLeast(q.y, 0.01f), SignedAtLeast(q.z, 0.01f));
+            perpendicular = Vector2f(direction.z * V.y - direction.y * V.z, direction.x * V.z - direction.z * V.x);
+        }
+        perpendiculars[j] = Normalized2(perpendicular);
+    }
+    for (size_t i = 1; i + 1 < n; ++i)
+    {
+        const Vector2f& a = perpendiculars[i];
+        const Vector2f& b = perpendiculars[i + 1];
+        Vector2f miter = LineMiterOffset(Vector2f(-a.x, -a.y), Vector2f(-b.x, -b.y));
+        const float lengthSquared = miter.x * miter.x + miter.y * miter.y;
+        if (lengthSquared > kMaxMiterSquared)
+        {
+            const float scale = 4.0f / std::sqrt(lengthSquared);
+            miter = Vector2f(miter.x * scale, miter.y * scale);
+        }
+        miters[i - 1] = miter;
+    }
+    total = std::max(total, 0.000001f);
+
+    // The colours four points at a time.
+    std::vector<float> times((n + 3) & ~size_t(3), 1.0f);
+    std::vector<uint32_t> colors(times.size());
+    float distance = 0.0f;
+    for (size_t i = 0; i < n; ++i)
+    {
+        distance += lengths[i];
+        times[i] = std::clamp(distance / total, 0.0f, 1.0f);
+    }
+    const Gradient& gradient = parameters.colorGradient;
+    for (size_t i = 0; i < times.size(); i += 4)
+    {
+        if (gradient.GetMode() == 1)
+            gradient.EvaluateFixed(&times[i], &colors[i]);
+        else
+            gradient.EvaluateBlend(&times[i], &colors[i]);
+    }
+
+    StripWriter writer(output, worldSpace);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float t = times[i];
+        const uint32_t color = colors[i];
+        const float width = parameters.widthCurve.EvaluateWithoutCache(t) * parameters.widthMultiplier;
+        const float half = width * 0.5f;
+        const float u = parameters.textureMode == 1 ? t * total : t;
+        const Vector3f& q = points[i];
+        if (i == 0 || i == n - 1)
+        {
+            if (i == 0 && cap >= 1)
+                WriteCap(writer, q, perpendiculars[i], half, cap, false, color, u);
+            const Vector2f& p = perpendiculars[std::min(i + 1, n - 1)];
+            writer.Add(q, Vector2f(-p.x * half, -p.y * half), color, u, 1.0f);
+            writer.Add(q, Vector2f(p.x * half, p.y * half), color, u, 0.0f);
+            if (i == n - 1 && cap >= 1)
+                WriteCap(writer, q, perpendiculars[i], half, cap, true, color, u);
+            continue;
+        }
+        const Vector2f& miter = miters[i - 1];
+        if (corner == 0)
+        {
+            Vector2f m = miter;
+            if (lengths[i + 1] < half && i < n - 2)
+            {
+                const Vector2f& next = miters[i];
+                m = Vector2f(m.x + (next.x - m.x) * 0.5f, m.y + (next.y - m.y) * 0.5f);
+            }
+            else if (i > 1 && lengths[i] < half)
+            {
+                const Vector2f& previous = miters[i - 2];
+                m = Vector2f(previous.x + (m.x - previous.x) * 0.5f, previous.y + (m.y - previous.y) * 0.5f);
+            }
+            writer.Add(q, Vector2f(m.x * half, m.y * half), color, u, 1.0f);
+            writer.Add(q, Vector2f(-m.x * half, -m.y * half), color, u, 0.0f);
+            continue;
+        }
+        const Vector2f& perpendicular = perpendiculars[i];
+        const Vector2f& nextPerpendicular = perpendiculars[i + 1];
+        float delta = LineAtan2(nextPerpendicular.y, nextPerpendicular.x) - LineAtan2(perpendicular.y, perpendicular.x);
+        if (delta < -kPi)
+            delta += 2.0f * kPi;
+        else if (delta > kPi)
+            delta -= 2.0f * kPi;
+        float s = delta >= 0.0f ? -1.0f : 1.0f;
+        if (q.z > 0.0f)
+            s = -s;
+        const Vector2f pivot(miter.x * s * half, miter.y * s * half);
+        const float step = delta / static_cast<float>(corner);
+        for (int k = 0; k <= corner; ++k)
+        {
+            const Vector2f r = Rotate(perpendicular, static_cast<float>(k) * step);
+            const Vector2f swing(pivot.x + s * width * r.x, pivot.y + s * width * r.y);
+            if (s * width < 0.0f)
+            {
+                writer.Add(q, swing, color, u, 1.0f);
+                writer.Add(q, pivot, color, u, 0.0f);
+            }
+            else
+            {
+                writer.Add(q, pivot, color, u, 1.0f);
+                writer.Add(q, swing, color, u, 0.0f);
+            }
+        }
+    }
+    return writer.GetCount();
+}
