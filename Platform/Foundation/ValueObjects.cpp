@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include <plist/plist.h>
@@ -150,11 +151,18 @@ NSObjectRef FromNode(plist_t node, int depth)
     case PLIST_STRING:
     case PLIST_KEY:
     {
-        char* text = nullptr;
         if (plist_get_node_type(node) == PLIST_STRING)
-            plist_get_string_val(node, &text);
-        else
-            plist_get_key_val(node, &text);
+        {
+            // Through the pointer: the library's copying getter asserts on a
+            // string holding a zero byte, which a payload can, and keeps nothing
+            // of it past that byte, so the string ends there.
+            uint64_t length = 0;
+            const char* bytes = plist_get_string_ptr(node, &length);
+            return NSValueObject::String(bytes != nullptr ? std::string(bytes, strnlen(bytes, static_cast<size_t>(length)))
+                                                          : std::string());
+        }
+        char* text = nullptr;
+        plist_get_key_val(node, &text);
         std::string copy(text != nullptr ? text : "");
         std::free(text);
         return NSValueObject::String(std::move(copy));

@@ -42,14 +42,21 @@ public:
         }
         return node;
     }
+    // A string node's bytes with their length: the library's copying getter
+    // asserts on a string holding a zero byte, which a damaged store can.
+    static std::string StringBytes(plist_t node)
+    {
+        uint64_t length = 0;
+        const char* bytes = plist_get_string_ptr(node, &length);
+        return bytes != nullptr ? std::string(bytes, static_cast<size_t>(length)) : std::string();
+    }
     void String(plist_t dict, const char* key, std::string& out)
     {
         if (plist_t node = Get(dict, key, PLIST_STRING))
         {
-            char* text = nullptr;
-            plist_get_string_val(node, &text);
-            out = text != nullptr ? text : "";
-            std::free(text);
+            out = StringBytes(node);
+            if (out.find('\0') != std::string::npos)
+                Fail(std::string("'") + key + "' holds a zero byte");
         }
     }
     void Bool(plist_t dict, const char* key, bool& out)
@@ -121,10 +128,12 @@ public:
                 Fail(std::string("an element of '") + key + "' is no string");
                 return;
             }
-            char* text = nullptr;
-            plist_get_string_val(element, &text);
-            out.emplace_back(text != nullptr ? text : "");
-            std::free(text);
+            out.emplace_back(StringBytes(element));
+            if (out.back().find('\0') != std::string::npos)
+            {
+                Fail(std::string("an element of '") + key + "' holds a zero byte");
+                return;
+            }
         }
     }
     void Fail(const std::string& what)

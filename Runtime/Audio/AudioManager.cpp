@@ -206,7 +206,9 @@ float ComputeSmoothingCoefficient(float fraction, float samples)
 
 float AudioFastExp2(float y)
 {
-    y = std::max(y, -127.0f);
+    // The exponent becomes an int: outside the float's range (or NaN, from a
+    // damaged stored level) it is limited first, which gives 0 or infinity.
+    y = y > -127.0f ? std::min(y, 128.0f) : -127.0f;
     const float whole = std::floor(y);
     const float f = y - whole;
     return std::ldexp(1.0f + 0.6822701f * f + 0.31772992f * f * f, static_cast<int>(whole));

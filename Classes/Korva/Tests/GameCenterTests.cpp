@@ -545,6 +545,14 @@ TEST(GameKitStore, BadStoresAreRefusedWithTheirReason)
         EXPECT_FALSE(GameKit::ReadStore(c.bytes, std::strlen(c.bytes), store, error)) << c.bytes;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.bytes << ": " << error;
     }
+    // A string holding a zero byte (found by fuzzing: the library's copying
+    // getter asserted on it) is refused by name.
+    const std::string zero =
+        std::string("<plist><dict><key>localPlayer</key><dict><key>alias</key><string>a", 66) + '\0' + "b</string></dict></dict></plist>";
+    GameKit::Store store;
+    std::string error;
+    EXPECT_FALSE(GameKit::ReadStore(zero.data(), zero.size(), store, error));
+    EXPECT_NE(error.find("'alias' holds a zero byte"), std::string::npos) << error;
 }
 } // namespace
 

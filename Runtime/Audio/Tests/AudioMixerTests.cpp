@@ -124,6 +124,11 @@ TEST(AudioMixerValues, DecibelsGiveGainsWithTheFloorAndTransitionsFollowTheirTyp
     EXPECT_EQ(MixerDecibelsToGain(-200.0f), 0.0f);
     EXPECT_NEAR(MixerDecibelsToGain(-6.0206f), 0.5f, 1e-4f);
     EXPECT_NEAR(MixerDecibelsToGain(0.0f), 1.0f, 1e-6f);
+    // A NaN or huge stored level (found by fuzzing: the exponent's conversion
+    // to an int was undefined) gives silence or infinity.
+    EXPECT_LT(AudioFastExp2(std::numeric_limits<float>::quiet_NaN()), 1e-37f);
+    EXPECT_LT(AudioFastExp2(-1e30f), 1e-37f);
+    EXPECT_EQ(AudioFastExp2(1e30f), std::numeric_limits<float>::infinity());
 
     struct Row
     {
