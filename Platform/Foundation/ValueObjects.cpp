@@ -149,24 +149,18 @@ NSObjectRef FromNode(plist_t node, int depth)
         return NSValueObject::Array(std::move(elements));
     }
     case PLIST_STRING:
-    case PLIST_KEY:
     {
-        if (plist_get_node_type(node) == PLIST_STRING)
-        {
-            // Through the pointer: the library's copying getter asserts on a
-            // string holding a zero byte, which a payload can, and keeps nothing
-            // of it past that byte, so the string ends there.
-            uint64_t length = 0;
-            const char* bytes = plist_get_string_ptr(node, &length);
-            return NSValueObject::String(bytes != nullptr ? std::string(bytes, strnlen(bytes, static_cast<size_t>(length)))
-                                                          : std::string());
-        }
-        char* text = nullptr;
-        plist_get_key_val(node, &text);
-        std::string copy(text != nullptr ? text : "");
-        std::free(text);
-        return NSValueObject::String(std::move(copy));
+        // Through the pointer: the library's copying getter asserts on a
+        // string holding a zero byte, which a payload can, and keeps nothing
+        // of it past that byte, so the string ends there.
+        uint64_t length = 0;
+        const char* bytes = plist_get_string_ptr(node, &length);
+        return NSValueObject::String(bytes != nullptr ? std::string(bytes, strnlen(bytes, static_cast<size_t>(length))) : std::string());
     }
+    case PLIST_KEY:
+        // A key outside a dictionary is no value (and the library's key getter
+        // asserts on one holding a zero byte, as fuzzing found).
+        return nullptr;
     case PLIST_DATA:
     {
         uint64_t length = 0;
@@ -210,8 +204,14 @@ NSObjectRef NSObjectFromPropertyList(const void* bytes, size_t size, size_t limi
 {
     if (bytes == nullptr || size == 0 || size > limit || size > std::numeric_limits<uint32_t>::max())
         return nullptr;
+    // XML only, and XML holds no zero byte: the library keeps one inside a key
+    // or a string (a binary list may carry them) and then asserts when asked
+    // for it.
+    const char* text = static_cast<const char*>(bytes);
+    if (std::memchr(text, 0, size) != nullptr || (size >= 6 && std::memcmp(text, "bplist", 6) == 0))
+        return nullptr;
     plist_t root = nullptr;
-    plist_from_memory(static_cast<const char*>(bytes), static_cast<uint32_t>(size), &root);
+    plist_from_memory(text, static_cast<uint32_t>(size), &root);
     if (root == nullptr)
         return nullptr;
     NSObjectRef value = FromNode(root, 0);

@@ -57,7 +57,8 @@ struct NSValueObject
     bool BoolValue() const { return IntegerValue() != 0; }
 };
 
-// A property list (XML or binary, through libplist) as value objects: booleans
-// become "c" numbers, integers "q", reals "d". Null for bytes that hold none
-// or are over the limit.
+// An XML property list (through libplist) as value objects: booleans become
+// "c" numbers, integers "q", reals "d". Null for bytes that hold none, are
+// over the limit, hold a zero byte, or are a binary list (whose keys and
+// strings may hold zero bytes, on which the library's getters assert).
 NSObjectRef NSObjectFromPropertyList(const void* bytes, size_t size, size_t limit = size_t(1) << 30);

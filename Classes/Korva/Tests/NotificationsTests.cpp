@@ -81,16 +81,13 @@ TEST(GameCenterNotifications, PayloadsOverTheLimitOrNotDictionariesAreRefused)
     EXPECT_EQ(ReadRemoteNotificationPayload("<plist><array/></plist>", error), nullptr);
     EXPECT_NE(error.find("no property-list dictionary"), std::string::npos) << error;
     EXPECT_EQ(ReadRemoteNotificationPayload("not a list", error), nullptr);
-    // A string holding a zero byte (found by fuzzing: the library's copying
-    // getter asserted on it) reads, ending at that byte, past which the
-    // library keeps nothing.
-    const std::string zero = std::string("<plist><dict><key>x</key><string>a", 34) + '\0' + "b</string></dict></plist>";
-    const NSObjectRef payload = ReadRemoteNotificationPayload(zero, error);
-    ASSERT_NE(payload, nullptr) << error;
-    const RemoteNotificationData record = ParseRemoteNotificationPayload(*payload);
-    ASSERT_NE(record.userInfo, nullptr);
-    ASSERT_EQ(record.userInfo->entries.size(), 1u);
-    EXPECT_EQ(record.userInfo->entries[0].second->bytes, "a");
+    // XML holding a zero byte, in a string or a key (found by fuzzing: the
+    // library's getters asserted on them), is refused.
+    for (const char* at : {"<plist><dict><key>x</key><string>a", "<plist><dict><key>x"})
+    {
+        const std::string zero = std::string(at) + '\0' + "b</key><string>c</string></dict></plist>";
+        EXPECT_EQ(ReadRemoteNotificationPayload(zero, error), nullptr) << at;
+    }
 }
 
 TEST(GameCenterNotifications, RepeatCalendarsTimeZonesAndTexts)
