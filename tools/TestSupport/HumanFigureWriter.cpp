@@ -70,7 +70,7 @@ float4 FrameRotation(Vec x, Vec zHint)
     return {float(qx), float(qy), float(qz), float(qw)};
 }
 
-struct BoneSpec
+struct BoneLayout
 {
     int32_t bone;
     int32_t parent;         // a human bone, -1 for the skeleton's root node
@@ -87,7 +87,7 @@ constexpr double kArmY = 1.45;
 const Vec kLateral = {1, 0, 0};
 const Vec kUp = {0, 1, 0};
 
-const std::array<BoneSpec, kHumanBoneCount> kBones = {{
+const std::array<BoneLayout, kHumanBoneCount> kBones = {{
     {kHips, -1, {0, 1.0, 0}, kSpine, {}, kLateral, -0.5f, 0.5f, kAxesCombined, 12},
     {kLeftUpperLeg, kHips, {-0.1, 0.95, 0}, kLeftLowerLeg, {}, kLateral, -1.6f, 0.8f, kAxesSwingTwist, 10},
     {kRightUpperLeg, kHips, {0.1, 0.95, 0}, kRightLowerLeg, {}, kLateral, -1.6f, 0.8f, kAxesSwingTwist, 10},
@@ -154,24 +154,24 @@ HumanFigure::HumanFigure(const HumanFigureOptions& options)
             parent = kBones[parent].parent;
         return parent;
     };
-    for (const BoneSpec& spec : kBones)
+    for (const BoneLayout& layout : kBones)
     {
-        human.m_BoneMass[spec.bone] = spec.mass;
-        human.m_BoneNodeIndex[spec.bone] = -1;
-        if (Skipped(options, spec.bone))
+        human.m_BoneMass[layout.bone] = layout.mass;
+        human.m_BoneNodeIndex[layout.bone] = -1;
+        if (Skipped(options, layout.bone))
             continue;
-        int32_t toward = spec.toward;
+        int32_t toward = layout.toward;
         while (toward != -1 && Skipped(options, toward))
             toward = kBones[toward].toward == -1 ? kHead : kBones[toward].toward;
-        const Vec direction = toward != -1 ? Unit(kBones[toward].position - spec.position) : Unit(spec.direction);
+        const Vec direction = toward != -1 ? Unit(kBones[toward].position - layout.position) : Unit(layout.direction);
         const double length =
-            toward != -1 ? std::sqrt(Dot(kBones[toward].position - spec.position, kBones[toward].position - spec.position)) : 0.05;
-        const int32_t parent = presentAncestor(spec.bone);
+            toward != -1 ? std::sqrt(Dot(kBones[toward].position - layout.position, kBones[toward].position - layout.position)) : 0.05;
+        const int32_t parent = presentAncestor(layout.bone);
         const int32_t parentNode = parent == -1 ? 0 : human.m_BoneNodeIndex[parent];
         // The head's and neck's frames look along their -y: forward.
-        const Vec bend = spec.bone == kHead || spec.bone == kNeck ? Vec{-1, 0, 0} : spec.bendAxis;
-        human.m_BoneNodeIndex[spec.bone] =
-            addNode(parentNode, spec.position, direction, bend, spec.bendMin, spec.bendMax, spec.axesType, float(length));
+        const Vec bend = layout.bone == kHead || layout.bone == kNeck ? Vec{-1, 0, 0} : layout.bendAxis;
+        human.m_BoneNodeIndex[layout.bone] =
+            addNode(parentNode, layout.position, direction, bend, layout.bendMin, layout.bendMax, layout.axesType, float(length));
     }
     // Phalanges: five fingers of three, finger-major, along the hand's direction.
     const auto addHand = [&](int32_t handBone, double side, HandConstant& hand)
