@@ -5,6 +5,7 @@
 #include <GLES3/gl3.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace EAGL
@@ -203,6 +204,20 @@ bool Layer::Present(Image& image) const
     if (!ReadBack(image))
         return false;
     FlipToTopRowFirst(image);
+    return true;
+}
+
+bool IsOneColour(const Image& image, uint32_t& colour)
+{
+    if (image.pixels.size() < 4)
+        return false;
+    const uint8_t* first = image.pixels.data();
+    for (size_t at = 4; at + 4 <= image.pixels.size(); at += 4)
+    {
+        if (std::memcmp(first, image.pixels.data() + at, 4) != 0)
+            return false;
+    }
+    colour = (uint32_t(first[0]) << 24) | (uint32_t(first[1]) << 16) | (uint32_t(first[2]) << 8) | first[3];
     return true;
 }
 

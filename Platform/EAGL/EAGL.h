@@ -68,6 +68,9 @@ struct Image
 
 // Puts an image read back bottom row first into top-first order, in place.
 void FlipToTopRowFirst(Image& image);
+// Whether every RGBA8 pixel has the same value (a frame that shows only its
+// clear), with that value as 0xRRGGBBAA; false for an image without pixels.
+bool IsOneColour(const Image& image, uint32_t& colour);
 
 // The display layer's storage in the current context: an RGBA8 colour and a
 // D24S8 depth-stencil renderbuffer attached to one framebuffer object.

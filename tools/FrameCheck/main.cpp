@@ -20,20 +20,6 @@ const char kUsage[] = "Usage: korva-frame-check FILE...\n"
                       "Exit status 0 when every file has more than one colour, 1 when one has only\n"
                       "one or cannot be read (named on standard error), 2 for a usage error.\n";
 
-// The colour of every pixel, or false when two differ.
-bool OneColour(const EAGL::Image& image, uint32_t& colour)
-{
-    if (image.pixels.size() < 4)
-        return false;
-    const uint8_t* first = image.pixels.data();
-    for (size_t at = 4; at + 4 <= image.pixels.size(); at += 4)
-    {
-        if (std::memcmp(first, image.pixels.data() + at, 4) != 0)
-            return false;
-    }
-    colour = (uint32_t(first[0]) << 24) | (uint32_t(first[1]) << 16) | (uint32_t(first[2]) << 8) | first[3];
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,7 +60,7 @@ int main(int argc, char** argv)
             continue;
         }
         uint32_t colour = 0;
-        if (OneColour(image, colour))
+        if (EAGL::IsOneColour(image, colour))
         {
             std::printf("%s: one colour %08" PRIX32 "\n", argv[i], colour);
             status = 1;

@@ -101,16 +101,6 @@ void StartGameRun(GameRun& run, const std::string& parent)
                      {"KORVA_DOCUMENTS_PATH=" + run.folder + "/documents", "KORVA_PREFERENCES_PATH=" + run.folder + "/preferences"});
 }
 
-bool OneColour(const EAGL::Image& image)
-{
-    for (size_t at = 4; at + 4 <= image.pixels.size(); at += 4)
-    {
-        if (std::memcmp(image.pixels.data(), image.pixels.data() + at, 4) != 0)
-            return false;
-    }
-    return true;
-}
-
 uint32_t ReadLittle(const std::string& bytes, size_t at, size_t size)
 {
     uint32_t value = 0;
@@ -165,7 +155,8 @@ void ExpectTheMainJobsChecks(const GameRun& run)
         EAGL::PNGText text;
         std::string error;
         ASSERT_TRUE(EAGL::ReadPNGFile(path, image, text, error)) << path << ": " << error;
-        EXPECT_FALSE(OneColour(image)) << path << " shows only its clear";
+        uint32_t colour = 0;
+        EXPECT_FALSE(EAGL::IsOneColour(image, colour)) << path << " shows only its clear";
     }
     std::string previous;
     for (const std::string& scene : SceneNames())
