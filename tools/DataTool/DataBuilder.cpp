@@ -973,7 +973,8 @@ bool MakeSceneSpritesAndMaterials(const DataDescription& description, const Data
 }
 
 // "refs m_Materials <material>..." of a renderer: the scene's material assets,
-// referred to in its shared assets.
+// referred to in its shared assets; "null" leaves its slot empty, for a
+// component that fills the slot itself when it wakes (a TextMesh's font).
 bool SetDataRendererMaterials(const DataDescription& description, const DataScene& scene, const DataComponent& component,
                               const std::vector<Object*>& made, const std::string& sharedName, DataFile& level, Object& object,
                               std::string& error)
@@ -991,6 +992,8 @@ bool SetDataRendererMaterials(const DataDescription& description, const DataScen
         renderer->SetMaterialCount(static_cast<int32_t>(field.values.size()));
         for (size_t v = 0; v < field.values.size(); ++v)
         {
+            if (field.values[v] == "null")
+                continue;
             Object* material = nullptr;
             for (size_t a = 0; a < scene.assets.size(); ++a)
             {

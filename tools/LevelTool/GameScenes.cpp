@@ -242,10 +242,13 @@ public:
     }
 
     // What shows a label: a MeshRenderer with its one empty material slot,
-    // which the text fills with its font's material when it wakes.
+    // which the text fills with its font's material when it wakes, and a
+    // sorting order of its own, above the sprites made before it.
     void LabelRenderer()
     {
         Line("component MeshRenderer");
+        Line("refs m_Materials null");
+        Line("int m_SortingOrder " + std::to_string(m_Art.NextSortingOrder()));
         Line("end");
     }
 
@@ -833,12 +836,14 @@ void MenuScene(SceneText& scene, const GameContent& content, const std::vector<C
     MenuSettingsSet(scene, strings, "B", Vector2f(4.2f, 6.5f), Vector2f(0.0f, -1.6f));
 
     // The settings panel and the about panel, shown by their toggles.
-    scene.Object("PanelA", At(0.0f, 3.0f, "PortraitSet", false));
+    // The labels' rows in world units, each placed relative to its panel.
+    const float panelA = 3.0f;
+    scene.Object("PanelA", At(0.0f, panelA, "PortraitSet", false));
     scene.Sprite(kWhite, {"panel", 8.0f, 4.0f});
-    LabelObject(scene, strings, "PanelATitle", At(0.0f, 4.6f, "PanelA"), "menu.settings", 0.12f);
-    LabelObject(scene, strings, "PanelASound", At(0.0f, 3.4f, "PanelA"), "settings.sound", 0.1f);
-    LabelObject(scene, strings, "PanelALanguage", At(0.0f, 2.4f, "PanelA"), "settings.language", 0.1f);
-    LabelObject(scene, strings, "PanelAAchievements", At(0.0f, 1.4f, "PanelA"), "menu.achievements", 0.1f);
+    LabelObject(scene, strings, "PanelATitle", At(0.0f, 4.6f - panelA, "PanelA"), "menu.settings", 0.12f);
+    LabelObject(scene, strings, "PanelASound", At(0.0f, 3.4f - panelA, "PanelA"), "settings.sound", 0.1f);
+    LabelObject(scene, strings, "PanelALanguage", At(0.0f, 2.4f - panelA, "PanelA"), "settings.language", 0.1f);
+    LabelObject(scene, strings, "PanelAAchievements", At(0.0f, 1.4f - panelA, "PanelA"), "menu.achievements", 0.1f);
     scene.Object("PanelB", At(0.0f, 0.0f, "PortraitSet", false));
     scene.Sprite(kWhite, {"panel", 8.0f, 4.0f});
     LabelObject(scene, strings, "PanelBTitle", At(0.0f, 1.2f, "PanelB"), "settings.about", 0.12f);
@@ -881,7 +886,8 @@ void MenuScene(SceneText& scene, const GameContent& content, const std::vector<C
             scene.Line("Color32 lockedColor 169 169 169 255");
             scene.Line("ref marker Marker");
             scene.Line("end");
-            scene.Object("Number" + name, At(centre.x, centre.y, name));
+            // At its button's origin: a child's position is its parent's.
+            scene.Object("Number" + name, At(0.0f, 0.0f, name));
             scene.Label(name, 0.3f);
         }
     }
@@ -998,16 +1004,9 @@ void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& g
     scene.Object("Arrow", arrow);
     scene.Sprite({1.0f, 1.0f, 1.0f, 0.5f}, {"arrow", cell, cell});
 
-    // The result panel: the hint while the level runs.
+    // The result panel's place: the middle of the grid.
     ObjectOptions results = At(middle, (frame.bottom + frame.top - frame.hud) * 0.5f);
     results.scale = Vector3f(0.0f, 0.0f, 1.0f);
-    scene.Object("Results", results);
-    scene.Line("script ResultPanels");
-    scene.Line("ref panel Panel");
-    scene.Line("end");
-    scene.Object("Panel", At(middle, results.position.y, "Results", false));
-    scene.Sprite(kWhite, {"panel", (frame.right - frame.left) * 0.8f, (frame.right - frame.left) * 0.4f});
-    LabelObject(scene, strings, "Hint", At(middle, results.position.y, "Panel"), "level.hint", cell * 0.2f);
 
     if (grid.last)
     {
@@ -1043,6 +1042,17 @@ void LevelScene(SceneText& scene, const GameContent& content, const LevelGrid& g
     scene.Line("ref levelManager Level:LevelManager");
     scene.Line("ref sounds null");
     scene.Line("end");
+
+    // The result panel, the hint while the level runs, after the grid's
+    // objects so that it draws over them; the panel and its label sit at
+    // their parent's origin, since the panel grows from a scale of 0.
+    scene.Object("Results", results);
+    scene.Line("script ResultPanels");
+    scene.Line("ref panel Panel");
+    scene.Line("end");
+    scene.Object("Panel", At(0.0f, 0.0f, "Results", false));
+    scene.Sprite(kWhite, {"panel", (frame.right - frame.left) * 0.8f, (frame.right - frame.left) * 0.4f});
+    LabelObject(scene, strings, "Hint", At(0.0f, 0.0f, "Panel"), "level.hint", cell * 0.2f);
 
     Sounds(scene);
 }

@@ -827,7 +827,8 @@ TEST_F(DataBuildTest, SceneMaterialsReferToTheLoadedBuiltinShader)
 
 // Sprite and material assets over a texture asset: the sprite's quad about
 // its pivot and its texture, the material's built-in shader and saved values,
-// and a sprite renderer referring to both; and the mistakes they name.
+// and a sprite renderer referring to both with an empty slot after them; and
+// the mistakes they name.
 TEST_F(DataBuildTest, SpriteAndMaterialAssetsReferToTheSceneTexture)
 {
     Image picture(64, 32, kTexFormatRGBA32);
@@ -839,7 +840,7 @@ TEST_F(DataBuildTest, SpriteAndMaterialAssetsReferToTheSceneTexture)
             "\nasset Piece sprite Atlas rect 2 4 32 16 pivot 0.25 0.5 ppu 16 border 1 2 3 4 packed rectangle rotation flip-h\n"
             "asset Look material Korva/Sprite texture _MainTex Atlas color _Color 1 0.5 0.25 1 float _Cutoff 0.5 keyword B keyword A\n"
             "asset Same material 30001\n"
-            "object Thing\ncomponent SpriteRenderer\nref m_Sprite Piece\nrefs m_Materials Look\nend\n",
+            "object Thing\ncomponent SpriteRenderer\nref m_Sprite Piece\nrefs m_Materials Look null\nend\n",
         false));
     EnterDataFolder();
     // The material's shader is in the default resources, as a player finds them.
@@ -889,8 +890,10 @@ TEST_F(DataBuildTest, SpriteAndMaterialAssetsReferToTheSceneTexture)
     ASSERT_EQ(renderers.size(), 1u);
     auto* renderer = static_cast<SpriteRenderer*>(renderers[0]);
     EXPECT_EQ(renderer->GetSprite(), sprite->GetInstanceID());
-    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    // "null" keeps its slot, empty.
+    ASSERT_EQ(renderer->GetMaterialCount(), 2);
     EXPECT_EQ(renderer->GetMaterial(0), look->GetInstanceID());
+    EXPECT_EQ(renderer->GetMaterial(1), 0);
 
     struct Case
     {
