@@ -487,3 +487,134 @@ TV_GENERIC_BODY(System_Collections_Generic_Stack_T_Push)
 }
 
 TV_GENERIC_INSTANCES(System_Collections_Generic_Stack_T);
+
+// ArrayList: the list templates over object items ----------------------------------
+
+TV_BODY(System_Collections_ArrayList_ctor_0)
+{
+    TV_METHOD_INIT(System_Collections_ArrayList_ctor_0);
+    (void)method;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+    Construct<System_Object*>(self, 0, TV_CLASS(System.Object[]));
+}
+
+TV_BODY(System_Collections_ArrayList_ctor_Int32)
+{
+    TV_METHOD_INIT(System_Collections_ArrayList_ctor_Int32);
+    (void)method;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+    Construct<System_Object*>(self, capacity, TV_CLASS(System.Object[]));
+}
+
+TV_BODY(System_Collections_ArrayList_get_Count)
+{
+    (void)method;
+    return self->size;
+}
+
+TV_BODY(System_Collections_ArrayList_get_Item)
+{
+    (void)method;
+    return ItemAt<System_Object*>(self, index);
+}
+
+TV_BODY(System_Collections_ArrayList_set_Item)
+{
+    (void)method;
+    ItemAt<System_Object*>(self, index) = value;
+    ++self->version;
+}
+
+TV_BODY(System_Collections_ArrayList_Add)
+{
+    TV_METHOD_INIT(System_Collections_ArrayList_Add);
+    (void)method;
+    Add<System_Object*>(self, value, TV_CLASS(System.Object[]));
+    return self->size - 1;
+}
+
+TV_BODY(System_Collections_ArrayList_Clear)
+{
+    (void)method;
+    Clear<System_Object*>(self);
+}
+
+TV_BODY(System_Collections_ArrayList_Contains)
+{
+    (void)method;
+    return IndexOfItem<System_Object*>(self, item) >= 0;
+}
+
+TV_BODY(System_Collections_ArrayList_IndexOf)
+{
+    (void)method;
+    return IndexOfItem<System_Object*>(self, value);
+}
+
+TV_BODY(System_Collections_ArrayList_Insert)
+{
+    TV_METHOD_INIT(System_Collections_ArrayList_Insert);
+    (void)method;
+    Insert<System_Object*>(self, index, value, TV_CLASS(System.Object[]));
+}
+
+TV_BODY(System_Collections_ArrayList_Remove)
+{
+    (void)method;
+    const int32_t index = IndexOfItem<System_Object*>(self, obj);
+    if (index >= 0)
+        RemoveAt<System_Object*>(self, index);
+}
+
+TV_BODY(System_Collections_ArrayList_RemoveAt)
+{
+    (void)method;
+    RemoveAt<System_Object*>(self, index);
+}
+
+TV_BODY(System_Collections_ArrayList_ToArray)
+{
+    TV_METHOD_INIT(System_Collections_ArrayList_ToArray);
+    (void)method;
+    return ToArray<System_Object*>(self, TV_CLASS(System.Object[]));
+}
+
+TV_BODY(System_Collections_ArrayList_GetEnumerator)
+{
+    TV_METHOD_INIT(System_Collections_ArrayList_GetEnumerator);
+    (void)method;
+    auto* enumerator = reinterpret_cast<System_Collections_ArrayListEnumerator*>(
+        tarvic::vm::Object::New(TV_CLASS(System.Collections.ArrayListEnumerator)));
+    System_Collections_ArrayListEnumerator_ctor(enumerator, self,
+                                                TV_METHOD(System.Collections.ArrayListEnumerator::.ctor(System.Collections.ArrayList)));
+    return reinterpret_cast<System_Object*>(enumerator);
+}
+
+TV_BODY(System_Collections_ArrayListEnumerator_ctor)
+{
+    TV_METHOD_INIT(System_Collections_ArrayListEnumerator_ctor);
+    (void)method;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+    self->list = list;
+    self->index = 0;
+    self->version = list->version;
+}
+
+TV_BODY(System_Collections_ArrayListEnumerator_MoveNext)
+{
+    (void)method;
+    return MoveNext<System_Object*>(self);
+}
+
+TV_BODY(System_Collections_ArrayListEnumerator_get_Current)
+{
+    (void)method;
+    CheckCurrent(self);
+    return self->current;
+}
+
+TV_BODY(System_Collections_ArrayListEnumerator_Reset)
+{
+    (void)method;
+    Reset(self);
+}

@@ -8,9 +8,11 @@
 // DictionaryEntryOf mirrors and checks against the entry array's class.
 
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/utils/StringUtils.h"
 #include "libtarvic/include/vm/EntryCall.h"
 #include "CoreSupport.h"
 #include "tarvic-program.h"
@@ -745,4 +747,199 @@ TV_BODY(System_Collections_Stack_ToArray)
     for (int32_t i = 0; i < self->size; ++i)
         items[i] = StackItems(self)[self->size - 1 - i];
     return array;
+}
+
+// Hashtable: the dictionary templates over object keys and values -------------------
+
+namespace
+{
+using ObjectKeys = KeyComparer<System_Object*>;
+
+template <typename H> const DictionaryEntryOf<System_Object*, System_Object*>* FindInTable(H* self, System_Object* key)
+{
+    const int32_t found = FindEntry<System_Object*, System_Object*>(self, key, ObjectKeys(nullptr, nullptr));
+    return found < 0 ? nullptr : &EntriesOf<System_Object*, System_Object*>(self)[found];
+}
+
+// The enumerator's Key, Value and Entry fail before the first step and after the last.
+void CheckTableCurrent(const System_Collections_HashtableEnumerator* self)
+{
+    if (self->index == 0 || self->index == self->table->count + 1)
+        tarvic::vm::Exception::Raise(
+            tarvic::vm::Exception::GetInvalidOperationException("Enumeration has either not started or has already finished."));
+}
+} // namespace
+
+TV_BODY(System_Collections_Hashtable_ctor_0)
+{
+    TV_METHOD_INIT(System_Collections_Hashtable_ctor_0);
+    (void)method;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+    Initialize<System_Object*, System_Object*>(self, 0,
+                                               TV_CLASS(System.Collections.Generic.DictionarySlot<System.Object, System.Object>[]));
+}
+
+TV_BODY(System_Collections_Hashtable_ctor_Int32)
+{
+    TV_METHOD_INIT(System_Collections_Hashtable_ctor_Int32);
+    (void)method;
+    if (capacity < 0)
+        corelib::RaiseArgumentOutOfRange("capacity", "Non-negative number required.");
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+    Initialize<System_Object*, System_Object*>(self, capacity,
+                                               TV_CLASS(System.Collections.Generic.DictionarySlot<System.Object, System.Object>[]));
+}
+
+TV_BODY(System_Collections_Hashtable_get_Count)
+{
+    (void)method;
+    return DictionaryCount(self);
+}
+
+TV_BODY(System_Collections_Hashtable_get_Item)
+{
+    (void)method;
+    const DictionaryEntryOf<System_Object*, System_Object*>* entry = FindInTable(self, key);
+    return entry == nullptr ? nullptr : entry->value;
+}
+
+TV_BODY(System_Collections_Hashtable_set_Item)
+{
+    TV_METHOD_INIT(System_Collections_Hashtable_set_Item);
+    (void)method;
+    Insert<System_Object*, System_Object*>(self, key, value, true, ObjectKeys(nullptr, nullptr),
+                                           TV_CLASS(System.Collections.Generic.DictionarySlot<System.Object, System.Object>[]));
+}
+
+TV_BODY(System_Collections_Hashtable_Add)
+{
+    TV_METHOD_INIT(System_Collections_Hashtable_Add);
+    (void)method;
+    if (key != nullptr && FindInTable(self, key) != nullptr)
+    {
+        const std::u16string_view view = corelib::View(corelib::ObjectToString(key));
+        const std::string text =
+            tarvic::utils::StringUtils::Utf16ToUtf8(reinterpret_cast<const tarvic::utils::Utf16Char*>(view.data()), int32_t(view.size()));
+        const std::string message = "Item has already been added. Key in dictionary: '" + text + "'  Key being added: '" + text + "'";
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetArgumentException("", message.c_str()));
+    }
+    Insert<System_Object*, System_Object*>(self, key, value, false, ObjectKeys(nullptr, nullptr),
+                                           TV_CLASS(System.Collections.Generic.DictionarySlot<System.Object, System.Object>[]));
+}
+
+TV_BODY(System_Collections_Hashtable_Clear)
+{
+    (void)method;
+    ClearDictionary<System_Object*, System_Object*>(self);
+}
+
+TV_BODY(System_Collections_Hashtable_Contains)
+{
+    (void)method;
+    return FindInTable(self, key) != nullptr;
+}
+
+TV_BODY(System_Collections_Hashtable_ContainsKey)
+{
+    (void)method;
+    return FindInTable(self, key) != nullptr;
+}
+
+TV_BODY(System_Collections_Hashtable_Remove)
+{
+    (void)method;
+    RemoveKey<System_Object*, System_Object*>(self, key, ObjectKeys(nullptr, nullptr));
+}
+
+TV_BODY(System_Collections_Hashtable_GetEnumerator)
+{
+    TV_METHOD_INIT(System_Collections_Hashtable_GetEnumerator);
+    (void)method;
+    auto* enumerator = reinterpret_cast<System_Collections_HashtableEnumerator*>(
+        tarvic::vm::Object::New(TV_CLASS(System.Collections.HashtableEnumerator)));
+    System_Collections_HashtableEnumerator_ctor(enumerator, self,
+                                                TV_METHOD(System.Collections.HashtableEnumerator::.ctor(System.Collections.Hashtable)));
+    return reinterpret_cast<System_Object*>(enumerator);
+}
+
+TV_BODY(System_Collections_HashtableEnumerator_ctor)
+{
+    TV_METHOD_INIT(System_Collections_HashtableEnumerator_ctor);
+    (void)method;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+    self->table = table;
+    self->index = 0;
+    self->version = table->version;
+}
+
+TV_BODY(System_Collections_HashtableEnumerator_MoveNext)
+{
+    (void)method;
+    const DictionaryEntryOf<System_Object*, System_Object*>* entry =
+        NextLiveEntry<System_Object*, System_Object*>(self->table, self->version, self->index);
+    self->key = entry == nullptr ? nullptr : entry->key;
+    self->value = entry == nullptr ? nullptr : entry->value;
+    return entry != nullptr;
+}
+
+TV_BODY(System_Collections_HashtableEnumerator_get_Key)
+{
+    (void)method;
+    CheckTableCurrent(self);
+    return self->key;
+}
+
+TV_BODY(System_Collections_HashtableEnumerator_get_Value)
+{
+    (void)method;
+    CheckTableCurrent(self);
+    return self->value;
+}
+
+TV_BODY(System_Collections_HashtableEnumerator_get_Entry)
+{
+    (void)method;
+    CheckTableCurrent(self);
+    return System_Collections_DictionaryEntry{self->key, self->value};
+}
+
+// The entry, boxed.
+TV_BODY(System_Collections_HashtableEnumerator_get_Current)
+{
+    TV_METHOD_INIT(System_Collections_HashtableEnumerator_get_Current);
+    (void)method;
+    CheckTableCurrent(self);
+    System_Collections_DictionaryEntry entry{self->key, self->value};
+    return reinterpret_cast<System_Object*>(tarvic::vm::Object::Box(TV_CLASS(System.Collections.DictionaryEntry), &entry));
+}
+
+TV_BODY(System_Collections_HashtableEnumerator_Reset)
+{
+    (void)method;
+    if (self->version != self->table->version)
+        tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetInvalidOperationException(kDictionaryModified));
+    self->index = 0;
+    self->key = nullptr;
+    self->value = nullptr;
+}
+
+// DictionaryEntry -------------------------------------------------------------------
+
+TV_BODY(System_Collections_DictionaryEntry_ctor)
+{
+    (void)method;
+    self->key = key;
+    self->value = value;
+}
+
+TV_BODY(System_Collections_DictionaryEntry_get_Key)
+{
+    (void)method;
+    return self->key;
+}
+
+TV_BODY(System_Collections_DictionaryEntry_get_Value)
+{
+    (void)method;
+    return self->value;
 }

@@ -378,6 +378,176 @@ TEST(CoreLibraryHashSet, AddsOnceRemovesAndWalksTheLiveItems)
     EXPECT_EQ(System_Collections_Generic_HashSet_Shared_get_Count(set, count), 0);
 }
 
+// The non-generic list: indices, insertion and removal, equality by Equals,
+// the enumerator's walk and its failures, and the out-of-range errors.
+TEST(CoreLibraryArrayList, AddsInsertsRemovesAndWalksItsItems)
+{
+    TarvicClass* klass = CoreClass("System.Collections", "ArrayList");
+    auto* list = reinterpret_cast<System_Collections_ArrayList*>(Object::New(klass));
+    System_Collections_ArrayList_ctor_0(list, MethodOf(klass, ".ctor", 0));
+    const TarvicMethodInfo* add = MethodOf(klass, "Add", 1);
+    const auto item = [](const char* text) { return reinterpret_cast<System_Object*>(Text(text)); };
+    const auto joined = [&]
+    {
+        std::string seen;
+        System_Object* walk = System_Collections_ArrayList_GetEnumerator(list, MethodOf(klass, "GetEnumerator", 0));
+        auto* enumerator = reinterpret_cast<System_Collections_ArrayListEnumerator*>(walk);
+        while (System_Collections_ArrayListEnumerator_MoveNext(enumerator, nullptr))
+        {
+            System_Object* current = System_Collections_ArrayListEnumerator_get_Current(enumerator, nullptr);
+            seen += current == nullptr ? "-" : Utf8(reinterpret_cast<System_String*>(current));
+        }
+        return seen;
+    };
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(System_Collections_ArrayList_Add(list, item(std::string(1, char('a' + i)).c_str()), add), i) << "past the first capacity";
+    System_Collections_ArrayList_Add(list, nullptr, add);
+    EXPECT_EQ(joined(), "abcdef-");
+    System_Collections_ArrayList_Insert(list, 0, item("z"), MethodOf(klass, "Insert", 2));
+    System_Collections_ArrayList_RemoveAt(list, 3, MethodOf(klass, "RemoveAt", 1));
+    System_Collections_ArrayList_Remove(list, item("e"), MethodOf(klass, "Remove", 1));
+    System_Collections_ArrayList_Remove(list, item("missing"), MethodOf(klass, "Remove", 1));
+    System_Collections_ArrayList_set_Item(list, 1, item("A"), MethodOf(klass, "set_Item", 2));
+    EXPECT_EQ(joined(), "zAbdf-");
+    EXPECT_EQ(System_Collections_ArrayList_get_Count(list, MethodOf(klass, "get_Count", 0)), 6);
+    EXPECT_EQ(Utf8(reinterpret_cast<System_String*>(System_Collections_ArrayList_get_Item(list, 4, MethodOf(klass, "get_Item", 1)))), "f");
+    EXPECT_EQ(System_Collections_ArrayList_IndexOf(list, item("d"), MethodOf(klass, "IndexOf", 1)), 3)
+        << "an equal string in another object";
+    EXPECT_TRUE(System_Collections_ArrayList_Contains(list, nullptr, MethodOf(klass, "Contains", 1)));
+    EXPECT_EQ(Array::GetLength(System_Collections_ArrayList_ToArray(list, MethodOf(klass, "ToArray", 0))), 6u);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {"get_Item past the end", [&] { System_Collections_ArrayList_get_Item(list, 6, nullptr); }, "ArgumentOutOfRangeException"},
+        {"get_Item below 0", [&] { System_Collections_ArrayList_get_Item(list, -1, nullptr); }, "ArgumentOutOfRangeException"},
+        {"Insert past the end", [&] { System_Collections_ArrayList_Insert(list, 7, nullptr, MethodOf(klass, "Insert", 2)); },
+         "ArgumentOutOfRangeException"},
+        {"a negative capacity",
+         [&]
+         {
+             auto* other = reinterpret_cast<System_Collections_ArrayList*>(Object::New(klass));
+             System_Collections_ArrayList_ctor_Int32(other, -1, MethodOf(klass, ".ctor", 1));
+         },
+         "ArgumentOutOfRangeException"},
+        {"Current before the first step",
+         [&]
+         {
+             auto* walk = reinterpret_cast<System_Collections_ArrayListEnumerator*>(
+                 System_Collections_ArrayList_GetEnumerator(list, MethodOf(klass, "GetEnumerator", 0)));
+             System_Collections_ArrayListEnumerator_get_Current(walk, nullptr);
+         },
+         "InvalidOperationException"},
+        {"a step after a change",
+         [&]
+         {
+             auto* walk = reinterpret_cast<System_Collections_ArrayListEnumerator*>(
+                 System_Collections_ArrayList_GetEnumerator(list, MethodOf(klass, "GetEnumerator", 0)));
+             System_Collections_ArrayListEnumerator_MoveNext(walk, nullptr);
+             System_Collections_ArrayList_Add(list, item("g"), add);
+             System_Collections_ArrayListEnumerator_MoveNext(walk, nullptr);
+         },
+         "InvalidOperationException"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.raised, Raised(c.call)) << c.name;
+    System_Collections_ArrayList_Clear(list, MethodOf(klass, "Clear", 0));
+    EXPECT_EQ(joined(), "");
+}
+
+// The non-generic table: keys by Equals and GetHashCode, a missing key
+// reading null, the indexer replacing where Add refuses, the entry walk in
+// slot order with a removed slot reused, and its failures.
+TEST(CoreLibraryHashtable, AddsReplacesRemovesAndWalksItsEntries)
+{
+    TarvicClass* klass = CoreClass("System.Collections", "Hashtable");
+    auto* table = reinterpret_cast<System_Collections_Hashtable*>(Object::New(klass));
+    System_Collections_Hashtable_ctor_0(table, MethodOf(klass, ".ctor", 0));
+    const TarvicMethodInfo* add = MethodOf(klass, "Add", 2);
+    const TarvicMethodInfo* setItem = MethodOf(klass, "set_Item", 2);
+    const auto item = [](const char* text) { return reinterpret_cast<System_Object*>(Text(text)); };
+    const auto walked = [&]
+    {
+        std::string seen;
+        auto* walk = reinterpret_cast<System_Collections_HashtableEnumerator*>(
+            System_Collections_Hashtable_GetEnumerator(table, MethodOf(klass, "GetEnumerator", 0)));
+        while (System_Collections_HashtableEnumerator_MoveNext(walk, nullptr))
+        {
+            const System_Collections_DictionaryEntry entry = System_Collections_HashtableEnumerator_get_Entry(walk, nullptr);
+            EXPECT_EQ(entry.key, System_Collections_HashtableEnumerator_get_Key(walk, nullptr));
+            EXPECT_EQ(entry.value, System_Collections_HashtableEnumerator_get_Value(walk, nullptr));
+            System_Object* boxed = System_Collections_HashtableEnumerator_get_Current(
+                walk, MethodOf(CoreClass("System.Collections", "HashtableEnumerator"), "get_Current", 0));
+            EXPECT_EQ(reinterpret_cast<TarvicObject*>(boxed)->klass, CoreClass("System.Collections", "DictionaryEntry"));
+            seen += Utf8(reinterpret_cast<System_String*>(entry.key)) + "=";
+            seen += entry.value == nullptr
+                        ? "null"
+                        : std::to_string(*reinterpret_cast<int32_t*>(Object::Unbox(reinterpret_cast<TarvicObject*>(entry.value))));
+            seen += " ";
+        }
+        return seen;
+    };
+    for (int32_t i = 0; i < 5; ++i)
+        System_Collections_Hashtable_Add(table, item(std::string(1, char('a' + i)).c_str()), BoxInt(i), add);
+    System_Collections_Hashtable_Add(table, item("n"), nullptr, add);
+    System_Collections_Hashtable_set_Item(table, item("b"), BoxInt(20), setItem);
+    System_Collections_Hashtable_Remove(table, item("c"), MethodOf(klass, "Remove", 1));
+    System_Collections_Hashtable_Remove(table, item("missing"), MethodOf(klass, "Remove", 1));
+    System_Collections_Hashtable_set_Item(table, item("f"), BoxInt(5), setItem);
+    EXPECT_EQ(walked(), "a=0 b=20 f=5 d=3 e=4 n=null ") << "the removed slot reused";
+    EXPECT_EQ(System_Collections_Hashtable_get_Count(table, MethodOf(klass, "get_Count", 0)), 6);
+    EXPECT_EQ(System_Collections_Hashtable_get_Item(table, item("missing"), MethodOf(klass, "get_Item", 1)), nullptr);
+    EXPECT_TRUE(System_Collections_Hashtable_ContainsKey(table, item("n"), MethodOf(klass, "ContainsKey", 1)));
+    EXPECT_FALSE(System_Collections_Hashtable_Contains(table, item("c"), MethodOf(klass, "Contains", 1)));
+
+    std::string message;
+    try
+    {
+        System_Collections_Hashtable_Add(table, item("a"), BoxInt(9), add);
+    }
+    catch (const TarvicExceptionWrapper& thrown)
+    {
+        message = Utf8(reinterpret_cast<System_Exception*>(thrown.exception)->message);
+    }
+    EXPECT_EQ(message, "Item has already been added. Key in dictionary: 'a'  Key being added: 'a'");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {"a null key added", [&] { System_Collections_Hashtable_Add(table, nullptr, nullptr, add); }, "ArgumentNullException"},
+        {"a null key read", [&] { System_Collections_Hashtable_get_Item(table, nullptr, nullptr); }, "ArgumentNullException"},
+        {"Key before the first step",
+         [&]
+         {
+             auto* walk = reinterpret_cast<System_Collections_HashtableEnumerator*>(
+                 System_Collections_Hashtable_GetEnumerator(table, MethodOf(klass, "GetEnumerator", 0)));
+             System_Collections_HashtableEnumerator_get_Key(walk, nullptr);
+         },
+         "InvalidOperationException"},
+        {"a step after a change",
+         [&]
+         {
+             auto* walk = reinterpret_cast<System_Collections_HashtableEnumerator*>(
+                 System_Collections_Hashtable_GetEnumerator(table, MethodOf(klass, "GetEnumerator", 0)));
+             System_Collections_HashtableEnumerator_MoveNext(walk, nullptr);
+             System_Collections_Hashtable_set_Item(table, item("g"), nullptr, setItem);
+             System_Collections_HashtableEnumerator_MoveNext(walk, nullptr);
+         },
+         "InvalidOperationException"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.raised, Raised(c.call)) << c.name;
+    System_Collections_Hashtable_Clear(table, MethodOf(klass, "Clear", 0));
+    EXPECT_EQ(walked(), "");
+}
+
 // Keys made of "Aa" and "BB" blocks share one hash: 2^14 of them.
 TEST(CoreLibraryDictionary, TenThousandCollidingHashesStayDistinct)
 {
