@@ -1,5 +1,5 @@
-// Hand-written bodies of List<T>, its enumerator and the collection
-// interfaces they implement.
+// Hand-written bodies of List<T>, its enumerator, the collection interfaces
+// they implement, and ArrayList with its enumerator.
 //
 // Each body is a template over the instance's types (TV_GENERIC_BODY): T is
 // System_Object* for the code that every reference-type argument shares and

@@ -1,6 +1,6 @@
 // Hand-written bodies of Dictionary<TKey,TValue>, its enumerator, HashSet<T>
 // and its enumerator, KeyValuePair<TKey,TValue>, EqualityComparer<T> and
-// System.Collections.Stack.
+// System.Collections.Stack, Hashtable, its enumerator and DictionaryEntry.
 //
 // The generic bodies are templates over the instance's types (TV_GENERIC_BODY):
 // K and V are System_Object* for reference arguments, the values themselves
