@@ -369,6 +369,9 @@ void RenderingCommandBuffer::Prepare(RenderNodeQueue& queue)
             if (node != nullptr && meshObject != nullptr && static_cast<Material*>(PPtr<Material>(materialID)) != nullptr)
             {
                 RetainMaterial(materialID, shader, data);
+                // The mesh's changes reach the device before its data is taken.
+                if ((meshObject->GetMeshFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0)
+                    meshObject->UploadMeshData();
                 MeshRenderData* record = new (&meshRecords[meshRecordCount++]) MeshRenderData(meshObject->AcquireRenderData());
                 node->perClassData = record;
                 node->cleanup = MeshNodeRelease;
