@@ -896,6 +896,7 @@ size_t CommandBufferList::GetCount(int32_t event) const
 
 void CommandBufferList::PrepareForEvent(int32_t event, RenderNodeQueue& queue)
 {
+    m_PreparedQueue = &queue;
     if (IsEvent(event))
         for (RenderingCommandBuffer* buffer : m_Events[static_cast<size_t>(event)])
             buffer->Prepare(queue);
@@ -927,6 +928,7 @@ void CommandBufferList::ReleaseAll()
 
 void CommandBufferList::ReleaseTemporaries()
 {
+    m_PreparedQueue = nullptr;
     for (auto& slot : m_Events)
         for (RenderingCommandBuffer* buffer : slot)
             buffer->ReleaseTemporaries();

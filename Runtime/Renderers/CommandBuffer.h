@@ -313,9 +313,12 @@ public:
     void ExecuteForShadowEvent(int32_t event, ShaderPassContext& state);
     void ReleaseAll();
     void ReleaseTemporaries();
+    // The queue of the last PrepareForEvent, whose nodes the draws name.
+    RenderNodeQueue* GetPreparedQueue() const { return m_PreparedQueue; }
 
 private:
     bool IsEvent(int32_t event) const { return event >= 0 && event < GetEventCount(); }
 
     dynamic_array<dynamic_array<RenderingCommandBuffer*>> m_Events;
+    RenderNodeQueue* m_PreparedQueue = nullptr;
 };

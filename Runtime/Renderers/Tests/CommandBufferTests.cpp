@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -16,6 +17,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/ObjectFactory.h"
@@ -367,5 +370,34 @@ TEST_F(CommandBufferGles, TheShadowPassRunsOnlyGlobalsAndOnlyWithItsFlag)
     m_Buffer->ExecuteInShadowPass(GetDefaultPassContext());
     EXPECT_EQ(GlobalFloat(value), 5.0f);
     EXPECT_EQ(s_BoundAtEvent, nullptr) << "plug-in events are not run there";
+}
+} // namespace
+
+// The module's line of the engine module list installs the camera hooks.
+void RegisterRenderersModule();
+void RemoveRenderersModule();
+
+namespace
+{
+TEST_F(CommandBufferGles, ACameraRunsTheBuffersOfTheEventItIsAt)
+{
+    RegisterRenderersModule();
+    GameObject& gameObject = *CreateGameObjectWithName("BufferCamera");
+    m_Made.push_back(gameObject.GetInstanceID());
+    Camera& camera = *static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
+    CommandBufferList* list = camera.GetCommandBuffers();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetEventCount(), 23);
+    const int32_t value = PropertyID("_CommandCameraEvent");
+    CommandBufferRecorder(*m_Buffer).SetGlobalFloat(value, 7.0f);
+    list->AddCommandBuffer(12, *m_Buffer);
+    camera.ExecuteCommandBuffers(13);
+    EXPECT_NE(GlobalFloat(value), 7.0f);
+    camera.ExecuteCommandBuffers(12);
+    EXPECT_EQ(GlobalFloat(value), 7.0f);
+    DestroyObjectHighLevel(&gameObject, false);
+    m_Made.pop_back();
+    EXPECT_EQ(m_Buffer->GetRefCount(), 1) << "the camera's list let go of the buffer";
+    RemoveRenderersModule();
 }
 } // namespace
