@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -299,15 +301,14 @@ void RenderingCommandBuffer::Prepare(RenderNodeQueue& queue)
     for (int32_t i = 0; i < kBuiltinTargetCount; ++i)
         m_BuiltinTargets[i] = camera != nullptr ? camera->GetTargetRenderTexture(i) : nullptr;
 
-    // Every draw's node is reserved in one step; the mesh records of the
-    // draws come in one block from the queue's node data, which lives as long
-    // as the nodes.
+    // Every draw's node is reserved in one step. The nodes' records (the
+    // renderers' fills, the mesh draws' data) come from 32 KiB blocks of the
+    // queue's node data, which lives as long as the nodes.
     uint32_t nextNode = queue.ReserveNodes(m_RenderNodeCount);
     const uint32_t endNode = nextNode + m_RenderNodeCount;
-    MeshRenderData* meshRecords = m_RenderNodeCount != 0 ? static_cast<MeshRenderData*>(queue.GetNodeDataAllocator().Allocate(
-                                                               sizeof(MeshRenderData) * m_RenderNodeCount))
-                                                         : nullptr;
-    size_t meshRecordCount = 0;
+    std::optional<PageAllocatorChunk> nodeData;
+    if (m_RenderNodeCount != 0)
+        nodeData.emplace(queue.GetNodeDataAllocator());
     const auto takeNode = [&]() -> RenderNode*
     {
         if (nextNode >= endNode)
@@ -345,9 +346,9 @@ void RenderingCommandBuffer::Prepare(RenderNodeQueue& queue)
                 RetainMaterial(command.material, command.shader, command.materialData);
                 const uint32_t index = nextNode;
                 renderer->InvokeWillRenderCallbacks();
-                RenderNodeFillRequest request{renderer, 0.0f, index, nullptr};
+                RenderNodeFillRequest request{renderer, 0.0f, index, &*nodeData};
                 const uint32_t filled = renderer->FillRenderNode(queue.GetNodes(), request);
-                command.nodeIndex = filled == ~0u ? -1 : static_cast<int32_t>(index);
+                command.nodeIndex = filled == ~0u ? -1 : static_cast<int32_t>(filled);
                 if (command.nodeIndex == -1)
                     ClearNode(queue.GetNodes()[index]);
             }
@@ -372,10 +373,12 @@ void RenderingCommandBuffer::Prepare(RenderNodeQueue& queue)
                 // The mesh's changes reach the device before its data is taken.
                 if ((meshObject->GetMeshFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0)
                     meshObject->UploadMeshData();
-                MeshRenderData* record = new (&meshRecords[meshRecordCount++]) MeshRenderData(meshObject->AcquireRenderData());
-                node->perClassData = record;
-                node->cleanup = MeshNodeRelease;
-                nodeIndex = static_cast<int32_t>(nextNode);
+                if (void* memory = AllocateRenderNodeData(*nodeData, sizeof(MeshRenderData)))
+                {
+                    node->perClassData = new (memory) MeshRenderData(meshObject->AcquireRenderData());
+                    node->cleanup = MeshNodeRelease;
+                    nodeIndex = static_cast<int32_t>(nextNode);
+                }
             }
             nextNode += node != nullptr ? 1 : 0;
             if (instanced)

@@ -23,6 +23,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Renderers/CommandBuffer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/Textures.h"
@@ -37,6 +38,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/TexturePage.h"
+#include "Runtime/Transform/Transform.h"
 #include "tools/TestSupport/CommandBufferRecorder.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -399,5 +401,39 @@ TEST_F(CommandBufferGles, ACameraRunsTheBuffersOfTheEventItIsAt)
     m_Made.pop_back();
     EXPECT_EQ(m_Buffer->GetRefCount(), 1) << "the camera's list let go of the buffer";
     RemoveRenderersModule();
+}
+} // namespace
+
+namespace
+{
+// A renderer's own node: filled by the renderer at preparation, drawn with its
+// matrix at execution; a renderer without a material draws nothing.
+TEST_F(CommandBufferGles, ARendererDrawsItsNodeWithTheCommandsMaterial)
+{
+    Material* color = LoadMaterial("Test/CommandColor");
+    ASSERT_NE(color, nullptr);
+    Mesh& quad = MakeQuad(0.25f, ColorRGBA32(0, 200, 90, 255));
+    GameObject& gameObject = *CreateGameObjectWithName("BufferRenderer");
+    m_Made.push_back(gameObject.GetInstanceID());
+    gameObject.GetTransform().SetPosition(Vector3f(0.5f, 0.5f, 0.0f));
+    auto* renderer = static_cast<MeshRenderer*>(AddComponentByName(gameObject, "MeshRenderer", nullptr));
+    renderer->SetSharedMesh(quad.GetInstanceID());
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(0, color->GetInstanceID());
+    CommandBufferRecorder record(*m_Buffer);
+    record.DrawRenderer(renderer, color, 0, -1);
+    record.DrawRenderer(renderer, nullptr, 0, -1);
+    m_Gles.BeginBlackFrame();
+    m_Buffer->Prepare(m_Queue);
+    ASSERT_EQ(m_Queue.size(), 2u);
+    const int32_t before = Draws();
+    m_Buffer->Execute(GetDefaultPassContext(), m_Queue);
+    EXPECT_EQ(Draws(), before + 1);
+    const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kCommandSide * kCommandSide * 4));
+    // Rows bottom up: the quad around (0.5, 0.5) in clip space, the centre black.
+    const auto at = [&](int x, int y) { return pixels[(static_cast<size_t>(y) * kCommandSide + x) * 4 + 1]; };
+    EXPECT_EQ(at(96, 96), 200);
+    EXPECT_EQ(at(64, 64), 0);
 }
 } // namespace
