@@ -44,11 +44,11 @@ static_assert(sizeof(RC::DrawRenderer) == 40 && sizeof(RC::DrawMesh) == 104 && s
               sizeof(RC::IssuePluginEvent) == 16);
 
 constexpr size_t kPayloadSizes[kRenderCommandCount] = {
-    sizeof(RC::DrawRenderer),    sizeof(RC::DrawMesh),          sizeof(RC::DrawProcedural),     sizeof(RC::DrawProceduralIndirect),
+    sizeof(RC::DrawRenderer),      sizeof(RC::DrawMesh),        sizeof(RC::DrawProcedural),       sizeof(RC::DrawProceduralIndirect),
     sizeof(RC::DrawMeshInstanced), sizeof(RC::SetRenderTarget), sizeof(RC::SetRenderTargetMulti), sizeof(RC::Blit),
-    sizeof(RC::ClearRenderTarget), sizeof(RC::GetTemporaryRT),  sizeof(RC::ReleaseTemporaryRT), sizeof(RC::SetGlobalFloat),
-    sizeof(RC::SetGlobalVector), sizeof(RC::SetGlobalMatrix),   sizeof(RC::SetGlobalTexture),   sizeof(RC::SetGlobalBuffer),
-    sizeof(RC::SetGlobalArray),  sizeof(RC::SetGlobalArray),    sizeof(RC::SetGlobalArray),     sizeof(RC::SetShadowSamplingMode),
+    sizeof(RC::ClearRenderTarget), sizeof(RC::GetTemporaryRT),  sizeof(RC::ReleaseTemporaryRT),   sizeof(RC::SetGlobalFloat),
+    sizeof(RC::SetGlobalVector),   sizeof(RC::SetGlobalMatrix), sizeof(RC::SetGlobalTexture),     sizeof(RC::SetGlobalBuffer),
+    sizeof(RC::SetGlobalArray),    sizeof(RC::SetGlobalArray),  sizeof(RC::SetGlobalArray),       sizeof(RC::SetShadowSamplingMode),
     sizeof(RC::IssuePluginEvent),
 };
 
@@ -238,6 +238,100 @@ size_t RenderingCommandBuffer::CommandEnd(uint32_t code, size_t offset) const
     return end;
 }
 
+template <class Visit> void RenderingCommandBuffer::Walk(Visit&& visit)
+{
+    uint32_t previous = kRenderCommandCount;
+    size_t offset = 0;
+    while (offset + 4 <= m_Stream.size())
+    {
+        const uint32_t code = Read<uint32_t>(offset);
+        const size_t end = CommandEnd(code, offset);
+        if (end == 0)
+        {
+            LogUnknownCommand(code, previous);
+            return;
+        }
+        visit(code, RenderCommandPayloadOffset(code, offset));
+        previous = code;
+        offset = AlignUp(end, 4);
+    }
+}
+
+bool RenderingCommandBuffer::ExecuteGlobalCommand(ShaderPassContext& state, uint32_t code, size_t payload, bool builtinSlots)
+{
+    switch (code)
+    {
+    case kRenderCommandGetTemporaryRT:
+    {
+        const auto command = Read<RC::GetTemporaryRT>(payload);
+        RenderTexture* texture = nullptr;
+        if (ResolveRenderTarget(0, command.nameID, "Temporary Render Target", texture))
+            state.properties.SetTexture(command.nameID, texture);
+        return true;
+    }
+    case kRenderCommandSetGlobalFloat:
+    {
+        const auto command = Read<RC::SetGlobalFloat>(payload);
+        state.properties.SetFloat(command.nameID, 0, command.value);
+        return true;
+    }
+    case kRenderCommandSetGlobalVector:
+    {
+        const auto command = Read<RC::SetGlobalVector>(payload);
+        const int32_t slot = command.nameID & kBuiltinIndexMask;
+        // A tagged id past the device's table names no slot.
+        if (builtinSlots && IsBuiltinVectorID(command.nameID))
+        {
+            if (slot < kBuiltinVectorCount)
+                GetGfxDevice().GetBuiltinVector(slot) = {command.value[0], command.value[1], command.value[2], command.value[3]};
+        }
+        else
+            state.properties.SetVector(command.nameID,
+                                       ShaderVector4f{command.value[0], command.value[1], command.value[2], command.value[3]}, 0);
+        return true;
+    }
+    case kRenderCommandSetGlobalMatrix:
+    {
+        const auto command = Read<RC::SetGlobalMatrix>(payload);
+        const int32_t slot = command.nameID & kBuiltinIndexMask;
+        if (builtinSlots && IsBuiltinMatrixID(command.nameID))
+        {
+            if (slot < kBuiltinMatrixCount)
+                GetGfxDevice().GetBuiltinMatrix(slot) = ToMatrix(command.value);
+        }
+        else
+            state.properties.SetMatrix(command.nameID, ToMatrix(command.value), 0);
+        return true;
+    }
+    case kRenderCommandSetGlobalTexture:
+    {
+        auto command = Read<RC::SetGlobalTexture>(payload);
+        if (command.builtinType == -1 ||
+            ResolveRenderTarget(command.builtinType, command.targetNameID, "SetGlobalTexture", command.resolved))
+            state.properties.SetTexture(command.nameID, command.resolved);
+        return true;
+    }
+    case kRenderCommandSetGlobalBuffer:
+    {
+        const auto command = Read<RC::SetGlobalBuffer>(payload);
+        state.properties.SetBuffer(command.nameID, command.buffer, 0);
+        return true;
+    }
+    case kRenderCommandSetGlobalFloatArray:
+    case kRenderCommandSetGlobalVectorArray:
+    case kRenderCommandSetGlobalMatrixArray:
+    {
+        const auto command = Read<RC::SetGlobalArray>(payload);
+        const int32_t kind = static_cast<int32_t>(code - kRenderCommandSetGlobalFloatArray);
+        state.properties.SetArray(command.nameID, kind, m_Stream.data() + payload + sizeof(command), ArrayElementSize(code),
+                                  static_cast<size_t>(command.count));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void RenderingCommandBuffer::LogUnknownCommand(uint32_t code, uint32_t previous) const
 {
     LogMessageOnce(Format("Unknown RenderingCommandBuffer command: %d (previous command: %d) in %s", static_cast<int32_t>(code),
@@ -276,9 +370,9 @@ bool RenderingCommandBuffer::ResolveRenderTarget(int32_t builtinType, int32_t na
         // A camera rendering to the screen has no texture for type 2: the back buffer.
         if (builtinType == 2 || texture != nullptr)
             return true;
-        LogMessageOnce(Format("CommandBuffer: built-in render texture type %i not found while executing %s (%s)", builtinType,
-                              m_Name.c_str(), what),
-                       kLogWarning);
+        LogMessageOnce(
+            Format("CommandBuffer: built-in render texture type %i not found while executing %s (%s)", builtinType, m_Name.c_str(), what),
+            kLogWarning);
         return false;
     }
     if (nameID == -1)
@@ -318,182 +412,162 @@ void RenderingCommandBuffer::Prepare(RenderNodeQueue& queue)
         return &node;
     };
 
-    uint32_t previous = kRenderCommandCount;
-    size_t offset = 0;
-    while (offset + 4 <= m_Stream.size())
-    {
-        const uint32_t code = Read<uint32_t>(offset);
-        const size_t end = CommandEnd(code, offset);
-        if (end == 0)
+    Walk(
+        [&](uint32_t code, size_t payload)
         {
-            LogUnknownCommand(code, previous);
-            return;
-        }
-        const size_t payload = RenderCommandPayloadOffset(code, offset);
-        switch (code)
-        {
-        case kRenderCommandDrawRenderer:
-        {
-            auto command = Read<RC::DrawRenderer>(payload);
-            command.shader = nullptr;
-            command.materialData = nullptr;
-            command.nodeIndex = -1;
-            BaseRenderer* renderer = dynamic_cast<BaseRenderer*>(PPtr<Object>(command.renderer).operator Object*());
-            Material* material = PPtr<Material>(command.material);
-            RenderNode* node = takeNode();
-            if (node != nullptr && renderer != nullptr && material != nullptr)
+            switch (code)
             {
-                RetainMaterial(command.material, command.shader, command.materialData);
-                const uint32_t index = nextNode;
-                renderer->InvokeWillRenderCallbacks();
-                RenderNodeFillRequest request{renderer, 0.0f, index, &*nodeData};
-                const uint32_t filled = renderer->FillRenderNode(queue.GetNodes(), request);
-                command.nodeIndex = filled == ~0u ? -1 : static_cast<int32_t>(filled);
-                if (command.nodeIndex == -1)
-                    ClearNode(queue.GetNodes()[index]);
-            }
-            nextNode += node != nullptr ? 1 : 0;
-            Write(payload, command);
-            break;
-        }
-        case kRenderCommandDrawMesh:
-        case kRenderCommandDrawMeshInstanced:
-        {
-            const bool instanced = code == kRenderCommandDrawMeshInstanced;
-            auto mesh = instanced ? Read<RC::DrawMeshInstanced>(payload).mesh : Read<RC::DrawMesh>(payload).mesh;
-            auto materialID = instanced ? Read<RC::DrawMeshInstanced>(payload).material : Read<RC::DrawMesh>(payload).material;
-            Shader* shader = nullptr;
-            SharedMaterialData* data = nullptr;
-            int32_t nodeIndex = -1;
-            Mesh* meshObject = PPtr<Mesh>(mesh);
-            RenderNode* node = takeNode();
-            if (node != nullptr && meshObject != nullptr && static_cast<Material*>(PPtr<Material>(materialID)) != nullptr)
+            case kRenderCommandDrawRenderer:
             {
-                RetainMaterial(materialID, shader, data);
-                // The mesh's changes reach the device before its data is taken.
-                if ((meshObject->GetMeshFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0)
-                    meshObject->UploadMeshData();
-                if (void* memory = AllocateRenderNodeData(*nodeData, sizeof(MeshRenderData)))
+                auto command = Read<RC::DrawRenderer>(payload);
+                command.shader = nullptr;
+                command.materialData = nullptr;
+                command.nodeIndex = -1;
+                BaseRenderer* renderer = dynamic_cast<BaseRenderer*>(PPtr<Object>(command.renderer).operator Object*());
+                Material* material = PPtr<Material>(command.material);
+                RenderNode* node = takeNode();
+                if (node != nullptr && renderer != nullptr && material != nullptr)
                 {
-                    node->perClassData = new (memory) MeshRenderData(meshObject->AcquireRenderData());
-                    node->cleanup = MeshNodeRelease;
-                    nodeIndex = static_cast<int32_t>(nextNode);
+                    RetainMaterial(command.material, command.shader, command.materialData);
+                    const uint32_t index = nextNode;
+                    renderer->InvokeWillRenderCallbacks();
+                    RenderNodeFillRequest request{renderer, 0.0f, index, &*nodeData};
+                    const uint32_t filled = renderer->FillRenderNode(queue.GetNodes(), request);
+                    command.nodeIndex = filled == ~0u ? -1 : static_cast<int32_t>(filled);
+                    if (command.nodeIndex == -1)
+                        ClearNode(queue.GetNodes()[index]);
                 }
-            }
-            nextNode += node != nullptr ? 1 : 0;
-            if (instanced)
-            {
-                auto command = Read<RC::DrawMeshInstanced>(payload);
-                command.shader = shader;
-                command.materialData = data;
-                command.nodeIndex = nodeIndex;
+                nextNode += node != nullptr ? 1 : 0;
                 Write(payload, command);
+                break;
             }
-            else
+            case kRenderCommandDrawMesh:
+            case kRenderCommandDrawMeshInstanced:
             {
-                auto command = Read<RC::DrawMesh>(payload);
-                command.shader = shader;
-                command.materialData = data;
-                command.nodeIndex = nodeIndex;
+                const bool instanced = code == kRenderCommandDrawMeshInstanced;
+                auto mesh = instanced ? Read<RC::DrawMeshInstanced>(payload).mesh : Read<RC::DrawMesh>(payload).mesh;
+                auto materialID = instanced ? Read<RC::DrawMeshInstanced>(payload).material : Read<RC::DrawMesh>(payload).material;
+                Shader* shader = nullptr;
+                SharedMaterialData* data = nullptr;
+                int32_t nodeIndex = -1;
+                Mesh* meshObject = PPtr<Mesh>(mesh);
+                RenderNode* node = takeNode();
+                if (node != nullptr && meshObject != nullptr && static_cast<Material*>(PPtr<Material>(materialID)) != nullptr)
+                {
+                    RetainMaterial(materialID, shader, data);
+                    // The mesh's changes reach the device before its data is taken.
+                    if ((meshObject->GetMeshFlags() & (Mesh::kVertexDataDirty | Mesh::kIndexDataDirty)) != 0)
+                        meshObject->UploadMeshData();
+                    if (void* memory = AllocateRenderNodeData(*nodeData, sizeof(MeshRenderData)))
+                    {
+                        node->perClassData = new (memory) MeshRenderData(meshObject->AcquireRenderData());
+                        node->cleanup = MeshNodeRelease;
+                        nodeIndex = static_cast<int32_t>(nextNode);
+                    }
+                }
+                nextNode += node != nullptr ? 1 : 0;
+                if (instanced)
+                {
+                    auto command = Read<RC::DrawMeshInstanced>(payload);
+                    command.shader = shader;
+                    command.materialData = data;
+                    command.nodeIndex = nodeIndex;
+                    Write(payload, command);
+                }
+                else
+                {
+                    auto command = Read<RC::DrawMesh>(payload);
+                    command.shader = shader;
+                    command.materialData = data;
+                    command.nodeIndex = nodeIndex;
+                    Write(payload, command);
+                }
+                break;
+            }
+            case kRenderCommandDrawProcedural:
+            {
+                auto command = Read<RC::DrawProcedural>(payload);
+                RetainMaterial(command.material, command.shader, command.materialData);
                 Write(payload, command);
+                break;
             }
-            break;
-        }
-        case kRenderCommandDrawProcedural:
-        {
-            auto command = Read<RC::DrawProcedural>(payload);
-            RetainMaterial(command.material, command.shader, command.materialData);
-            Write(payload, command);
-            break;
-        }
-        case kRenderCommandDrawProceduralIndirect:
-        {
-            auto command = Read<RC::DrawProceduralIndirect>(payload);
-            RetainMaterial(command.material, command.shader, command.materialData);
-            Write(payload, command);
-            break;
-        }
-        case kRenderCommandSetRenderTarget:
-        {
-            auto command = Read<RC::SetRenderTarget>(payload);
-            command.resolved = PPtr<RenderTexture>(command.texture);
-            Write(payload, command);
-            break;
-        }
-        case kRenderCommandSetRenderTargetMulti:
-        {
-            auto command = Read<RC::SetRenderTargetMulti>(payload);
-            for (int32_t i = 0; i < RC::SetRenderTargetMulti::kMaxColors; ++i)
+            case kRenderCommandDrawProceduralIndirect:
             {
-                command.resolvedColors[i] = PPtr<RenderTexture>(command.colorTextures[i]);
-                command.colorSurfaces[i] = nullptr;
+                auto command = Read<RC::DrawProceduralIndirect>(payload);
+                RetainMaterial(command.material, command.shader, command.materialData);
+                Write(payload, command);
+                break;
             }
-            command.resolvedDepth = PPtr<RenderTexture>(command.depthTexture);
-            command.depthSurface = nullptr;
-            Write(payload, command);
-            break;
-        }
-        case kRenderCommandBlit:
-        {
-            auto command = Read<RC::Blit>(payload);
-            command.resolvedSource = PPtr<RenderTexture>(command.sourceTexture);
-            if (command.resolvedSource == nullptr && command.sourceType != 1)
-                ResolveRenderTarget(command.sourceType, command.sourceNameID, "Blit source", command.resolvedSource);
-            command.resolvedDestination = PPtr<RenderTexture>(command.destinationTexture);
-            Material* material = PPtr<Material>(command.material);
-            command.blitFlags = ImageFilters::kBlitBindDestination;
-            if (command.resolvedSource != nullptr && material != nullptr && material->HasProperty(MainTexID()))
-                command.blitFlags |= ImageFilters::kBlitSetMainTexture;
-            RetainMaterial(command.material, command.shader, command.materialData);
-            Write(payload, command);
-            break;
-        }
-        case kRenderCommandGetTemporaryRT:
-        {
-            auto command = Read<RC::GetTemporaryRT>(payload);
-            RenderTexturePool* pool = GetRenderTexturePool();
-            // No device here renders in a stereo mode: never VR usage 2.
-            const int32_t vrUsage = 0;
-            RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(command.width, command.height, command.depthFormat,
-                                                                           command.colorFormat, 0, command.colorSpaceMode, vrUsage,
-                                                                           command.antiAliasing)
-                                                     : nullptr;
-            if (texture != nullptr)
-                texture->SetFilterMode(command.filterMode);
-            m_Temporaries.push_back(std::make_pair(command.nameID, texture));
-            command.resolved = texture;
-            Write(payload, command);
-            break;
-        }
-        case kRenderCommandSetGlobalTexture:
-        {
-            auto command = Read<RC::SetGlobalTexture>(payload);
-            command.resolved = PPtr<RenderTexture>(command.texture);
-            Write(payload, command);
-            break;
-        }
-        case kRenderCommandSetShadowSamplingMode:
-        {
-            auto command = Read<RC::SetShadowSamplingMode>(payload);
-            command.resolved = PPtr<RenderTexture>(command.texture);
-            Write(payload, command);
-            break;
-        }
-        case kRenderCommandIssuePluginEvent:
-        default:
-            break;
-        }
-        previous = code;
-        offset = AlignUp(end, 4);
-    }
-}
-
-void RenderingCommandBuffer::SetGlobalArray(ShaderPassContext& state, uint32_t code, size_t payload)
-{
-    const auto command = Read<RC::SetGlobalArray>(payload);
-    const int32_t kind = static_cast<int32_t>(code - kRenderCommandSetGlobalFloatArray);
-    state.properties.SetArray(command.nameID, kind, m_Stream.data() + payload + sizeof(command), ArrayElementSize(code),
-                              static_cast<size_t>(command.count));
+            case kRenderCommandSetRenderTarget:
+            {
+                auto command = Read<RC::SetRenderTarget>(payload);
+                command.resolved = PPtr<RenderTexture>(command.texture);
+                Write(payload, command);
+                break;
+            }
+            case kRenderCommandSetRenderTargetMulti:
+            {
+                auto command = Read<RC::SetRenderTargetMulti>(payload);
+                for (int32_t i = 0; i < RC::SetRenderTargetMulti::kMaxColors; ++i)
+                {
+                    command.resolvedColors[i] = PPtr<RenderTexture>(command.colorTextures[i]);
+                    command.colorSurfaces[i] = nullptr;
+                }
+                command.resolvedDepth = PPtr<RenderTexture>(command.depthTexture);
+                command.depthSurface = nullptr;
+                Write(payload, command);
+                break;
+            }
+            case kRenderCommandBlit:
+            {
+                auto command = Read<RC::Blit>(payload);
+                command.resolvedSource = PPtr<RenderTexture>(command.sourceTexture);
+                if (command.resolvedSource == nullptr && command.sourceType != 1)
+                    ResolveRenderTarget(command.sourceType, command.sourceNameID, "Blit source", command.resolvedSource);
+                command.resolvedDestination = PPtr<RenderTexture>(command.destinationTexture);
+                Material* material = PPtr<Material>(command.material);
+                command.blitFlags = ImageFilters::kBlitBindDestination;
+                if (command.resolvedSource != nullptr && material != nullptr && material->HasProperty(MainTexID()))
+                    command.blitFlags |= ImageFilters::kBlitSetMainTexture;
+                RetainMaterial(command.material, command.shader, command.materialData);
+                Write(payload, command);
+                break;
+            }
+            case kRenderCommandGetTemporaryRT:
+            {
+                auto command = Read<RC::GetTemporaryRT>(payload);
+                RenderTexturePool* pool = GetRenderTexturePool();
+                // No device here renders in a stereo mode: never VR usage 2.
+                const int32_t vrUsage = 0;
+                RenderTexture* texture = pool != nullptr
+                                             ? pool->GetTempBuffer(command.width, command.height, command.depthFormat, command.colorFormat,
+                                                                   0, command.colorSpaceMode, vrUsage, command.antiAliasing)
+                                             : nullptr;
+                if (texture != nullptr)
+                    texture->SetFilterMode(command.filterMode);
+                m_Temporaries.push_back(std::make_pair(command.nameID, texture));
+                command.resolved = texture;
+                Write(payload, command);
+                break;
+            }
+            case kRenderCommandSetGlobalTexture:
+            {
+                auto command = Read<RC::SetGlobalTexture>(payload);
+                command.resolved = PPtr<RenderTexture>(command.texture);
+                Write(payload, command);
+                break;
+            }
+            case kRenderCommandSetShadowSamplingMode:
+            {
+                auto command = Read<RC::SetShadowSamplingMode>(payload);
+                command.resolved = PPtr<RenderTexture>(command.texture);
+                Write(payload, command);
+                break;
+            }
+            default:
+                break;
+            }
+        });
 }
 
 void RenderingCommandBuffer::Execute(ShaderPassContext& state, RenderNodeQueue& queue)
@@ -508,264 +582,196 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& state, RenderNodeQueue& 
     RenderTexture* shadowTexture = nullptr;
     int32_t shadowFilterMode = 0;
 
-    uint32_t previous = kRenderCommandCount;
-    size_t offset = 0;
-    while (offset + 4 <= m_Stream.size())
-    {
-        const uint32_t code = Read<uint32_t>(offset);
-        const size_t end = CommandEnd(code, offset);
-        if (end == 0)
+    Walk(
+        [&](uint32_t code, size_t payload)
         {
-            LogUnknownCommand(code, previous);
-            break;
-        }
-        const size_t payload = RenderCommandPayloadOffset(code, offset);
-        switch (code)
-        {
-        case kRenderCommandDrawRenderer:
-        {
-            const auto command = Read<RC::DrawRenderer>(payload);
-            if (command.nodeIndex < 0 || static_cast<size_t>(command.nodeIndex) >= queue.size() || command.materialData == nullptr)
-                break;
-            const RenderNode& node = queue.GetNode(static_cast<size_t>(command.nodeIndex));
-            int32_t first = 0, passEnd = 0;
-            if (node.singleDraw == nullptr || !PassRange(command.shader, command.pass, "DrawRenderer", first, passEnd))
-                break;
-            const int32_t count = node.data.staticBatchSubMeshCount;
-            const int32_t subMesh = node.data.staticBatchFirstSubMesh + (count != 0 ? std::min<int32_t>(command.subMesh, count - 1) : command.subMesh);
-            SetupObjectMatrix(node.worldMatrix, static_cast<uint32_t>(node.transformType));
-            for (int32_t p = first; p < passEnd; ++p)
+            switch (code)
             {
-                const uint32_t* channels = ApplyCommandPass(*command.materialData, state, command.shader, p);
-                if (channels != nullptr)
-                    node.singleDraw(queue.GetNodes(), static_cast<uint32_t>(command.nodeIndex), channels, static_cast<uint32_t>(subMesh));
+            case kRenderCommandDrawRenderer:
+            {
+                const auto command = Read<RC::DrawRenderer>(payload);
+                if (command.nodeIndex < 0 || static_cast<size_t>(command.nodeIndex) >= queue.size() || command.materialData == nullptr)
+                    break;
+                const RenderNode& node = queue.GetNode(static_cast<size_t>(command.nodeIndex));
+                int32_t first = 0, passEnd = 0;
+                if (node.singleDraw == nullptr || !PassRange(command.shader, command.pass, "DrawRenderer", first, passEnd))
+                    break;
+                const int32_t count = node.data.staticBatchSubMeshCount;
+                const int32_t subMesh =
+                    node.data.staticBatchFirstSubMesh + (count != 0 ? std::min<int32_t>(command.subMesh, count - 1) : command.subMesh);
+                SetupObjectMatrix(node.worldMatrix, static_cast<uint32_t>(node.transformType));
+                for (int32_t p = first; p < passEnd; ++p)
+                {
+                    const uint32_t* channels = ApplyCommandPass(*command.materialData, state, command.shader, p);
+                    if (channels != nullptr)
+                        node.singleDraw(queue.GetNodes(), static_cast<uint32_t>(command.nodeIndex), channels,
+                                        static_cast<uint32_t>(subMesh));
+                }
+                break;
             }
-            break;
-        }
-        case kRenderCommandDrawMesh:
-        {
-            const auto command = Read<RC::DrawMesh>(payload);
-            if (command.nodeIndex < 0 || static_cast<size_t>(command.nodeIndex) >= queue.size() || command.materialData == nullptr)
-                break;
-            int32_t first = 0, passEnd = 0;
-            if (!PassRange(command.shader, command.pass, "DrawMesh", first, passEnd))
-                break;
-            const Matrix4x4f matrix = ToMatrix(command.matrix);
-            SetupObjectMatrix(matrix, static_cast<uint32_t>(ClassifyMatrixScale(matrix, 0.00001f)));
-            const auto* record = static_cast<const MeshRenderData*>(queue.GetNode(static_cast<size_t>(command.nodeIndex)).perClassData);
-            const ShaderPropertySheet* sheet = GetPropertySheet(command.propertySheet);
-            for (int32_t p = first; p < passEnd; ++p)
+            case kRenderCommandDrawMesh:
             {
-                const uint32_t* channels = ApplyCommandPass(*command.materialData, state, command.shader, p);
-                if (channels == nullptr || record == nullptr)
-                    continue;
-                if (sheet != nullptr)
-                    device.SetShaderPropertiesShared(*sheet);
-                MeshBuffers buffers;
-                DrawBuffersRange range;
-                if (SetupSubMeshDraw(*record, *channels, command.subMesh, buffers, range, 0))
-                    device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1,
-                                       buffers.vertexDeclaration, *channels);
+                const auto command = Read<RC::DrawMesh>(payload);
+                if (command.nodeIndex < 0 || static_cast<size_t>(command.nodeIndex) >= queue.size() || command.materialData == nullptr)
+                    break;
+                int32_t first = 0, passEnd = 0;
+                if (!PassRange(command.shader, command.pass, "DrawMesh", first, passEnd))
+                    break;
+                const Matrix4x4f matrix = ToMatrix(command.matrix);
+                SetupObjectMatrix(matrix, static_cast<uint32_t>(ClassifyMatrixScale(matrix, 0.00001f)));
+                const auto* record = static_cast<const MeshRenderData*>(queue.GetNode(static_cast<size_t>(command.nodeIndex)).perClassData);
+                const ShaderPropertySheet* sheet = GetPropertySheet(command.propertySheet);
+                for (int32_t p = first; p < passEnd; ++p)
+                {
+                    const uint32_t* channels = ApplyCommandPass(*command.materialData, state, command.shader, p);
+                    if (channels == nullptr || record == nullptr)
+                        continue;
+                    if (sheet != nullptr)
+                        device.SetShaderPropertiesShared(*sheet);
+                    MeshBuffers buffers;
+                    DrawBuffersRange range;
+                    if (SetupSubMeshDraw(*record, *channels, command.subMesh, buffers, range, 0))
+                        device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1,
+                                           buffers.vertexDeclaration, *channels);
+                }
+                break;
             }
-            break;
-        }
-        case kRenderCommandDrawProcedural:
-        case kRenderCommandDrawProceduralIndirect:
-        {
-            const bool indirect = code == kRenderCommandDrawProceduralIndirect;
-            const auto plain = Read<RC::DrawProcedural>(payload);
-            const auto other = Read<RC::DrawProceduralIndirect>(payload);
-            if (plain.materialData == nullptr)
-                break;
-            int32_t first = 0, passEnd = 0;
-            if (!PassRange(plain.shader, plain.pass, indirect ? "DrawProceduralIndirect" : "DrawProcedural", first, passEnd))
-                break;
-            SetupObjectMatrix(ToMatrix(plain.matrix), 1);
-            const ShaderPropertySheet* sheet = GetPropertySheet(plain.propertySheet);
-            for (int32_t p = first; p < passEnd; ++p)
+            case kRenderCommandDrawProcedural:
+            case kRenderCommandDrawProceduralIndirect:
             {
-                if (ApplyCommandPass(*plain.materialData, state, plain.shader, p) == nullptr)
-                    continue;
-                if (sheet != nullptr)
-                    device.SetShaderPropertiesShared(*sheet);
-                if (indirect)
-                    DrawProceduralIndirectChecked(other.topology, static_cast<uint32_t>(other.argumentBuffer),
-                                                  static_cast<uint32_t>(other.argumentOffset));
+                const bool indirect = code == kRenderCommandDrawProceduralIndirect;
+                const auto plain = Read<RC::DrawProcedural>(payload);
+                const auto other = Read<RC::DrawProceduralIndirect>(payload);
+                if (plain.materialData == nullptr)
+                    break;
+                int32_t first = 0, passEnd = 0;
+                if (!PassRange(plain.shader, plain.pass, indirect ? "DrawProceduralIndirect" : "DrawProcedural", first, passEnd))
+                    break;
+                SetupObjectMatrix(ToMatrix(plain.matrix), 1);
+                const ShaderPropertySheet* sheet = GetPropertySheet(plain.propertySheet);
+                for (int32_t p = first; p < passEnd; ++p)
+                {
+                    if (ApplyCommandPass(*plain.materialData, state, plain.shader, p) == nullptr)
+                        continue;
+                    if (sheet != nullptr)
+                        device.SetShaderPropertiesShared(*sheet);
+                    if (indirect)
+                        DrawProceduralIndirectChecked(other.topology, static_cast<uint32_t>(other.argumentBuffer),
+                                                      static_cast<uint32_t>(other.argumentOffset));
+                    else
+                        DrawProceduralChecked(plain.topology, plain.vertexCount, plain.instanceCount);
+                }
+                break;
+            }
+            case kRenderCommandDrawMeshInstanced:
+            {
+                const auto command = Read<RC::DrawMeshInstanced>(payload);
+                if (command.nodeIndex < 0 || command.materialData == nullptr)
+                    break;
+                int32_t first = 0, passEnd = 0;
+                if (!PassRange(command.shader, command.pass, "DrawMesh", first, passEnd))
+                    break;
+                // Instanced draws need the instancing layout of the applied
+                // programs, which no device program here declares: the passes are
+                // applied with the keyword and nothing is drawn.
+                static const int32_t s_Instancing = ShaderKeywordMap::Create("INSTANCING_ON");
+                const ShaderKeywordSet saved = state.keywords;
+                if (s_Instancing >= 0)
+                    state.keywords.Enable(s_Instancing);
+                for (int32_t p = first; p < passEnd; ++p)
+                    ApplyCommandPass(*command.materialData, state, command.shader, p);
+                state.keywords = saved;
+                break;
+            }
+            case kRenderCommandSetRenderTarget:
+            {
+                auto command = Read<RC::SetRenderTarget>(payload);
+                if (!ResolveRenderTarget(command.builtinType, command.nameID, "SetRenderTarget", command.resolved))
+                    break;
+                RenderTexture::SetActive(command.resolved, command.mipLevel, command.cubeFace, command.depthSlice, 0);
+                targetsChanged = true;
+                break;
+            }
+            case kRenderCommandSetRenderTargetMulti:
+            {
+                auto command = Read<RC::SetRenderTargetMulti>(payload);
+                const int32_t count = std::clamp(command.colorCount, 0, RC::SetRenderTargetMulti::kMaxColors);
+                bool resolved = true;
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    resolved &= ResolveRenderTarget(command.colorTypes[i], command.colorNameIDs[i], "SetRenderTarget color buffer",
+                                                    command.resolvedColors[i]);
+                    RenderTexture* texture = RenderTexture::EnsureCreated(command.resolvedColors[i]);
+                    command.colorSurfaces[i] = texture != nullptr ? texture->GetColorSurface() : device.GetBackBufferColorSurface();
+                }
+                resolved &=
+                    ResolveRenderTarget(command.depthType, command.depthNameID, "SetRenderTarget depth buffer", command.resolvedDepth);
+                RenderTexture* depth = RenderTexture::EnsureCreated(command.resolvedDepth);
+                command.depthSurface = depth != nullptr ? depth->GetDepthSurface() : device.GetBackBufferDepthSurface();
+                Write(payload, command);
+                if (!resolved || count == 0)
+                    break;
+                RenderTexture::SetActiveSurfaces(count, command.colorSurfaces, command.depthSurface, command.resolvedColors,
+                                                 command.mipLevel, command.cubeFace, command.depthSlice, 0);
+                targetsChanged = true;
+                break;
+            }
+            case kRenderCommandBlit:
+            {
+                auto command = Read<RC::Blit>(payload);
+                RenderTexture* source = command.resolvedSource;
+                bool resolved = true;
+                if (command.sourceType == 1)
+                    resolved = ResolveRenderTarget(1, command.sourceNameID, "Blit source", source);
+                RenderTexture* destination = command.resolvedDestination;
+                resolved =
+                    resolved && ResolveRenderTarget(command.destinationType, command.destinationNameID, "Blit destination", destination);
+                if (!resolved)
+                    break;
+                const float scale[2] = {1.0f, 1.0f};
+                const float translation[2] = {0.0f, 0.0f};
+                if (command.materialData != nullptr && command.shader != nullptr)
+                    ImageFilters::Blit(state, source, destination, *command.materialData, "(Unknown material)", *command.shader,
+                                       command.pass, command.blitFlags, -1, scale, translation);
                 else
-                    DrawProceduralChecked(plain.topology, plain.vertexCount, plain.instanceCount);
+                    ImageFilters::BlitCopy(state, source, destination);
+                targetsChanged = true;
+                break;
             }
-            break;
-        }
-        case kRenderCommandDrawMeshInstanced:
-        {
-            const auto command = Read<RC::DrawMeshInstanced>(payload);
-            if (command.nodeIndex < 0 || command.materialData == nullptr)
-                break;
-            int32_t first = 0, passEnd = 0;
-            if (!PassRange(command.shader, command.pass, "DrawMesh", first, passEnd))
-                break;
-            // Instanced draws need the instancing layout of the applied
-            // programs, which no device program here declares: the passes are
-            // applied with the keyword and nothing is drawn.
-            static const int32_t s_Instancing = ShaderKeywordMap::Create("INSTANCING_ON");
-            const ShaderKeywordSet saved = state.keywords;
-            if (s_Instancing >= 0)
-                state.keywords.Enable(s_Instancing);
-            for (int32_t p = first; p < passEnd; ++p)
-                ApplyCommandPass(*command.materialData, state, command.shader, p);
-            state.keywords = saved;
-            break;
-        }
-        case kRenderCommandSetRenderTarget:
-        {
-            auto command = Read<RC::SetRenderTarget>(payload);
-            if (!ResolveRenderTarget(command.builtinType, command.nameID, "SetRenderTarget", command.resolved))
-                break;
-            RenderTexture::SetActive(command.resolved, command.mipLevel, command.cubeFace, command.depthSlice, 0);
-            targetsChanged = true;
-            break;
-        }
-        case kRenderCommandSetRenderTargetMulti:
-        {
-            auto command = Read<RC::SetRenderTargetMulti>(payload);
-            const int32_t count = std::clamp(command.colorCount, 0, RC::SetRenderTargetMulti::kMaxColors);
-            bool resolved = true;
-            for (int32_t i = 0; i < count; ++i)
+            case kRenderCommandClearRenderTarget:
             {
-                resolved &= ResolveRenderTarget(command.colorTypes[i], command.colorNameIDs[i], "SetRenderTarget color buffer",
-                                                command.resolvedColors[i]);
-                RenderTexture* texture = RenderTexture::EnsureCreated(command.resolvedColors[i]);
-                command.colorSurfaces[i] = texture != nullptr ? texture->GetColorSurface() : device.GetBackBufferColorSurface();
-            }
-            resolved &= ResolveRenderTarget(command.depthType, command.depthNameID, "SetRenderTarget depth buffer", command.resolvedDepth);
-            RenderTexture* depth = RenderTexture::EnsureCreated(command.resolvedDepth);
-            command.depthSurface = depth != nullptr ? depth->GetDepthSurface() : device.GetBackBufferDepthSurface();
-            Write(payload, command);
-            if (!resolved || count == 0)
+                const auto command = Read<RC::ClearRenderTarget>(payload);
+                device.Clear(command.clearFlags, ColorRGBAf(command.color[0], command.color[1], command.color[2], command.color[3]),
+                             command.depth, command.stencil);
                 break;
-            RenderTexture::SetActiveSurfaces(count, command.colorSurfaces, command.depthSurface, command.resolvedColors, command.mipLevel,
-                                             command.cubeFace, command.depthSlice, 0);
-            targetsChanged = true;
-            break;
-        }
-        case kRenderCommandBlit:
-        {
-            auto command = Read<RC::Blit>(payload);
-            RenderTexture* source = command.resolvedSource;
-            bool resolved = true;
-            if (command.sourceType == 1)
-                resolved = ResolveRenderTarget(1, command.sourceNameID, "Blit source", source);
-            RenderTexture* destination = command.resolvedDestination;
-            resolved = resolved && ResolveRenderTarget(command.destinationType, command.destinationNameID, "Blit destination", destination);
-            if (!resolved)
+            }
+            case kRenderCommandSetShadowSamplingMode:
+            {
+                auto command = Read<RC::SetShadowSamplingMode>(payload);
+                if (!ResolveRenderTarget(command.builtinType, command.nameID, "Shadowmap", command.resolved) ||
+                    command.resolved == nullptr || command.resolved->GetColorFormat() != RenderTexture::kFormatShadowMap)
+                    break;
+                if (shadowTexture == nullptr)
+                {
+                    shadowTexture = command.resolved;
+                    shadowFilterMode = shadowTexture->GetFilterMode();
+                }
+                command.resolved->SetShadowSamplingMode(command.mode);
+                if (command.mode == 1)
+                    command.resolved->SetFilterMode(0);
                 break;
-            const float scale[2] = {1.0f, 1.0f};
-            const float translation[2] = {0.0f, 0.0f};
-            if (command.materialData != nullptr && command.shader != nullptr)
-                ImageFilters::Blit(state, source, destination, *command.materialData, "(Unknown material)", *command.shader, command.pass,
-                                   command.blitFlags, -1, scale, translation);
-            else
-                ImageFilters::BlitCopy(state, source, destination);
-            targetsChanged = true;
-            break;
-        }
-        case kRenderCommandClearRenderTarget:
-        {
-            const auto command = Read<RC::ClearRenderTarget>(payload);
-            device.Clear(command.clearFlags, ColorRGBAf(command.color[0], command.color[1], command.color[2], command.color[3]),
-                         command.depth, command.stencil);
-            break;
-        }
-        case kRenderCommandGetTemporaryRT:
-        {
-            const auto command = Read<RC::GetTemporaryRT>(payload);
-            RenderTexture* texture = nullptr;
-            if (ResolveRenderTarget(0, command.nameID, "Temporary Render Target", texture))
-                state.properties.SetTexture(command.nameID, texture);
-            break;
-        }
-        case kRenderCommandSetGlobalFloat:
-        {
-            const auto command = Read<RC::SetGlobalFloat>(payload);
-            state.properties.SetFloat(command.nameID, 0, command.value);
-            break;
-        }
-        case kRenderCommandSetGlobalVector:
-        {
-            const auto command = Read<RC::SetGlobalVector>(payload);
-            const int32_t slot = command.nameID & kBuiltinIndexMask;
-            if (IsBuiltinVectorID(command.nameID))
-            {
-                // A tagged id past the device's table names no slot.
-                if (slot < kBuiltinVectorCount)
-                    device.GetBuiltinVector(slot) = {command.value[0], command.value[1], command.value[2], command.value[3]};
             }
-            else
-                state.properties.SetVector(command.nameID, ShaderVector4f{command.value[0], command.value[1], command.value[2], command.value[3]},
-                                           0);
-            break;
-        }
-        case kRenderCommandSetGlobalMatrix:
-        {
-            const auto command = Read<RC::SetGlobalMatrix>(payload);
-            const int32_t slot = command.nameID & kBuiltinIndexMask;
-            if (IsBuiltinMatrixID(command.nameID))
+            case kRenderCommandIssuePluginEvent:
             {
-                if (slot < kBuiltinMatrixCount)
-                    device.GetBuiltinMatrix(slot) = ToMatrix(command.value);
-            }
-            else
-                state.properties.SetMatrix(command.nameID, ToMatrix(command.value), 0);
-            break;
-        }
-        case kRenderCommandSetGlobalTexture:
-        {
-            auto command = Read<RC::SetGlobalTexture>(payload);
-            if (command.builtinType == -1)
-                state.properties.SetTexture(command.nameID, command.resolved);
-            else if (ResolveRenderTarget(command.builtinType, command.targetNameID, "SetGlobalTexture", command.resolved))
-                state.properties.SetTexture(command.nameID, command.resolved);
-            break;
-        }
-        case kRenderCommandSetGlobalBuffer:
-        {
-            const auto command = Read<RC::SetGlobalBuffer>(payload);
-            state.properties.SetBuffer(command.nameID, command.buffer, 0);
-            break;
-        }
-        case kRenderCommandSetGlobalFloatArray:
-        case kRenderCommandSetGlobalVectorArray:
-        case kRenderCommandSetGlobalMatrixArray:
-            SetGlobalArray(state, code, payload);
-            break;
-        case kRenderCommandSetShadowSamplingMode:
-        {
-            auto command = Read<RC::SetShadowSamplingMode>(payload);
-            if (!ResolveRenderTarget(command.builtinType, command.nameID, "Shadowmap", command.resolved) || command.resolved == nullptr ||
-                command.resolved->GetColorFormat() != RenderTexture::kFormatShadowMap)
+                const auto command = Read<RC::IssuePluginEvent>(payload);
+                device.IssuePluginEvent(command.callback, command.eventID);
                 break;
-            if (shadowTexture == nullptr)
-            {
-                shadowTexture = command.resolved;
-                shadowFilterMode = shadowTexture->GetFilterMode();
             }
-            command.resolved->SetShadowSamplingMode(command.mode);
-            if (command.mode == 1)
-                command.resolved->SetFilterMode(0);
-            break;
-        }
-        case kRenderCommandIssuePluginEvent:
-        {
-            const auto command = Read<RC::IssuePluginEvent>(payload);
-            device.IssuePluginEvent(command.callback, command.eventID);
-            break;
-        }
-        default:
-            break;
-        }
-        previous = code;
-        offset = AlignUp(end, 4);
-    }
+            default:
+                ExecuteGlobalCommand(state, code, payload, true);
+                break;
+            }
+        });
 
     if (shadowTexture != nullptr)
     {
@@ -780,84 +786,30 @@ void RenderingCommandBuffer::ExecuteInShadowPass(ShaderPassContext& state)
 {
     if (m_Stream.empty() || !m_ShadowPass)
         return;
-    uint32_t previous = kRenderCommandCount;
-    size_t offset = 0;
-    while (offset + 4 <= m_Stream.size())
-    {
-        const uint32_t code = Read<uint32_t>(offset);
-        const size_t end = CommandEnd(code, offset);
-        if (end == 0)
+    Walk(
+        [&](uint32_t code, size_t payload)
         {
-            LogUnknownCommand(code, previous);
-            return;
-        }
-        const size_t payload = RenderCommandPayloadOffset(code, offset);
-        switch (code)
-        {
-        case kRenderCommandGetTemporaryRT:
-        {
-            const auto command = Read<RC::GetTemporaryRT>(payload);
-            RenderTexture* texture = nullptr;
-            if (ResolveRenderTarget(0, command.nameID, "Temporary Render Target", texture))
-                state.properties.SetTexture(command.nameID, texture);
-            break;
-        }
-        case kRenderCommandSetGlobalFloat:
-        {
-            const auto command = Read<RC::SetGlobalFloat>(payload);
-            state.properties.SetFloat(command.nameID, 0, command.value);
-            break;
-        }
-        case kRenderCommandSetGlobalVector:
-        {
-            const auto command = Read<RC::SetGlobalVector>(payload);
-            state.properties.SetVector(command.nameID, ShaderVector4f{command.value[0], command.value[1], command.value[2], command.value[3]}, 0);
-            break;
-        }
-        case kRenderCommandSetGlobalMatrix:
-        {
-            const auto command = Read<RC::SetGlobalMatrix>(payload);
-            state.properties.SetMatrix(command.nameID, ToMatrix(command.value), 0);
-            break;
-        }
-        case kRenderCommandSetGlobalBuffer:
-        {
-            const auto command = Read<RC::SetGlobalBuffer>(payload);
-            state.properties.SetBuffer(command.nameID, command.buffer, 0);
-            break;
-        }
-        case kRenderCommandSetGlobalFloatArray:
-        case kRenderCommandSetGlobalVectorArray:
-        case kRenderCommandSetGlobalMatrixArray:
-            SetGlobalArray(state, code, payload);
-            break;
-        case kRenderCommandSetGlobalTexture:
-        {
-            auto command = Read<RC::SetGlobalTexture>(payload);
-            if (command.builtinType == -1)
-                state.properties.SetTexture(command.nameID, command.resolved);
-            else if (ResolveRenderTarget(command.builtinType, command.targetNameID, "SetGlobalTexture", command.resolved))
-                state.properties.SetTexture(command.nameID, command.resolved);
-            break;
-        }
-        case kRenderCommandSetRenderTarget:
-        {
-            auto command = Read<RC::SetRenderTarget>(payload);
-            ResolveRenderTarget(command.builtinType, command.nameID, "SetRenderTarget", command.resolved);
-            break;
-        }
-        case kRenderCommandSetRenderTargetMulti:
-        {
-            auto command = Read<RC::SetRenderTargetMulti>(payload);
-            ResolveRenderTarget(command.colorTypes[0], command.colorNameIDs[0], "SetRenderTarget color buffer", command.resolvedColors[0]);
-            break;
-        }
-        default:
-            break;
-        }
-        previous = code;
-        offset = AlignUp(end, 4);
-    }
+            switch (code)
+            {
+            case kRenderCommandSetRenderTarget:
+            {
+                auto command = Read<RC::SetRenderTarget>(payload);
+                ResolveRenderTarget(command.builtinType, command.nameID, "SetRenderTarget", command.resolved);
+                break;
+            }
+            case kRenderCommandSetRenderTargetMulti:
+            {
+                auto command = Read<RC::SetRenderTargetMulti>(payload);
+                ResolveRenderTarget(command.colorTypes[0], command.colorNameIDs[0], "SetRenderTarget color buffer",
+                                    command.resolvedColors[0]);
+                break;
+            }
+            default:
+                // Vectors and matrices always through the sheet here.
+                ExecuteGlobalCommand(state, code, payload, false);
+                break;
+            }
+        });
 }
 
 void RenderingCommandBuffer::ReleaseTemporaries()

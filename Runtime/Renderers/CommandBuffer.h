@@ -279,7 +279,12 @@ private:
     void LogUnknownCommand(uint32_t code, uint32_t previous) const;
     const ShaderPropertySheet* GetPropertySheet(int32_t index) const;
     void RetainMaterial(int32_t material, Shader*& shader, SharedMaterialData*& data);
-    void SetGlobalArray(ShaderPassContext& state, uint32_t code, size_t payload);
+    // Walks the commands in order, the payload's offset to the visitor; an
+    // unknown code or a command past the end logs and ends the walk.
+    template <class Visit> void Walk(Visit&& visit);
+    // The global-state commands (temporaries as textures, values, arrays);
+    // false for the others. Built-in slots take tagged vectors and matrices.
+    bool ExecuteGlobalCommand(ShaderPassContext& state, uint32_t code, size_t payload, bool builtinSlots);
 
     dynamic_array<uint8_t> m_Stream;
     uint32_t m_RenderNodeCount = 0;

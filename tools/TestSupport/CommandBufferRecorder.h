@@ -20,10 +20,7 @@ public:
     explicit CommandBufferRecorder(RenderingCommandBuffer& buffer) : m_Buffer(buffer) {}
 
     // Returns the payload's offset in the stream.
-    template <class Payload> size_t Append(uint32_t code, const Payload& payload)
-    {
-        return AppendBytes(code, &payload, sizeof(Payload));
-    }
+    template <class Payload> size_t Append(uint32_t code, const Payload& payload) { return AppendBytes(code, &payload, sizeof(Payload)); }
     size_t AppendBytes(uint32_t code, const void* payload, size_t size);
 
     void DrawRenderer(Object* renderer, Material* material, int16_t subMesh, int16_t pass);

@@ -20,6 +20,10 @@ in highp vec2 vs_TEXCOORD0;
 layout(location = 0) out lowp vec4 SV_Target0;
 void main()
 {
+#if defined(KORVA_TEST_SAMPLE)
     SV_Target0 = vec4(texture(_CommandTex, vs_TEXCOORD0).rgb, 1.0);
+#else
+    SV_Target0 = vs_COLOR0;
+#endif
 }
 #endif
