@@ -256,8 +256,6 @@ size_t BuildLineGeometry(LineVertex* output, const LineParameters& parameters, c
     }
 
     StripWriter writer(output, worldSpace);
-    float cachedAngle = 0.0f;
-    size_t cachedAngleIndex = 0;
     for (size_t i = 0; i < n; ++i)
     {
         const float t = times[i];
@@ -297,11 +295,7 @@ size_t BuildLineGeometry(LineVertex* output, const LineParameters& parameters, c
         }
         const Vector2f& perpendicular = perpendiculars[i];
         const Vector2f& nextPerpendicular = perpendiculars[i + 1];
-        // The next point's angle is this one's at the next corner: one arctangent a point.
-        const float angle = cachedAngleIndex == i ? cachedAngle : LineAtan2(perpendicular.y, perpendicular.x);
-        cachedAngle = LineAtan2(nextPerpendicular.y, nextPerpendicular.x);
-        cachedAngleIndex = i + 1;
-        float delta = cachedAngle - angle;
+        float delta = LineAtan2(nextPerpendicular.y, nextPerpendicular.x) - LineAtan2(perpendicular.y, perpendicular.x);
         if (delta < -kPi)
             delta += 2.0f * kPi;
         else if (delta > kPi)
