@@ -168,6 +168,8 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
 
 Camera::~Camera()
 {
+    if (m_CommandBuffers != nullptr)
+        GetCameraRendererHooks().DestroyCommandBuffers(m_CommandBuffers);
     KORVA_DELETE(m_IntermediateRenderers, GetMemoryLabel());
     KORVA_DELETE(m_RenderLoop, GetMemoryLabel());
     KORVA_DELETE(m_ShadowCache, GetMemoryLabel());
@@ -836,6 +838,15 @@ void Camera::RemoveImageFilter(const ImageFilter& filter)
     RemoveCameraImageFilter(m_RenderLoop->afterEverythingFilters, filter);
 }
 
-void Camera::ExecuteCommandBuffers(int32_t /*cameraEvent*/)
+void Camera::ExecuteCommandBuffers(int32_t cameraEvent)
 {
+    if (m_CommandBuffers != nullptr)
+        GetCameraRendererHooks().ExecuteCommandBuffers(*this, *m_CommandBuffers, cameraEvent);
+}
+
+CommandBufferList* Camera::GetCommandBuffers()
+{
+    if (m_CommandBuffers == nullptr)
+        m_CommandBuffers = GetCameraRendererHooks().CreateCommandBuffers();
+    return m_CommandBuffers;
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Utilities/BitField.h"
 
+class CommandBufferList;
 class Material;
 class RenderTexture;
 class SharedRendererScene;
@@ -213,8 +214,11 @@ public:
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(const ImageFilter& filter);
     const CameraRenderLoop& GetRenderLoop() const { return *m_RenderLoop; }
-    // The command buffers attached to one camera event; none run yet.
+    // Runs the command buffers attached to the camera event (0 to 22).
     void ExecuteCommandBuffers(int32_t cameraEvent);
+    // The camera's buffers by event, made on first use by the renderers'
+    // hooks (null without them); the camera owns it.
+    CommandBufferList* GetCommandBuffers();
     // The render manager's per-camera entries; the culling and render loops
     // that fill them come later.
     // Culls with flags | 4 (and 2 with occlusion culling on).
@@ -376,6 +380,7 @@ private:
     CameraRenderLoop* m_RenderLoop;
     CameraShadowMapCache* m_ShadowCache;
     IntermediateRenderers* m_IntermediateRenderers;
+    CommandBufferList* m_CommandBuffers = nullptr;
     RenderTexture* m_CurrentRenderTarget;
     RenderTexture* m_DepthTexture;
     RenderTexture* m_DepthNormalsTexture;

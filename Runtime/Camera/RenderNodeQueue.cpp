@@ -312,6 +312,13 @@ void RenderNodeQueue::Clear()
     m_ProjectorNodeCount = 0;
 }
 
+uint32_t RenderNodeQueue::ReserveNodes(uint32_t count)
+{
+    const size_t first = m_Nodes.size();
+    m_Nodes.resize(first + count);
+    return static_cast<uint32_t>(first);
+}
+
 SharedRendererScene::SharedRendererScene(MemoryLabel label) : queue(label), loopQueue(label)
 {
 }

@@ -84,6 +84,9 @@ public:
     static bool CompleteJobs(RenderNodeJobHeader* header);
     static void DeferNode(RenderNodeFillContext& context);
     void Clear();
+    // Appends count nodes for a caller that fills them itself (command
+    // buffers); the index of the first.
+    uint32_t ReserveNodes(uint32_t count);
 
     RenderNode* GetNodes() { return m_Nodes.data(); }
     const RenderNode& GetNode(size_t index) const { return m_Nodes[index]; }
