@@ -91,6 +91,12 @@ std::pair<float, float> AnimationClip::GetRange()
     }
     if (range.first == kInfinity && range.second == -kInfinity)
         range = {0.0f, 1.0f};
+    // Only one end set (events whose last time is not finite): a range that
+    // ends before it starts would give the clip a length of -infinity.
+    else if (range.second == -kInfinity)
+        range.second = range.first;
+    else if (range.first == kInfinity)
+        range.first = range.second;
     m_CachedRange = range;
     return range;
 }
