@@ -11,6 +11,7 @@
 
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Hashing/CRC32.h"
@@ -32,10 +33,8 @@ protected:
 
 const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new AnimationBindingEnvironment());
 
-uint32_t Crc(const char* text)
-{
-    return CRC32End(UpdateCRC32(CRC32Begin(), text, std::strlen(text)));
-}
+using animation_test::Crc;
+using animation_test::RecordingBinding;
 
 // ---- Clip range ----
 
@@ -236,31 +235,6 @@ TEST(AnimationBoundValues, BoolBytesChangeOnlyWhenTheByteDoes)
     EXPECT_EQ(0, ReadBoundObject(unbound));
 }
 
-// Records what the animator asks of a property bound through code.
-class RecordingBinding final : public IAnimationBinding
-{
-public:
-    float GetFloatValue(const AnimationBindingRecord&) const override { return value; }
-    void SetFloatValue(const AnimationBindingRecord& bound, float v) const override
-    {
-        value = v;
-        writes.push_back(bound.attributeID);
-    }
-    void SetPPtrValue(const AnimationBindingRecord&, int32_t) const override {}
-    int32_t GetPPtrValue(const AnimationBindingRecord&) const override { return 0; }
-    int32_t BindAttribute(const char*, uint32_t, AnimationBindingRecord&) const override { return 0; }
-    int32_t GetValueType(const AnimationBindingRecord&) const override { return kBoundValueFloat; }
-    const char* GetAttributeNameForText(const char*) const override { return ""; }
-    const char* GetAttributeName() const override { return ""; }
-    int32_t BindValue(Object&, const GenericBinding& binding, BoundCurve&) const override
-    {
-        return binding.attribute == Crc("recorded") ? kBoundValueFloat : -1;
-    }
-
-    mutable float value = 0.0f;
-    mutable std::vector<uint32_t> writes;
-};
-
 TEST_F(AnimationBindingTest, CustomBindingsWithinTheTablesOnly)
 {
     static RecordingBinding s_Binding;
@@ -275,7 +249,7 @@ TEST_F(AnimationBindingTest, CustomBindingsWithinTheTablesOnly)
     EXPECT_EQ(29, bound.targetType);
     EXPECT_FALSE(WriteBoundFloat(bound, 0.75f));
     EXPECT_FLOAT_EQ(0.75f, ReadBoundFloat(bound));
-    EXPECT_EQ(std::vector<uint32_t>{Crc("recorded")}, s_Binding.writes);
+    EXPECT_EQ(std::vector<uint32_t>{Crc("recorded")}, s_Binding.attributes);
 
     binding.attribute = Crc("other");
     EXPECT_EQ(-1, BindFloatCurve(Cache(), binding, root->GetTransform(), bound)) << "the binding refuses the property";
