@@ -3,6 +3,9 @@
 #include "Runtime/Director/Playable.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/EventManager.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -98,6 +101,7 @@ void Animator::ResetToDefaults()
 void Animator::CleanupBeforeDestroy()
 {
     ClearBindings();
+    StopWatchingRenderers();
     DirectorPlayer::CleanupBeforeDestroy();
 }
 
@@ -106,7 +110,7 @@ void Animator::Deactivate(DeactivateOperation operation)
     DirectorPlayer::Deactivate(operation);
     m_BoundRenderers.clear();
     ClearBindings();
-    m_WatchedRenderers.clear();
+    StopWatchingRenderers();
 }
 
 void Animator::GetPlayerLoopCallback(DirectorPlayerCallbackList& callbacks)
@@ -229,19 +233,98 @@ void Animator::BindToSourcePlayable(Playable* playable, int32_t port)
     m_PlayableDrivesRoot = false;
 }
 
+namespace
+{
+void CollectRenderers(Transform& transform, dynamic_array<Renderer*>& out)
+{
+    if (GameObject* gameObject = transform.GetGameObjectPtr())
+        if (Korva::Component* renderer = gameObject->QueryComponentByType(Renderer::GetClassRecordStatic()))
+            out.push_back(static_cast<Renderer*>(renderer));
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectRenderers(transform.GetChild(i), out);
+}
+
+Renderer* WatchedRenderer(InstanceID id)
+{
+    Object* object = Object::IDToPointer(id);
+    return object != nullptr && object->IsDerivedFrom(Renderer::GetClassRecordStatic()) ? static_cast<Renderer*>(object) : nullptr;
+}
+} // namespace
+
+void Animator::StopWatchingRenderers()
+{
+    for (InstanceID id : m_WatchedRenderers)
+        if (Renderer* renderer = WatchedRenderer(id))
+            EventManager::RemoveEvent(*renderer, &Animator::OnRendererEvent, this);
+    m_WatchedRenderers.clear();
+}
+
+bool Animator::AnyWatchedRendererVisible() const
+{
+    for (InstanceID id : m_WatchedRenderers)
+    {
+        const Renderer* renderer = WatchedRenderer(id);
+        if (renderer != nullptr && renderer->IsInScene() && renderer->IsVisibleInScene())
+            return true;
+    }
+    return false;
+}
+
 void Animator::InitializeVisibilityCulling()
 {
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
-    m_WatchedRenderers.clear();
-    // Renderers are watched once their events reach the Animator; without one
-    // only mode 0 animates.
-    m_Visible = m_CullingMode == 0;
+    StopWatchingRenderers();
+    if (m_CullingMode == 0)
+    {
+        m_Visible = true;
+        return;
+    }
+    dynamic_array<Renderer*> renderers(MemLabel::TempAlloc);
+    CollectRenderers(gameObject->GetTransform(), renderers);
+    for (Renderer* renderer : renderers)
+    {
+        m_WatchedRenderers.push_back(renderer->GetInstanceID());
+        EventManager::AddEvent(*renderer, &Animator::OnRendererEvent, this);
+    }
+    m_Visible = AnyWatchedRendererVisible();
+}
+
+void Animator::OnRendererEvent(void* userData, Object* sender, int32_t eventType)
+{
+    auto* animator = static_cast<Animator*>(userData);
+    switch (eventType)
+    {
+    case kRendererBecameVisibleEvent:
+        animator->SetVisible(true);
+        break;
+    case kRendererBecameInvisibleEvent:
+        animator->SetVisible(animator->AnyWatchedRendererVisible());
+        break;
+    case kWillDestroyEvent:
+    {
+        dynamic_array<InstanceID>& watched = animator->m_WatchedRenderers;
+        for (size_t i = 0; i < watched.size(); ++i)
+        {
+            if (sender == nullptr || watched[i] != sender->GetInstanceID())
+                continue;
+            watched[i] = watched.back();
+            watched.pop_back();
+            break;
+        }
+        animator->SetVisible(animator->AnyWatchedRendererVisible());
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void Animator::SetVisible(bool visible)
 {
+    // Catching up on becoming visible needs the controller playable's
+    // evaluation, which is not built here.
     m_Visible = visible;
     UpdateCullingState();
 }

@@ -74,7 +74,12 @@ public:
     bool IsInitialized();
     void BindToSourcePlayable(Playable* playable, int32_t port);
 
+    // Renderer object events 0 and 1 (became visible, invisible) and 2 (destroyed).
+    static constexpr int32_t kRendererBecameVisibleEvent = 0;
+    static constexpr int32_t kRendererBecameInvisibleEvent = 1;
     void InitializeVisibilityCulling();
+    static void OnRendererEvent(void* userData, Object* sender, int32_t eventType);
+    size_t GetWatchedRendererCount() const { return m_WatchedRenderers.size(); }
     void SetVisible(bool visible);
     void UpdateCullingState();
     bool IsVisible() const { return m_Visible; }
@@ -111,6 +116,9 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    void StopWatchingRenderers();
+    bool AnyWatchedRendererVisible() const;
+
     bool m_Visible = false;
     uint32_t m_RuntimeFlags = 0;
     float m_Speed = 1.0f;

@@ -10,6 +10,8 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tools/TestSupport/TransferTestSupport.h"
@@ -155,5 +157,30 @@ TEST_F(AnimatorTest, WithoutBindingsNothingIsInitialisedAndCullingFollowsTheMode
     dynamic_array<Animator*> selected(MemLabel::TempAlloc);
     Animator::SelectAnimators(entries, selected);
     EXPECT_TRUE(selected.empty()) << "uninitialised Animators are skipped";
+}
+TEST_F(AnimatorTest, RendererEventsDriveVisibilityInCullingMode1)
+{
+    Animator& animator = MakeAnimator();
+    GameObject* body = CreateGameObjectWithComponents("Body", "Transform", "MeshRenderer", nullptr);
+    body->GetTransform().SetParent(&animator.GetGameObject().GetTransform());
+    auto* renderer = static_cast<Renderer*>(body->GetComponentAtIndex(1));
+    animator.m_CullingMode = 1;
+    animator.Rebind(false);
+    EXPECT_EQ(1u, animator.GetWatchedRendererCount());
+    EXPECT_FALSE(animator.IsVisible()) << "a renderer outside the scene is not visible";
+
+    renderer->RendererBecameVisible();
+    EXPECT_TRUE(animator.IsVisible());
+    renderer->RendererBecameInvisible();
+    EXPECT_FALSE(animator.IsVisible());
+    renderer->RendererBecameVisible();
+    EXPECT_TRUE(animator.IsVisible());
+    DestroyObjectHighLevel(body, true);
+    EXPECT_EQ(0u, animator.GetWatchedRendererCount());
+    EXPECT_FALSE(animator.IsVisible()) << "the last visible renderer is gone";
+
+    animator.m_CullingMode = 0;
+    animator.Rebind(false);
+    EXPECT_TRUE(animator.IsVisible());
 }
 } // namespace
