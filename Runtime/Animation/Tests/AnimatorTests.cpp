@@ -18,6 +18,33 @@
 
 namespace
 {
+// The stored form of version 2: the physics flag in place of the update mode's
+// meaning, after the velocity blending.
+class LegacyAnimator : public Animator
+{
+public:
+    using Animator::Animator;
+    bool m_AnimatePhysics = false;
+    bool m_WritePhysicsFlag = true;
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        DirectorPlayer::Transfer(transfer);
+        transfer.SetVersion(2);
+        AnimatorReference<&kAvatarReferenceType> avatar{&m_Avatar};
+        AnimatorReference<&kControllerReferenceType> controller{&m_Controller};
+        transfer.Transfer(avatar, "m_Avatar");
+        transfer.Transfer(controller, "m_Controller");
+        transfer.Transfer(m_CullingMode, "m_CullingMode");
+        transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+        transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion");
+        transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending");
+        if (m_WritePhysicsFlag)
+            transfer.Transfer(m_AnimatePhysics, "m_AnimatePhysics");
+        transfer.Align();
+    }
+};
+
 class AnimatorTest : public ::testing::Test
 {
 protected:
@@ -81,6 +108,36 @@ TEST_F(AnimatorTest, StoredFormVersion3)
     MemoryStream again;
     again.Write(copy, kTransferSkipGameObjectReference);
     EXPECT_EQ(bytes, again.Bytes()) << "written back byte for byte";
+}
+
+TEST_F(AnimatorTest, Version2ReadsThePhysicsFlagAsTheUpdateMode)
+{
+    struct Row
+    {
+        bool written;
+        bool animatePhysics;
+        int32_t storedMode;
+        int32_t mode;
+    };
+    for (const Row& row : {Row{true, true, 2, 1}, Row{true, false, 1, 0}, Row{false, false, 2, 0}})
+    {
+        LegacyAnimator legacy(MemLabel::BaseObject, kCreateObjectDefault);
+        legacy.m_WritePhysicsFlag = row.written;
+        legacy.m_AnimatePhysics = row.animatePhysics;
+        legacy.m_UpdateMode = row.storedMode;
+        legacy.m_CullingMode = 2;
+        TypeTree tree;
+        ObjectTransfersOf<LegacyAnimator>::Generate(legacy, tree, kTransferSkipGameObjectReference);
+        MemoryStream stream;
+        stream.Write(legacy, kTransferSkipGameObjectReference);
+
+        Animator& animator = MakeAnimator();
+        animator.m_UpdateMode = 2;
+        stream.ConvertingRead(animator, tree, kTransferSkipGameObjectReference);
+        EXPECT_EQ(row.mode, animator.m_UpdateMode) << row.written << row.animatePhysics;
+        EXPECT_EQ(2, animator.m_CullingMode);
+        EXPECT_TRUE(animator.m_HasTransformHierarchy) << "absent fields keep their values";
+    }
 }
 
 TEST_F(AnimatorTest, ResetKeepsAvatarControllerBlendingAndSampling)
