@@ -82,6 +82,9 @@ void RegisterAnimationModule()
     vorbelt::RegisterAvatarFieldRenames();
     if (IsDefaultAnimationServices())
         SetAnimationServices(&GetAnimationPage());
+    // Modules register their custom bindings as their classes initialise,
+    // after this; the start-up registry may have made the cache already.
+    CreateAnimationBindingCache();
     if (GetIAnimation() == nullptr)
         SetIAnimation(&s_AnimationInterface);
 }

@@ -3,6 +3,7 @@
 // through them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -27,7 +28,6 @@ namespace
 class AnimationBindingEnvironment : public EngineClassesTestEnvironment
 {
 protected:
-    void AfterStartup() override { CreateAnimationBindingCache(); }
     void BeforeShutdown() override { DestroyAnimationBindingCache(); }
 };
 
@@ -233,6 +233,18 @@ TEST(AnimationBoundValues, BoolBytesChangeOnlyWhenTheByteDoes)
     EXPECT_FALSE(WriteBoundFloat(unbound, 1.0f));
     EXPECT_FALSE(WriteBoundObject(unbound, 5));
     EXPECT_EQ(0, ReadBoundObject(unbound));
+}
+
+TEST(AnimationBindingStartup, ModulesRegisteredTheirBindings)
+{
+    ASSERT_NE(nullptr, GetAnimationBindingCache());
+    std::vector<std::pair<int32_t, int32_t>> registered;
+    for (const AnimationBindingCache::Registration& entry : GetAnimationBindingCache()->GetRegistrations())
+        registered.emplace_back(entry.classID, entry.customIndex);
+    for (const std::pair<int32_t, int32_t>& expected : {std::make_pair(224, 28), std::make_pair(114, 24)})
+        EXPECT_NE(registered.end(), std::find(registered.begin(), registered.end(), expected)) << expected.first;
+    EXPECT_NE(nullptr, GetAnimationBindingCache()->GetCustomBinding(28));
+    EXPECT_NE(nullptr, GetAnimationBindingCache()->GetCustomBinding(24));
 }
 
 TEST_F(AnimationBindingTest, CustomBindingsWithinTheTablesOnly)
