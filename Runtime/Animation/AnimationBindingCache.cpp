@@ -33,7 +33,6 @@ constexpr uint8_t kManagedClassTypeCode = 18;
 constexpr int32_t kMonoBehaviourClassID = 114;
 constexpr int32_t kAnimatorClassID = 95;
 constexpr int32_t kGameObjectClassID = 1;
-constexpr float kActiveThreshold = 0.001f;
 
 AnimationBindingCache* s_Cache = nullptr;
 
@@ -407,36 +406,16 @@ float ReadBoundFloat(const BoundCurve& bound)
     }
 }
 
-bool WriteBoundFloat(const BoundCurve& bound, float value)
+bool WriteBoundFloatIndirect(const BoundCurve& bound, float value)
 {
-    const bool truth = value > kActiveThreshold || value < -kActiveThreshold;
-    switch (bound.targetType)
+    if (bound.targetType == kBindGameObjectActive)
     {
-    case kUnbound:
-        return false;
-    case kBindGameObjectActive:
-        static_cast<GameObject*>(bound.targetObject)->SetActive(truth);
-        return false;
-    case kBindBool:
-    {
-        auto* byte = static_cast<uint8_t*>(bound.targetPtr);
-        const uint8_t stored = truth ? 1 : 0;
-        const bool changed = *byte != stored;
-        *byte = stored;
-        return changed;
-    }
-    case kBindFloat:
-    {
-        auto* field = static_cast<float*>(bound.targetPtr);
-        const bool changed = *field != value;
-        *field = value;
-        return changed;
-    }
-    default:
-        if (bound.customBinding != nullptr)
-            bound.customBinding->SetFloatValue(RecordOf(bound), value);
+        static_cast<GameObject*>(bound.targetObject)->SetActive(value > kBoundTruthThreshold || value < -kBoundTruthThreshold);
         return false;
     }
+    if (bound.customBinding != nullptr)
+        bound.customBinding->SetFloatValue(RecordOf(bound), value);
+    return false;
 }
 
 InstanceID ReadBoundObject(const BoundCurve& bound)

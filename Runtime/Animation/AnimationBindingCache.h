@@ -42,6 +42,9 @@ struct ClassBindingTable
 constexpr int32_t kCustomBindingCount = 31;
 constexpr int32_t kEngineClassTableCount = 364;
 
+// A bool or an active flag written from a float is true outside +-this.
+constexpr float kBoundTruthThreshold = 0.001f;
+
 // Value types that binding answers; informational.
 constexpr int32_t kBoundValueBool = 100001;
 constexpr int32_t kBoundValueFloat = 100002;
@@ -104,7 +107,35 @@ int32_t FindBindingField(const ClassBindingTable& table, const GenericBinding& b
 int32_t BindCustomCurve(AnimationBindingCache& cache, const GenericBinding& binding, Transform& bound, BoundCurve& out);
 
 float ReadBoundFloat(const BoundCurve& bound);
-// Whether the stored value changed.
-bool WriteBoundFloat(const BoundCurve& bound, float value);
+// The kinds that are not plain fields: the active flag and custom bindings.
+bool WriteBoundFloatIndirect(const BoundCurve& bound, float value);
+
+// Whether the stored value changed. Inline: the write-back runs it per curve
+// and frame.
+inline bool WriteBoundFloat(const BoundCurve& bound, float value)
+{
+    switch (bound.targetType)
+    {
+    case kUnbound:
+        return false;
+    case kBindFloat:
+    {
+        auto* field = static_cast<float*>(bound.targetPtr);
+        const bool changed = *field != value;
+        *field = value;
+        return changed;
+    }
+    case kBindBool:
+    {
+        auto* byte = static_cast<uint8_t*>(bound.targetPtr);
+        const uint8_t stored = value > kBoundTruthThreshold || value < -kBoundTruthThreshold ? 1 : 0;
+        const bool changed = *byte != stored;
+        *byte = stored;
+        return changed;
+    }
+    default:
+        return WriteBoundFloatIndirect(bound, value);
+    }
+}
 InstanceID ReadBoundObject(const BoundCurve& bound);
 bool WriteBoundObject(const BoundCurve& bound, InstanceID instanceID);

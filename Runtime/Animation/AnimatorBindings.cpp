@@ -50,7 +50,7 @@ uint32_t ValueCount(const GenericBinding& binding)
 // serves both kinds of curve.
 uint32_t SortAttribute(uint32_t attribute)
 {
-    return attribute == kBindTransformEuler ? kBindTransformRotation : attribute;
+    return attribute == kBindTransformEuler ? static_cast<uint32_t>(kBindTransformRotation) : attribute;
 }
 
 bool SameBinding(const GenericBinding& a, const GenericBinding& b)
@@ -298,6 +298,7 @@ AnimationSetBindings* CreateAnimationSetBindings(const dynamic_array<AnimationCl
                 index = static_cast<int32_t>(floats++);
                 floatValues.push_back({binding.attribute, type, static_cast<uint32_t>(index)});
             }
+            set->floatValueIndices.push_back(index);
         }
         if (index >= 0 && binding.attribute == specialID && type == vorbelt::kFloatType)
             set->specialValueIndex = index;
@@ -588,14 +589,11 @@ void ReadBindingDefaults(const AnimatorGenericBindings& bindings, vorbelt::Value
         }
     });
     const AnimationSetBindings& set = *bindings.memory->set;
-    uint32_t floatIndex = 0;
     for (uint64_t i = 0; i < bindings.floatCount; ++i)
     {
-        if (ValueTypeOf(set.floatBindings[i]) == 0)
-            continue;
-        if (bindings.floats[i].targetType != kUnbound && floatIndex < defaults.m_FloatCount)
-            defaults.m_FloatValues.Get()[floatIndex] = ReadBoundFloat(bindings.floats[i]);
-        ++floatIndex;
+        const int32_t slot = set.floatValueIndices[i];
+        if (bindings.floats[i].targetType != kUnbound && slot >= 0 && static_cast<uint32_t>(slot) < defaults.m_FloatCount)
+            defaults.m_FloatValues.Get()[slot] = ReadBoundFloat(bindings.floats[i]);
     }
     for (uint64_t i = 0; i < bindings.objectCount && i < defaults.m_IntCount; ++i)
         if (bindings.objects[i].targetType != kUnbound)
@@ -637,12 +635,7 @@ void WriteRootTransformBindings(const AnimatorGenericBindings& bindings, const v
 
 void WriteFloatBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values)
 {
-    // The float index skips the curves that hold no value slot.
-    const AnimationSetBindings& set = *bindings.memory->set;
-    uint32_t next = 0;
-    dynamic_array<int32_t> slots(MemLabel::TempAlloc);
-    for (uint64_t i = 0; i < bindings.floatCount; ++i)
-        slots.push_back(ValueTypeOf(set.floatBindings[i]) == 0 ? -1 : static_cast<int32_t>(next++));
+    const int32_t* slots = bindings.memory->set->floatValueIndices.data();
     WriteCurves(bindings.floats, bindings.floatCount, [&](const BoundCurve& curve, uint64_t i) {
         const int32_t slot = slots[i];
         return slot >= 0 && static_cast<uint32_t>(slot) < values.m_FloatCount &&

@@ -61,6 +61,8 @@ struct ClipBindingMaps
 struct AnimationSetBindings
 {
     dynamic_array<GenericBinding> floatBindings{MemLabel::Animation};
+    // Per float binding its float value index, -1 for one without a value.
+    dynamic_array<int32_t> floatValueIndices{MemLabel::Animation};
     dynamic_array<GenericBinding> objectBindings{MemLabel::Animation};
     dynamic_array<TransformBinding> transformBindings{MemLabel::Animation};
     uint32_t animatedTransformCount = 0;
