@@ -147,7 +147,8 @@ MonoBehaviour* FindScriptTarget(const GenericBinding& binding, Transform& bound)
     Object* script = Object::IDToPointer(binding.script);
     if (script != nullptr && script->IsDerivedFrom(MonoScript::GetClassRecordStatic()))
         scriptClass = static_cast<MonoScript*>(script)->GetClass();
-    Korva::Component* component = GetComponentByClassIDOrScript(*gameObject, kMonoBehaviourClassID, reinterpret_cast<ScriptingClass*>(scriptClass));
+    Korva::Component* component =
+        GetComponentByClassIDOrScript(*gameObject, kMonoBehaviourClassID, reinterpret_cast<ScriptingClass*>(scriptClass));
     if (component == nullptr || !component->IsDerivedFrom(MonoBehaviour::GetClassRecordStatic()))
         return nullptr;
     return static_cast<MonoBehaviour*>(component);
@@ -182,7 +183,8 @@ bool AnimationBindingCache::RegisterCustomBinding(int32_t classID, int32_t custo
 {
     if (customIndex < 0 || customIndex >= kCustomBindingCount || classID < 0 || classID >= kEngineClassTableCount)
     {
-        ErrorString(Format("Cannot register the animation binding of class %d at index %d: outside the binding tables", classID, customIndex));
+        ErrorString(
+            Format("Cannot register the animation binding of class %d at index %d: outside the binding tables", classID, customIndex));
         return false;
     }
     m_Registrations.push_back({classID, customIndex});

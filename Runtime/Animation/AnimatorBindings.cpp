@@ -30,8 +30,7 @@ constexpr AwakeFromLoadMode kAnimationWriteAwakeMode = static_cast<AwakeFromLoad
 
 bool IsTransformBinding(const GenericBinding& binding)
 {
-    return binding.classID == kTransformClassID && binding.attribute >= kBindTransformPosition &&
-           binding.attribute <= kBindTransformEuler;
+    return binding.classID == kTransformClassID && binding.attribute >= kBindTransformPosition && binding.attribute <= kBindTransformEuler;
 }
 
 bool IsRotation(uint32_t attribute)
@@ -275,7 +274,9 @@ AnimationSetBindings* CreateAnimationSetBindings(const dynamic_array<AnimationCl
         int32_t index = -1;
         if (IsTransformBinding(binding))
         {
-            index = static_cast<int32_t>(type == vorbelt::kPositionType ? positions++ : type == vorbelt::kScaleType ? scales++ : rotations++);
+            index = static_cast<int32_t>(type == vorbelt::kPositionType ? positions++
+                                         : type == vorbelt::kScaleType  ? scales++
+                                                                        : rotations++);
             set->transformBindings.push_back({binding.path, static_cast<int32_t>(binding.attribute)});
             transformValues.push_back({binding.path, type, static_cast<uint32_t>(index)});
             if (entry.state == kAnimated)
@@ -427,7 +428,8 @@ AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationS
     vorbelt::memory::InPlaceAllocator carver(block, blockSize);
     auto* bindings = new (carver.Allocate(sizeof(AnimatorGenericBindings), alignof(AnimatorGenericBindings))) AnimatorGenericBindings();
     bindings->blockSize = blockSize;
-    auto carve = [&carver](size_t count) {
+    auto carve = [&carver](size_t count)
+    {
         auto* curves = static_cast<BoundCurve*>(carver.Allocate(sizeof(BoundCurve) * count, alignof(BoundCurve)));
         for (size_t i = 0; i < count; ++i)
             new (curves + i) BoundCurve();
@@ -480,10 +482,12 @@ AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationS
     memory->set = &set;
     bindings->memory = memory;
 
-    ForEachTarget(*bindings, [bindings](Object& target) {
-        if (!EventManager::HasEvent(target, &DestroyListener, bindings))
-            EventManager::AddEvent(target, &DestroyListener, bindings);
-    });
+    ForEachTarget(*bindings,
+                  [bindings](Object& target)
+                  {
+                      if (!EventManager::HasEvent(target, &DestroyListener, bindings))
+                          EventManager::AddEvent(target, &DestroyListener, bindings);
+                  });
     ReadBindingDefaults(*bindings, *memory->defaults);
     return bindings;
 }
@@ -492,10 +496,12 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, vorbelt::memory::
 {
     if (bindings == nullptr)
         return;
-    ForEachTarget(*bindings, [bindings](Object& target) {
-        while (EventManager::HasEvent(target, &DestroyListener, bindings))
-            EventManager::RemoveEvent(target, &DestroyListener, bindings);
-    });
+    ForEachTarget(*bindings,
+                  [bindings](Object& target)
+                  {
+                      while (EventManager::HasEvent(target, &DestroyListener, bindings))
+                          EventManager::RemoveEvent(target, &DestroyListener, bindings);
+                  });
     if (AnimatorMemory* memory = bindings->memory)
     {
         vorbelt::DestroyValueArray(memory->defaults, allocator);
@@ -567,27 +573,29 @@ template <class Write> void WriteCurves(const BoundCurve* curves, uint64_t count
 
 void ReadBindingDefaults(const AnimatorGenericBindings& bindings, vorbelt::ValueArray& defaults)
 {
-    ForEachTransformEntry(bindings, [&defaults](const BoundCurve& entry, int32_t index) {
-        const auto* transform = static_cast<const Transform*>(entry.targetObject);
-        if (transform == nullptr)
-            return;
-        const auto i = static_cast<uint32_t>(index);
-        if (entry.targetType == kBindTransformPosition)
-        {
-            const Vector3f p = transform->GetLocalPosition();
-            defaults.m_PositionValues.Get()[i] = {p.x, p.y, p.z, 0.0f};
-        }
-        else if (entry.targetType == kBindTransformScale)
-        {
-            const Vector3f s = transform->GetLocalScale();
-            defaults.m_ScaleValues.Get()[i] = {s.x, s.y, s.z, 1.0f};
-        }
-        else
-        {
-            const Quaternionf q = transform->GetLocalRotation();
-            defaults.m_QuaternionValues.Get()[i] = {q.x, q.y, q.z, q.w};
-        }
-    });
+    ForEachTransformEntry(bindings,
+                          [&defaults](const BoundCurve& entry, int32_t index)
+                          {
+                              const auto* transform = static_cast<const Transform*>(entry.targetObject);
+                              if (transform == nullptr)
+                                  return;
+                              const auto i = static_cast<uint32_t>(index);
+                              if (entry.targetType == kBindTransformPosition)
+                              {
+                                  const Vector3f p = transform->GetLocalPosition();
+                                  defaults.m_PositionValues.Get()[i] = {p.x, p.y, p.z, 0.0f};
+                              }
+                              else if (entry.targetType == kBindTransformScale)
+                              {
+                                  const Vector3f s = transform->GetLocalScale();
+                                  defaults.m_ScaleValues.Get()[i] = {s.x, s.y, s.z, 1.0f};
+                              }
+                              else
+                              {
+                                  const Quaternionf q = transform->GetLocalRotation();
+                                  defaults.m_QuaternionValues.Get()[i] = {q.x, q.y, q.z, q.w};
+                              }
+                          });
     const AnimationSetBindings& set = *bindings.memory->set;
     for (uint64_t i = 0; i < bindings.floatCount; ++i)
     {
@@ -602,10 +610,12 @@ void ReadBindingDefaults(const AnimatorGenericBindings& bindings, vorbelt::Value
 
 void WriteTransformBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values, const Transform* excluded)
 {
-    ForEachTransformEntry(bindings, [&](const BoundCurve& entry, int32_t index) {
-        if (entry.targetObject != nullptr && entry.targetObject != excluded)
-            WriteTransformEntry(entry, index, values);
-    });
+    ForEachTransformEntry(bindings,
+                          [&](const BoundCurve& entry, int32_t index)
+                          {
+                              if (entry.targetObject != nullptr && entry.targetObject != excluded)
+                                  WriteTransformEntry(entry, index, values);
+                          });
 }
 
 bool HasRootTransformBinding(const AnimatorGenericBindings& bindings, bool rootMotionApplied)
@@ -636,16 +646,18 @@ void WriteRootTransformBindings(const AnimatorGenericBindings& bindings, const v
 void WriteFloatBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values)
 {
     const int32_t* slots = bindings.memory->set->floatValueIndices.data();
-    WriteCurves(bindings.floats, bindings.floatCount, [&](const BoundCurve& curve, uint64_t i) {
-        const int32_t slot = slots[i];
-        return slot >= 0 && static_cast<uint32_t>(slot) < values.m_FloatCount &&
-               WriteBoundFloat(curve, values.m_FloatValues.Get()[static_cast<uint32_t>(slot)]);
-    });
+    WriteCurves(bindings.floats, bindings.floatCount,
+                [&](const BoundCurve& curve, uint64_t i)
+                {
+                    const int32_t slot = slots[i];
+                    return slot >= 0 && static_cast<uint32_t>(slot) < values.m_FloatCount &&
+                           WriteBoundFloat(curve, values.m_FloatValues.Get()[static_cast<uint32_t>(slot)]);
+                });
 }
 
 void WriteObjectBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values)
 {
-    WriteCurves(bindings.objects, bindings.objectCount, [&](const BoundCurve& curve, uint64_t i) {
-        return i < values.m_IntCount && WriteBoundObject(curve, values.m_IntValues.Get()[i]);
-    });
+    WriteCurves(bindings.objects, bindings.objectCount,
+                [&](const BoundCurve& curve, uint64_t i)
+                { return i < values.m_IntCount && WriteBoundObject(curve, values.m_IntValues.Get()[i]); });
 }

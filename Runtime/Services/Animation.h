@@ -142,7 +142,7 @@ struct GenericBinding
 {
     uint32_t path = 0;      // CRC-32 of the transform path below the avatar root
     uint32_t attribute = 0; // CRC-32 of the property path; 1-4 for transform curves
-    int32_t script = 0;    // the MonoScript of a class-114 curve
+    int32_t script = 0;     // the MonoScript of a class-114 curve
     uint16_t classID = 0;
     uint8_t customType = 0;  // a registered custom binding index, 0 for plain fields
     uint8_t isPPtrCurve = 0; // animates an object reference

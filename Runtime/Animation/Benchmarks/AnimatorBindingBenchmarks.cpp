@@ -28,9 +28,9 @@ namespace
 constexpr int32_t kCurveCount = 1000;
 constexpr int32_t kTargetCount = 100;
 constexpr int32_t kCameraClassID = 20;
-const char* const kFields[] = {"m_BackGroundColor.r", "m_BackGroundColor.g", "m_BackGroundColor.b", "m_BackGroundColor.a",
-                               "m_Depth",             "near clip plane",     "far clip plane",      "field of view",
-                               "orthographic size",   "m_StereoConvergence"};
+const char* const kFields[] = {
+    "m_BackGroundColor.r", "m_BackGroundColor.g", "m_BackGroundColor.b", "m_BackGroundColor.a", "m_Depth",
+    "near clip plane",     "far clip plane",      "field of view",       "orthographic size",   "m_StereoConvergence"};
 constexpr int32_t kFieldCount = static_cast<int32_t>(sizeof(kFields) / sizeof(kFields[0]));
 
 uint32_t Crc(const char* text)

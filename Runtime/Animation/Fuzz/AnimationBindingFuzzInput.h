@@ -27,8 +27,16 @@ inline const std::vector<uint32_t>& KnownPaths()
 inline const std::vector<uint32_t>& KnownAttributes()
 {
     using animation_test::Crc;
-    static const std::vector<uint32_t> s_Attributes = {1, 2, 3, 4, Crc("m_Depth"), Crc("m_Enabled"), Crc("m_IsActive"),
-                                                       Crc("m_BackGroundColor.r"), Crc("recorded"), Crc("m_TargetTexture"),
+    static const std::vector<uint32_t> s_Attributes = {1,
+                                                       2,
+                                                       3,
+                                                       4,
+                                                       Crc("m_Depth"),
+                                                       Crc("m_Enabled"),
+                                                       Crc("m_IsActive"),
+                                                       Crc("m_BackGroundColor.r"),
+                                                       Crc("recorded"),
+                                                       Crc("m_TargetTexture"),
                                                        Crc("m_CullingMask.m_Bits")};
     return s_Attributes;
 }

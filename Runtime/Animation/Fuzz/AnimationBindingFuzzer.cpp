@@ -78,7 +78,9 @@ KORVA_FUZZ_ENTRY(AnimationBindingFuzzer)(const uint8_t* data, size_t size)
     for (const GenericBinding& binding : input.bindings)
     {
         list.push_back(binding);
-        valueCount += binding.classID == 4 && binding.attribute == 2 ? 4 : binding.classID == 4 && binding.attribute >= 1 && binding.attribute <= 4 ? 3 : 1;
+        valueCount += binding.classID == 4 && binding.attribute == 2                             ? 4
+                      : binding.classID == 4 && binding.attribute >= 1 && binding.attribute <= 4 ? 3
+                                                                                                 : 1;
     }
     vorbelt_test::ClipDescription description;
     const bool constants = (input.shape & 16) != 0;

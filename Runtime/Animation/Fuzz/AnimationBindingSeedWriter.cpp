@@ -28,9 +28,12 @@ SeedCorpus MakeBindingSeeds()
                                                   Binding(child, Crc("m_IsActive"), 1),
                                                   Binding(0, Crc("recorded"), 20, 27),
                                                   Binding(child, 3, 4)};
-    const std::vector<GenericBinding> edges = {Binding(0, Crc("m_IsActive"), 1),      Binding(0, Crc("recorded"), 20, 31),
-                                               Binding(0, Crc("recorded"), 400, 27),  Binding(0, Crc("m_TargetTexture"), 20, 0, 1),
-                                               Binding(child, 4, 4, 14),              Binding(0, Crc("m_Depth"), 95, 8),
+    const std::vector<GenericBinding> edges = {Binding(0, Crc("m_IsActive"), 1),
+                                               Binding(0, Crc("recorded"), 20, 31),
+                                               Binding(0, Crc("recorded"), 400, 27),
+                                               Binding(0, Crc("m_TargetTexture"), 20, 0, 1),
+                                               Binding(child, 4, 4, 14),
+                                               Binding(0, Crc("m_Depth"), 95, 8),
                                                Binding(Crc("Missing"), Crc("m_Depth"), 20)};
     SeedCorpus seeds;
     const std::vector<uint8_t> values = {0, 64, 192, 1, 255, 32};

@@ -51,7 +51,8 @@ TEST(AnimationClipRange, Cases)
     const RangeCase cases[] = {
         {"nothing", [](AnimationClip&, vorbelt::ClipConstant&) {}, 0.0f, 1.0f},
         {"object curve keys at 0 and 2 at 30 a second",
-         [](AnimationClip& clip, vorbelt::ClipConstant&) {
+         [](AnimationClip& clip, vorbelt::ClipConstant&)
+         {
              clip.m_SampleRate = 30.0f;
              clip.m_PPtrCurves.push_back(AnimationClip::PPtrCurve());
              AnimationClip::PPtrCurve& curve = clip.m_PPtrCurves.back();
@@ -60,7 +61,8 @@ TEST(AnimationClipRange, Cases)
          },
          0.0f, 2.0f + 1.0f / 30.0f},
         {"an event at 5 stretches the stop",
-         [](AnimationClip& clip, vorbelt::ClipConstant&) {
+         [](AnimationClip& clip, vorbelt::ClipConstant&)
+         {
              AnimationCurve curve;
              curve.AddKey(AnimationCurve::Keyframe(0.5f, 0.0f));
              curve.AddKey(AnimationCurve::Keyframe(2.0f, 1.0f));
@@ -69,14 +71,16 @@ TEST(AnimationClipRange, Cases)
          },
          0.5f, 5.0f},
         {"the runtime clip's range",
-         [](AnimationClip& clip, vorbelt::ClipConstant& runtime) {
+         [](AnimationClip& clip, vorbelt::ClipConstant& runtime)
+         {
              runtime.m_StartTime = 0.25f;
              runtime.m_StopTime = 3.0f;
              clip.SetRuntimeClip(&runtime, sizeof(runtime), dynamic_array<GenericBinding>(MemLabel::Animation));
          },
          0.25f, 3.0f},
         {"a runtime clip of size 0 counts as absent",
-         [](AnimationClip& clip, vorbelt::ClipConstant& runtime) {
+         [](AnimationClip& clip, vorbelt::ClipConstant& runtime)
+         {
              runtime.m_StartTime = 0.25f;
              runtime.m_StopTime = 3.0f;
              clip.SetRuntimeClip(&runtime, 0, dynamic_array<GenericBinding>(MemLabel::Animation));

@@ -74,8 +74,11 @@ protected:
     // custom binding, all dense; then the child's scale, constant at its pose.
     std::vector<GenericBinding> FirstClipBindings() const
     {
-        return {Binding(Crc("Child"), kBindTransformPosition, 4), Binding(0, Crc("m_Depth"), 20), Binding(0, Crc("m_Enabled"), 20),
-                Binding(Crc("Child"), Crc("m_IsActive"), 1), Binding(0, Crc("recorded"), 20, 27),
+        return {Binding(Crc("Child"), kBindTransformPosition, 4),
+                Binding(0, Crc("m_Depth"), 20),
+                Binding(0, Crc("m_Enabled"), 20),
+                Binding(Crc("Child"), Crc("m_IsActive"), 1),
+                Binding(0, Crc("recorded"), 20, 27),
                 Binding(Crc("Child"), kBindTransformScale, 4)};
     }
 
@@ -229,9 +232,9 @@ TEST_F(AnimatorBindingsTest, RootEntriesAndSiblingsOfOneName)
 {
     GameObject* twin = CreateGameObjectWithComponents("Child", "Transform", nullptr);
     twin->GetTransform().SetParent(&m_Root->GetTransform());
-    TestClip clip(9, {},
-                  {Binding(0, kBindTransformPosition, 4), Binding(0, kBindTransformScale, 4),
-                   Binding(Crc("Child"), kBindTransformPosition, 4)});
+    TestClip clip(
+        9, {},
+        {Binding(0, kBindTransformPosition, 4), Binding(0, kBindTransformScale, 4), Binding(Crc("Child"), kBindTransformPosition, 4)});
     dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
     clips.push_back(&clip.clip);
     AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);

@@ -83,12 +83,12 @@ TEST_F(AnimatorTest, StoredFormVersion3)
     for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
         fields.push_back(std::string(child.Name()) + ":" + child.Type() + ":" + std::to_string(child.GetNode().m_ByteSize) + ":" +
                          std::to_string(child.GetNode().m_MetaFlag & 0x804000));
-    EXPECT_EQ((std::vector<std::string>{"m_GameObject:PPtr<GameObject>:12:0", "m_Enabled:UInt8:1:16384",
-                                        "m_Avatar:PPtr<Avatar>:12:0", "m_Controller:PPtr<RuntimeAnimatorController>:12:0",
-                                        "m_CullingMode:int:4:0", "m_UpdateMode:int:4:0", "m_ApplyRootMotion:bool:1:8388608",
-                                        "m_LinearVelocityBlending:bool:1:8404992", "m_HasTransformHierarchy:bool:1:8388608",
-                                        "m_AllowConstantClipSamplingOptimization:bool:1:8404992"}),
-              fields);
+    EXPECT_EQ(
+        (std::vector<std::string>{"m_GameObject:PPtr<GameObject>:12:0", "m_Enabled:UInt8:1:16384", "m_Avatar:PPtr<Avatar>:12:0",
+                                  "m_Controller:PPtr<RuntimeAnimatorController>:12:0", "m_CullingMode:int:4:0", "m_UpdateMode:int:4:0",
+                                  "m_ApplyRootMotion:bool:1:8388608", "m_LinearVelocityBlending:bool:1:8404992",
+                                  "m_HasTransformHierarchy:bool:1:8388608", "m_AllowConstantClipSamplingOptimization:bool:1:8404992"}),
+        fields);
 
     animator.m_CullingMode = 2;
     animator.m_UpdateMode = 1;
