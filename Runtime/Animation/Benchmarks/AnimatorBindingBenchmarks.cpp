@@ -157,6 +157,14 @@ struct WriteFixture
         bindings = CreateGenericBindings(s_Scene->root->GetTransform(), *set, true, allocator);
         values = vorbelt::CreateValueArray(*bindings->memory->layout, allocator);
     }
+    // The frame's values: every float curve gets the same one.
+    float* Fill(float value)
+    {
+        float* floats = values->m_FloatValues.Get();
+        for (uint32_t i = 0; i < values->m_FloatCount; ++i)
+            floats[i] = value;
+        return floats;
+    }
     ~WriteFixture()
     {
         vorbelt::DestroyValueArray(values, allocator);
@@ -174,9 +182,7 @@ void WriteFloatBindingsOf1000(benchmark::State& state)
     for (auto _ : state)
     {
         frame += 1.0f;
-        float* floats = fixture.values->m_FloatValues.Get();
-        for (uint32_t i = 0; i < fixture.values->m_FloatCount; ++i)
-            floats[i] = frame;
+        fixture.Fill(frame);
         WriteFloatBindings(*fixture.bindings, *fixture.values);
     }
 }
@@ -191,9 +197,7 @@ void DirectFloatStores(benchmark::State& state)
     for (auto _ : state)
     {
         frame += 1.0f;
-        float* floats = fixture.values->m_FloatValues.Get();
-        for (uint32_t i = 0; i < fixture.values->m_FloatCount; ++i)
-            floats[i] = frame;
+        const float* floats = fixture.Fill(frame);
         for (size_t i = 0; i < targets.size(); ++i)
             *targets[i] = floats[i];
         benchmark::ClobberMemory();
@@ -204,9 +208,7 @@ void DirectFloatStores(benchmark::State& state)
 void WriteUnchangedFloatBindingsOf1000(benchmark::State& state)
 {
     WriteFixture fixture;
-    float* floats = fixture.values->m_FloatValues.Get();
-    for (uint32_t i = 0; i < fixture.values->m_FloatCount; ++i)
-        floats[i] = 1.0f;
+    fixture.Fill(1.0f);
     WriteFloatBindings(*fixture.bindings, *fixture.values);
     for (auto _ : state)
     {

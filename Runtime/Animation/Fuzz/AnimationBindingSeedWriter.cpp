@@ -6,18 +6,8 @@
 
 namespace
 {
+using animation_test::Binding;
 using animation_test::Crc;
-
-GenericBinding Binding(uint32_t path, uint32_t attribute, uint16_t classID, uint8_t customType = 0, uint8_t isPPtrCurve = 0)
-{
-    GenericBinding binding{};
-    binding.path = path;
-    binding.attribute = attribute;
-    binding.classID = classID;
-    binding.customType = customType;
-    binding.isPPtrCurve = isPPtrCurve;
-    return binding;
-}
 
 SeedCorpus MakeBindingSeeds()
 {

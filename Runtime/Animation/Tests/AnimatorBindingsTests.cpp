@@ -20,18 +20,9 @@
 
 namespace
 {
+using animation_test::Binding;
 using animation_test::Crc;
 using animation_test::RecordingBinding;
-
-GenericBinding Binding(uint32_t path, uint32_t attribute, uint16_t classID, uint8_t customType = 0)
-{
-    GenericBinding binding{};
-    binding.path = path;
-    binding.attribute = attribute;
-    binding.classID = classID;
-    binding.customType = customType;
-    return binding;
-}
 
 // A clip of dense curves followed by constant ones, with its bindings in curve order.
 struct TestClip

@@ -13,6 +13,17 @@ inline uint32_t Crc(const char* text)
     return CRC32End(UpdateCRC32(CRC32Begin(), text, std::strlen(text)));
 }
 
+inline GenericBinding Binding(uint32_t path, uint32_t attribute, uint16_t classID, uint8_t customType = 0, uint8_t isPPtrCurve = 0)
+{
+    GenericBinding binding{};
+    binding.path = path;
+    binding.attribute = attribute;
+    binding.classID = classID;
+    binding.customType = customType;
+    binding.isPPtrCurve = isPPtrCurve;
+    return binding;
+}
+
 // A property bound through code that writes down what it is given; it binds
 // only the attribute "recorded".
 class RecordingBinding final : public IAnimationBinding
