@@ -12,6 +12,7 @@
 #include "Runtime/Objects/EventManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Clip.h"
+#include "Runtime/Vorbelt/Skeleton.h"
 #include "Runtime/Vorbelt/ValueArray.h"
 #include "Runtime/Vorbelt/WellKnownValueNames.h"
 
@@ -216,6 +217,73 @@ void Walk(Transform& transform, uint32_t state, dynamic_array<VisitedTransform>&
 void WalkTransformHierarchy(Transform& root, uint32_t state, dynamic_array<VisitedTransform>& out)
 {
     Walk(root, state, out);
+}
+
+namespace
+{
+// The skeleton nodes matched below a transform standing for a node: children
+// of the node are searched among the transform's children by path, starting
+// after the ones already matched and wrapping around.
+int32_t MatchedNodesBelow(Transform& transform, uint32_t state, const vorbelt::SkeletonConstant& skeleton, uint32_t node)
+{
+    int32_t score = 0;
+    size_t matches = 0;
+    const size_t childCount = transform.GetChildrenCount();
+    for (uint32_t j = node; j < skeleton.m_NodeCount; ++j)
+    {
+        if (skeleton.m_Nodes.Get()[j].m_ParentIndex != static_cast<int32_t>(node) || childCount == 0)
+            continue;
+        for (size_t k = 0; k < childCount; ++k)
+        {
+            Transform& child = transform.GetChild((matches + k) % childCount);
+            const uint32_t childState = ComputePathHash(state, child.GetName());
+            if (CRC32End(childState) != skeleton.m_NodeIDs.Get()[j])
+                continue;
+            ++matches;
+            score += 1 + MatchedNodesBelow(child, childState, skeleton, j);
+            break;
+        }
+    }
+    return score;
+}
+
+int32_t MatchedNames(const Transform& candidate, const uint32_t* names, uint32_t count)
+{
+    int32_t score = 0;
+    for (size_t c = 0; c < candidate.GetChildrenCount(); ++c)
+    {
+        const char* name = candidate.GetChild(c).GetName();
+        const uint32_t hash = CRC32End(UpdateCRC32(CRC32Begin(), name, std::strlen(name)));
+        score += static_cast<int32_t>(std::count(names, names + count, hash));
+    }
+    return score;
+}
+} // namespace
+
+Transform& FindAvatarRoot(Transform& own, const vorbelt::SkeletonConstant* skeleton, const uint32_t* nodeNames, uint32_t nodeNameCount,
+                          bool hasHierarchy)
+{
+    if (skeleton == nullptr || skeleton->m_NodeCount == 0)
+        return own;
+    dynamic_array<VisitedTransform> candidates(MemLabel::TempAlloc);
+    WalkTransformHierarchy(own, CRC32Begin(), candidates);
+    Transform* best = nullptr;
+    int32_t bestScore = 0;
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        // No later candidate can beat a score this high: each match needs a transform.
+        if (best != nullptr && static_cast<size_t>(bestScore) >= candidates.size() - i)
+            break;
+        Transform& candidate = *candidates[i].transform;
+        const int32_t score = hasHierarchy ? MatchedNodesBelow(candidate, CRC32Begin(), *skeleton, 0)
+                                           : MatchedNames(candidate, nodeNames, nodeNames != nullptr ? nodeNameCount : 0);
+        if (score > bestScore)
+        {
+            best = &candidate;
+            bestScore = score;
+        }
+    }
+    return best != nullptr ? *best : own;
 }
 
 AnimationSetBindings* CreateAnimationSetBindings(const dynamic_array<AnimationClip*>& clips, vorbelt::memory::Allocator& allocator)

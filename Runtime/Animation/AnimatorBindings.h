@@ -11,6 +11,7 @@ class Animator;
 class Transform;
 namespace vorbelt
 {
+struct SkeletonConstant;
 struct ValueArray;
 struct ValueArrayConstant;
 } // namespace vorbelt
@@ -35,6 +36,13 @@ struct VisitedTransform
 };
 // Depth first, the root first (path 0), children in order.
 void WalkTransformHierarchy(Transform& root, uint32_t state, dynamic_array<VisitedTransform>& out);
+
+// The transform whose hierarchy matches the skeleton best, the first of equal
+// ones; own when nothing matches or there is no skeleton. With a hierarchy a
+// candidate scores the skeleton nodes found below it by path; without one the
+// pairs of a direct child and an entry of the node name list.
+Transform& FindAvatarRoot(Transform& own, const vorbelt::SkeletonConstant* skeleton, const uint32_t* nodeNames, uint32_t nodeNameCount,
+                          bool hasHierarchy);
 
 struct TransformBinding
 {

@@ -249,4 +249,33 @@ TEST_F(AnimatorBindingsTest, RootEntriesAndSiblingsOfOneName)
     DestroyGenericBindings(bindings, m_Allocator);
     DestroyAnimationSetBindings(set, m_Allocator);
 }
+TEST_F(AnimatorBindingsTest, PathsAreRelativeToTheAvatarRootTheSkeletonPicks)
+{
+    // Root/{Props, Armature/Hips/Spine}: the skeleton matches below Armature.
+    GameObject* armature = CreateGameObjectWithComponents("Armature", "Transform", nullptr);
+    armature->GetTransform().SetParent(&m_Child->GetTransform());
+    GameObject* hips = CreateGameObjectWithComponents("Hips", "Transform", "Camera", nullptr);
+    hips->GetTransform().SetParent(&armature->GetTransform());
+    GameObject* spine = CreateGameObjectWithComponents("Spine", "Transform", nullptr);
+    spine->GetTransform().SetParent(&hips->GetTransform());
+    const vorbelt_test::VorbeltBlob skeleton = vorbelt_test::WriteSkeleton({-1, 0, 1}, {0, Crc("Hips"), Crc("Hips/Spine")});
+    const auto& constant = skeleton.Root<vorbelt::SkeletonConstant>();
+    Transform& avatarRoot = FindAvatarRoot(m_Root->GetTransform(), &constant, nullptr, 0, true);
+    EXPECT_EQ(&armature->GetTransform(), &avatarRoot);
+    EXPECT_EQ(&m_Root->GetTransform(), &FindAvatarRoot(m_Root->GetTransform(), nullptr, nullptr, 0, true)) << "no skeleton";
+
+    const uint32_t names[] = {Crc("Hips"), Crc("Spine")};
+    EXPECT_EQ(&armature->GetTransform(), &FindAvatarRoot(m_Root->GetTransform(), &constant, names, 2, false))
+        << "without a hierarchy the direct children's names count";
+
+    TestClip clip(4, {}, {Binding(Crc("Hips/Spine"), kBindTransformPosition, 4), Binding(Crc("Hips"), Crc("m_Depth"), 20)});
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    clips.push_back(&clip.clip);
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);
+    AnimatorGenericBindings* bindings = CreateGenericBindings(avatarRoot, *set, true, m_Allocator);
+    EXPECT_EQ(&spine->GetTransform(), bindings->transforms[0].targetObject);
+    EXPECT_EQ(hips->GetComponentAtIndex(1), bindings->floats[0].targetObject);
+    DestroyGenericBindings(bindings, m_Allocator);
+    DestroyAnimationSetBindings(set, m_Allocator);
+}
 } // namespace
