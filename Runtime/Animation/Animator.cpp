@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Animator.h"
 
+#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Director/Playable.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -54,7 +56,10 @@ Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : DirectorPlayer(
     m_BoundPlayable = GetAnimationServices().GetNullHandle();
 }
 
-Animator::~Animator() = default;
+Animator::~Animator()
+{
+    ReleaseBindingOutput();
+}
 
 void Animator::InitializeClass()
 {
@@ -72,11 +77,42 @@ void Animator::InitializeClass()
     RegisterFieldRename("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
     RegisterFieldRename("StateConstant", "m_ID", "m_PathID");
     RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<Animator>::Get());
+    GetGlobalCallbacks().worldUnloading.Register(&Animator::OnWorldUnloading);
 }
 
 void Animator::CleanupClass()
 {
+    GetGlobalCallbacks().worldUnloading.Unregister(&Animator::OnWorldUnloading);
     UnregisterObjectTransferFunctions(kClassID);
+}
+
+void Animator::OnWorldUnloading()
+{
+    dynamic_array<Object*> animators(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(GetClassRecordStatic(), animators, false);
+    for (Object* animator : animators)
+        static_cast<Animator*>(animator)->ReleaseBindingOutput();
+}
+
+void Animator::ReleaseBindingOutput()
+{
+    m_AnimationClips.clear();
+    DestroyGenericBindings(m_BindingOutput, m_BindingAllocator);
+    m_BindingOutput = nullptr;
+    DestroyAnimationSetBindings(m_OwnedSetBindings, m_BindingAllocator);
+    m_OwnedSetBindings = nullptr;
+}
+
+void Animator::BindGenericCurves(const AnimationSetBindings& set)
+{
+    DestroyGenericBindings(m_BindingOutput, m_BindingAllocator);
+    m_BindingOutput = nullptr;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !m_HasTransformHierarchy)
+        return;
+    Transform& root = FindAvatarRoot(gameObject->GetTransform(), nullptr, nullptr, 0, true);
+    m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator);
+    m_AvatarDataSetReady = true;
 }
 
 int32_t Animator::GetEffectiveUpdateMode() const
@@ -177,8 +213,9 @@ void Animator::ClearBindings()
 {
     if ((m_RuntimeFlags & kWritingBack) != 0)
         return;
+    EventManager::InvokeObjectEvents(*this, kBindingsClearedEvent);
     m_AvatarDataSetReady = false;
-    m_BindingOutput = nullptr;
+    ReleaseBindingOutput();
     m_HasStateMachineBehaviours = false;
     if (!IsAddedToManager())
         DirectorPlayer::Stop();

@@ -8,6 +8,11 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Services/Animation.h"
+#include "Runtime/Vorbelt/Memory.h"
+
+class AnimationClip;
+struct AnimationSetBindings;
+struct AnimatorGenericBindings;
 
 // A stored reference to a class this system names only in data.
 template <const char* const* kTypeName> struct AnimatorReference
@@ -88,6 +93,15 @@ public:
     // 0-2 acts as 0 (the stored value is kept).
     int32_t GetEffectiveUpdateMode() const;
 
+    // Binds the curves of a set (the controller's, or the Animator's own made
+    // from its clips) to the hierarchy below the avatar root; with a hierarchy
+    // the avatar data stands ready without a skeleton.
+    void BindGenericCurves(const AnimationSetBindings& set);
+    const AnimatorGenericBindings* GetBindingOutput() const { return m_BindingOutput; }
+    const dynamic_array<AnimationClip*>& GetAnimationClips() const { return m_AnimationClips; }
+    // The object event its listeners receive when the bindings are cleared.
+    static constexpr int32_t kBindingsClearedEvent = 3;
+
     const PlayableHandle& GetBoundPlayable() const { return m_BoundPlayable; }
     uint32_t GetRuntimeFlags() const { return m_RuntimeFlags; }
 
@@ -127,9 +141,20 @@ private:
     dynamic_array<InstanceID> m_BoundRenderers{MemLabel::DynamicArray};
     PlayableHandle m_BoundPlayable;
     bool m_PlayableDrivesRoot = false;
+    // Frees the clips and the binding output: on teardown and when the loaded
+    // scenes are gone.
+    void ReleaseBindingOutput();
+    static void OnWorldUnloading();
+
     // The avatar data set and the binding output; built by the bindings.
     bool m_AvatarDataSetReady = false;
-    void* m_BindingOutput = nullptr;
+    AnimatorGenericBindings* m_BindingOutput = nullptr;
+    AnimationSetBindings* m_OwnedSetBindings = nullptr;
+    dynamic_array<AnimationClip*> m_AnimationClips{MemLabel::DynamicArray};
+    // The own controller playable, the avatar data set, the binding output.
+    vorbelt::memory::VorbeltAllocator m_PlayableAllocator{MemLabel::Animation};
+    vorbelt::memory::VorbeltAllocator m_AvatarAllocator{MemLabel::Animation};
+    vorbelt::memory::VorbeltAllocator m_BindingAllocator{MemLabel::Animation};
 };
 
 template <class TransferFunction> void Animator::Transfer(TransferFunction& transfer)

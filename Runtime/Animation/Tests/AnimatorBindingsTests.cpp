@@ -9,7 +9,10 @@
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Objects/EventManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Hashing/CRC32.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -249,6 +252,43 @@ TEST_F(AnimatorBindingsTest, RootEntriesAndSiblingsOfOneName)
     DestroyGenericBindings(bindings, m_Allocator);
     DestroyAnimationSetBindings(set, m_Allocator);
 }
+TEST_F(AnimatorBindingsTest, AnAnimatorWithBindingsIsInitialisedUntilTheyAreCleared)
+{
+    AddComponentByName(*m_Root, "Animator", nullptr);
+    auto* animator = static_cast<Animator*>(m_Root->QueryComponentByType(Animator::GetClassRecordStatic()));
+    ASSERT_NE(nullptr, animator);
+    TestClip clip(7, {1.0f, 1.0f, 1.0f}, FirstClipBindings());
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    clips.push_back(&clip.clip);
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);
+
+    EXPECT_FALSE(animator->IsInitialized());
+    animator->BindGenericCurves(*set);
+    EXPECT_TRUE(animator->IsInitialized());
+    ASSERT_NE(nullptr, animator->GetBindingOutput());
+    EXPECT_EQ(&m_Child->GetTransform(), animator->GetBindingOutput()->transforms[0].targetObject);
+    DirectorBindingList entries(MemLabel::TempAlloc);
+    entries.push_back({nullptr, animator, 0, nullptr, 0});
+    dynamic_array<Animator*> selected(MemLabel::TempAlloc);
+    Animator::SelectAnimators(entries, selected);
+    EXPECT_EQ(1u, selected.size());
+
+    static std::vector<int32_t> s_Events;
+    s_Events.clear();
+    const ObjectEventCallback listener = [](void*, Object*, int32_t type) { s_Events.push_back(type); };
+    EventManager::AddEvent(*animator, listener, nullptr);
+    animator->ClearBindings();
+    EXPECT_EQ(std::vector<int32_t>{Animator::kBindingsClearedEvent}, s_Events);
+    EXPECT_FALSE(animator->IsInitialized());
+    EXPECT_EQ(nullptr, animator->GetBindingOutput());
+    EventManager::RemoveEvent(*animator, listener, nullptr);
+
+    animator->BindGenericCurves(*set);
+    GetGlobalCallbacks().worldUnloading.Invoke();
+    EXPECT_EQ(nullptr, animator->GetBindingOutput()) << "freed once the loaded scenes are gone";
+    DestroyAnimationSetBindings(set, m_Allocator);
+}
+
 TEST_F(AnimatorBindingsTest, PathsAreRelativeToTheAvatarRootTheSkeletonPicks)
 {
     // Root/{Props, Armature/Hips/Spine}: the skeleton matches below Armature.
