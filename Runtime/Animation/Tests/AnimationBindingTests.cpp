@@ -190,6 +190,27 @@ TEST_F(AnimationBindingTest, ComponentFieldsBindThroughOneTablePerClass)
     EXPECT_EQ(-1, BindFloatCurve(Cache(), binding, Make("Bare")->GetTransform(), none)) << "no camera on the game object";
 }
 
+TEST_F(AnimationBindingTest, NodesMarkedNotAnimatableAreNeverInATable)
+{
+    GameObject* animated = Make("Animated", nullptr, "Animator");
+    ClassBindingTable* table = BuildClassBindingTable(*animated->GetComponentAtIndex(1), nullptr, 95);
+    std::vector<uint32_t> hashes;
+    for (uint64_t i = 0; i < table->fieldCount; ++i)
+        hashes.push_back(table->fields[i].hash);
+    for (const char* field : {"m_ApplyRootMotion", "m_LinearVelocityBlending", "m_HasTransformHierarchy",
+                              "m_AllowConstantClipSamplingOptimization", "m_CullingMode"})
+        EXPECT_EQ(hashes.end(), std::find(hashes.begin(), hashes.end(), Crc(field))) << field;
+    FreeClassBindingTable(table);
+
+    GenericBinding binding{};
+    binding.classID = 95;
+    binding.attribute = Crc("Speed");
+    BoundCurve bound;
+    EXPECT_EQ(kBoundValueFloat, BindFloatCurve(Cache(), binding, animated->GetTransform(), bound))
+        << "the Animator's own curves feed its parameters";
+    EXPECT_EQ(kUnbound, bound.targetType);
+}
+
 TEST_F(AnimationBindingTest, ActiveFlagBindsOnlyBelowTheRoot)
 {
     GameObject* root = Make("Root");
