@@ -59,7 +59,7 @@ public:
 class AnimationInterface final : public IAnimation
 {
 public:
-    void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
+    void RegisterCustomBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
     {
         if (AnimationBindingCache* cache = GetAnimationBindingCache())
             cache->RegisterCustomBinding(classID, bindingKind, binding);

@@ -198,7 +198,7 @@ class IAnimation
 public:
     virtual ~IAnimation() = default;
     // Records class ID -> binding kind and keeps the binding at that kind.
-    virtual void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) = 0;
+    virtual void RegisterCustomBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) = 0;
 };
 
 // Null until the module installs it. Main thread.
