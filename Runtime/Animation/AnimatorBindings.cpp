@@ -714,12 +714,14 @@ void WriteRootTransformBindings(const AnimatorGenericBindings& bindings, const v
 void WriteFloatBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values)
 {
     const int32_t* slots = bindings.memory->set->floatValueIndices.data();
+    const float* floats = values.m_FloatValues.Get();
+    // Unsigned, so that a curve without a slot (-1) fails the same test.
+    const uint32_t floatCount = values.m_FloatCount;
     WriteCurves(bindings.floats, bindings.floatCount,
                 [&](const BoundCurve& curve, uint64_t i)
                 {
-                    const int32_t slot = slots[i];
-                    return slot >= 0 && static_cast<uint32_t>(slot) < values.m_FloatCount &&
-                           WriteBoundFloat(curve, values.m_FloatValues.Get()[static_cast<uint32_t>(slot)]);
+                    const auto slot = static_cast<uint32_t>(slots[i]);
+                    return slot < floatCount && WriteBoundFloat(curve, floats[slot]);
                 });
 }
 
