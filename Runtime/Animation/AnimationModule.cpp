@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationModule.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Director/Playable.h"
 #include "Runtime/Services/Animation.h"
 #include "Runtime/Vorbelt/Avatar.h"
@@ -53,6 +54,19 @@ public:
     void SetInputWeight(Playable& playable, int32_t index, float weight) override { playable.SetInputWeight(index, weight); }
     ScriptingObjectPtr CastTo(Playable& playable, ScriptingClassPtr klass) override { return Playable::CastTo(playable, klass); }
 };
+
+// Custom bindings that modules register land in the process's binding cache.
+class AnimationInterface final : public IAnimation
+{
+public:
+    void RegisterCustomBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
+    {
+        if (AnimationBindingCache* cache = GetAnimationBindingCache())
+            cache->RegisterCustomBinding(classID, bindingKind, binding);
+    }
+};
+
+AnimationInterface s_AnimationInterface;
 } // namespace
 
 AnimationServices& GetAnimationPage()
@@ -68,10 +82,17 @@ void RegisterAnimationModule()
     vorbelt::RegisterAvatarFieldRenames();
     if (IsDefaultAnimationServices())
         SetAnimationServices(&GetAnimationPage());
+    // Modules register their custom bindings as their classes initialise,
+    // after this; the start-up registry may have made the cache already.
+    CreateAnimationBindingCache();
+    if (GetIAnimation() == nullptr)
+        SetIAnimation(&s_AnimationInterface);
 }
 
 void RemoveAnimationModule()
 {
     if (&GetAnimationServices() == &GetAnimationPage())
         SetAnimationServices(nullptr);
+    if (GetIAnimation() == &s_AnimationInterface)
+        SetIAnimation(nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Analytics/AnalyticsManager.h"
 #include "Runtime/Analytics/ConnectSettings.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -151,6 +152,8 @@ void RegisterEngineClassImplementations()
                            MakeClassImplementation<AudioClip>({&AudioClip::InitializeClass, nullptr, &AudioClip::CleanupClass}));
     // The director's player base and the controller base, both abstract.
     SetClassImplementation(DirectorPlayer::kClassID, "DirectorPlayer", MakeClassImplementation<DirectorPlayer>());
+    SetClassImplementation(Animator::kClassID, "Animator",
+                           MakeClassImplementation<Animator>({&Animator::InitializeClass, nullptr, &Animator::CleanupClass}));
     SetClassImplementation(RuntimeAnimatorController::kClassID, "RuntimeAnimatorController",
                            MakeClassImplementation<RuntimeAnimatorController>());
     RegisterTextClassImplementations();

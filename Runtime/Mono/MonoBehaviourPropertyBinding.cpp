@@ -53,8 +53,8 @@ void RegisterMonoBehaviourPropertyBinding()
         return;
     void* memory = KORVA_MALLOC_ALIGNED(MemLabel::Animation, sizeof(MonoBehaviourPropertyBinding), 16);
     s_MonoBehaviourPropertyBinding = new (memory) MonoBehaviourPropertyBinding();
-    animation->RegisterBinding(MonoBehaviour::kClassID, MonoBehaviourPropertyBinding::kAnimationBindingKind,
-                               s_MonoBehaviourPropertyBinding);
+    animation->RegisterCustomBinding(MonoBehaviour::kClassID, MonoBehaviourPropertyBinding::kAnimationBindingKind,
+                                     s_MonoBehaviourPropertyBinding);
 }
 
 void UnregisterMonoBehaviourPropertyBinding()

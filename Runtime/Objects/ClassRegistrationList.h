@@ -54,7 +54,7 @@
     X(92, NoStandIn, GUILayer, "", Behaviour, false, false, kClassI | kClassC)                                                             \
     X(93, NoStandIn, RuntimeAnimatorController, "", NamedObject, true, false, kClassNone)                                                  \
     X(94, ObjectStandIns::ScriptMapper, ScriptMapper, "", GlobalGameManager, false, false, kClassNone)                                     \
-    X(95, ObjectStandIns::Animator, Animator, "", DirectorPlayer, false, false, kClassI | kClassC)                                         \
+    X(95, NoStandIn, Animator, "", DirectorPlayer, false, false, kClassI | kClassC)                                                        \
     X(96, NoStandIn, TrailRenderer, "", Renderer, false, false, kClassI | kClassC)                                                         \
     X(98, ObjectStandIns::DelayedCallManager, DelayedCallManager, "", GlobalGameManager, false, false, kClassNone)                         \
     X(102, NoStandIn, TextMesh, "TextRenderingPrivate", Component, false, false, kClassI | kClassC)                                        \

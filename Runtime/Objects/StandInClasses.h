@@ -59,9 +59,6 @@ KORVA_STAND_IN_CLASS(RectTransform, Transform)
 KORVA_STAND_IN_CLASS(MonoBehaviour, Behaviour)
 KORVA_STAND_IN_CLASS(FlareLayer, Behaviour)
 KORVA_STAND_IN_CLASS(NetworkView, Behaviour)
-// Registered below DirectorPlayer, whose real class lives above this module:
-// a stand-in below a replaced class, so its factory makes nothing.
-KORVA_STAND_IN_CLASS(Animator, Behaviour)
 namespace UI
 {
 KORVA_STAND_IN_CLASS(Canvas, Behaviour)

@@ -249,9 +249,9 @@ void RegisterRendererAnimationBindings()
     s_MaterialPropertiesBinding = KORVA_NEW(RendererMaterialAnimationBinding, MemLabel::Animation);
     s_GenericBinding = KORVA_NEW(GenericPropertyBinding, MemLabel::Animation);
     s_GenericBinding->Register("m_ReceiveShadows", PseudoTypes::kBool, &GetReceiveShadows, &SetReceiveShadows);
-    animation->RegisterBinding(Renderer::kClassID, kRendererMaterialsBinding, s_MaterialsBinding);
-    animation->RegisterBinding(Renderer::kClassID, kRendererMaterialPropertiesBinding, s_MaterialPropertiesBinding);
-    animation->RegisterBinding(Renderer::kClassID, kRendererGenericPropertiesBinding, s_GenericBinding);
+    animation->RegisterCustomBinding(Renderer::kClassID, kRendererMaterialsBinding, s_MaterialsBinding);
+    animation->RegisterCustomBinding(Renderer::kClassID, kRendererMaterialPropertiesBinding, s_MaterialPropertiesBinding);
+    animation->RegisterCustomBinding(Renderer::kClassID, kRendererGenericPropertiesBinding, s_GenericBinding);
 }
 
 void UnregisterRendererAnimationBindings()
@@ -318,7 +318,7 @@ void RegisterTrailAnimationBinding()
     if (animation == nullptr || s_TrailBinding != nullptr)
         return;
     s_TrailBinding = KORVA_NEW(LineParametersPropertyBinding, MemLabel::Animation);
-    animation->RegisterBinding(TrailRenderer::kClassID, kLineParametersBinding, s_TrailBinding);
+    animation->RegisterCustomBinding(TrailRenderer::kClassID, kLineParametersBinding, s_TrailBinding);
 }
 
 void UnregisterTrailAnimationBinding()

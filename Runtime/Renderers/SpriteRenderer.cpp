@@ -69,7 +69,7 @@ void SpriteRenderer::InitializeClass()
     if (IAnimation* animation = GetIAnimation())
     {
         s_SpriteBinding = KORVA_NEW(SpriteRendererAnimationBinding, MemLabel::Animation);
-        animation->RegisterBinding(kClassID, kSpriteRendererBinding, s_SpriteBinding);
+        animation->RegisterCustomBinding(kClassID, kSpriteRendererBinding, s_SpriteBinding);
     }
     RegisterRenderNodeTypeCallbacks(kRendererSprite, &SpriteRenderer::PrepareRenderNodes, &SpriteRenderer::PrepareRenderNodesJob);
 }

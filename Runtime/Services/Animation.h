@@ -134,6 +134,33 @@ struct AnimationBindingRecord
     uint32_t attributeID = 0;
 };
 
+class IAnimationBinding;
+
+// What one curve of a clip animates, by hashes only. 16 bytes as the clips
+// store it.
+struct GenericBinding
+{
+    uint32_t path = 0;      // CRC-32 of the transform path below the avatar root
+    uint32_t attribute = 0; // CRC-32 of the property path; 1-4 for transform curves
+    int32_t script = 0;     // the MonoScript of a class-114 curve
+    uint16_t classID = 0;
+    uint8_t customType = 0;  // a registered custom binding index, 0 for plain fields
+    uint8_t isPPtrCurve = 0; // animates an object reference
+};
+static_assert(sizeof(GenericBinding) == 16, "a generic binding is 16 bytes");
+
+// The bound target of one float or object curve of an Animator. All zero is
+// unbound and skipped by every operation.
+struct BoundCurve
+{
+    void* targetPtr = nullptr;
+    int32_t targetType = 0;
+    IAnimationBinding* customBinding = nullptr;
+    Object* targetObject = nullptr;
+    // The curve's attribute, for custom bindings that serve several properties.
+    uint32_t attribute = 0;
+};
+
 // A property that the animation module drives through code instead of writing
 // a plain field. A module creates one binding per class at class initialisation,
 // when the animation module is present, and registers it under its binding
@@ -153,6 +180,10 @@ public:
     virtual int32_t GetValueType(const AnimationBindingRecord& bound) const = 0;
     virtual const char* GetAttributeNameForText(const char* text) const = 0;
     virtual const char* GetAttributeName() const = 0;
+    // Binds a curve of a clip on the target: fills the prepared bound curve and
+    // answers its value type, or -1 when the property cannot be bound. A
+    // binding that serves clip curves overrides it.
+    virtual int32_t BindValue(Object& /*target*/, const GenericBinding& /*binding*/, BoundCurve& /*inOut*/) const { return -1; }
 
     virtual ~IAnimationBinding() = default;
 };
@@ -167,7 +198,7 @@ class IAnimation
 public:
     virtual ~IAnimation() = default;
     // Records class ID -> binding kind and keeps the binding at that kind.
-    virtual void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) = 0;
+    virtual void RegisterCustomBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) = 0;
 };
 
 // Null until the module installs it. Main thread.

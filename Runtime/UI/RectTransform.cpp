@@ -94,7 +94,7 @@ void RectTransform::InitializeClass()
     if (IAnimation* animation = GetIAnimation())
     {
         s_AnimationBinding = KORVA_NEW(RectTransformPropertyBinding, MemLabel::Animation);
-        animation->RegisterBinding(s_ClassRecord.classID, kAnimationBindingKind, s_AnimationBinding);
+        animation->RegisterCustomBinding(s_ClassRecord.classID, kAnimationBindingKind, s_AnimationBinding);
     }
 }
 

@@ -372,7 +372,7 @@ TEST(ScriptReferenceTest, AnIdentifierGivesTheObjectsWrapperInEitherLoadingMode)
 class FakeAnimationModule final : public IAnimation
 {
 public:
-    void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
+    void RegisterCustomBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
     {
         registered.push_back({classID, bindingKind, binding});
     }

@@ -75,7 +75,7 @@ namespace
 class FakeAnimation : public IAnimation
 {
 public:
-    void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
+    void RegisterCustomBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
     {
         registrations.push_back({classID, bindingKind, binding});
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "InternalCallBodies.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -263,7 +264,7 @@ TEST_F(AnimationAudioBindingsTest, NamesHashAsTheirCrc32WithoutAnAnimationModule
 
 TEST_F(AnimationAudioBindingsTest, TriggersGoByTheNamesHashAndFailuresAreReportedWithTheName)
 {
-    Object& animator = NewStandIn<ObjectStandIns::Animator>();
+    Object& animator = NewStandIn<Animator>();
     auto* wrapper = WrapperAs<KorvaEngine_Animator>(animator);
     const int32_t jump = KorvaEngine_Animator_StringToHash(ManagedString("Jump"), nullptr);
 
@@ -310,7 +311,7 @@ TEST_F(AnimationAudioBindingsTest, TriggersGoByTheNamesHashAndFailuresAreReporte
 
 TEST_F(AnimationAudioBindingsTest, TheControllerComesBackAsItsWrapperOrNull)
 {
-    auto* wrapper = WrapperAs<KorvaEngine_Animator>(NewStandIn<ObjectStandIns::Animator>());
+    auto* wrapper = WrapperAs<KorvaEngine_Animator>(NewStandIn<Animator>());
     EXPECT_EQ(nullptr, KorvaEngine_Animator_get_runtimeAnimatorController(wrapper, nullptr));
     Object& controller = NewStandIn<::RuntimeAnimatorController>();
     animation.controller = &controller;
@@ -324,7 +325,7 @@ TEST_F(AnimationAudioBindingsTest, TheControllerComesBackAsItsWrapperOrNull)
 
 TEST_F(AnimationAudioBindingsTest, DestroyedAnimatorsAndSourcesRaiseAnEmptyNullReferenceException)
 {
-    auto* animator = DestroyedWrapper<ObjectStandIns::Animator, KorvaEngine_Animator>();
+    auto* animator = DestroyedWrapper<Animator, KorvaEngine_Animator>();
     auto* source = DestroyedWrapper<::AudioSource, KorvaEngine_AudioSource>();
     auto* clip = WrapperAs<KorvaEngine_AudioClip>(NewStandIn<::AudioClip>());
     const RaiseCase cases[] = {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
@@ -29,48 +30,57 @@ namespace
 {
 const ::testing::Environment* const s_ComponentLinesEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 
-const char kComponentsScene[] = "scene Assets/Scenes/Components.korva\n"        // 1
-                                "asset Beep clip\n"                             // 2
-                                "float m_Length 0.05\n"                         // 3
-                                "int m_Frequency 44100\n"                       // 4
-                                "end\n"                                         // 5
-                                "object Main position 0 0 -10 tag MainCamera\n" // 6
-                                "component Camera\n"                            // 7
-                                "bool orthographic true\n"                      // 8
-                                "float \"near clip plane\" 0.25\n"              // 9
-                                "Rect m_NormalizedViewPortRect 0.5 0 0.5 1\n"   // 10
-                                "uint m_CullingMask 5\n"                        // 11
-                                "end\n"                                         // 12
-                                "object Piece\n"                                // 13
-                                "component Rigidbody2D\n"                       // 14
-                                "int m_BodyType 1\n"                            // 15
-                                "end\n"                                         // 16
-                                "component BoxCollider2D\n"                     // 17
-                                "Vector2 m_Size 0.4 0.4\n"                      // 18
-                                "end\n"                                         // 19
-                                "component AudioSource\n"                       // 20
-                                "ref m_audioClip Beep\n"                        // 21
-                                "bool m_PlayOnAwake false\n"                    // 22
-                                "end\n"                                         // 23
-                                "component TextMesh\n"                          // 24
-                                "string m_Text \"12 points\"\n"                 // 25
-                                "Color32 m_Color 1 0 0 1\n"                     // 26
-                                "end\n"                                         // 27
-                                "object Pickup position 0.3 0 0 tag Pickup\n"   // 28
-                                "component BoxCollider2D\n"                     // 29
-                                "bool m_IsTrigger true\n"                       // 30
-                                "bool m_Enabled false\n"                        // 31
-                                "end\n"                                         // 32
-                                "object Sprite\n"                               // 33
-                                "component SpriteRenderer\n"                    // 34
-                                "Color m_Color 1 0.5 0 0.25\n"                  // 35
-                                "bool m_FlipX true\n"                           // 36
-                                "int m_SortingOrder -3\n"                       // 37
-                                "end\n"                                         // 38
-                                "object Trail\n"                                // 39
-                                "component TrailRenderer\n"                     // 40
-                                "float m_Time 2.5\n"                            // 41
-                                "end\n";                                        // 42
+const char kComponentsScene[] = "scene Assets/Scenes/Components.korva\n"               // 1
+                                "asset Beep clip\n"                                    // 2
+                                "float m_Length 0.05\n"                                // 3
+                                "int m_Frequency 44100\n"                              // 4
+                                "end\n"                                                // 5
+                                "object Main position 0 0 -10 tag MainCamera\n"        // 6
+                                "component Camera\n"                                   // 7
+                                "bool orthographic true\n"                             // 8
+                                "float \"near clip plane\" 0.25\n"                     // 9
+                                "Rect m_NormalizedViewPortRect 0.5 0 0.5 1\n"          // 10
+                                "uint m_CullingMask 5\n"                               // 11
+                                "end\n"                                                // 12
+                                "object Piece\n"                                       // 13
+                                "component Rigidbody2D\n"                              // 14
+                                "int m_BodyType 1\n"                                   // 15
+                                "end\n"                                                // 16
+                                "component BoxCollider2D\n"                            // 17
+                                "Vector2 m_Size 0.4 0.4\n"                             // 18
+                                "end\n"                                                // 19
+                                "component AudioSource\n"                              // 20
+                                "ref m_audioClip Beep\n"                               // 21
+                                "bool m_PlayOnAwake false\n"                           // 22
+                                "end\n"                                                // 23
+                                "component TextMesh\n"                                 // 24
+                                "string m_Text \"12 points\"\n"                        // 25
+                                "Color32 m_Color 1 0 0 1\n"                            // 26
+                                "end\n"                                                // 27
+                                "object Pickup position 0.3 0 0 tag Pickup\n"          // 28
+                                "component BoxCollider2D\n"                            // 29
+                                "bool m_IsTrigger true\n"                              // 30
+                                "bool m_Enabled false\n"                               // 31
+                                "end\n"                                                // 32
+                                "object Sprite\n"                                      // 33
+                                "component SpriteRenderer\n"                           // 34
+                                "Color m_Color 1 0.5 0 0.25\n"                         // 35
+                                "bool m_FlipX true\n"                                  // 36
+                                "int m_SortingOrder -3\n"                              // 37
+                                "end\n"                                                // 38
+                                "object Trail\n"                                       // 39
+                                "component TrailRenderer\n"                            // 40
+                                "float m_Time 2.5\n"                                   // 41
+                                "end\n"                                                // 42
+                                "object Animated\n"                                    // 43
+                                "component Animator\n"                                 // 44
+                                "int m_CullingMode 2\n"                                // 45
+                                "int m_UpdateMode 1\n"                                 // 46
+                                "bool m_ApplyRootMotion true\n"                        // 47
+                                "bool m_LinearVelocityBlending true\n"                 // 48
+                                "bool m_HasTransformHierarchy false\n"                 // 49
+                                "bool m_AllowConstantClipSamplingOptimization false\n" // 50
+                                "end\n";                                               // 51
 
 class ComponentLinesTest : public PlayerDataFolderFixture
 {
@@ -158,6 +168,17 @@ TEST_F(ComponentLinesTest, ComponentsClipsAndTagsReadBackThroughTheEngine)
     TrailRenderer* trail = Find<TrailRenderer>("Trail");
     ASSERT_NE(trail, nullptr);
     EXPECT_EQ(trail->GetTime(), 2.5f);
+
+    Animator* animator = Find<Animator>("Animated");
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->m_CullingMode, 2);
+    EXPECT_EQ(animator->m_UpdateMode, 1);
+    EXPECT_TRUE(animator->m_ApplyRootMotion);
+    EXPECT_TRUE(animator->m_LinearVelocityBlending);
+    EXPECT_FALSE(animator->m_HasTransformHierarchy);
+    EXPECT_FALSE(animator->m_AllowConstantClipSamplingOptimization);
+    EXPECT_EQ(animator->m_Avatar.GetInstanceID(), 0) << "no avatar";
+    EXPECT_EQ(animator->m_Controller.GetInstanceID(), 0) << "no controller";
 
     const TagManager* tags = GetTagManagerPtr();
     ASSERT_NE(tags, nullptr);

@@ -29,7 +29,7 @@ public:
         int32_t bindingKind;
         IAnimationBinding* binding;
     };
-    void RegisterBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
+    void RegisterCustomBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
     {
         registrations.push_back(Registration{classID, bindingKind, binding});
     }

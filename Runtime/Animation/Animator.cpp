@@ -1,0 +1,398 @@
+#include "Runtime/Animation/Animator.h"
+
+#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Director/Playable.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/EventManager.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/FieldRenames.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+
+KORVA_IMPLEMENT_OBJECT_CLASS(Animator)
+
+namespace
+{
+constexpr int32_t kFramePhaseUpdate = 3;
+constexpr int32_t kFramePhaseEvaluate = 4;
+constexpr int32_t kFixedPhaseUpdate = 0;
+constexpr int32_t kFixedPhaseEvaluate = 1;
+constexpr int32_t kTimeModeGame = 1;
+constexpr int32_t kTimeModeUnscaled = 2;
+constexpr int32_t kRendererClassID = 25;
+
+void OnTransformChangedMessage(Object* receiver, int32_t, MessageData& data)
+{
+    static_cast<Animator*>(receiver)->OnTransformChanged(data.GetData<int32_t>());
+}
+
+void ClearBindingsMessage(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<Animator*>(receiver)->ClearBindings();
+}
+
+void DidAddComponentMessage(Object* receiver, int32_t, MessageData& data)
+{
+    Object* added = data.GetData<Object*>();
+    const ClassRecord* renderer = GetClassRegistry()->FindClassByClassID(kRendererClassID);
+    if (added != nullptr && renderer != nullptr && added->IsDerivedFrom(*renderer))
+        static_cast<Animator*>(receiver)->InitializeVisibilityCulling();
+}
+} // namespace
+
+Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : DirectorPlayer(label, mode)
+{
+    m_BoundPlayable = GetAnimationServices().GetNullHandle();
+}
+
+Animator::~Animator()
+{
+    ReleaseBindingOutput();
+}
+
+void Animator::InitializeClass()
+{
+    MessageHandler& messages = GetMessageHandler();
+    const ClassRecord& record = GetClassRecordStatic();
+    messages.RegisterMessageCallback(record, kOnTransformChanged, &OnTransformChangedMessage, &PseudoTypes::Int);
+    messages.RegisterMessageCallback(record, kOnDidModifyAnimatorController, &ClearBindingsMessage, nullptr);
+    messages.RegisterMessageCallback(record, kOnDidModifyMotion, &ClearBindingsMessage, nullptr);
+    messages.RegisterMessageCallback(record, kOnDidDeleteMotion, &ClearBindingsMessage, nullptr);
+    messages.RegisterMessageCallback(record, kOnDidModifyAvatar, &ClearBindingsMessage, nullptr);
+    messages.RegisterMessageCallback(record, kOnDidAddComponent, &DidAddComponentMessage, nullptr);
+    RegisterFieldRename("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
+    RegisterFieldRename("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
+    RegisterFieldRename("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
+    RegisterFieldRename("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
+    RegisterFieldRename("StateConstant", "m_ID", "m_PathID");
+    RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<Animator>::Get());
+    GetGlobalCallbacks().worldUnloading.Register(&Animator::OnWorldUnloading);
+}
+
+void Animator::CleanupClass()
+{
+    GetGlobalCallbacks().worldUnloading.Unregister(&Animator::OnWorldUnloading);
+    UnregisterObjectTransferFunctions(kClassID);
+}
+
+void Animator::OnWorldUnloading()
+{
+    dynamic_array<Object*> animators(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(GetClassRecordStatic(), animators, false);
+    for (Object* animator : animators)
+        static_cast<Animator*>(animator)->ReleaseBindingOutput();
+}
+
+void Animator::ReleaseBindingOutput()
+{
+    m_AnimationClips.clear();
+    DestroyGenericBindings(m_BindingOutput, m_BindingAllocator);
+    m_BindingOutput = nullptr;
+    DestroyAnimationSetBindings(m_OwnedSetBindings, m_BindingAllocator);
+    m_OwnedSetBindings = nullptr;
+}
+
+void Animator::BindGenericCurves(const AnimationSetBindings& set)
+{
+    DestroyGenericBindings(m_BindingOutput, m_BindingAllocator);
+    m_BindingOutput = nullptr;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !m_HasTransformHierarchy)
+        return;
+    Transform& root = FindAvatarRoot(gameObject->GetTransform(), nullptr, nullptr, 0, true);
+    m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator);
+    m_AvatarDataSetReady = true;
+}
+
+int32_t Animator::GetEffectiveUpdateMode() const
+{
+    return m_UpdateMode >= 0 && m_UpdateMode <= 2 ? m_UpdateMode : 0;
+}
+
+void Animator::AwakeAfterLoad(AwakeFromLoadMode mode)
+{
+    DirectorPlayer::AwakeAfterLoad(mode);
+    Rebind(false);
+}
+
+void Animator::ResetToDefaults()
+{
+    m_CullingMode = 0;
+    m_UpdateMode = 0;
+    m_ApplyRootMotion = false;
+    m_HasTransformHierarchy = true;
+}
+
+void Animator::CleanupBeforeDestroy()
+{
+    ClearBindings();
+    StopWatchingRenderers();
+    DirectorPlayer::CleanupBeforeDestroy();
+}
+
+void Animator::Deactivate(DeactivateOperation operation)
+{
+    DirectorPlayer::Deactivate(operation);
+    m_BoundRenderers.clear();
+    ClearBindings();
+    StopWatchingRenderers();
+}
+
+void Animator::GetPlayerLoopCallback(DirectorPlayerCallbackList& callbacks)
+{
+    const bool fixed = GetEffectiveUpdateMode() == 1;
+    callbacks.push_back({&Animator::AnimatorUpdatePass, fixed ? kFixedPhaseUpdate : kFramePhaseUpdate});
+    callbacks.push_back({&Animator::AnimatorEvaluatePass, fixed ? kFixedPhaseEvaluate : kFramePhaseEvaluate});
+}
+
+int32_t Animator::GetTimeMode()
+{
+    return GetEffectiveUpdateMode() == 2 ? kTimeModeUnscaled : kTimeModeGame;
+}
+
+void Animator::SetUpdatePhase()
+{
+    if (m_PlayRecord != nullptr)
+        DirectorPlayRecord::SetUpdatePhase(*m_PlayRecord, GetEffectiveUpdateMode() == 1 ? kFixedPhaseUpdate : kFramePhaseUpdate);
+}
+
+void Animator::Play(const PlayableHandle& handle, ScriptingObjectPtr playerData)
+{
+    DirectorPlayer::Play(handle, playerData);
+    if (handle.IsValid())
+        BindToSourcePlayable(handle.record->playable, 0);
+    UpdateCullingState();
+}
+
+void Animator::SourcePlayableChanged(const FrameData&, Playable* playable, int32_t outputPort)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    BindToSourcePlayable(playable, outputPort);
+}
+
+void Animator::AddToManager()
+{
+    DirectorPlayer::AddToManager();
+}
+
+void Animator::RemoveFromManager()
+{
+    DirectorPlayer::RemoveFromManager();
+    DirectorPlayer::Stop();
+}
+
+void Animator::ClearBoundPlayable()
+{
+    m_BoundPlayable = GetAnimationServices().GetNullHandle();
+}
+
+const void* Animator::GetStateMachineBehaviours() const
+{
+    return nullptr;
+}
+
+void Animator::OnTransformChanged(int32_t)
+{
+    // The avatar memory's root transform is read here once the avatar data set exists.
+}
+
+void Animator::ClearBindings()
+{
+    if ((m_RuntimeFlags & kWritingBack) != 0)
+        return;
+    EventManager::InvokeObjectEvents(*this, kBindingsClearedEvent);
+    m_AvatarDataSetReady = false;
+    ReleaseBindingOutput();
+    m_HasStateMachineBehaviours = false;
+    if (!IsAddedToManager())
+        DirectorPlayer::Stop();
+}
+
+void Animator::Rebind(bool)
+{
+    if ((m_RuntimeFlags & kWritingBack) != 0)
+        return;
+    ClearBindings();
+    ClearBoundPlayable();
+    BuildBindings();
+    InitializeVisibilityCulling();
+}
+
+void Animator::BuildBindings()
+{
+    if ((m_RuntimeFlags & kWritingBack) != 0)
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    ClearBindings();
+}
+
+bool Animator::IsInitialized()
+{
+    if (!(m_AvatarDataSetReady && m_BindingOutput != nullptr))
+        BuildBindings();
+    return m_AvatarDataSetReady && m_BindingOutput != nullptr;
+}
+
+void Animator::BindToSourcePlayable(Playable* playable, int32_t port)
+{
+    Playable* source = playable;
+    int32_t input = port;
+    while (source != nullptr && source->GetPassThrough() != 0)
+    {
+        source = input >= 0 && input < source->GetInputCount() ? source->GetInput(input) : nullptr;
+        input = 0;
+    }
+    if (source != nullptr && m_BoundPlayable.IsValid() && m_BoundPlayable.record->playable == source)
+        return;
+    ClearBindings();
+    ClearBoundPlayable();
+    if (source != nullptr)
+    {
+        PlayableHandleRecord* record = GetAnimationServices().GetHandleRecord(*source);
+        if (record != nullptr)
+            m_BoundPlayable = PlayableHandle{record, record->version};
+    }
+    m_PlayableDrivesRoot = false;
+}
+
+namespace
+{
+void CollectRenderers(Transform& transform, dynamic_array<Renderer*>& out)
+{
+    if (GameObject* gameObject = transform.GetGameObjectPtr())
+        if (Korva::Component* renderer = gameObject->QueryComponentByType(Renderer::GetClassRecordStatic()))
+            out.push_back(static_cast<Renderer*>(renderer));
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectRenderers(transform.GetChild(i), out);
+}
+
+Renderer* WatchedRenderer(InstanceID id)
+{
+    Object* object = Object::IDToPointer(id);
+    return object != nullptr && object->IsDerivedFrom(Renderer::GetClassRecordStatic()) ? static_cast<Renderer*>(object) : nullptr;
+}
+} // namespace
+
+void Animator::StopWatchingRenderers()
+{
+    for (InstanceID id : m_WatchedRenderers)
+        if (Renderer* renderer = WatchedRenderer(id))
+            EventManager::RemoveEvent(*renderer, &Animator::OnRendererEvent, this);
+    m_WatchedRenderers.clear();
+}
+
+bool Animator::AnyWatchedRendererVisible() const
+{
+    for (InstanceID id : m_WatchedRenderers)
+    {
+        const Renderer* renderer = WatchedRenderer(id);
+        if (renderer != nullptr && renderer->IsInScene() && renderer->IsVisibleInScene())
+            return true;
+    }
+    return false;
+}
+
+void Animator::InitializeVisibilityCulling()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    StopWatchingRenderers();
+    if (m_CullingMode == 0)
+    {
+        m_Visible = true;
+        return;
+    }
+    dynamic_array<Renderer*> renderers(MemLabel::TempAlloc);
+    CollectRenderers(gameObject->GetTransform(), renderers);
+    for (Renderer* renderer : renderers)
+    {
+        m_WatchedRenderers.push_back(renderer->GetInstanceID());
+        EventManager::AddEvent(*renderer, &Animator::OnRendererEvent, this);
+    }
+    m_Visible = AnyWatchedRendererVisible();
+}
+
+void Animator::OnRendererEvent(void* userData, Object* sender, int32_t eventType)
+{
+    auto* animator = static_cast<Animator*>(userData);
+    switch (eventType)
+    {
+    case kRendererBecameVisibleEvent:
+        animator->SetVisible(true);
+        break;
+    case kRendererBecameInvisibleEvent:
+        animator->SetVisible(animator->AnyWatchedRendererVisible());
+        break;
+    case kWillDestroyEvent:
+    {
+        dynamic_array<InstanceID>& watched = animator->m_WatchedRenderers;
+        for (size_t i = 0; i < watched.size(); ++i)
+        {
+            if (sender == nullptr || watched[i] != sender->GetInstanceID())
+                continue;
+            watched[i] = watched.back();
+            watched.pop_back();
+            break;
+        }
+        animator->SetVisible(animator->AnyWatchedRendererVisible());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Animator::SetVisible(bool visible)
+{
+    // Catching up on becoming visible needs the controller playable's
+    // evaluation, which is not built here.
+    m_Visible = visible;
+    UpdateCullingState();
+}
+
+void Animator::UpdateCullingState()
+{
+    // The bound playable learns of culling with the controller playable.
+}
+
+void Animator::SelectAnimators(DirectorBindingList& entries, dynamic_array<Animator*>& out)
+{
+    for (DirectorBindingEntry& entry : entries)
+    {
+        if (entry.player == nullptr || !entry.player->IsDerivedFrom(Animator::GetClassRecordStatic()))
+            continue;
+        auto* animator = static_cast<Animator*>(entry.player);
+        if (entry.playable != nullptr)
+            animator->BindToSourcePlayable(entry.playable, entry.outputPort);
+        if (animator->IsInitialized())
+            out.push_back(animator);
+    }
+}
+
+void Animator::AnimatorUpdatePass(DirectorBindingList& entries)
+{
+    dynamic_array<Animator*> animators(MemLabel::TempAlloc);
+    SelectAnimators(entries, animators);
+}
+
+void Animator::AnimatorEvaluatePass(DirectorBindingList& entries)
+{
+    dynamic_array<Animator*> animators(MemLabel::TempAlloc);
+    SelectAnimators(entries, animators);
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Director/DirectorPlayer.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Services/Animation.h"
+#include "Runtime/Vorbelt/Memory.h"
+
+class AnimationClip;
+struct AnimationSetBindings;
+struct AnimatorGenericBindings;
+
+// A stored reference to a class this system names only in data.
+template <const char* const* kTypeName> struct AnimatorReference
+{
+    PPtr<Object>* reference;
+    static const char* GetTypeString() { return *kTypeName; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        InstanceID id = reference->GetInstanceID();
+        transfer.TransferPPtr(id);
+        reference->SetInstanceID(id);
+    }
+};
+inline constexpr const char* kAvatarReferenceType = "PPtr<Avatar>";
+inline constexpr const char* kControllerReferenceType = "PPtr<RuntimeAnimatorController>";
+
+// The component that animates a game object's hierarchy from a controller and
+// an avatar: a director player that the director calls back in the phases of
+// its update mode. Visibility culling keeps an unseen Animator out of the
+// evaluation. Main thread.
+class Animator : public DirectorPlayer
+{
+    KORVA_DECLARE_OBJECT_CLASS(Animator, DirectorPlayer)
+
+public:
+    static constexpr int32_t kClassID = 95;
+    static const char* GetTypeString() { return "Animator"; }
+
+    // m_RuntimeFlags: each set for the duration of its step.
+    static constexpr uint32_t kApplyingRootMotion = 0x2;
+    static constexpr uint32_t kInIKPass = 0x4;
+    static constexpr uint32_t kFiringEvents = 0x8;
+    static constexpr uint32_t kWritingBack = 0x10;
+
+    Animator(MemoryLabel label, ObjectCreationMode mode);
+    ~Animator() override;
+
+    static void InitializeClass();
+    static void CleanupClass();
+    static void PostInitializeClass() {}
+
+    void CleanupBeforeDestroy() override;
+    void AwakeAfterLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override {}
+    void ResetToDefaults() override;
+    void Deactivate(DeactivateOperation operation) override;
+    void FixedUpdate() override {}
+
+    void GetPlayerLoopCallback(DirectorPlayerCallbackList& callbacks) override;
+    void SourcePlayableChanged(const FrameData& frameData, Playable* playable, int32_t outputPort) override;
+    int32_t GetTimeMode() override;
+    void Play(const PlayableHandle& handle, ScriptingObjectPtr playerData) override;
+    void SetUpdatePhase() override;
+
+    virtual void OnTransformChanged(int32_t mask);
+    virtual void ClearBoundPlayable();
+    // No controller playable exists in this system yet: null.
+    virtual const void* GetStateMachineBehaviours() const;
+    virtual bool ReservedQuery() const { return false; }
+
+    void ClearBindings();
+    void Rebind(bool restoreDefaults);
+    void BuildBindings();
+    bool IsInitialized();
+    void BindToSourcePlayable(Playable* playable, int32_t port);
+
+    // Renderer object events 0 and 1 (became visible, invisible) and 2 (destroyed).
+    static constexpr int32_t kRendererBecameVisibleEvent = 0;
+    static constexpr int32_t kRendererBecameInvisibleEvent = 1;
+    void InitializeVisibilityCulling();
+    static void OnRendererEvent(void* userData, Object* sender, int32_t eventType);
+    size_t GetWatchedRendererCount() const { return m_WatchedRenderers.size(); }
+    void SetVisible(bool visible);
+    void UpdateCullingState();
+    bool IsVisible() const { return m_Visible; }
+    float GetSpeed() const { return m_Speed; }
+    // The update mode that chooses phases and time: a stored value outside
+    // 0-2 acts as 0 (the stored value is kept).
+    int32_t GetEffectiveUpdateMode() const;
+
+    // Binds the curves of a set (the controller's, or the Animator's own made
+    // from its clips) to the hierarchy below the avatar root; with a hierarchy
+    // the avatar data stands ready without a skeleton.
+    void BindGenericCurves(const AnimationSetBindings& set);
+    const AnimatorGenericBindings* GetBindingOutput() const { return m_BindingOutput; }
+    const dynamic_array<AnimationClip*>& GetAnimationClips() const { return m_AnimationClips; }
+    // The object event its listeners receive when the bindings are cleared.
+    static constexpr int32_t kBindingsClearedEvent = 3;
+
+    const PlayableHandle& GetBoundPlayable() const { return m_BoundPlayable; }
+    uint32_t GetRuntimeFlags() const { return m_RuntimeFlags; }
+
+    // The two director callbacks of the update mode. Here they select the
+    // entries of initialised Animators; the passes themselves come with the
+    // evaluation.
+    static void AnimatorUpdatePass(DirectorBindingList& entries);
+    static void AnimatorEvaluatePass(DirectorBindingList& entries);
+    // The Animators of the entries that a pass runs on.
+    static void SelectAnimators(DirectorBindingList& entries, dynamic_array<Animator*>& out);
+
+    // Stored form, version 3; version 2 and lower stored "m_AnimatePhysics".
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
+    PPtr<Object> m_Avatar;
+    PPtr<Object> m_Controller;
+    int32_t m_CullingMode = 0;
+    int32_t m_UpdateMode = 0;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    bool m_HasTransformHierarchy = true;
+    bool m_AllowConstantClipSamplingOptimization = true;
+
+protected:
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+private:
+    void StopWatchingRenderers();
+    bool AnyWatchedRendererVisible() const;
+
+    bool m_Visible = false;
+    uint32_t m_RuntimeFlags = 0;
+    float m_Speed = 1.0f;
+    bool m_HasStateMachineBehaviours = false;
+    dynamic_array<InstanceID> m_WatchedRenderers{MemLabel::DynamicArray};
+    dynamic_array<InstanceID> m_BoundRenderers{MemLabel::DynamicArray};
+    PlayableHandle m_BoundPlayable;
+    bool m_PlayableDrivesRoot = false;
+    // Frees the clips and the binding output: on teardown and when the loaded
+    // scenes are gone.
+    void ReleaseBindingOutput();
+    static void OnWorldUnloading();
+
+    // The avatar data set and the binding output; built by the bindings.
+    bool m_AvatarDataSetReady = false;
+    AnimatorGenericBindings* m_BindingOutput = nullptr;
+    AnimationSetBindings* m_OwnedSetBindings = nullptr;
+    dynamic_array<AnimationClip*> m_AnimationClips{MemLabel::DynamicArray};
+    // The own controller playable, the avatar data set, the binding output.
+    vorbelt::memory::VorbeltAllocator m_PlayableAllocator{MemLabel::Animation};
+    vorbelt::memory::VorbeltAllocator m_AvatarAllocator{MemLabel::Animation};
+    vorbelt::memory::VorbeltAllocator m_BindingAllocator{MemLabel::Animation};
+};
+
+template <class TransferFunction> void Animator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    constexpr uint32_t kNotAnimatable = 0x800000;
+    AnimatorReference<&kAvatarReferenceType> avatar{&m_Avatar};
+    AnimatorReference<&kControllerReferenceType> controller{&m_Controller};
+    transfer.Transfer(avatar, "m_Avatar");
+    transfer.Transfer(controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kNotAnimatable);
+    transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", kNotAnimatable);
+    if constexpr (requires { transfer.IsVersionAtMost(2); })
+    {
+        if (transfer.IsVersionAtMost(2))
+        {
+            bool animatePhysics = false;
+            transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+            m_UpdateMode = animatePhysics ? 1 : 0;
+        }
+    }
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kNotAnimatable);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization", kNotAnimatable);
+    transfer.Align();
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Animation/AnimationBindingCache.h"
+#include "Runtime/Vorbelt/Memory.h"
+
+class AnimationClip;
+class Animator;
+class Transform;
+namespace vorbelt
+{
+struct SkeletonConstant;
+struct ValueArray;
+struct ValueArrayConstant;
+} // namespace vorbelt
+
+// Transform curve attributes.
+enum TransformAttribute : int32_t
+{
+    kBindTransformPosition = 1,
+    kBindTransformRotation = 2,
+    kBindTransformScale = 3,
+    kBindTransformEuler = 4,
+};
+
+// The running path state: '/' only below the first name.
+uint32_t ComputePathHash(uint32_t state, const char* name);
+
+struct VisitedTransform
+{
+    uint32_t path;
+    Transform* transform;
+    int32_t skeletonNode;
+};
+// Depth first, the root first (path 0), children in order.
+void WalkTransformHierarchy(Transform& root, uint32_t state, dynamic_array<VisitedTransform>& out);
+
+// The transform whose hierarchy matches the skeleton best, the first of equal
+// ones; own when nothing matches or there is no skeleton. With a hierarchy a
+// candidate scores the skeleton nodes found below it by path; without one the
+// pairs of a direct child and an entry of the node name list.
+Transform& FindAvatarRoot(Transform& own, const vorbelt::SkeletonConstant* skeleton, const uint32_t* nodeNames, uint32_t nodeNameCount,
+                          bool hasHierarchy);
+
+struct TransformBinding
+{
+    uint32_t path;
+    int32_t attribute;
+};
+
+// Where one clip's curves go: per kind the curve offset of each distinct
+// binding's value, -1 when the clip does not animate it.
+struct ClipBindingMaps
+{
+    dynamic_array<int16_t> positions{MemLabel::Animation};
+    dynamic_array<int16_t> rotations{MemLabel::Animation};
+    dynamic_array<int16_t> eulers{MemLabel::Animation};
+    dynamic_array<int16_t> eulerOrders{MemLabel::Animation};
+    dynamic_array<int16_t> scales{MemLabel::Animation};
+    dynamic_array<int16_t> floats{MemLabel::Animation};
+    dynamic_array<int16_t> objects{MemLabel::Animation};
+    uint32_t sampledCurveCount = 0;
+};
+
+// The distinct curve bindings of every clip an Animator can play: animated
+// transform bindings first, constant ones after with their values.
+struct AnimationSetBindings
+{
+    dynamic_array<GenericBinding> floatBindings{MemLabel::Animation};
+    // Per float binding its float value index, -1 for one without a value.
+    dynamic_array<int32_t> floatValueIndices{MemLabel::Animation};
+    dynamic_array<GenericBinding> objectBindings{MemLabel::Animation};
+    dynamic_array<TransformBinding> transformBindings{MemLabel::Animation};
+    uint32_t animatedTransformCount = 0;
+    dynamic_array<float> constantValues{MemLabel::Animation};
+    dynamic_array<ClipBindingMaps> clipMaps{MemLabel::Animation};
+    vorbelt::ValueArrayConstant* layout = nullptr;
+    bool hasRootMotion = false;
+    // The per-kind index of the built-in name entry 43, or -1.
+    int32_t specialValueIndex = -1;
+};
+
+AnimationSetBindings* CreateAnimationSetBindings(const dynamic_array<AnimationClip*>& clips, vorbelt::memory::Allocator& allocator);
+void DestroyAnimationSetBindings(AnimationSetBindings* set, vorbelt::memory::Allocator& allocator);
+
+// The runtime storage of one Animator's values.
+struct AnimatorMemory
+{
+    vorbelt::ValueArrayConstant* layout;
+    vorbelt::ValueArray* defaults;
+    const AnimationSetBindings* set;
+};
+
+// One Animator's bound targets; header and arrays are one block aligned to 64.
+struct AnimatorGenericBindings
+{
+    uint64_t transformCount;
+    BoundCurve* transforms; // kind = attribute, target = the Transform
+    uint64_t floatCount;
+    BoundCurve* floats;
+    uint64_t objectCount;
+    BoundCurve* objects;
+    uint32_t changeMask;
+    AnimatorMemory* memory;
+    uint8_t constantsTrimmed;
+    int32_t rootPositionIndex;
+    int32_t rootRotationIndex;
+    int32_t rootScaleIndex;
+    size_t blockSize;
+};
+
+// How many transform bindings to keep: the constant ones equal to the current
+// pose from the end on are dropped. targets holds one entry per binding.
+uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const dynamic_array<Transform*>& targets);
+
+// With a hierarchy; root is the avatar root. Bound targets get destruction
+// listeners; the defaults are read from the scene.
+AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
+                                               vorbelt::memory::Allocator& allocator);
+void DestroyGenericBindings(AnimatorGenericBindings* bindings, vorbelt::memory::Allocator& allocator);
+void ReadBindingDefaults(const AnimatorGenericBindings& bindings, vorbelt::ValueArray& defaults);
+
+void WriteTransformBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values, const Transform* excluded);
+bool HasRootTransformBinding(const AnimatorGenericBindings& bindings, bool rootMotionApplied);
+void WriteRootTransformBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values, Transform& root,
+                                bool rootMotionApplied);
+void WriteFloatBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values);
+void WriteObjectBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values);

@@ -1,0 +1,321 @@
+// The bindings of test clips on a small hierarchy: the set's layout, kinds and
+// index maps, the bound targets, trimming of constant curves, the writes and
+// what a destroyed target leaves.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Animation/AnimationBindingCache.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Objects/EventManager.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Hashing/CRC32.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Vorbelt/ValueArray.h"
+#include "tools/TestSupport/VorbeltWriter.h"
+
+namespace
+{
+using animation_test::Binding;
+using animation_test::Crc;
+using animation_test::RecordingBinding;
+
+// A clip of dense curves followed by constant ones, with its bindings in curve order.
+struct TestClip
+{
+    vorbelt_test::VorbeltBlob blob;
+    AnimationClip clip{MemLabel::BaseObject, kCreateObjectDefault};
+
+    TestClip(uint32_t denseCurves, std::vector<float> constants, std::vector<GenericBinding> bindings)
+    {
+        vorbelt_test::ClipDescription description;
+        description.denseCurveCount = denseCurves;
+        description.denseFrameCount = 1;
+        description.denseSamples.assign(denseCurves, 0.0f);
+        description.constants = std::move(constants);
+        blob = vorbelt_test::WriteClip(description);
+        dynamic_array<GenericBinding> list(MemLabel::Animation);
+        for (const GenericBinding& binding : bindings)
+            list.push_back(binding);
+        clip.SetRuntimeClip(&blob.Root<vorbelt::ClipConstant>(), blob.bytes.size(), std::move(list));
+    }
+};
+
+class AnimatorBindingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static RecordingBinding s_Binding;
+        m_Recording = &s_Binding;
+        m_Recording->values.clear();
+        m_Recording->value = 0.5f;
+        GetAnimationBindingCache()->RegisterCustomBinding(20, 27, m_Recording);
+        m_Root = CreateGameObjectWithComponents("Root", "Transform", "Camera", nullptr);
+        m_Child = CreateGameObjectWithComponents("Child", "Transform", nullptr);
+        m_Child->GetTransform().SetParent(&m_Root->GetTransform());
+    }
+    void TearDown() override { DestroyObjectHighLevel(m_Root, true); }
+
+    // Position of the child, two camera fields, the child's active flag and a
+    // custom binding, all dense; then the child's scale, constant at its pose.
+    std::vector<GenericBinding> FirstClipBindings() const
+    {
+        return {Binding(Crc("Child"), kBindTransformPosition, 4),
+                Binding(0, Crc("m_Depth"), 20),
+                Binding(0, Crc("m_Enabled"), 20),
+                Binding(Crc("Child"), Crc("m_IsActive"), 1),
+                Binding(0, Crc("recorded"), 20, 27),
+                Binding(Crc("Child"), kBindTransformScale, 4)};
+    }
+
+    RecordingBinding* m_Recording = nullptr;
+    GameObject* m_Root = nullptr;
+    GameObject* m_Child = nullptr;
+    vorbelt::memory::VorbeltAllocator m_Allocator{MemLabel::Animation};
+};
+
+TEST_F(AnimatorBindingsTest, PathHashesCarryTheStateFromParentToChild)
+{
+    GameObject* leaf = CreateGameObjectWithComponents("Leaf", "Transform", nullptr);
+    leaf->GetTransform().SetParent(&m_Child->GetTransform());
+    dynamic_array<VisitedTransform> visited(MemLabel::TempAlloc);
+    WalkTransformHierarchy(m_Root->GetTransform(), CRC32Begin(), visited);
+    ASSERT_EQ(3u, visited.size());
+    EXPECT_EQ(0u, visited[0].path) << "the root is the empty path";
+    EXPECT_EQ(Crc("Child"), visited[1].path);
+    EXPECT_EQ(Crc("Child/Leaf"), visited[2].path);
+    EXPECT_EQ(&leaf->GetTransform(), visited[2].transform);
+}
+
+TEST_F(AnimatorBindingsTest, TwoClipsGiveTheLayoutKindsAndIndexMaps)
+{
+    TestClip first(7, {1.0f, 1.0f, 1.0f}, FirstClipBindings());
+    // The second animates the child's scale and a depth it shares with the first.
+    TestClip second(4, {}, {Binding(0, Crc("m_Depth"), 20), Binding(Crc("Child"), kBindTransformScale, 4)});
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    clips.push_back(&first.clip);
+    clips.push_back(&second.clip);
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);
+
+    ASSERT_EQ(2u, set->transformBindings.size());
+    EXPECT_EQ(2u, set->animatedTransformCount) << "the second clip animates the scale";
+    EXPECT_TRUE(set->constantValues.empty());
+    ASSERT_EQ(4u, set->floatBindings.size());
+    EXPECT_EQ(1, set->floatBindings[0].classID) << "other bindings sort by class";
+    EXPECT_EQ(27, set->floatBindings[3].customType) << "then by custom index";
+    ASSERT_EQ(6u, set->layout->m_Count);
+    EXPECT_EQ(vorbelt::kFloatType, set->layout->m_Values[0].m_Type);
+    EXPECT_EQ(Crc("m_IsActive"), set->layout->m_Values[0].m_ID);
+    EXPECT_EQ(Crc("Child"), set->layout->m_Values[4].m_ID);
+    EXPECT_EQ(vorbelt::kPositionType, set->layout->m_Values[4].m_Type);
+    EXPECT_EQ(vorbelt::kScaleType, set->layout->m_Values[5].m_Type);
+    EXPECT_EQ(0u, set->layout->m_Values[5].m_Index);
+
+    ASSERT_EQ(2u, set->clipMaps.size());
+    EXPECT_EQ(0, set->clipMaps[0].positions[0]);
+    EXPECT_EQ(7, set->clipMaps[0].scales[0]);
+    EXPECT_EQ(5, set->clipMaps[0].floats[0]) << "the active flag sorts first, and is the clip's curve at offset 5";
+    EXPECT_EQ(-1, set->clipMaps[1].positions[0]);
+    EXPECT_EQ(1, set->clipMaps[1].scales[0]);
+    EXPECT_EQ(4u, set->clipMaps[1].sampledCurveCount) << "the depth and the scale";
+    EXPECT_EQ(10u, set->clipMaps[0].sampledCurveCount) << "the scale is animated by the second clip";
+    DestroyAnimationSetBindings(set, m_Allocator);
+}
+
+TEST_F(AnimatorBindingsTest, CurvesBindWriteAndSurviveADestroyedTarget)
+{
+    TestClip clip(7, {1.0f, 1.0f, 1.0f}, FirstClipBindings());
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    clips.push_back(&clip.clip);
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);
+    EXPECT_EQ(1u, set->animatedTransformCount);
+    EXPECT_EQ((std::vector<float>{1, 1, 1}), std::vector<float>(set->constantValues.begin(), set->constantValues.end()));
+
+    AnimatorGenericBindings* bindings = CreateGenericBindings(m_Root->GetTransform(), *set, true, m_Allocator);
+    EXPECT_EQ(1u, bindings->transformCount) << "the constant scale equal to the pose is trimmed";
+    EXPECT_EQ(1, bindings->constantsTrimmed);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(bindings) % 64);
+    EXPECT_EQ(&m_Child->GetTransform(), bindings->transforms[0].targetObject);
+    EXPECT_EQ(3u, bindings->changeMask);
+    EXPECT_EQ(-1, bindings->rootPositionIndex);
+    ASSERT_EQ(4u, bindings->floatCount);
+    const int32_t kinds[] = {kBindGameObjectActive, kBindFloat, kBindBool, 27};
+    std::vector<int32_t> bound;
+    for (uint64_t i = 0; i < bindings->floatCount; ++i)
+        bound.push_back(bindings->floats[i].targetType);
+    // Camera fields sort by their attribute hash.
+    if (Crc("m_Enabled") < Crc("m_Depth"))
+        std::swap(bound[1], bound[2]);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(kinds), std::end(kinds)), bound);
+
+    vorbelt::ValueArray& defaults = *bindings->memory->defaults;
+    EXPECT_FLOAT_EQ(1.0f, defaults.m_FloatValues.Get()[0]) << "the child is active";
+    EXPECT_FLOAT_EQ(0.5f, defaults.m_FloatValues.Get()[3]) << "read through the custom binding";
+
+    vorbelt::ValueArray* values = vorbelt::CreateValueArray(*bindings->memory->layout, m_Allocator);
+    vorbelt::CopyValueArray(defaults, *values);
+    values->m_PositionValues.Get()[0] = {1, 2, 3, 0};
+    values->m_FloatValues.Get()[0] = 0.0f;
+    values->m_FloatValues.Get()[3] = 0.25f;
+    WriteTransformBindings(*bindings, *values, nullptr);
+    EXPECT_EQ(Vector3f(1, 2, 3), m_Child->GetTransform().GetLocalPosition());
+    WriteFloatBindings(*bindings, *values);
+    EXPECT_FALSE(m_Child->IsSelfActive());
+    EXPECT_EQ(std::vector<float>{0.25f}, m_Recording->values);
+
+    DestroyObjectHighLevel(m_Child, true);
+    m_Child = nullptr;
+    EXPECT_EQ(nullptr, bindings->transforms[0].targetObject);
+    EXPECT_EQ(kBindTransformPosition, bindings->transforms[0].targetType) << "keeps counting for the entries after it";
+    EXPECT_EQ(kUnbound, bindings->floats[0].targetType);
+    WriteTransformBindings(*bindings, *values, nullptr);
+    values->m_FloatValues.Get()[3] = 0.75f;
+    WriteFloatBindings(*bindings, *values);
+    EXPECT_EQ((std::vector<float>{0.25f, 0.75f}), m_Recording->values) << "the other curves keep working";
+
+    vorbelt::DestroyValueArray(values, m_Allocator);
+    DestroyGenericBindings(bindings, m_Allocator);
+    DestroyAnimationSetBindings(set, m_Allocator);
+}
+
+TEST_F(AnimatorBindingsTest, ConstantCurvesTrimOnlyFromTheLastDifferingOne)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<float> constants;
+        std::vector<GenericBinding> bindings;
+        uint64_t kept;
+    };
+    const uint32_t child = Crc("Child");
+    const Row rows[] = {
+        {"an equal scale", {1, 1, 1}, {Binding(child, kBindTransformScale, 4)}, 0},
+        {"an equal Euler rotation within 0.00001 degrees", {0, 0.000005f, -0.00001f}, {Binding(child, kBindTransformEuler, 4, 14)}, 0},
+        {"an equal Euler rotation before a differing scale",
+         {0, 0, 0, 2, 1, 1},
+         {Binding(child, kBindTransformEuler, 4, 14), Binding(child, kBindTransformScale, 4)},
+         2},
+        {"a differing position", {0, 0, 1}, {Binding(child, kBindTransformPosition, 4)}, 1},
+    };
+    for (const Row& row : rows)
+    {
+        TestClip clip(0, row.constants, row.bindings);
+        dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+        clips.push_back(&clip.clip);
+        AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);
+        EXPECT_EQ(0u, set->animatedTransformCount) << row.name;
+        AnimatorGenericBindings* trimmed = CreateGenericBindings(m_Root->GetTransform(), *set, true, m_Allocator);
+        EXPECT_EQ(row.kept, trimmed->transformCount) << row.name;
+        AnimatorGenericBindings* all = CreateGenericBindings(m_Root->GetTransform(), *set, false, m_Allocator);
+        EXPECT_EQ(row.bindings.size(), all->transformCount) << row.name << ": trimming off keeps all";
+        DestroyGenericBindings(all, m_Allocator);
+        DestroyGenericBindings(trimmed, m_Allocator);
+        DestroyAnimationSetBindings(set, m_Allocator);
+    }
+}
+
+TEST_F(AnimatorBindingsTest, RootEntriesAndSiblingsOfOneName)
+{
+    GameObject* twin = CreateGameObjectWithComponents("Child", "Transform", nullptr);
+    twin->GetTransform().SetParent(&m_Root->GetTransform());
+    TestClip clip(
+        9, {},
+        {Binding(0, kBindTransformPosition, 4), Binding(0, kBindTransformScale, 4), Binding(Crc("Child"), kBindTransformPosition, 4)});
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    clips.push_back(&clip.clip);
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);
+    AnimatorGenericBindings* bindings = CreateGenericBindings(m_Root->GetTransform(), *set, true, m_Allocator);
+    ASSERT_EQ(3u, bindings->transformCount);
+    EXPECT_EQ(&m_Child->GetTransform(), bindings->transforms[1].targetObject) << "the first of two siblings named alike";
+    EXPECT_EQ(0, bindings->rootPositionIndex);
+    EXPECT_EQ(0, bindings->rootScaleIndex);
+    EXPECT_EQ(11u | 3u, bindings->changeMask);
+    EXPECT_TRUE(HasRootTransformBinding(*bindings, true));
+
+    vorbelt::ValueArray* values = vorbelt::CreateValueArray(*bindings->memory->layout, m_Allocator);
+    values->m_PositionValues.Get()[0] = {5, 0, 0, 0};
+    values->m_ScaleValues.Get()[0] = {2, 2, 2, 0};
+    WriteRootTransformBindings(*bindings, *values, m_Root->GetTransform(), true);
+    EXPECT_EQ(Vector3f(0, 0, 0), m_Root->GetTransform().GetLocalPosition()) << "root motion moves the root instead";
+    EXPECT_EQ(Vector3f(2, 2, 2), m_Root->GetTransform().GetLocalScale()) << "the root scale is always written";
+    WriteRootTransformBindings(*bindings, *values, m_Root->GetTransform(), false);
+    EXPECT_EQ(Vector3f(5, 0, 0), m_Root->GetTransform().GetLocalPosition());
+    vorbelt::DestroyValueArray(values, m_Allocator);
+    DestroyGenericBindings(bindings, m_Allocator);
+    DestroyAnimationSetBindings(set, m_Allocator);
+}
+TEST_F(AnimatorBindingsTest, AnAnimatorWithBindingsIsInitialisedUntilTheyAreCleared)
+{
+    AddComponentByName(*m_Root, "Animator", nullptr);
+    auto* animator = static_cast<Animator*>(m_Root->QueryComponentByType(Animator::GetClassRecordStatic()));
+    ASSERT_NE(nullptr, animator);
+    TestClip clip(7, {1.0f, 1.0f, 1.0f}, FirstClipBindings());
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    clips.push_back(&clip.clip);
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);
+
+    EXPECT_FALSE(animator->IsInitialized());
+    animator->BindGenericCurves(*set);
+    EXPECT_TRUE(animator->IsInitialized());
+    ASSERT_NE(nullptr, animator->GetBindingOutput());
+    EXPECT_EQ(&m_Child->GetTransform(), animator->GetBindingOutput()->transforms[0].targetObject);
+    DirectorBindingList entries(MemLabel::TempAlloc);
+    entries.push_back({nullptr, animator, 0, nullptr, 0});
+    dynamic_array<Animator*> selected(MemLabel::TempAlloc);
+    Animator::SelectAnimators(entries, selected);
+    EXPECT_EQ(1u, selected.size());
+
+    static std::vector<int32_t> s_Events;
+    s_Events.clear();
+    const ObjectEventCallback listener = [](void*, Object*, int32_t type) { s_Events.push_back(type); };
+    EventManager::AddEvent(*animator, listener, nullptr);
+    animator->ClearBindings();
+    EXPECT_EQ(std::vector<int32_t>{Animator::kBindingsClearedEvent}, s_Events);
+    EXPECT_FALSE(animator->IsInitialized());
+    EXPECT_EQ(nullptr, animator->GetBindingOutput());
+    EventManager::RemoveEvent(*animator, listener, nullptr);
+
+    animator->BindGenericCurves(*set);
+    GetGlobalCallbacks().worldUnloading.Invoke();
+    EXPECT_EQ(nullptr, animator->GetBindingOutput()) << "freed once the loaded scenes are gone";
+    DestroyAnimationSetBindings(set, m_Allocator);
+}
+
+TEST_F(AnimatorBindingsTest, PathsAreRelativeToTheAvatarRootTheSkeletonPicks)
+{
+    // Root/{Props, Armature/Hips/Spine}: the skeleton matches below Armature.
+    GameObject* armature = CreateGameObjectWithComponents("Armature", "Transform", nullptr);
+    armature->GetTransform().SetParent(&m_Child->GetTransform());
+    GameObject* hips = CreateGameObjectWithComponents("Hips", "Transform", "Camera", nullptr);
+    hips->GetTransform().SetParent(&armature->GetTransform());
+    GameObject* spine = CreateGameObjectWithComponents("Spine", "Transform", nullptr);
+    spine->GetTransform().SetParent(&hips->GetTransform());
+    const vorbelt_test::VorbeltBlob skeleton = vorbelt_test::WriteSkeleton({-1, 0, 1}, {0, Crc("Hips"), Crc("Hips/Spine")});
+    const auto& constant = skeleton.Root<vorbelt::SkeletonConstant>();
+    Transform& avatarRoot = FindAvatarRoot(m_Root->GetTransform(), &constant, nullptr, 0, true);
+    EXPECT_EQ(&armature->GetTransform(), &avatarRoot);
+    EXPECT_EQ(&m_Root->GetTransform(), &FindAvatarRoot(m_Root->GetTransform(), nullptr, nullptr, 0, true)) << "no skeleton";
+
+    const uint32_t names[] = {Crc("Hips"), Crc("Spine")};
+    EXPECT_EQ(&armature->GetTransform(), &FindAvatarRoot(m_Root->GetTransform(), &constant, names, 2, false))
+        << "without a hierarchy the direct children's names count";
+
+    TestClip clip(4, {}, {Binding(Crc("Hips/Spine"), kBindTransformPosition, 4), Binding(Crc("Hips"), Crc("m_Depth"), 20)});
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    clips.push_back(&clip.clip);
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);
+    AnimatorGenericBindings* bindings = CreateGenericBindings(avatarRoot, *set, true, m_Allocator);
+    EXPECT_EQ(&spine->GetTransform(), bindings->transforms[0].targetObject);
+    EXPECT_EQ(hips->GetComponentAtIndex(1), bindings->floats[0].targetObject);
+    DestroyGenericBindings(bindings, m_Allocator);
+    DestroyAnimationSetBindings(set, m_Allocator);
+}
+} // namespace
