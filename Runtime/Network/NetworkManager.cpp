@@ -128,6 +128,7 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Net
     m_Peer->RegisterAsRemoteProcedureCall(kReceiveViewIDBatchCall, &NetworkManager::RPCReceiveViewIDBatch);
     m_Peer->RegisterAsRemoteProcedureCall(kRequestViewIDBatchCall, &NetworkManager::RPCRequestViewIDBatch);
     m_Peer->RegisterAsRemoteProcedureCall(kNetworkDestroyCall, &NetworkManager::RPCNetworkDestroy);
+    NetworkView::RegisterRPCNamesOn(*m_Peer);
     // The kit's occasional ping keeps idle connections' round-trip times known.
     m_Peer->SetOccasionalPing(true);
     m_NatAttached = false;
@@ -275,6 +276,7 @@ void NetworkManager::ManagerHook25()
     m_CurrentPacket = nullptr;
     if (m_Peer == nullptr || !m_Peer->IsActive())
         return;
+    StateTick();
     std::this_thread::yield();
 }
 
@@ -416,8 +418,8 @@ void NetworkManager::ProcessPacket(uint8_t identifier)
         break;
     case kStateUpdateMessage:
     case kInitialStateMessage:
-        // The state bodies are read by the views' synchronization, not built here.
         LoadWorkStreamFromPacket();
+        ReceiveState(m_CurrentPacket->systemAddress);
         break;
     case kServerInitMessage:
         ReceiveServerInit();
@@ -612,6 +614,7 @@ void NetworkManager::ReceiveRelayedMessage()
     case kStateUpdateMessage:
     case kInitialStateMessage:
         NetworkLogFull(nullptr, "State update from client %s, through proxy", sourceText.c_str());
+        ReceiveState(source);
         break;
     case kClientInitMessage:
     {

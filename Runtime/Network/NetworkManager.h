@@ -159,6 +159,20 @@ public:
     std::map<GUID, PPtr<GameObject>, GUIDLess>& GetAssetToPrefab() { return m_AssetToPrefab; }
     const std::map<int32_t, GUID>& GetPrefabToGUID() const { return m_PrefabToGUID; }
 
+    // ---- State synchronization ----
+
+    // Sends the synchronized views' state once per 1 / m_Sendrate seconds of
+    // real time, while some player is connected.
+    void StateTick();
+    // Checks and applies a received 127 or 128 at the work stream's position.
+    void ReceiveState(const RakNet::SystemAddress& sender);
+    void SetSendrate(float rate) { m_Sendrate = rate; }
+    double GetLastStateSend() const { return m_LastStateSend; }
+    // The real time since start-up in seconds; the steady clock by default.
+    using RealTimeSource = std::function<double()>;
+    void SetRealTimeSource(RealTimeSource source) { m_RealTime = std::move(source); }
+    const RakNet::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+
     // ---- Network views ----
 
     // At the front of the synchronized or unsynchronized views, by its mode.
@@ -264,6 +278,7 @@ private:
     std::map<int32_t, GUID> m_PrefabToGUID;
 
     ScriptMessageHook m_ScriptMessageHook;
+    RealTimeSource m_RealTime;
     RakNet::SystemAddress m_MasterServerClientAddress;
     std::function<void(RakNet::Packet&)> m_MasterServerHandOff;
 };

@@ -64,8 +64,17 @@ void NetworkView::CleanupClass()
 
 void NetworkView::RegisterRPCName(const char* methodName, uint8_t /*tag*/)
 {
-    if (methodName != nullptr)
-        RPCNames().insert(methodName);
+    if (methodName == nullptr)
+        return;
+    RPCNames().insert(methodName);
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->GetPeer().RegisterAsRemoteProcedureCall(methodName, &NetworkView::ReceiveRPC);
+}
+
+void NetworkView::RegisterRPCNamesOn(RakNet::RakPeerInterface& peer)
+{
+    for (const std::string& name : RPCNames())
+        peer.RegisterAsRemoteProcedureCall(name.c_str(), &NetworkView::ReceiveRPC);
 }
 
 bool NetworkView::IsRegisteredRPCName(const char* methodName)
@@ -196,6 +205,43 @@ bool NetworkView::PackState(RakNet::BitStream& stream, const uint8_t* reference,
     WriteStateMessageHead(stream, throughProxy, RakNet::GetTime(), initialState, m_ViewID);
     StatePacker packer(stream, false, reference, referenceSize, collected);
     return SerializeTransformState(*transform, packer);
+}
+
+void NetworkView::UnpackState(RakNet::BitStream& stream, const NetworkMessageInfo& info, uint8_t identifier)
+{
+    const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    if (identifier == kInitialStateMessage)
+    {
+        m_InitialStateReceived = true;
+        m_LastReceivedState.clear();
+    }
+    else if (!m_InitialStateReceived && delta)
+    {
+        NetworkLogError(this, "Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n",
+                        NetworkViewIDToString(info.viewID).c_str());
+        return;
+    }
+    std::vector<uint8_t> collected;
+    StatePacker packer = delta ? StatePacker(stream, true, m_LastReceivedState.data(), static_cast<int32_t>(m_LastReceivedState.size()),
+                                             &collected)
+                               : StatePacker(stream, true);
+    Korva::Component* observed = m_Observed;
+    if (observed == nullptr)
+    {
+        NetworkLogError(this, "Receiving state for an object whose network view exists but the observed object no longer exists");
+        return;
+    }
+    if (!observed->IsDerivedFrom(Transform::GetClassRecordStatic()))
+    {
+        // Rigid bodies, legacy animation and script state have no reader in this build.
+        NetworkLogError(this,
+                        "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
+        return;
+    }
+    SerializeTransformState(static_cast<Transform&>(*observed), packer);
+    NetworkLogFull(this, "Received state update for view ID %s\n", NetworkViewIDToString(info.viewID).c_str());
+    if (delta && packer.IsOk())
+        m_LastReceivedState = std::move(collected);
 }
 
 NetworkView* NetworkView::Find(const NetworkViewID& viewID)
