@@ -205,6 +205,8 @@ public:
                               const RakNet::SystemAddress& previousFacilitator, const RakNet::SystemAddress& facilitator,
                               const RakNet::SystemAddress& proxy);
     void SetPeerTypeForTests(int32_t type) { m_PeerType = type; }
+    void SetSendGroupsForTests(uint32_t groups) { m_SendGroups = groups; }
+    void SetServerAddressForTests(const RakNet::SystemAddress& address) { m_ServerAddress = address; }
     void SetUseProxyForTests(bool use) { m_UseProxy = use; }
     void SetNatPingForTests(double startSeconds);
     void SetNatAttachedForTests(bool attached) { m_NatAttached = attached; }
