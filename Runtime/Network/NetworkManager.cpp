@@ -170,6 +170,11 @@ void NetworkManager::CleanupClass()
 
 void NetworkManager::CleanupBeforeDestroy()
 {
+    JoinPingWorker();
+    for (PingTime* request : m_PingQueue)
+        request->Release();
+    m_PingQueue.clear();
+    m_ConnectionTester.reset();
     if (m_Peer != nullptr)
     {
         std::erase_if(s_ManagersByPeer, [this](const auto& entry) { return entry.second == this; });
@@ -215,9 +220,43 @@ void NetworkManager::ManagerHook24()
     if (!s_ResetHookFlags)
         return;
     Disconnect(100, true);
+    m_ConnectionTester.reset();
     m_MinimumFreeViewIDs = 100;
     m_NatAttached = false;
     ResetServiceSettings();
+}
+
+bool NetworkManager::ChangeFacilitator(const RakNet::SystemAddress& address)
+{
+    m_Peer->CloseConnection(m_FacilitatorAddress, true, 0, RakNet::LOW_PRIORITY);
+    m_PreviousFacilitator = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (m_Peer->GetGuidFromSystemAddress(m_PreviousFacilitator) == RakNet::UNASSIGNED_RAKNET_GUID)
+        return true;
+    const std::string host = address.ToString(false);
+    if (!m_Peer->Connect(host.c_str(), address.port, nullptr, 0, 12, 500, 0))
+    {
+        NetworkLogError(nullptr, "Internal problem connecting to new facilitator address");
+        return false;
+    }
+    return true;
+}
+
+void NetworkManager::StartConnectionTest(const RakNet::SystemAddress& tester, int32_t mode)
+{
+    m_TesterAddress = tester;
+    m_ConnectionTester = std::make_unique<ConnectionTester>(tester, mode);
+}
+
+void NetworkManager::QueuePing(PingTime* request)
+{
+    m_PingQueue.push_back(request);
+}
+
+void NetworkManager::JoinPingWorker()
+{
+    if (m_PingThread.joinable())
+        m_PingThread.join();
 }
 
 void NetworkManager::SetMasterServerClient(const RakNet::SystemAddress& address, std::function<void(RakNet::Packet&)> handOff)
@@ -264,6 +303,21 @@ void NetworkManager::ManagerHook25()
         m_NatPingPending = false;
         NetworkLogError(nullptr, "Unable to connect internally to NAT target(s), no response.");
         SendScriptMessage(kOnFailedToConnect, kNoResponseFromNatTarget);
+    }
+    if (m_ConnectionTester)
+        m_TestResult = m_ConnectionTester->Update();
+    if (!m_PingQueue.empty() && !m_PingRunning.load())
+    {
+        JoinPingWorker();
+        PingTime* request = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        m_PingRunning.store(true);
+        m_PingThread = std::thread(
+            [this, request]
+            {
+                PingWorker(request);
+                m_PingRunning.store(false);
+            });
     }
     while (m_Processing && m_Peer != nullptr)
     {
@@ -328,7 +382,15 @@ void NetworkManager::ProcessPacket(uint8_t identifier)
         break;
     case RakNet::ID_NEW_INCOMING_CONNECTION:
         if (sender == m_TesterAddress)
-            break; // the connection tester's, and no tester runs here
+        {
+            // The tester reached this host: the address test has its answer.
+            if (m_ConnectionTester)
+            {
+                m_ConnectionTester->TesterConnected();
+                m_TestResult = ConnectionTester::kTesterConnected;
+            }
+            break;
+        }
         if (m_PeerType != kPeerServer)
         {
             m_Peer->CloseConnection(sender, true, 0, RakNet::LOW_PRIORITY);

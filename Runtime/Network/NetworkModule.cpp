@@ -39,6 +39,11 @@ public:
         const NetworkManager* manager = GetNetworkManagerPtr();
         return manager != nullptr ? manager->NetworkPlayerGetExternalPort() : 0;
     }
+    EngineString NetworkPlayerGetLocalIP() override
+    {
+        NetworkManager* manager = GetNetworkManagerPtr();
+        return EngineString(manager != nullptr ? manager->GetLocalIPAddress().c_str() : GetLocalIP({}).c_str());
+    }
     int32_t NetworkPlayerGetLocalPort() override
     {
         const NetworkManager* manager = GetNetworkManagerPtr();
