@@ -13,7 +13,8 @@
 #include "Platform/RakNet/RakPeerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/Reachability.h"
-#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Objects/ObjectFactory.h"
 #include "tools/TestSupport/FakeNetworkServices.h"
 #include "tools/TestSupport/LogRecorder.h"
 
@@ -29,6 +30,14 @@ RakNet::SystemAddress Address(const char* text)
 bool Contains(const std::vector<std::string>& messages, const std::string& text)
 {
     return std::find(messages.begin(), messages.end(), text) != messages.end();
+}
+
+NetworkManager* NewManager()
+{
+    auto* manager = static_cast<NetworkManager*>(
+        Object::AllocateAndAssignInstanceID(ProduceObject<NetworkManager>(MemLabel::BaseObject, kCreateObjectDefault)));
+    manager->SetScriptMessageHook([](const MessageIdentifier&, const int32_t*) {});
+    return manager;
 }
 
 // No tester listens here: the tester's own connection fails in the background.
@@ -60,8 +69,7 @@ TEST(ConnectionTester, EveryAnswerEndsTheTestWithItsStatusAndText)
         {{99}, -2, 2, "Received invalid message type 99 from connection tester at 127.0.0.1|1"},
     };
     // The information texts need the manager's debug level 1.
-    auto* manager = static_cast<NetworkManager*>(
-        CreateObjectFromClassRecord(FindClassByClassID(NetworkManager::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* manager = NewManager();
     manager->SetDebugLevel(1);
     for (const Row& row : rows)
     {
@@ -123,8 +131,7 @@ TEST(ConnectionTester, AFakeTesterOnLoopbackAnswersTheRequest)
         SCOPED_TRACE(row.natType);
         FakeKitService fake(FakeConnectionTester(row.natType));
         ASSERT_NE(fake.GetPort(), 0);
-        auto* manager = static_cast<NetworkManager*>(
-            CreateObjectFromClassRecord(FindClassByClassID(NetworkManager::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        auto* manager = NewManager();
         manager->SetScriptMessageHook([](const MessageIdentifier&, const int32_t*) {});
         EXPECT_EQ(manager->GetTestResult(), -1);
         manager->StartConnectionTest(fake.GetAddress(), 2);
@@ -139,8 +146,7 @@ TEST(ConnectionTester, AFakeTesterOnLoopbackAnswersTheRequest)
 
 TEST(ConnectionTester, TheTesterConnectingToThisHostGivesStatusTwo)
 {
-    auto* manager = static_cast<NetworkManager*>(
-        CreateObjectFromClassRecord(FindClassByClassID(NetworkManager::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* manager = NewManager();
     manager->SetScriptMessageHook([](const MessageIdentifier&, const int32_t*) {});
     manager->StartConnectionTest(kNobody, 2);
     std::vector<uint8_t> bytes = {17};
