@@ -52,6 +52,7 @@
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Canvas/CanvasModule.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Text/TextModule.h"
@@ -137,6 +138,9 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(
         NetworkManager::kClassID, "NetworkManager",
         MakeClassImplementation<NetworkManager>({&NetworkManager::InitializeClass, nullptr, &NetworkManager::CleanupClass}));
+    SetClassImplementation(MasterServerInterface::kClassID, "MasterServerInterface",
+                           MakeClassImplementation<MasterServerInterface>(
+                               {&MasterServerInterface::InitializeClass, nullptr, &MasterServerInterface::CleanupClass}));
     SetClassImplementation(AudioManager::kClassID, "AudioManager",
                            MakeClassImplementation<AudioManager>({&AudioManager::InitializeClass, nullptr, &AudioManager::CleanupClass}));
     SetClassImplementation(AudioBehaviour::kClassID, "AudioBehaviour", MakeClassImplementation<AudioBehaviour>());

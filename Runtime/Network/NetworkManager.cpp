@@ -10,6 +10,7 @@
 #include "Runtime/Lifecycle/ObjectQueries.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/WireMessages.h"
@@ -338,7 +339,11 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
 {
     m_CurrentPacket = &packet;
     const uint8_t identifier = PacketIdentifier(packet.data, packet.length);
-    if (m_MasterServerHandOff && IsAssigned(m_MasterServerClientAddress) && packet.systemAddress == m_MasterServerClientAddress)
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer != nullptr && IsAssigned(masterServer->GetMasterServerAddress()) &&
+        packet.systemAddress == masterServer->GetMasterServerAddress())
+        masterServer->ProcessPacket(packet);
+    else if (m_MasterServerHandOff && IsAssigned(m_MasterServerClientAddress) && packet.systemAddress == m_MasterServerClientAddress)
         m_MasterServerHandOff(packet);
     else
         ProcessPacket(identifier);
@@ -797,7 +802,11 @@ int32_t NetworkManager::Connect(const std::string& host, uint16_t port, const st
 
 void NetworkManager::Disconnect(unsigned timeoutMilliseconds, bool reset)
 {
-    // No master-server client exists yet, so there is none to unregister.
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->ShutdownQueryPeer(200);
+    }
     m_Peer->Shutdown(timeoutMilliseconds, 0, RakNet::LOW_PRIORITY);
     if (m_PeerType == kPeerServer || m_PeerType == kPeerClient)
         SendScriptMessage(kOnDisconnectedFromServer, RakNet::ID_DISCONNECTION_NOTIFICATION);
