@@ -138,9 +138,7 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(
         NetworkManager::kClassID, "NetworkManager",
         MakeClassImplementation<NetworkManager>({&NetworkManager::InitializeClass, nullptr, &NetworkManager::CleanupClass}));
-    SetClassImplementation(MasterServerInterface::kClassID, "MasterServerInterface",
-                           MakeClassImplementation<MasterServerInterface>(
-                               {&MasterServerInterface::InitializeClass, nullptr, &MasterServerInterface::CleanupClass}));
+    SetClassImplementation(MasterServerInterface::kClassID, "MasterServerInterface", MakeClassImplementation<MasterServerInterface>());
     SetClassImplementation(AudioManager::kClassID, "AudioManager",
                            MakeClassImplementation<AudioManager>({&AudioManager::InitializeClass, nullptr, &AudioManager::CleanupClass}));
     SetClassImplementation(AudioBehaviour::kClassID, "AudioBehaviour", MakeClassImplementation<AudioBehaviour>());

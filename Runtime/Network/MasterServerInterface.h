@@ -62,9 +62,6 @@ public:
     MasterServerInterface(MemoryLabel label, ObjectCreationMode mode);
     ~MasterServerInterface() override;
 
-    static void InitializeClass() {}
-    static void CleanupClass() {}
-    static void PostInitializeClass() {}
 
     void CleanupBeforeDestroy() override;
     bool IgnoreInDependencyTracking() const override { return true; }

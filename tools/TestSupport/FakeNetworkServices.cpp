@@ -1,8 +1,11 @@
 #include "tools/TestSupport/FakeNetworkServices.h"
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 #include "Platform/RakNet/BitStream.h"
+#include "Platform/RakNet/LightweightDatabase.h"
 #include "Platform/RakNet/RakPeerInterface.h"
 
 FakeKitService::FakeKitService(Handler handler) : m_Handler(std::move(handler)), m_Peer(RakNet::RakNetworkFactory::GetRakPeerInterface())
@@ -68,6 +71,62 @@ FakeKitService::Handler FakeConnectionTester(int natType)
             answer.Write(static_cast<uint8_t>(108));
             answer.Write(static_cast<uint8_t>(natType));
         }
+        peer.Send(&answer, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
+    };
+}
+
+FakeKitService::Handler FakeMasterServer()
+{
+    auto stored = std::make_shared<std::optional<RakNet::DatabaseUpdate>>();
+    return [stored](RakNet::RakPeerInterface& peer, const RakNet::Packet& packet)
+    {
+        if (packet.length < 1)
+            return;
+        RakNet::BitStream in(packet.data, packet.length);
+        RakNet::BitStream answer;
+        if (packet.data[0] == RakNet::ID_DATABASE_UPDATE_ROW)
+        {
+            *stored = RakNet::ReadDatabaseUpdate(in);
+            if (!*stored)
+                return;
+            answer.Write(static_cast<uint8_t>(200));
+            answer.Write(uint32_t{7});
+        }
+        else if (packet.data[0] == RakNet::ID_DATABASE_QUERY_REQUEST)
+        {
+            const std::optional<RakNet::DatabaseQuery> query = RakNet::ReadDatabaseQuery(in);
+            if (!query || !*stored || (*stored)->table != query->table)
+            {
+                answer.Write(static_cast<uint8_t>(RakNet::ID_DATABASE_UNKNOWN_TABLE));
+                peer.Send(&answer, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
+                return;
+            }
+            RakNet::Table table;
+            RakNet::Table::Row row;
+            row.rowId = 7;
+            for (const char* system : {"_row", "_address", "_port", "_time"})
+            {
+                table.columns.push_back({system, RakNet::Table::NUMERIC});
+                RakNet::Table::Cell cell;
+                cell.isEmpty = false;
+                row.cells.push_back(cell);
+            }
+            for (const RakNet::DatabaseCellUpdate& cell : (*stored)->cells)
+            {
+                table.columns.push_back({cell.columnName, cell.columnType});
+                row.cells.push_back(cell.cell);
+            }
+            table.columns.push_back({"GUID", RakNet::Table::STRING});
+            RakNet::Table::Cell guid;
+            guid.isEmpty = false;
+            guid.c = "1234";
+            row.cells.push_back(guid);
+            table.rows.push_back(row);
+            answer.Write(static_cast<uint8_t>(RakNet::ID_DATABASE_QUERY_REPLY));
+            RakNet::TableSerializer::SerializeTable(table, answer);
+        }
+        else
+            return;
         peer.Send(&answer, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
     };
 }

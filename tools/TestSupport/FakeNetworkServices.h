@@ -46,3 +46,8 @@ private:
 // A connection tester: a request 253 is answered 108 with the NAT type, or 254
 // when the type is negative.
 FakeKitService::Handler FakeConnectionTester(int natType);
+
+// A master server: a database update is stored as the one row of its table and
+// answered 200 with the row identifier 7; a query of that table is answered 78
+// with four system cells, the stored eight and a GUID cell "1234".
+FakeKitService::Handler FakeMasterServer();
