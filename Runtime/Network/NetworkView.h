@@ -7,6 +7,7 @@
 #include "Platform/RakNet/RakNetTypes.h"
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Network/RemoteCallArguments.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Services/Networking.h"
@@ -21,13 +22,6 @@ class GameObject;
 class MonoBehaviour;
 class StatePacker;
 
-// KorvaEngine.NetworkMessageInfo as the managed side lays it out.
-struct NetworkMessageInfo
-{
-    double timeStamp = 0.0;
-    int32_t sender = -1;
-    NetworkViewID viewID;
-};
 
 // The component that puts a game object on the network (class 148): its view
 // ID, the observed component whose state it sends, how that state is

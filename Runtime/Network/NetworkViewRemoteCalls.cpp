@@ -7,7 +7,6 @@
 
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/RakPeerInterface.h"
-#include "Platform/RakNet/StringCompressor.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -26,12 +25,6 @@ namespace
 constexpr int32_t kMonoBehaviourClassID = 114;
 constexpr size_t kMaxRPCParameters = 12;
 constexpr size_t kStackRelayBytes = 2000;
-
-// A script's string argument; false when the stream does not hold one.
-bool ReadRPCStringArgument(RakNet::BitStream& stream, std::string& text)
-{
-    return RakNet::StringCompressor::Instance()->DecodeString(text, RakNet::StringCompressor::kMaximumCharacters, stream);
-}
 
 // The element size of the arrays a remote call may carry; 0 for any other element.
 uint32_t IsSupportedRPCArrayElement(ScriptingClassPtr element)
@@ -58,104 +51,56 @@ uint32_t IsSupportedRPCArrayElement(ScriptingClassPtr element)
     }
 }
 
-// The value arguments' storage: each slot holds the largest (the message information).
-struct alignas(8) ArgumentSlot
+// The kind of a parameter's type, with an array's element size.
+RPCArgumentKind RPCArgumentKindOf(ScriptingTypePtr type, uint32_t& elementSize, ScriptingClassPtr& elementClass)
 {
-    uint8_t bytes[sizeof(NetworkMessageInfo)];
-};
-
-// Reads one argument of the parameter's type into the slot; false when the
-// type is not one a remote call carries, or its array does not fit the stream.
-bool ReadRPCArgument(ScriptingTypePtr type, StatePacker& packer, ArgumentSlot& slot, void*& argument, const NetworkMessageInfo& info)
-{
-    RakNet::BitStream& stream = packer.GetStream();
-    const auto code = static_cast<TarvicTypeEnum>(scripting_type_get_type(type));
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    argument = slot.bytes;
-    switch (code)
+    switch (static_cast<TarvicTypeEnum>(scripting_type_get_type(type)))
     {
     case TarvicTypeEnum::Boolean:
-    {
-        bool value = false;
-        BitStreamSerializeb(packer, value);
-        std::memcpy(slot.bytes, &value, sizeof(value));
-        return true;
-    }
+        return RPCArgumentKind::kBool;
     case TarvicTypeEnum::I4:
-    {
-        int32_t value = 0;
-        BitStreamSerializei(packer, value);
-        std::memcpy(slot.bytes, &value, sizeof(value));
-        return true;
-    }
+        return RPCArgumentKind::kInt;
     case TarvicTypeEnum::R4:
-    {
-        float value = 0.0f;
-        BitStreamSerializef(packer, value, 0.0f);
-        std::memcpy(slot.bytes, &value, sizeof(value));
-        return true;
-    }
+        return RPCArgumentKind::kFloat;
     case TarvicTypeEnum::String:
-    {
-        std::string text;
-        argument = ReadRPCStringArgument(stream, text) ? scripting_string_new_len(text.data(), static_cast<uint32_t>(text.size())) : nullptr;
-        return true;
-    }
+        return RPCArgumentKind::kString;
     case TarvicTypeEnum::ValueType:
     {
         ScriptingClassPtr klass = scripting_class_from_type(type);
         if (klass == common.networkPlayer)
-        {
-            int32_t player = 0;
-            BitStreamSerializei(packer, player);
-            std::memcpy(slot.bytes, &player, sizeof(player));
-        }
-        else if (klass == common.networkViewID)
-        {
-            NetworkViewID viewID;
-            BitStreamSerializen(packer, viewID);
-            std::memcpy(slot.bytes, &viewID, sizeof(viewID));
-        }
-        else if (klass == common.vector3)
-        {
-            Vector3f value;
-            BitStreamSerializev(packer, value, 0.0f);
-            std::memcpy(slot.bytes, &value, sizeof(value));
-        }
-        else if (klass == common.quaternion)
-        {
-            Quaternionf value;
-            BitStreamSerializeq(packer, value, 0.0f);
-            std::memcpy(slot.bytes, &value, sizeof(value));
-        }
-        else if (klass == common.networkMessageInfo)
-            std::memcpy(slot.bytes, &info, sizeof(info));
-        else
-            return false;
-        return true;
+            return RPCArgumentKind::kPlayer;
+        if (klass == common.networkViewID)
+            return RPCArgumentKind::kViewID;
+        if (klass == common.vector3)
+            return RPCArgumentKind::kVector3;
+        if (klass == common.quaternion)
+            return RPCArgumentKind::kQuaternion;
+        if (klass == common.networkMessageInfo)
+            return RPCArgumentKind::kMessageInfo;
+        return RPCArgumentKind::kUnsupported;
     }
     case TarvicTypeEnum::SzArray:
-    {
-        ScriptingClassPtr element = scripting_type_get_class_or_element_class(type);
-        const uint32_t size = IsSupportedRPCArrayElement(element);
-        if (size == 0)
-            return false;
-        int32_t count = 0;
-        BitStreamSerializei(packer, count);
-        // The count comes from the wire: its bytes must be in the stream before
-        // anything is allocated for them.
-        if (count < 0 || static_cast<uint64_t>(count) * size * 8 > stream.GetNumberOfUnreadBits())
-            return false;
-        ScriptingArrayPtr array = scripting_array_new(element, size, count);
-        if (count > 0)
-            BitStreamSerializeBytes(packer, tarvic::vm::Array::GetFirstElementAddress(array),
-                                    static_cast<size_t>(count) * size);
-        argument = array;
-        return true;
-    }
+        elementClass = scripting_type_get_class_or_element_class(type);
+        elementSize = IsSupportedRPCArrayElement(elementClass);
+        return elementSize != 0 ? RPCArgumentKind::kArray : RPCArgumentKind::kUnsupported;
     default:
-        return false;
+        return RPCArgumentKind::kUnsupported;
     }
+}
+
+// The argument as the runtime takes it: value kinds by their slot's address,
+// texts and arrays as new managed objects.
+void* ManagedArgument(RPCArgumentKind kind, ScriptingClassPtr elementClass, uint32_t elementSize, RPCArgumentValue& value)
+{
+    if (kind == RPCArgumentKind::kString)
+        return value.textDecoded ? scripting_string_new_len(value.text.data(), static_cast<uint32_t>(value.text.size())) : nullptr;
+    if (kind != RPCArgumentKind::kArray)
+        return value.slot;
+    ScriptingArrayPtr array = scripting_array_new(elementClass, elementSize, value.arrayCount);
+    if (!value.arrayBytes.empty())
+        std::memcpy(tarvic::vm::Array::GetFirstElementAddress(array), value.arrayBytes.data(), value.arrayBytes.size());
+    return array;
 }
 } // namespace
 
@@ -280,12 +225,19 @@ bool NetworkView::InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method,
 
     StatePacker packer(stream, true);
     const int32_t parameters = scripting_method_get_param_count(method);
-    std::array<ArgumentSlot, kMaxRPCParameters> slots{};
+    std::array<RPCArgumentValue, kMaxRPCParameters> values;
     std::array<void*, kMaxRPCParameters> arguments{};
     bool matched = parameters >= 0 && static_cast<size_t>(parameters) <= kMaxRPCParameters;
     for (int32_t i = 0; matched && i < parameters; ++i)
-        matched = ReadRPCArgument(scripting_method_get_param(method, static_cast<uint32_t>(i)), packer, slots[static_cast<size_t>(i)],
-                                  arguments[static_cast<size_t>(i)], info);
+    {
+        const auto index = static_cast<size_t>(i);
+        uint32_t elementSize = 0;
+        ScriptingClassPtr elementClass = nullptr;
+        const RPCArgumentKind kind = RPCArgumentKindOf(scripting_method_get_param(method, static_cast<uint32_t>(i)), elementSize, elementClass);
+        matched = ReadRPCArgument(kind, elementSize, packer, info, values[index]);
+        if (matched)
+            arguments[index] = ManagedArgument(kind, elementClass, elementSize, values[index]);
+    }
     if (!matched || !packer.IsOk())
     {
         NetworkLogError(view, "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of '%s'.",
