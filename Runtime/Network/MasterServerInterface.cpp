@@ -233,8 +233,7 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
     UpdateHostData();
     m_LastUpdate = Now();
     SendDatabaseUpdate(false);
-    NetworkLogFull(nullptr,
-                   "Sent host registration to master server, registering a %sNAT assisted game as\n \"%s\", %d, %d, %s, \"%s\"",
+    NetworkLogFull(nullptr, "Sent host registration to master server, registering a %sNAT assisted game as\n \"%s\", %d, %d, %s, \"%s\"",
                    manager->IsNatAttached() ? "" : "non-", m_GameName.c_str(), static_cast<int>(m_HostCells[kCellConnectedPlayers].cell.i),
                    static_cast<int>(m_HostCells[kCellPlayerLimit].cell.i),
                    m_HostCells[kCellPasswordProtected].cell.i != 0.0 ? "password protected" : "not password protected", m_Comment.c_str());

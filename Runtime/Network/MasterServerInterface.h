@@ -62,7 +62,6 @@ public:
     MasterServerInterface(MemoryLabel label, ObjectCreationMode mode);
     ~MasterServerInterface() override;
 
-
     void CleanupBeforeDestroy() override;
     bool IgnoreInDependencyTracking() const override { return true; }
     // The reset hook.

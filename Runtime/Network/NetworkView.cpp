@@ -222,9 +222,9 @@ void NetworkView::UnpackState(RakNet::BitStream& stream, const NetworkMessageInf
         return;
     }
     std::vector<uint8_t> collected;
-    StatePacker packer = delta ? StatePacker(stream, true, m_LastReceivedState.data(), static_cast<int32_t>(m_LastReceivedState.size()),
-                                             &collected)
-                               : StatePacker(stream, true);
+    StatePacker packer =
+        delta ? StatePacker(stream, true, m_LastReceivedState.data(), static_cast<int32_t>(m_LastReceivedState.size()), &collected)
+              : StatePacker(stream, true);
     Korva::Component* observed = m_Observed;
     if (observed == nullptr)
     {
@@ -234,8 +234,8 @@ void NetworkView::UnpackState(RakNet::BitStream& stream, const NetworkMessageInf
     if (!observed->IsDerivedFrom(Transform::GetClassRecordStatic()))
     {
         // Rigid bodies, legacy animation and script state have no reader in this build.
-        NetworkLogError(this,
-                        "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
+        NetworkLogError(
+            this, "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
         return;
     }
     SerializeTransformState(static_cast<Transform&>(*observed), packer);

@@ -22,7 +22,6 @@ class GameObject;
 class MonoBehaviour;
 class StatePacker;
 
-
 // The component that puts a game object on the network (class 148): its view
 // ID, the observed component whose state it sends, how that state is
 // synchronized, and the per-player scope and initial-state bits, indexed by a
@@ -96,8 +95,8 @@ public:
     // 1 found (method set), 0 not in this script, -1 an error was logged.
     static int FindRPCMethod(Korva::Component& behaviour, const char* name, NetworkView* view, ScriptingMethodPtr& method);
     // Reads the arguments by the parameter types and invokes the method.
-    static bool InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method, RakNet::BitStream& stream, const RakNet::SystemAddress& sender,
-                          const NetworkViewID& viewID, uint64_t timestamp, NetworkView* view);
+    static bool InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method, RakNet::BitStream& stream,
+                          const RakNet::SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp, NetworkView* view);
 
     // ---- State synchronization ----
 

@@ -185,7 +185,8 @@ bool NetworkView::CallRPC(GameObject& gameObject, const char* name, RakNet::BitS
     }
     if (done)
         return true;
-    NetworkLogError(view, "RPC call failed because the function '%s' does not exist in any script attached to'%s'", name, gameObject.GetName());
+    NetworkLogError(view, "RPC call failed because the function '%s' does not exist in any script attached to'%s'", name,
+                    gameObject.GetName());
     return false;
 }
 
@@ -233,14 +234,16 @@ bool NetworkView::InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method,
         const auto index = static_cast<size_t>(i);
         uint32_t elementSize = 0;
         ScriptingClassPtr elementClass = nullptr;
-        const RPCArgumentKind kind = RPCArgumentKindOf(scripting_method_get_param(method, static_cast<uint32_t>(i)), elementSize, elementClass);
+        const RPCArgumentKind kind =
+            RPCArgumentKindOf(scripting_method_get_param(method, static_cast<uint32_t>(i)), elementSize, elementClass);
         matched = ReadRPCArgument(kind, elementSize, packer, info, values[index]);
         if (matched)
             arguments[index] = ManagedArgument(kind, elementClass, elementSize, values[index]);
     }
     if (!matched || !packer.IsOk())
     {
-        NetworkLogError(view, "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of '%s'.",
+        NetworkLogError(view,
+                        "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of '%s'.",
                         scripting_method_get_name(method), behaviour.GetScriptClassName().c_str());
         return false;
     }

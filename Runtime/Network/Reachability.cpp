@@ -179,7 +179,9 @@ void ConnectionTester::TesterConnected()
 
 // ---- Ping ----
 
-PingTime::PingTime(std::string address) : m_IP(std::move(address)) {}
+PingTime::PingTime(std::string address) : m_IP(std::move(address))
+{
+}
 
 void PingTime::Release()
 {
@@ -267,7 +269,8 @@ void PingWorker(PingTime* request)
         request->Release();
         return;
     }
-    const int descriptor = socket(family, SOCK_DGRAM, family == AF_INET6 ? static_cast<int>(IPPROTO_ICMPV6) : static_cast<int>(IPPROTO_ICMP));
+    const int descriptor =
+        socket(family, SOCK_DGRAM, family == AF_INET6 ? static_cast<int>(IPPROTO_ICMPV6) : static_cast<int>(IPPROTO_ICMP));
     if (descriptor < 0)
     {
         NetworkLogError(nullptr, "Cannot open socket");

@@ -81,7 +81,8 @@ bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& pa
         BitStreamSerializei(packer, count);
         // The count comes from the wire: its bytes must be in the stream before
         // anything is allocated for them.
-        if (elementSize == 0 || count < 0 || uint64_t{static_cast<uint32_t>(count)} * elementSize * 8 > packer.GetStream().GetNumberOfUnreadBits())
+        if (elementSize == 0 || count < 0 ||
+            uint64_t{static_cast<uint32_t>(count)} * elementSize * 8 > packer.GetStream().GetNumberOfUnreadBits())
             return false;
         value.arrayCount = count;
         value.arrayBytes.resize(static_cast<size_t>(count) * elementSize);

@@ -138,8 +138,9 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
     if (!updates.empty())
     {
         std::vector<uint8_t> collected;
-        const bool changed = delta ? PackState(packed, m_LastSentState.data(), static_cast<int32_t>(m_LastSentState.size()), &collected, false)
-                                   : PackState(packed, nullptr, 0, nullptr, false);
+        const bool changed =
+            delta ? PackState(packed, m_LastSentState.data(), static_cast<int32_t>(m_LastSentState.size()), &collected, false)
+                  : PackState(packed, nullptr, 0, nullptr, false);
         if (changed)
         {
             SendStateToRecords(peer, packed, updates, manager->GetProxyAddress(),

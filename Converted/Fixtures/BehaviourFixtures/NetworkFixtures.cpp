@@ -40,39 +40,45 @@ TV_BODY(Fixtures_Networking_Receiver_Move)
 {
     TV_METHOD_INIT(Fixtures_Networking_Receiver_Move);
     (void)method;
-    Fixtures_Journal_Add(NetworkLine(self->label, "Move " + std::to_string(step) + " " + NetworkFixtureText(text) + " " + NetworkFixtureNumber(position.x) + "," +
-                             NetworkFixtureNumber(position.y) + "," + NetworkFixtureNumber(position.z) + " time " +
-                             NetworkFixtureNumber(info.m_TimeStamp) + " sender " + std::to_string(info.m_Sender.index) + " view " +
-                             ViewIDText(info.m_ViewID)), TV_METHOD(Fixtures.Journal::Add(System.String)));
+    Fixtures_Journal_Add(NetworkLine(self->label, "Move " + std::to_string(step) + " " + NetworkFixtureText(text) + " " +
+                                                      NetworkFixtureNumber(position.x) + "," + NetworkFixtureNumber(position.y) + "," +
+                                                      NetworkFixtureNumber(position.z) + " time " + NetworkFixtureNumber(info.m_TimeStamp) +
+                                                      " sender " + std::to_string(info.m_Sender.index) + " view " +
+                                                      ViewIDText(info.m_ViewID)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Fixtures_Networking_Receiver_TakeBool)
 {
     TV_METHOD_INIT(Fixtures_Networking_Receiver_TakeBool);
     (void)method;
-    Fixtures_Journal_Add(NetworkLine(self->label, value ? "TakeBool true" : "TakeBool false"), TV_METHOD(Fixtures.Journal::Add(System.String)));
+    Fixtures_Journal_Add(NetworkLine(self->label, value ? "TakeBool true" : "TakeBool false"),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Fixtures_Networking_Receiver_TakeFloat)
 {
     TV_METHOD_INIT(Fixtures_Networking_Receiver_TakeFloat);
     (void)method;
-    Fixtures_Journal_Add(NetworkLine(self->label, "TakeFloat " + NetworkFixtureNumber(value)), TV_METHOD(Fixtures.Journal::Add(System.String)));
+    Fixtures_Journal_Add(NetworkLine(self->label, "TakeFloat " + NetworkFixtureNumber(value)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Fixtures_Networking_Receiver_TakeQuaternion)
 {
     TV_METHOD_INIT(Fixtures_Networking_Receiver_TakeQuaternion);
     (void)method;
-    Fixtures_Journal_Add(NetworkLine(self->label, "TakeQuaternion " + NetworkFixtureNumber(value.x) + "," + NetworkFixtureNumber(value.y) + "," +
-                             NetworkFixtureNumber(value.z) + "," + NetworkFixtureNumber(value.w)), TV_METHOD(Fixtures.Journal::Add(System.String)));
+    Fixtures_Journal_Add(NetworkLine(self->label, "TakeQuaternion " + NetworkFixtureNumber(value.x) + "," + NetworkFixtureNumber(value.y) +
+                                                      "," + NetworkFixtureNumber(value.z) + "," + NetworkFixtureNumber(value.w)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Fixtures_Networking_Receiver_TakePlayer)
 {
     TV_METHOD_INIT(Fixtures_Networking_Receiver_TakePlayer);
     (void)method;
-    Fixtures_Journal_Add(NetworkLine(self->label, "TakePlayer " + std::to_string(value.index)), TV_METHOD(Fixtures.Journal::Add(System.String)));
+    Fixtures_Journal_Add(NetworkLine(self->label, "TakePlayer " + std::to_string(value.index)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Fixtures_Networking_Receiver_TakeViewID)
@@ -106,7 +112,8 @@ TV_BODY(Fixtures_Networking_Receiver_TakeDouble)
 {
     TV_METHOD_INIT(Fixtures_Networking_Receiver_TakeDouble);
     (void)method;
-    Fixtures_Journal_Add(NetworkLine(self->label, "TakeDouble " + NetworkFixtureNumber(value)), TV_METHOD(Fixtures.Journal::Add(System.String)));
+    Fixtures_Journal_Add(NetworkLine(self->label, "TakeDouble " + NetworkFixtureNumber(value)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Fixtures_Networking_Receiver_Routine)
@@ -125,6 +132,16 @@ TV_BODY(Fixtures_Networking_Receiver_Plain)
     TV_METHOD_INIT(Fixtures_Networking_Receiver_Plain);
     (void)method;
     Fixtures_Journal_Add(NetworkLine(self->label, "Plain " + std::to_string(value)), TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
+TV_BODY(Fixtures_Networking_Receiver_Quiet)
+{
+    (void)method;
+    (void)self;
+    (void)step;
+    (void)text;
+    (void)position;
+    (void)info;
 }
 
 TV_BODY(Fixtures_Networking_OneStep_MoveNext)

@@ -53,13 +53,13 @@ SeedCorpus MakeRemoteCallSeeds()
     {
         RakNet::Table table;
         RakNet::Table::Row row;
-        const char* names[] = {"a", "b", "c", "d", "NAT", "Game name", "Connected players", "Player limit", "Password protected",
-                               "IP address", "Port", "Comment", "GUID"};
-        const RakNet::Table::ColumnType types[] = {RakNet::Table::NUMERIC, RakNet::Table::NUMERIC, RakNet::Table::NUMERIC,
-                                                   RakNet::Table::NUMERIC, RakNet::Table::NUMERIC, RakNet::Table::STRING,
-                                                   RakNet::Table::NUMERIC, RakNet::Table::NUMERIC, RakNet::Table::NUMERIC,
-                                                   RakNet::Table::BINARY,  RakNet::Table::NUMERIC, RakNet::Table::STRING,
-                                                   RakNet::Table::STRING};
+        const char* names[] = {
+            "a",          "b",    "c",       "d",   "NAT", "Game name", "Connected players", "Player limit", "Password protected",
+            "IP address", "Port", "Comment", "GUID"};
+        const RakNet::Table::ColumnType types[] = {
+            RakNet::Table::NUMERIC, RakNet::Table::NUMERIC, RakNet::Table::NUMERIC, RakNet::Table::NUMERIC, RakNet::Table::NUMERIC,
+            RakNet::Table::STRING,  RakNet::Table::NUMERIC, RakNet::Table::NUMERIC, RakNet::Table::NUMERIC, RakNet::Table::BINARY,
+            RakNet::Table::NUMERIC, RakNet::Table::STRING,  RakNet::Table::STRING};
         for (size_t i = 0; i < 13; ++i)
         {
             table.columns.push_back({names[i], types[i]});

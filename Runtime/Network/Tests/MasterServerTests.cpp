@@ -77,7 +77,10 @@ protected:
         packet.length = static_cast<uint32_t>(bytes.size());
         m_Master->ProcessPacket(packet);
     }
-    void Inject(const RakNet::BitStream& stream) { Inject(std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed())); }
+    void Inject(const RakNet::BitStream& stream)
+    {
+        Inject(std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed()));
+    }
     // A host-list reply with one row: the address cell as given.
     RakNet::BitStream HostList(const std::string& addresses)
     {
@@ -265,7 +268,8 @@ TEST_F(MasterServer, TheMasterServersOwnMessagesAndNotices)
         {{202, 0xff, 0xff, 0xff, 0xff, 'a', 'b', 'c', 'd'}, "Message from master server: abcd", nullptr},
         {{200, 0, 0, 0, 9}, "Received identifier 9 from master server", "OnMasterServerEvent 3"},
         {{15}, "Failed to connect to master server at 127.0.0.1|23466", "OnFailedToConnectToMasterServer 15"},
-        {{16}, "Already connected to the master server, the server probably hasn't cleaned up because of an abrupt disconnection.",
+        {{16},
+         "Already connected to the master server, the server probably hasn't cleaned up because of an abrupt disconnection.",
          "OnFailedToConnectToMasterServer 16"},
         {{19}, "Disconnected from master server", "OnDisconnectedFromMasterServer 19"},
         {{20}, "Connection with master server lost", "OnDisconnectedFromMasterServer 20"},

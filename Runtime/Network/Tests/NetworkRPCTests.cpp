@@ -95,14 +95,16 @@ protected:
     MonoBehaviour& AddReceiver(const char* label)
     {
         EngineString message;
-        auto* behaviour = static_cast<MonoBehaviour*>(AddComponentWithRequirements(
-            *m_Object, MonoBehaviour::kClassID, reinterpret_cast<ScriptingClass*>(FixtureClass("Fixtures.Networking", "Receiver")), &message));
+        auto* behaviour = static_cast<MonoBehaviour*>(
+            AddComponentWithRequirements(*m_Object, MonoBehaviour::kClassID,
+                                         reinterpret_cast<ScriptingClass*>(FixtureClass("Fixtures.Networking", "Receiver")), &message));
         EXPECT_NE(behaviour, nullptr) << message.c_str();
         ScriptingStringPtr text = ManagedText(label);
         SetManagedField(behaviour->GetInstance(), "label", &text, sizeof(text));
         return *behaviour;
     }
-    void Receive(const char* name, const RakNet::BitStream& stream, uint64_t timestamp = 2500, const RakNet::SystemAddress& sender = kClient)
+    void Receive(const char* name, const RakNet::BitStream& stream, uint64_t timestamp = 2500,
+                 const RakNet::SystemAddress& sender = kClient)
     {
         RakNet::RPCParameters call;
         call.input = stream.GetData();
@@ -160,7 +162,11 @@ TEST_F(NetworkRPC, EveryArgumentKindDecodes)
          },
          "TakeQuaternion 0,0,0,1"},
         {"TakePlayer", [](RakNet::BitStream& s) { s.Write(int32_t{3}); }, "TakePlayer 3"},
-        {"TakeViewID", [](RakNet::BitStream& s) { WriteCompactViewID(s, NetworkViewID{0, 9, 0}); }, "TakeViewID 0/9/0"},
+        {"TakeViewID",
+         [](RakNet::BitStream& s) {
+             WriteCompactViewID(s, NetworkViewID{0, 9, 0});
+         },
+         "TakeViewID 0/9/0"},
         {"TakeInts",
          [](RakNet::BitStream& s)
          {
@@ -218,12 +224,14 @@ TEST_F(NetworkRPC, FailingCallsLogTheirErrorsAndRunNothing)
          "RPC call failed because the function 'Plain' in 'Receiver' does not have the RPC attribute. You need to add the RPC attribute in "
          "front of the function declaration",
          0},
-        {"no method", "Missing", none, kViewID, ~0u, "RPC call failed because the function 'Missing' does not exist in any script attached to'Ship'",
-         0},
+        {"no method", "Missing", none, kViewID, ~0u,
+         "RPC call failed because the function 'Missing' does not exist in any script attached to'Ship'", 0},
         {"double parameter", "TakeDouble", [](RakNet::BitStream& s) { s.Write(1.0); }, kViewID, ~0u,
-         "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. 'TakeDouble' of 'Receiver'.", 0},
+         "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. 'TakeDouble' of 'Receiver'.",
+         0},
         {"string array", "TakeStrings", [](RakNet::BitStream& s) { s.Write(int32_t{0}); }, kViewID, ~0u,
-         "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. 'TakeStrings' of 'Receiver'.", 0},
+         "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. 'TakeStrings' of 'Receiver'.",
+         0},
         {"negative array count", "TakeInts", [](RakNet::BitStream& s) { s.Write(int32_t{-1}); }, kViewID, ~0u,
          "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. 'TakeInts' of 'Receiver'.", 0},
         {"array beyond the stream", "TakeInts",

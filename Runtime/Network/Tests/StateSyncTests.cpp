@@ -265,8 +265,9 @@ TEST_F(StateSync, InModeOneAnUpdateNeedsTheInitialStateWhichClearsTheLastReceive
     {
         LogRecorder log;
         Inject(false, kClientA, Vector3f(3.0f, 0.0f, 0.0f), true);
-        EXPECT_TRUE(Contains(log.Messages(),
-                             "Received state update for view ID AllocatedID: 7 but no initial state has ever been sent. Ignoring message.\n"));
+        EXPECT_TRUE(
+            Contains(log.Messages(),
+                     "Received state update for view ID AllocatedID: 7 but no initial state has ever been sent. Ignoring message.\n"));
         EXPECT_EQ(m_Transform->GetLocalPosition().x, 0.0f);
     }
     std::vector<uint8_t> sent;
