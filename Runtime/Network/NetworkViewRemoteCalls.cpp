@@ -226,7 +226,14 @@ bool NetworkView::InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method,
 
     StatePacker packer(stream, true);
     const int32_t parameters = scripting_method_get_param_count(method);
-    std::array<RPCArgumentValue, kMaxRPCParameters> values;
+    // One scratch value for the reads; the value arguments keep their bytes in
+    // the slots until the call.
+    RPCArgumentValue value;
+    struct alignas(8) Slot
+    {
+        uint8_t bytes[sizeof(value.slot)];
+    };
+    std::array<Slot, kMaxRPCParameters> slots;
     std::array<void*, kMaxRPCParameters> arguments{};
     bool matched = parameters >= 0 && static_cast<size_t>(parameters) <= kMaxRPCParameters;
     for (int32_t i = 0; matched && i < parameters; ++i)
@@ -236,9 +243,15 @@ bool NetworkView::InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method,
         ScriptingClassPtr elementClass = nullptr;
         const RPCArgumentKind kind =
             RPCArgumentKindOf(scripting_method_get_param(method, static_cast<uint32_t>(i)), elementSize, elementClass);
-        matched = ReadRPCArgument(kind, elementSize, packer, info, values[index]);
-        if (matched)
-            arguments[index] = ManagedArgument(kind, elementClass, elementSize, values[index]);
+        matched = ReadRPCArgument(kind, elementSize, packer, info, value);
+        if (!matched)
+            break;
+        arguments[index] = ManagedArgument(kind, elementClass, elementSize, value);
+        if (arguments[index] == value.slot)
+        {
+            std::memcpy(slots[index].bytes, value.slot, sizeof(value.slot));
+            arguments[index] = slots[index].bytes;
+        }
     }
     if (!matched || !packer.IsOk())
     {

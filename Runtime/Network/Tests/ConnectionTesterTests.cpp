@@ -16,22 +16,13 @@
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "tools/TestSupport/FakeNetworkServices.h"
+#include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "tools/TestSupport/LogRecorder.h"
 
 namespace
 {
-RakNet::SystemAddress Address(const char* text)
-{
-    RakNet::SystemAddress address;
-    EXPECT_TRUE(address.FromString(text));
-    return address;
-}
-
-bool Contains(const std::vector<std::string>& messages, const std::string& text)
-{
-    return std::find(messages.begin(), messages.end(), text) != messages.end();
-}
-
+using network_testing::Address;
+using network_testing::Contains;
 NetworkManager* NewManager()
 {
     auto* manager = static_cast<NetworkManager*>(

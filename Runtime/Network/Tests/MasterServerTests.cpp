@@ -22,27 +22,18 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/FakeNetworkServices.h"
+#include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "tools/TestSupport/LogRecorder.h"
 
 namespace
 {
+using network_testing::Address;
+using network_testing::Contains;
 const ::testing::Environment* const s_MasterServerEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesTestEnvironment());
 
 template <class T> T* NewManager()
 {
     return static_cast<T*>(CreateObjectFromClassRecord(FindClassByClassID(T::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
-}
-
-RakNet::SystemAddress Address(const char* text)
-{
-    RakNet::SystemAddress address;
-    EXPECT_TRUE(address.FromString(text));
-    return address;
-}
-
-bool Contains(const std::vector<std::string>& messages, const std::string& text)
-{
-    return std::find(messages.begin(), messages.end(), text) != messages.end();
 }
 
 const RakNet::SystemAddress kMaster = Address("127.0.0.1|23466");

@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "Runtime/Network/Reachability.h"
+#include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "tools/TestSupport/LogRecorder.h"
 
 namespace
 {
-bool Contains(const std::vector<std::string>& messages, const std::string& text)
-{
-    return std::find(messages.begin(), messages.end(), text) != messages.end();
-}
-
+using network_testing::Contains;
 TEST(NetworkPing, IcmpChecksumOfEvenAndOddLengths)
 {
     // RFC 1071 section 3: the words 0001 f203 f4f5 f6f7 sum to ddf2, whose

@@ -22,6 +22,7 @@
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/WireMessages.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "tools/TestSupport/LogRecorder.h"
 
 namespace
@@ -30,21 +31,12 @@ using behaviour_testing::FixtureClass;
 using behaviour_testing::ManagedText;
 using behaviour_testing::SetManagedField;
 using behaviour_testing::TakeJournal;
+using network_testing::Address;
+using network_testing::Contains;
 
 const NetworkViewID kViewID{0, 7, 0};
 
-RakNet::SystemAddress Address(const char* text)
-{
-    RakNet::SystemAddress address;
-    EXPECT_TRUE(address.FromString(text));
-    return address;
-}
 const RakNet::SystemAddress kClient = Address("127.0.0.1|4001");
-
-bool Contains(const std::vector<std::string>& messages, const std::string& text)
-{
-    return std::find(messages.begin(), messages.end(), text) != messages.end();
-}
 
 // The head of a call to the view, mode 0 (to the server).
 RakNet::BitStream CallStream(uint8_t mode = 0, const NetworkViewID& viewID = kViewID)

@@ -22,28 +22,20 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
+#include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "tools/TestSupport/LogRecorder.h"
 
 namespace
 {
+using network_testing::Address;
+using network_testing::Contains;
 const ::testing::Environment* const s_StateSyncEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesTestEnvironment());
 
 const NetworkViewID kViewID{0, 7, 0};
 
-RakNet::SystemAddress Address(const char* text)
-{
-    RakNet::SystemAddress address;
-    EXPECT_TRUE(address.FromString(text));
-    return address;
-}
 const RakNet::SystemAddress kServer = Address("127.0.0.1|4000");
 const RakNet::SystemAddress kClientA = Address("127.0.0.1|4001");
 const RakNet::SystemAddress kClientB = Address("127.0.0.1|4002");
-
-bool Contains(const std::vector<std::string>& messages, const std::string& text)
-{
-    return std::find(messages.begin(), messages.end(), text) != messages.end();
-}
 
 PlayerRecord Player(int32_t index, const RakNet::SystemAddress& address)
 {
