@@ -112,9 +112,10 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
     if (manager == nullptr)
         return;
     const bool client = manager->GetPeerType() == NetworkManager::kPeerClient;
+    const std::vector<PlayerRecord> records = manager->GetPlayers();
     std::vector<PlayerRecord> updates;
     std::vector<PlayerRecord> initials;
-    const std::vector<PlayerRecord> records = manager->GetPlayers();
+    updates.reserve(records.size());
     for (const PlayerRecord& record : records)
     {
         const bool addressed = broadcast ? !(record.address == address) : record.address == address;
@@ -138,6 +139,7 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
     if (!updates.empty())
     {
         std::vector<uint8_t> collected;
+        collected.reserve(m_LastSentState.size());
         const bool changed =
             delta ? PackState(packed, m_LastSentState.data(), static_cast<int32_t>(m_LastSentState.size()), &collected, false)
                   : PackState(packed, nullptr, 0, nullptr, false);
