@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/Reachability.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "tools/TestSupport/LogRecorder.h"
 
@@ -82,5 +85,31 @@ TEST(NetworkPing, LoopbackAnswersOrTheSocketIsRefused)
         EXPECT_GE(request->GetTime(), 0);
     }
     request->Release();
+}
+TEST(NetworkPing, TheManagerRunsQueuedRequestsOnItsPingThread)
+{
+    auto* manager = static_cast<NetworkManager*>(
+        Object::AllocateAndAssignInstanceID(ProduceObject<NetworkManager>(MemLabel::BaseObject, kCreateObjectDefault)));
+    manager->SetScriptMessageHook([](const MessageIdentifier&, const int32_t*) {});
+    auto* first = new PingTime("::ffff:10.0.0.1");
+    auto* second = new PingTime("");
+    first->Retain();
+    second->Retain();
+    manager->QueuePing(first);
+    manager->QueuePing(second);
+    LogRecorder log;
+    // One request per update while the thread is idle.
+    for (int i = 0; i < 200 && !(Contains(log.Messages(), "No IP present in PingTime structure.")); ++i)
+    {
+        manager->ManagerHook25();
+        manager->JoinPingWorker();
+    }
+    EXPECT_TRUE(Contains(log.Messages(), "Ping address is IPv4 mapped to IPv6, but we do not handle mapped addresses."));
+    EXPECT_TRUE(Contains(log.Messages(), "No IP present in PingTime structure."));
+    first->Release();
+    second->Release();
+    // A request still queued is released with the manager.
+    manager->QueuePing(new PingTime("127.0.0.1"));
+    DestroySingleObject(manager);
 }
 } // namespace
