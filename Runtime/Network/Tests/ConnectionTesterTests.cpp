@@ -151,4 +151,31 @@ TEST(ConnectionTester, TheTesterConnectingToThisHostGivesStatusTwo)
     EXPECT_EQ(manager->GetConnectionTester()->GetMode(), 0);
     DestroySingleObject(manager);
 }
+TEST(NatPunchthrough, AnInitiatedPunchthroughConnectsToTheTarget)
+{
+    // The target answers nothing itself; its peer sees the connection arrive.
+    FakeKitService target(nullptr);
+    ASSERT_NE(target.GetPort(), 0);
+    NetworkManager* manager = NewManager();
+    manager->SetPeerTypeForTests(NetworkManager::kPeerClient);
+    RakNet::SocketDescriptor socket;
+    socket.hostAddress = "127.0.0.1";
+    ASSERT_TRUE(manager->GetPeer().Startup(2, 0, socket));
+    std::vector<uint8_t> bytes = {74, 1};
+    RakNet::Packet packet;
+    packet.systemAddress = target.GetAddress();
+    packet.data = bytes.data();
+    packet.length = 2;
+    manager->DispatchPacket(packet);
+    EXPECT_EQ(manager->GetServerAddress(), target.GetAddress());
+    bool connected = false;
+    for (int i = 0; i < 2000 && !connected; ++i)
+    {
+        for (const std::vector<uint8_t>& received : target.Received())
+            connected = connected || (!received.empty() && received[0] == RakNet::ID_NEW_INCOMING_CONNECTION);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(connected);
+    DestroySingleObject(manager);
+}
 } // namespace
