@@ -5,7 +5,9 @@
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/RakPeerInterface.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptMessageTable.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/WireMessages.h"
@@ -15,6 +17,9 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -36,6 +41,37 @@ bool SerializeTransformState(Transform& transform, StatePacker& packer)
     BitStreamSerializev(packer, scale, 0.00001f);
     if (packer.IsReading() && packer.IsOk())
         transform.SetLocalTRS(position, rotation, scale);
+    return packer.HasChanged();
+}
+
+// The observed script's "OnSerializeNetworkView" with a managed BitStream over
+// the packer; true when it wrote something.
+bool SerializeScriptState(MonoBehaviour& behaviour, BitStream& packer, const NetworkMessageInfo& info)
+{
+    const ScriptingMethodPtr method = behaviour.GetMethod(kScriptMessageOnSerializeNetworkView);
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (!method || instance == nullptr || common.bitStream == nullptr)
+        return false;
+    ScriptingFieldPtr field = scripting_class_get_field_from_name(common.bitStream, "nativePointer");
+    ScriptingObjectPtr stream = scripting_object_new(common.bitStream);
+    if (field == nullptr || stream == nullptr)
+        return false;
+    uint8_t* pointerField = reinterpret_cast<uint8_t*>(stream) + scripting_field_get_offset(field);
+    BitStream* record = &packer;
+    std::memcpy(pointerField, &record, sizeof(record));
+    ScriptingInvocation invocation(instance, method);
+    invocation.SetInstanceID(behaviour.GetInstanceID());
+    invocation.AddObject(stream);
+    NetworkMessageInfo passed = info;
+    if (scripting_method_get_param_count(method) > 1)
+        invocation.AddStruct(&passed);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    // The packer lives on the caller's stack: a stream the script kept must
+    // not reach it afterwards.
+    record = nullptr;
+    std::memcpy(pointerField, &record, sizeof(record));
     return packer.HasChanged();
 }
 } // namespace
@@ -191,10 +227,9 @@ bool NetworkView::PackState(RakNet::BitStream& stream, const uint8_t* reference,
     if (observed == nullptr)
         return false;
     Transform* transform = observed->IsDerivedFrom(Transform::GetClassRecordStatic()) ? static_cast<Transform*>(observed) : nullptr;
-    if (transform == nullptr)
+    if (transform == nullptr && !observed->IsScriptBehaviour())
     {
-        // Rigid bodies, legacy animation and script state are packed by the
-        // state synchronization that is still to come.
+        // Rigid bodies and legacy animation have no serializer in this build.
         NetworkLogError(this, "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
                         observed->GetClassRecord().className);
         return false;
@@ -203,7 +238,15 @@ bool NetworkView::PackState(RakNet::BitStream& stream, const uint8_t* reference,
     const bool throughProxy = manager != nullptr && manager->GetPeerType() == NetworkManager::kPeerClient && manager->IsUsingProxy();
     stream.Reset();
     WriteStateMessageHead(stream, throughProxy, RakNet::GetTime(), initialState, m_ViewID);
-    StatePacker packer(stream, false, reference, referenceSize, collected);
+    BitStream packer(stream, false, reference, referenceSize, collected);
+    if (transform == nullptr)
+    {
+        NetworkMessageInfo info;
+        info.timeStamp = -1.0;
+        info.sender = manager != nullptr ? manager->GetOwnPlayerIndex() : kUnassignedNetworkPlayer;
+        info.viewID = m_ViewID;
+        return SerializeScriptState(static_cast<MonoBehaviour&>(*observed), packer, info);
+    }
     return SerializeTransformState(*transform, packer);
 }
 
@@ -222,23 +265,26 @@ void NetworkView::UnpackState(RakNet::BitStream& stream, const NetworkMessageInf
         return;
     }
     std::vector<uint8_t> collected;
-    StatePacker packer =
-        delta ? StatePacker(stream, true, m_LastReceivedState.data(), static_cast<int32_t>(m_LastReceivedState.size()), &collected)
-              : StatePacker(stream, true);
+    BitStream packer =
+        delta ? BitStream(stream, true, m_LastReceivedState.data(), static_cast<int32_t>(m_LastReceivedState.size()), &collected)
+              : BitStream(stream, true);
     Korva::Component* observed = m_Observed;
     if (observed == nullptr)
     {
         NetworkLogError(this, "Receiving state for an object whose network view exists but the observed object no longer exists");
         return;
     }
-    if (!observed->IsDerivedFrom(Transform::GetClassRecordStatic()))
+    if (observed->IsScriptBehaviour())
+        SerializeScriptState(static_cast<MonoBehaviour&>(*observed), packer, info);
+    else if (!observed->IsDerivedFrom(Transform::GetClassRecordStatic()))
     {
-        // Rigid bodies, legacy animation and script state have no reader in this build.
+        // Rigid bodies and legacy animation have no reader in this build.
         NetworkLogError(
             this, "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
         return;
     }
-    SerializeTransformState(static_cast<Transform&>(*observed), packer);
+    else
+        SerializeTransformState(static_cast<Transform&>(*observed), packer);
     NetworkLogFull(this, "Received state update for view ID %s\n", NetworkViewIDToString(info.viewID).c_str());
     if (delta && packer.IsOk())
         m_LastReceivedState = std::move(collected);

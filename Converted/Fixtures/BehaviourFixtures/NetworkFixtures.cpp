@@ -144,6 +144,15 @@ TV_BODY(Fixtures_Networking_Receiver_Quiet)
     (void)info;
 }
 
+TV_BODY(Fixtures_Networking_StateScript_OnSerializeNetworkView)
+{
+    TV_METHOD_INIT(Fixtures_Networking_StateScript_OnSerializeNetworkView);
+    (void)method;
+    (void)stream;
+    Fixtures_Journal_Add(NetworkLine(self->label, "serialize " + NetworkFixtureNumber(info.m_TimeStamp) + " " + ViewIDText(info.m_ViewID)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
 TV_BODY(Fixtures_Networking_OneStep_MoveNext)
 {
     TV_METHOD_INIT(Fixtures_Networking_OneStep_MoveNext);

@@ -314,4 +314,31 @@ TEST_F(NetworkRPC, AServerBuffersABufferedCallBeforeRunningIt)
     EXPECT_EQ(m_Manager->GetBufferedCalls()[0].name, "TakeBool");
     EXPECT_EQ(m_Manager->GetBufferedCalls()[0].bitCount, stream.GetNumberOfBitsUsed());
 }
+TEST_F(NetworkRPC, AnObservedScriptSerializesItsStateBothWays)
+{
+    EngineString message;
+    auto* script = static_cast<MonoBehaviour*>(
+        AddComponentWithRequirements(*m_Object, MonoBehaviour::kClassID,
+                                     reinterpret_cast<ScriptingClass*>(FixtureClass("Fixtures.Networking", "StateScript")), &message));
+    ASSERT_NE(script, nullptr) << message.c_str();
+    ScriptingStringPtr text = ManagedText("s");
+    SetManagedField(script->GetInstance(), "label", &text, sizeof(text));
+    m_View->SetObserved(script);
+    TakeJournal();
+
+    RakNet::BitStream packed;
+    std::vector<uint8_t> collected;
+    // Nothing written: nothing to send.
+    EXPECT_FALSE(m_View->PackState(packed, nullptr, 0, &collected, true));
+    EXPECT_EQ(TakeJournal(), "s serialize -1 0/7/0\n");
+
+    // The body after the head, which the script reads itself (here: nothing).
+    RakNet::BitStream received;
+    NetworkMessageInfo info;
+    info.timeStamp = 4.0;
+    info.sender = 1;
+    info.viewID = kViewID;
+    m_View->UnpackState(received, info, kInitialStateMessage);
+    EXPECT_EQ(TakeJournal(), "s serialize 4 0/7/0\n");
+}
 } // namespace
