@@ -76,7 +76,9 @@ TEST(ConnectionTester, EveryAnswerEndsTheTestWithItsStatusAndText)
         EXPECT_EQ(tester.GetStatus(), row.status);
         EXPECT_EQ(tester.GetMode(), row.mode);
         if (row.text != nullptr)
+        {
             EXPECT_TRUE(Contains(log.Messages(), row.text)) << (log.Messages().empty() ? "" : log.Messages().back());
+        }
     }
     DestroySingleObject(manager);
 }

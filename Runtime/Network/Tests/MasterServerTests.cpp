@@ -236,7 +236,9 @@ TEST_F(MasterServer, HostListAddressCells)
         EXPECT_EQ(m_Master->GetHostList()[0].IP, row.addresses);
         EXPECT_EQ(m_Master->GetHostList()[0].comment, "");
         if (row.text != nullptr)
+        {
             EXPECT_TRUE(Contains(log.Messages(), row.text));
+        }
     }
     // A row without an address is skipped.
     LogRecorder log;
@@ -277,7 +279,9 @@ TEST_F(MasterServer, TheMasterServersOwnMessagesAndNotices)
         Inject(row.packet);
         EXPECT_TRUE(Contains(log.Messages(), row.text)) << (log.Messages().empty() ? "" : log.Messages().back());
         if (row.event != nullptr)
+        {
             EXPECT_EQ(m_Events, std::vector<std::string>{row.event});
+        }
     }
     EXPECT_EQ(m_Master->GetHostIdentifier(), 9);
 }

@@ -177,7 +177,9 @@ TEST_F(NetworkRPC, EveryArgumentKindDecodes)
         LogRecorder log;
         Receive(row.name, stream);
         if (row.line != nullptr)
+        {
             EXPECT_EQ(TakeJournal(), std::string("a ") + row.line + "\nb " + row.line + "\n");
+        }
     }
 }
 
