@@ -234,7 +234,8 @@ bool NetworkView::InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method,
         uint8_t bytes[sizeof(value.slot)];
     };
     std::array<Slot, kMaxRPCParameters> slots;
-    std::array<void*, kMaxRPCParameters> arguments{};
+    // Only the parameters' entries are filled and read.
+    std::array<void*, kMaxRPCParameters> arguments;
     bool matched = parameters >= 0 && static_cast<size_t>(parameters) <= kMaxRPCParameters;
     for (int32_t i = 0; matched && i < parameters; ++i)
     {
