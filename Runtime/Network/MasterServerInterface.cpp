@@ -151,8 +151,8 @@ void MasterServerInterface::CleanupBeforeDestroy()
         RakNet::RakNetworkFactory::DestroyRakPeerInterface(m_QueryPeer);
         m_QueryPeer = nullptr;
     }
-    if (NetworkManager* manager = GetNetworkManagerPtr())
-        manager->GetPeer().DetachPlugin(&m_RegistrationPlugin);
+    if (NetworkManager* manager = GetNetworkManagerPtr(); manager != nullptr && manager->GetPeerPtr() != nullptr)
+        manager->GetPeerPtr()->DetachPlugin(&m_RegistrationPlugin);
     Super::CleanupBeforeDestroy();
 }
 
@@ -242,6 +242,11 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
 
 void MasterServerInterface::SendDatabaseUpdate(bool withRowId)
 {
+    // On the manager's peer as it is now: a peer released since then is never used.
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr || manager->GetPeerPtr() == nullptr)
+        return;
+    manager->GetPeerPtr()->AttachPlugin(&m_RegistrationPlugin);
     RakNet::DatabaseUpdate update;
     std::memcpy(update.version, m_Version, sizeof(m_Version));
     update.table = m_GameType;
@@ -374,8 +379,11 @@ void MasterServerInterface::ConnectForQuery()
 void MasterServerInterface::UnregisterHost()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager != nullptr && manager->GetPeerPtr() == nullptr)
+        manager = nullptr;
     if (manager != nullptr && IsConnectedTo(manager->GetPeer(), m_MasterServerAddress))
     {
+        manager->GetPeer().AttachPlugin(&m_RegistrationPlugin);
         RakNet::DatabaseRemove remove;
         remove.table = m_GameType;
         remove.rowId = static_cast<uint32_t>(m_HostIdentifier);

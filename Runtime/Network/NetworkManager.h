@@ -170,6 +170,8 @@ public:
     const ViewIDPool& GetViewIDPool() const { return m_ViewIDPool; }
     const std::vector<bool>& GetScopeSlots() const { return m_ScopeSlots; }
     RakNet::RakPeerInterface& GetPeer() { return *m_Peer; }
+    // Null once the manager has been cleaned up.
+    RakNet::RakPeerInterface* GetPeerPtr() { return m_Peer; }
     const RakNet::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
     std::map<GUID, PPtr<GameObject>, GUIDLess>& GetAssetToPrefab() { return m_AssetToPrefab; }
     const std::map<int32_t, GUID>& GetPrefabToGUID() const { return m_PrefabToGUID; }
