@@ -6,10 +6,12 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <cstring>
 
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/RakPeerInterface.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/Reachability.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Lifecycle/ObjectQueries.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/Strings/Format.h"
 
 namespace
 {
@@ -55,6 +58,26 @@ enum HostListColumn : size_t
     kColumnComment,
     kColumnGUID,
 };
+
+// The client's errors are written at every log level, apart from the two the
+// caller logs by the manager's level.
+__attribute__((format(printf, 1, 2))) void MasterServerError(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const EngineString text = VFormat(format, arguments);
+    va_end(arguments);
+    ErrorString(text);
+}
+
+__attribute__((format(printf, 1, 2))) void MasterServerLog(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const EngineString text = VFormat(format, arguments);
+    va_end(arguments);
+    LogString(text);
+}
 
 bool IsConnectedTo(const RakNet::RakPeerInterface& peer, const RakNet::SystemAddress& address)
 {
@@ -98,7 +121,7 @@ void ResolveAddressOnce(RakNet::SystemAddress& address, const std::string& hostN
     addrinfo* found = nullptr;
     if (hostName.empty() || getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
     {
-        NetworkLogError(nullptr, "%s", failureText);
+        MasterServerError("%s", failureText);
         return;
     }
     char text[INET_ADDRSTRLEN] = {};
@@ -106,7 +129,7 @@ void ResolveAddressOnce(RakNet::SystemAddress& address, const std::string& hostN
     freeaddrinfo(found);
     const uint16_t port = address.port;
     if (!address.FromString(text))
-        NetworkLogError(nullptr, "%s", failureText);
+        MasterServerError("%s", failureText);
     address.port = port;
 }
 
@@ -208,19 +231,19 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
     NetworkManager* manager = GetNetworkManagerPtr();
     if (gameType.empty())
     {
-        NetworkLogError(nullptr, "Empty game type given during host registration, aborting");
+        MasterServerError("Empty game type given during host registration, aborting");
         SendScriptMessage(kOnMasterServerEvent, kRegistrationFailedGameType);
         return;
     }
     if (gameName.empty())
     {
-        NetworkLogError(nullptr, "Empty game name given during host registration, aborting");
+        MasterServerError("Empty game name given during host registration, aborting");
         SendScriptMessage(kOnMasterServerEvent, kRegistrationFailedGameName);
         return;
     }
     if (manager == nullptr || manager->GetPort() == 0)
     {
-        NetworkLogError(nullptr, "It's not possible to register a host until it is running.");
+        MasterServerError("It's not possible to register a host until it is running.");
         SendScriptMessage(kOnMasterServerEvent, kRegistrationFailedNoServer);
         return;
     }
@@ -275,7 +298,7 @@ void MasterServerInterface::ConnectForRegistration()
     const std::string host = m_MasterServerAddress.ToString(false);
     if (!manager->GetPeer().Connect(host.c_str(), m_MasterServerAddress.port, nullptr, 0, 12, 500, 0))
     {
-        NetworkLogError(nullptr, "Internal error while attempting to connect to master server\n");
+        MasterServerError("Internal error while attempting to connect to master server\n");
         SendScriptMessage(kOnFailedToConnectToMasterServer, -5);
     }
     NetworkLogInfo(nullptr, "Attempting to connect to master server at %s:%d", host.c_str(), m_MasterServerAddress.port);
@@ -309,7 +332,7 @@ bool MasterServerInterface::UpdateHostData()
     InterfaceAddressBuffer addresses;
     const int count = GetInterfaceAddresses(addresses);
     if (count == 0)
-        NetworkLogError(nullptr, "Could not retrieve internal IP address. Host registration failed.");
+        MasterServerError("Could not retrieve internal IP address. Host registration failed.");
     const std::string block(&addresses[0][0], static_cast<size_t>(count) * kInterfaceAddressSlotSize);
     const int32_t self = m_DedicatedServer ? 0 : 1;
     const double nat = manager->IsNatAttached() ? 1.0 : 0.0;
@@ -342,7 +365,7 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
         return;
     if (gameType.empty())
     {
-        NetworkLogError(nullptr, "Empty game type given in QueryHostList(), aborting query.");
+        MasterServerError("Empty game type given in QueryHostList(), aborting query.");
         return;
     }
     m_GameType = gameType;
@@ -368,9 +391,9 @@ void MasterServerInterface::ConnectForQuery()
     if (!m_QueryPeer->Connect(host.c_str(), m_MasterServerAddress.port, nullptr, 0, 12, 500, 0))
     {
         if (m_QueryPeer->NumberOfConnections() >= m_QueryPeer->GetMaximumIncomingConnections())
-            NetworkLogError(nullptr, "Internal error while connecting to master server. Too many connected peers.");
+            MasterServerError("Internal error while connecting to master server. Too many connected peers.");
         else
-            NetworkLogError(nullptr, "Internal error while attempting to connect to master server.");
+            MasterServerError("Internal error while attempting to connect to master server.");
         SendScriptMessage(kOnFailedToConnectToMasterServer, -3);
     }
     m_QueryPending = true;
@@ -456,7 +479,7 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
         }
         break;
     case RakNet::ID_CONNECTION_ATTEMPT_FAILED:
-        NetworkLogError(nullptr, "Failed to connect to master server at %s", sender.c_str());
+        MasterServerError("Failed to connect to master server at %s", sender.c_str());
         SendScriptMessage(kOnFailedToConnectToMasterServer, identifier);
         m_RegistrationPending = false;
         m_UpdatePending = false;
@@ -484,23 +507,23 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
         }
         else
         {
-            NetworkLogError(nullptr, "Connection with master server lost");
+            MasterServerError("Connection with master server lost");
             SendScriptMessage(kOnDisconnectedFromMasterServer, identifier);
             m_QueryPending = false;
         }
         break;
     case RakNet::ID_CONNECTION_BANNED:
-        NetworkLogError(nullptr, "Temporarily banned from the master server");
+        MasterServerError("Temporarily banned from the master server");
         SendScriptMessage(kOnFailedToConnectToMasterServer, identifier);
         break;
     case RakNet::ID_DATABASE_QUERY_REPLY:
         ReceiveHostList(stream);
         break;
     case RakNet::ID_DATABASE_UNKNOWN_TABLE:
-        NetworkLogError(nullptr, "Unkown game type");
+        MasterServerError("Unkown game type");
         break;
     case RakNet::ID_DATABASE_INCORRECT_PASSWORD:
-        NetworkLogError(nullptr, "Incorrect master server password");
+        MasterServerError("Incorrect master server password");
         break;
     case kHostIdentifierMessage:
     {
@@ -524,7 +547,7 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
         const size_t held = stream.GetNumberOfUnreadBits() / 8;
         std::string text(std::min<size_t>(length, held), '\0');
         stream.ReadBytes(text.data(), text.size());
-        NetworkLogError(nullptr, "Message from master server: %.*s", static_cast<int>(text.size()), text.c_str());
+        MasterServerLog("Message from master server: %.*s", static_cast<int>(text.size()), text.c_str());
         break;
     }
     default:
@@ -547,7 +570,7 @@ void MasterServerInterface::ReceiveHostList(RakNet::BitStream& stream)
         const double port = NumberOf(row, kColumnPort);
         if (name == nullptr || addresses == nullptr || addresses->c.empty() || port == 0.0 || guid == nullptr)
         {
-            NetworkLogError(nullptr, "Received malformed data in the host list from the master server\n");
+            MasterServerError("Received malformed data in the host list from the master server\n");
             continue;
         }
         HostEntry entry;
@@ -563,7 +586,7 @@ void MasterServerInterface::ReceiveHostList(RakNet::BitStream& stream)
         entry.guid = guid->c;
         const size_t size = addresses->c.size();
         if (size % kInterfaceAddressSlotSize != 0)
-            NetworkLogError(nullptr, "Malformed data inside IP information packet. Size was %f", static_cast<double>(size));
+            MasterServerError("Malformed data inside IP information packet. Size was %f", static_cast<double>(size));
         else
             for (size_t slot = 0; slot < size / kInterfaceAddressSlotSize; ++slot)
             {
