@@ -24,27 +24,31 @@ void TableSerializer::SerializeTable(const Table& table, BitStream& out)
         for (size_t column = 0; column < columnCount; ++column)
         {
             const Table::Cell empty;
-            const Table::Cell& cell = column < row.cells.size() ? row.cells[column] : empty;
-            out.Write(!cell.isEmpty);
-            if (cell.isEmpty)
-                continue;
-            switch (table.columns[column].type)
-            {
-            case Table::NUMERIC:
-                out.Write(cell.i);
-                break;
-            case Table::STRING:
-                coder.EncodeString(cell.c, StringCompressor::kMaximumCharacters, out);
-                break;
-            case Table::BINARY:
-            {
-                const size_t size = std::min(cell.c.size(), kMaximumBinaryCell);
-                out.Write(static_cast<uint32_t>(size));
-                out.WriteBytes(cell.c.data(), size);
-                break;
-            }
-            }
+            SerializeCell(column < row.cells.size() ? row.cells[column] : empty, table.columns[column].type, out);
         }
+    }
+}
+
+void TableSerializer::SerializeCell(const Table::Cell& cell, Table::ColumnType type, BitStream& out)
+{
+    out.Write(!cell.isEmpty);
+    if (cell.isEmpty)
+        return;
+    switch (type)
+    {
+    case Table::NUMERIC:
+        out.Write(cell.i);
+        break;
+    case Table::STRING:
+        StringCompressor::Instance()->EncodeString(cell.c, StringCompressor::kMaximumCharacters, out);
+        break;
+    case Table::BINARY:
+    {
+        const size_t size = std::min(cell.c.size(), kMaximumBinaryCell);
+        out.Write(static_cast<uint32_t>(size));
+        out.WriteBytes(cell.c.data(), size);
+        break;
+    }
     }
 }
 
@@ -115,5 +119,13 @@ bool TableSerializer::DeserializeTable(BitStream& in, Table& table)
         return true;
     table = Table{};
     return false;
+}
+} // namespace RakNet
+
+namespace RakNet
+{
+bool TableSerializer::DeserializeCell(BitStream& in, Table::ColumnType type, Table::Cell& cell)
+{
+    return ReadTableCell(in, type, cell);
 }
 } // namespace RakNet

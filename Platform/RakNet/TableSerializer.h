@@ -53,5 +53,8 @@ public:
     // False, with the table emptied, when a count runs past the stream, a type is
     // unknown or a cell is cut.
     static bool DeserializeTable(BitStream& in, Table& table);
+    // One cell: a presence bit and, when present, the value by the type.
+    static void SerializeCell(const Table::Cell& cell, Table::ColumnType type, BitStream& out);
+    static bool DeserializeCell(BitStream& in, Table::ColumnType type, Table::Cell& cell);
 };
 } // namespace RakNet

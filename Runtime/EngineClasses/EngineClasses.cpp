@@ -53,6 +53,7 @@
 #include "Runtime/Tags/TagManager.h"
 #include "Runtime/Canvas/CanvasModule.h"
 #include "Runtime/CloudServices/CloudWebServicesManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Text/TextModule.h"
@@ -138,6 +139,7 @@ void RegisterEngineClassImplementations()
     SetClassImplementation(
         NetworkManager::kClassID, "NetworkManager",
         MakeClassImplementation<NetworkManager>({&NetworkManager::InitializeClass, nullptr, &NetworkManager::CleanupClass}));
+    SetClassImplementation(MasterServerInterface::kClassID, "MasterServerInterface", MakeClassImplementation<MasterServerInterface>());
     SetClassImplementation(AudioManager::kClassID, "AudioManager",
                            MakeClassImplementation<AudioManager>({&AudioManager::InitializeClass, nullptr, &AudioManager::CleanupClass}));
     SetClassImplementation(AudioBehaviour::kClassID, "AudioBehaviour", MakeClassImplementation<AudioBehaviour>());

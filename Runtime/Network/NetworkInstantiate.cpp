@@ -86,14 +86,6 @@ Object* NetworkManager::Instantiate(RakNet::BitStream& stream, const RakNet::Sys
 
 namespace
 {
-// KorvaEngine.NetworkMessageInfo as the managed side lays it out.
-struct NetworkMessageInfo
-{
-    double timeStamp = 0.0;
-    int32_t sender = -1;
-    NetworkViewID viewID;
-};
-
 void CollectScriptBehaviours(Transform& transform, std::vector<MonoBehaviour*>& behaviours)
 {
     if (GameObject* gameObject = transform.GetGameObjectPtr())

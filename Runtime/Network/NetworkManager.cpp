@@ -10,6 +10,7 @@
 #include "Runtime/Lifecycle/ObjectQueries.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/WireMessages.h"
@@ -128,6 +129,7 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Net
     m_Peer->RegisterAsRemoteProcedureCall(kReceiveViewIDBatchCall, &NetworkManager::RPCReceiveViewIDBatch);
     m_Peer->RegisterAsRemoteProcedureCall(kRequestViewIDBatchCall, &NetworkManager::RPCRequestViewIDBatch);
     m_Peer->RegisterAsRemoteProcedureCall(kNetworkDestroyCall, &NetworkManager::RPCNetworkDestroy);
+    NetworkView::RegisterRPCNamesOn(*m_Peer);
     // The kit's occasional ping keeps idle connections' round-trip times known.
     m_Peer->SetOccasionalPing(true);
     m_NatAttached = false;
@@ -169,6 +171,11 @@ void NetworkManager::CleanupClass()
 
 void NetworkManager::CleanupBeforeDestroy()
 {
+    JoinPingWorker();
+    for (PingTime* request : m_PingQueue)
+        request->Release();
+    m_PingQueue.clear();
+    m_ConnectionTester.reset();
     if (m_Peer != nullptr)
     {
         std::erase_if(s_ManagersByPeer, [this](const auto& entry) { return entry.second == this; });
@@ -214,9 +221,43 @@ void NetworkManager::ManagerHook24()
     if (!s_ResetHookFlags)
         return;
     Disconnect(100, true);
+    m_ConnectionTester.reset();
     m_MinimumFreeViewIDs = 100;
     m_NatAttached = false;
     ResetServiceSettings();
+}
+
+bool NetworkManager::ChangeFacilitator(const RakNet::SystemAddress& address)
+{
+    m_Peer->CloseConnection(m_FacilitatorAddress, true, 0, RakNet::LOW_PRIORITY);
+    m_PreviousFacilitator = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (m_Peer->GetGuidFromSystemAddress(m_PreviousFacilitator) == RakNet::UNASSIGNED_RAKNET_GUID)
+        return true;
+    const std::string host = address.ToString(false);
+    if (!m_Peer->Connect(host.c_str(), address.port, nullptr, 0, 12, 500, 0))
+    {
+        NetworkLogError(nullptr, "Internal problem connecting to new facilitator address");
+        return false;
+    }
+    return true;
+}
+
+void NetworkManager::StartConnectionTest(const RakNet::SystemAddress& tester, int32_t mode)
+{
+    m_TesterAddress = tester;
+    m_ConnectionTester = std::make_unique<ConnectionTester>(tester, mode);
+}
+
+void NetworkManager::QueuePing(PingTime* request)
+{
+    m_PingQueue.push_back(request);
+}
+
+void NetworkManager::JoinPingWorker()
+{
+    if (m_PingThread.joinable())
+        m_PingThread.join();
 }
 
 void NetworkManager::SetMasterServerClient(const RakNet::SystemAddress& address, std::function<void(RakNet::Packet&)> handOff)
@@ -264,6 +305,21 @@ void NetworkManager::ManagerHook25()
         NetworkLogError(nullptr, "Unable to connect internally to NAT target(s), no response.");
         SendScriptMessage(kOnFailedToConnect, kNoResponseFromNatTarget);
     }
+    if (m_ConnectionTester)
+        m_TestResult = m_ConnectionTester->Update();
+    if (!m_PingQueue.empty() && !m_PingRunning.load())
+    {
+        JoinPingWorker();
+        PingTime* request = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        m_PingRunning.store(true);
+        m_PingThread = std::thread(
+            [this, request]
+            {
+                PingWorker(request);
+                m_PingRunning.store(false);
+            });
+    }
     while (m_Processing && m_Peer != nullptr)
     {
         RakNet::Packet* packet = m_Peer->ReceiveIgnoreRPC();
@@ -275,6 +331,7 @@ void NetworkManager::ManagerHook25()
     m_CurrentPacket = nullptr;
     if (m_Peer == nullptr || !m_Peer->IsActive())
         return;
+    StateTick();
     std::this_thread::yield();
 }
 
@@ -282,7 +339,11 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
 {
     m_CurrentPacket = &packet;
     const uint8_t identifier = PacketIdentifier(packet.data, packet.length);
-    if (m_MasterServerHandOff && IsAssigned(m_MasterServerClientAddress) && packet.systemAddress == m_MasterServerClientAddress)
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer != nullptr && IsAssigned(masterServer->GetMasterServerAddress()) &&
+        packet.systemAddress == masterServer->GetMasterServerAddress())
+        masterServer->ProcessPacket(packet);
+    else if (m_MasterServerHandOff && IsAssigned(m_MasterServerClientAddress) && packet.systemAddress == m_MasterServerClientAddress)
         m_MasterServerHandOff(packet);
     else
         ProcessPacket(identifier);
@@ -326,7 +387,15 @@ void NetworkManager::ProcessPacket(uint8_t identifier)
         break;
     case RakNet::ID_NEW_INCOMING_CONNECTION:
         if (sender == m_TesterAddress)
-            break; // the connection tester's, and no tester runs here
+        {
+            // The tester reached this host: the address test has its answer.
+            if (m_ConnectionTester)
+            {
+                m_ConnectionTester->TesterConnected();
+                m_TestResult = ConnectionTester::kTesterConnected;
+            }
+            break;
+        }
         if (m_PeerType != kPeerServer)
         {
             m_Peer->CloseConnection(sender, true, 0, RakNet::LOW_PRIORITY);
@@ -416,8 +485,8 @@ void NetworkManager::ProcessPacket(uint8_t identifier)
         break;
     case kStateUpdateMessage:
     case kInitialStateMessage:
-        // The state bodies are read by the views' synchronization, not built here.
         LoadWorkStreamFromPacket();
+        ReceiveState(m_CurrentPacket->systemAddress);
         break;
     case kServerInitMessage:
         ReceiveServerInit();
@@ -612,6 +681,7 @@ void NetworkManager::ReceiveRelayedMessage()
     case kStateUpdateMessage:
     case kInitialStateMessage:
         NetworkLogFull(nullptr, "State update from client %s, through proxy", sourceText.c_str());
+        ReceiveState(source);
         break;
     case kClientInitMessage:
     {
@@ -732,7 +802,11 @@ int32_t NetworkManager::Connect(const std::string& host, uint16_t port, const st
 
 void NetworkManager::Disconnect(unsigned timeoutMilliseconds, bool reset)
 {
-    // No master-server client exists yet, so there is none to unregister.
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->ShutdownQueryPeer(200);
+    }
     m_Peer->Shutdown(timeoutMilliseconds, 0, RakNet::LOW_PRIORITY);
     if (m_PeerType == kPeerServer || m_PeerType == kPeerClient)
         SendScriptMessage(kOnDisconnectedFromServer, RakNet::ID_DISCONNECTION_NOTIFICATION);

@@ -4,11 +4,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/RakNetTypes.h"
+#include "Runtime/Network/Reachability.h"
 #include "Runtime/Network/ViewIDPool.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
@@ -59,6 +62,18 @@ struct GUIDLess
     {
         return std::lexicographical_compare(std::begin(a.data), std::end(a.data), std::begin(b.data), std::end(b.data));
     }
+};
+
+// The host names of the outside services and the outside address the local
+// address is probed towards; all empty by default, so that nothing reaches out
+// of this host unless told to.
+struct NetworkServiceSettings
+{
+    std::string masterServerHost;
+    std::string facilitatorHost;
+    std::string testerHost;
+    std::string proxyHost;
+    std::string outsideAddress;
 };
 
 // The legacy network manager (class 149, manager slot 13): one peer of the kit,
@@ -155,9 +170,48 @@ public:
     const ViewIDPool& GetViewIDPool() const { return m_ViewIDPool; }
     const std::vector<bool>& GetScopeSlots() const { return m_ScopeSlots; }
     RakNet::RakPeerInterface& GetPeer() { return *m_Peer; }
+    // Null once the manager has been cleaned up.
+    RakNet::RakPeerInterface* GetPeerPtr() { return m_Peer; }
     const RakNet::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
     std::map<GUID, PPtr<GameObject>, GUIDLess>& GetAssetToPrefab() { return m_AssetToPrefab; }
     const std::map<int32_t, GUID>& GetPrefabToGUID() const { return m_PrefabToGUID; }
+
+    // ---- Reachability ----
+
+    // The peer leaves the current facilitator for the new one; false when the
+    // connection to it is refused.
+    bool ChangeFacilitator(const RakNet::SystemAddress& address);
+    // Starts a connection test towards the tester (mode 1 NAT type, else the
+    // address). Nothing in the engine calls it; tests do.
+    void StartConnectionTest(const RakNet::SystemAddress& tester, int32_t mode);
+    ConnectionTester* GetConnectionTester() { return m_ConnectionTester.get(); }
+    int32_t GetTestResult() const { return m_TestResult; }
+    // Queues a ping; the manager holds one reference until the worker takes it.
+    void QueuePing(PingTime* request);
+    // Waits for the running ping worker, if any.
+    void JoinPingWorker();
+    std::string GetLocalIPAddress() const { return GetLocalIP(m_Settings.outsideAddress); }
+    NetworkServiceSettings& GetServiceSettings() { return m_Settings; }
+    const RakNet::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    const RakNet::SystemAddress& GetPreviousFacilitator() const { return m_PreviousFacilitator; }
+    const RakNet::SystemAddress& GetMasterServerAddress() const { return m_MasterServerAddress; }
+    void SetMasterServerAddress(const RakNet::SystemAddress& address) { m_MasterServerAddress = address; }
+    bool IsNatAttached() const { return m_NatAttached; }
+    int32_t GetMaximumConnections() const { return m_MaximumConnections; }
+
+    // ---- State synchronization ----
+
+    // Sends the synchronized views' state once per 1 / m_Sendrate seconds of
+    // real time, while some player is connected.
+    void StateTick();
+    // Checks and applies a received 127 or 128 at the work stream's position.
+    void ReceiveState(const RakNet::SystemAddress& sender);
+    void SetSendrate(float rate) { m_Sendrate = rate; }
+    double GetLastStateSend() const { return m_LastStateSend; }
+    // The real time since start-up in seconds; the steady clock by default.
+    using RealTimeSource = std::function<double()>;
+    void SetRealTimeSource(RealTimeSource source) { m_RealTime = std::move(source); }
+    const RakNet::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
 
     // ---- Network views ----
 
@@ -191,6 +245,8 @@ public:
                               const RakNet::SystemAddress& previousFacilitator, const RakNet::SystemAddress& facilitator,
                               const RakNet::SystemAddress& proxy);
     void SetPeerTypeForTests(int32_t type) { m_PeerType = type; }
+    void SetSendGroupsForTests(uint32_t groups) { m_SendGroups = groups; }
+    void SetServerAddressForTests(const RakNet::SystemAddress& address) { m_ServerAddress = address; }
     void SetUseProxyForTests(bool use) { m_UseProxy = use; }
     void SetNatPingForTests(double startSeconds);
     void SetNatAttachedForTests(bool attached) { m_NatAttached = attached; }
@@ -264,6 +320,12 @@ private:
     std::map<int32_t, GUID> m_PrefabToGUID;
 
     ScriptMessageHook m_ScriptMessageHook;
+    RealTimeSource m_RealTime;
+    NetworkServiceSettings m_Settings;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    std::deque<PingTime*> m_PingQueue;
+    std::thread m_PingThread;
+    std::atomic<bool> m_PingRunning{false};
     RakNet::SystemAddress m_MasterServerClientAddress;
     std::function<void(RakNet::Packet&)> m_MasterServerHandOff;
 };

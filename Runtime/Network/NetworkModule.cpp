@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
@@ -38,6 +39,11 @@ public:
     {
         const NetworkManager* manager = GetNetworkManagerPtr();
         return manager != nullptr ? manager->NetworkPlayerGetExternalPort() : 0;
+    }
+    EngineString NetworkPlayerGetLocalIP() override
+    {
+        NetworkManager* manager = GetNetworkManagerPtr();
+        return EngineString(manager != nullptr ? manager->GetLocalIPAddress().c_str() : GetLocalIP({}).c_str());
     }
     int32_t NetworkPlayerGetLocalPort() override
     {
@@ -84,6 +90,17 @@ public:
     {
         if (NetworkManager* manager = ManagerOf(object))
             manager->Disconnect(100, true);
+    }
+
+    void UpdateMasterServer(Object& object) override
+    {
+        if (object.IsDerivedFrom(MasterServerInterface::GetClassRecordStatic()))
+            static_cast<MasterServerInterface&>(object).ManagerHook25();
+    }
+    void ShutdownMasterServer(Object& object) override
+    {
+        if (object.IsDerivedFrom(MasterServerInterface::GetClassRecordStatic()))
+            static_cast<MasterServerInterface&>(object).ShutdownQueryPeer(200);
     }
 
     // ---- Bit streams ----

@@ -17,14 +17,6 @@ namespace
 constexpr int32_t kReceiversMask = 3;
 constexpr int32_t kBufferedBit = 4;
 constexpr int32_t kRelayedToOthersAndBuffered = 6;
-
-RakNet::BitStream ArgumentsOf(const RakNet::RPCParameters& call)
-{
-    RakNet::BitStream arguments;
-    if (call.input != nullptr)
-        arguments.WriteBits(call.input, call.numberOfBitsOfData, false);
-    return arguments;
-}
 } // namespace
 
 void NetworkManager::RelayCall(const std::string& name, int32_t mode, const NetworkViewID& viewID, int32_t group, uint64_t timestamp,
@@ -183,7 +175,7 @@ void NetworkManager::RPCReceiveViewIDBatch(RakNet::RPCParameters* call)
     NetworkManager* manager = FromPeer(call->recipient);
     if (manager == nullptr)
         return;
-    RakNet::BitStream arguments = ArgumentsOf(*call);
+    RakNet::BitStream arguments = CallArguments(*call);
     const std::optional<uint32_t> batch = ReadReceiveViewIDBatchArguments(arguments);
     if (!batch || !(call->sender == manager->m_ServerAddress))
     {
@@ -199,7 +191,7 @@ void NetworkManager::RPCNetworkDestroy(RakNet::RPCParameters* call)
     NetworkManager* manager = FromPeer(call->recipient);
     if (manager == nullptr)
         return;
-    RakNet::BitStream arguments = ArgumentsOf(*call);
+    RakNet::BitStream arguments = CallArguments(*call);
     NetworkViewID viewID;
     ReadCompactViewID(arguments, viewID);
     const EngineString text = NetworkViewIDToString(viewID);
@@ -226,7 +218,7 @@ void NetworkManager::RPCNetworkInstantiate(RakNet::RPCParameters* call)
     NetworkManager* manager = FromPeer(call->recipient);
     if (manager == nullptr)
         return;
-    RakNet::BitStream arguments = ArgumentsOf(*call);
+    RakNet::BitStream arguments = CallArguments(*call);
     uint32_t group = 0;
     arguments.Read(group);
     const PlayerRecord* sender = manager->FindPlayerRecord(call->sender);

@@ -5,7 +5,9 @@
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/RakPeerInterface.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptMessageTable.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/WireMessages.h"
@@ -15,6 +17,9 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -36,6 +41,37 @@ bool SerializeTransformState(Transform& transform, StatePacker& packer)
     BitStreamSerializev(packer, scale, 0.00001f);
     if (packer.IsReading() && packer.IsOk())
         transform.SetLocalTRS(position, rotation, scale);
+    return packer.HasChanged();
+}
+
+// The observed script's "OnSerializeNetworkView" with a managed BitStream over
+// the packer; true when it wrote something.
+bool SerializeScriptState(MonoBehaviour& behaviour, BitStream& packer, const NetworkMessageInfo& info)
+{
+    const ScriptingMethodPtr method = behaviour.GetMethod(kScriptMessageOnSerializeNetworkView);
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (!method || instance == nullptr || common.bitStream == nullptr)
+        return false;
+    ScriptingFieldPtr field = scripting_class_get_field_from_name(common.bitStream, "nativePointer");
+    ScriptingObjectPtr stream = scripting_object_new(common.bitStream);
+    if (field == nullptr || stream == nullptr)
+        return false;
+    uint8_t* pointerField = reinterpret_cast<uint8_t*>(stream) + scripting_field_get_offset(field);
+    BitStream* record = &packer;
+    std::memcpy(pointerField, &record, sizeof(record));
+    ScriptingInvocation invocation(instance, method);
+    invocation.SetInstanceID(behaviour.GetInstanceID());
+    invocation.AddObject(stream);
+    NetworkMessageInfo passed = info;
+    if (scripting_method_get_param_count(method) > 1)
+        invocation.AddStruct(&passed);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    // The packer lives on the caller's stack: a stream the script kept must
+    // not reach it afterwards.
+    record = nullptr;
+    std::memcpy(pointerField, &record, sizeof(record));
     return packer.HasChanged();
 }
 } // namespace
@@ -64,8 +100,17 @@ void NetworkView::CleanupClass()
 
 void NetworkView::RegisterRPCName(const char* methodName, uint8_t /*tag*/)
 {
-    if (methodName != nullptr)
-        RPCNames().insert(methodName);
+    if (methodName == nullptr)
+        return;
+    RPCNames().insert(methodName);
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->GetPeer().RegisterAsRemoteProcedureCall(methodName, &NetworkView::ReceiveRPC);
+}
+
+void NetworkView::RegisterRPCNamesOn(RakNet::RakPeerInterface& peer)
+{
+    for (const std::string& name : RPCNames())
+        peer.RegisterAsRemoteProcedureCall(name.c_str(), &NetworkView::ReceiveRPC);
 }
 
 bool NetworkView::IsRegisteredRPCName(const char* methodName)
@@ -182,10 +227,9 @@ bool NetworkView::PackState(RakNet::BitStream& stream, const uint8_t* reference,
     if (observed == nullptr)
         return false;
     Transform* transform = observed->IsDerivedFrom(Transform::GetClassRecordStatic()) ? static_cast<Transform*>(observed) : nullptr;
-    if (transform == nullptr)
+    if (transform == nullptr && !observed->IsScriptBehaviour())
     {
-        // Rigid bodies, legacy animation and script state are packed by the
-        // state synchronization that is still to come.
+        // Rigid bodies and legacy animation have no serializer in this build.
         NetworkLogError(this, "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
                         observed->GetClassRecord().className);
         return false;
@@ -194,8 +238,56 @@ bool NetworkView::PackState(RakNet::BitStream& stream, const uint8_t* reference,
     const bool throughProxy = manager != nullptr && manager->GetPeerType() == NetworkManager::kPeerClient && manager->IsUsingProxy();
     stream.Reset();
     WriteStateMessageHead(stream, throughProxy, RakNet::GetTime(), initialState, m_ViewID);
-    StatePacker packer(stream, false, reference, referenceSize, collected);
+    BitStream packer(stream, false, reference, referenceSize, collected);
+    if (transform == nullptr)
+    {
+        NetworkMessageInfo info;
+        info.timeStamp = -1.0;
+        info.sender = manager != nullptr ? manager->GetOwnPlayerIndex() : kUnassignedNetworkPlayer;
+        info.viewID = m_ViewID;
+        return SerializeScriptState(static_cast<MonoBehaviour&>(*observed), packer, info);
+    }
     return SerializeTransformState(*transform, packer);
+}
+
+void NetworkView::UnpackState(RakNet::BitStream& stream, const NetworkMessageInfo& info, uint8_t identifier)
+{
+    const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    if (identifier == kInitialStateMessage)
+    {
+        m_InitialStateReceived = true;
+        m_LastReceivedState.clear();
+    }
+    else if (!m_InitialStateReceived && delta)
+    {
+        NetworkLogError(this, "Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n",
+                        NetworkViewIDToString(info.viewID).c_str());
+        return;
+    }
+    std::vector<uint8_t> collected;
+    BitStream packer =
+        delta ? BitStream(stream, true, m_LastReceivedState.data(), static_cast<int32_t>(m_LastReceivedState.size()), &collected)
+              : BitStream(stream, true);
+    Korva::Component* observed = m_Observed;
+    if (observed == nullptr)
+    {
+        NetworkLogError(this, "Receiving state for an object whose network view exists but the observed object no longer exists");
+        return;
+    }
+    if (observed->IsScriptBehaviour())
+        SerializeScriptState(static_cast<MonoBehaviour&>(*observed), packer, info);
+    else if (!observed->IsDerivedFrom(Transform::GetClassRecordStatic()))
+    {
+        // Rigid bodies and legacy animation have no reader in this build.
+        NetworkLogError(
+            this, "Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
+        return;
+    }
+    else
+        SerializeTransformState(static_cast<Transform&>(*observed), packer);
+    NetworkLogFull(this, "Received state update for view ID %s\n", NetworkViewIDToString(info.viewID).c_str());
+    if (delta && packer.IsOk())
+        m_LastReceivedState = std::move(collected);
 }
 
 NetworkView* NetworkView::Find(const NetworkViewID& viewID)

@@ -7,13 +7,20 @@
 #include "Platform/RakNet/RakNetTypes.h"
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Network/RemoteCallArguments.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Services/Networking.h"
 
 namespace RakNet
 {
 class BitStream;
-}
+class RakPeerInterface;
+struct RPCParameters;
+} // namespace RakNet
+class GameObject;
+class MonoBehaviour;
+class StatePacker;
 
 // The component that puts a game object on the network (class 148): its view
 // ID, the observed component whose state it sends, how that state is
@@ -44,6 +51,8 @@ public:
     static void PostInitializeClass() {}
     static void RegisterRPCName(const char* methodName, uint8_t tag);
     static bool IsRegisteredRPCName(const char* methodName);
+    // Every name announced so far, on a new peer.
+    static void RegisterRPCNamesOn(RakNet::RakPeerInterface& peer);
 
     void AwakeAfterLoad(AwakeFromLoadMode mode) override;
     void CleanupBeforeDestroy() override;
@@ -73,6 +82,33 @@ public:
     // there is something to send.
     bool PackState(RakNet::BitStream& stream, const uint8_t* reference, int32_t referenceSize, std::vector<uint8_t>* collected,
                    bool initialState);
+
+    // ---- Script remote calls ----
+
+    // The kit's handler of every script remote call: decodes the view and the
+    // mode, forwards a call meant for one target, else relays and runs it.
+    static void ReceiveRPC(RakNet::RPCParameters* call);
+    // Runs the call on every script of the game object that has the method,
+    // each from the same read position.
+    static bool CallRPC(GameObject& gameObject, const char* name, RakNet::BitStream& stream, const RakNet::SystemAddress& sender,
+                        const NetworkViewID& viewID, uint64_t timestamp, NetworkView* view);
+    // 1 found (method set), 0 not in this script, -1 an error was logged.
+    static int FindRPCMethod(Korva::Component& behaviour, const char* name, NetworkView* view, ScriptingMethodPtr& method);
+    // Reads the arguments by the parameter types and invokes the method.
+    static bool InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method, RakNet::BitStream& stream,
+                          const RakNet::SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp, NetworkView* view);
+
+    // ---- State synchronization ----
+
+    // Sends the state to the players that qualify: every player but the
+    // address when broadcast, else the player at the address.
+    void SendState(const RakNet::SystemAddress& address, bool broadcast);
+    // Applies a received 127 or 128 whose view ID has been read.
+    void UnpackState(RakNet::BitStream& stream, const NetworkMessageInfo& info, uint8_t identifier);
+    bool HasReceivedInitialState() const { return m_InitialStateReceived; }
+    const std::vector<uint8_t>& GetLastReceivedState() const { return m_LastReceivedState; }
+    const std::vector<uint8_t>& GetLastSentState() const { return m_LastSentState; }
+    void SetOwnerAddressForTests(const RakNet::SystemAddress& address) { m_OwnerAddress = address; }
 
     // The view with the ID among the manager's synchronized and unsynchronized
     // views; logs the failure and gives null.

@@ -262,3 +262,38 @@ bool RelayNetworkMessage(RakNet::RakPeerInterface& peer, const RakNet::BitStream
     relayed.WriteBytes(message.GetData(), message.GetNumberOfBytesUsed());
     return SendNetworkMessage(peer, relayed, proxy, reliability);
 }
+
+RakNet::BitStream CallArguments(const RakNet::RPCParameters& call)
+{
+    RakNet::BitStream arguments;
+    if (call.input != nullptr)
+        arguments.WriteBits(call.input, call.numberOfBitsOfData, false);
+    return arguments;
+}
+
+void WriteRemoteCallHead(RakNet::BitStream& stream, const RemoteCallHead& head)
+{
+    WriteCompactViewID(stream, head.viewID);
+    const uint8_t mode = head.mode & 7u;
+    stream.WriteBits(&mode, 3, true);
+    if ((mode & 3u) != kReceiversTarget)
+        return;
+    stream.Write(head.hasTarget);
+    if (head.hasTarget)
+        stream.Write(head.target);
+}
+
+bool ReadRemoteCallHead(RakNet::BitStream& stream, RemoteCallHead& head)
+{
+    if (!ReadCompactViewID(stream, head.viewID))
+        return false;
+    head.mode = 0;
+    if (!stream.ReadBits(&head.mode, 3, true))
+        return false;
+    head.hasTarget = false;
+    if ((head.mode & 3u) != kReceiversTarget)
+        return true;
+    if (!stream.Read(head.hasTarget))
+        return false;
+    return !head.hasTarget || stream.Read(head.target);
+}

@@ -15,6 +15,7 @@ namespace RakNet
 {
 class BitStream;
 class RakPeerInterface;
+struct RPCParameters;
 } // namespace RakNet
 
 // The engine's own messages on the kit's connections: their identifiers, the
@@ -112,6 +113,24 @@ inline constexpr const char* kInstantiateCall = "__RPCNetworkInstantiate";
 inline constexpr const char* kRequestViewIDBatchCall = "__RPCRequestViewIDBatch";
 inline constexpr const char* kReceiveViewIDBatchCall = "__RPCReceiveViewIDBatch";
 inline constexpr const char* kNetworkDestroyCall = "__RPCNetworkDestroy";
+
+// The arguments of a received call as a stream of their own, bit for bit.
+RakNet::BitStream CallArguments(const RakNet::RPCParameters& call);
+
+// The head of a script remote call: the view ID, 3 mode bits (bits 0-1 the
+// receivers, 3 for one target), then for one target a bit and, when set, the
+// target's player index.
+struct RemoteCallHead
+{
+    NetworkViewID viewID;
+    uint8_t mode = 0;
+    bool hasTarget = false;
+    uint32_t target = 0;
+};
+inline constexpr uint8_t kReceiversTarget = 3;
+void WriteRemoteCallHead(RakNet::BitStream& stream, const RemoteCallHead& head);
+// False when the stream ends inside the head.
+bool ReadRemoteCallHead(RakNet::BitStream& stream, RemoteCallHead& head);
 
 struct InstantiateArguments
 {

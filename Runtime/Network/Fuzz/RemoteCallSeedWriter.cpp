@@ -1,0 +1,115 @@
+// Writes the remote-call fuzz entry's seeds with our own builders: script
+// calls with a head and arguments of each kind, master-server replies (a host
+// list, an identifier, a redirection, a text) and the tester's answers.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/RakNet/BitStream.h"
+#include "Platform/RakNet/LightweightDatabase.h"
+#include "Platform/RakNet/StringCompressor.h"
+#include "Platform/RakNet/TableSerializer.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Runtime/Network/WireMessages.h"
+#include "tools/FuzzSupport/SeedCorpus.h"
+
+namespace
+{
+SeedInput Seed(uint8_t mode, const RakNet::BitStream& stream)
+{
+    SeedInput seed(1 + stream.GetNumberOfBytesUsed());
+    seed[0] = mode;
+    std::copy(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed(), seed.begin() + 1);
+    return seed;
+}
+
+SeedCorpus MakeRemoteCallSeeds()
+{
+    SeedCorpus seeds;
+    for (uint8_t mode : {0, 1, 2, 3, 4, 6})
+    {
+        RakNet::BitStream call;
+        RemoteCallHead head;
+        head.viewID = NetworkViewID{0, 7, 0};
+        head.mode = mode;
+        head.hasTarget = mode == 3;
+        head.target = 1;
+        WriteRemoteCallHead(call, head);
+        call.Write(int32_t{42});
+        RakNet::StringCompressor::Instance()->EncodeString("hello", RakNet::StringCompressor::kMaximumCharacters, call);
+        for (float value : {1.5f, -2.0f, 0.25f})
+            call.Write(value);
+        seeds.push_back(Seed(0, call));
+    }
+    {
+        RakNet::BitStream array;
+        array.Write(int32_t{2});
+        const int32_t values[2] = {5, -6};
+        array.WriteBytes(values, sizeof(values));
+        seeds.push_back(Seed(0, array));
+    }
+    {
+        RakNet::Table table;
+        RakNet::Table::Row row;
+        const char* names[] = {
+            "a",          "b",    "c",       "d",   "NAT", "Game name", "Connected players", "Player limit", "Password protected",
+            "IP address", "Port", "Comment", "GUID"};
+        const RakNet::Table::ColumnType types[] = {
+            RakNet::Table::NUMERIC, RakNet::Table::NUMERIC, RakNet::Table::NUMERIC, RakNet::Table::NUMERIC, RakNet::Table::NUMERIC,
+            RakNet::Table::STRING,  RakNet::Table::NUMERIC, RakNet::Table::NUMERIC, RakNet::Table::NUMERIC, RakNet::Table::BINARY,
+            RakNet::Table::NUMERIC, RakNet::Table::STRING,  RakNet::Table::STRING};
+        for (size_t i = 0; i < 13; ++i)
+        {
+            table.columns.push_back({names[i], types[i]});
+            RakNet::Table::Cell cell;
+            cell.isEmpty = false;
+            cell.i = 4500;
+            cell.c = types[i] == RakNet::Table::BINARY ? std::string("10.0.0.1\0\0\0\0\0\0\0\0", 16) : "Game";
+            row.cells.push_back(cell);
+        }
+        table.rows.push_back(row);
+        RakNet::BitStream reply;
+        reply.Write(static_cast<uint8_t>(RakNet::ID_DATABASE_QUERY_REPLY));
+        RakNet::TableSerializer::SerializeTable(table, reply);
+        seeds.push_back(Seed(1, reply));
+    }
+    {
+        RakNet::BitStream identifier;
+        identifier.Write(static_cast<uint8_t>(200));
+        identifier.Write(uint32_t{7});
+        seeds.push_back(Seed(1, identifier));
+        RakNet::BitStream redirection;
+        RakNet::SystemAddress address;
+        address.FromString("127.0.0.2|23467");
+        redirection.Write(static_cast<uint8_t>(201));
+        redirection.Write(address);
+        redirection.Write(address);
+        seeds.push_back(Seed(1, redirection));
+        RakNet::BitStream text;
+        text.Write(static_cast<uint8_t>(202));
+        text.Write(uint32_t{5});
+        text.WriteBytes("hello", 5);
+        seeds.push_back(Seed(1, text));
+    }
+    for (uint8_t type : {0, 1, 2, 3, 4, 9})
+    {
+        RakNet::BitStream answer;
+        answer.Write(static_cast<uint8_t>(108));
+        answer.Write(type);
+        seeds.push_back(Seed(2, answer));
+    }
+    {
+        RakNet::BitStream answer;
+        answer.Write(static_cast<uint8_t>(254));
+        seeds.push_back(Seed(2, answer));
+    }
+    return seeds;
+}
+} // namespace
+
+KORVA_SEED_WRITER(RemoteCallSeedWriter)(int argc, char** argv)
+{
+    return RunSeedWriter(argc, argv, [](const std::vector<std::string>&) { return MakeRemoteCallSeeds(); });
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/Services/Networking.h"
+
+class StatePacker;
+
+// KorvaEngine.NetworkMessageInfo as the managed side lays it out.
+struct NetworkMessageInfo
+{
+    double timeStamp = 0.0;
+    int32_t sender = -1;
+    NetworkViewID viewID;
+};
+
+// What a script remote call's parameter reads from the stream.
+enum class RPCArgumentKind : uint8_t
+{
+    kUnsupported,
+    kBool,
+    kInt,
+    kFloat,
+    kString,
+    kPlayer,
+    kViewID,
+    kVector3,
+    kQuaternion,
+    kMessageInfo,
+    kArray,
+};
+
+// One decoded argument: value kinds in the slot, a text, or an array's bytes.
+struct RPCArgumentValue
+{
+    alignas(8) uint8_t slot[sizeof(NetworkMessageInfo)] = {};
+    std::string text;
+    bool textDecoded = false;
+    int32_t arrayCount = 0;
+    std::vector<uint8_t> arrayBytes;
+};
+
+// Reads one argument of the kind (arrays of elements of the given size); false
+// when the kind is unsupported, or an array's count is negative or its bytes
+// are more than the stream holds. A text that fails to decode is not a failure:
+// it reaches the method as null.
+bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& packer, const NetworkMessageInfo& info,
+                     RPCArgumentValue& value);
