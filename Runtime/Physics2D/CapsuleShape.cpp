@@ -1,0 +1,265 @@
+#include "Runtime/Physics2D/CapsuleShape.h"
+
+#include <cmath>
+#include <new>
+
+#include "Runtime/Physics2D/Box2DAdapter.h"
+
+namespace
+{
+constexpr float kCapsuleEpsilon = 1.1920929e-7f;
+constexpr float kCapsuleEpsilonSquared = 1.4210855e-14f;
+constexpr float kCapsuleSegmentSlop = 0.000011920929f;
+constexpr float kCapsulePi = 3.1415927f;
+
+b2Vec2 NormalisedUnlessTiny(const b2Vec2& v)
+{
+    const float length = v.Length();
+    return length < kCapsuleEpsilon ? v : (1.0f / length) * v;
+}
+
+// A ray against the disc of the centre, as the library's circle cast, within
+// the input's maximum fraction.
+bool CapDiscRayCast(b2RayCastOutput* output, const b2RayCastInput& input, const b2Vec2& center, float radius, const b2Vec2& d,
+                    float dd)
+{
+    const b2Vec2 s = input.p1 - center;
+    const float b = b2Dot(s, d);
+    const float sigma = b * b - dd * (b2Dot(s, s) - radius * radius);
+    if (sigma < 0.0f)
+        return false;
+    const float a = -(b + std::sqrt(sigma));
+    if (a < 0.0f || a > input.maxFraction * dd)
+        return false;
+    output->fraction = a / dd;
+    output->normal = NormalisedUnlessTiny(s + output->fraction * d);
+    return true;
+}
+
+b2CapsuleContactResult& MixedContact(b2CapsuleContactResult& result, const b2CapsuleContactMaterial& a, const b2CapsuleContactMaterial& b,
+                                     float radiusA, float radiusB)
+{
+    result.manifold.pointCount = 0;
+    result.friction = b2MixFriction(a.friction, b.friction);
+    result.restitution = b2MixRestitution(a.restitution, b.restitution);
+    result.radiusA = radiusA;
+    result.radiusB = radiusB;
+    return result;
+}
+
+void RoundedPolygonOf(b2PolygonShape& polygon, const b2CapsuleShape& capsule)
+{
+    b2CapsuleShape::ToRoundedPolygon(polygon, capsule.m_vertex1, capsule.m_vertex2);
+    polygon.m_radius = capsule.m_radius;
+}
+} // namespace
+
+b2CapsuleShape::b2CapsuleShape()
+{
+    m_type = e_capsule;
+    m_radius = Box2DAdapter::GetLibraryTuning().polygonRadius;
+    m_vertex1.SetZero();
+    m_vertex2.SetZero();
+}
+
+b2Shape* b2CapsuleShape::Clone(b2BlockAllocator* allocator) const
+{
+    void* memory = allocator->Allocate(sizeof(b2CapsuleShape));
+    b2CapsuleShape* clone = new (memory) b2CapsuleShape;
+    *clone = *this;
+    return clone;
+}
+
+int32 b2CapsuleShape::GetChildCount() const
+{
+    return 1;
+}
+
+bool b2CapsuleShape::TestPoint(const b2Transform& transform, const b2Vec2& point) const
+{
+    const b2Vec2 local = b2MulT(transform, point);
+    const b2Vec2 closest = b2ClosestPointOnSegment(local, m_vertex1, m_vertex2);
+    return b2DistanceSquared(local, closest) <= m_radius * m_radius;
+}
+
+bool b2CapsuleShape::RayCast(b2RayCastOutput* output, const b2RayCastInput& input, const b2Transform& transform, int32) const
+{
+    if (TestPoint(transform, input.p1))
+        return false;
+    const b2Vec2 w1 = b2Mul(transform, m_vertex1);
+    const b2Vec2 w2 = b2Mul(transform, m_vertex2);
+    const b2Vec2 e = w2 - w1;
+    const b2Vec2 n(e.y, -e.x);
+    const float h = b2Dot(n, input.p1 - w1);
+    const float ee = b2Dot(e, e);
+    // Beyond the radius of the core line the ray may meet a side first; a
+    // zero-length core has h = 0 and goes to the caps.
+    if (h * h > ee * m_radius * m_radius)
+    {
+        const b2Vec2 s = (m_radius / std::sqrt(ee)) * n;
+        const bool hit = h > 0.0f ? b2TestSegment(output, input, w1 + s, w2 + s) : b2TestSegment(output, input, w2 - s, w1 - s);
+        if (hit)
+            return true;
+    }
+    const b2Vec2 d = input.p2 - input.p1;
+    const float dd = b2Dot(d, d);
+    if (dd < kCapsuleEpsilon)
+        return false;
+    const bool secondFirst = b2DistanceSquared(input.p1, w2) < b2DistanceSquared(input.p1, w1);
+    const b2Vec2& nearer = secondFirst ? w2 : w1;
+    const b2Vec2& farther = secondFirst ? w1 : w2;
+    return CapDiscRayCast(output, input, nearer, m_radius, d, dd) || CapDiscRayCast(output, input, farther, m_radius, d, dd);
+}
+
+void b2CapsuleShape::ComputeAABB(b2AABB* aabb, const b2Transform& transform, int32) const
+{
+    const b2Vec2 w1 = b2Mul(transform, m_vertex1);
+    const b2Vec2 w2 = b2Mul(transform, m_vertex2);
+    const b2Vec2 r(m_radius, m_radius);
+    aabb->lowerBound = b2Min(w1, w2) - r;
+    aabb->upperBound = b2Max(w1, w2) + r;
+}
+
+void b2CapsuleShape::ComputeMass(b2MassData* massData, float density) const
+{
+    const float r = m_radius;
+    const float length = b2Distance(m_vertex1, m_vertex2);
+    const float rectangleMass = density * 2.0f * r * length;
+    const float rectangleInertia = rectangleMass * (length * length + 4.0f * r * r) / 12.0f;
+    const float discMass = density * kCapsulePi * r * r;
+    const float discInertia = discMass * (0.5f * r * r + 0.25f * length * length);
+    massData->mass = rectangleMass + discMass;
+    massData->center = 0.5f * (m_vertex1 + m_vertex2);
+    massData->I = rectangleInertia + discInertia + massData->mass * b2Dot(massData->center, massData->center);
+}
+
+float b2CapsuleShape::ComputeArea() const
+{
+    return 2.0f * m_radius * b2Distance(m_vertex1, m_vertex2) + kCapsulePi * m_radius * m_radius;
+}
+
+void b2CapsuleShape::ToRoundedPolygon(b2PolygonShape& polygon, const b2Vec2& a1, const b2Vec2& a2)
+{
+    polygon.m_type = b2Shape::e_polygon;
+    polygon.m_count = 2;
+    polygon.m_vertices[0] = a1;
+    polygon.m_vertices[1] = a2;
+    polygon.m_centroid = 0.5f * (a1 + a2);
+    const b2Vec2 e = a2 - a1;
+    polygon.m_normals[0] = NormalisedUnlessTiny(b2Vec2(e.y, -e.x));
+    polygon.m_normals[1] = -polygon.m_normals[0];
+}
+
+bool b2TestSegment(b2RayCastOutput* output, const b2RayCastInput& input, const b2Vec2& s1, const b2Vec2& s2)
+{
+    const b2Vec2 e = s2 - s1;
+    const b2Vec2 n(e.y, -e.x);
+    const b2Vec2 r = input.p2 - input.p1;
+    const float denom = -b2Dot(r, n);
+    if (denom <= kCapsuleSegmentSlop)
+        return false;
+    const b2Vec2 b = input.p1 - s1;
+    const float a = b2Dot(b, n);
+    if (a < 0.0f || a > input.maxFraction * denom)
+        return false;
+    const float mu = r.y * b.x - r.x * b.y;
+    if (mu < -kCapsuleSegmentSlop * denom || mu > (1.0f + kCapsuleSegmentSlop) * denom)
+        return false;
+    output->fraction = a / denom;
+    output->normal = NormalisedUnlessTiny(n);
+    return true;
+}
+
+b2Vec2 b2ClosestPointOnSegment(const b2Vec2& point, const b2Vec2& a1, const b2Vec2& a2)
+{
+    const b2Vec2 d = a2 - a1;
+    const float dd = b2Dot(d, d);
+    if (dd < kCapsuleEpsilonSquared)
+        return a1;
+    const float t = b2Clamp(b2Dot(point - a1, d) / dd, 0.0f, 1.0f);
+    return a1 + t * d;
+}
+
+bool b2RoundedPolygonRayCast(const b2PolygonShape& polygon, b2RayCastOutput* output, const b2RayCastInput& input,
+                             const b2Transform& transform)
+{
+    const float polygonRadius = Box2DAdapter::GetLibraryTuning().polygonRadius;
+    if (!(polygon.m_radius > polygonRadius))
+        return polygon.RayCast(output, input, transform, 0);
+    b2CapsuleShape capsule;
+    capsule.m_radius = polygon.m_radius - polygonRadius;
+    bool hit = false;
+    for (int32 i = 0; i < polygon.m_count; ++i)
+    {
+        capsule.m_vertex1 = polygon.m_vertices[i];
+        capsule.m_vertex2 = polygon.m_vertices[i + 1 < polygon.m_count ? i + 1 : 0];
+        b2RayCastOutput edge;
+        if (capsule.RayCast(&edge, input, transform, 0) && (!hit || edge.fraction < output->fraction))
+        {
+            *output = edge;
+            hit = true;
+        }
+    }
+    return hit;
+}
+
+void b2EvaluateCapsuleContact(b2CapsuleContactResult& result, const b2CapsuleShape& capsuleA, const b2Transform& transformA,
+                              const b2CapsuleContactMaterial& materialA, const b2CapsuleShape& capsuleB, const b2Transform& transformB,
+                              const b2CapsuleContactMaterial& materialB)
+{
+    MixedContact(result, materialA, materialB, capsuleA.m_radius, capsuleB.m_radius);
+    b2PolygonShape a;
+    b2PolygonShape b;
+    RoundedPolygonOf(a, capsuleA);
+    RoundedPolygonOf(b, capsuleB);
+    b2CollidePolygons(&result.manifold, &a, transformA, &b, transformB);
+}
+
+void b2EvaluateCapsuleAndCircleContact(b2CapsuleContactResult& result, const b2CapsuleShape& capsule, const b2Transform& transformA,
+                                       const b2CapsuleContactMaterial& materialA, const b2CircleShape& circle,
+                                       const b2Transform& transformB, const b2CapsuleContactMaterial& materialB)
+{
+    MixedContact(result, materialA, materialB, capsule.m_radius, circle.m_radius);
+    b2PolygonShape a;
+    RoundedPolygonOf(a, capsule);
+    b2CollidePolygonAndCircle(&result.manifold, &a, transformA, &circle, transformB);
+}
+
+void b2EvaluatePolygonAndCapsuleContact(b2CapsuleContactResult& result, const b2PolygonShape& polygon, const b2Transform& transformA,
+                                        const b2CapsuleContactMaterial& materialA, const b2CapsuleShape& capsule,
+                                        const b2Transform& transformB, const b2CapsuleContactMaterial& materialB)
+{
+    MixedContact(result, materialA, materialB, polygon.m_radius, capsule.m_radius);
+    b2PolygonShape b;
+    RoundedPolygonOf(b, capsule);
+    b2CollidePolygons(&result.manifold, &polygon, transformA, &b, transformB);
+}
+
+void b2EvaluateEdgeAndCapsuleContact(b2CapsuleContactResult& result, const b2EdgeShape& edge, const b2Transform& transformA,
+                                     const b2CapsuleContactMaterial& materialA, const b2CapsuleShape& capsule, const b2Transform& transformB,
+                                     const b2CapsuleContactMaterial& materialB)
+{
+    MixedContact(result, materialA, materialB, edge.m_radius, capsule.m_radius);
+    b2PolygonShape a;
+    b2CapsuleShape::ToRoundedPolygon(a, edge.m_vertex1, edge.m_vertex2);
+    a.m_radius = edge.m_radius;
+    b2PolygonShape b;
+    RoundedPolygonOf(b, capsule);
+    b2CollidePolygons(&result.manifold, &a, transformA, &b, transformB);
+}
+
+void b2EvaluateChainAndCapsuleContact(b2CapsuleContactResult& result, const b2ChainShape& chain, int32 childIndex,
+                                      const b2Transform& transformA, const b2CapsuleContactMaterial& materialA,
+                                      const b2CapsuleShape& capsule, const b2Transform& transformB,
+                                      const b2CapsuleContactMaterial& materialB)
+{
+    MixedContact(result, materialA, materialB, chain.m_radius, capsule.m_radius);
+    if (childIndex < 0 || childIndex + 1 >= chain.m_count)
+        return;
+    b2PolygonShape a;
+    b2CapsuleShape::ToRoundedPolygon(a, chain.m_vertices[childIndex], chain.m_vertices[childIndex + 1]);
+    a.m_radius = chain.m_radius;
+    b2PolygonShape b;
+    RoundedPolygonOf(b, capsule);
+    b2CollidePolygons(&result.manifold, &a, transformA, &b, transformB);
+}
