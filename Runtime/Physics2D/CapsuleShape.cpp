@@ -47,6 +47,24 @@ b2CapsuleContactResult& MixedContact(b2CapsuleContactResult& result, const b2Cap
     return result;
 }
 
+// The library's world ray cast wrapper, with the rounded fixture cast.
+struct RoundedRayCastWrapper
+{
+    float RayCastCallback(const b2RayCastInput& input, int32 proxyId)
+    {
+        const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+        b2RayCastOutput output;
+        if (!b2FixtureRoundedRayCast(*proxy->fixture, &output, input, proxy->childIndex))
+            return input.maxFraction;
+        const float fraction = output.fraction;
+        const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+        return callback->ReportFixture(proxy->fixture, point, output.normal, fraction);
+    }
+
+    const b2BroadPhase* broadPhase = nullptr;
+    b2RayCastCallback* callback = nullptr;
+};
+
 void RoundedPolygonOf(b2PolygonShape& polygon, const b2CapsuleShape& capsule)
 {
     b2CapsuleShape::ToRoundedPolygon(polygon, capsule.m_vertex1, capsule.m_vertex2);
@@ -201,6 +219,26 @@ bool b2RoundedPolygonRayCast(const b2PolygonShape& polygon, b2RayCastOutput* out
         }
     }
     return hit;
+}
+
+bool b2FixtureRoundedRayCast(const b2Fixture& fixture, b2RayCastOutput* output, const b2RayCastInput& input, int32 childIndex)
+{
+    const b2Shape& shape = *fixture.GetShape();
+    if (shape.GetType() == b2Shape::e_polygon)
+        return b2RoundedPolygonRayCast(static_cast<const b2PolygonShape&>(shape), output, input, fixture.GetBody()->GetTransform());
+    return shape.RayCast(output, input, fixture.GetBody()->GetTransform(), childIndex);
+}
+
+void b2RoundedWorldRayCast(const b2World& world, b2RayCastCallback& callback, const b2Vec2& point1, const b2Vec2& point2)
+{
+    RoundedRayCastWrapper wrapper;
+    wrapper.broadPhase = &world.GetContactManager().m_broadPhase;
+    wrapper.callback = &callback;
+    b2RayCastInput input;
+    input.maxFraction = 1.0f;
+    input.p1 = point1;
+    input.p2 = point2;
+    wrapper.broadPhase->RayCast(&wrapper, input);
 }
 
 void b2EvaluateCapsuleContact(b2CapsuleContactResult& result, const b2CapsuleShape& capsuleA, const b2Transform& transformA,

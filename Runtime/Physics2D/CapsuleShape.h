@@ -47,6 +47,15 @@ b2Vec2 b2ClosestPointOnSegment(const b2Vec2& point, const b2Vec2& a1, const b2Ve
 bool b2RoundedPolygonRayCast(const b2PolygonShape& polygon, b2RayCastOutput* output, const b2RayCastInput& input,
                              const b2Transform& transform);
 
+// A fixture's ray cast with the rounded cast for its polygon: what the
+// library's fixture ray cast gives when its polygon cast is the rounded one.
+bool b2FixtureRoundedRayCast(const b2Fixture& fixture, b2RayCastOutput* output, const b2RayCastInput& input, int32 childIndex);
+
+// The library's world ray cast over its broad phase, proxy by proxy, with
+// the fixtures' rounded ray casts: each reported hit's returned fraction
+// clips the ray as the library's own does (0 stops, -1 ignores the fixture).
+void b2RoundedWorldRayCast(const b2World& world, b2RayCastCallback& callback, const b2Vec2& point1, const b2Vec2& point2);
+
 // The contact a pair makes: its manifold (from the library's polygon
 // routines, which add both radii) with the mixed friction (the geometric
 // mean) and restitution (the larger), and both shapes' radii.
