@@ -291,6 +291,10 @@ TEST(PolygonCollider2DValidity, TheLibrarysPolygonSetUpConditions)
         {"collinear", {{0, 0}, {1, 0}, {2, 0}}, false},
         {"area below the float epsilon", {{0, 0}, {0.01f, 0}, {0.005f, 0.00002f}}, false},
         {"non-finite", {{0, 0}, {1, 0}, {std::numeric_limits<float>::infinity(), 1}}, false},
+        // Found by fuzzing: a collinear path taken through a rotation. Its
+        // area about the hull's mean passes; about the first hull point, as
+        // the library sums it and asserts, it does not.
+        {"nearly collinear", {{3.70000005f, 0.400000036f}, {4.5f, 1.60000002f}, {5.30000019f, 2.79999995f}}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsValidPolygon(c.points.data(), static_cast<int32_t>(c.points.size())), c.valid) << c.name;
