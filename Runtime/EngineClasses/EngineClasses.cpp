@@ -125,9 +125,9 @@ void RegisterEngineClassImplementations()
                            MakeClassImplementation<Collider2D>({&Collider2D::InitializeClass, nullptr, &Collider2D::CleanupClass}));
     SetClassImplementation(BoxCollider2D::kClassID, "BoxCollider2D", MakeClassImplementation<BoxCollider2D>());
     SetClassImplementation(CircleCollider2D::kClassID, "CircleCollider2D", MakeClassImplementation<CircleCollider2D>());
-    SetClassImplementation(PolygonCollider2D::kClassID, "PolygonCollider2D",
-                           MakeClassImplementation<PolygonCollider2D>(
-                               {&PolygonCollider2D::InitializeClass, nullptr, &PolygonCollider2D::CleanupClass}));
+    SetClassImplementation(
+        PolygonCollider2D::kClassID, "PolygonCollider2D",
+        MakeClassImplementation<PolygonCollider2D>({&PolygonCollider2D::InitializeClass, nullptr, &PolygonCollider2D::CleanupClass}));
     SetClassImplementation(
         Physics2DSettings::kClassID, "Physics2DSettings",
         MakeClassImplementation<Physics2DSettings>({&Physics2DSettings::InitializeClass, nullptr, &Physics2DSettings::CleanupClass}));

@@ -20,8 +20,7 @@ b2Vec2 NormalisedUnlessTiny(const b2Vec2& v)
 
 // A ray against the disc of the centre, as the library's circle cast, within
 // the input's maximum fraction.
-bool CapDiscRayCast(b2RayCastOutput* output, const b2RayCastInput& input, const b2Vec2& center, float radius, const b2Vec2& d,
-                    float dd)
+bool CapDiscRayCast(b2RayCastOutput* output, const b2RayCastInput& input, const b2Vec2& center, float radius, const b2Vec2& d, float dd)
 {
     const b2Vec2 s = input.p1 - center;
     const float b = b2Dot(s, d);
@@ -274,8 +273,8 @@ void b2EvaluatePolygonAndCapsuleContact(b2CapsuleContactResult& result, const b2
 }
 
 void b2EvaluateEdgeAndCapsuleContact(b2CapsuleContactResult& result, const b2EdgeShape& edge, const b2Transform& transformA,
-                                     const b2CapsuleContactMaterial& materialA, const b2CapsuleShape& capsule, const b2Transform& transformB,
-                                     const b2CapsuleContactMaterial& materialB)
+                                     const b2CapsuleContactMaterial& materialA, const b2CapsuleShape& capsule,
+                                     const b2Transform& transformB, const b2CapsuleContactMaterial& materialB)
 {
     MixedContact(result, materialA, materialB, edge.m_radius, capsule.m_radius);
     b2PolygonShape a;

@@ -86,8 +86,8 @@ void b2EvaluatePolygonAndCapsuleContact(b2CapsuleContactResult& result, const b2
                                         const b2Transform& transformB, const b2CapsuleContactMaterial& materialB);
 // The edge's two vertices; its ghost vertices take no part.
 void b2EvaluateEdgeAndCapsuleContact(b2CapsuleContactResult& result, const b2EdgeShape& edge, const b2Transform& transformA,
-                                     const b2CapsuleContactMaterial& materialA, const b2CapsuleShape& capsule, const b2Transform& transformB,
-                                     const b2CapsuleContactMaterial& materialB);
+                                     const b2CapsuleContactMaterial& materialA, const b2CapsuleShape& capsule,
+                                     const b2Transform& transformB, const b2CapsuleContactMaterial& materialB);
 // The chain's child edge at childIndex, without ghost vertices.
 void b2EvaluateChainAndCapsuleContact(b2CapsuleContactResult& result, const b2ChainShape& chain, int32 childIndex,
                                       const b2Transform& transformA, const b2CapsuleContactMaterial& materialA,

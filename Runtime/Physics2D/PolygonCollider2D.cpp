@@ -32,8 +32,7 @@ float PathWeldDistanceSquared(const Vector2f& a, const Vector2f& b)
 }
 
 // One path through the tessellator, in a buffer on the stack for small paths.
-void AddPathContour(TESStesselator& tess, const Polygon2D::Path& path, const Vector2f& offset, const Matrix4x4f& matrix,
-                    bool& anyContour)
+void AddPathContour(TESStesselator& tess, const Polygon2D::Path& path, const Vector2f& offset, const Matrix4x4f& matrix, bool& anyContour)
 {
     const size_t bytes = path.size() * sizeof(Vector2f);
     Vector2f stack[kPathStackBytes / sizeof(Vector2f)];
@@ -84,9 +83,9 @@ b2PolygonShape* BuildConvexShapes(const Polygon2D& points, const Vector2f& offse
     for (int path = 0; path < points.GetPathCount(); ++path)
         if (points.GetPath(path).size() > 2)
             AddPathContour(*tess, points.GetPath(path), offset, matrix, anyContour);
-    const int elementCount =
-        anyContour && tessTesselate(tess, TESS_WINDING_ODD, TESS_POLYGONS, kPieceMaxVertices, 2, nullptr) != 0 ? tessGetElementCount(tess)
-                                                                                                                 : 0;
+    const int elementCount = anyContour && tessTesselate(tess, TESS_WINDING_ODD, TESS_POLYGONS, kPieceMaxVertices, 2, nullptr) != 0
+                                 ? tessGetElementCount(tess)
+                                 : 0;
     if (elementCount <= 0)
     {
         tessDeleteTess(tess);

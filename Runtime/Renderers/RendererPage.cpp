@@ -36,7 +36,8 @@ bool RendererPage::SpriteRendererGetPhysicsOutline(Object& gameObject, dynamic_a
     GameObject* owner = gameObject.IsDerivedFrom(GameObject::GetClassRecordStatic()) ? static_cast<GameObject*>(&gameObject) : nullptr;
     auto* renderer =
         owner != nullptr ? static_cast<SpriteRenderer*>(owner->QueryComponentByType(SpriteRenderer::GetClassRecordStatic())) : nullptr;
-    Sprite* sprite = renderer != nullptr && renderer->GetSprite() != 0 ? static_cast<Sprite*>(PPtr<Sprite>(renderer->GetSprite())) : nullptr;
+    Sprite* sprite =
+        renderer != nullptr && renderer->GetSprite() != 0 ? static_cast<Sprite*>(PPtr<Sprite>(renderer->GetSprite())) : nullptr;
     if (sprite == nullptr)
         return false;
     sprite->GenerateOutline(kColliderAlphaTolerance, true, paths, 0, kColliderDetail);

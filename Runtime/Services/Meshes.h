@@ -163,7 +163,10 @@ public:
     // (alpha tolerance 200, holes found, no extrusion, detail 0.25), in sprite
     // units about its pivot, into paths (cleared first); false without such a
     // renderer and sprite.
-    virtual bool SpriteRendererGetPhysicsOutline(Object& /*gameObject*/, dynamic_array<dynamic_array<Vector2f>>& /*paths*/) { return false; }
+    virtual bool SpriteRendererGetPhysicsOutline(Object& /*gameObject*/, dynamic_array<dynamic_array<Vector2f>>& /*paths*/)
+    {
+        return false;
+    }
 
     // ---- Renderers ----------------------------------------------------------------
 

@@ -1031,8 +1031,8 @@ bool SetDataPolygonPaths(const DataDescription& description, const DataComponent
         }
         if (field.values.size() % 2 != 0)
         {
-            error = LineError(description, field.line, "x and y for every point of m_Points",
-                              std::to_string(field.values.size()) + " values");
+            error =
+                LineError(description, field.line, "x and y for every point of m_Points", std::to_string(field.values.size()) + " values");
             return false;
         }
         Polygon2D::Path path(MemLabel::Physics2D);

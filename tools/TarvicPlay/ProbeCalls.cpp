@@ -92,8 +92,8 @@ void SayTexts(System_String* text, TarvicArray* values)
 void SayPolygonCollider(System_String* text, KorvaEngine_Transform* transform)
 {
     Transform& native = bindings::ResolveNativeObject<Transform>(transform);
-    const auto* collider = static_cast<const PolygonCollider2D*>(
-        native.GetGameObject().QueryComponentByType(PolygonCollider2D::GetClassRecordStatic()));
+    const auto* collider =
+        static_cast<const PolygonCollider2D*>(native.GetGameObject().QueryComponentByType(PolygonCollider2D::GetClassRecordStatic()));
     if (collider == nullptr)
     {
         SayLine(std::string(ProbeText(text).c_str()) + " none");

@@ -503,7 +503,8 @@ Polygon2D StarAndRingPaths()
     for (const float half : {3.0f, 1.0f})
     {
         Polygon2D::Path square(MemLabel::Physics2D);
-        for (const Vector2f& corner : {Vector2f(10 - half, -half), Vector2f(10 + half, -half), Vector2f(10 + half, half), Vector2f(10 - half, half)})
+        for (const Vector2f& corner :
+             {Vector2f(10 - half, -half), Vector2f(10 + half, -half), Vector2f(10 + half, half), Vector2f(10 - half, half)})
             square.push_back(corner);
         paths.push_back(square);
     }
