@@ -276,13 +276,10 @@ void b2EvaluateEdgeAndCapsuleContact(b2CapsuleContactResult& result, const b2Edg
                                      const b2CapsuleContactMaterial& materialA, const b2CapsuleShape& capsule,
                                      const b2Transform& transformB, const b2CapsuleContactMaterial& materialB)
 {
-    MixedContact(result, materialA, materialB, edge.m_radius, capsule.m_radius);
-    b2PolygonShape a;
-    b2CapsuleShape::ToRoundedPolygon(a, edge.m_vertex1, edge.m_vertex2);
-    a.m_radius = edge.m_radius;
-    b2PolygonShape b;
-    RoundedPolygonOf(b, capsule);
-    b2CollidePolygons(&result.manifold, &a, transformA, &b, transformB);
+    b2PolygonShape segment;
+    b2CapsuleShape::ToRoundedPolygon(segment, edge.m_vertex1, edge.m_vertex2);
+    segment.m_radius = edge.m_radius;
+    b2EvaluatePolygonAndCapsuleContact(result, segment, transformA, materialA, capsule, transformB, materialB);
 }
 
 void b2EvaluateChainAndCapsuleContact(b2CapsuleContactResult& result, const b2ChainShape& chain, int32 childIndex,
@@ -290,13 +287,13 @@ void b2EvaluateChainAndCapsuleContact(b2CapsuleContactResult& result, const b2Ch
                                       const b2CapsuleShape& capsule, const b2Transform& transformB,
                                       const b2CapsuleContactMaterial& materialB)
 {
-    MixedContact(result, materialA, materialB, chain.m_radius, capsule.m_radius);
     if (childIndex < 0 || childIndex + 1 >= chain.m_count)
+    {
+        MixedContact(result, materialA, materialB, chain.m_radius, capsule.m_radius);
         return;
-    b2PolygonShape a;
-    b2CapsuleShape::ToRoundedPolygon(a, chain.m_vertices[childIndex], chain.m_vertices[childIndex + 1]);
-    a.m_radius = chain.m_radius;
-    b2PolygonShape b;
-    RoundedPolygonOf(b, capsule);
-    b2CollidePolygons(&result.manifold, &a, transformA, &b, transformB);
+    }
+    b2PolygonShape segment;
+    b2CapsuleShape::ToRoundedPolygon(segment, chain.m_vertices[childIndex], chain.m_vertices[childIndex + 1]);
+    segment.m_radius = chain.m_radius;
+    b2EvaluatePolygonAndCapsuleContact(result, segment, transformA, materialA, capsule, transformB, materialB);
 }
