@@ -35,6 +35,35 @@ bool CapDiscRayCast(b2RayCastOutput* output, const b2RayCastInput& input, const 
     return true;
 }
 
+// The capsule's ray cast with the core segment w1 to w2 in the ray's frame.
+bool CoreSegmentRayCast(b2RayCastOutput* output, const b2RayCastInput& input, const b2Vec2& w1, const b2Vec2& w2, float radius)
+{
+    // A ray that starts inside has no hit.
+    if (b2DistanceSquared(input.p1, b2ClosestPointOnSegment(input.p1, w1, w2)) <= radius * radius)
+        return false;
+    const b2Vec2 e = w2 - w1;
+    const b2Vec2 n(e.y, -e.x);
+    const float h = b2Dot(n, input.p1 - w1);
+    const float ee = b2Dot(e, e);
+    // Beyond the radius of the core line the ray may meet a side first; a
+    // zero-length core has h = 0 and goes to the caps.
+    if (h * h > ee * radius * radius)
+    {
+        const b2Vec2 s = (radius / std::sqrt(ee)) * n;
+        const bool hit = h > 0.0f ? b2TestSegment(output, input, w1 + s, w2 + s) : b2TestSegment(output, input, w2 - s, w1 - s);
+        if (hit)
+            return true;
+    }
+    const b2Vec2 d = input.p2 - input.p1;
+    const float dd = b2Dot(d, d);
+    if (dd < kCapsuleEpsilon)
+        return false;
+    const bool secondFirst = b2DistanceSquared(input.p1, w2) < b2DistanceSquared(input.p1, w1);
+    const b2Vec2& nearer = secondFirst ? w2 : w1;
+    const b2Vec2& farther = secondFirst ? w1 : w2;
+    return CapDiscRayCast(output, input, nearer, radius, d, dd) || CapDiscRayCast(output, input, farther, radius, d, dd);
+}
+
 b2CapsuleContactResult& MixedContact(b2CapsuleContactResult& result, const b2CapsuleContactMaterial& a, const b2CapsuleContactMaterial& b,
                                      float radiusA, float radiusB)
 {
@@ -101,31 +130,7 @@ bool b2CapsuleShape::TestPoint(const b2Transform& transform, const b2Vec2& point
 
 bool b2CapsuleShape::RayCast(b2RayCastOutput* output, const b2RayCastInput& input, const b2Transform& transform, int32) const
 {
-    if (TestPoint(transform, input.p1))
-        return false;
-    const b2Vec2 w1 = b2Mul(transform, m_vertex1);
-    const b2Vec2 w2 = b2Mul(transform, m_vertex2);
-    const b2Vec2 e = w2 - w1;
-    const b2Vec2 n(e.y, -e.x);
-    const float h = b2Dot(n, input.p1 - w1);
-    const float ee = b2Dot(e, e);
-    // Beyond the radius of the core line the ray may meet a side first; a
-    // zero-length core has h = 0 and goes to the caps.
-    if (h * h > ee * m_radius * m_radius)
-    {
-        const b2Vec2 s = (m_radius / std::sqrt(ee)) * n;
-        const bool hit = h > 0.0f ? b2TestSegment(output, input, w1 + s, w2 + s) : b2TestSegment(output, input, w2 - s, w1 - s);
-        if (hit)
-            return true;
-    }
-    const b2Vec2 d = input.p2 - input.p1;
-    const float dd = b2Dot(d, d);
-    if (dd < kCapsuleEpsilon)
-        return false;
-    const bool secondFirst = b2DistanceSquared(input.p1, w2) < b2DistanceSquared(input.p1, w1);
-    const b2Vec2& nearer = secondFirst ? w2 : w1;
-    const b2Vec2& farther = secondFirst ? w1 : w2;
-    return CapDiscRayCast(output, input, nearer, m_radius, d, dd) || CapDiscRayCast(output, input, farther, m_radius, d, dd);
+    return CoreSegmentRayCast(output, input, b2Mul(transform, m_vertex1), b2Mul(transform, m_vertex2), m_radius);
 }
 
 void b2CapsuleShape::ComputeAABB(b2AABB* aabb, const b2Transform& transform, int32) const
@@ -203,20 +208,27 @@ bool b2RoundedPolygonRayCast(const b2PolygonShape& polygon, b2RayCastOutput* out
     const float polygonRadius = Box2DAdapter::GetLibraryTuning().polygonRadius;
     if (!(polygon.m_radius > polygonRadius))
         return polygon.RayCast(output, input, transform, 0);
-    b2CapsuleShape capsule;
-    capsule.m_radius = polygon.m_radius - polygonRadius;
+    // The edges' capsules are cast in the polygon's frame: the ray is
+    // brought there once, the winning normal taken back.
+    b2RayCastInput local;
+    local.p1 = b2MulT(transform, input.p1);
+    local.p2 = b2MulT(transform, input.p2);
+    local.maxFraction = input.maxFraction;
+    const float radius = polygon.m_radius - polygonRadius;
     bool hit = false;
     for (int32 i = 0; i < polygon.m_count; ++i)
     {
-        capsule.m_vertex1 = polygon.m_vertices[i];
-        capsule.m_vertex2 = polygon.m_vertices[i + 1 < polygon.m_count ? i + 1 : 0];
+        const b2Vec2& v1 = polygon.m_vertices[i];
+        const b2Vec2& v2 = polygon.m_vertices[i + 1 < polygon.m_count ? i + 1 : 0];
         b2RayCastOutput edge;
-        if (capsule.RayCast(&edge, input, transform, 0) && (!hit || edge.fraction < output->fraction))
+        if (CoreSegmentRayCast(&edge, local, v1, v2, radius) && (!hit || edge.fraction < output->fraction))
         {
             *output = edge;
             hit = true;
         }
     }
+    if (hit)
+        output->normal = b2Mul(transform.q, output->normal);
     return hit;
 }
 
