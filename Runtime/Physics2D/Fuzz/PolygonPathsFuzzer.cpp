@@ -1,7 +1,10 @@
 // Hostile polygon paths built as a polygon collider builds them: welded and
 // transformed, tessellated by libtess2, each piece checked by IsValidPolygon
-// and set up by the library (whose checks are assertions), then made fixtures
-// of a dynamic body that takes a step. Every piece must have 3 to 8 vertices.
+// and set up by the library (whose checks are assertions), each piece's mass
+// computed by the library (which asserts on its area), then made fixtures of
+// a static body in a world that takes a step. A dynamic body's own mass reset
+// is not the library's here: the front end's mass rules replace it (the
+// stored-form entry covers them). Every piece must have 3 to 8 vertices.
 
 #include <cstdint>
 #include <cstdio>
@@ -44,12 +47,13 @@ KORVA_FUZZ_ENTRY(PolygonPathsFuzzer)(const uint8_t* data, size_t size)
         return 0;
     b2World world(b2Vec2(0.0f, -10.0f));
     b2BodyDef def;
-    def.type = b2_dynamicBody;
     b2Body* body = world.CreateBody(&def);
     for (const b2Shape* shape : shapes)
     {
         const auto* polygon = static_cast<const b2PolygonShape*>(shape);
         PolygonPathsCheck(polygon->m_count >= 3 && polygon->m_count <= b2_maxPolygonVertices);
+        b2MassData mass;
+        polygon->ComputeMass(&mass, 1.0f);
         body->CreateFixture(shape, 1.0f);
     }
     world.Step(0.02f, 8, 3);
