@@ -15,6 +15,7 @@
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/PolygonValidity.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
+#include "Runtime/Services/Meshes.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
@@ -68,6 +69,32 @@ int MaxVertices(const PolygonCollider2D& collider)
         most = std::max(most, static_cast<int>(static_cast<const b2PolygonShape*>(record.fixture->GetShape())->m_count));
     return most;
 }
+// A renderer page with bounds about (3.5, 1) of extents (1.5, 0.5), and with
+// a sprite outline of two paths when asked for one.
+class OutlinePage : public MeshServices
+{
+public:
+    bool RendererGetWorldBounds(Object&, AABB& bounds) override
+    {
+        bounds = AABB(Vector3f(3.5f, 1.0f, 0.0f), Vector3f(1.5f, 0.5f, 2.0f));
+        return true;
+    }
+    bool SpriteRendererGetPhysicsOutline(Object&, dynamic_array<dynamic_array<Vector2f>>& paths) override
+    {
+        paths.clear();
+        if (!withOutline)
+            return false;
+        for (const Points& points : {Square(2), Square(1)})
+        {
+            dynamic_array<Vector2f> path(MemLabel::Physics2D);
+            for (const Vector2f& point : points)
+                path.push_back(point);
+            paths.push_back(path);
+        }
+        return true;
+    }
+    bool withOutline = false;
+};
 } // namespace
 
 class PolygonCollider2DScene : public Physics2DSceneTest
@@ -190,6 +217,27 @@ TEST_F(PolygonCollider2DScene, TheFitsAndThePolygonMessage)
     EXPECT_EQ(collider.GetPoints().GetPath(1)[0], Vector2f(4.5f, 4.5f));
     collider.SetShapeFromPolygon(MakePolygon({}));
     EXPECT_EQ(collider.GetPoints().GetPathCount(), 2) << "a message without paths changes nothing";
+}
+
+TEST_F(PolygonCollider2DScene, TheFitTakesTheSpritesOutlineElseARegularPolygonOnTheRenderersBounds)
+{
+    OutlinePage page;
+    SetMeshServices(&page);
+    PolygonCollider2D& collider = MakeCollider();
+    collider.ResetAndNotify();
+    ASSERT_EQ(collider.GetPoints().GetPathCount(), 1);
+    const Polygon2D::Path& fitted = collider.GetPoints().GetPath(0);
+    ASSERT_EQ(fitted.size(), 5u);
+    EXPECT_NEAR(fitted[0].x, 3.5f, 1e-5f);
+    EXPECT_NEAR(fitted[0].y, 2.5f, 1e-5f) << "radius 1.5, the larger extent, in both axes";
+    EXPECT_NEAR(fitted[1].x, 3.5f + 1.5f * 0.9510565f, 1e-4f);
+
+    page.withOutline = true;
+    collider.ResetAndNotify();
+    EXPECT_EQ(collider.GetPoints().GetPathCount(), 2);
+    EXPECT_EQ(collider.GetPoints().GetPath(1)[0], Vector2f(-1, -1));
+    EXPECT_NEAR(FixtureArea(collider), 12.0f, 1e-4f) << "the outline's hole";
+    SetMeshServices(nullptr);
 }
 
 TEST_F(PolygonCollider2DScene, StoredPathsLoadUnderTheOldAndTheNewNameAndAreRepaired)
