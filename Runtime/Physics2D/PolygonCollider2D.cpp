@@ -25,6 +25,7 @@ constexpr float kPathFarthestSquared = 1e12f;
 constexpr int32_t kPieceMaxVertices = b2_maxPolygonVertices;
 constexpr size_t kPathStackBytes = 2000;
 constexpr int32_t kFitPolygonPoints = 5;
+constexpr float kTessGridScale = 4096.0f;
 
 float PathWeldDistanceSquared(const Vector2f& a, const Vector2f& b)
 {
@@ -38,6 +39,13 @@ void AddPathContour(TESStesselator& tess, const Polygon2D::Path& path, const Vec
     Vector2f stack[kPathStackBytes / sizeof(Vector2f)];
     Vector2f* points = bytes < kPathStackBytes ? stack : static_cast<Vector2f*>(KORVA_MALLOC(MemLabel::TempAlloc, bytes));
     const int32_t kept = TransformAndWeldPath(path, matrix, offset, points);
+    // Debian's libtess2 sweeps in float and crashed (a null edge in its mesh)
+    // on self-crossing paths with denormal and nearly coincident points,
+    // found by fuzzing: the tessellator gets the points on a grid of 2^-12,
+    // well inside the weld distance, which has no such values.
+    for (int32_t i = 0; i < kept; ++i)
+        points[i] =
+            Vector2f(std::round(points[i].x * kTessGridScale) / kTessGridScale, std::round(points[i].y * kTessGridScale) / kTessGridScale);
     if (kept > 2)
     {
         tessAddContour(&tess, 2, points, sizeof(Vector2f), kept);

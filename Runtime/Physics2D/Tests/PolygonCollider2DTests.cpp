@@ -109,6 +109,7 @@ protected:
 TEST_F(PolygonCollider2DScene, PathsBecomeConvexFixturesOrTheCreateStateSaysWhy)
 {
     const float far = 2000000.0f;
+    const float kGrid = 1.0f / 4096.0f;
     struct Case
     {
         const char* name;
@@ -129,7 +130,10 @@ TEST_F(PolygonCollider2DScene, PathsBecomeConvexFixturesOrTheCreateStateSaysWhy)
         {"2 points", MakePolygon({{{0, 0}, {1, 0}}}), 1, 0, 0, 0.0f},
         {"no paths", MakePolygon({}), 1, 0, 0, 0.0f},
         {"welded to 2 points", MakePolygon({{{0, 0}, {1, 0}, {1.001f, 0}}}), 1, 0, 0, 0.0f},
-        {"sliver piece beside a square", MakePolygon({Square(1), {{10, 0}, {11, 0}, {12, 2e-7f}}}), 2, 1, 1, 4.0f},
+        // The tessellator's grid is 2^-12: the smallest area three of its points
+        // make, half a cell, with every pair beyond the weld distance.
+        {"sliver piece beside a square", MakePolygon({Square(1), {{10, 0}, {10 + 11 * kGrid, kGrid}, {10 + 32 * kGrid, 3 * kGrid}}}), 2, 1,
+         1, 4.0f},
     };
     PolygonCollider2D& collider = MakeCollider();
     for (const Case& c : cases)
@@ -141,7 +145,7 @@ TEST_F(PolygonCollider2DScene, PathsBecomeConvexFixturesOrTheCreateStateSaysWhy)
         EXPECT_GE(fixtures, c.minFixtures);
         EXPECT_LE(fixtures, c.maxFixtures);
         EXPECT_LE(MaxVertices(collider), 8);
-        EXPECT_NEAR(FixtureArea(collider), c.area, 1e-4f);
+        EXPECT_NEAR(FixtureArea(collider), c.area, 1e-3f) << "the points go to a grid of 2^-12";
     }
     collider.SetPoints(MakePolygon({Square(1)}));
     ASSERT_EQ(collider.GetFixtures().size(), 1u);
