@@ -256,12 +256,9 @@ void b2EvaluateCapsuleContact(b2CapsuleContactResult& result, const b2CapsuleSha
                               const b2CapsuleContactMaterial& materialA, const b2CapsuleShape& capsuleB, const b2Transform& transformB,
                               const b2CapsuleContactMaterial& materialB)
 {
-    MixedContact(result, materialA, materialB, capsuleA.m_radius, capsuleB.m_radius);
     b2PolygonShape a;
-    b2PolygonShape b;
     RoundedPolygonOf(a, capsuleA);
-    RoundedPolygonOf(b, capsuleB);
-    b2CollidePolygons(&result.manifold, &a, transformA, &b, transformB);
+    b2EvaluatePolygonAndCapsuleContact(result, a, transformA, materialA, capsuleB, transformB, materialB);
 }
 
 void b2EvaluateCapsuleAndCircleContact(b2CapsuleContactResult& result, const b2CapsuleShape& capsule, const b2Transform& transformA,
