@@ -25,7 +25,8 @@ constexpr float kPathFarthestSquared = 1e12f;
 constexpr int32_t kPieceMaxVertices = b2_maxPolygonVertices;
 constexpr size_t kPathStackBytes = 2000;
 constexpr int32_t kFitPolygonPoints = 5;
-constexpr float kTessGridScale = 4096.0f;
+constexpr int kTessGridExponent = 12;
+constexpr int kTessGridSteps = 16;
 
 float PathWeldDistanceSquared(const Vector2f& a, const Vector2f& b)
 {
@@ -39,13 +40,23 @@ void AddPathContour(TESStesselator& tess, const Polygon2D::Path& path, const Vec
     Vector2f stack[kPathStackBytes / sizeof(Vector2f)];
     Vector2f* points = bytes < kPathStackBytes ? stack : static_cast<Vector2f*>(KORVA_MALLOC(MemLabel::TempAlloc, bytes));
     const int32_t kept = TransformAndWeldPath(path, matrix, offset, points);
-    // Debian's libtess2 sweeps in float and crashed (a null edge in its mesh)
-    // on self-crossing paths with denormal and nearly coincident points,
-    // found by fuzzing: the tessellator gets the points on a grid of 2^-12,
-    // well inside the weld distance, which has no such values.
+    // Debian's libtess2 sweeps in float and crashed (null edges in its mesh)
+    // on crossing paths with denormal and nearly coincident points, and on
+    // nearly collinear ones a million units long, found by fuzzing: the
+    // tessellator gets the points on a power-of-two grid, 2^-12 (well inside
+    // the weld distance) or 2^-16 of the path's extent when that is coarser.
+    Vector2f low = kept > 0 ? points[0] : Vector2f(0.0f, 0.0f);
+    Vector2f high = low;
+    for (int32_t i = 1; i < kept; ++i)
+    {
+        low = Vector2f(std::min(low.x, points[i].x), std::min(low.y, points[i].y));
+        high = Vector2f(std::max(high.x, points[i].x), std::max(high.y, points[i].y));
+    }
+    int extentExponent = 0;
+    std::frexp(std::max(high.x - low.x, high.y - low.y), &extentExponent);
+    const float scale = std::ldexp(1.0f, std::min(kTessGridExponent, kTessGridSteps - extentExponent));
     for (int32_t i = 0; i < kept; ++i)
-        points[i] =
-            Vector2f(std::round(points[i].x * kTessGridScale) / kTessGridScale, std::round(points[i].y * kTessGridScale) / kTessGridScale);
+        points[i] = Vector2f(std::round(points[i].x * scale) / scale, std::round(points[i].y * scale) / scale);
     if (kept > 2)
     {
         tessAddContour(&tess, 2, points, sizeof(Vector2f), kept);

@@ -43,8 +43,11 @@ Path SquarePath(float half)
     return {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
 }
 
-// Found by fuzzing: a self-crossing path of denormal and nearly coincident
-// points on which libtess2 crashed, as float bit patterns.
+// Found by fuzzing, paths on which libtess2 crashed, as float bit patterns:
+// a self-crossing path of denormal and nearly coincident points, and four
+// nearly collinear points half a million units apart.
+constexpr uint32_t kTessCollinearCrashPath[][2] = {
+    {0xafafafaf, 0xafafafaf}, {0x48ff8000, 0x00008080}, {0x3f000347, 0x80bf0000}, {0x47000000, 0x03000000}};
 constexpr uint32_t kTessCrashPath[][2] = {
     {0x00005300, 0x40000000}, {0x3dc8bd36, 0x3f7ec46d}, {0x3ec7c5c2, 0x3ffb14be}, {0x3e94a032, 0x3f74fa0b}, {0x3f43ef16, 0x3fec835e},
     {0x3ef15aea, 0x3f61c597}, {0x8e3f39da, 0x3fd4db31}, {0x3f22679a, 0x3f45e403}, {0x000004f3, 0x3fb52400}, {0x3fb504f3, 0x3f45e403},
@@ -60,10 +63,10 @@ constexpr uint32_t kTessCrashPath[][2] = {
     {0x00000100, 0x00000000}, {0x00000000, 0x9b000000}, {0x9b9b9b9b, 0x9b9b9b9b}, {0x9b9b9b9b, 0x9b9b9b9b},
 };
 
-Path BitsPath()
+template <size_t N> Path BitsPath(const uint32_t (&points)[N][2])
 {
     Path path;
-    for (const auto& point : kTessCrashPath)
+    for (const auto& point : points)
         path.emplace_back(std::bit_cast<float>(point[0]), std::bit_cast<float>(point[1]));
     return path;
 }
@@ -84,7 +87,8 @@ SeedCorpus MakeSeeds()
         {SquarePath(1), {{0, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}, {0, 1}}},
         {{{-1, -1}, {1, 1}, {1, -1}, {-1, 1}}},
         {RegularPath(7, 0.004f), RegularPath(40, 500.0f, 3, 3)},
-        {BitsPath()},
+        {BitsPath(kTessCrashPath)},
+        {BitsPath(kTessCollinearCrashPath), {}},
     };
     SeedCorpus seeds;
     for (const std::vector<Path>& paths : shapes)
