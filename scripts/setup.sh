@@ -9,6 +9,9 @@ packages=(
   libsparsehash-dev libtbb-dev libglm-dev libxxhash-dev
   # The 2D physics library, and the 3D one under the physics kit.
   libbox2d-dev libbullet-dev
+  # The tessellator of the polygon collider: Debian's only build of libtess2,
+  # a plain shared library without a header (the collider declares its calls).
+  libtess2-tulip-5.4
   libicu-dev libgc-dev unicode-data
   liblz4-dev lzma-dev rapidjson-dev
   clang-format lld python3

@@ -34,6 +34,7 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Renderers/MeshRenderer.h"
@@ -126,6 +127,9 @@ void RegisterEngineClassImplementations()
                            MakeClassImplementation<Collider2D>({&Collider2D::InitializeClass, nullptr, &Collider2D::CleanupClass}));
     SetClassImplementation(BoxCollider2D::kClassID, "BoxCollider2D", MakeClassImplementation<BoxCollider2D>());
     SetClassImplementation(CircleCollider2D::kClassID, "CircleCollider2D", MakeClassImplementation<CircleCollider2D>());
+    SetClassImplementation(
+        PolygonCollider2D::kClassID, "PolygonCollider2D",
+        MakeClassImplementation<PolygonCollider2D>({&PolygonCollider2D::InitializeClass, nullptr, &PolygonCollider2D::CleanupClass}));
     SetClassImplementation(
         Physics2DSettings::kClassID, "Physics2DSettings",
         MakeClassImplementation<Physics2DSettings>({&Physics2DSettings::InitializeClass, nullptr, &Physics2DSettings::CleanupClass}));

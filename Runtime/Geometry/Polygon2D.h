@@ -3,7 +3,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Math/Vector2.h"
 
-class SpriteRenderData;
+struct SpriteRenderData;
 struct SpriteOutlineParameters;
 
 // A list of 2D paths, the shape 2D colliders are made from. A new polygon has one
@@ -25,6 +25,11 @@ public:
     // "Failed setting path. Index is out of bounds." and changes nothing.
     void SetPath(int index, const Path& points);
 
+    // No paths at all.
+    void Clear() { m_Paths.clear(); }
+    // The paths become these.
+    void SetPaths(const Paths& paths) { m_Paths = paths; }
+
     int GetPathCount() const { return static_cast<int>(m_Paths.size()); }
     const Path& GetPath(int index) const { return m_Paths[index]; }
 
@@ -38,6 +43,10 @@ public:
 
     // Every point with an infinite or not-a-number coordinate becomes (0, 0).
     void ZeroInvalidPoints();
+
+    // Stored form: "m_Paths", each path an array of points.
+    static const char* GetTypeString() { return "Polygon2D"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Paths, "m_Paths"); }
 
 private:
     Paths m_Paths;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Logging/Assert.h"
+#include "Runtime/Physics2D/CapsuleShape.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -127,7 +129,7 @@ LibraryTuning& GetLibraryTuning()
 
 float ShapeArea(const b2Shape& shape)
 {
-    switch (shape.GetType())
+    switch (static_cast<int32>(shape.GetType()))
     {
     case b2Shape::e_circle:
         return b2_pi * shape.m_radius * shape.m_radius;
@@ -143,6 +145,8 @@ float ShapeArea(const b2Shape& shape)
         }
         return std::fabs(0.5f * twice);
     }
+    case b2CapsuleShape::e_capsule:
+        return static_cast<const b2CapsuleShape&>(shape).ComputeArea();
     default:
         return 0.0f;
     }
@@ -156,6 +160,9 @@ void SetPolygon(b2PolygonShape& shape, const b2Vec2* points, int32_t count)
 
 FixtureRecord CreateFixtureWithoutMassReset(b2Body& body, const b2FixtureDef& def)
 {
+    // The library's contact register and fixture destruction know only its
+    // own four shape types.
+    KORVA_ASSERT(def.shape != nullptr && def.shape->GetType() < b2Shape::e_typeCount);
     b2FixtureDef withoutDensity = def;
     withoutDensity.density = 0.0f;
     withoutDensity.restitutionThreshold = GetLibraryTuning().velocityThreshold;

@@ -51,7 +51,8 @@ inline void SetUserData(b2BodyDef& def, Rigidbody2D* rigidbody)
     def.userData.pointer = reinterpret_cast<uintptr_t>(rigidbody);
 }
 
-// Circle pi r^2, polygon |signed area|, edge and chain 0.
+// Circle pi r^2, polygon |signed area|, capsule 2 r L + pi r^2, edge and
+// chain 0.
 float ShapeArea(const b2Shape& shape);
 
 // A polygon of the given points with the tuning's polygon radius; the points

@@ -81,8 +81,24 @@ Vector3f RigidbodyLocalScale(const Rigidbody2D* body)
     return body->GetGameObject().QueryTransform()->GetLocalScale();
 }
 
-// The renderer's bounds in the game object's own space; false without them.
-bool RendererLocalBounds(GameObject& gameObject, Vector2f& center, Vector2f& extents)
+void OnColliderTransformChanged(Object* receiver, int32_t, MessageData& data)
+{
+    static_cast<Collider2D*>(receiver)->TransformChanged(data.GetData<int32_t>());
+}
+
+void OnColliderLayersChanged(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<Collider2D*>(receiver)->RefilterAndWake();
+}
+
+void OnColliderSetPolygon(Object* receiver, int32_t, MessageData& data)
+{
+    if (const Polygon2D* polygon = data.GetData<const Polygon2D*>())
+        static_cast<Collider2D*>(receiver)->SetShapeFromPolygon(*polygon);
+}
+} // namespace
+
+bool GetRendererLocalBounds(GameObject& gameObject, Vector2f& center, Vector2f& extents)
 {
     AABB world;
     const Transform* transform = gameObject.QueryTransform();
@@ -102,23 +118,6 @@ bool RendererLocalBounds(GameObject& gameObject, Vector2f& center, Vector2f& ext
     extents = Vector2f(0.5f * (high.x - low.x), 0.5f * (high.y - low.y));
     return (extents.x > 0.0f || extents.y > 0.0f) && IsFiniteVector(center) && IsFiniteVector(extents);
 }
-
-void OnColliderTransformChanged(Object* receiver, int32_t, MessageData& data)
-{
-    static_cast<Collider2D*>(receiver)->TransformChanged(data.GetData<int32_t>());
-}
-
-void OnColliderLayersChanged(Object* receiver, int32_t, MessageData&)
-{
-    static_cast<Collider2D*>(receiver)->RefilterAndWake();
-}
-
-void OnColliderSetPolygon(Object* receiver, int32_t, MessageData& data)
-{
-    if (const Polygon2D* polygon = data.GetData<const Polygon2D*>())
-        static_cast<Collider2D*>(receiver)->SetShapeFromPolygon(*polygon);
-}
-} // namespace
 
 KORVA_IMPLEMENT_OBJECT_CLASS(Collider2D)
 KORVA_IMPLEMENT_OBJECT_CLASS(BoxCollider2D)
@@ -465,7 +464,7 @@ void BoxCollider2D::ResetAndNotify()
 {
     Vector2f center;
     Vector2f extents;
-    if (GetGameObjectPtr() == nullptr || !RendererLocalBounds(GetGameObject(), center, extents))
+    if (GetGameObjectPtr() == nullptr || !GetRendererLocalBounds(GetGameObject(), center, extents))
         return;
     SetSize(Vector2f(2.0f * extents.x, 2.0f * extents.y));
     SetOffset(center);
@@ -561,7 +560,7 @@ void CircleCollider2D::ResetAndNotify()
 {
     Vector2f center;
     Vector2f extents;
-    if (GetGameObjectPtr() == nullptr || !RendererLocalBounds(GetGameObject(), center, extents))
+    if (GetGameObjectPtr() == nullptr || !GetRendererLocalBounds(GetGameObject(), center, extents))
         return;
     SetRadius(std::clamp(std::max(extents.x, extents.y), kColliderMinLength, kColliderMaxLength));
     SetOffset(center);

@@ -13,8 +13,13 @@
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/PhysicsMaterial2DReference.h"
 
+class GameObject;
 class Polygon2D;
 class Rigidbody2D;
+
+// The bounds of the game object's renderer in its own space (centre and
+// extents); false without a renderer, bounds or a transform.
+bool GetRendererLocalBounds(GameObject& gameObject, Vector2f& center, Vector2f& extents);
 
 // A 2D shape as library fixtures on the body of the nearest Rigidbody2D (on
 // the game object or an ancestor), or on the world's ground body without one.

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/CapsuleShape.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DQuery.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -335,7 +336,7 @@ void Physics2DManager::BatchIntersectColliders(SegmentBatch2D* batches, int32_t 
                 {
                     const b2Fixture& fixture = *record.fixture;
                     b2RayCastOutput output;
-                    if (fixture.TestPoint(start) || fixture.GetShape()->RayCast(&output, input, fixture.GetBody()->GetTransform(), 0))
+                    if (fixture.TestPoint(start) || b2FixtureRoundedRayCast(fixture, &output, input, 0))
                     {
                         hit = true;
                         break;

@@ -5,6 +5,7 @@
 
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/CapsuleShape.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -389,7 +390,7 @@ int32_t Physics2DQuery::RaycastToList(const Vector2f& start, const Vector2f& end
     if (d2 > kQueryShortestSquared)
     {
         Raycast2DQuery query(filter, start, end, results, nearestOnly);
-        world->RayCast(&query, b2Vec2(start.x, start.y), b2Vec2(end.x, end.y));
+        b2RoundedWorldRayCast(*world, query, b2Vec2(start.x, start.y), b2Vec2(end.x, end.y));
         std::sort(results.begin(), results.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
     }
     return static_cast<int32_t>(results.size());

@@ -100,5 +100,17 @@ bool IsValidPolygon(const Vector2f* points, int32_t count)
             return false;
         area += 0.5f * PolygonCross(Vector2f(a.x - mean.x, a.y - mean.y), Vector2f(b.x - mean.x, b.y - mean.y));
     }
-    return std::isfinite(area) && area > kPolygonMinArea;
+    if (!std::isfinite(area) || !(area > kPolygonMinArea))
+        return false;
+    // The library's set-up and mass sum their triangles about the first hull
+    // point instead and assert on that area: for a nearly collinear piece the
+    // two roundings differ, so both must pass.
+    float libraryArea = 0.0f;
+    for (int32_t i = 1; i + 1 < hullCount; ++i)
+    {
+        const Vector2f e1(hull[i].x - hull[0].x, hull[i].y - hull[0].y);
+        const Vector2f e2(hull[i + 1].x - hull[0].x, hull[i + 1].y - hull[0].y);
+        libraryArea += 0.5f * PolygonCross(e1, e2);
+    }
+    return libraryArea > kPolygonMinArea;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Renderers/RendererPage.h"
 
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -24,6 +25,23 @@ void RendererPage::SpriteRendererSetColor(Object& renderer, const ColorRGBAf& co
 {
     if (SpriteRenderer* sprite = AsRenderer<SpriteRenderer>(renderer))
         sprite->SetColor(color);
+}
+
+bool RendererPage::SpriteRendererGetPhysicsOutline(Object& gameObject, dynamic_array<dynamic_array<Vector2f>>& paths)
+{
+    // The outline a polygon collider fits itself to.
+    constexpr int kColliderAlphaTolerance = 200;
+    constexpr float kColliderDetail = 0.25f;
+    paths.clear();
+    GameObject* owner = gameObject.IsDerivedFrom(GameObject::GetClassRecordStatic()) ? static_cast<GameObject*>(&gameObject) : nullptr;
+    auto* renderer =
+        owner != nullptr ? static_cast<SpriteRenderer*>(owner->QueryComponentByType(SpriteRenderer::GetClassRecordStatic())) : nullptr;
+    Sprite* sprite =
+        renderer != nullptr && renderer->GetSprite() != 0 ? static_cast<Sprite*>(PPtr<Sprite>(renderer->GetSprite())) : nullptr;
+    if (sprite == nullptr)
+        return false;
+    sprite->GenerateOutline(kColliderAlphaTolerance, true, paths, 0, kColliderDetail);
+    return true;
 }
 
 int32_t RendererPage::RendererGetSortingLayerID(Object& renderer)

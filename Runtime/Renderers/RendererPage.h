@@ -12,6 +12,7 @@ class RendererPage : public MeshPage
 public:
     ColorRGBAf SpriteRendererGetColor(Object& renderer) override;
     void SpriteRendererSetColor(Object& renderer, const ColorRGBAf& color) override;
+    bool SpriteRendererGetPhysicsOutline(Object& gameObject, dynamic_array<dynamic_array<Vector2f>>& paths) override;
     int32_t RendererGetSortingLayerID(Object& renderer) override;
     int16_t RendererGetSortingOrder(Object& renderer) override;
     Object* FindMeshRenderer(Object& gameObject) override;

@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/ThreadSharedObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Rectf.h"
+#include "Runtime/Math/Vector2.h"
 
 // What the internal calls of the mesh, sprite and renderer classes need of
 // meshes, sprites and renderers, until their modules install their own. The
@@ -158,6 +159,14 @@ public:
     virtual ColorRGBAf SpriteRendererGetColor(Object& /*renderer*/) { return ColorRGBAf(); }
     // Writes the field; nobody is told.
     virtual void SpriteRendererSetColor(Object& /*renderer*/, const ColorRGBAf& /*color*/) {}
+    // The physics outline of the sprite of the game object's sprite renderer
+    // (alpha tolerance 200, holes found, no extrusion, detail 0.25), in sprite
+    // units about its pivot, into paths (cleared first); false without such a
+    // renderer and sprite.
+    virtual bool SpriteRendererGetPhysicsOutline(Object& /*gameObject*/, dynamic_array<dynamic_array<Vector2f>>& /*paths*/)
+    {
+        return false;
+    }
 
     // ---- Renderers ----------------------------------------------------------------
 

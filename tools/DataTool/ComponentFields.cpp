@@ -67,6 +67,9 @@ bool ApplyDataComponentFields(const DataComponent& component, const TypeTree& tr
         // A renderer's material list is set on the object before it is written.
         if (field.type == "refs" && field.name == "m_Materials")
             continue;
+        // So are a polygon collider's paths.
+        if (field.type == "path" && field.name == "m_Points")
+            continue;
         TypeTreeIterator node;
         for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
         {

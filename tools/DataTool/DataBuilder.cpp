@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +48,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Materials/KorvaPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -1014,6 +1016,56 @@ bool SetDataRendererMaterials(const DataDescription& description, const DataScen
     return true;
 }
 
+// "path m_Points <x y>..." lines of a polygon collider: its paths in order,
+// set on the object before it is written.
+bool SetDataPolygonPaths(const DataDescription& description, const DataComponent& component, Object& object, std::string& error)
+{
+    Polygon2D::Paths paths(MemLabel::Physics2D);
+    bool any = false;
+    for (const DataScriptField& field : component.fields.fields)
+    {
+        if (field.type != "path")
+            continue;
+        auto* polygon = dynamic_cast<PolygonCollider2D*>(&object);
+        if (polygon == nullptr || field.name != "m_Points" || field.isNested)
+        {
+            error = LineError(description, field.line, "a field " + component.className + " lets the description set", field.type);
+            return false;
+        }
+        if (field.values.size() % 2 != 0)
+        {
+            error =
+                LineError(description, field.line, "x and y for every point of m_Points", std::to_string(field.values.size()) + " values");
+            return false;
+        }
+        Polygon2D::Path path(MemLabel::Physics2D);
+        for (size_t v = 0; v < field.values.size(); v += 2)
+        {
+            float xy[2] = {0.0f, 0.0f};
+            for (size_t k = 0; k < 2; ++k)
+            {
+                const std::string& text = field.values[v + k];
+                const std::from_chars_result parsed = std::from_chars(text.data(), text.data() + text.size(), xy[k]);
+                if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || !std::isfinite(xy[k]))
+                {
+                    error = LineError(description, field.line, "a finite number for m_Points", text);
+                    return false;
+                }
+            }
+            path.push_back(Vector2f(xy[0], xy[1]));
+        }
+        paths.push_back(path);
+        any = true;
+    }
+    if (any)
+    {
+        Polygon2D points;
+        points.SetPaths(paths);
+        static_cast<PolygonCollider2D&>(object).SetPoints(points);
+    }
+    return true;
+}
+
 // The classes a component line may name: engine components with stored
 // fields of their own, other than the transform and script behaviours that
 // object and script lines make.
@@ -1216,7 +1268,8 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
             }
             made->SetGameObjectInternal(gameObjects[i]);
             gameObjects[i]->GetComponentContainerInternal().push_back(ComponentPair{record->runtimeTypeIndex, made});
-            if (!SetDataRendererMaterials(description, scene, component, madeAssets, sharedName, level, *made, error))
+            if (!SetDataRendererMaterials(description, scene, component, madeAssets, sharedName, level, *made, error) ||
+                !SetDataPolygonPaths(description, component, *made, error))
                 return false;
             const std::string& fileName = description.fileName;
             level.AddPatched(

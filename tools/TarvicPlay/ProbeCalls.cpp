@@ -1,13 +1,19 @@
 // The probe calls of the play programs' scripts: each prints one line on
 // standard output, flushed so that it keeps its place among the log's lines.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/Transform/Transform.h"
 
 struct System_String;
+struct KorvaEngine_Transform;
 
 namespace
 {
@@ -82,5 +88,21 @@ void SayTexts(System_String* text, TarvicArray* values)
 {
     SayElements<System_String*>(text, values,
                                 [](System_String* value) { return std::string(value != nullptr ? ProbeText(value).c_str() : "null"); });
+}
+void SayPolygonCollider(System_String* text, KorvaEngine_Transform* transform)
+{
+    Transform& native = bindings::ResolveNativeObject<Transform>(transform);
+    const auto* collider =
+        static_cast<const PolygonCollider2D*>(native.GetGameObject().QueryComponentByType(PolygonCollider2D::GetClassRecordStatic()));
+    if (collider == nullptr)
+    {
+        SayLine(std::string(ProbeText(text).c_str()) + " none");
+        return;
+    }
+    int32_t most = 0;
+    for (const Box2DAdapter::FixtureRecord& record : collider->GetFixtures())
+        most = std::max(most, static_cast<int32_t>(static_cast<const b2PolygonShape*>(record.fixture->GetShape())->m_count));
+    SayLine(std::string(ProbeText(text).c_str()) + " " + std::to_string(collider->GetCreateState()) + " " +
+            std::to_string(collider->GetFixtures().size()) + " " + std::to_string(most));
 }
 } // namespace korva::icalls::Test::Probe

@@ -732,6 +732,47 @@ TEST_F(FieldProbeTest, TheEventsProbeCallsItsListenersAndSendsThroughThePrinting
     EXPECT_TRUE(exceptions.empty()) << result.out;
 }
 
+// A polygon collider with a hole through the player: the ring's paths become
+// four or more convex fixtures, a ball comes to rest on its top face (the
+// polygon skin counts), and rays meet the hole's face and the outer face.
+TEST_F(FieldProbeTest, APolygonRingHoldsTheBallAndAnswersRaysOnItsInnerAndOuterFaces)
+{
+    const std::string bundle = BuildProbe("polygon-ring", KORVA_PLAY_MANAGED, false, false, KORVA_POLYGON_RING_DESCRIPTION);
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "100", "--dt", "0.02"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    std::istringstream lines(result.out);
+    std::vector<std::vector<float>> rays;
+    std::vector<float> ball;
+    std::vector<int> frame;
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream fields(line);
+        std::string word;
+        fields >> word;
+        std::vector<float> values;
+        for (float value = 0.0f; fields >> value;)
+            values.push_back(value);
+        if (word == "frame" && values.size() == 3)
+            frame = {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2])};
+        else if (word == "ball" && values.size() == 2)
+            ball = values;
+        else if (word == "ray" && values.size() == 4)
+            rays.push_back(values);
+    }
+    ASSERT_EQ(frame.size(), 3u) << result.out;
+    EXPECT_EQ(frame[0], 0) << "create state";
+    EXPECT_GE(frame[1], 4) << "fixtures";
+    EXPECT_LE(frame[2], 8) << "vertices of the largest piece";
+    ASSERT_EQ(ball.size(), 2u) << result.out;
+    EXPECT_NEAR(ball[0], 0.0f, 0.02f);
+    EXPECT_NEAR(ball[1], 3.3f, 0.02f);
+    ASSERT_EQ(rays.size(), 2u) << result.out;
+    const std::vector<std::vector<float>> expected = {{1, 0, -1, 0}, {3, 0, 1, 0}};
+    for (size_t r = 0; r < 2; ++r)
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(rays[r][k], expected[r][k], 1e-4f) << "ray " << r << " value " << k;
+}
+
 // The 2D world through the player: five crates fall into a stack on the floor
 // and the interpolated lift follows its script's targets. A frame that ends on
 // a fixed step draws the lift at that step's previous pose (t = 0); at two

@@ -8,7 +8,10 @@
 // C++ receiver) against a gravity-free dynamic body among 60 sensors with a
 // counting listener; 1,000 ray casts over 300 boxes against b2World::RayCast
 // with a closest-hit callback; and the touch test over the menu's 56 buttons
-// against b2World::QueryAABB with TestPoint.
+// against b2World::QueryAABB with TestPoint; a 64-point star and a square ring
+// turned into fixtures against libtess2, b2PolygonShape::Set and CreateFixture
+// called directly; and 10,000 rounded-polygon ray casts on a box against the
+// library's polygon ray cast on the same sharp box.
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +27,10 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Objects/MessageData.h"
+#include "Runtime/Physics2D/CapsuleShape.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Internal/Tess2.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DQuery.h"
@@ -480,6 +486,142 @@ void BM_TouchTestInBox2DDirectly(benchmark::State& state)
     benchmark::DoNotOptimize(hits);
 }
 BENCHMARK(BM_TouchTestInBox2DDirectly)->Repetitions(5);
+
+// The star (64 points, radii 2 and 1) and the ring (squares of sides 6 and 2)
+// in the polygon collider's paths.
+Polygon2D StarAndRingPaths()
+{
+    Polygon2D::Paths paths(MemLabel::Physics2D);
+    Polygon2D::Path star(MemLabel::Physics2D);
+    for (int k = 0; k < 64; ++k)
+    {
+        const float angle = 3.1415927f * static_cast<float>(k) / 32.0f;
+        const float radius = k % 2 == 0 ? 2.0f : 1.0f;
+        star.push_back(Vector2f(radius * std::sin(angle), radius * std::cos(angle)));
+    }
+    paths.push_back(star);
+    for (const float half : {3.0f, 1.0f})
+    {
+        Polygon2D::Path square(MemLabel::Physics2D);
+        for (const Vector2f& corner :
+             {Vector2f(10 - half, -half), Vector2f(10 + half, -half), Vector2f(10 + half, half), Vector2f(10 - half, half)})
+            square.push_back(corner);
+        paths.push_back(square);
+    }
+    Polygon2D polygon;
+    polygon.SetPaths(paths);
+    return polygon;
+}
+
+void DestroyAllFixtures(b2Body& body)
+{
+    while (body.GetFixtureList() != nullptr)
+        body.DestroyFixture(body.GetFixtureList());
+}
+
+void BM_StarAndRingIntoFixtures(benchmark::State& state)
+{
+    const Polygon2D paths = StarAndRingPaths();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    b2World world(b2Vec2(0.0f, -10.0f));
+    b2BodyDef def;
+    b2Body& body = *world.CreateBody(&def);
+    dynamic_array<const b2Shape*> shapes(MemLabel::TempAlloc);
+    int64_t rebuilds = 0;
+    for (auto _ : state)
+    {
+        int32_t createState = 0;
+        b2PolygonShape* block = BuildConvexShapes(paths, Vector2f(0.0f, 0.0f), identity, shapes, createState);
+        for (const b2Shape* shape : shapes)
+            body.CreateFixture(shape, 0.0f);
+        FreeConvexShapes(block);
+        DestroyAllFixtures(body);
+        FlushProxyMoves(state, world, rebuilds);
+    }
+}
+BENCHMARK(BM_StarAndRingIntoFixtures)->Repetitions(9);
+
+void BM_StarAndRingThroughLibtess2Directly(benchmark::State& state)
+{
+    const Polygon2D paths = StarAndRingPaths();
+    b2World world(b2Vec2(0.0f, -10.0f));
+    b2BodyDef def;
+    b2Body& body = *world.CreateBody(&def);
+    int64_t rebuilds = 0;
+    for (auto _ : state)
+    {
+        TESStesselator* tess = tessNewTess(nullptr);
+        for (int p = 0; p < paths.GetPathCount(); ++p)
+            tessAddContour(tess, 2, paths.GetPath(p).data(), sizeof(Vector2f), static_cast<int>(paths.GetPath(p).size()));
+        tessTesselate(tess, TESS_WINDING_ODD, TESS_POLYGONS, 8, 2, nullptr);
+        const TESSindex* elements = tessGetElements(tess);
+        const TESSreal* vertices = tessGetVertices(tess);
+        for (int e = 0; e < tessGetElementCount(tess); ++e)
+        {
+            b2Vec2 points[8];
+            int32 count = 0;
+            while (count < 8 && elements[e * 8 + count] != kTessUndefinedIndex)
+            {
+                const TESSindex index = elements[e * 8 + count];
+                points[count++].Set(vertices[2 * index], vertices[2 * index + 1]);
+            }
+            b2PolygonShape shape;
+            shape.Set(points, count);
+            body.CreateFixture(&shape, 0.0f);
+        }
+        tessDeleteTess(tess);
+        DestroyAllFixtures(body);
+        FlushProxyMoves(state, world, rebuilds);
+    }
+}
+BENCHMARK(BM_StarAndRingThroughLibtess2Directly)->Repetitions(9);
+
+constexpr int kBoxRayCasts = 10000;
+
+// Rays from the left across a unit box at heights from -0.6 to 0.6.
+template <class Cast> void CastRaysOnABox(benchmark::State& state, Cast cast)
+{
+    std::vector<b2RayCastInput> rays(kBoxRayCasts);
+    for (int i = 0; i < kBoxRayCasts; ++i)
+    {
+        const float y = -0.6f + 1.2f * static_cast<float>(i) / static_cast<float>(kBoxRayCasts);
+        rays[i].p1.Set(-3.0f, y);
+        rays[i].p2.Set(3.0f, y + 0.1f);
+        rays[i].maxFraction = 1.0f;
+    }
+    b2Transform transform;
+    transform.Set(b2Vec2(0.0f, 0.0f), 0.3f);
+    for (auto _ : state)
+    {
+        int hits = 0;
+        for (const b2RayCastInput& ray : rays)
+        {
+            b2RayCastOutput output;
+            hits += cast(output, ray, transform) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+
+void BM_10000RoundedRayCastsOnABox(benchmark::State& state)
+{
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    box.m_radius = Box2DAdapter::GetLibraryTuning().polygonRadius + 0.1f;
+    CastRaysOnABox(state, [&](b2RayCastOutput& output, const b2RayCastInput& ray, const b2Transform& transform)
+                   { return b2RoundedPolygonRayCast(box, &output, ray, transform); });
+}
+BENCHMARK(BM_10000RoundedRayCastsOnABox)->Repetitions(9);
+
+void BM_10000LibraryRayCastsOnASharpBox(benchmark::State& state)
+{
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    CastRaysOnABox(state, [&](b2RayCastOutput& output, const b2RayCastInput& ray, const b2Transform& transform)
+                   { return box.RayCast(&output, ray, transform, 0); });
+}
+BENCHMARK(BM_10000LibraryRayCastsOnASharpBox)->Repetitions(9);
 } // namespace
 
 BENCHMARK_MAIN();

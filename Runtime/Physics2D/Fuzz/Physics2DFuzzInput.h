@@ -16,6 +16,7 @@ enum class Physics2DFuzzClass : uint8_t
     kBox,
     kCircle,
     kSettings,
+    kPolygon,
 };
 
 struct Physics2DFuzzForm
@@ -45,6 +46,11 @@ inline constexpr Physics2DFuzzForm kPhysics2DFuzzForms[] = {
     // the settings (the callback flag under its older name).
     {Physics2DFuzzClass::kRigidbody, false, 2},
     {Physics2DFuzzClass::kSettings, false, 2},
+    // The polygon collider, and its paths under the older name "m_Poly"
+    // (version 1 here).
+    {Physics2DFuzzClass::kPolygon, true, 0},
+    {Physics2DFuzzClass::kPolygon, false, 0},
+    {Physics2DFuzzClass::kPolygon, false, 1},
 };
 inline constexpr uint8_t kPhysics2DFuzzFormCount = sizeof(kPhysics2DFuzzForms) / sizeof(kPhysics2DFuzzForms[0]);
 
@@ -63,6 +69,8 @@ inline int32_t Physics2DFuzzClassID(Physics2DFuzzClass klass)
         return ClassID::kBoxCollider2D;
     case Physics2DFuzzClass::kCircle:
         return ClassID::kCircleCollider2D;
+    case Physics2DFuzzClass::kPolygon:
+        return ClassID::kPolygonCollider2D;
     default:
         return ClassID::kPhysics2DSettings;
     }
@@ -83,6 +91,12 @@ template <class T> void BuildPhysics2DFormTree(const Physics2DFuzzForm& form, T&
     {
         Rigidbody2DStoredForm old;
         old.version = form.version;
+        BuildObjectTypeTree(old, typeName, tree);
+    }
+    else if (form.klass == Physics2DFuzzClass::kPolygon)
+    {
+        PolygonCollider2DStoredForm old;
+        old.oldName = true;
         BuildObjectTypeTree(old, typeName, tree);
     }
     else if (form.klass == Physics2DFuzzClass::kSettings)

@@ -10,6 +10,7 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Fuzz/Physics2DFuzzInput.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -44,6 +45,23 @@ std::vector<uint8_t> CurrentBytes(Physics2DFuzzClass klass)
     case Physics2DFuzzClass::kCircle:
         static_cast<CircleCollider2D&>(object).SetRadius(0.25f);
         return StreamBytes(static_cast<CircleCollider2D&>(object), flags);
+    case Physics2DFuzzClass::kPolygon:
+    {
+        // A square ring, the tessellator's hole.
+        PolygonCollider2D& polygon = static_cast<PolygonCollider2D&>(object);
+        Polygon2D::Paths paths(MemLabel::Physics2D);
+        for (const float half : {3.0f, 1.0f})
+        {
+            Polygon2D::Path path(MemLabel::Physics2D);
+            for (const Vector2f& corner : {Vector2f(-half, -half), Vector2f(half, -half), Vector2f(half, half), Vector2f(-half, half)})
+                path.push_back(corner);
+            paths.push_back(path);
+        }
+        Polygon2D points;
+        points.SetPaths(paths);
+        polygon.SetPoints(points);
+        return StreamBytes(polygon, flags);
+    }
     default:
         static_cast<Physics2DSettings&>(object).SetGravity(Vector2f(0.0f, -20.0f));
         return StreamBytes(static_cast<Physics2DSettings&>(object), 0);
@@ -66,6 +84,13 @@ std::vector<uint8_t> OlderBytes(const Physics2DFuzzForm& form)
         old.version = form.version;
         old.queriesHitTriggers = false;
         old.deleteStopsCallbacks = true;
+        return StreamBytes(old, 0);
+    }
+    if (form.klass == Physics2DFuzzClass::kPolygon)
+    {
+        PolygonCollider2DStoredForm old;
+        old.oldName = true;
+        old.points.m_Paths = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 0}, {0, 0}, {2, 0}, {4, 0}}};
         return StreamBytes(old, 0);
     }
     Collider2DStoredForm old;

@@ -21,6 +21,7 @@
 #include "Runtime/Physics2D/Fuzz/Physics2DFuzzInput.h"
 #include "Runtime/Physics2D/Fuzz/Physics2DStoredForms.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/PolygonValidity.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
@@ -70,6 +71,7 @@ struct Physics2DFuzzScene
         rigidbody = &AddFuzzComponent<Rigidbody2D>(*root);
         box = &AddFuzzComponent<BoxCollider2D>(*root);
         circle = &AddFuzzComponent<CircleCollider2D>(*child);
+        polygon = &AddFuzzComponent<PolygonCollider2D>(*child);
         AddFuzzComponent<BoxCollider2D>(*floor).SetSize(Vector2f(10.0f, 1.0f));
         floor->Activate();
         root->Activate();
@@ -117,6 +119,7 @@ struct Physics2DFuzzScene
     Rigidbody2D* rigidbody = nullptr;
     BoxCollider2D* box = nullptr;
     CircleCollider2D* circle = nullptr;
+    PolygonCollider2D* polygon = nullptr;
 };
 
 void ApplyRigidbody(const Rigidbody2D& read, Physics2DFuzzScene& scene)
@@ -246,6 +249,20 @@ KORVA_FUZZ_ENTRY(Physics2DStoredFormFuzzer)(const uint8_t* data, size_t size)
         Check(Within(circle.GetRadius(), 0.0001f, 1e6f) && Within(circle.GetDensity(), 0.0f, 1e6f));
         ApplyCollider(circle, *scene.circle);
         scene.circle->SetRadius(circle.GetRadius());
+        break;
+    }
+    case Physics2DFuzzClass::kPolygon:
+    {
+        PolygonCollider2D& polygon = static_cast<PolygonCollider2D&>(*object);
+        ReadForm(form, polygon, source, bytes.size());
+        polygon.CheckConsistency();
+        for (int path = 0; path < polygon.GetPoints().GetPathCount(); ++path)
+            for (const Vector2f& point : polygon.GetPoints().GetPath(path))
+                Check(std::isfinite(point.x) && std::isfinite(point.y));
+        ApplyCollider(polygon, *scene.polygon);
+        scene.polygon->SetPoints(polygon.GetPoints());
+        for (const Box2DAdapter::FixtureRecord& record : scene.polygon->GetFixtures())
+            Check(static_cast<const b2PolygonShape*>(record.fixture->GetShape())->m_count <= b2_maxPolygonVertices);
         break;
     }
     case Physics2DFuzzClass::kSettings:

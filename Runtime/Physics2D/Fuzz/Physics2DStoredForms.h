@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -82,5 +83,25 @@ struct Physics2DSettingsStoredForm
         transfer.Transfer(queriesHitTriggers, version == 1 ? "m_RaycastsHitTriggers" : "m_QueriesHitTriggers");
         transfer.Transfer(deleteStopsCallbacks, "m_DeleteStopsCallbacks");
         transfer.Align();
+    }
+};
+
+// A polygon collider's paths, under "m_Points" or the older name "m_Poly".
+struct PolygonCollider2DStoredForm
+{
+    static const char* GetTypeString() { return "PolygonCollider2D"; }
+    struct Points
+    {
+        static const char* GetTypeString() { return "Polygon2D"; }
+        std::vector<std::vector<Vector2f>> m_Paths;
+        template <class TransferFunction> void Transfer(TransferFunction& transfer) { KORVA_TRANSFER(m_Paths); }
+    };
+    bool oldName = false;
+    Vector2f m_Offset = Vector2f(0, 0);
+    Points points;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        KORVA_TRANSFER(m_Offset);
+        transfer.Transfer(points, oldName ? "m_Poly" : "m_Points");
     }
 };

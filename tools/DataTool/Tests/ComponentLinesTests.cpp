@@ -211,6 +211,11 @@ TEST_F(ComponentLinesTest, MistakesNameTheFileAndLine)
         {"component SpriteRenderer\nfloat m_Colour 1\nend\n", "game.txt:4: expected a stored field of SpriteRenderer, found 'm_Colour'"},
         {"component MeshRenderer\nint m_Materials 1\nend\n",
          "game.txt:4: expected a field MeshRenderer lets the description set, found 'int'"},
+        {"component PolygonCollider2D\npath m_Points 0 0 1\nend\n",
+         "game.txt:4: expected x and y for every point of m_Points, found '3 values'"},
+        {"component PolygonCollider2D\npath m_Points 0 0 1 inf\nend\n", "game.txt:4: expected a finite number for m_Points, found 'inf'"},
+        {"component BoxCollider2D\npath m_Points 0 0 1 0 1 1\nend\n",
+         "game.txt:4: expected a field BoxCollider2D lets the description set, found 'path'"},
         {"component Camera\nfloat m_Depth 1\n",
          "game.txt:4: expected 'end' for the script block opened on line 3, found the end of the description"},
     };
