@@ -1,0 +1,94 @@
+// The lighting settings module's line of the engine module list: the quality
+// page over the quality and lightmap settings of the manager table.
+
+#include "Runtime/LightingSettings/LightingSettingsModule.h"
+
+#include "Runtime/LightingSettings/LightmapSettings.h"
+#include "Runtime/LightingSettings/QualitySettings.h"
+
+namespace
+{
+// Fills the record that rendering reads from the current level.
+void CopyLevel(const QualitySetting& level, QualityLevelSettings& record)
+{
+    record.pixelLightCount = level.pixelLightCount;
+    record.shadows = level.shadows;
+    record.shadowResolution = level.shadowResolution;
+    record.shadowProjection = level.shadowProjection;
+    record.shadowCascades = level.shadowCascades;
+    record.shadowDistance = level.shadowDistance;
+    record.shadowNearPlaneOffset = level.shadowNearPlaneOffset;
+    record.shadowCascade2Split = level.shadowCascade2Split;
+    record.shadowCascade4Split = level.shadowCascade4Split;
+    record.antiAliasing = level.antiAliasing;
+    record.softParticles = level.softParticles;
+    record.softVegetation = level.softVegetation;
+    record.realtimeReflectionProbes = level.realtimeReflectionProbes;
+    record.billboardsFaceCameraPosition = level.billboardsFaceCameraPosition;
+}
+
+LightingSettingsPage s_LightingSettingsPage;
+bool s_PageInstalled = false;
+} // namespace
+
+void LightingSettingsPage::ApplyQualitySettings()
+{
+    if (QualitySettings* settings = GetQualitySettings())
+        settings->ApplySettings(-1, false);
+}
+
+bool LightingSettingsPage::HasQualitySettings()
+{
+    return GetQualitySettings() != nullptr;
+}
+
+const QualityLevelSettings& LightingSettingsPage::GetCurrentQualityLevel()
+{
+    const QualitySettings* settings = GetQualitySettings();
+    if (settings == nullptr)
+        return QualityServices::GetCurrentQualityLevel();
+    CopyLevel(settings->GetCurrent(), m_Current);
+    return m_Current;
+}
+
+void LightingSettingsPage::SetShadowDistance(float distance)
+{
+    if (QualitySettings* settings = GetQualitySettings())
+        settings->SetShadowDistance(distance);
+    else
+        QualityServices::SetShadowDistance(distance);
+}
+
+SharedLightmapSettingsData* LightingSettingsPage::AcquireSharedLightmapData()
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? settings->AcquireSharedData() : nullptr;
+}
+
+int32_t LightingSettingsPage::GetAsyncUploadTimeSlice()
+{
+    const QualitySettings* settings = GetQualitySettings();
+    return settings != nullptr ? settings->GetCurrent().asyncUploadTimeSlice : QualityServices::GetAsyncUploadTimeSlice();
+}
+
+int32_t LightingSettingsPage::GetAsyncUploadBufferSize()
+{
+    const QualitySettings* settings = GetQualitySettings();
+    return settings != nullptr ? settings->GetCurrent().asyncUploadBufferSize : QualityServices::GetAsyncUploadBufferSize();
+}
+
+void RegisterLightingSettingsModule()
+{
+    if (IsDefaultQualityServices())
+    {
+        SetQualityServices(&s_LightingSettingsPage);
+        s_PageInstalled = true;
+    }
+}
+
+void RemoveLightingSettingsModule()
+{
+    if (s_PageInstalled && &GetQualityServices() == &s_LightingSettingsPage)
+        SetQualityServices(nullptr);
+    s_PageInstalled = false;
+}
