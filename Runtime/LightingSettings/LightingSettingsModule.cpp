@@ -5,6 +5,7 @@
 
 #include "Runtime/LightingSettings/LightmapSettings.h"
 #include "Runtime/LightingSettings/QualitySettings.h"
+#include "Runtime/Player/ModuleCallbacks.h"
 
 namespace
 {
@@ -84,10 +85,16 @@ void RegisterLightingSettingsModule()
         SetQualityServices(&s_LightingSettingsPage);
         s_PageInstalled = true;
     }
+    ModuleCallbacks& callbacks = GetModuleCallbacks();
+    callbacks.initialize.Register(&RegisterLightmapSceneCallbacks);
+    callbacks.cleanup.Register(&UnregisterLightmapSceneCallbacks);
 }
 
 void RemoveLightingSettingsModule()
 {
+    ModuleCallbacks& callbacks = GetModuleCallbacks();
+    callbacks.initialize.Unregister(&RegisterLightmapSceneCallbacks);
+    callbacks.cleanup.Unregister(&UnregisterLightmapSceneCallbacks);
     if (s_PageInstalled && &GetQualityServices() == &s_LightingSettingsPage)
         SetQualityServices(nullptr);
     s_PageInstalled = false;

@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Textures/SharedLightmapSettingsData.h"
 
+class LoadedObjectQueue;
 class Texture2D;
 class Texture;
 using LightmapSettingsBase = ObjectStandIns::LevelGameManager;
@@ -106,6 +107,21 @@ public:
     StoredReference<LightProbesReference>& GetLightProbesReference() { return m_LightProbes; }
     int32_t GetRuntimeCPUUsage() const { return m_RuntimeCPUUsage; }
 
+    // Additive loads: the loaded scene's lightmaps, mapping and probes join this
+    // (the active scene's) instance.
+    void MergeLoadedLevel(int32_t sceneHandle, LoadedObjectQueue& loadedObjects);
+    // Appends the lightmaps with a range for the scene; false, with the error, past the limit.
+    bool AppendLightmaps(int32_t sceneHandle, const dynamic_array<LightmapData>& lightmaps);
+    // Removes the scene's lightmaps; answers the remap pair (EnlightenSceneMapping::kNothingMoved).
+    uint64_t RemoveLightmapSceneRange(int32_t sceneHandle);
+    // Everything belongs to the scene.
+    void AssignAllToScene(int32_t sceneHandle);
+    // The active-scene hand-over: this instance takes the other's lightmaps, ranges, mapping and probes.
+    void TakeOver(const LightmapSettings& previous);
+
+    // The total of lightmaps stays below the renderers' reserved indices.
+    static constexpr int32_t kMaxLightmaps = 65533;
+
     // Version 7, with the converting reads of versions 1 to 3.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
@@ -118,6 +134,20 @@ private:
     EnlightenSceneMapping m_EnlightenSceneMapping;
     int32_t m_RuntimeCPUUsage = 25;
 };
+
+// The index of the scene's first range, or -1.
+int32_t FindSceneRange(const dynamic_array<SceneRange>& ranges, int32_t sceneHandle);
+// The first object of the queue's managers bucket that is a LightmapSettings, or null.
+LightmapSettings* FindLoadedLightmapSettings(const LoadedObjectQueue& loadedObjects);
+// Every live renderer that is not persistent (scene renderers).
+void CollectSceneRenderers(dynamic_array<Object*>& renderers);
+
+// The scene hooks: after-scene-load, scene-unloaded and active-scene-changed.
+void RegisterLightmapSceneCallbacks();
+void UnregisterLightmapSceneCallbacks();
+void OnLightmapSceneLoaded(int32_t sceneHandle, LoadedObjectQueue& loadedObjects, int32_t loadMode);
+void OnLightmapSceneUnloaded(int32_t sceneHandle);
+void OnLightmapActiveSceneChanged(int32_t previousScene, int32_t newScene);
 
 // The active scene's manager (per-scene entry 26), or null.
 LightmapSettings* GetLightmapSettings();

@@ -66,7 +66,7 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
 
     const std::vector<std::string> expected = {
         "Audio: IAudio",        "Physics: IPhysics, IRaycast",  "Physics2D: IPhysics2D",    "Animation: IAnimation", "IMGUI: IIMGUI",
-        "Text: ITextRendering", "GfxDevice: GfxDeviceServices", "Quality: QualityServices", "GI: IEnlighten",
+        "Text: ITextRendering", "GfxDevice: GfxDeviceServices", "GI: IEnlighten",
     };
     EXPECT_EQ(left, expected);
 
