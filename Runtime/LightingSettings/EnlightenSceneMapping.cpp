@@ -31,6 +31,7 @@ template <class T> void AppendAll(dynamic_array<T>& array, const dynamic_array<T
 void EnlightenSceneMapping::BuildRendererIndex()
 {
     m_RendererIndex.clear();
+    m_RendererIndex.reserve(m_Renderers.size());
     for (size_t i = 0; i < m_Renderers.size(); ++i)
         m_RendererIndex.push_back({m_Renderers[i].renderer.GetInstanceID(), static_cast<int32_t>(i)});
     std::stable_sort(m_RendererIndex.begin(), m_RendererIndex.end(),
