@@ -8,7 +8,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialize/SerializeTraits.h"
-#include "Runtime/Settings/Internal/StoredSettingsTypes.h"
+#include "Runtime/Settings/StoredHash128.h"
 
 class Object;
 
