@@ -35,7 +35,7 @@
     X(28, ObjectStandIns::Texture2D, Texture2D, "", Texture, false, false, kClassI | kClassC)                                              \
     X(30, ObjectStandIns::GraphicsSettings, GraphicsSettings, "", GlobalGameManager, false, false, kClassI | kClassC)                      \
     X(43, NoStandIn, Mesh, "", NamedObject, false, false, kClassNone)                                                                      \
-    X(47, NoStandIn, QualitySettings, "", GlobalGameManager, false, false, kClassI | kClassC)                                              \
+    X(47, ObjectStandIns::QualitySettings, QualitySettings, "", GlobalGameManager, false, false, kClassI | kClassC)                        \
     X(48, NoStandIn, Shader, "", NamedObject, false, false, kClassNone)                                                                    \
     X(49, NoStandIn, TextAsset, "", NamedObject, false, false, kClassNone)                                                                 \
     X(50, NoStandIn, Rigidbody2D, "", Component, false, true, kClassI | kClassC)                                                           \
@@ -74,7 +74,7 @@
     X(149, ObjectStandIns::NetworkManager, NetworkManager, "", GlobalGameManager, false, false, kClassI | kClassC)                         \
     X(150, ObjectStandIns::PreloadData, PreloadData, "", NamedObject, false, false, kClassNone)                                            \
     X(155, ObjectStandIns::MasterServerInterface, MasterServerInterface, "", GlobalGameManager, false, false, kClassNone)                  \
-    X(157, NoStandIn, LightmapSettings, "", LevelGameManager, false, false, kClassI | kClassC)                                             \
+    X(157, ObjectStandIns::LightmapSettings, LightmapSettings, "", LevelGameManager, false, false, kClassI | kClassC)                      \
     X(180, NoStandIn, AudioBehaviour, "", Behaviour, true, false, kClassNone)                                                              \
     X(187, ObjectStandIns::Texture2DArray, Texture2DArray, "", Texture, false, false, kClassI | kClassC)                                   \
     X(212, NoStandIn, SpriteRenderer, "", Renderer, false, true, kClassI | kClassC)                                                        \
