@@ -30,12 +30,38 @@ template <class T> void AppendAll(dynamic_array<T>& array, const dynamic_array<T
 
 void EnlightenSceneMapping::BuildRendererIndex()
 {
+    // A stable least-significant-byte-first radix sort on the identifiers
+    // (sign bit flipped so negative ones come first): four counting passes
+    // instead of comparisons, and a pass every identifier agrees on is skipped.
+    const size_t count = m_Renderers.size();
     m_RendererIndex.clear();
-    m_RendererIndex.reserve(m_Renderers.size());
-    for (size_t i = 0; i < m_Renderers.size(); ++i)
-        m_RendererIndex.push_back({m_Renderers[i].renderer.GetInstanceID(), static_cast<int32_t>(i)});
-    std::stable_sort(m_RendererIndex.begin(), m_RendererIndex.end(),
-                     [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) { return a.first < b.first; });
+    m_RendererIndex.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_RendererIndex[i] = {m_Renderers[i].renderer.GetInstanceID(), static_cast<int32_t>(i)};
+    RendererIndex scratch(MemLabel::TempAlloc);
+    scratch.resize(count);
+    auto* from = m_RendererIndex.data();
+    auto* to = scratch.data();
+    for (uint32_t shift = 0; shift < 32; shift += 8)
+    {
+        size_t offsets[256] = {};
+        for (size_t i = 0; i < count; ++i)
+            ++offsets[((static_cast<uint32_t>(from[i].first) ^ 0x80000000u) >> shift) & 0xFFu];
+        if (count == 0 || offsets[((static_cast<uint32_t>(from[0].first) ^ 0x80000000u) >> shift) & 0xFFu] == count)
+            continue;
+        size_t total = 0;
+        for (size_t& offset : offsets)
+        {
+            const size_t bucket = offset;
+            offset = total;
+            total += bucket;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[offsets[((static_cast<uint32_t>(from[i].first) ^ 0x80000000u) >> shift) & 0xFFu]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != m_RendererIndex.data())
+        std::copy(from, from + count, m_RendererIndex.data());
     const auto last =
         std::unique(m_RendererIndex.begin(), m_RendererIndex.end(),
                     [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) { return a.first == b.first; });

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Runtime/LightingSettings/EnlightenSceneMapping.h"
@@ -86,6 +89,39 @@ struct OldGI
     }
 };
 } // namespace
+
+// The index against a stable sort of the same pairs keeping the first of
+// equal identifiers: identifiers over every byte and both signs, repeated.
+TEST(SceneMapping, TheRendererIndexIsTheStableSortsFirstOfEqualIdentifiers)
+{
+    std::vector<int32_t> scrambled;
+    for (uint32_t i = 0; i < 3000; ++i)
+        scrambled.push_back(static_cast<int32_t>((i % 2000) * 2654435761u));
+    const std::vector<std::vector<int32_t>> rows = {{},
+                                                    {42},
+                                                    {7, 7, 7},
+                                                    {3, -1, 0x100, -0x10000, INT32_MIN, INT32_MAX, 3, -1, 0x1000000, 0},
+                                                    scrambled};
+    for (const std::vector<int32_t>& ids : rows)
+    {
+        EnlightenSceneMapping mapping;
+        std::vector<std::pair<int32_t, int32_t>> expected;
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            EnlightenRendererInformation renderer;
+            renderer.renderer.SetInstanceID(ids[i]);
+            mapping.GetRendererInformation().push_back(renderer);
+            expected.emplace_back(ids[i], static_cast<int32_t>(i));
+        }
+        std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        expected.erase(std::unique(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                       expected.end());
+        mapping.BuildRendererIndex();
+        const EnlightenSceneMapping::RendererIndex& index = mapping.GetRendererIndex();
+        const std::vector<std::pair<int32_t, int32_t>> built(index.begin(), index.end());
+        EXPECT_EQ(built, expected) << ids.size() << " records";
+    }
+}
 
 TEST(SceneMapping, LookupsAnswerNullOutsideTheirArrays)
 {
