@@ -105,7 +105,8 @@ private:
 
 // Half a turn about the end point q, from the side +perpendicular round to
 // -perpendicular.
-void EmitRoundCap(StripWriter& writer, const Vector3f& q, const Vector2f& perpendicular, float half, int cap, bool end, uint32_t color, float u)
+void EmitRoundCap(StripWriter& writer, const Vector3f& q, const Vector2f& perpendicular, float half, int cap, bool end, uint32_t color,
+                  float u)
 {
     const bool forward = end == (q.z > 0.0f);
     const float step = (forward ? kPi : -kPi) / static_cast<float>(cap + 1);

@@ -169,11 +169,10 @@ TEST(GameFramesGolden, AMultisampledLevelPresentsEachFrame)
     std::filesystem::create_directories(folder.Path() + "/preferences");
     WriteFileBytes(folder.Path() + "/preferences/UserDefaults.prefs", "KorvaUserDefaults 2\ni KorvaGraphicsQuality\t4\n");
     const std::string frames = folder.Path() + "/frames";
-    const ProcessResult result =
-        RunProcessWithAppFolders({KORVA_PLAYER_PLAY_PATH, "--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "91", "--dt", "0.02", "--screen",
-                                  "640x1136", "--touches", KORVA_GAME_TOUCHES, "--fake", "analytics,scenes", "--gfx", "gles",
-                                  "--frames-out", frames, "--frames-out-at", "1,90"},
-                                 folder.Path() + "/play", folder.Path() + "/documents", folder.Path() + "/preferences");
+    const ProcessResult result = RunProcessWithAppFolders(
+        {KORVA_PLAYER_PLAY_PATH, "--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "91", "--dt", "0.02", "--screen", "640x1136", "--touches",
+         KORVA_GAME_TOUCHES, "--fake", "analytics,scenes", "--gfx", "gles", "--frames-out", frames, "--frames-out-at", "1,90"},
+        folder.Path() + "/play", folder.Path() + "/documents", folder.Path() + "/preferences");
     ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
     const std::string first = ReadFileBytes(frames + "/frame-00001.png");
     const std::string intro = ReadFileBytes(frames + "/frame-00090.png");

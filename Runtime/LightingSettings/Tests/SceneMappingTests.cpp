@@ -97,11 +97,8 @@ TEST(SceneMapping, TheRendererIndexIsTheStableSortsFirstOfEqualIdentifiers)
     std::vector<int32_t> scrambled;
     for (uint32_t i = 0; i < 3000; ++i)
         scrambled.push_back(static_cast<int32_t>((i % 2000) * 2654435761u));
-    const std::vector<std::vector<int32_t>> rows = {{},
-                                                    {42},
-                                                    {7, 7, 7},
-                                                    {3, -1, 0x100, -0x10000, INT32_MIN, INT32_MAX, 3, -1, 0x1000000, 0},
-                                                    scrambled};
+    const std::vector<std::vector<int32_t>> rows = {
+        {}, {42}, {7, 7, 7}, {3, -1, 0x100, -0x10000, INT32_MIN, INT32_MAX, 3, -1, 0x1000000, 0}, scrambled};
     for (const std::vector<int32_t>& ids : rows)
     {
         EnlightenSceneMapping mapping;
