@@ -9,25 +9,6 @@
 
 namespace
 {
-// Fills the record that rendering reads from the current level.
-void CopyLevel(const QualitySetting& level, QualityLevelSettings& record)
-{
-    record.pixelLightCount = level.pixelLightCount;
-    record.shadows = level.shadows;
-    record.shadowResolution = level.shadowResolution;
-    record.shadowProjection = level.shadowProjection;
-    record.shadowCascades = level.shadowCascades;
-    record.shadowDistance = level.shadowDistance;
-    record.shadowNearPlaneOffset = level.shadowNearPlaneOffset;
-    record.shadowCascade2Split = level.shadowCascade2Split;
-    record.shadowCascade4Split = level.shadowCascade4Split;
-    record.antiAliasing = level.antiAliasing;
-    record.softParticles = level.softParticles;
-    record.softVegetation = level.softVegetation;
-    record.realtimeReflectionProbes = level.realtimeReflectionProbes;
-    record.billboardsFaceCameraPosition = level.billboardsFaceCameraPosition;
-}
-
 LightingSettingsPage s_LightingSettingsPage;
 bool s_PageInstalled = false;
 } // namespace
@@ -48,7 +29,8 @@ const QualityLevelSettings& LightingSettingsPage::GetCurrentQualityLevel()
     const QualitySettings* settings = GetQualitySettings();
     if (settings == nullptr)
         return QualityServices::GetCurrentQualityLevel();
-    CopyLevel(settings->GetCurrent(), m_Current);
+    // The level's rendering fields.
+    m_Current = settings->GetCurrent();
     return m_Current;
 }
 

@@ -4,37 +4,25 @@
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Math/Vector3.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Services/Quality.h"
 #include "Runtime/Strings/EngineString.h"
 
 using QualitySettingsBase = ObjectStandIns::GlobalGameManager;
 
-// One graphics quality level. A default-constructed level holds the "Fastest"
-// values, which new elements of a longer stored array start from.
-struct QualitySetting
+// One graphics quality level: the fields rendering reads (the record of the
+// quality page, with the "Fastest" defaults) and the rest. A
+// default-constructed level holds the "Fastest" values, which new elements of
+// a longer stored array start from.
+struct QualitySetting : QualityLevelSettings
 {
     EngineString name{"Fastest"};
-    int32_t pixelLightCount = 0;
-    int32_t shadows = 0;
-    int32_t shadowResolution = 0;
-    int32_t shadowProjection = 1;
-    int32_t shadowCascades = 1;
-    float shadowDistance = 15.0f;
-    float shadowNearPlaneOffset = 3.0f;
-    float shadowCascade2Split = 1.0f / 3.0f;
-    Vector3f shadowCascade4Split{1.0f / 15.0f, 0.2f, 7.0f / 15.0f};
     int32_t blendWeights = 1;
     int32_t textureQuality = 1;
     int32_t anisotropicTextures = 0;
-    int32_t antiAliasing = 0;
     int32_t vSyncCount = 0;
-    bool softParticles = false;
-    bool softVegetation = false;
-    bool realtimeReflectionProbes = false;
-    bool billboardsFaceCameraPosition = false;
     float lodBias = 0.3f;
     int32_t maximumLODLevel = 0;
     int32_t particleRaycastBudget = 4;
