@@ -8,18 +8,23 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/LightingSettings/EnlightenSceneMapping.h"
 #include "Runtime/LightingSettings/LightmapSettings.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogRecorder.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {
+// The lightmap settings cases make their manager through the class registry.
+const ::testing::Environment* const s_MappingEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesTestEnvironment());
+
 Hash128 HashOf(uint64_t value)
 {
     Hash128 hash;
