@@ -61,6 +61,30 @@ void DeleteRenderbuffer(uint32_t& name)
     name = 0;
 }
 
+// The device keeps its framebuffer bindings cached: GL calls of our own put
+// back what they bind, or the device's next frame draws into whatever they
+// left bound.
+class ScopedFramebufferBindings
+{
+public:
+    ScopedFramebufferBindings()
+    {
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_Read);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_Draw);
+    }
+    ~ScopedFramebufferBindings()
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(m_Read));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(m_Draw));
+    }
+    ScopedFramebufferBindings(const ScopedFramebufferBindings&) = delete;
+    ScopedFramebufferBindings& operator=(const ScopedFramebufferBindings&) = delete;
+
+private:
+    GLint m_Read = 0;
+    GLint m_Draw = 0;
+};
+
 KorvaDisplaySurfaceGLES& GLES(KorvaDisplaySurfaceBase& surface)
 {
     return static_cast<KorvaDisplaySurfaceGLES&>(surface);
@@ -303,6 +327,8 @@ void PreparePresentGLES(KorvaDisplaySurfaceGLES& surface)
     static constexpr GLenum kAll[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
     if (Multisampled(surface) && surface.msaaFramebuffer != 0)
     {
+        // Put back before the device's blit below, which binds through its cache.
+        const ScopedFramebufferBindings bindings;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.msaaFramebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface.targetFramebuffer != 0 ? surface.targetFramebuffer : surface.layerFramebuffer);
         Discard(surface, GL_READ_FRAMEBUFFER, 2, kDepthStencil);
@@ -322,8 +348,12 @@ void PreparePresentGLES(KorvaDisplaySurfaceGLES& surface)
     }
     if (s_Caps.supportsDiscard)
     {
+        const ScopedFramebufferBindings bindings;
         if (surface.msaaFramebuffer != 0)
+        {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.msaaFramebuffer);
             Discard(surface, GL_READ_FRAMEBUFFER, 3, kAll);
+        }
         if (surface.targetFramebuffer != 0)
         {
             glBindFramebuffer(GL_FRAMEBUFFER, surface.targetFramebuffer);

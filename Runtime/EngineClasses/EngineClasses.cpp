@@ -18,6 +18,8 @@
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/LightingSettings/LightmapSettings.h"
+#include "Runtime/LightingSettings/QualitySettings.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Managers/GlobalManagers.h"
@@ -119,6 +121,8 @@ void RegisterEngineClassImplementations()
         GraphicsSettings::kClassID, "GraphicsSettings",
         MakeClassImplementation<GraphicsSettings>({&GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass}));
     RenderSettings::RegisterClass();
+    QualitySettings::RegisterClass();
+    LightmapSettings::RegisterClass();
     SetClassImplementation(GUILayer::kClassID, "GUILayer",
                            MakeClassImplementation<GUILayer>({&GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass}));
     SetClassImplementation(Rigidbody2D::kClassID, "Rigidbody2D",

@@ -74,7 +74,7 @@
     X(149, ObjectStandIns::NetworkManager, NetworkManager, "", GlobalGameManager, false, false, kClassI | kClassC)                         \
     X(150, ObjectStandIns::PreloadData, PreloadData, "", NamedObject, false, false, kClassNone)                                            \
     X(155, ObjectStandIns::MasterServerInterface, MasterServerInterface, "", GlobalGameManager, false, false, kClassNone)                  \
-    X(157, ObjectStandIns::LightmapSettings, LightmapSettings, "", LevelGameManager, false, false, kClassNone)                             \
+    X(157, ObjectStandIns::LightmapSettings, LightmapSettings, "", LevelGameManager, false, false, kClassI | kClassC)                      \
     X(180, NoStandIn, AudioBehaviour, "", Behaviour, true, false, kClassNone)                                                              \
     X(187, ObjectStandIns::Texture2DArray, Texture2DArray, "", Texture, false, false, kClassI | kClassC)                                   \
     X(212, NoStandIn, SpriteRenderer, "", Renderer, false, true, kClassI | kClassC)                                                        \

@@ -85,6 +85,8 @@ KORVA_STAND_IN_CLASS(AudioManager, GlobalGameManager)
 KORVA_STAND_IN_CLASS(InputManager, GlobalGameManager)
 KORVA_STAND_IN_CLASS(Physics2DSettings, GlobalGameManager)
 KORVA_STAND_IN_CLASS(GraphicsSettings, GlobalGameManager)
+// Under the real class, so programs below the lighting settings still produce
+// the manager the data holds.
 KORVA_STAND_IN_CLASS(QualitySettings, GlobalGameManager)
 KORVA_STAND_IN_CLASS(PhysicsManager, GlobalGameManager)
 KORVA_STAND_IN_CLASS(TagManager, GlobalGameManager)

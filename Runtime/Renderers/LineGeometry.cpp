@@ -103,7 +103,10 @@ private:
     size_t m_Count = 0;
 };
 
-void WriteCap(StripWriter& writer, const Vector3f& q, const Vector2f& perpendicular, float half, int cap, bool end, uint32_t color, float u)
+// Half a turn about the end point q, from the side +perpendicular round to
+// -perpendicular.
+void EmitRoundCap(StripWriter& writer, const Vector3f& q, const Vector2f& perpendicular, float half, int cap, bool end, uint32_t color,
+                  float u)
 {
     const bool forward = end == (q.z > 0.0f);
     const float step = (forward ? kPi : -kPi) / static_cast<float>(cap + 1);
@@ -157,7 +160,7 @@ size_t LineGeometryVertexCount(size_t pointCount, int32_t numCornerVertices, int
     return count;
 }
 
-Vector2f LineMiterOffset(const Vector2f& a, const Vector2f& b)
+Vector2f ComputeMiterOffset(const Vector2f& a, const Vector2f& b)
 {
     const float ka = ClampSlope(a.x / -a.y);
     const float kb = ClampSlope(-b.x / b.y);
@@ -170,19 +173,32 @@ Vector2f LineMiterOffset(const Vector2f& a, const Vector2f& b)
     return Vector2f(a.x + (x - a.x) * weight, a.y + (y - a.y) * weight);
 }
 
-size_t BuildLineGeometry(LineVertex* output, const LineParameters& parameters, const Matrix4x4f& lineSpace, const Matrix4x4f& worldSpace,
-                         const Vector3f* positions, size_t pointCount)
+namespace
 {
-    const size_t n = pointCount;
-    if (n < 2)
-        return 0;
-    const int corner = std::max(parameters.numCornerVertices, 0);
-    const int cap = parameters.numCapVertices;
+// The per-call working state: the points in line space, the segment length
+// ending at each, a side per point, a join per interior point, and each
+// point's place along the line with its colour.
+struct PreparedLineStrip
+{
+    std::vector<Vector3f> points;
+    std::vector<float> lengths;
+    std::vector<Vector2f> perpendiculars;
+    std::vector<Vector2f> miters;
+    std::vector<float> times;
+    std::vector<uint32_t> colors;
+    float total = 0.0f;
+};
 
-    std::vector<Vector3f> points(n);
-    std::vector<float> lengths(n);
-    std::vector<Vector2f> perpendiculars(n);
-    std::vector<Vector2f> miters(n > 2 ? n - 2 : 0);
+void PrepareLineStrip(PreparedLineStrip& strip, const LineParameters& parameters, const Matrix4x4f& lineSpace, const Vector3f* positions,
+                      size_t n)
+{
+    std::vector<Vector3f>& points = strip.points;
+    std::vector<float>& lengths = strip.lengths;
+    std::vector<Vector2f>& perpendiculars = strip.perpendiculars;
+    points.resize(n);
+    lengths.resize(n);
+    perpendiculars.resize(n);
+    strip.miters.resize(n > 2 ? n - 2 : 0);
     for (size_t i = 0; i < n; ++i)
         points[i] = TransformPoint(lineSpace, positions[i]);
 
@@ -226,100 +242,128 @@ size_t BuildLineGeometry(LineVertex* output, const LineParameters& parameters, c
     {
         const Vector2f& a = perpendiculars[i];
         const Vector2f& b = perpendiculars[i + 1];
-        Vector2f miter = LineMiterOffset(Vector2f(-a.x, -a.y), Vector2f(-b.x, -b.y));
+        Vector2f miter = ComputeMiterOffset(Vector2f(-a.x, -a.y), Vector2f(-b.x, -b.y));
         const float lengthSquared = miter.x * miter.x + miter.y * miter.y;
         if (lengthSquared > kMaxMiterSquared)
         {
             const float scale = 4.0f / std::sqrt(lengthSquared);
             miter = Vector2f(miter.x * scale, miter.y * scale);
         }
-        miters[i - 1] = miter;
+        strip.miters[i - 1] = miter;
     }
-    total = std::max(total, 0.000001f);
+    strip.total = std::max(total, 0.000001f);
 
     // The colours four points at a time.
-    std::vector<float> times((n + 3) & ~size_t(3), 1.0f);
-    std::vector<uint32_t> colors(times.size());
+    strip.times.assign((n + 3) & ~size_t(3), 1.0f);
+    strip.colors.resize(strip.times.size());
     float distance = 0.0f;
     for (size_t i = 0; i < n; ++i)
     {
         distance += lengths[i];
-        times[i] = std::clamp(distance / total, 0.0f, 1.0f);
+        strip.times[i] = std::clamp(distance / strip.total, 0.0f, 1.0f);
     }
     const Gradient& gradient = parameters.colorGradient;
-    for (size_t i = 0; i < times.size(); i += 4)
+    for (size_t i = 0; i < strip.times.size(); i += 4)
     {
         if (gradient.GetMode() == 1)
-            gradient.EvaluateFixed(&times[i], &colors[i]);
+            gradient.EvaluateFixed(&strip.times[i], &strip.colors[i]);
         else
-            gradient.EvaluateBlend(&times[i], &colors[i]);
+            gradient.EvaluateBlend(&strip.times[i], &strip.colors[i]);
     }
+}
 
-    StripWriter writer(output, worldSpace);
-    for (size_t i = 0; i < n; ++i)
+// An interior point's rounded join: corner + 1 steps swinging the outer edge
+// about the inner point from the side of point i to that of point i + 1.
+void EmitRoundCorner(StripWriter& writer, const PreparedLineStrip& strip, size_t i, int corner, float width, uint32_t color, float u)
+{
+    const Vector3f& q = strip.points[i];
+    const Vector2f& miter = strip.miters[i - 1];
+    const float half = width * 0.5f;
+    const Vector2f& perpendicular = strip.perpendiculars[i];
+    const Vector2f& nextPerpendicular = strip.perpendiculars[i + 1];
+    float delta = LineAtan2(nextPerpendicular.y, nextPerpendicular.x) - LineAtan2(perpendicular.y, perpendicular.x);
+    if (delta < -kPi)
+        delta += 2.0f * kPi;
+    else if (delta > kPi)
+        delta -= 2.0f * kPi;
+    float s = delta >= 0.0f ? -1.0f : 1.0f;
+    if (q.z > 0.0f)
+        s = -s;
+    const Vector2f pivot(miter.x * s * half, miter.y * s * half);
+    const float step = delta / static_cast<float>(corner);
+    for (int k = 0; k <= corner; ++k)
     {
-        const float t = times[i];
-        const uint32_t color = colors[i];
-        const float width = parameters.widthCurve.EvaluateWithoutCache(t) * parameters.widthMultiplier;
-        const float half = width * 0.5f;
-        const float u = parameters.textureMode == 1 ? t * total : t;
-        const Vector3f& q = points[i];
-        if (i == 0 || i == n - 1)
+        const Vector2f r = Rotate(perpendicular, static_cast<float>(k) * step);
+        const Vector2f swing(pivot.x + s * width * r.x, pivot.y + s * width * r.y);
+        if (s * width < 0.0f)
         {
-            if (i == 0 && cap >= 1)
-                WriteCap(writer, q, perpendiculars[i], half, cap, false, color, u);
-            const Vector2f& p = perpendiculars[std::min(i + 1, n - 1)];
-            writer.Add(q, Vector2f(-p.x * half, -p.y * half), color, u, 1.0f);
-            writer.Add(q, Vector2f(p.x * half, p.y * half), color, u, 0.0f);
-            if (i == n - 1 && cap >= 1)
-                WriteCap(writer, q, perpendiculars[i], half, cap, true, color, u);
-            continue;
+            writer.Add(q, swing, color, u, 1.0f);
+            writer.Add(q, pivot, color, u, 0.0f);
         }
-        const Vector2f& miter = miters[i - 1];
-        if (corner == 0)
+        else
         {
-            Vector2f m = miter;
-            if (lengths[i + 1] < half && i < n - 2)
-            {
-                const Vector2f& next = miters[i];
-                m = Vector2f(m.x + (next.x - m.x) * 0.5f, m.y + (next.y - m.y) * 0.5f);
-            }
-            else if (i > 1 && lengths[i] < half)
-            {
-                const Vector2f& previous = miters[i - 2];
-                m = Vector2f(previous.x + (m.x - previous.x) * 0.5f, previous.y + (m.y - previous.y) * 0.5f);
-            }
-            writer.Add(q, Vector2f(m.x * half, m.y * half), color, u, 1.0f);
-            writer.Add(q, Vector2f(-m.x * half, -m.y * half), color, u, 0.0f);
-            continue;
-        }
-        const Vector2f& perpendicular = perpendiculars[i];
-        const Vector2f& nextPerpendicular = perpendiculars[i + 1];
-        float delta = LineAtan2(nextPerpendicular.y, nextPerpendicular.x) - LineAtan2(perpendicular.y, perpendicular.x);
-        if (delta < -kPi)
-            delta += 2.0f * kPi;
-        else if (delta > kPi)
-            delta -= 2.0f * kPi;
-        float s = delta >= 0.0f ? -1.0f : 1.0f;
-        if (q.z > 0.0f)
-            s = -s;
-        const Vector2f pivot(miter.x * s * half, miter.y * s * half);
-        const float step = delta / static_cast<float>(corner);
-        for (int k = 0; k <= corner; ++k)
-        {
-            const Vector2f r = Rotate(perpendicular, static_cast<float>(k) * step);
-            const Vector2f swing(pivot.x + s * width * r.x, pivot.y + s * width * r.y);
-            if (s * width < 0.0f)
-            {
-                writer.Add(q, swing, color, u, 1.0f);
-                writer.Add(q, pivot, color, u, 0.0f);
-            }
-            else
-            {
-                writer.Add(q, pivot, color, u, 1.0f);
-                writer.Add(q, swing, color, u, 0.0f);
-            }
+            writer.Add(q, pivot, color, u, 1.0f);
+            writer.Add(q, swing, color, u, 0.0f);
         }
     }
+}
+
+// Point i's vertices: an end pair with its cap, a rounded join, or a miter
+// pair (averaged with a neighbour's across a segment shorter than half the width).
+void EmitLineStripPoint(StripWriter& writer, const PreparedLineStrip& strip, const LineParameters& parameters, size_t i)
+{
+    const size_t n = strip.points.size();
+    const int corner = std::max(parameters.numCornerVertices, 0);
+    const int cap = parameters.numCapVertices;
+    const float t = strip.times[i];
+    const uint32_t color = strip.colors[i];
+    const float width = parameters.widthCurve.EvaluateWithoutCache(t) * parameters.widthMultiplier;
+    const float half = width * 0.5f;
+    const float u = parameters.textureMode == 1 ? t * strip.total : t;
+    const Vector3f& q = strip.points[i];
+    if (i == 0 || i == n - 1)
+    {
+        if (i == 0 && cap >= 1)
+            EmitRoundCap(writer, q, strip.perpendiculars[i], half, cap, false, color, u);
+        const Vector2f& p = strip.perpendiculars[std::min(i + 1, n - 1)];
+        writer.Add(q, Vector2f(-p.x * half, -p.y * half), color, u, 1.0f);
+        writer.Add(q, Vector2f(p.x * half, p.y * half), color, u, 0.0f);
+        if (i == n - 1 && cap >= 1)
+            EmitRoundCap(writer, q, strip.perpendiculars[i], half, cap, true, color, u);
+        return;
+    }
+    if (corner > 0)
+    {
+        EmitRoundCorner(writer, strip, i, corner, width, color, u);
+        return;
+    }
+    const std::vector<Vector2f>& miters = strip.miters;
+    const std::vector<float>& lengths = strip.lengths;
+    Vector2f m = miters[i - 1];
+    if (lengths[i + 1] < half && i < n - 2)
+    {
+        const Vector2f& next = miters[i];
+        m = Vector2f(m.x + (next.x - m.x) * 0.5f, m.y + (next.y - m.y) * 0.5f);
+    }
+    else if (i > 1 && lengths[i] < half)
+    {
+        const Vector2f& previous = miters[i - 2];
+        m = Vector2f(previous.x + (m.x - previous.x) * 0.5f, previous.y + (m.y - previous.y) * 0.5f);
+    }
+    writer.Add(q, Vector2f(m.x * half, m.y * half), color, u, 1.0f);
+    writer.Add(q, Vector2f(-m.x * half, -m.y * half), color, u, 0.0f);
+}
+} // namespace
+
+size_t BuildLineGeometry(LineVertex* output, const LineParameters& parameters, const Matrix4x4f& lineSpace, const Matrix4x4f& worldSpace,
+                         const Vector3f* positions, size_t pointCount)
+{
+    if (pointCount < 2)
+        return 0;
+    PreparedLineStrip strip;
+    PrepareLineStrip(strip, parameters, lineSpace, positions, pointCount);
+    StripWriter writer(output, worldSpace);
+    for (size_t i = 0; i < pointCount; ++i)
+        EmitLineStripPoint(writer, strip, parameters, i);
     return writer.GetCount();
 }

@@ -57,6 +57,9 @@ public:
     virtual void InputFocusLost() {}
     virtual void ShutdownPlatformInput() {}
     virtual void SyncPlayerPrefs() {}
+    // Rebuilds the rendering surface at the current resolution, with the
+    // current quality level's multisampling and synchronisation.
+    virtual void ReapplyCurrentResolution() {}
 
     // ---- Device and application facts (the cloud services' reports) ----
 

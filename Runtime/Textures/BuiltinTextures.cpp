@@ -418,6 +418,11 @@ TextureID GetBlackTextureID()
     return IDOf(s_Builtin.black);
 }
 
+TextureID GetTextureIDOrBlack(const Texture* texture)
+{
+    return texture != nullptr ? texture->GetTextureID() : GetBlackTextureID();
+}
+
 TextureID GetBlackCubeTextureID()
 {
     return IDOf(s_Builtin.blackCube);

@@ -38,6 +38,8 @@ Texture2D* GetAttenuationTexture();
 Texture2D* GetHaloTexture();
 Texture* GetBlackCubeTexture();
 TextureID GetBlackTextureID();
+// The texture's handle, or the built-in black texture's for null.
+TextureID GetTextureIDOrBlack(const Texture* texture);
 TextureID GetBlackCubeTextureID();
 // The neutral texture of a dimension (0 to 6), 0 when none was made.
 TextureID GetDefaultTextureID(int32_t dimension);

@@ -1170,6 +1170,8 @@ bool WriteGameScenes(const GameContent& content, std::string& description, std::
     scene.Line("set TimeManager \"Fixed Timestep\" " + Number(kLevelFixedStep));
     // The level and page buttons answer the pointer messages.
     scene.Line("set BuildSettings usesOnMouseEvents true");
+    // "Fast": no multisampling, full-size textures, no shadows, no vertical-blank count.
+    scene.Line("set QualitySettings m_CurrentQuality 1");
     scene.Line("");
     TitleScene(scene, content, clips);
     scene.CloseScene(soundFolder);

@@ -50,6 +50,7 @@ uint32_t PixelOf(uint32_t framebuffer, int32_t x, int32_t y)
 }
 
 constexpr uint32_t kRed = 0xFF0000FFu;
+constexpr uint32_t kBlue = 0xFFFF0000u;
 
 class SurfacesGLES : public ::testing::Test
 {
@@ -430,6 +431,31 @@ TEST_F(SurfacesGLESEngine, TheDeviceRendersIntoTheDisplayAndAnOffscreenTargetIsB
         EXPECT_EQ(ImagePixel(image, 0, 0), kRed);
         EXPECT_EQ(ImagePixel(image, 31, 31), kRed);
         EXPECT_EQ(ImagePixel(image, 16, 9), kRed);
+    }
+}
+
+// Frame after frame the device draws where the display resolves from: a
+// present's own framebuffer bindings must not leave the device drawing into
+// the layer, under a resolve of the first frame's samples.
+TEST_F(SurfacesGLESEngine, EachPresentShowsItsOwnFrame)
+{
+    EAGLShellServices& shell = m_Setup->Shell();
+    struct Row
+    {
+        int32_t samples;
+        int32_t width;
+    };
+    for (const Row row : {Row{0, -1}, Row{2, -1}, Row{4, -1}, Row{0, 16}, Row{4, 16}})
+    {
+        SCOPED_TRACE(::testing::Message() << row.samples << " samples, width " << row.width);
+        const KorvaDisplaySurfaceGLES& surface = Make(row.samples, row.width, row.width);
+        EXPECT_EQ(ImagePixel(ClearAndPresent(shell, surface, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)), 16, 9), kRed);
+        for (int frame = 2; frame <= 3; ++frame)
+        {
+            const EAGL::Image& image = ClearAndPresent(shell, surface, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+            EXPECT_EQ(ImagePixel(image, 0, 0), kBlue) << "frame " << frame;
+            EXPECT_EQ(ImagePixel(image, 31, 31), kBlue) << "frame " << frame;
+        }
     }
 }
 

@@ -5,7 +5,8 @@
 // Play shown (359), the menu just before the level-1 tap (Menu+9), Level 1's
 // first frame and its 60th. KORVA_UPDATE_GOLDEN=1 rewrites the goldens after
 // a reviewed change. The title's intro frame is rendered again in child
-// players with other llvmpipe and job-worker counts and must stay the same.
+// players with other llvmpipe and job-worker counts and must stay the same,
+// and on a multisampled quality level it must differ from the first frame.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -158,6 +159,28 @@ TEST(GameFramesGolden, TheTitleStaysTheSameWithOtherThreadAndWorkerCounts)
                                        {"frame-00090.png"});
     }
 }
+// On a multisampled quality level ("Beautiful", chosen by the preference)
+// the display resolves its samples each frame: the title's intro frame is its
+// own, not a repeat of the first frame's fader-dark picture.
+TEST(GameFramesGolden, AMultisampledLevelPresentsEachFrame)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() + "/documents");
+    std::filesystem::create_directories(folder.Path() + "/preferences");
+    WriteFileBytes(folder.Path() + "/preferences/UserDefaults.prefs", "KorvaUserDefaults 2\ni KorvaGraphicsQuality\t4\n");
+    const std::string frames = folder.Path() + "/frames";
+    const ProcessResult result = RunProcessWithAppFolders(
+        {KORVA_PLAYER_PLAY_PATH, "--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "91", "--dt", "0.02", "--screen", "640x1136", "--touches",
+         KORVA_GAME_TOUCHES, "--fake", "analytics,scenes", "--gfx", "gles", "--frames-out", frames, "--frames-out-at", "1,90"},
+        folder.Path() + "/play", folder.Path() + "/documents", folder.Path() + "/preferences");
+    ASSERT_EQ(result.exitCode, 0) << result.err.substr(0, 4000);
+    const std::string first = ReadFileBytes(frames + "/frame-00001.png");
+    const std::string intro = ReadFileBytes(frames + "/frame-00090.png");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(intro.empty());
+    EXPECT_NE(first, intro) << "frame 90 repeats frame 1";
+}
+
 // The title's screen fader under the recording GUI fake, on a 0.05 s step: it
 // gets a layout and a repaint call each frame and advances its alpha at both,
 // so the repaint's recorded black quad loses 2 x 0.2 x 0.05 of alpha a frame

@@ -98,6 +98,10 @@ void SetLightmapBuiltins(const SharedLightmapSettingsData* data, uint16_t static
 {
     const int32_t mode = data != nullptr ? data->lightmapsMode : 0;
     const int32_t directionality = data != nullptr ? data->directionalityMode : 0;
+    // An index past the snapshot's lightmaps (a scene whose lightmaps were
+    // refused) is no lightmap.
+    if (data != nullptr && staticIndex < kNoStaticLightmap && staticIndex >= data->GetLightmapCount())
+        staticIndex = kNoStaticLightmap;
     const bool noLightmaps = staticIndex >= kNoStaticLightmap && dynamicIndex == -1;
     const bool directional = !noLightmaps && mode != 2;
     SetRenderLoopKeywordBit(context, kKeywordDirectionalLightmapNormals, directional && directionality == 2);

@@ -58,11 +58,10 @@ TEST_F(RenderLoopStateTest, LightmapBuiltinsFollowTheIndicesAndTheData)
     EXPECT_EQ(m_Context.keywords.words[0], 0u);
     EXPECT_EQ(Bound(kBuiltinTextureLightmap), 99u);
 
-    // An index beyond the array binds empty textures and still sets the bit.
+    // An index beyond the array is no lightmap: no bits, nothing bound.
     SetLightmapBuiltins(data, 5, -1, m_Context);
-    EXPECT_EQ(m_Context.keywords.words[0], uint64_t(kKeywordLightmapOn | kKeywordDirectionalLightmapNormals));
-    EXPECT_EQ(Bound(kBuiltinTextureLightmap), 0u);
-    EXPECT_EQ(Bound(kBuiltinTextureLightmapInd), 0u);
+    EXPECT_EQ(m_Context.keywords.words[0], 0u);
+    EXPECT_EQ(Bound(kBuiltinTextureLightmap), 99u);
 
     // Both lightmaps with normals: all five slots.
     SetLightmapBuiltins(data, 0, 0, m_Context);

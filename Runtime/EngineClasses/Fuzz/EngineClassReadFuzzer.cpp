@@ -9,6 +9,7 @@
 #include "Runtime/Audio/Fuzz/AudioSourceOlderForms.h"
 #include "Runtime/Camera/Tests/Common/OlderStoredForms.h"
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
+#include "Runtime/LightingSettings/Fuzz/LightingSettingsOlderForms.h"
 #include "Runtime/EngineClasses/Fuzz/FuzzStreamRead.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Object.h"
@@ -88,6 +89,10 @@ KORVA_FUZZ_ENTRY(EngineClassReadFuzzer)(const uint8_t* data, size_t size)
             OlderRenderSettings older = OlderRenderSettingsForm(selector & 7);
             BuildStoredFormTree(older, "RenderSettings", tree);
         }
+        else if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kQualitySettings)
+            MakeQualitySettingsOlderTree((selector & 3) + 1, tree);
+        else if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kLightmapSettings)
+            MakeLightmapSettingsOlderTree(tree);
         else
             functions->generateTypeTree(*object, tree, 0);
         ConvertingReadTransfer transfer;

@@ -7,8 +7,11 @@
 // sources in versions 1 and 2; sprites packed and not in every packing
 // rotation, and in the version 1 layout whose vertices keep their "uv";
 // compressed meshes whose zero-bit vectors claim billions of items; render
-// settings in their older versions.
+// settings in their older versions; the quality settings of versions 1 to 4
+// and lightmap settings with a terrain mapping, also with their GI settings of
+// version 1.
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -20,6 +23,8 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Tests/Common/OlderStoredForms.h"
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
+#include "Runtime/LightingSettings/Fuzz/LightingSettingsOlderForms.h"
+#include "Runtime/LightingSettings/LightmapSettings.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -326,6 +331,28 @@ std::vector<Object*> MakeObjects()
         streamed->SetStreamData(stream);
         objects.push_back(streamed);
     }
+    // Lightmap settings with two lightmaps and a mapping of four systems, one
+    // a 2 x 2 terrain's first chunk.
+    if (auto* lightmaps = static_cast<LightmapSettings*>(Make(LightmapSettings::GetClassRecordStatic())); lightmaps != nullptr)
+    {
+        lightmaps->GetLightmaps().resize(2);
+        EnlightenSceneMapping& mapping = lightmaps->GetEnlightenSceneMapping();
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            EnlightenSystemInformation system;
+            system.rendererIndex = i;
+            system.rendererSize = 1;
+            system.atlasIndex = static_cast<int32_t>(i / 2);
+            mapping.GetSystems().push_back(system);
+            EnlightenRendererInformation renderer;
+            renderer.systemId = static_cast<int32_t>(i);
+            mapping.GetRendererInformation().push_back(renderer);
+        }
+        mapping.GetSystemAtlases().resize(2);
+        mapping.GetSystemAtlases()[1].firstSystemId = 2;
+        mapping.GetTerrainChunks().push_back(EnlightenTerrainChunksInformation{0, 2, 2});
+        objects.push_back(lightmaps);
+    }
     return objects;
 }
 
@@ -504,6 +531,34 @@ SeedCorpus MakeSeeds()
             input[0] |= kEngineClassFuzzOlderLayout | uint8_t(form);
             const std::vector<uint8_t>& payload = read == kEngineClassFuzzConvertingSwapped ? swapped : bytes;
             input.insert(input.end(), payload.begin(), payload.end());
+            seeds.push_back(input);
+        }
+    }
+    // QualitySettings' versions 1 to 4 (bits 0 and 1 give the version less
+    // one) and LightmapSettings with GISettings version 1, through their own trees.
+    for (const ClassRecord* record : classes)
+    {
+        const bool quality = record->classID == ClassID::kQualitySettings;
+        if (!quality && record->classID != ClassID::kLightmapSettings)
+            continue;
+        const size_t index = static_cast<size_t>(std::find(classes.begin(), classes.end(), record) - classes.begin());
+        for (int32_t variant = 0; variant < (quality ? 4 : 2); ++variant)
+        {
+            TypeTree older(MemLabel::TypeTree);
+            std::vector<uint8_t> bytes;
+            if (quality)
+            {
+                MakeQualitySettingsOlderTree(variant + 1, older);
+                bytes = WriteQualitySettingsOlder(variant + 1);
+            }
+            else
+            {
+                MakeLightmapSettingsOlderTree(older);
+                bytes = WriteLightmapSettingsOlder(variant == 1);
+            }
+            SeedInput input = EngineClassFuzzSelector(index, kEngineClassFuzzConverting);
+            input[0] |= kEngineClassFuzzOlderLayout | static_cast<uint8_t>(quality ? variant : 0);
+            input.insert(input.end(), bytes.begin(), bytes.end());
             seeds.push_back(input);
         }
     }

@@ -83,9 +83,9 @@ TEST_F(LineGeometryTest, EveryCornerAndCapSettingWritesTheCountedVertices)
 TEST_F(LineGeometryTest, StraightAndReversedCornersKeepThePlainPerpendicular)
 {
     const Vector2f a(0.0f, 1.0f);
-    EXPECT_EQ(LineMiterOffset(a, a), a);
-    EXPECT_EQ(LineMiterOffset(a, Vector2f(0.0f, -1.0f)), a);
-    const Vector2f right = LineMiterOffset(a, Vector2f(1.0f, 0.0f));
+    EXPECT_EQ(ComputeMiterOffset(a, a), a);
+    EXPECT_EQ(ComputeMiterOffset(a, Vector2f(0.0f, -1.0f)), a);
+    const Vector2f right = ComputeMiterOffset(a, Vector2f(1.0f, 0.0f));
     // The vertical line's slope is clamped to 100000.
     EXPECT_NEAR(right.x, 1.0f, 1e-4f);
     EXPECT_NEAR(right.y, 1.0f, 1e-4f);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Runtime/FileUtilities/FileUtilities.h"
 #include "tools/TestSupport/PosixTestFiles.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/LightingSettings/QualitySettings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managers/GlobalManagers.h"
 #include "Runtime/Persistence/PersistentManager.h"
@@ -27,6 +29,7 @@
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/Settings/Tests/Common/GlobalManagersFile.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
+#include "Runtime/Services/Shell.h"
 #include "Runtime/TimeManager/TimeManagerObject.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -581,5 +584,61 @@ TEST_F(GlobalManagersRead, RunOnLoadListsRunInOrderAroundTheStartUpSceneOnly)
     EXPECT_EQ(scripting.m_Classes.front(), "Korva.Engine//EngineHooks");
     EXPECT_EQ(scripting.m_Classes.back(), "Game/Play/GameHooks");
     EXPECT_EQ(log.CountContaining("index 1000 is outside its table of 4", kLogTypeError), 1);
+}
+
+// The quality level the player starts on: the stored one, or the preference
+// through the shell, clamped to the levels the data holds.
+TEST_F(GlobalManagersRead, QualitySettingsStartOnTheLevelTheDataAndPreferencesChoose)
+{
+    class Preferences : public ApplicationShellServices
+    {
+    public:
+        int32_t GetPlayerPrefsInt(const EngineString& key, int32_t defaultValue) override
+        {
+            return std::strcmp(key.c_str(), "KorvaGraphicsQuality") == 0 && value.has_value() ? *value : defaultValue;
+        }
+        std::optional<int32_t> value;
+    };
+    struct Case
+    {
+        int32_t levels;
+        int32_t stored;
+        std::optional<int32_t> preference;
+        int32_t expected;
+    };
+    const Case cases[] = {{3, 2, std::nullopt, 2}, {3, 2, 1, 1}, {3, 2, 9, 2}, {6, 7, std::nullopt, 5}};
+    int fileNumber = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "case " << fileNumber);
+        QualitySettings* stored = MakeUnregistered<QualitySettings>();
+        stored->ResetToDefaults();
+        stored->GetLevels().resize(static_cast<size_t>(c.levels));
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            stored->GetLevels()[static_cast<size_t>(i)].antiAliasing = 2 * i;
+            stored->GetLevels()[static_cast<size_t>(i)].shadowDistance = 10.0f * static_cast<float>(i + 1);
+        }
+        stored->SetCurrentIndex(c.stored);
+        GlobalManagersFile file;
+        file.Add(ManagerContext::kQualitySettings, *stored);
+        Release(stored);
+        Preferences preferences;
+        preferences.value = c.preference;
+        SetApplicationShellServices(&preferences);
+        const std::string name = "globalgamemanagers" + std::to_string(fileNumber++);
+        ASSERT_EQ(LoadFirstPass(file, name), "");
+        SetApplicationShellServices(nullptr);
+        const QualitySettings* loaded = GetQualitySettings();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetCurrentIndex(), c.expected);
+        EXPECT_EQ(loaded->GetLevels().size(), static_cast<size_t>(c.levels));
+        if (c.levels == 3)
+            EXPECT_EQ(loaded->GetShadowDistance(), 10.0f * static_cast<float>(c.expected + 1));
+        EXPECT_EQ(loaded->GetCurrent().antiAliasing, c.expected < 3 ? 2 * c.expected : 2);
+        for (int index = 0; index < ManagerContext::kManagerCount; ++index)
+            SetGameManagerInTable(index, nullptr);
+        DestroyAliveObjects();
+    }
 }
 } // namespace
