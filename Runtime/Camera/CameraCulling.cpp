@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendererHooks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Lights/LightCulling.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -322,7 +323,9 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
 
     CullSceneRenderers(results.sceneCullingFence, results.occlusionFence, scene, results.visible);
     SchedulePostCullFilter(results);
-    // Light and shadow-caster culling come with the lights and shadows.
+    // Shadow-caster culling comes with the shadows.
+    if ((parameters.cullingFlags & kCullLightsAndShadows) != 0)
+        CullLights(results, *results.shadowCullData);
     SyncFence(results.sceneCullingFence);
     GetGlobalCallbacks().renderersBecameVisible.Invoke(results.visible, scene.nodeLists);
     SyncFence(results.postCullFilterFence);
