@@ -7,6 +7,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendererHooks.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lights/LightCulling.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -286,7 +287,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     scene.extensionSingleJob = parameters.extensionSingleJob;
     scene.extensionUserValue = parameters.extensionUserValue;
 
-    // Culling groups come with their issue.
+    if (dynamic_array<CullingGroup*>* groups = GetCullingGroupList())
+        CullCullingGroups(*groups, scene, GetInstanceID(), results.useOcclusion != 0, results.occlusionFence);
     GetCameraRendererHooks().ProcessPendingRenderers(false);
     RendererScene& rendererScene = GetRendererScene();
     rendererScene.UpdateDirtyBounds();

@@ -6,6 +6,7 @@
 
 #include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Lights/LightProbeInterpolation.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
@@ -44,14 +45,11 @@ bool IsLightmapped(const RenderNode& node)
     return node.data.lightmapIndex < kNoLightmap;
 }
 
-// Light probes light the object only where no lightmap does; no scene has
-// light probes until their issue, so the snapshot's flags stay clear.
+// Light probes light the object only where no lightmap does; bit 1 of the
+// flags: the probes have tetrahedra, bit 0: the scene has probes.
 bool NeedsLightProbes(const RenderNode& node, uint8_t probeFlags)
 {
-    if (node.data.lightmapIndex < kNoLightmap || node.data.dynamicLightmapIndex < kNoLightmap)
-        return false;
-    const bool usesProbes = (node.data.flags & kRendererLightProbeMask) != 0;
-    return (usesProbes && (probeFlags & 2) != 0) || ((node.data.flags & kRendererProbeSampleSupplied) != 0 && (probeFlags & 1) != 0);
+    return NeedsLightProbes(node, (probeFlags & 2) != 0, (probeFlags & 1) != 0);
 }
 
 // The built-in vectors the per-draw caches write, found once.
