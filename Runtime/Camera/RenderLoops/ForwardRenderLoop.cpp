@@ -176,8 +176,8 @@ bool SameLights(const ForwardLightBlock* a, const ForwardLightBlock* b)
         return true;
     if (a == nullptr || b == nullptr)
         return false;
-    return a->mainLight == b->mainLight && a->additionalLightCount == b->additionalLightCount &&
-           a->vertexLightCount == b->vertexLightCount && std::fabs(a->lastLightFade - b->lastLightFade) <= 1e-6f;
+    return a->mainLight == b->mainLight && a->pixelLightCount == b->pixelLightCount && a->vertexLightCount == b->vertexLightCount &&
+           std::fabs(a->pixelFade - b->pixelFade) <= 1e-6f;
 }
 
 bool SameKey(const ForwardStateKey& a, const ForwardStateKey& b)
@@ -281,10 +281,10 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         ApplyLODFade(batch, caches, node.lodFade);
         if (lightMode == kLightModeForwardBase)
         {
-            if (std::memcmp(&caches.sh.last, &lights->probe, sizeof(lights->probe)) != 0)
+            if (std::memcmp(&caches.sh.last, &lights->sh, sizeof(lights->sh)) != 0)
             {
-                caches.sh.last = lights->probe;
-                SetSHConstants(batch, lights->probe);
+                caches.sh.last = lights->sh;
+                SetSHConstants(batch, lights->sh);
             }
         }
         else if (std::memcmp(&caches.sh.last, &caches.sh.zero, sizeof(caches.sh.zero)) != 0)
@@ -296,7 +296,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         if (lightMode == kLightModeForwardAdd)
         {
             // One draw per additional light; there are none until light culling.
-            for (int32_t light = 0; light < lights->additionalLightCount; ++light)
+            for (int32_t light = 0; light < lights->pixelLightCount; ++light)
                 batch.RenderSingle(passContext, material, object.shader, pass, passIndex, nullptr, object.nodeIndex, object.submesh, false);
             lastAppliedForwardAdd = true;
             continue;
@@ -410,7 +410,7 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
         loop.lightBlockOffsets[index] = uint32_t(loop.lightData.size());
         loop.lightData.push_back(ForwardLightBlock{});
         ForwardLightBlock& block = loop.lightData.back();
-        block.probe = loop.ambientProbe;
+        block.sh = loop.ambientProbe;
         if (parsed == nullptr)
             continue;
         if (object.subshaderIndex == -1)
@@ -435,7 +435,7 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
             objectFlags |= subShader.m_ForwardBaseOnlyDirectional ? kForwardObjectOnlyDirectional : 0;
         }
         const bool vertexLit = (objectFlags & kForwardObjectVertexLit) != 0;
-        const bool additionalLights = block.additionalLightCount > 0;
+        const bool additionalLights = block.pixelLightCount > 0;
 
         int32_t usable = 0;
         for (const Quenlar::Pass* pass : subShader.m_Passes)

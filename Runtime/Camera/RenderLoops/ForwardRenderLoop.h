@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Camera/Lights/LightAssignment.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/SphericalHarmonics.h"
@@ -47,18 +48,6 @@ struct CustomDrawNodeData
 {
     CustomDrawNodeCallback draw = nullptr;
     void* userData = nullptr;
-};
-
-// One object's lights: its probe, the main light and the additional or
-// vertex lights. Lights come with light culling; until then every block has
-// none and the ambient probe of the frame.
-struct ForwardLightBlock
-{
-    SphericalHarmonicsL2 probe;
-    const void* mainLight = nullptr;
-    int32_t additionalLightCount = 0;
-    int32_t vertexLightCount = 0;
-    float lastLightFade = 1.0f;
 };
 
 // Whether a pass of that light mode draws for the object.
