@@ -222,6 +222,7 @@ RenderNodeJobHeader* RenderNodeQueue::PrepareJobs(RenderNodeQueue& queue, const 
         total += visible[l].size;
     if (total == 0)
         return nullptr;
+    RefreshFrameLightProbeSnapshot();
     void* memory = KORVA_MALLOC_ALIGNED(MemLabel::TempJobAlloc, sizeof(RenderNodeJobHeader), alignof(RenderNodeJobHeader));
     RenderNodeJobHeader* header = new (memory) RenderNodeJobHeader();
     header->queue = &queue;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -9,13 +10,16 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lights/LightCulling.h"
+#include "Runtime/Camera/Lights/LightProbeInterpolation.h"
 #include "Runtime/Camera/Lights/PerObjectLights.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Services/Quality.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "tools/TestSupport/LightProbeMeshWriter.h"
 #include "tools/TestSupport/TestLights.h"
 #include "tools/TestSupport/TestRenderer.h"
 
@@ -283,5 +287,46 @@ TEST(PerObjectLights, JobSplitIn64Bits)
     EXPECT_EQ(CalculatePerObjectLightMinNodesPerJob(1, 1000), 1);
     // n x lights past 32 bits keeps a sensible split.
     EXPECT_EQ(CalculatePerObjectLightMinNodesPerJob(3000000000ull, 4), 125);
+}
+} // namespace
+
+namespace
+{
+class ProbeQuality : public QualityServices
+{
+public:
+    LightProbes* GetSceneLightProbes() override { return probes; }
+    LightProbes* probes = nullptr;
+};
+
+// The node fill interpolates the scene's probes at the renderer's bounds and
+// keeps the cell as the renderer's next hint.
+TEST_F(PerObjectLightTest, NodeFillInterpolatesTheSceneProbes)
+{
+    LightProbes probes;
+    probe_mesh::BuildCube(probes, Vector3f(0.0f, 0.0f, 20.0f), 4.0f);
+    ProbeQuality quality;
+    quality.probes = &probes;
+    SetQualityServices(&quality);
+    TestRenderer& renderer = Add(AABB(Vector3f(1.0f, -1.0f, 21.0f), Vector3f(0.5f, 0.5f, 0.5f)));
+    renderer.SetLightProbeUsage(1);
+    {
+        CullResults results;
+        Render(results);
+        const RenderNode& node = results.sharedRendererScene->queue.GetNode(0);
+        LightProbeContext context;
+        SphericalHarmonicsL2 ambient;
+        ambient.SetZero();
+        InitLightProbeContext(context, &probes, 1.0f, ambient);
+        LightProbeInterpolationSample expected;
+        ASSERT_TRUE(InterpolateLightProbes(context, Vector3f(1.0f, -1.0f, 21.0f), -1, expected));
+        EXPECT_EQ(node.lightProbeSample.tetrahedronIndex, expected.cell);
+        float weights[4];
+        std::memcpy(weights, node.lightProbeSample.data, sizeof(weights));
+        EXPECT_FLOAT_EQ(weights[0], expected.weights.x);
+        EXPECT_FLOAT_EQ(weights[3], expected.weights.w);
+        EXPECT_EQ(renderer.GetData().probeTetrahedronHint, expected.cell);
+    }
+    SetQualityServices(nullptr);
 }
 } // namespace
