@@ -404,10 +404,14 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
     Vector3f faces[6][4];
     int32_t faceSizes[6];
     int32_t faceCount = 0;
+    Vector3f corners[8];
+    int32_t cornerCount = 0;
     if (light.type == kLightSpot)
     {
         Vector3f c[5];
         CalculateSpotLightCorners(light, c);
+        std::copy(c, c + 5, corners);
+        cornerCount = 5;
         faces[0][0] = c[1], faces[0][1] = c[2], faces[0][2] = c[3], faces[0][3] = c[4];
         faceSizes[0] = 4;
         for (int32_t i = 0; i < 4; ++i)
@@ -439,6 +443,9 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
             faceSizes[f] = 4;
         }
         faceCount = 6;
+        for (int32_t i = 0; i < 8; ++i)
+            corners[i] = Vector3f((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        cornerCount = 8;
     }
 
     // The near plane pushed forward by a tolerance that grows with the scene's scale.
@@ -447,6 +454,12 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
     Plane clip;
     clip.normal = n;
     clip.distance = -(nearDistance + 0.0001f * (GetLightRange(light) + std::fabs(nearDistance)));
+
+    // With every corner in front of the plane no face is clipped, and the
+    // corners alone bound the projection.
+    bool allInFront = true;
+    for (int32_t i = 0; i < cornerCount; ++i)
+        allInFront = allInFront && clip.GetDistanceToPoint(corners[i]) >= 0.0f;
 
     eyeMask = 0;
     const int32_t eyes = cullData.stereo != 0 ? 2 : 1;
@@ -457,30 +470,38 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
         float minY = std::numeric_limits<float>::infinity();
         float maxX = -std::numeric_limits<float>::infinity();
         float maxY = -std::numeric_limits<float>::infinity();
-        for (int32_t f = 0; f < faceCount; ++f)
-        {
-            Vector3f clipped[8];
-            Vector3f cuts[4];
-            int32_t clippedCount = 0;
-            int32_t cutCount = 0;
-            if (!ClipPolygonByPlane(faceSizes[f], faces[f], clip, clippedCount, clipped, cutCount, cuts))
-                continue;
-            for (int32_t v = 0; v < clippedCount; ++v)
+        const float* m = worldToClip.GetPtr();
+        auto grow = [&](const Vector3f& p) {
+            const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+            float x = 0.0f;
+            float y = 0.0f;
+            if (std::fabs(w) > 1e-7f)
             {
-                const Vector3f& p = clipped[v];
-                const float* m = worldToClip.GetPtr();
-                const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-                float x = 0.0f;
-                float y = 0.0f;
-                if (std::fabs(w) > 1e-7f)
-                {
-                    x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
-                    y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
-                }
-                minX = std::min(minX, x);
-                minY = std::min(minY, y);
-                maxX = std::max(maxX, x);
-                maxY = std::max(maxY, y);
+                x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
+                y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+            }
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        };
+        if (allInFront)
+        {
+            for (int32_t i = 0; i < cornerCount; ++i)
+                grow(corners[i]);
+        }
+        else
+        {
+            for (int32_t f = 0; f < faceCount; ++f)
+            {
+                Vector3f clipped[8];
+                Vector3f cuts[4];
+                int32_t clippedCount = 0;
+                int32_t cutCount = 0;
+                if (!ClipPolygonByPlane(faceSizes[f], faces[f], clip, clippedCount, clipped, cutCount, cuts))
+                    continue;
+                for (int32_t v = 0; v < clippedCount; ++v)
+                    grow(clipped[v]);
             }
         }
         minX = std::max(minX, -1.0f);
