@@ -87,20 +87,20 @@ void RunCullingGroupChunk(const CullingGroupJobData& data, const CullingGroupJob
     }
     switch (record.type)
     {
-        case kCullingGroupClearVisible:
-            for (int32_t i = 0; i < count; ++i)
-                states[i] &= uint8_t(~kCullingGroupVisibleBit);
-            break;
-        case kCullingGroupVisibility:
-            TestCullingGroupVisibility(*data.parameters, spheres, states, count);
-            break;
-        case kCullingGroupDistance:
-            ComputeCullingGroupDistanceBands(record.reference, record.thresholds, record.bandCount, spheres, states, count);
-            break;
-        default:
-            ComputeCullingGroupDistanceBands(record.reference, record.thresholds, record.bandCount, spheres, states, count);
-            TestCullingGroupVisibility(*data.parameters, spheres, states, count);
-            break;
+    case kCullingGroupClearVisible:
+        for (int32_t i = 0; i < count; ++i)
+            states[i] &= uint8_t(~kCullingGroupVisibleBit);
+        break;
+    case kCullingGroupVisibility:
+        TestCullingGroupVisibility(*data.parameters, spheres, states, count);
+        break;
+    case kCullingGroupDistance:
+        ComputeCullingGroupDistanceBands(record.reference, record.thresholds, record.bandCount, spheres, states, count);
+        break;
+    default:
+        ComputeCullingGroupDistanceBands(record.reference, record.thresholds, record.bandCount, spheres, states, count);
+        TestCullingGroupVisibility(*data.parameters, spheres, states, count);
+        break;
     }
     if (record.clearBeyondLastBand != 0)
         for (int32_t i = 0; i < count; ++i)

@@ -16,7 +16,7 @@ struct Mat3
 
 bool Invert(const Mat3& a, Mat3& out)
 {
-    const double (&m)[3][3] = a.m;
+    const double(&m)[3][3] = a.m;
     const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                        m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
     if (std::fabs(det) < 1e-12)

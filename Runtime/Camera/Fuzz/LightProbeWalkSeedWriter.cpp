@@ -12,7 +12,8 @@ namespace
 {
 SeedCorpus MakeProbeWalkSeeds()
 {
-    const std::vector<Vector3f> queries = {{0.1f, 0.2f, 0.3f}, {0.0f, 0.0f, 1.0f}, {3.0f, 0.5f, 0.2f}, {-4.0f, -4.0f, -4.0f}, {0.0f, 0.0f, 0.0f}};
+    const std::vector<Vector3f> queries = {
+        {0.1f, 0.2f, 0.3f}, {0.0f, 0.0f, 1.0f}, {3.0f, 0.5f, 0.2f}, {-4.0f, -4.0f, -4.0f}, {0.0f, 0.0f, 0.0f}};
     SeedCorpus seeds;
     LightProbes cube;
     probe_mesh::BuildCube(cube, Vector3f(0.0f, 0.0f, 0.0f), 1.0f);

@@ -37,8 +37,9 @@ LightProbeInterpolationSample SampleOfNode(const RenderNode& node)
 
 Vector4f LightAttenuate4(const Vector4f& squaredDistances, const Vector4f& squaredRanges)
 {
-    return Vector4f(1.0f / (25.0f / squaredRanges.x * squaredDistances.x + 1.0f), 1.0f / (25.0f / squaredRanges.y * squaredDistances.y + 1.0f),
-                    1.0f / (25.0f / squaredRanges.z * squaredDistances.z + 1.0f), 1.0f / (25.0f / squaredRanges.w * squaredDistances.w + 1.0f));
+    return Vector4f(
+        1.0f / (25.0f / squaredRanges.x * squaredDistances.x + 1.0f), 1.0f / (25.0f / squaredRanges.y * squaredDistances.y + 1.0f),
+        1.0f / (25.0f / squaredRanges.z * squaredDistances.z + 1.0f), 1.0f / (25.0f / squaredRanges.w * squaredDistances.w + 1.0f));
 }
 
 float GetRenderModeImportanceBias(int32_t renderMode)

@@ -471,7 +471,8 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
         float maxX = -std::numeric_limits<float>::infinity();
         float maxY = -std::numeric_limits<float>::infinity();
         const float* m = worldToClip.GetPtr();
-        auto grow = [&](const Vector3f& p) {
+        auto grow = [&](const Vector3f& p)
+        {
             const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
             float x = 0.0f;
             float y = 0.0f;
@@ -651,8 +652,8 @@ void AddLocalCulledLights(CullResults& results, const LightListEntry* const* loc
             const int32_t index = offScreen.indices[i];
             if (localLights[index]->data->type != types[t])
                 continue;
-            SetupLocalCulledLight(cameraPlane, farValue, cullData, *localLights[index], spheres[index], none, false, false,
-                                  shadowsPossible, *set.lights.emplace_back(), offScreenFades[i]);
+            SetupLocalCulledLight(cameraPlane, farValue, cullData, *localLights[index], spheres[index], none, false, false, shadowsPossible,
+                                  *set.lights.emplace_back(), offScreenFades[i]);
             ++offScreenCounts[t];
         }
     }

@@ -78,22 +78,23 @@ void RebuildProbeSetLookup(dynamic_array<LightProbeSetLookupEntry>& lookup, cons
     lookup.clear();
     for (size_t i = 0; i < count; ++i)
         lookup.push_back(LightProbeSetLookupEntry{{records[i].hash[0], records[i].hash[1]}, records[i]});
-    std::sort(lookup.begin(), lookup.end(), [](const LightProbeSetLookupEntry& a, const LightProbeSetLookupEntry& b) {
-        return a.hash[0] != b.hash[0] ? a.hash[0] < b.hash[0] : a.hash[1] < b.hash[1];
-    });
+    std::sort(lookup.begin(), lookup.end(),
+              [](const LightProbeSetLookupEntry& a, const LightProbeSetLookupEntry& b)
+              { return a.hash[0] != b.hash[0] ? a.hash[0] < b.hash[0] : a.hash[1] < b.hash[1]; });
 }
 
 int32_t FindProbeSet(const dynamic_array<LightProbeSetLookupEntry>& lookup, const uint64_t hash[2])
 {
-    const auto it = std::lower_bound(lookup.begin(), lookup.end(), hash, [](const LightProbeSetLookupEntry& entry, const uint64_t* h) {
-        return entry.hash[0] != h[0] ? entry.hash[0] < h[0] : entry.hash[1] < h[1];
-    });
+    const auto it = std::lower_bound(lookup.begin(), lookup.end(), hash,
+                                     [](const LightProbeSetLookupEntry& entry, const uint64_t* h)
+                                     { return entry.hash[0] != h[0] ? entry.hash[0] < h[0] : entry.hash[1] < h[1]; });
     if (it != lookup.end() && it->hash[0] == hash[0] && it->hash[1] == hash[1])
         return it->record.value;
     return -1;
 }
 
-void InitLightProbeContext(LightProbeContext& context, const LightProbes* probes, float realtimeSHScale, const SphericalHarmonicsL2& ambient)
+void InitLightProbeContext(LightProbeContext& context, const LightProbes* probes, float realtimeSHScale,
+                           const SphericalHarmonicsL2& ambient)
 {
     context = LightProbeContext();
     context.ambientSH = ambient;
@@ -243,8 +244,7 @@ bool FindTetrahedron(const LightProbeTetrahedraBlock& block, const Vector3f& pos
     return false;
 }
 
-bool InterpolateLightProbes(const LightProbeContext& context, const Vector3f& position, int32_t hint,
-                            LightProbeInterpolationSample& sample)
+bool InterpolateLightProbes(const LightProbeContext& context, const Vector3f& position, int32_t hint, LightProbeInterpolationSample& sample)
 {
     if (context.block.tetrahedra == nullptr || context.block.tetrahedronCount <= 0)
     {

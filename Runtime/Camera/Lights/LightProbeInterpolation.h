@@ -53,7 +53,8 @@ struct LightProbeInterpolationSample
 // The probes of the current lightmap settings, and the context over them
 // with the render settings' ambient probe.
 void InitLightProbeContext(LightProbeContext& context);
-void InitLightProbeContext(LightProbeContext& context, const LightProbes* probes, float realtimeSHScale, const SphericalHarmonicsL2& ambient);
+void InitLightProbeContext(LightProbeContext& context, const LightProbes* probes, float realtimeSHScale,
+                           const SphericalHarmonicsL2& ambient);
 
 // Walks from the hint (-1 or past the end: cell 0) to the cell holding the
 // position, at most one step a cell; true when found. The hint ends at the

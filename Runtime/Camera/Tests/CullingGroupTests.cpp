@@ -81,7 +81,8 @@ TEST_F(CullingGroupTest, MovingSpheresGiveThePredictedEventsInTwoBatches)
             for (int i = 0; i < 100; ++i)
             {
                 const float phase = float(i) * 0.37f + float(frame + workers * 12) * 0.21f;
-                spheres[size_t(i)] = Vector4f(std::sin(phase) * 40.0f, std::cos(phase * 1.3f) * 8.0f, std::cos(phase) * 45.0f, 1.0f + float(i % 4));
+                spheres[size_t(i)] =
+                    Vector4f(std::sin(phase) * 40.0f, std::cos(phase * 1.3f) * 8.0f, std::cos(phase) * 45.0f, 1.0f + float(i % 4));
             }
             Plane planes[6];
             ExtractCullingPlanes(camera.GetCullingMatrix(), planes);
@@ -107,7 +108,8 @@ TEST_F(CullingGroupTest, MovingSpheresGiveThePredictedEventsInTwoBatches)
             s_Batches.clear();
             Cull(camera);
             ASSERT_EQ(s_Batches.size(), 2u) << "two batches, even when empty";
-            auto same = [](const std::vector<CullingGroupEvent>& a, const std::vector<CullingGroupEvent>& b) {
+            auto same = [](const std::vector<CullingGroupEvent>& a, const std::vector<CullingGroupEvent>& b)
+            {
                 if (a.size() != b.size())
                     return false;
                 for (size_t i = 0; i < a.size(); ++i)

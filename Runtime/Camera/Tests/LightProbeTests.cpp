@@ -43,7 +43,8 @@ protected:
                 const Vector3f r[3] = {rays[cell.indices[0]], rays[cell.indices[1]], rays[cell.indices[2]]};
                 if (Dot(x - p[0], Cross(p[2] - p[0], p[1] - p[0])) < 0.0f)
                     continue;
-                auto plane = [&](double t) {
+                auto plane = [&](double t)
+                {
                     const Vector3f a = p[0] + r[0] * float(t), b = p[1] + r[1] * float(t), c = p[2] + r[2] * float(t);
                     return double(Dot(Cross(b - a, c - a), x - a));
                 };
@@ -107,9 +108,9 @@ protected:
 TEST_F(LightProbeTest, InterpolatedSHMatchesBruteForce)
 {
     const Vector3f positions[] = {
-        {0.1f, 0.2f, 0.3f},   {-0.7f, 0.5f, -0.2f}, {0.3f, 0.3f, 0.9f}, // inside cells
-        {0.2f, 0.2f, -0.4f},  {0.0f, 0.0f, 1.0f},                       // on an inner face, on a hull face
-        {2.5f, 0.3f, -0.1f},  {0.4f, -3.0f, 0.2f},  {1.8f, 1.6f, 2.2f}, // outside the hull
+        {0.1f, 0.2f, 0.3f},  {-0.7f, 0.5f, -0.2f}, {0.3f, 0.3f, 0.9f}, // inside cells
+        {0.2f, 0.2f, -0.4f}, {0.0f, 0.0f, 1.0f},                       // on an inner face, on a hull face
+        {2.5f, 0.3f, -0.1f}, {0.4f, -3.0f, 0.2f},  {1.8f, 1.6f, 2.2f}, // outside the hull
     };
     int32_t hint = -1;
     for (const Vector3f& position : positions)
