@@ -83,9 +83,13 @@ public:
     RenderLoopContext* context;
     dynamic_array<RenderObjectEntry> objects;
     dynamic_array<uint32_t> lightBlockOffsets;
-    dynamic_array<ForwardLightBlock> lightData;
+    // The objects' light blocks (ForwardLightBlock and its light pointers).
+    dynamic_array<uint8_t> lightData;
     dynamic_array<RenderPassEntry> passes;
     SphericalHarmonicsL2 ambientProbe;
+    // The light textures of lights without a cookie, found on the main thread.
+    LightCookieBinding defaultSpotTexture;
+    LightCookieBinding attenuationTexture;
     uint8_t probeFlags = 0;
     uint8_t loopFlags = 0;
     uint8_t sortFlags = 0;
