@@ -148,8 +148,34 @@ void BaseRenderer::FillNodeLightProbes(BaseRenderer& renderer, const LightProbeS
         node.lightProbeSample.tetrahedronIndex = renderer.m_Data.probeTetrahedronHint;
         return;
     }
-    if (!snapshot.hasProbes)
+    if (!snapshot.hasProbes || (snapshot.context.flags & 2) == 0)
+    {
         node.lightProbeSample.tetrahedronIndex = -1;
+        return;
+    }
+    // Each renderer has one node per cull, so its hint is this job's alone.
+    LightProbeInterpolationSample sample;
+    InterpolateLightProbes(snapshot.context, node.probeBounds.m_Center, renderer.m_Data.probeTetrahedronHint, sample);
+    std::memcpy(node.lightProbeSample.data, &sample.weights, sizeof(sample.weights));
+    node.lightProbeSample.weight = sample.t;
+    node.lightProbeSample.tetrahedronIndex = sample.cell;
+    renderer.m_Data.probeTetrahedronHint = sample.cell;
+}
+
+namespace
+{
+LightProbeSnapshot s_FrameLightProbes;
+} // namespace
+
+const LightProbeSnapshot& GetFrameLightProbeSnapshot()
+{
+    return s_FrameLightProbes;
+}
+
+void RefreshFrameLightProbeSnapshot()
+{
+    InitLightProbeContext(s_FrameLightProbes.context);
+    s_FrameLightProbes.hasProbes = (s_FrameLightProbes.context.flags & 1) != 0;
 }
 
 void* AllocateRenderNodeData(PageAllocatorChunk& chunk, uint32_t size)
@@ -286,7 +312,7 @@ uint32_t BaseRenderer::FillRenderNode(RenderNode* nodes, const RenderNodeFillReq
     GetWorldAABB();
     RenderNode& node = nodes[request.nodeIndex];
     FillRenderNodeBase(*this, node, request.lodFade);
-    FillNodeLightProbes(*this, LightProbeSnapshot{}, node);
+    FillNodeLightProbes(*this, GetFrameLightProbeSnapshot(), node);
     if (!FillNodeMaterials(*this, *request.chunk, node))
     {
         if (node.data.propertyOverrides != nullptr)

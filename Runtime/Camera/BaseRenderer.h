@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Camera/Lights/LightProbeInterpolation.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
@@ -135,7 +136,13 @@ struct RenderNode
 struct LightProbeSnapshot
 {
     bool hasProbes = false;
+    LightProbeContext context;
 };
+
+// The scene's probes as this frame's node fills read them: refreshed on the
+// main thread before the fill jobs are scheduled.
+const LightProbeSnapshot& GetFrameLightProbeSnapshot();
+void RefreshFrameLightProbeSnapshot();
 
 // Everything that draws in the scene. Component renderers carry it as their
 // second base; intermediate renderers live for one frame.

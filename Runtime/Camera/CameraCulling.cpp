@@ -7,7 +7,9 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendererHooks.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Lights/LightCulling.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -285,7 +287,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     scene.extensionSingleJob = parameters.extensionSingleJob;
     scene.extensionUserValue = parameters.extensionUserValue;
 
-    // Culling groups come with their issue.
+    if (dynamic_array<CullingGroup*>* groups = GetCullingGroupList())
+        CullCullingGroups(*groups, scene, GetInstanceID(), results.useOcclusion != 0, results.occlusionFence);
     GetCameraRendererHooks().ProcessPendingRenderers(false);
     RendererScene& rendererScene = GetRendererScene();
     rendererScene.UpdateDirtyBounds();
@@ -322,7 +325,9 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
 
     CullSceneRenderers(results.sceneCullingFence, results.occlusionFence, scene, results.visible);
     SchedulePostCullFilter(results);
-    // Light and shadow-caster culling come with the lights and shadows.
+    // Shadow-caster culling comes with the shadows.
+    if ((parameters.cullingFlags & kCullLightsAndShadows) != 0)
+        CullLights(results, *results.shadowCullData);
     SyncFence(results.sceneCullingFence);
     GetGlobalCallbacks().renderersBecameVisible.Invoke(results.visible, scene.nodeLists);
     SyncFence(results.postCullFilterFence);

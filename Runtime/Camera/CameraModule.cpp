@@ -3,6 +3,7 @@
 
 #include "Runtime/Camera/BillboardGlobals.h"
 #include "Runtime/Camera/CameraPage.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Player/ModuleCallbacks.h"
 #include "Runtime/Services/Cameras.h"
 
@@ -17,6 +18,7 @@ void RegisterCameraKeywords()
 void RegisterCameraModule()
 {
     GetModuleCallbacks().initialize.Register(&RegisterCameraKeywords);
+    CreateCullingGroupList();
     // A camera provider installed before start-up (a test's) keeps its place.
     if (IsDefaultCameraServices())
         SetCameraServices(&GetCameraPage());
@@ -25,6 +27,7 @@ void RegisterCameraModule()
 void RemoveCameraModule()
 {
     GetModuleCallbacks().initialize.Unregister(&RegisterCameraKeywords);
+    DestroyCullingGroupList();
     if (&GetCameraServices() == &GetCameraPage())
         SetCameraServices(nullptr);
 }

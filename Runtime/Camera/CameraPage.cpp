@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -313,4 +314,10 @@ CanvasBatchIntermediateRenderer* CameraPage::CreateCanvasBatchRenderer(const Can
 void CameraPage::AddCanvasSubBatch(CanvasBatchIntermediateRenderer& renderer, const DrawBuffersRange& range, ShaderPropertySheet& sheet)
 {
     renderer.AddSubBatch(range, sheet);
+}
+
+void CameraPage::DestroyCullingGroup(CullingGroup& group)
+{
+    // The caller frees the storage.
+    group.~CullingGroup();
 }

@@ -45,6 +45,7 @@ public:
     void CameraSetTargetBuffers(Camera& camera, RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     void RefreshImplicitAspects() override;
     void ReleaseGlobalDeviceBuffers() override;
+    void DestroyCullingGroup(CullingGroup& group) override;
 
     // Render textures' questions.
     bool GetCurrentCameraPixelRectInt(int32_t rect[4]) override;

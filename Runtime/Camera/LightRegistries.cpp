@@ -2,33 +2,9 @@
 
 namespace
 {
-LightList* s_LightList = nullptr;
 ReflectionProbeManager* s_ReflectionProbeManager = nullptr;
 LightProbeProxyVolumeManager* s_ProxyVolumeManager = nullptr;
 } // namespace
-
-Object* LightList::FindMainLightOfScene(bool /*includeInactive*/) const
-{
-    // A light's type and intensity come with the light component.
-    return nullptr;
-}
-
-void CreateLightList()
-{
-    if (s_LightList == nullptr)
-        s_LightList = new LightList();
-}
-
-void DestroyLightList()
-{
-    delete s_LightList;
-    s_LightList = nullptr;
-}
-
-LightList* GetLightList()
-{
-    return s_LightList;
-}
 
 void CreateReflectionProbeManager()
 {
@@ -66,9 +42,10 @@ LightProbeProxyVolumeManager* GetLightProbeProxyVolumeManager()
 
 void RefreshLightHalosAndFlares(int32_t which)
 {
-    if (s_LightList == nullptr)
+    LightList* lights = GetLightList();
+    if (lights == nullptr)
         return;
-    for (Object* light : s_LightList->GetLights())
+    for (LightListEntry* light = lights->First(); light != nullptr; light = lights->Next(light))
     {
         // Halos and flares register with the light component.
         (void)light;

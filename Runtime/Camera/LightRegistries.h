@@ -1,26 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "Runtime/Camera/Lights/LightCulling.h"
 
 class Object;
 
 // The scene-wide registries the render settings' class hooks create and
-// destroy: the global light list, the reflection-probe manager and the light
-// probe proxy volume manager. No light or probe component exists yet, so the
-// lists stay empty and the default reflection is only stored. Main thread.
-
-class LightList
-{
-public:
-    // The lights in registration order; no component adds itself yet.
-    const std::vector<Object*>& GetLights() const { return m_Lights; }
-    // The brightest directional light, or null (with the list empty, always null).
-    Object* FindMainLightOfScene(bool includeInactive) const;
-
-private:
-    std::vector<Object*> m_Lights;
-};
+// destroy: the global light list (Lights/LightCulling.h), the reflection-probe
+// manager and the light probe proxy volume manager. No light or probe
+// component exists, so in the player they stay empty and the default
+// reflection is only stored. Main thread.
 
 class ReflectionProbeManager
 {
@@ -45,11 +35,6 @@ private:
 class LightProbeProxyVolumeManager
 {
 };
-
-void CreateLightList();
-void DestroyLightList();
-// Null outside the class hooks' lifetime.
-LightList* GetLightList();
 
 void CreateReflectionProbeManager();
 void DestroyReflectionProbeManager();

@@ -5,10 +5,12 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/Lights/LightProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
+#include "Runtime/Services/Quality.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 
 struct RenderNodeQueueJobs
@@ -220,6 +222,7 @@ RenderNodeJobHeader* RenderNodeQueue::PrepareJobs(RenderNodeQueue& queue, const 
         total += visible[l].size;
     if (total == 0)
         return nullptr;
+    RefreshFrameLightProbeSnapshot();
     void* memory = KORVA_MALLOC_ALIGNED(MemLabel::TempJobAlloc, sizeof(RenderNodeJobHeader), alignof(RenderNodeJobHeader));
     RenderNodeJobHeader* header = new (memory) RenderNodeJobHeader();
     header->queue = &queue;
@@ -335,5 +338,9 @@ SharedRendererScene* CreateSharedRendererScene(CullResults& results)
     SharedRendererScene* scene = new SharedRendererScene(MemLabel::TempJobAlloc);
     results.sharedRendererScene = scene;
     scene->queue.Prepare(results, kRenderNodeAppendProjectors | kRenderNodeFillLighting);
+    const LightProbes* probes = GetQualityServices().GetSceneLightProbes();
+    const bool hasProbes = probes != nullptr && probes->GetProbeCount() > 0;
+    SchedulePerObjectLightCulling(results.sceneCullParameters.renderingPath, *scene, results.lights, hasProbes,
+                                  hasProbes && !probes->tetrahedra.empty());
     return scene;
 }

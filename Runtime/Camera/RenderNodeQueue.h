@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Lights/PerObjectLights.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -114,6 +115,11 @@ public:
 
     RenderNodeQueue queue;
     RenderNodeQueue loopQueue;
+    // The camera's lights and, per renderer node, the ones that reach it:
+    // node i's list runs from offsets[i] to offsets[i + 1] (low 31 bits).
+    CulledLightSet lights;
+    dynamic_array<PerObjectLightEntry> perObjectLights{MemLabel::TempJobAlloc};
+    dynamic_array<uint32_t> perObjectLightOffsets{MemLabel::TempJobAlloc};
     JobFence perObjectLightFence;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Camera/Lights/CulledLights.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
@@ -154,7 +155,8 @@ struct CullResults
     JobFence postCullFilterFence;
     dynamic_array<BaseRenderer*> willRenderObjectRenderers;
     dynamic_array<BaseRenderer*> willRenderRenderers[10];
-    // Culled lights and shadowed-light records come with light culling.
+    // Shadowed-light records come with the shadows.
+    CulledLightSet lights;
     SceneCullingParameters sceneCullParameters;
     dynamic_array<LODVisibilityArray> lodVisibility;
     ShadowCullData* shadowCullData = nullptr;

@@ -241,7 +241,7 @@ template <bool kMainThread> void MeshRenderer::Prepare(RenderNodeFillContext& co
         const SceneNode& sceneNode = context.list.nodes[context.visibleIndices[context.position]];
         BaseRenderer::FillRenderNodeBase(renderer, node, GetRenderNodeLODFade(context, sceneNode));
         if (lighting)
-            BaseRenderer::FillNodeLightProbes(renderer, LightProbeSnapshot{}, node);
+            BaseRenderer::FillNodeLightProbes(renderer, GetFrameLightProbeSnapshot(), node);
         if (!FillPreparedNodeMaterials(renderer, context, node, kMainThread))
             continue;
         RenderNode::ClearClassData(node);

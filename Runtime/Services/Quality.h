@@ -4,6 +4,7 @@
 
 #include "Runtime/Math/Vector3.h"
 
+class LightProbes;
 class SharedLightmapSettingsData;
 
 // The fields of one quality level that rendering reads. The defaults are the
@@ -47,6 +48,11 @@ public:
     // The lightmap settings' snapshot with one reference for the caller, or
     // null: no lightmaps (no pairs, no triples, directionality and mode 0).
     virtual SharedLightmapSettingsData* AcquireSharedLightmapData() { return nullptr; }
+    // The current lightmap settings' light probes; null: no probes.
+    virtual LightProbes* GetSceneLightProbes() { return nullptr; }
+    // The global-illumination setting "m_IndirectOutputScale": the weight of
+    // the realtime probe SH.
+    virtual float GetRealtimeSHScale() { return 1.0f; }
 
     // The current level's "asyncUploadTimeSlice" (ms) and "asyncUploadBufferSize"
     // (MB); without quality settings those of every level.

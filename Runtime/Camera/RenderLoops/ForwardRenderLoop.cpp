@@ -6,6 +6,8 @@
 
 #include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Lights/LightProbeInterpolation.h"
+#include "Runtime/Camera/Lights/LightShaderState.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
@@ -23,6 +25,8 @@
 #include "Runtime/Shaders/Quenlar/QuenlarPass.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {
@@ -44,14 +48,11 @@ bool IsLightmapped(const RenderNode& node)
     return node.data.lightmapIndex < kNoLightmap;
 }
 
-// Light probes light the object only where no lightmap does; no scene has
-// light probes until their issue, so the snapshot's flags stay clear.
+// Light probes light the object only where no lightmap does; bit 1 of the
+// flags: the probes have tetrahedra, bit 0: the scene has probes.
 bool NeedsLightProbes(const RenderNode& node, uint8_t probeFlags)
 {
-    if (node.data.lightmapIndex < kNoLightmap || node.data.dynamicLightmapIndex < kNoLightmap)
-        return false;
-    const bool usesProbes = (node.data.flags & kRendererLightProbeMask) != 0;
-    return (usesProbes && (probeFlags & 2) != 0) || ((node.data.flags & kRendererProbeSampleSupplied) != 0 && (probeFlags & 1) != 0);
+    return NeedsLightProbes(node, (probeFlags & 2) != 0, (probeFlags & 1) != 0);
 }
 
 // The built-in vectors the per-draw caches write, found once.
@@ -178,8 +179,12 @@ bool SameLights(const ForwardLightBlock* a, const ForwardLightBlock* b)
         return true;
     if (a == nullptr || b == nullptr)
         return false;
-    return a->mainLight == b->mainLight && a->additionalLightCount == b->additionalLightCount &&
-           a->vertexLightCount == b->vertexLightCount && std::fabs(a->lastLightFade - b->lastLightFade) <= 1e-6f;
+    if (a->mainLight != b->mainLight || a->pixelLightCount != b->pixelLightCount || a->vertexLightCount != b->vertexLightCount ||
+        std::fabs(a->pixelFade - b->pixelFade) > 1e-6f || std::fabs(a->vertexFade - b->vertexFade) > 1e-6f ||
+        a->mainLightOcclusion != b->mainLightOcclusion)
+        return false;
+    const size_t count = size_t(a->pixelLightCount + a->vertexLightCount);
+    return count == 0 || std::memcmp(a->GetLights(), b->GetLights(), count * sizeof(const CulledLight*)) == 0;
 }
 
 bool SameKey(const ForwardStateKey& a, const ForwardStateKey& b)
@@ -247,7 +252,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         const RenderPassEntry& entry = loop.passes[i];
         const RenderObjectEntry& object = loop.objects[entry.objectIndex];
         const RenderNode& node = context.nodes[object.nodeIndex];
-        const ForwardLightBlock* lights = &loop.lightData[loop.lightBlockOffsets[entry.objectIndex]];
+        const ForwardLightBlock* lights = &GetForwardLightBlock(loop.lightData, loop.lightBlockOffsets[entry.objectIndex]);
         if (object.queue > currentQueue)
         {
             batch.Flush();
@@ -283,10 +288,10 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         ApplyLODFade(batch, caches, node.lodFade);
         if (lightMode == kLightModeForwardBase)
         {
-            if (std::memcmp(&caches.sh.last, &lights->probe, sizeof(lights->probe)) != 0)
+            if (std::memcmp(&caches.sh.last, &lights->sh, sizeof(lights->sh)) != 0)
             {
-                caches.sh.last = lights->probe;
-                SetSHConstants(batch, lights->probe);
+                caches.sh.last = lights->sh;
+                SetSHConstants(batch, lights->sh);
             }
         }
         else if (std::memcmp(&caches.sh.last, &caches.sh.zero, sizeof(caches.sh.zero)) != 0)
@@ -297,19 +302,30 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
 
         if (lightMode == kLightModeForwardAdd)
         {
-            // One draw per additional light; there are none until light culling.
-            for (int32_t light = 0; light < lights->additionalLightCount; ++light)
+            // One draw per pixel light; the last automatic one fades out.
+            for (int32_t light = 0; light < lights->pixelLightCount; ++light)
+            {
+                const CulledLight& pixel = *lights->GetLights()[light];
+                const float fade = light == lights->pixelLightCount - 1 ? lights->pixelFade : 1.0f;
+                SetupForwardAddLight(pixel, passContext, &pixel.cookie, loop.defaultSpotTexture, loop.attenuationTexture, fade);
                 batch.RenderSingle(passContext, material, object.shader, pass, passIndex, nullptr, object.nodeIndex, object.submesh, false);
+            }
             lastAppliedForwardAdd = true;
             continue;
         }
         lastAppliedForwardAdd = false;
         if (apply)
         {
-            // The base and vertex lights of the block are set up here once lights
-            // exist; the vertex-lit modes light in world space.
-            if (lightMode >= kLightModeVertex && lightMode <= kLightModeVertexLMRGBM)
+            // The vertex-lit modes light in world space.
+            if (lightMode == kLightModeForwardBase)
+                SetupForwardBaseLights(*lights, passContext, loop.defaultSpotTexture, loop.attenuationTexture);
+            else if (lightMode >= kLightModeVertex && lightMode <= kLightModeVertexLMRGBM)
+            {
+                SetupVertexLitLights(lights->GetLights(), lights->vertexLightCount, passContext);
                 device.SetWorldMatrix(Matrix4x4f::identity);
+            }
+            else
+                SetupVertexLights(0, nullptr, passContext);
             SetLightmapBuiltins(nullptr, node.data.lightmapIndex, int16_t(node.data.dynamicLightmapIndex), passContext);
             batch.ApplyShaderPass(passContext, material, object.shader, pass, passIndex, objectFlags,
                                   (entry.passFlags & kPassEntryMultiPass) != 0);
@@ -388,6 +404,20 @@ ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
     context->Release();
 }
 
+namespace
+{
+LightCookieBinding LightTextureBinding(const Texture* texture)
+{
+    LightCookieBinding binding;
+    if (texture == nullptr)
+        return binding;
+    binding.textureID = int32_t(texture->GetTextureID());
+    binding.dimension = texture->GetDimension();
+    binding.size = float(texture->GetDataWidth());
+    return binding;
+}
+} // namespace
+
 void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
 {
     const QualityLevelSettings& quality = GetQualityServices().GetCurrentQualityLevel();
@@ -397,7 +427,30 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
     const bool vertexLitPath = renderingPath == 0;
     const RenderNode* nodes = loop.context->nodes;
     loop.lightBlockOffsets.resize_uninitialized(loop.objects.size());
-    loop.lightData.reserve(loop.objects.size());
+    loop.lightData.reserve(loop.objects.size() * sizeof(ForwardLightBlock));
+    const SharedRendererScene* scene = loop.context->sharedScene;
+    loop.attenuationTexture = LightTextureBinding(GetAttenuationTexture());
+    const RenderSettings* renderSettings = GetRenderSettings();
+    loop.defaultSpotTexture = LightTextureBinding(renderSettings != nullptr ? renderSettings->GetSpotCookie() : nullptr);
+    CulledLightSet noLights;
+    const CulledLightSet& lightSet = scene != nullptr ? scene->lights : noLights;
+    LightProbeContext probes;
+    InitLightProbeContext(probes, GetQualityServices().GetSceneLightProbes(), GetQualityServices().GetRealtimeSHScale(), loop.ambientProbe);
+    ForwardLightSettings lightSettings;
+    lightSettings.pixelLightLimit = quality.pixelLightCount;
+    lightSettings.probes = &probes;
+    // The object's lights from its node's list, in the tiers of its mode.
+    auto appendLights = [&](const RenderObjectEntry& object, const RenderNode& node, uint8_t objectFlags)
+    {
+        uint32_t count = 0;
+        const PerObjectLightEntry* list = scene != nullptr ? GetPerObjectLights(*scene, object.nodeIndex, count, nullptr) : nullptr;
+        lightSettings.flags = uint8_t(((objectFlags & kForwardObjectLightmapped) != 0 ? kForwardLightsLightmapped : 0) |
+                                      ((objectFlags & kForwardObjectVertexLit) != 0 ? kForwardLightsVertexLit : 0) |
+                                      ((objectFlags & kForwardObjectLightProbes) != 0 ? kForwardLightsAddLightProbes : 0) |
+                                      ((objectFlags & kForwardObjectNoForwardAdd) != 0 ? kForwardLightsNoAutoPixelLights : 0) |
+                                      ((objectFlags & kForwardObjectOnlyDirectional) != 0 ? kForwardLightsMainLightOnly : 0));
+        return BuildForwardLightBlock(loop.lightData, list, count, lightSet, node, false, lightSettings);
+    };
     loop.loopFlags &= uint8_t(~ForwardShaderRenderLoop::kGrabPass);
 
     for (uint32_t index = 0; index < loop.objects.size(); ++index)
@@ -409,12 +462,11 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
                                       (NeedsLightProbes(node, loop.probeFlags) ? kForwardObjectLightProbes : 0));
         const Quenlar::ParsedShader* parsed = ParsedOf(object.shader);
         // Every object gets its light block, so the offsets are valid for all.
-        loop.lightBlockOffsets[index] = uint32_t(loop.lightData.size());
-        loop.lightData.push_back(ForwardLightBlock{});
-        ForwardLightBlock& block = loop.lightData.back();
-        block.probe = loop.ambientProbe;
         if (parsed == nullptr)
+        {
+            loop.lightBlockOffsets[index] = appendLights(object, node, objectFlags);
             continue;
+        }
         if (object.subshaderIndex == -1)
         {
             const int32_t forward = parsed->m_RenderPathSubShaders[2];
@@ -429,15 +481,20 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
         else if (vertexLitPath)
             objectFlags |= kForwardObjectVertexLit;
         if (object.subshaderIndex < 0 || size_t(object.subshaderIndex) >= parsed->GetSubShaderCount())
+        {
+            loop.lightBlockOffsets[index] = appendLights(object, node, objectFlags);
             continue;
+        }
         const Quenlar::SubShader& subShader = parsed->GetSubShader(size_t(object.subshaderIndex));
         if ((objectFlags & kForwardObjectVertexLit) == 0)
         {
             objectFlags |= subShader.m_HasForwardAdd ? 0 : kForwardObjectNoForwardAdd;
             objectFlags |= subShader.m_ForwardBaseOnlyDirectional ? kForwardObjectOnlyDirectional : 0;
         }
+        loop.lightBlockOffsets[index] = appendLights(object, node, objectFlags);
+        const ForwardLightBlock& block = GetForwardLightBlock(loop.lightData, loop.lightBlockOffsets[index]);
         const bool vertexLit = (objectFlags & kForwardObjectVertexLit) != 0;
-        const bool additionalLights = block.additionalLightCount > 0;
+        const bool additionalLights = block.pixelLightCount > 0;
 
         int32_t usable = 0;
         for (const Quenlar::Pass* pass : subShader.m_Passes)

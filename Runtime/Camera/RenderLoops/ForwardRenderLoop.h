@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Camera/Lights/LightAssignment.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/SphericalHarmonics.h"
@@ -49,18 +50,6 @@ struct CustomDrawNodeData
     void* userData = nullptr;
 };
 
-// One object's lights: its probe, the main light and the additional or
-// vertex lights. Lights come with light culling; until then every block has
-// none and the ambient probe of the frame.
-struct ForwardLightBlock
-{
-    SphericalHarmonicsL2 probe;
-    const void* mainLight = nullptr;
-    int32_t additionalLightCount = 0;
-    int32_t vertexLightCount = 0;
-    float lastLightFade = 1.0f;
-};
-
 // Whether a pass of that light mode draws for the object.
 bool IsForwardPassUsable(bool softVegetation, uint32_t passFlags, int32_t lightMode, bool lightmapped, bool rgbmCaps, bool vertexLit,
                          bool hasAdditionalLights);
@@ -94,9 +83,13 @@ public:
     RenderLoopContext* context;
     dynamic_array<RenderObjectEntry> objects;
     dynamic_array<uint32_t> lightBlockOffsets;
-    dynamic_array<ForwardLightBlock> lightData;
+    // The objects' light blocks (ForwardLightBlock and its light pointers).
+    dynamic_array<uint8_t> lightData;
     dynamic_array<RenderPassEntry> passes;
     SphericalHarmonicsL2 ambientProbe;
+    // The light textures of lights without a cookie, found on the main thread.
+    LightCookieBinding defaultSpotTexture;
+    LightCookieBinding attenuationTexture;
     uint8_t probeFlags = 0;
     uint8_t loopFlags = 0;
     uint8_t sortFlags = 0;

@@ -1,0 +1,715 @@
+#include "Runtime/Camera/Lights/LightCulling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Geometry/Viewport.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/PolygonClip.h"
+
+namespace
+{
+LightList* s_LightList = nullptr;
+
+void TakeReference(LightData* light)
+{
+    if (light != nullptr)
+        light->AddRef();
+}
+
+void ReleaseRecords(dynamic_array<CulledLight>& lights)
+{
+    for (CulledLight& record : lights)
+        if (record.light != nullptr)
+            record.light->Release();
+    lights.clear();
+}
+
+LightSphere CalculateLightSphere(const LightData& light)
+{
+    LightSphere sphere;
+    sphere.center = light.localToWorld.GetPosition();
+    if (light.type == kLightSpot)
+        sphere.radius = light.range * light.spotBoundingSphereFactor;
+    else if (light.type == kLightArea)
+        sphere.radius = light.areaSize;
+    else
+        sphere.radius = light.range;
+    return sphere;
+}
+
+float GetLightRange(const LightData& light)
+{
+    return light.type == kLightArea ? light.areaSize : light.range;
+}
+
+// Apex, then the far corners (-,-), (+,-), (+,+), (-,+) of (right, up).
+void CalculateSpotLightCorners(const LightData& light, Vector3f corners[5])
+{
+    const Vector3f position = light.localToWorld.GetPosition();
+    const Vector3f right = light.localToWorld.GetAxisX();
+    const Vector3f up = light.localToWorld.GetAxisY();
+    const Vector3f forward = light.localToWorld.GetAxisZ();
+    const float half = light.range / light.cotanHalfSpotAngle;
+    const Vector3f end = position + forward * light.range;
+    corners[0] = position;
+    corners[1] = end - right * half - up * half;
+    corners[2] = end + right * half - up * half;
+    corners[3] = end + right * half + up * half;
+    corners[4] = end - right * half + up * half;
+}
+
+void ClearRects(Rectf* rects)
+{
+    rects[0] = Rectf();
+    rects[1] = Rectf();
+}
+} // namespace
+
+int32_t CalculateLightBakeState(const LightData& light)
+{
+    if (light.type == kLightArea)
+        return 2;
+    if (light.bakedIndex < 0)
+        return 0;
+    return light.lightmappingMode == kLightmappingMixed ? 1 : 2;
+}
+
+CulledLightSet::CulledLightSet(const CulledLightSet& other)
+{
+    *this = other;
+}
+
+CulledLightSet& CulledLightSet::operator=(const CulledLightSet& other)
+{
+    if (this == &other)
+        return *this;
+    ReleaseRecords(lights);
+    lights = other.lights;
+    for (CulledLight& record : lights)
+        TakeReference(record.light);
+    hasMainLight = other.hasMainLight;
+    directionalCount = other.directionalCount;
+    visibleSpotCount = other.visibleSpotCount;
+    visiblePointCount = other.visiblePointCount;
+    offScreenSpotCount = other.offScreenSpotCount;
+    offScreenPointCount = other.offScreenPointCount;
+    anyDirectionalShadows = other.anyDirectionalShadows;
+    return *this;
+}
+
+CulledLightSet::~CulledLightSet()
+{
+    ReleaseRecords(lights);
+}
+
+void CulledLightSet::Clear()
+{
+    ReleaseRecords(lights);
+    hasMainLight = 0;
+    directionalCount = 0;
+    visibleSpotCount = 0;
+    visiblePointCount = 0;
+    offScreenSpotCount = 0;
+    offScreenPointCount = 0;
+    anyDirectionalShadows = 0;
+}
+
+LightList::LightList()
+{
+    m_Head.prev = &m_Head;
+    m_Head.next = &m_Head;
+}
+
+LightList::~LightList()
+{
+    // Entries belong to their lights; unlink them so none points here.
+    while (!IsEmpty())
+        Remove(*m_Head.next);
+}
+
+void LightList::Add(LightListEntry& entry)
+{
+    if (entry.next != nullptr)
+        Remove(entry);
+    entry.prev = m_Head.prev;
+    entry.next = &m_Head;
+    m_Head.prev->next = &entry;
+    m_Head.prev = &entry;
+}
+
+void LightList::Remove(LightListEntry& entry)
+{
+    if (entry.next == nullptr)
+        return;
+    entry.prev->next = entry.next;
+    entry.next->prev = entry.prev;
+    entry.prev = nullptr;
+    entry.next = nullptr;
+}
+
+int32_t LightList::GetCount() const
+{
+    int32_t count = 0;
+    for (const LightListEntry* entry = First(); entry != nullptr; entry = Next(entry))
+        ++count;
+    return count;
+}
+
+Object* LightList::FindMainLightOfScene(bool onlyUsable) const
+{
+    dynamic_array<const LightListEntry*> directional(MemLabel::TempAlloc);
+    for (const LightListEntry* entry = First(); entry != nullptr; entry = Next(entry))
+    {
+        if (entry->data == nullptr || entry->data->type != kLightDirectional)
+            continue;
+        if (onlyUsable && !IsLightUsable(*entry->data, 0xFFFFFFFFu))
+            continue;
+        directional.push_back(entry);
+    }
+    const int32_t main = FindMainLight(directional.data(), int32_t(directional.size()));
+    return main >= 0 ? directional[main]->component : nullptr;
+}
+
+void CreateLightList()
+{
+    if (s_LightList == nullptr)
+        s_LightList = new LightList();
+}
+
+void DestroyLightList()
+{
+    delete s_LightList;
+    s_LightList = nullptr;
+}
+
+LightList* GetLightList()
+{
+    return s_LightList;
+}
+
+bool IsLightUsable(const LightData& light, uint32_t layerMask)
+{
+    if (light.type == kLightArea)
+        return false;
+    if (light.bakedIndex >= 0 && light.lightmappingMode != kLightmappingMixed)
+        return false;
+    if ((light.cullingMask & layerMask) == 0)
+        return false;
+    if (light.intensity < 0.001f)
+        return false;
+    if (light.type == kLightSpot && (light.range < 0.001f || light.spotAngle < 0.001f))
+        return false;
+    if (light.type == kLightPoint && light.range < 1e-8f)
+        return false;
+    return true;
+}
+
+void GatherLightsForCulling(dynamic_array<const LightListEntry*>& directional, dynamic_array<const LightListEntry*>& local,
+                            dynamic_array<LightSphere>& spheres, dynamic_array<uint8_t>& shadowFlags, const ShadowCullData& cullData)
+{
+    const LightList* list = GetLightList();
+    if (list == nullptr)
+        return;
+    for (const LightListEntry* entry = list->First(); entry != nullptr; entry = list->Next(entry))
+    {
+        const LightData* light = entry->data;
+        if (light == nullptr || !IsLightUsable(*light, cullData.cullingMask))
+            continue;
+        if (light->type == kLightDirectional)
+        {
+            directional.push_back(entry);
+        }
+        else if (light->type == kLightSpot || light->type == kLightPoint)
+        {
+            spheres.push_back(CalculateLightSphere(*light));
+            local.push_back(entry);
+            shadowFlags.push_back(light->shadowType != 0 ? 1 : 0);
+        }
+        else
+        {
+            ErrorStringObject("Unsupported light type", entry->instanceID);
+        }
+    }
+}
+
+int32_t FindMainLight(const LightListEntry* const* lights, int32_t count)
+{
+    float best = -1.0f;
+    int32_t bestIndex = -1;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const LightData& light = *lights[i]->data;
+        if (light.renderMode == kLightRenderModeNotImportant)
+            continue;
+        float score = light.GetBrightness();
+        if (light.shadowType != 0)
+            score *= 16.0f;
+        if (score > best)
+        {
+            best = score;
+            bestIndex = i;
+        }
+    }
+    return bestIndex;
+}
+
+void SetupDirectionalCulledLight(const LightListEntry& entry, CulledLight& record)
+{
+    const LightData& light = *entry.data;
+    record = CulledLight();
+    record.light = entry.data;
+    TakeReference(entry.data);
+    record.shadowsActive = 1;
+    record.onScreen = 1;
+    record.shadowMapSlot = -1;
+    record.bakeState = CalculateLightBakeState(light);
+    const float infinity = std::numeric_limits<float>::infinity();
+    record.boundsExtents = Vector3f(infinity, infinity, infinity);
+    record.screenRects[0] = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    record.screenRects[1] = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    record.cullingMask = light.cullingMask;
+    record.hasCookie = light.hasCookie;
+    record.cookie = light.cookie;
+    record.renderMode = light.renderMode;
+    record.type = light.type;
+    record.brightness = light.GetBrightness();
+    record.offScreen = 0;
+    record.fade = 1.0f;
+}
+
+void AddDirectionalCulledLights(const LightListEntry* const* lights, int32_t count, CulledLightSet& set)
+{
+    set.anyDirectionalShadows = 0;
+    const int32_t main = FindMainLight(lights, count);
+    if (main >= 0)
+    {
+        SetupDirectionalCulledLight(*lights[main], *set.lights.emplace_back());
+        if (lights[main]->data->shadowType != 0)
+            set.anyDirectionalShadows = 1;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (i == main)
+            continue;
+        if (lights[i]->data->shadowType != 0)
+            set.anyDirectionalShadows = 1;
+        SetupDirectionalCulledLight(*lights[i], *set.lights.emplace_back());
+    }
+    set.hasMainLight = main >= 0 ? 1 : 0;
+    set.directionalCount = int64_t(set.lights.size());
+}
+
+LightCullOutput::LightCullOutput() = default;
+
+void LightCullOutput::Resize(int32_t count)
+{
+    visibleIndices.resize_uninitialized(size_t(count));
+    offScreenIndices.resize_uninitialized(size_t(count));
+    offScreenFades.resize_uninitialized(size_t(count));
+    screenRects.resize_initialized(size_t(count) * 2, Rectf());
+    eyeMasks.resize_initialized(size_t(count), 0u);
+    visible = IndexList{visibleIndices.data(), 0, count};
+    offScreen = IndexList{offScreenIndices.data(), 0, count};
+}
+
+void ScheduleCullLightsJob(JobFence& fence, const CullingParameters& parameters, const LightSphere* spheres, int32_t count,
+                           const uint8_t* shadowFlags, const LightListEntry* const* localLights, const ShadowCullData& cullData,
+                           LightCullOutput& output)
+{
+    output.Resize(count);
+    if (count == 0)
+        return;
+    LightCullJobData* data = KORVA_NEW(LightCullJobData, MemLabel::TempJobAlloc);
+    data->planeCount = std::min(parameters.planeCount, kMaxCullingPlanes);
+    std::copy(parameters.planes, parameters.planes + data->planeCount, data->planes);
+    data->spheres = spheres;
+    data->sphereCount = count;
+    data->shadowFlags = shadowFlags;
+    data->localLights = localLights;
+    data->cullData = &cullData;
+    data->visible = &output.visible;
+    data->offScreen = &output.offScreen;
+    data->offScreenFades = output.offScreenFades.data();
+    data->screenRects = output.screenRects.data();
+    data->eyeMasks = output.eyeMasks.data();
+    data->blockCount = ConfigureBlockRangesWithMinIndicesPerJob(data->blocks, count, kMinLightsPerCullJob);
+    ScheduleJobForEach(fence, CullLightsJob, data, data->blockCount, CullLightsCombineJob);
+}
+
+void CullLightsJob(void* jobData, unsigned blockIndex)
+{
+    LightCullJobData& data = *static_cast<LightCullJobData*>(jobData);
+    BlockRange& block = data.blocks[blockIndex];
+    const uint32_t start = block.startIndex;
+    uint32_t visibleCount = 0;
+    int32_t offScreenCount = 0;
+    for (uint32_t i = start; i < start + block.rangeSize; ++i)
+    {
+        data.eyeMasks[i] = 0;
+        const LightSphere& sphere = data.spheres[i];
+        const float outside = PointDistanceBehindPlanes(sphere.center, data.planes, data.planeCount);
+        if (sphere.radius > outside)
+        {
+            data.visible->indices[start + visibleCount++] = int32_t(i);
+            const LightData& light = *data.localLights[i]->data;
+            if (light.type == kLightSpot || light.type == kLightPoint)
+                CalculateLightScreenRects(*data.cullData, light, &data.screenRects[size_t(i) * 2], data.eyeMasks[i]);
+        }
+        else if (outside < 2.0f * sphere.radius)
+        {
+            data.offScreen->indices[start + uint32_t(offScreenCount)] = int32_t(i);
+            data.offScreenFades[start + uint32_t(offScreenCount)] = 1.0f - (outside - sphere.radius) / sphere.radius;
+            ++offScreenCount;
+        }
+    }
+    block.rangeSize = visibleCount;
+    data.offScreenCounts[blockIndex] = offScreenCount;
+}
+
+void CullLightsCombineJob(void* jobData)
+{
+    LightCullJobData* data = static_cast<LightCullJobData*>(jobData);
+    int32_t visible = 0;
+    for (int32_t b = 0; b < data->blockCount; ++b)
+    {
+        const BlockRange& block = data->blocks[b];
+        std::copy(data->visible->indices + block.startIndex, data->visible->indices + block.startIndex + block.rangeSize,
+                  data->visible->indices + visible);
+        visible += int32_t(block.rangeSize);
+    }
+    int32_t offScreen = 0;
+    for (int32_t b = 0; b < data->blockCount; ++b)
+    {
+        const uint32_t start = data->blocks[b].startIndex;
+        const int32_t count = data->offScreenCounts[b];
+        std::copy(data->offScreen->indices + start, data->offScreen->indices + start + count, data->offScreen->indices + offScreen);
+        std::copy(data->offScreenFades + start, data->offScreenFades + start + count, data->offScreenFades + offScreen);
+        offScreen += count;
+    }
+    data->visible->size = visible;
+    data->offScreen->size = offScreen;
+    KORVA_DELETE(data, MemLabel::TempJobAlloc);
+}
+
+void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& light, Rectf rects[2], uint32_t& eyeMask)
+{
+    // The light's volume as convex faces: a spot's pyramid, a point's cube.
+    Vector3f faces[6][4];
+    int32_t faceSizes[6];
+    int32_t faceCount = 0;
+    Vector3f corners[8];
+    int32_t cornerCount = 0;
+    if (light.type == kLightSpot)
+    {
+        Vector3f c[5];
+        CalculateSpotLightCorners(light, c);
+        std::copy(c, c + 5, corners);
+        cornerCount = 5;
+        faces[0][0] = c[1], faces[0][1] = c[2], faces[0][2] = c[3], faces[0][3] = c[4];
+        faceSizes[0] = 4;
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            faces[1 + i][0] = c[0];
+            faces[1 + i][1] = c[1 + i];
+            faces[1 + i][2] = c[1 + (i + 1) % 4];
+            faceSizes[1 + i] = 3;
+        }
+        faceCount = 5;
+    }
+    else
+    {
+        const Vector3f p = light.localToWorld.GetPosition();
+        const float r = GetLightRange(light);
+        const Vector3f lo = p - Vector3f(r, r, r);
+        const Vector3f hi = p + Vector3f(r, r, r);
+        const Vector3f box[6][4] = {
+            {{lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}},
+            {{hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}},
+            {{lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}},
+            {{lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}},
+            {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}},
+            {{lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}},
+        };
+        for (int32_t f = 0; f < 6; ++f)
+        {
+            std::copy(box[f], box[f] + 4, faces[f]);
+            faceSizes[f] = 4;
+        }
+        faceCount = 6;
+        for (int32_t i = 0; i < 8; ++i)
+            corners[i] = Vector3f((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        cornerCount = 8;
+    }
+
+    // The near plane pushed forward by a tolerance that grows with the scene's scale.
+    const Vector3f& n = cullData.viewDirection;
+    const float nearDistance = Dot(n, cullData.position + n * cullData.projectionNear);
+    Plane clip;
+    clip.normal = n;
+    clip.distance = -(nearDistance + 0.0001f * (GetLightRange(light) + std::fabs(nearDistance)));
+
+    // With every corner in front of the plane no face is clipped, and the
+    // corners alone bound the projection.
+    bool allInFront = true;
+    for (int32_t i = 0; i < cornerCount; ++i)
+        allInFront = allInFront && clip.GetDistanceToPoint(corners[i]) >= 0.0f;
+
+    eyeMask = 0;
+    const int32_t eyes = cullData.stereo != 0 ? 2 : 1;
+    for (int32_t eye = 0; eye < eyes; ++eye)
+    {
+        const Matrix4x4f& worldToClip = cullData.stereo != 0 ? cullData.eyeWorldToClip[eye] : cullData.worldToClip;
+        float minX = std::numeric_limits<float>::infinity();
+        float minY = std::numeric_limits<float>::infinity();
+        float maxX = -std::numeric_limits<float>::infinity();
+        float maxY = -std::numeric_limits<float>::infinity();
+        const float* m = worldToClip.GetPtr();
+        auto grow = [&](const Vector3f& p)
+        {
+            const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+            float x = 0.0f;
+            float y = 0.0f;
+            if (std::fabs(w) > 1e-7f)
+            {
+                x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
+                y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+            }
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        };
+        if (allInFront)
+        {
+            for (int32_t i = 0; i < cornerCount; ++i)
+                grow(corners[i]);
+        }
+        else
+        {
+            for (int32_t f = 0; f < faceCount; ++f)
+            {
+                Vector3f clipped[8];
+                Vector3f cuts[4];
+                int32_t clippedCount = 0;
+                int32_t cutCount = 0;
+                if (!ClipPolygonByPlane(faceSizes[f], faces[f], clip, clippedCount, clipped, cutCount, cuts))
+                    continue;
+                for (int32_t v = 0; v < clippedCount; ++v)
+                    grow(clipped[v]);
+            }
+        }
+        minX = std::max(minX, -1.0f);
+        minY = std::max(minY, -1.0f);
+        maxX = std::min(maxX, 1.0f);
+        maxY = std::min(maxY, 1.0f);
+        if (maxX > minX && maxY > minY)
+        {
+            rects[eye] = Rectf((minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f);
+            eyeMask |= 1u << eye;
+        }
+        else
+        {
+            rects[eye] = Rectf();
+        }
+    }
+}
+
+void SetupLocalCulledLight(const Plane& cameraPlane, float farValue, const ShadowCullData& cullData, const LightListEntry& entry,
+                           const LightSphere& sphere, const Rectf* rects, bool twoEyes, bool onScreen, bool shadowsPossible,
+                           CulledLight& record, float fade)
+{
+    const LightData& light = *entry.data;
+    record = CulledLight();
+    record.light = entry.data;
+    TakeReference(entry.data);
+    record.shadowMapSlot = -1;
+    record.onScreen = onScreen ? 1 : 0;
+    record.twoEyes = twoEyes ? 1 : 0;
+    if (rects != nullptr)
+    {
+        record.screenRects[0] = rects[0];
+        if (twoEyes)
+            record.screenRects[1] = rects[1];
+    }
+    record.fade = fade;
+    record.sphere = sphere;
+    record.position = light.localToWorld.GetPosition();
+    record.range = GetLightRange(light);
+    record.brightness = light.GetBrightness();
+    record.offScreen = onScreen ? 0 : 1;
+    record.bakeState = CalculateLightBakeState(light);
+    record.cullingMask = light.cullingMask;
+    record.hasCookie = light.hasCookie;
+    record.cookie = light.cookie;
+    record.renderMode = light.renderMode;
+    record.type = light.type;
+
+    const float s = cameraPlane.GetDistanceToPoint(sphere.center);
+    float nearest = s - sphere.radius;
+    if (light.type != kLightSpot)
+    {
+        record.boundsCenter = sphere.center;
+        record.boundsExtents = Vector3f(sphere.radius, sphere.radius, sphere.radius);
+        record.touchesNearPlane = (s - 1.27f * sphere.radius <= cullData.nearClip * 1.001f) ? 1 : 0;
+        record.touchesFarPlane = (cullData.farClip * 0.999f <= s + 1.27f * sphere.radius) ? 1 : 0;
+    }
+    else
+    {
+        Vector3f corners[5];
+        CalculateSpotLightCorners(light, corners);
+        float minimum = std::numeric_limits<float>::infinity();
+        float maximum = -std::numeric_limits<float>::infinity();
+        Vector3f lo = corners[0];
+        Vector3f hi = corners[0];
+        for (const Vector3f& corner : corners)
+        {
+            const float d = cameraPlane.GetDistanceToPoint(corner);
+            minimum = std::min(minimum, d);
+            maximum = std::max(maximum, d);
+            lo = Vector3f(std::min(lo.x, corner.x), std::min(lo.y, corner.y), std::min(lo.z, corner.z));
+            hi = Vector3f(std::max(hi.x, corner.x), std::max(hi.y, corner.y), std::max(hi.z, corner.z));
+        }
+        record.touchesNearPlane = minimum <= cullData.nearClip * 1.001f ? 1 : 0;
+        record.touchesFarPlane = cullData.farClip * 0.999f <= maximum ? 1 : 0;
+        nearest = std::max(nearest, minimum);
+        if (farValue < nearest)
+        {
+            record.onScreen = 0;
+            ClearRects(record.screenRects);
+        }
+        record.boundsCenter = (lo + hi) * 0.5f;
+        record.boundsExtents = (hi - lo) * 0.5f;
+    }
+
+    record.shadowsActive = (nearest < cullData.shadowDistance && shadowsPossible) ? 1 : 0;
+    if (record.shadowsActive != 0 && cullData.useShadowCullSphere != 0)
+    {
+        const float reach = sphere.radius + cullData.shadowCullRadius;
+        const AABB bounds(record.boundsCenter, record.boundsExtents);
+        if (SqrMagnitude(sphere.center - cullData.shadowCullCenter) > reach * reach ||
+            !IntersectAABBPlanes(bounds, cullData.shadowCullPlanes, 6))
+            record.shadowsActive = 0;
+    }
+    if (record.bakeState == 1 && record.shadowsActive == 0)
+    {
+        record.onScreen = 0;
+        ClearRects(record.screenRects);
+    }
+}
+
+void AddLocalCulledLights(CullResults& results, const LightListEntry* const* localLights, const LightSphere* spheres,
+                          const IndexList& visible, float* offScreenFades, IndexList& offScreen, CulledLightSet& set, const Rectf* rects,
+                          const uint32_t* eyeMasks)
+{
+    const ShadowCullData& cullData = *results.shadowCullData;
+    Plane cameraPlane;
+    cameraPlane.normal = cullData.viewDirection;
+    cameraPlane.distance = -Dot(cullData.viewDirection, cullData.position);
+    const float farValue = cullData.farClip;
+    const bool shadowsPossible = cullData.nearClip < cullData.shadowDistance;
+    const bool twoEyes = cullData.stereo != 0;
+
+    int32_t visibleCounts[2] = {0, 0};
+    const int32_t types[2] = {kLightSpot, kLightPoint};
+    for (int32_t t = 0; t < 2; ++t)
+    {
+        for (int32_t i = 0; i < visible.size; ++i)
+        {
+            const int32_t index = visible.indices[i];
+            if (localLights[index]->data->type != types[t])
+                continue;
+            if (eyeMasks[index] != 0)
+            {
+                SetupLocalCulledLight(cameraPlane, farValue, cullData, *localLights[index], spheres[index], &rects[size_t(index) * 2],
+                                      twoEyes, true, shadowsPossible, *set.lights.emplace_back(), 1.0f);
+                ++visibleCounts[t];
+            }
+            else if (offScreen.size < offScreen.capacity)
+            {
+                offScreen.indices[offScreen.size] = index;
+                offScreenFades[offScreen.size] = 1.0f;
+                ++offScreen.size;
+            }
+        }
+        GetGlobalCallbacks().localLightCulling.Invoke(&cameraPlane, &results, &set, &visibleCounts[t], types[t]);
+    }
+    set.visibleSpotCount = visibleCounts[0];
+    set.visiblePointCount = visibleCounts[1];
+
+    int64_t offScreenCounts[2] = {0, 0};
+    const Rectf none[2];
+    for (int32_t t = 0; t < 2; ++t)
+    {
+        for (int32_t i = 0; i < offScreen.size; ++i)
+        {
+            const int32_t index = offScreen.indices[i];
+            if (localLights[index]->data->type != types[t])
+                continue;
+            SetupLocalCulledLight(cameraPlane, farValue, cullData, *localLights[index], spheres[index], none, false, false, shadowsPossible,
+                                  *set.lights.emplace_back(), offScreenFades[i]);
+            ++offScreenCounts[t];
+        }
+    }
+    set.offScreenSpotCount = offScreenCounts[0];
+    set.offScreenPointCount = offScreenCounts[1];
+}
+
+void CullLights(CullResults& results, const ShadowCullData& cullData)
+{
+    CulledLightSet& set = results.lights;
+    set.Clear();
+    const LightList* list = GetLightList();
+    if (list == nullptr || list->IsEmpty())
+        return;
+    dynamic_array<const LightListEntry*> directional(MemLabel::TempJobAlloc);
+    dynamic_array<const LightListEntry*> local(MemLabel::TempJobAlloc);
+    dynamic_array<LightSphere> spheres(MemLabel::TempJobAlloc);
+    dynamic_array<uint8_t> shadowFlags(MemLabel::TempJobAlloc);
+    const int32_t registered = list->GetCount();
+    directional.reserve(size_t(registered));
+    local.reserve(size_t(registered));
+    spheres.reserve(size_t(registered));
+    shadowFlags.reserve(size_t(registered));
+    GatherLightsForCulling(directional, local, spheres, shadowFlags, cullData);
+    set.lights.reserve(directional.size() + local.size());
+    AddDirectionalCulledLights(directional.data(), int32_t(directional.size()), set);
+
+    LightCullOutput output;
+    JobFence fence;
+    ScheduleCullLightsJob(fence, results.sceneCullParameters, spheres.data(), int32_t(spheres.size()), shadowFlags.data(), local.data(),
+                          cullData, output);
+    SyncFence(fence);
+    AddLocalCulledLights(results, local.data(), spheres.data(), output.visible, output.offScreenFades.data(), output.offScreen, set,
+                         output.screenRects.data(), output.eyeMasks.data());
+}
+
+void SetLightScissorRect(const Rectf rects[2], bool twoEyes, const Rectf& viewport, bool viewportRelative, GfxDevice& device)
+{
+    // No device here renders two eyes, so the current eye is always the first.
+    const Rectf& rect = rects[0];
+    (void)twoEyes;
+    Rectf scaled(rect.x * viewport.width, rect.y * viewport.height, rect.width * viewport.width, rect.height * viewport.height);
+    if (!viewportRelative)
+    {
+        scaled.x += viewport.x;
+        scaled.y += viewport.y;
+    }
+    int32_t pixels[4];
+    RectfToViewport(scaled, pixels);
+    device.SetScissorRect(RectInt{pixels[0], pixels[1], pixels[2], pixels[3]});
+}
+
+void ApplyScissorState(bool enabled, const RectInt& rect, GfxDevice& device)
+{
+    if (enabled)
+        device.SetScissorRect(rect);
+    else
+        device.DisableScissor();
+}

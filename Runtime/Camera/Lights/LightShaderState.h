@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Camera/Lights/CulledLights.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+struct ForwardLightBlock;
+struct ShaderPassContext;
+
+// The light keyword bits of a pass's first keyword word.
+enum LightKeywordBits : uint64_t
+{
+    kLightKeywordSpot = 1u << 0,
+    kLightKeywordDirectional = 1u << 1,
+    kLightKeywordDirectionalCookie = 1u << 2,
+    kLightKeywordPoint = 1u << 3,
+    kLightKeywordPointCookie = 1u << 4,
+    kLightKeywordMask = 0x1F,
+    kLightKeywordVertexLights = 1u << 19,
+};
+
+// One vertex-lit light as the pass takes it.
+struct VertexLightParameters
+{
+    int32_t type = kLightPoint;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    // The direction the light shines along (directional and spot lights).
+    Vector3f direction{0.0f, 0.0f, 1.0f};
+    Vector4f color{0.0f, 0.0f, 0.0f, 0.0f};
+    float range = 0.0f;
+    float attenuation = 0.0f;
+    float spotAngle = 0.0f;
+};
+
+void SetLightKeywords(const CulledLight& light, ShaderPassContext& pass);
+// False for the types whose matrix is not written (no-cookie directional, area).
+bool CalculateWorldToLight(const CulledLight& light, Matrix4x4f& out);
+void SetLightColorAndTexture(const CulledLight& light, ShaderPassContext& pass, const LightCookieBinding* cookie,
+                             const LightCookieBinding& defaultSpot, const LightCookieBinding& attenuation, float fade);
+void SetupForwardAddLight(const CulledLight& light, ShaderPassContext& pass, const LightCookieBinding* cookie,
+                          const LightCookieBinding& defaultSpot, const LightCookieBinding& attenuation, float fade);
+void SetupForwardBaseLights(const ForwardLightBlock& block, ShaderPassContext& pass, const LightCookieBinding& defaultSpot,
+                            const LightCookieBinding& attenuation);
+// The vertex-lit pass's eight lights; count 0 writes the no-light state.
+void SetupVertexLitLights(const CulledLight* const* lights, int32_t count, ShaderPassContext& pass);
+void SetupVertexLights(int32_t count, const VertexLightParameters* lights, ShaderPassContext& pass);

@@ -1,0 +1,249 @@
+#include "Runtime/Camera/Lights/PerObjectLights.h"
+
+#include <algorithm>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CameraCulling.h"
+#include "Runtime/Camera/Lights/LightProbeInterpolation.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Geometry/Sphere.h"
+#include "Runtime/Jobs/BlockRange.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
+#include "Runtime/Shaders/QuenlarShader.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+constexpr int32_t kEntriesReservedPerNode = 5;
+
+struct PerObjectLightBlock
+{
+    BlockRange range{};
+    dynamic_array<PerObjectLightEntry> entries{MemLabel::TempJobAlloc};
+};
+
+struct PerObjectLightJobData
+{
+    dynamic_array<uint32_t> forwardLit{MemLabel::TempJobAlloc};
+    SharedRendererScene* scene = nullptr;
+    int32_t renderingPath = 0;
+    bool hasLightProbes = false;
+    bool hasLightProbeTetrahedra = false;
+    uint32_t nodeCount = 0;
+    dynamic_array<uint32_t> offsets{MemLabel::TempJobAlloc};
+    PerObjectLightBlock blocks[16];
+    int32_t blockCount = 0;
+};
+
+bool ShaderHasPassForPath(const Shader& shader, int32_t renderingPath)
+{
+    const Quenlar::ParsedShader* parsed = shader.GetParsedShader();
+    if (parsed == nullptr)
+        return false;
+    const int32_t index = shader.GetActiveSubShaderIndex();
+    if (index < 0 || size_t(index) >= parsed->GetSubShaderCount())
+        return false;
+    const int32_t wanted = renderingPath == 3 ? 10 : 6;
+    for (const Quenlar::Pass* pass : parsed->GetSubShader(size_t(index)).m_Passes)
+        if (pass->m_State.m_LightMode == wanted)
+            return true;
+    return false;
+}
+
+// The spot's cone brought into the node's local space: its six planes.
+bool SpotConeTouchesNode(const CulledLight& culled, const RenderNode& node)
+{
+    const LightData& light = *culled.light;
+    Matrix4x4f projection;
+    projection.SetPerspectiveCotan(light.cotanHalfSpotAngle, std::max(light.range * 0.00001f, 0.0001f), light.range);
+    // Perspective matrices look down -z; the light looks down its +z.
+    Matrix4x4f worldToLight;
+    InvertMatrix4x4_General3D(light.localToWorld, worldToLight);
+    Matrix4x4f flip;
+    flip.SetIdentity();
+    flip.Get(2, 2) = -1.0f;
+    Matrix4x4f view;
+    MultiplyMatrices4x4(&flip, &worldToLight, &view);
+    Matrix4x4f cone;
+    MultiplyMatrices4x4(&projection, &view, &cone);
+    Matrix4x4f local;
+    MultiplyMatrices4x4(&cone, &node.worldMatrix, &local);
+    Plane planes[6];
+    ExtractCullingPlanes(local, planes);
+    return IntersectAABBPlanes(node.localBounds, planes, 6);
+}
+} // namespace
+
+bool IsNodeForwardLit(const RenderNode& node, int32_t renderingPath)
+{
+    if (renderingPath != 2 && renderingPath != 3)
+        return true;
+    if (node.materials == nullptr)
+        return false;
+    for (int32_t i = 0; i < node.materialCount; ++i)
+    {
+        const RenderNodeMaterial& pair = node.materials[i];
+        const Shader* shader = pair.sharedData != nullptr ? pair.sharedData->shader : nullptr;
+        if (shader == nullptr)
+            continue;
+        int32_t queue = pair.renderQueue;
+        if (queue < 0)
+            queue = shader->GetParsedShader() != nullptr ? shader->GetParsedShader()->m_Queue : 2000;
+        if (queue > 2500 || !ShaderHasPassForPath(*shader, renderingPath))
+            return true;
+    }
+    return false;
+}
+
+float CalculateLightImportance(const CulledLight& light, const AABB& nodeWorldBounds)
+{
+    float importance = light.brightness;
+    if (light.type == kLightDirectional)
+    {
+        if (light.light->shadowType != 0)
+            importance *= 16.0f;
+    }
+    else
+    {
+        const float squaredDistance = SqrMagnitude(nodeWorldBounds.m_Center - light.position);
+        importance *= 1.0f / (1.0f + 25.0f * squaredDistance / (light.range * light.range));
+    }
+    if (light.renderMode == kLightRenderModeImportant)
+        importance += 1000.0f;
+    else if (light.renderMode == kLightRenderModeNotImportant)
+        importance -= 1000.0f;
+    return importance;
+}
+
+bool DoesLightAffectNode(const CulledLight& light, const RenderNode& node)
+{
+    if (light.type == kLightDirectional)
+        return true;
+    if (light.type == kLightSpot)
+    {
+        const AABB bounds(light.boundsCenter, light.boundsExtents);
+        return IntersectAABBAABB(node.worldBounds, bounds) && SpotConeTouchesNode(light, node);
+    }
+    const Sphere sphere(light.sphere.center, light.sphere.radius);
+    return IntersectSphereAABB(node.worldBounds, sphere) &&
+           IntersectTransformedAABBSphere(node.localBounds, node.worldMatrix, uint32_t(node.transformType), sphere);
+}
+
+int32_t CalculatePerObjectLightMinNodesPerJob(uint64_t nodeCount, uint64_t lightCount)
+{
+    const uint64_t wanted = (nodeCount * lightCount + kPerObjectLightPairsPerJob - 1) / kPerObjectLightPairsPerJob;
+    const uint64_t minimum = wanted != 0 ? nodeCount / wanted : 0;
+    return minimum == 0 ? 1 : int32_t(std::min<uint64_t>(minimum, uint64_t(INT32_MAX)));
+}
+
+void SchedulePerObjectLightCulling(int32_t renderingPath, SharedRendererScene& scene, const CulledLightSet& lights, bool hasLightProbes,
+                                   bool hasLightProbeTetrahedra)
+{
+    const uint32_t n = uint32_t(std::max(scene.queue.GetRendererNodeCount(), 0));
+    scene.lights = lights;
+    if (n == 0 || lights.lights.empty())
+        return;
+    PerObjectLightJobData* data = KORVA_NEW(PerObjectLightJobData, MemLabel::TempJobAlloc);
+    data->scene = &scene;
+    data->renderingPath = renderingPath;
+    data->hasLightProbes = hasLightProbes;
+    data->hasLightProbeTetrahedra = hasLightProbeTetrahedra;
+    data->nodeCount = n;
+    BlockRange ranges[16];
+    const int32_t minimum = CalculatePerObjectLightMinNodesPerJob(n, lights.lights.size());
+    data->blockCount = ConfigureBlockRangesWithMinIndicesPerJob(ranges, int32_t(n), minimum);
+    data->offsets.resize_uninitialized(n);
+    for (int32_t b = 0; b < data->blockCount; ++b)
+    {
+        data->blocks[b].range = ranges[b];
+        data->blocks[b].entries.reserve(size_t(ranges[b].rangeSize) * kEntriesReservedPerNode);
+    }
+    data->forwardLit.resize_initialized((n + 31) / 32, 0u);
+    const RenderNode* nodes = scene.queue.GetNodes();
+    for (uint32_t i = 0; i < n; ++i)
+        if (IsNodeForwardLit(nodes[i], renderingPath))
+            data->forwardLit[i / 32] |= 1u << (i % 32);
+    ScheduleJobForEach(scene.perObjectLightFence, PerObjectLightCullingJob, data, data->blockCount, PerObjectLightCullingCombineJob);
+}
+
+void PerObjectLightCullingJob(void* jobData, unsigned blockIndex)
+{
+    PerObjectLightJobData& data = *static_cast<PerObjectLightJobData*>(jobData);
+    PerObjectLightBlock& block = data.blocks[blockIndex];
+    const CulledLightSet& set = data.scene->lights;
+    const RenderNode* nodes = data.scene->queue.GetNodes();
+    const int64_t offScreenStart = set.directionalCount + set.visibleSpotCount + set.visiblePointCount;
+    const int64_t lightCount = int64_t(set.lights.size());
+    for (uint32_t i = block.range.startIndex; i < block.range.startIndex + block.range.rangeSize; ++i)
+    {
+        const uint32_t start = uint32_t(block.entries.size());
+        if ((data.forwardLit[i / 32] & (1u << (i % 32))) == 0)
+        {
+            data.offsets[i] = start;
+            continue;
+        }
+        const RenderNode& node = nodes[i];
+        const bool lightmapped = node.data.lightmapIndex < kNoLightmapIndex;
+        const bool skipMixed =
+            lightmapped || (data.renderingPath != 0 && NeedsLightProbes(node, data.hasLightProbeTetrahedra, data.hasLightProbes));
+        bool offScreen = false;
+        for (int64_t l = 0; l < lightCount; ++l)
+        {
+            const CulledLight& light = set.lights[size_t(l)];
+            if ((light.cullingMask & (1u << (uint32_t(node.layer) & 31))) == 0)
+                continue;
+            if (skipMixed && light.bakeState == 1)
+                continue;
+            if (!DoesLightAffectNode(light, node))
+                continue;
+            block.entries.push_back(PerObjectLightEntry{int32_t(l), CalculateLightImportance(light, node.worldBounds)});
+            offScreen = offScreen || l >= offScreenStart;
+        }
+        if (block.entries.size() > start)
+            std::sort(block.entries.begin() + start, block.entries.end(),
+                      [](const PerObjectLightEntry& a, const PerObjectLightEntry& b) { return a.importance > b.importance; });
+        data.offsets[i] = start | (offScreen ? kPerObjectLightOffScreenBit : 0u);
+    }
+}
+
+void PerObjectLightCullingCombineJob(void* jobData)
+{
+    PerObjectLightJobData* data = static_cast<PerObjectLightJobData*>(jobData);
+    SharedRendererScene& scene = *data->scene;
+    size_t total = 0;
+    for (int32_t b = 0; b < data->blockCount; ++b)
+        total += data->blocks[b].entries.size();
+    scene.perObjectLights.clear();
+    scene.perObjectLights.reserve(total);
+    scene.perObjectLightOffsets.resize_uninitialized(data->nodeCount + 1);
+    for (int32_t b = 0; b < data->blockCount; ++b)
+    {
+        const PerObjectLightBlock& block = data->blocks[b];
+        const uint32_t base = uint32_t(scene.perObjectLights.size());
+        for (uint32_t i = block.range.startIndex; i < block.range.startIndex + block.range.rangeSize; ++i)
+            scene.perObjectLightOffsets[i] = data->offsets[i] + base;
+        for (const PerObjectLightEntry& entry : block.entries)
+            scene.perObjectLights.push_back(entry);
+    }
+    scene.perObjectLightOffsets[data->nodeCount] = uint32_t(scene.perObjectLights.size());
+    KORVA_DELETE(data, MemLabel::TempJobAlloc);
+}
+
+const PerObjectLightEntry* GetPerObjectLights(const SharedRendererScene& scene, uint32_t nodeIndex, uint32_t& count, bool* offScreen)
+{
+    SyncFenceNoClear(scene.perObjectLightFence);
+    count = 0;
+    if (offScreen != nullptr)
+        *offScreen = false;
+    if (size_t(nodeIndex) + 1 >= scene.perObjectLightOffsets.size())
+        return nullptr;
+    const uint32_t begin = scene.perObjectLightOffsets[nodeIndex] & kPerObjectLightOffsetMask;
+    const uint32_t end = scene.perObjectLightOffsets[nodeIndex + 1] & kPerObjectLightOffsetMask;
+    count = end - begin;
+    if (offScreen != nullptr)
+        *offScreen = (scene.perObjectLightOffsets[nodeIndex] & kPerObjectLightOffScreenBit) != 0;
+    return scene.perObjectLights.data() + begin;
+}

@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraCulling.h"
+#include "Runtime/Camera/Lights/LightCulling.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/TestLights.h"
+
+namespace
+{
+// A 60-degree camera at the origin looking down world +z, near 0.3, far 100.
+struct TestView
+{
+    TestView()
+    {
+        Matrix4x4f projection;
+        projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+        Matrix4x4f view;
+        view.SetIdentity();
+        view.Get(2, 2) = -1.0f;
+        MultiplyMatrices4x4(&projection, &view, &data.worldToClip);
+        data.eyeWorldToClip[0] = data.worldToClip;
+        data.eyeWorldToClip[1] = data.worldToClip;
+        data.cullingMask = 0xFFFFFFFFu;
+        data.position = Vector3f(0.0f, 0.0f, 0.0f);
+        data.viewDirection = Vector3f(0.0f, 0.0f, 1.0f);
+        data.projectionNear = 0.3f;
+        data.nearClip = 0.3f;
+        data.farClip = 100.0f;
+        data.shadowDistance = 50.0f;
+        ExtractCullingPlanes(data.worldToClip, data.frustumPlanes);
+        std::copy(data.frustumPlanes, data.frustumPlanes + 6, data.shadowCullPlanes);
+        SetCullingPlanes(results.sceneCullParameters, data.frustumPlanes, 6);
+        results.shadowCullData = &data;
+    }
+    ~TestView() { results.shadowCullData = nullptr; }
+
+    void Cull() { CullLights(results, data); }
+    const CulledLightSet& Set() const { return results.lights; }
+
+    ShadowCullData data;
+    CullResults results;
+};
+
+class LightCullingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(GetLightList(), nullptr) << "the render settings class makes the light list"; }
+    TestLights m_Lights;
+};
+
+TEST_F(LightCullingTest, MainLightChoice)
+{
+    struct Row
+    {
+        const char* name;
+        float intensities[2];
+        int32_t shadows[2];
+        int32_t renderModes[2];
+        int32_t expectedMain;
+    };
+    const Row rows[] = {
+        {"equal scores: the earlier wins", {1.0f, 1.0f}, {0, 0}, {0, 0}, 0},
+        {"the brighter wins", {1.0f, 2.0f}, {0, 0}, {0, 0}, 1},
+        {"shadowed dim beats unshadowed below 16x", {1.0f, 15.0f}, {1, 0}, {0, 0}, 0},
+        {"unshadowed beyond 16x wins", {1.0f, 17.0f}, {1, 0}, {0, 0}, 1},
+        {"not important is skipped", {1.0f, 5.0f}, {0, 0}, {0, 2}, 0},
+        {"only not important: none", {1.0f, 5.0f}, {0, 0}, {2, 2}, -1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        LightData& a = m_Lights.AddDirectional(Vector3f(0.0f, 0.0f, 1.0f), row.intensities[0]);
+        LightData& b = m_Lights.AddDirectional(Vector3f(0.0f, 0.0f, 1.0f), row.intensities[1]);
+        a.shadowType = row.shadows[0], b.shadowType = row.shadows[1];
+        a.renderMode = row.renderModes[0], b.renderMode = row.renderModes[1];
+        const LightListEntry* entries[2] = {&m_Lights.GetEntry(a), &m_Lights.GetEntry(b)};
+        EXPECT_EQ(FindMainLight(entries, 2), row.expectedMain);
+
+        TestView view;
+        view.Cull();
+        const CulledLightSet& set = view.Set();
+        ASSERT_EQ(set.lights.size(), 2u);
+        EXPECT_EQ(set.directionalCount, 2);
+        EXPECT_EQ(set.hasMainLight, row.expectedMain >= 0 ? 1 : 0);
+        const LightData* first = row.expectedMain == 1 ? &b : &a;
+        EXPECT_EQ(set.lights[0].light, first);
+        EXPECT_EQ(set.anyDirectionalShadows, (row.shadows[0] | row.shadows[1]) != 0 ? 1 : 0);
+        EXPECT_EQ(set.lights[0].screenRects[1], Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+        EXPECT_EQ(a.GetRefCount(), 2) << "the set holds one reference";
+        m_Lights.RemoveAll();
+    }
+}
+
+TEST_F(LightCullingTest, UsabilityRules)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t type;
+        float intensity, range, angle;
+        int32_t bakedIndex, lightmapping;
+        uint32_t mask;
+        bool usable;
+    };
+    const Row rows[] = {
+        {"area", kLightArea, 1.0f, 5.0f, 30.0f, -1, 0, ~0u, false},
+        {"fully baked", kLightPoint, 1.0f, 5.0f, 30.0f, 0, 0, ~0u, false},
+        {"mixed baked", kLightPoint, 1.0f, 5.0f, 30.0f, 0, 1, ~0u, true},
+        {"mask miss", kLightPoint, 1.0f, 5.0f, 30.0f, -1, 0, 2u, false},
+        {"dim", kLightPoint, 0.0009f, 5.0f, 30.0f, -1, 0, ~0u, false},
+        {"spot short", kLightSpot, 1.0f, 0.0009f, 30.0f, -1, 0, ~0u, false},
+        {"spot narrow", kLightSpot, 1.0f, 5.0f, 0.0009f, -1, 0, ~0u, false},
+        {"point tiny", kLightPoint, 1.0f, 1e-9f, 30.0f, -1, 0, ~0u, false},
+        {"point small", kLightPoint, 1.0f, 1e-7f, 30.0f, -1, 0, ~0u, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        LightData light;
+        light.type = row.type, light.intensity = row.intensity, light.range = row.range, light.spotAngle = row.angle;
+        light.bakedIndex = row.bakedIndex, light.lightmappingMode = row.lightmapping, light.cullingMask = row.mask;
+        EXPECT_EQ(IsLightUsable(light, 1u), row.usable);
+        light.Release();
+    }
+}
+
+// Spheres against hand-set planes, on the job queue's block split.
+TEST_F(LightCullingTest, SphereAgainstPlanes)
+{
+    struct Row
+    {
+        const char* name;
+        Vector3f center;
+        float radius;
+        int32_t visible;
+        int32_t offScreen;
+        float fade;
+    };
+    // Plane x >= 0 and plane y >= 0.
+    const Row rows[] = {
+        {"1 outside one plane, 10 outside another", {-1.0f, -10.0f, 5.0f}, 2.0f, 1, 0, 0.0f},
+        {"exactly 2 x radius outside", {-4.0f, 1.0f, 5.0f}, 2.0f, 0, 0, 0.0f},
+        {"exactly the radius outside", {-2.0f, 1.0f, 5.0f}, 2.0f, 0, 1, 1.0f},
+        {"1.5 x radius outside", {-3.0f, 1.0f, 5.0f}, 2.0f, 0, 1, 0.5f},
+    };
+    Plane planes[2];
+    planes[0].normal = Vector3f(1.0f, 0.0f, 0.0f);
+    planes[1].normal = Vector3f(0.0f, 1.0f, 0.0f);
+    CullingParameters parameters;
+    SetCullingPlanes(parameters, planes, 2);
+    TestView view;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        LightData& light = m_Lights.AddPoint(row.center, row.radius);
+        const LightListEntry* entry = &m_Lights.GetEntry(light);
+        LightSphere sphere{row.center, row.radius};
+        const uint8_t flag = 0;
+        LightCullOutput output;
+        JobFence fence;
+        ScheduleCullLightsJob(fence, parameters, &sphere, 1, &flag, &entry, view.data, output);
+        SyncFence(fence);
+        EXPECT_EQ(output.visible.size, row.visible);
+        EXPECT_EQ(output.offScreen.size, row.offScreen);
+        if (row.offScreen == 1)
+            EXPECT_FLOAT_EQ(output.offScreenFades[0], row.fade);
+        m_Lights.RemoveAll();
+    }
+}
+
+// Many lights over several blocks keep their order: visible, then off screen.
+TEST_F(LightCullingTest, BlocksCombineInOrder)
+{
+    CreateJobQueue("Korva Job System", "Worker Thread", 3);
+    Plane plane;
+    plane.normal = Vector3f(1.0f, 0.0f, 0.0f);
+    CullingParameters parameters;
+    SetCullingPlanes(parameters, &plane, 1);
+    TestView view;
+    std::vector<LightSphere> spheres;
+    std::vector<const LightListEntry*> entries;
+    std::vector<int32_t> expectVisible, expectOff;
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        const float x = float(i % 3) * 1.5f - 2.5f; // -2.5 (dropped), -1 (off), 0.5 (visible)
+        spheres.push_back(LightSphere{{x, 0.0f, 5.0f}, 1.0f});
+        entries.push_back(&m_Lights.GetEntry(m_Lights.AddPoint(spheres.back().center, 1.0f)));
+        if (i % 3 == 2)
+            expectVisible.push_back(i);
+        else if (i % 3 == 1)
+            expectOff.push_back(i);
+    }
+    std::vector<uint8_t> flags(100, 0);
+    LightCullOutput output;
+    JobFence fence;
+    ScheduleCullLightsJob(fence, parameters, spheres.data(), 100, flags.data(), entries.data(), view.data, output);
+    SyncFence(fence);
+    EXPECT_EQ(std::vector<int32_t>(output.visible.indices, output.visible.indices + output.visible.size), expectVisible);
+    EXPECT_EQ(std::vector<int32_t>(output.offScreen.indices, output.offScreen.indices + output.offScreen.size), expectOff);
+    DestroyJobSystem();
+}
+
+TEST_F(LightCullingTest, LocalLightRecords)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t type;
+        Vector3f position;
+        Vector3f direction;
+        float range;
+        int32_t bakedIndex;
+        int32_t shadowType;
+        // Expected: listed, on screen, off screen, fade, touches near.
+        bool listed, onScreen, offScreen;
+        float fade;
+        int32_t touchesNear;
+    };
+    const Row rows[] = {
+        {"point in view", kLightPoint, {0.0f, 0.0f, 20.0f}, {0, 0, 1}, 5.0f, -1, 0, true, true, false, 1.0f, 0},
+        {"point behind the camera: empty rectangle", kLightPoint, {0.0f, 0.0f, -3.0f}, {0, 0, 1}, 2.0f, -1, 0, true, false, true, 1.0f, 1},
+        {"point touching near within 1.27 x radius", kLightPoint, {0.0f, 0.0f, 4.0f}, {0, 0, 1}, 3.0f, -1, 0, true, true, false, 1.0f, 1},
+        {"point beyond 1.27 x radius of near", kLightPoint, {0.0f, 0.0f, 4.2f}, {0, 0, 1}, 3.0f, -1, 0, true, true, false, 1.0f, 0},
+        {"mixed beyond the shadow distance", kLightPoint, {0.0f, 0.0f, 80.0f}, {0, 0, 1}, 5.0f, 0, 1, true, false, false, 1.0f, 0},
+        {"mixed within the shadow distance", kLightPoint, {0.0f, 0.0f, 20.0f}, {0, 0, 1}, 5.0f, 0, 1, true, true, false, 1.0f, 0},
+        {"spot beyond the far plane", kLightSpot, {0.0f, 0.0f, 105.0f}, {0, 0, 1}, 20.0f, -1, 0, true, false, false, 1.0f, 0},
+        {"point far off to the side", kLightPoint, {500.0f, 0.0f, 20.0f}, {0, 0, 1}, 5.0f, -1, 0, false, false, false, 0.0f, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        LightData& light = row.type == kLightSpot ? m_Lights.AddSpot(row.position, row.direction, row.range, 40.0f)
+                                                  : m_Lights.AddPoint(row.position, row.range);
+        light.bakedIndex = row.bakedIndex;
+        light.lightmappingMode = row.bakedIndex >= 0 ? kLightmappingMixed : 0;
+        light.shadowType = row.shadowType;
+        TestView view;
+        view.Cull();
+        const CulledLightSet& set = view.Set();
+        ASSERT_EQ(set.lights.size(), row.listed ? 1u : 0u);
+        if (!row.listed)
+        {
+            m_Lights.RemoveAll();
+            continue;
+        }
+        const CulledLight& record = set.lights[0];
+        EXPECT_EQ(record.onScreen, row.onScreen ? 1 : 0);
+        EXPECT_EQ(record.offScreen, row.offScreen ? 1 : 0);
+        EXPECT_FLOAT_EQ(record.fade, row.fade);
+        EXPECT_EQ(record.touchesNearPlane, row.touchesNear);
+        if (!record.onScreen)
+            EXPECT_EQ(record.screenRects[0], Rectf());
+        else
+            EXPECT_GT(record.screenRects[0].width, 0.0f);
+        const int64_t listed = set.visibleSpotCount + set.visiblePointCount + set.offScreenSpotCount + set.offScreenPointCount;
+        EXPECT_EQ(listed, 1);
+        EXPECT_EQ(set.offScreenPointCount, row.offScreen ? 1 : 0);
+        m_Lights.RemoveAll();
+    }
+}
+
+TEST_F(LightCullingTest, OrderOfTheSetAndItsRectangles)
+{
+    m_Lights.AddPoint(Vector3f(0.0f, 0.0f, 30.0f), 3.0f);
+    LightData& spot = m_Lights.AddSpot(Vector3f(0.0f, 0.0f, 10.0f), Vector3f(0.0f, 0.0f, 1.0f), 10.0f, 30.0f);
+    LightData& sun = m_Lights.AddDirectional(Vector3f(0.0f, -1.0f, 1.0f));
+    TestView view;
+    view.Cull();
+    const CulledLightSet& set = view.Set();
+    ASSERT_EQ(set.lights.size(), 3u);
+    EXPECT_EQ(set.lights[0].light, &sun);
+    EXPECT_EQ(set.lights[1].light, &spot);
+    EXPECT_EQ(set.lights[2].type, kLightPoint);
+    EXPECT_EQ(set.visibleSpotCount, 1);
+    EXPECT_EQ(set.visiblePointCount, 1);
+    // The point light: a 6-unit cube at depth 27..33 on a 60-degree view, centred.
+    const Rectf& rect = set.lights[2].screenRects[0];
+    const float half = 3.0f / 27.0f / std::tan(30.0f * 0.017453292f);
+    EXPECT_NEAR(rect.x, 0.5f - half * 0.5f, 1e-5f);
+    EXPECT_NEAR(rect.width, half, 1e-5f);
+    EXPECT_NEAR(rect.height, half, 1e-5f);
+    // Its bounds and far-plane flag.
+    EXPECT_EQ(set.lights[2].boundsExtents, Vector3f(3.0f, 3.0f, 3.0f));
+    EXPECT_EQ(set.lights[2].touchesFarPlane, 0);
+}
+
+TEST_F(LightCullingTest, NoLightsClearsTheFlags)
+{
+    TestView view;
+    view.results.lights.hasMainLight = 1;
+    view.results.lights.anyDirectionalShadows = 1;
+    view.Cull();
+    EXPECT_EQ(view.Set().hasMainLight, 0);
+    EXPECT_EQ(view.Set().anyDirectionalShadows, 0);
+    EXPECT_TRUE(view.Set().lights.empty());
+}
+
+TEST_F(LightCullingTest, UnsupportedTypeLogsOncePerCull)
+{
+    m_Lights.Add(7);
+    m_Lights.AddPoint(Vector3f(0.0f, 0.0f, 10.0f), 2.0f);
+    LogCapture capture;
+    for (int32_t cull = 0; cull < 2; ++cull)
+    {
+        TestView view;
+        view.Cull();
+        EXPECT_EQ(view.Set().lights.size(), 1u);
+        EXPECT_EQ(LogCapture::Count("Unsupported light type"), cull + 1);
+    }
+}
+
+TEST_F(LightCullingTest, SetCopiesHoldReferences)
+{
+    LightData& light = m_Lights.AddDirectional(Vector3f(0.0f, 0.0f, 1.0f));
+    {
+        TestView view;
+        view.Cull();
+        CulledLightSet copy = view.Set();
+        EXPECT_EQ(light.GetRefCount(), 3);
+    }
+    EXPECT_EQ(light.GetRefCount(), 1);
+}
+
+TEST_F(LightCullingTest, ListLinksAndUnlinks)
+{
+    // Entries outlive the list, whose destruction unlinks them.
+    LightListEntry a, b, c;
+    LightList list;
+    list.Add(a), list.Add(b), list.Add(c);
+    list.Remove(b);
+    list.Remove(b);
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.First(), &a);
+    EXPECT_EQ(list.Next(&a), &c);
+    list.Add(a);
+    EXPECT_EQ(list.First(), &c);
+    EXPECT_EQ(list.Next(&a), nullptr);
+}
+
+TEST_F(LightCullingTest, ScissorFromTheRectangle)
+{
+    NullGfxDevice device;
+    const Rectf rects[2] = {Rectf(0.25f, 0.5f, 0.5f, 0.25f), Rectf()};
+    SetLightScissorRect(rects, false, Rectf(10.0f, 20.0f, 200.0f, 100.0f), false, device);
+    EXPECT_TRUE(device.IsScissorEnabled());
+    const RectInt r = device.GetScissorRect();
+    EXPECT_EQ(r.x, 60);
+    EXPECT_EQ(r.y, 70);
+    EXPECT_EQ(r.width, 100);
+    EXPECT_EQ(r.height, 25);
+    ApplyScissorState(false, r, device);
+    EXPECT_FALSE(device.IsScissorEnabled());
+}
+} // namespace
+
+// Through a camera: its cull fills the set, and the render settings' sun
+// falls back on the main light's component.
+class LightCullingCameraTest : public CameraSceneTest
+{
+protected:
+    TestLights m_Lights;
+};
+
+TEST_F(LightCullingCameraTest, CameraCullFillsTheSetAndTheSun)
+{
+    Camera& camera = MakeCamera("camera");
+    GameObject& holder = MakeGameObject("sun holder");
+    LightData& dim = m_Lights.AddDirectional(Vector3f(0.0f, 0.0f, 1.0f), 0.5f);
+    LightData& bright = m_Lights.AddDirectional(Vector3f(0.0f, -1.0f, 0.0f), 2.0f);
+    m_Lights.GetEntry(bright).component = &holder;
+    (void)dim;
+    m_Lights.AddPoint(Vector3f(0.0f, 0.0f, 10.0f), 2.0f);
+    CullResults results;
+    camera.Cull(results, 0);
+    ASSERT_EQ(results.lights.lights.size(), 3u);
+    EXPECT_EQ(results.lights.lights[0].light, &bright);
+    EXPECT_EQ(results.lights.hasMainLight, 1);
+    EXPECT_EQ(results.lights.visiblePointCount, 1);
+    if (RenderSettings* settings = GetRenderSettings())
+        EXPECT_EQ(settings->GetSun(), &holder);
+}
