@@ -297,6 +297,18 @@ MTLPixelFormatInfo MTLGetPixelFormatInfo(uint32_t format)
 
 MTLBuffer::MTLBuffer(uint64_t length, uint64_t options) : MTLObject("MTLBuffer"), m_Bytes(length), m_Options(options) {}
 
+void MTLBuffer::setLabel(const std::string& label)
+{
+    MetalTrace(TraceName() + " setLabel:" + label);
+    m_Label = label;
+}
+
+void MTLTexture::setLabel(const std::string& label)
+{
+    MetalTrace(TraceName() + " setLabel:" + label);
+    m_Label = label;
+}
+
 void* MTLBuffer::contents()
 {
     MetalTrace(TraceName() + " contents cpu-only");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Platform/Metal/MetalObject.h"
@@ -105,6 +106,8 @@ public:
     MTLBuffer(uint64_t length, uint64_t options);
     uint64_t length() const { return m_Bytes.size(); }
     uint64_t options() const { return m_Options; }
+    void setLabel(const std::string& label);
+    const std::string& label() const { return m_Label; }
     // The bytes, for the CPU; traced as a cpu-only read.
     void* contents();
     // The bytes without a trace line, for the GPU thread and the tests.
@@ -113,6 +116,7 @@ public:
 private:
     std::vector<uint8_t> m_Bytes;
     uint64_t m_Options;
+    std::string m_Label;
 };
 
 enum MTLTextureType : uint32_t
@@ -160,6 +164,8 @@ public:
     uint64_t sampleCount() const { return m_Samples; }
     uint64_t arrayLength() const { return m_ArrayLength; }
     uint64_t usage() const { return m_Usage; }
+    void setLabel(const std::string& label);
+    const std::string& label() const { return m_Label; }
 
     void replaceRegion_mipmapLevel_withBytes_bytesPerRow(const MTLRegion& region, uint64_t level, const void* bytes, uint64_t bytesPerRow);
     void replaceRegion_mipmapLevel_slice_withBytes_bytesPerRow_bytesPerImage(const MTLRegion& region, uint64_t level, uint64_t slice,
@@ -190,6 +196,7 @@ private:
     uint32_t m_Format;
     uint64_t m_Width, m_Height, m_Depth, m_Levels, m_Samples, m_ArrayLength, m_Usage, m_Slices;
     std::vector<std::vector<uint8_t>> m_Storage;
+    std::string m_Label;
 };
 
 // What the GPU thread computes on textures: clears of a slice and level (the
