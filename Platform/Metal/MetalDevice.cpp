@@ -903,7 +903,7 @@ MTLRenderPipelineState* MTLDevice::newRenderPipelineStateWithDescriptor_error(MT
     {
         MetalTrace(call + " = nil: " + refusal);
         if (error != nullptr)
-            *error = static_cast<NSError*>((new NSError(refusal, 0))->autorelease());
+            *error = static_cast<NSError*>((new NSError("Render pipeline state creation failed", 0, refusal))->autorelease());
         return nullptr;
     }
     auto* state = new MTLRenderPipelineState(*descriptor);

@@ -271,11 +271,16 @@ public:
 class NSError : public MTLObject
 {
 public:
-    NSError(std::string reason, int64_t line) : MTLObject("NSError"), m_Reason(std::move(reason)), m_Line(line) {}
+    NSError(std::string reason, int64_t line, std::string failureReason = std::string())
+        : MTLObject("NSError"), m_Reason(std::move(reason)), m_FailureReason(std::move(failureReason)), m_Line(line)
+    {
+    }
     const std::string& localizedDescription() const { return m_Reason; }
+    const std::string& localizedFailureReason() const { return m_FailureReason; }
     int64_t Line() const { return m_Line; }
 
 private:
     std::string m_Reason;
+    std::string m_FailureReason;
     int64_t m_Line;
 };

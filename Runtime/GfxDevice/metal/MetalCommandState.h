@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Foundation/AutoreleasePool.h"
+#include "Runtime/GfxDevice/CallInAutoreleasePool.h"
 
 class MTLCommandBuffer;
 class MTLCommandQueue;
@@ -35,12 +35,3 @@ struct MetalCommandState
     MTLComputeCommandEncoder* computeEncoder = nullptr;
     MTLRenderPassDescriptor* passDescriptor = nullptr;
 };
-
-// Calls the member function on the object with the argument inside an
-// autorelease pool: what the object autoreleases is freed when the call ends.
-template <class Object, class Function, class Argument>
-void CallInAutoreleasePool(Object& object, Function function, Argument&& argument)
-{
-    const AutoreleasePool pool;
-    (object.*function)(static_cast<Argument&&>(argument));
-}
