@@ -526,6 +526,17 @@ void MTLComputeCommandEncoder::setTexture_atIndex(MTLTexture* texture, uint64_t 
         m_CommandBuffer.Keep(texture);
 }
 
+void MTLComputeCommandEncoder::setSamplerState_atIndex(MTLSamplerState* sampler, uint64_t index)
+{
+    Trace("setSamplerState:" + MetalTraceObject(sampler) + " atIndex:" + Number(index));
+    if (!CheckOpen("setSamplerState"))
+        return;
+    if (index > 15)
+        MetalValidationError("setSamplerState index " + Number(index) + " above 15 on " + TraceName());
+    else
+        m_CommandBuffer.Keep(sampler);
+}
+
 void MTLComputeCommandEncoder::dispatchThreadgroups_threadsPerThreadgroup(MTLSize groups, MTLSize threads)
 {
     Trace("dispatchThreadgroups:" + SizeText(groups) + " threadsPerThreadgroup:" + SizeText(threads));

@@ -111,6 +111,7 @@ public:
     void setComputePipelineState(MTLComputePipelineState* state);
     void setBuffer_offset_atIndex(MTLBuffer* buffer, uint64_t offset, uint64_t index);
     void setTexture_atIndex(MTLTexture* texture, uint64_t index);
+    void setSamplerState_atIndex(MTLSamplerState* sampler, uint64_t index);
     void dispatchThreadgroups_threadsPerThreadgroup(MTLSize groups, MTLSize threads);
 };
 

@@ -216,6 +216,8 @@ MTLPixelFormatInfo MTLGetPixelFormatInfo(uint32_t format)
         return Plain(2, 2, MTLChannelKind::Unorm8);
     case MTLPixelFormatR16Float:
         return Plain(2, 1, MTLChannelKind::Float16);
+    case MTLPixelFormatR16Unorm:
+        return Plain(2, 1, MTLChannelKind::None);
     case MTLPixelFormatB5G6R5Unorm:
     case MTLPixelFormatA1BGR5Unorm:
     case MTLPixelFormatABGR4Unorm:
@@ -379,6 +381,10 @@ bool MTLTexture::CopyRegion(const MTLRegion& region, uint64_t level, uint64_t sl
     const uint64_t blocksWide = (region.size.width + info.blockWidth - 1) / info.blockWidth;
     const uint64_t blocksHigh = (region.size.height + info.blockHeight - 1) / info.blockHeight;
     const uint64_t rowBytes = blocksWide * pixelBytes;
+    // PVRTC rows are given as 0: the platform computes them.
+    const bool pvrtc = m_Format >= MTLPixelFormatPVRTC_RGB_2BPP && m_Format <= MTLPixelFormatPVRTC_RGBA_4BPP_sRGB;
+    if (pvrtc && bytesPerRow == 0)
+        bytesPerRow = rowBytes;
     if (bytesPerRow < rowBytes)
     {
         MetalValidationError(std::string(call) + " bytesPerRow below the region's row on " + TraceName());
@@ -414,7 +420,9 @@ void MTLTexture::replaceRegion_mipmapLevel_slice_withBytes_bytesPerRow_bytesPerI
 {
     const MTLPixelFormatInfo info = MTLGetPixelFormatInfo(m_Format);
     const uint64_t blocksHigh = (region.size.height + info.blockHeight - 1) / info.blockHeight;
-    const uint64_t imageStride = bytesPerImage != 0 ? bytesPerImage : bytesPerRow * blocksHigh;
+    const uint64_t rowStride =
+        bytesPerRow != 0 ? bytesPerRow : (region.size.width + info.blockWidth - 1) / info.blockWidth * info.blockBytes;
+    const uint64_t imageStride = bytesPerImage != 0 ? bytesPerImage : rowStride * blocksHigh;
     const uint64_t length = imageStride * std::max<uint64_t>(1, region.size.depth);
     if (!IsMetalTraceQuiet())
         MetalTrace(TraceName() + " replaceRegion:(" + std::to_string(region.origin.x) + "," + std::to_string(region.origin.y) + "," +

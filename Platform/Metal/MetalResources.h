@@ -12,6 +12,7 @@ enum MTLPixelFormat : uint32_t
     MTLPixelFormatInvalid = 0,
     MTLPixelFormatA8Unorm = 1,
     MTLPixelFormatR8Unorm = 10,
+    MTLPixelFormatR16Unorm = 20,
     MTLPixelFormatR16Float = 25,
     MTLPixelFormatRG8Unorm = 30,
     MTLPixelFormatB5G6R5Unorm = 40,
