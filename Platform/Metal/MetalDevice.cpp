@@ -52,8 +52,8 @@ AttachmentWork Snapshot(const MTLRenderPassAttachmentDescriptor& attachment)
     work.texture = attachment.texture;
     work.resolveTexture = attachment.resolveTexture;
     work.level = attachment.level;
-    work.slice = attachment.texture != nullptr && attachment.texture->textureType() == MTLTextureType3D ? attachment.depthPlane
-                                                                                                       : attachment.slice;
+    work.slice =
+        attachment.texture != nullptr && attachment.texture->textureType() == MTLTextureType3D ? attachment.depthPlane : attachment.slice;
     work.resolveLevel = attachment.resolveLevel;
     work.resolveSlice = attachment.resolveTexture != nullptr && attachment.resolveTexture->textureType() == MTLTextureType3D
                             ? attachment.resolveDepthPlane
@@ -72,8 +72,8 @@ std::string AttachmentText(const AttachmentWork& work)
                        " load:" + (work.loadAction < 3 ? kLoadNames[work.loadAction] : "?") +
                        " store:" + (work.storeAction < 4 ? kStoreNames[work.storeAction] : "?");
     if (work.resolveTexture != nullptr)
-        text += " resolve:" + MetalTraceObject(work.resolveTexture) + " level:" + Number(work.resolveLevel) + " slice:" +
-                Number(work.resolveSlice);
+        text += " resolve:" + MetalTraceObject(work.resolveTexture) + " level:" + Number(work.resolveLevel) +
+                " slice:" + Number(work.resolveSlice);
     return text;
 }
 
@@ -146,9 +146,8 @@ MTLRenderCommandEncoder::MTLRenderCommandEncoder(MTLCommandBuffer& commandBuffer
         AttachmentWork work = Snapshot(attachment);
         work.color = {attachment.clearRed, attachment.clearGreen, attachment.clearBlue, attachment.clearAlpha};
         colors.push_back(work);
-        Trace("color" + Number(static_cast<uint64_t>(i)) + " " + AttachmentText(work) + " clear:(" + MetalTraceFloat(work.color.red) +
-              "," + MetalTraceFloat(work.color.green) + "," + MetalTraceFloat(work.color.blue) + "," + MetalTraceFloat(work.color.alpha) +
-              ")");
+        Trace("color" + Number(static_cast<uint64_t>(i)) + " " + AttachmentText(work) + " clear:(" + MetalTraceFloat(work.color.red) + "," +
+              MetalTraceFloat(work.color.green) + "," + MetalTraceFloat(work.color.blue) + "," + MetalTraceFloat(work.color.alpha) + ")");
     }
     AttachmentWork depth = Snapshot(*descriptor.depthAttachment);
     depth.depth = descriptor.depthAttachment->clearDepth;
@@ -169,15 +168,18 @@ MTLRenderCommandEncoder::MTLRenderCommandEncoder(MTLCommandBuffer& commandBuffer
         commandBuffer.Keep(work.resolveTexture);
     }
     // A combined depth-stencil texture in both slots loads and stores once per aspect.
-    commandBuffer.AddWork([colors, depth, stencil] {
-        for (const AttachmentWork& work : colors)
-            LoadAttachment(work, 0);
-        LoadAttachment(depth, 1);
-        if (stencil.texture != depth.texture || stencil.loadAction == 2)
-            LoadAttachment(stencil, 2);
-    });
+    commandBuffer.AddWork(
+        [colors, depth, stencil]
+        {
+            for (const AttachmentWork& work : colors)
+                LoadAttachment(work, 0);
+            LoadAttachment(depth, 1);
+            if (stencil.texture != depth.texture || stencil.loadAction == 2)
+                LoadAttachment(stencil, 2);
+        });
     // The store actions run when the encoder ends.
-    m_Store = [colors, depth, stencil] {
+    m_Store = [colors, depth, stencil]
+    {
         for (const AttachmentWork& work : colors)
             StoreAttachment(work);
         StoreAttachment(depth);
@@ -348,17 +350,19 @@ void MTLRenderCommandEncoder::drawIndexedPrimitives_indexCount_indexType_indexBu
         m_CommandBuffer.Keep(indexBuffer);
 }
 
-MTLBlitCommandEncoder::MTLBlitCommandEncoder(MTLCommandBuffer& commandBuffer) : MTLCommandEncoder("MTLBlitCommandEncoder", commandBuffer) {}
+MTLBlitCommandEncoder::MTLBlitCommandEncoder(MTLCommandBuffer& commandBuffer) : MTLCommandEncoder("MTLBlitCommandEncoder", commandBuffer)
+{
+}
 
 void MTLBlitCommandEncoder::
     copyFromTexture_sourceSlice_sourceLevel_sourceOrigin_sourceSize_toTexture_destinationSlice_destinationLevel_destinationOrigin(
-        MTLTexture* source, uint64_t sourceSlice, uint64_t sourceLevel, MTLOrigin sourceOrigin, MTLSize sourceSize,
-        MTLTexture* destination, uint64_t destinationSlice, uint64_t destinationLevel, MTLOrigin destinationOrigin)
+        MTLTexture* source, uint64_t sourceSlice, uint64_t sourceLevel, MTLOrigin sourceOrigin, MTLSize sourceSize, MTLTexture* destination,
+        uint64_t destinationSlice, uint64_t destinationLevel, MTLOrigin destinationOrigin)
 {
     Trace("copyFromTexture:" + MetalTraceObject(source) + " sourceSlice:" + Number(sourceSlice) + " sourceLevel:" + Number(sourceLevel) +
-          " sourceOrigin:" + OriginText(sourceOrigin) + " sourceSize:" + SizeText(sourceSize) + " toTexture:" +
-          MetalTraceObject(destination) + " destinationSlice:" + Number(destinationSlice) + " destinationLevel:" +
-          Number(destinationLevel) + " destinationOrigin:" + OriginText(destinationOrigin));
+          " sourceOrigin:" + OriginText(sourceOrigin) + " sourceSize:" + SizeText(sourceSize) +
+          " toTexture:" + MetalTraceObject(destination) + " destinationSlice:" + Number(destinationSlice) +
+          " destinationLevel:" + Number(destinationLevel) + " destinationOrigin:" + OriginText(destinationOrigin));
     if (!CheckOpen("copyFromTexture"))
         return;
     if (source == nullptr || destination == nullptr || source->pixelFormat() != destination->pixelFormat() ||
@@ -369,38 +373,41 @@ void MTLBlitCommandEncoder::
     }
     m_CommandBuffer.Keep(source);
     m_CommandBuffer.Keep(destination);
-    m_CommandBuffer.AddWork([=] {
-        const MTLPixelFormatInfo info = MTLGetPixelFormatInfo(source->pixelFormat());
-        const uint64_t blocksWide = (sourceSize.width + info.blockWidth - 1) / info.blockWidth;
-        const uint64_t blocksHigh = (sourceSize.height + info.blockHeight - 1) / info.blockHeight;
-        std::vector<uint8_t> staging(blocksWide * info.blockBytes * source->sampleCount() * blocksHigh * std::max<uint64_t>(1, sourceSize.depth));
-        const uint64_t row = blocksWide * info.blockBytes * source->sampleCount();
-        // Through the region copies, so that bounds are checked once; samples
-        // travel with their pixels.
-        const uint64_t samples = source->sampleCount();
-        (void)samples;
-        std::vector<uint8_t>& from = source->Storage(source->textureType() == MTLTextureType3D ? 0 : sourceSlice, sourceLevel);
-        std::vector<uint8_t>& to =
-            destination->Storage(destination->textureType() == MTLTextureType3D ? 0 : destinationSlice, destinationLevel);
-        const uint64_t fromRow = source->RowBytes(sourceLevel), toRow = destination->RowBytes(destinationLevel);
-        const uint64_t fromPlane = fromRow * source->BlockRows(sourceLevel), toPlane = toRow * destination->BlockRows(destinationLevel);
-        const uint64_t pixel = info.blockBytes * source->sampleCount();
-        if (sourceOrigin.x + sourceSize.width > source->LevelWidth(sourceLevel) ||
-            sourceOrigin.y + sourceSize.height > source->LevelHeight(sourceLevel) ||
-            destinationOrigin.x + sourceSize.width > destination->LevelWidth(destinationLevel) ||
-            destinationOrigin.y + sourceSize.height > destination->LevelHeight(destinationLevel))
+    m_CommandBuffer.AddWork(
+        [=]
         {
-            MetalValidationError("copyFromTexture region outside a texture");
-            return;
-        }
-        for (uint64_t z = 0; z < std::max<uint64_t>(1, sourceSize.depth); ++z)
-            for (uint64_t y = 0; y < blocksHigh; ++y)
-                std::memcpy(to.data() + (destinationOrigin.z + z) * toPlane + (destinationOrigin.y / info.blockHeight + y) * toRow +
-                                destinationOrigin.x / info.blockWidth * pixel,
-                            from.data() + (sourceOrigin.z + z) * fromPlane + (sourceOrigin.y / info.blockHeight + y) * fromRow +
-                                sourceOrigin.x / info.blockWidth * pixel,
-                            row);
-    });
+            const MTLPixelFormatInfo info = MTLGetPixelFormatInfo(source->pixelFormat());
+            const uint64_t blocksWide = (sourceSize.width + info.blockWidth - 1) / info.blockWidth;
+            const uint64_t blocksHigh = (sourceSize.height + info.blockHeight - 1) / info.blockHeight;
+            std::vector<uint8_t> staging(blocksWide * info.blockBytes * source->sampleCount() * blocksHigh *
+                                         std::max<uint64_t>(1, sourceSize.depth));
+            const uint64_t row = blocksWide * info.blockBytes * source->sampleCount();
+            // Through the region copies, so that bounds are checked once; samples
+            // travel with their pixels.
+            const uint64_t samples = source->sampleCount();
+            (void)samples;
+            std::vector<uint8_t>& from = source->Storage(source->textureType() == MTLTextureType3D ? 0 : sourceSlice, sourceLevel);
+            std::vector<uint8_t>& to =
+                destination->Storage(destination->textureType() == MTLTextureType3D ? 0 : destinationSlice, destinationLevel);
+            const uint64_t fromRow = source->RowBytes(sourceLevel), toRow = destination->RowBytes(destinationLevel);
+            const uint64_t fromPlane = fromRow * source->BlockRows(sourceLevel), toPlane = toRow * destination->BlockRows(destinationLevel);
+            const uint64_t pixel = info.blockBytes * source->sampleCount();
+            if (sourceOrigin.x + sourceSize.width > source->LevelWidth(sourceLevel) ||
+                sourceOrigin.y + sourceSize.height > source->LevelHeight(sourceLevel) ||
+                destinationOrigin.x + sourceSize.width > destination->LevelWidth(destinationLevel) ||
+                destinationOrigin.y + sourceSize.height > destination->LevelHeight(destinationLevel))
+            {
+                MetalValidationError("copyFromTexture region outside a texture");
+                return;
+            }
+            for (uint64_t z = 0; z < std::max<uint64_t>(1, sourceSize.depth); ++z)
+                for (uint64_t y = 0; y < blocksHigh; ++y)
+                    std::memcpy(to.data() + (destinationOrigin.z + z) * toPlane + (destinationOrigin.y / info.blockHeight + y) * toRow +
+                                    destinationOrigin.x / info.blockWidth * pixel,
+                                from.data() + (sourceOrigin.z + z) * fromPlane + (sourceOrigin.y / info.blockHeight + y) * fromRow +
+                                    sourceOrigin.x / info.blockWidth * pixel,
+                                row);
+        });
 }
 
 void MTLBlitCommandEncoder::
@@ -410,25 +417,27 @@ void MTLBlitCommandEncoder::
 {
     Trace("copyFromBuffer:" + MetalTraceObject(source) + " sourceOffset:" + Number(sourceOffset) + " sourceBytesPerRow:" +
           Number(sourceBytesPerRow) + " sourceBytesPerImage:" + Number(sourceBytesPerImage) + " sourceSize:" + SizeText(sourceSize) +
-          " toTexture:" + MetalTraceObject(destination) + " destinationSlice:" + Number(destinationSlice) + " destinationLevel:" +
-          Number(destinationLevel) + " destinationOrigin:" + OriginText(destinationOrigin));
+          " toTexture:" + MetalTraceObject(destination) + " destinationSlice:" + Number(destinationSlice) +
+          " destinationLevel:" + Number(destinationLevel) + " destinationOrigin:" + OriginText(destinationOrigin));
     if (!CheckOpen("copyFromBuffer") || source == nullptr || destination == nullptr)
         return;
     m_CommandBuffer.Keep(source);
     m_CommandBuffer.Keep(destination);
-    m_CommandBuffer.AddWork([=] {
-        const MTLPixelFormatInfo info = MTLGetPixelFormatInfo(destination->pixelFormat());
-        const uint64_t blocksHigh = (sourceSize.height + info.blockHeight - 1) / info.blockHeight;
-        const uint64_t image = sourceBytesPerImage != 0 ? sourceBytesPerImage : sourceBytesPerRow * blocksHigh;
-        if (sourceOffset + image * std::max<uint64_t>(1, sourceSize.depth) > source->length())
+    m_CommandBuffer.AddWork(
+        [=]
         {
-            MetalValidationError("copyFromBuffer reads past " + source->TraceName());
-            return;
-        }
-        destination->replaceRegion_mipmapLevel_slice_withBytes_bytesPerRow_bytesPerImage(
-            MTLRegion{destinationOrigin, sourceSize}, destinationLevel, destinationSlice, source->Storage() + sourceOffset,
-            sourceBytesPerRow, sourceBytesPerImage);
-    });
+            const MTLPixelFormatInfo info = MTLGetPixelFormatInfo(destination->pixelFormat());
+            const uint64_t blocksHigh = (sourceSize.height + info.blockHeight - 1) / info.blockHeight;
+            const uint64_t image = sourceBytesPerImage != 0 ? sourceBytesPerImage : sourceBytesPerRow * blocksHigh;
+            if (sourceOffset + image * std::max<uint64_t>(1, sourceSize.depth) > source->length())
+            {
+                MetalValidationError("copyFromBuffer reads past " + source->TraceName());
+                return;
+            }
+            destination->replaceRegion_mipmapLevel_slice_withBytes_bytesPerRow_bytesPerImage(
+                MTLRegion{destinationOrigin, sourceSize}, destinationLevel, destinationSlice, source->Storage() + sourceOffset,
+                sourceBytesPerRow, sourceBytesPerImage);
+        });
 }
 
 void MTLBlitCommandEncoder::
@@ -437,9 +446,9 @@ void MTLBlitCommandEncoder::
         uint64_t destinationOffset, uint64_t destinationBytesPerRow, uint64_t destinationBytesPerImage)
 {
     Trace("copyFromTexture:" + MetalTraceObject(source) + " sourceSlice:" + Number(sourceSlice) + " sourceLevel:" + Number(sourceLevel) +
-          " sourceOrigin:" + OriginText(sourceOrigin) + " sourceSize:" + SizeText(sourceSize) + " toBuffer:" +
-          MetalTraceObject(destination) + " destinationOffset:" + Number(destinationOffset) + " destinationBytesPerRow:" +
-          Number(destinationBytesPerRow) + " destinationBytesPerImage:" + Number(destinationBytesPerImage));
+          " sourceOrigin:" + OriginText(sourceOrigin) + " sourceSize:" + SizeText(sourceSize) +
+          " toBuffer:" + MetalTraceObject(destination) + " destinationOffset:" + Number(destinationOffset) +
+          " destinationBytesPerRow:" + Number(destinationBytesPerRow) + " destinationBytesPerImage:" + Number(destinationBytesPerImage));
     if (!CheckOpen("copyFromTexture") || source == nullptr || destination == nullptr)
         return;
     if (source->sampleCount() > 1)
@@ -449,27 +458,29 @@ void MTLBlitCommandEncoder::
     }
     m_CommandBuffer.Keep(source);
     m_CommandBuffer.Keep(destination);
-    m_CommandBuffer.AddWork([=] {
-        const MTLPixelFormatInfo info = MTLGetPixelFormatInfo(source->pixelFormat());
-        const uint64_t blocksHigh = (sourceSize.height + info.blockHeight - 1) / info.blockHeight;
-        const uint64_t image = destinationBytesPerImage != 0 ? destinationBytesPerImage : destinationBytesPerRow * blocksHigh;
-        if (destinationOffset + image * std::max<uint64_t>(1, sourceSize.depth) > destination->length())
+    m_CommandBuffer.AddWork(
+        [=]
         {
-            MetalValidationError("copyFromTexture writes past " + destination->TraceName());
-            return;
-        }
-        source->getBytes_bytesPerRow_bytesPerImage_fromRegion_mipmapLevel_slice(destination->Storage() + destinationOffset,
-                                                                                destinationBytesPerRow, destinationBytesPerImage,
-                                                                                MTLRegion{sourceOrigin, sourceSize}, sourceLevel, sourceSlice);
-    });
+            const MTLPixelFormatInfo info = MTLGetPixelFormatInfo(source->pixelFormat());
+            const uint64_t blocksHigh = (sourceSize.height + info.blockHeight - 1) / info.blockHeight;
+            const uint64_t image = destinationBytesPerImage != 0 ? destinationBytesPerImage : destinationBytesPerRow * blocksHigh;
+            if (destinationOffset + image * std::max<uint64_t>(1, sourceSize.depth) > destination->length())
+            {
+                MetalValidationError("copyFromTexture writes past " + destination->TraceName());
+                return;
+            }
+            source->getBytes_bytesPerRow_bytesPerImage_fromRegion_mipmapLevel_slice(
+                destination->Storage() + destinationOffset, destinationBytesPerRow, destinationBytesPerImage,
+                MTLRegion{sourceOrigin, sourceSize}, sourceLevel, sourceSlice);
+        });
 }
 
 void MTLBlitCommandEncoder::copyFromBuffer_sourceOffset_toBuffer_destinationOffset_size(MTLBuffer* source, uint64_t sourceOffset,
                                                                                         MTLBuffer* destination, uint64_t destinationOffset,
                                                                                         uint64_t size)
 {
-    Trace("copyFromBuffer:" + MetalTraceObject(source) + " sourceOffset:" + Number(sourceOffset) + " toBuffer:" +
-          MetalTraceObject(destination) + " destinationOffset:" + Number(destinationOffset) + " size:" + Number(size));
+    Trace("copyFromBuffer:" + MetalTraceObject(source) + " sourceOffset:" + Number(sourceOffset) +
+          " toBuffer:" + MetalTraceObject(destination) + " destinationOffset:" + Number(destinationOffset) + " size:" + Number(size));
     if (!CheckOpen("copyFromBuffer") || source == nullptr || destination == nullptr)
         return;
     if (sourceOffset + size > source->length() || destinationOffset + size > destination->length())
@@ -732,7 +743,9 @@ void MTLCommandBuffer::Execute()
 // The queue does not retain its device: the device's owner keeps it past its
 // queues, and the GPU thread, which drops the last command buffers, must never
 // end its own device.
-MTLCommandQueue::MTLCommandQueue(MTLDevice& device) : MTLObject("MTLCommandQueue"), m_Device(device) {}
+MTLCommandQueue::MTLCommandQueue(MTLDevice& device) : MTLObject("MTLCommandQueue"), m_Device(device)
+{
+}
 
 MTLCommandQueue::~MTLCommandQueue() = default;
 
@@ -817,8 +830,8 @@ MTLBuffer* MTLDevice::newBufferWithBytes_length_options(const void* bytes, uint6
     if (length != 0)
         std::memcpy(buffer->Storage(), bytes, static_cast<size_t>(length));
     if (!IsMetalTraceQuiet())
-        MetalTrace(TraceName() + " newBufferWithBytes:" + MetalTraceBytes(bytes, length) + " length:" + Number(length) + " options:" +
-                   Number(options) + " = " + buffer->TraceName());
+        MetalTrace(TraceName() + " newBufferWithBytes:" + MetalTraceBytes(bytes, length) + " length:" + Number(length) +
+                   " options:" + Number(options) + " = " + buffer->TraceName());
     return buffer;
 }
 
@@ -834,8 +847,8 @@ MTLTexture* MTLDevice::newTextureWithDescriptor(MTLTextureDescriptor* descriptor
     uint64_t maximumLevels = 1;
     while ((largest >> maximumLevels) != 0)
         ++maximumLevels;
-    const bool samplesValid = descriptor->sampleCount == 1 ||
-                              (descriptor->textureType == MTLTextureType2DMultisample && supportsTextureSampleCount(descriptor->sampleCount));
+    const bool samplesValid = descriptor->sampleCount == 1 || (descriptor->textureType == MTLTextureType2DMultisample &&
+                                                               supportsTextureSampleCount(descriptor->sampleCount));
     if (!info.valid || descriptor->width == 0 || descriptor->height == 0 || descriptor->depth == 0 || descriptor->arrayLength == 0 ||
         descriptor->mipmapLevelCount == 0 || descriptor->mipmapLevelCount > maximumLevels || !samplesValid ||
         descriptor->textureType > MTLTextureType3D)
@@ -875,8 +888,8 @@ MTLRenderPipelineState* MTLDevice::newRenderPipelineStateWithDescriptor_error(MT
         refusal = "no vertex function";
     else if (descriptor->vertexFunction->functionType() != 0)
         refusal = "the vertex function is no vertex entry point";
-    for (uint32_t attribute : descriptor->vertexFunction != nullptr ? descriptor->vertexFunction->StageInputAttributes()
-                                                                     : std::vector<uint32_t>())
+    for (uint32_t attribute :
+         descriptor->vertexFunction != nullptr ? descriptor->vertexFunction->StageInputAttributes() : std::vector<uint32_t>())
     {
         if (!refusal.empty())
             break;
@@ -894,22 +907,22 @@ MTLRenderPipelineState* MTLDevice::newRenderPipelineStateWithDescriptor_error(MT
         if (format != 0 && (!RenderablePixelFormat(format) || MTLGetPixelFormatInfo(format).depth || MTLGetPixelFormatInfo(format).stencil))
             refusal = "unsupported colour pixel format " + Number(format);
     }
-    if (refusal.empty() && descriptor->depthAttachmentPixelFormat != 0 && !MTLGetPixelFormatInfo(descriptor->depthAttachmentPixelFormat).depth)
+    if (refusal.empty() && descriptor->depthAttachmentPixelFormat != 0 &&
+        !MTLGetPixelFormatInfo(descriptor->depthAttachmentPixelFormat).depth)
         refusal = "unsupported depth pixel format " + Number(descriptor->depthAttachmentPixelFormat);
     if (refusal.empty() && descriptor->stencilAttachmentPixelFormat != 0 &&
         !MTLGetPixelFormatInfo(descriptor->stencilAttachmentPixelFormat).stencil)
         refusal = "unsupported stencil pixel format " + Number(descriptor->stencilAttachmentPixelFormat);
     if (refusal.empty() && !supportsTextureSampleCount(descriptor->sampleCount))
         refusal = "unsupported sample count " + Number(descriptor->sampleCount);
-    const std::string call = TraceName() + " newRenderPipelineStateWithDescriptor:(vertex " +
-                             (descriptor->vertexFunction != nullptr ? descriptor->vertexFunction->name() : std::string("nil")) +
-                             " fragment " +
-                             (descriptor->fragmentFunction != nullptr ? descriptor->fragmentFunction->name() : std::string("nil")) +
-                             " color0 " + Number(descriptor->colorAttachments[0].pixelFormat) + " depth " +
-                             Number(descriptor->depthAttachmentPixelFormat) + " stencil " + Number(descriptor->stencilAttachmentPixelFormat) +
-                             " samples " + Number(descriptor->sampleCount) + " blend " +
-                             Number(descriptor->colorAttachments[0].blendingEnabled) + " mask " +
-                             Number(descriptor->colorAttachments[0].writeMask) + " a2c " + Number(descriptor->alphaToCoverageEnabled) + ")";
+    const std::string call =
+        TraceName() + " newRenderPipelineStateWithDescriptor:(vertex " +
+        (descriptor->vertexFunction != nullptr ? descriptor->vertexFunction->name() : std::string("nil")) + " fragment " +
+        (descriptor->fragmentFunction != nullptr ? descriptor->fragmentFunction->name() : std::string("nil")) + " color0 " +
+        Number(descriptor->colorAttachments[0].pixelFormat) + " depth " + Number(descriptor->depthAttachmentPixelFormat) + " stencil " +
+        Number(descriptor->stencilAttachmentPixelFormat) + " samples " + Number(descriptor->sampleCount) + " blend " +
+        Number(descriptor->colorAttachments[0].blendingEnabled) + " mask " + Number(descriptor->colorAttachments[0].writeMask) + " a2c " +
+        Number(descriptor->alphaToCoverageEnabled) + ")";
     if (!refusal.empty())
     {
         MetalTrace(call + " = nil: " + refusal);
@@ -933,8 +946,8 @@ MTLComputePipelineState* MTLDevice::newComputePipelineStateWithDescriptor_error(
     }
     auto* state = new MTLComputePipelineState();
     state->maxTotalThreadsPerThreadgroup = m_MaxThreads;
-    MetalTrace(TraceName() + " newComputePipelineStateWithDescriptor:(kernel " + descriptor->computeFunction->name() + ") = " +
-               state->TraceName());
+    MetalTrace(TraceName() + " newComputePipelineStateWithDescriptor:(kernel " + descriptor->computeFunction->name() +
+               ") = " + state->TraceName());
     return state;
 }
 
@@ -994,9 +1007,11 @@ void MTLDevice::ReleaseCompletions(int32_t count)
 void MTLDevice::WaitUntilIdle()
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
-    m_Idle.wait(lock, [this] {
-        return !m_Executing && std::none_of(m_CommittedFlags.begin(), m_CommittedFlags.end(), [](bool committed) { return committed; });
-    });
+    m_Idle.wait(lock,
+                [this] {
+                    return !m_Executing &&
+                           std::none_of(m_CommittedFlags.begin(), m_CommittedFlags.end(), [](bool committed) { return committed; });
+                });
 }
 
 int32_t MTLDevice::PendingCommandBuffers() const

@@ -75,8 +75,8 @@ public:
     void setBlendColorRed_green_blue_alpha(float red, float green, float blue, float alpha);
     void drawPrimitives_vertexStart_vertexCount_instanceCount(uint32_t primitive, uint64_t start, uint64_t count, uint64_t instances);
     void drawIndexedPrimitives_indexCount_indexType_indexBuffer_indexBufferOffset_instanceCount(uint32_t primitive, uint64_t count,
-                                                                                              uint32_t indexType, MTLBuffer* indexBuffer,
-                                                                                              uint64_t offset, uint64_t instances);
+                                                                                                uint32_t indexType, MTLBuffer* indexBuffer,
+                                                                                                uint64_t offset, uint64_t instances);
 
 private:
     void Ended() override;
@@ -91,12 +91,14 @@ class MTLBlitCommandEncoder : public MTLCommandEncoder
 public:
     explicit MTLBlitCommandEncoder(MTLCommandBuffer& commandBuffer);
     void copyFromTexture_sourceSlice_sourceLevel_sourceOrigin_sourceSize_toTexture_destinationSlice_destinationLevel_destinationOrigin(
-        MTLTexture* source, uint64_t sourceSlice, uint64_t sourceLevel, MTLOrigin sourceOrigin, MTLSize sourceSize,
-        MTLTexture* destination, uint64_t destinationSlice, uint64_t destinationLevel, MTLOrigin destinationOrigin);
-    void copyFromBuffer_sourceOffset_sourceBytesPerRow_sourceBytesPerImage_sourceSize_toTexture_destinationSlice_destinationLevel_destinationOrigin(
+        MTLTexture* source, uint64_t sourceSlice, uint64_t sourceLevel, MTLOrigin sourceOrigin, MTLSize sourceSize, MTLTexture* destination,
+        uint64_t destinationSlice, uint64_t destinationLevel, MTLOrigin destinationOrigin);
+    void
+    copyFromBuffer_sourceOffset_sourceBytesPerRow_sourceBytesPerImage_sourceSize_toTexture_destinationSlice_destinationLevel_destinationOrigin(
         MTLBuffer* source, uint64_t sourceOffset, uint64_t sourceBytesPerRow, uint64_t sourceBytesPerImage, MTLSize sourceSize,
         MTLTexture* destination, uint64_t destinationSlice, uint64_t destinationLevel, MTLOrigin destinationOrigin);
-    void copyFromTexture_sourceSlice_sourceLevel_sourceOrigin_sourceSize_toBuffer_destinationOffset_destinationBytesPerRow_destinationBytesPerImage(
+    void
+    copyFromTexture_sourceSlice_sourceLevel_sourceOrigin_sourceSize_toBuffer_destinationOffset_destinationBytesPerRow_destinationBytesPerImage(
         MTLTexture* source, uint64_t sourceSlice, uint64_t sourceLevel, MTLOrigin sourceOrigin, MTLSize sourceSize, MTLBuffer* destination,
         uint64_t destinationOffset, uint64_t destinationBytesPerRow, uint64_t destinationBytesPerImage);
     void copyFromBuffer_sourceOffset_toBuffer_destinationOffset_size(MTLBuffer* source, uint64_t sourceOffset, MTLBuffer* destination,
@@ -202,8 +204,14 @@ public:
     MTLLibrary* newLibraryWithSource_options_error(const char* source, MTLCompileOptions* options, NSError** error);
 
     // Test hooks: sources containing the text fail to compile (or warn) with the reason.
-    void SetCompileFailure(std::string containing, std::string reason) { m_FailText = std::move(containing), m_FailReason = std::move(reason); }
-    void SetCompileWarning(std::string containing, std::string reason) { m_WarnText = std::move(containing), m_WarnReason = std::move(reason); }
+    void SetCompileFailure(std::string containing, std::string reason)
+    {
+        m_FailText = std::move(containing), m_FailReason = std::move(reason);
+    }
+    void SetCompileWarning(std::string containing, std::string reason)
+    {
+        m_WarnText = std::move(containing), m_WarnReason = std::move(reason);
+    }
 
     // The GPU thread's pacing: completions after the delay, or held until
     // released one by one.

@@ -40,7 +40,7 @@ MTLPixelFormatInfo DepthFormat(uint8_t bytes, bool depth, bool stencil)
 
 // ASTC block sizes of the LDR formats 204–218 and the sRGB ones 186–200 (the
 // same order, gaps where the platform has none).
-constexpr uint8_t kAstcBlocks[15][2] = {{4, 4}, {5, 4}, {5, 5}, {6, 5}, {6, 6}, {0, 0}, {8, 5}, {8, 6},
+constexpr uint8_t kAstcBlocks[15][2] = {{4, 4}, {5, 4},  {5, 5},  {6, 5},  {6, 6},   {0, 0},   {8, 5},  {8, 6},
                                         {8, 8}, {10, 5}, {10, 6}, {10, 8}, {10, 10}, {12, 10}, {12, 12}};
 
 uint8_t ToUnorm8(double value)
@@ -92,7 +92,8 @@ bool EncodeColor(uint32_t format, const MTLClearColor& color, uint8_t* out)
     }
     case MTLPixelFormatB5G6R5Unorm:
     {
-        const uint16_t bits = static_cast<uint16_t>(ToUnormBits(rgba[2], 5) | (ToUnormBits(rgba[1], 6) << 5) | (ToUnormBits(rgba[0], 5) << 11));
+        const uint16_t bits =
+            static_cast<uint16_t>(ToUnormBits(rgba[2], 5) | (ToUnormBits(rgba[1], 6) << 5) | (ToUnormBits(rgba[0], 5) << 11));
         std::memcpy(out, &bits, 2);
         return true;
     }
@@ -297,7 +298,9 @@ MTLPixelFormatInfo MTLGetPixelFormatInfo(uint32_t format)
     return {};
 }
 
-MTLBuffer::MTLBuffer(uint64_t length, uint64_t options) : MTLObject("MTLBuffer"), m_Bytes(length), m_Options(options) {}
+MTLBuffer::MTLBuffer(uint64_t length, uint64_t options) : MTLObject("MTLBuffer"), m_Bytes(length), m_Options(options)
+{
+}
 
 void MTLBuffer::setLabel(const std::string& label)
 {
@@ -427,8 +430,8 @@ void MTLTexture::replaceRegion_mipmapLevel_slice_withBytes_bytesPerRow_bytesPerI
     if (!IsMetalTraceQuiet())
         MetalTrace(TraceName() + " replaceRegion:(" + std::to_string(region.origin.x) + "," + std::to_string(region.origin.y) + "," +
                    std::to_string(region.origin.z) + " " + std::to_string(region.size.width) + "x" + std::to_string(region.size.height) +
-                   "x" + std::to_string(region.size.depth) + ") mipmapLevel:" + std::to_string(level) + " slice:" +
-                   std::to_string(slice) + " withBytes:" + MetalTraceBytes(bytes, length) + " bytesPerRow:" + std::to_string(bytesPerRow) +
+                   "x" + std::to_string(region.size.depth) + ") mipmapLevel:" + std::to_string(level) + " slice:" + std::to_string(slice) +
+                   " withBytes:" + MetalTraceBytes(bytes, length) + " bytesPerRow:" + std::to_string(bytesPerRow) +
                    " bytesPerImage:" + std::to_string(bytesPerImage));
     if (m_Samples > 1)
     {
@@ -530,8 +533,8 @@ void MetalMarkTexture(MTLTexture& texture, uint64_t level, uint64_t slice)
     std::fill(storage.begin() + static_cast<std::ptrdiff_t>(from), storage.begin() + static_cast<std::ptrdiff_t>(to), kMetalMarkerByte);
 }
 
-void MetalResolveTexture(MTLTexture& source, uint64_t sourceLevel, uint64_t sourceSlice, MTLTexture& destination,
-                         uint64_t destinationLevel, uint64_t destinationSlice)
+void MetalResolveTexture(MTLTexture& source, uint64_t sourceLevel, uint64_t sourceSlice, MTLTexture& destination, uint64_t destinationLevel,
+                         uint64_t destinationSlice)
 {
     const MTLPixelFormatInfo info = MTLGetPixelFormatInfo(source.pixelFormat());
     const uint64_t samples = source.sampleCount();
@@ -549,9 +552,9 @@ void MetalResolveTexture(MTLTexture& source, uint64_t sourceLevel, uint64_t sour
     const MTLChannelKind kind = info.kind == MTLChannelKind::Depth ? MTLChannelKind::Float32 : info.kind;
     // A depth format is averaged as the float of its first four bytes; its
     // stencil, like a packed format, takes sample 0.
-    const bool average = Averageable(info.kind) &&
-                         (info.kind != MTLChannelKind::Depth || source.pixelFormat() == MTLPixelFormatDepth32Float ||
-                          source.pixelFormat() == MTLPixelFormatDepth32Float_Stencil8);
+    const bool average =
+        Averageable(info.kind) && (info.kind != MTLChannelKind::Depth || source.pixelFormat() == MTLPixelFormatDepth32Float ||
+                                   source.pixelFormat() == MTLPixelFormatDepth32Float_Stencil8);
     for (uint64_t y = 0; y < height; ++y)
         for (uint64_t x = 0; x < width; ++x)
         {

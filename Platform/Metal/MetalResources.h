@@ -190,8 +190,8 @@ public:
 private:
     // Copies between caller bytes and storage; false (validated) when the
     // region leaves the level.
-    bool CopyRegion(const MTLRegion& region, uint64_t level, uint64_t slice, uint8_t* bytes, uint64_t bytesPerRow,
-                    uint64_t bytesPerImage, bool toTexture, const char* call);
+    bool CopyRegion(const MTLRegion& region, uint64_t level, uint64_t slice, uint8_t* bytes, uint64_t bytesPerRow, uint64_t bytesPerImage,
+                    bool toTexture, const char* call);
 
     uint32_t m_Type;
     uint32_t m_Format;
@@ -208,8 +208,8 @@ void MetalClearTexture(MTLTexture& texture, uint64_t level, uint64_t slice, cons
 void MetalClearDepthStencil(MTLTexture& texture, uint64_t level, uint64_t slice, double depth, bool clearDepth, uint32_t stencil,
                             bool clearStencil);
 void MetalMarkTexture(MTLTexture& texture, uint64_t level, uint64_t slice);
-void MetalResolveTexture(MTLTexture& source, uint64_t sourceLevel, uint64_t sourceSlice, MTLTexture& destination,
-                         uint64_t destinationLevel, uint64_t destinationSlice);
+void MetalResolveTexture(MTLTexture& source, uint64_t sourceLevel, uint64_t sourceSlice, MTLTexture& destination, uint64_t destinationLevel,
+                         uint64_t destinationSlice);
 void MetalGenerateMipmaps(MTLTexture& texture);
 
 // Half precision through the standard rounding, for the stand-in's own use.

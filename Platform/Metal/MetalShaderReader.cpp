@@ -84,7 +84,8 @@ void Tokenize(const std::string& text, int32_t line, std::vector<Token>& tokens)
         if (IsIdentifierStart(c))
             while (end < text.size() && IsIdentifierChar(text[end]))
                 ++end;
-        else if (std::isdigit(static_cast<unsigned char>(c)) != 0 || (c == '.' && end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) != 0))
+        else if (std::isdigit(static_cast<unsigned char>(c)) != 0 ||
+                 (c == '.' && end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) != 0))
             while (end < text.size() && (IsIdentifierChar(text[end]) || text[end] == '.'))
                 ++end;
         else if ((c == '[' || c == ']' || c == ':') && end < text.size() && text[end] == c)

@@ -34,7 +34,8 @@ NSBundle* MetalStandInBundle()
 {
     // Attribute and layout descriptors live inside their vertex descriptor
     // here; their classes are found but make nothing.
-    static NSBundle* bundle = [] {
+    static NSBundle* bundle = []
+    {
         auto* made = new NSBundle();
         for (const MTLClassHandle& handle : kClasses)
             made->AddClass(handle.name, const_cast<MTLClassHandle*>(&handle));

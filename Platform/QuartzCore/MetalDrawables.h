@@ -31,8 +31,8 @@ private:
 };
 
 // The presented pixels: rows of the drawable's format, top row first.
-using CAMetalPresentListener = std::function<void(const uint8_t* pixels, uint64_t width, uint64_t height, uint64_t bytesPerRow,
-                                                  uint32_t pixelFormat)>;
+using CAMetalPresentListener =
+    std::function<void(const uint8_t* pixels, uint64_t width, uint64_t height, uint64_t bytesPerRow, uint32_t pixelFormat)>;
 
 // The drawables a layer hands out: at most its count at a time (3 unless
 // set). nextDrawable waits up to a second for one to come back, then answers

@@ -13,7 +13,8 @@
 
 KORVA_FUZZ_ENTRY(MetalLibraryFuzzer)(const uint8_t* data, size_t size)
 {
-    static MTLDevice* device = [] {
+    static MTLDevice* device = []
+    {
         SetMetalTraceQuiet(true);
         return new MTLDevice();
     }();

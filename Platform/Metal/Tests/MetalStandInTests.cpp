@@ -106,11 +106,12 @@ TEST_F(MetalStandIn, DeviceAnswersAreSettable)
 
 TEST_F(MetalStandIn, DescriptorClassesAreFoundByName)
 {
-    for (const char* name : {"MTLDepthStencilDescriptor", "MTLStencilDescriptor", "MTLRenderPipelineDescriptor", "MTLComputePipelineDescriptor",
-                             "MTLRenderPipelineColorAttachmentDescriptor", "MTLRenderPassDescriptor", "MTLRenderPassAttachmentDescriptor",
-                             "MTLRenderPassColorAttachmentDescriptor", "MTLRenderPassDepthAttachmentDescriptor",
-                             "MTLRenderPassStencilAttachmentDescriptor", "MTLSamplerDescriptor", "MTLVertexDescriptor",
-                             "MTLVertexAttributeDescriptor", "MTLVertexBufferLayoutDescriptor", "MTLTextureDescriptor", "MTLCompileOptions"})
+    for (const char* name :
+         {"MTLDepthStencilDescriptor", "MTLStencilDescriptor", "MTLRenderPipelineDescriptor", "MTLComputePipelineDescriptor",
+          "MTLRenderPipelineColorAttachmentDescriptor", "MTLRenderPassDescriptor", "MTLRenderPassAttachmentDescriptor",
+          "MTLRenderPassColorAttachmentDescriptor", "MTLRenderPassDepthAttachmentDescriptor", "MTLRenderPassStencilAttachmentDescriptor",
+          "MTLSamplerDescriptor", "MTLVertexDescriptor", "MTLVertexAttributeDescriptor", "MTLVertexBufferLayoutDescriptor",
+          "MTLTextureDescriptor", "MTLCompileOptions"})
         EXPECT_NE(ClassNamed(name), nullptr) << name;
     EXPECT_EQ(ClassNamed("MTLHeap"), nullptr);
     MTLObject* pass = ClassNamed("MTLRenderPassDescriptor")->New();
@@ -235,11 +236,13 @@ TEST_F(MetalStandIn, CompletionsRunInOrderAndCanBeHeld)
         // Committed out of order; they complete in the enqueued order.
         for (int i : {2, 0, 1})
         {
-            buffers[i]->addCompletedHandler([&, i](MTLCommandBuffer*) {
-                const std::lock_guard<std::mutex> lock(orderMutex);
-                order.push_back(i);
-                ++completed;
-            });
+            buffers[i]->addCompletedHandler(
+                [&, i](MTLCommandBuffer*)
+                {
+                    const std::lock_guard<std::mutex> lock(orderMutex);
+                    order.push_back(i);
+                    ++completed;
+                });
             buffers[i]->commit();
         }
         EXPECT_EQ(completed.load(), 0);
@@ -262,13 +265,13 @@ TEST_F(MetalStandIn, ValidationRefusalsAreCounted)
     pass->colorAttachments[0]->setTexture(texture);
     MTLCommandBuffer* commandBuffer = m_Queue->commandBuffer();
     MTLRenderCommandEncoder* encoder = commandBuffer->renderCommandEncoderWithDescriptor(pass);
-    EXPECT_EQ(commandBuffer->blitCommandEncoder(), nullptr);                      // a second open encoder
-    encoder->drawPrimitives_vertexStart_vertexCount_instanceCount(3, 0, 3, 1);    // no pipeline
-    encoder->setVertexBuffer_offset_atIndex(nullptr, 0, 31);                      // buffer index above 30
-    encoder->setFragmentTexture_atIndex(nullptr, 32);                             // texture index above 31
-    commandBuffer->commit();                                                      // render encoder open
+    EXPECT_EQ(commandBuffer->blitCommandEncoder(), nullptr);                   // a second open encoder
+    encoder->drawPrimitives_vertexStart_vertexCount_instanceCount(3, 0, 3, 1); // no pipeline
+    encoder->setVertexBuffer_offset_atIndex(nullptr, 0, 31);                   // buffer index above 30
+    encoder->setFragmentTexture_atIndex(nullptr, 32);                          // texture index above 31
+    commandBuffer->commit();                                                   // render encoder open
     encoder->endEncoding();
-    encoder->setViewport(0, 0, 1, 1, 0, 1);                                       // after endEncoding
+    encoder->setViewport(0, 0, 1, 1, 0, 1); // after endEncoding
     uint8_t out[64];
     multisampled->getBytes_bytesPerRow_fromRegion_mipmapLevel(out, 32, MTLRegionMake2D(0, 0, 2, 2), 0); // multisampled
     Finish(commandBuffer);
@@ -282,12 +285,13 @@ TEST_F(MetalStandIn, PipelineCreationRefusesWhatThePlatformWould)
 {
     const AutoreleasePool pool;
     NSError* error = nullptr;
-    const char* source = "#include <metal_stdlib>\n"
-                         "using namespace metal;\n"
-                         "struct In { float4 position [[attribute(0)]]; float2 uv [[attribute(3)]]; };\n"
-                         "struct Out { float4 position [[position]]; };\n"
-                         "vertex Out vert(In input [[stage_in]], constant float4x4& mvp [[buffer(1)]]) { Out o; o.position = input.position; return o; }\n"
-                         "fragment half4 frag(Out input [[stage_in]]) { return half4(1); }\n";
+    const char* source =
+        "#include <metal_stdlib>\n"
+        "using namespace metal;\n"
+        "struct In { float4 position [[attribute(0)]]; float2 uv [[attribute(3)]]; };\n"
+        "struct Out { float4 position [[position]]; };\n"
+        "vertex Out vert(In input [[stage_in]], constant float4x4& mvp [[buffer(1)]]) { Out o; o.position = input.position; return o; }\n"
+        "fragment half4 frag(Out input [[stage_in]]) { return half4(1); }\n";
     MTLLibrary* library = m_Device->newLibraryWithSource_options_error(source, nullptr, &error);
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(error, nullptr);
@@ -306,9 +310,12 @@ TEST_F(MetalStandIn, PipelineCreationRefusesWhatThePlatformWould)
         bool made;
     };
     const Row rows[] = {
-        {true, 29, MTLPixelFormatBGRA8Unorm, 1, true}, {false, 29, MTLPixelFormatBGRA8Unorm, 1, false},
-        {true, 0, MTLPixelFormatBGRA8Unorm, 1, false}, {true, 99, MTLPixelFormatBGRA8Unorm, 1, false},
-        {true, 29, 180, 1, false},                     {true, 29, MTLPixelFormatBGRA8Unorm, 8, false},
+        {true, 29, MTLPixelFormatBGRA8Unorm, 1, true},
+        {false, 29, MTLPixelFormatBGRA8Unorm, 1, false},
+        {true, 0, MTLPixelFormatBGRA8Unorm, 1, false},
+        {true, 99, MTLPixelFormatBGRA8Unorm, 1, false},
+        {true, 29, 180, 1, false},
+        {true, 29, MTLPixelFormatBGRA8Unorm, 8, false},
     };
     for (const Row& row : rows)
     {

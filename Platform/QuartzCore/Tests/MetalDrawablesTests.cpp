@@ -18,11 +18,13 @@ TEST(MetalDrawables, PoolLimitsDrawablesAndPresentsTheirPixels)
     pool->SetDrawableSize(4, 2);
     pool->SetWaitLimit(std::chrono::milliseconds(20));
     std::vector<uint8_t> presented;
-    pool->SetPresentListener([&](const uint8_t* pixels, uint64_t width, uint64_t height, uint64_t bytesPerRow, uint32_t format) {
-        EXPECT_EQ(format, static_cast<uint32_t>(MTLPixelFormatBGRA8Unorm));
-        presented.assign(pixels, pixels + bytesPerRow * height);
-        EXPECT_EQ(width, 4u);
-    });
+    pool->SetPresentListener(
+        [&](const uint8_t* pixels, uint64_t width, uint64_t height, uint64_t bytesPerRow, uint32_t format)
+        {
+            EXPECT_EQ(format, static_cast<uint32_t>(MTLPixelFormatBGRA8Unorm));
+            presented.assign(pixels, pixels + bytesPerRow * height);
+            EXPECT_EQ(width, 4u);
+        });
     {
         const AutoreleasePool autoreleasePool;
         CAMetalDrawable* drawables[3];

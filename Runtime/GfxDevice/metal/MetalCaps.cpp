@@ -72,7 +72,8 @@ void InitializeMetalCaps(GraphicsCaps& caps, const MTLDevice& device, int32_t gr
     caps.usesLimitedShadows = false;
     caps.clearHonoursViewport = false;
 
-    auto setTextureFormats = [&caps](int32_t first, int32_t last, bool value) {
+    auto setTextureFormats = [&caps](int32_t first, int32_t last, bool value)
+    {
         for (int32_t format = first; format <= last; ++format)
             caps.supportsTextureFormat[format] = value;
     };

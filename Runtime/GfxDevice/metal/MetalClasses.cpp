@@ -5,9 +5,8 @@
 
 void LookUpMetalClasses(const NSBundle* bundle, MetalClasses& classes)
 {
-    const auto find = [bundle](const char* name) {
-        return bundle != nullptr ? static_cast<const MTLClassHandle*>(bundle->ClassNamed(name)) : nullptr;
-    };
+    const auto find = [bundle](const char* name)
+    { return bundle != nullptr ? static_cast<const MTLClassHandle*>(bundle->ClassNamed(name)) : nullptr; };
     classes.depthStencilDescriptor = find("MTLDepthStencilDescriptor");
     classes.stencilDescriptor = find("MTLStencilDescriptor");
     classes.renderPipelineDescriptor = find("MTLRenderPipelineDescriptor");

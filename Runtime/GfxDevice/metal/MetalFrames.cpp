@@ -19,10 +19,12 @@ void PresentMetalFrame(MetalCommandState& state, ConstantBufferRing& ring, Metal
     {
         const int32_t frame = counters.frameNumber.load(std::memory_order_acquire);
         MetalFrameCounters* target = &counters;
-        state.commandBuffer->addCompletedHandler([target, frame](MTLCommandBuffer*) {
-            target->completedFrame.store(frame, std::memory_order_release);
-            target->framesInFlight.Release(1);
-        });
+        state.commandBuffer->addCompletedHandler(
+            [target, frame](MTLCommandBuffer*)
+            {
+                target->completedFrame.store(frame, std::memory_order_release);
+                target->framesInFlight.Release(1);
+            });
     }
     else
         counters.framesInFlight.Release(1);

@@ -46,7 +46,8 @@ MTLSamplerState* GetMetalSamplerState(MetalSamplerCache& cache, const MetalTextu
     return state;
 }
 
-void SetMetalTextureParams(MetalTextureTable& table, TextureID id, int32_t filterMode, int32_t wrapMode, int32_t anisoLevel, bool hasMipmaps)
+void SetMetalTextureParams(MetalTextureTable& table, TextureID id, int32_t filterMode, int32_t wrapMode, int32_t anisoLevel,
+                           bool hasMipmaps)
 {
     MetalTextureRecord* record = table.FindRecord(id);
     if (record == nullptr)

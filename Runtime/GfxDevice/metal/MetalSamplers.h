@@ -37,7 +37,8 @@ private:
 // 2, wrap modes above 1 as 1.
 MTLSamplerState* GetMetalSamplerState(MetalSamplerCache& cache, const MetalTextureRecord& record);
 // Writes the settings into the identifier's record; no record, nothing.
-void SetMetalTextureParams(MetalTextureTable& table, TextureID id, int32_t filterMode, int32_t wrapMode, int32_t anisoLevel, bool hasMipmaps);
+void SetMetalTextureParams(MetalTextureTable& table, TextureID id, int32_t filterMode, int32_t wrapMode, int32_t anisoLevel,
+                           bool hasMipmaps);
 // Binds texture and sampler: stage 2 fragment, 1 vertex, 0 compute (the
 // sampler at the texture's index); other stages bind nothing. False when the
 // identifier has no record.

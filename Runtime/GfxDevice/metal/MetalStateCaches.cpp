@@ -82,7 +82,9 @@ uint32_t MetalVertexFormat(uint8_t format, uint8_t dimension)
     }
 }
 
-MetalStateCaches::MetalStateCaches(MTLDevice* device, const MetalClasses& classes) : m_Device(device), m_Classes(classes) {}
+MetalStateCaches::MetalStateCaches(MTLDevice* device, const MetalClasses& classes) : m_Device(device), m_Classes(classes)
+{
+}
 
 MetalStateCaches::~MetalStateCaches()
 {
@@ -218,7 +220,8 @@ MTLDepthStencilState* MetalStateCaches::GetDepthStencilState(const DepthStencilK
     if (key.stencil != nullptr && key.hasStencil != 0)
     {
         const GfxStencilState& stencil = *key.stencil;
-        const auto makeFace = [&](uint8_t compare, uint8_t fail, uint8_t depthFail, uint8_t pass) {
+        const auto makeFace = [&](uint8_t compare, uint8_t fail, uint8_t depthFail, uint8_t pass)
+        {
             auto* face = Make<MTLStencilDescriptor>(m_Classes.stencilDescriptor);
             face->stencilCompareFunction = MetalStencilCompare(compare);
             face->stencilFailureOperation = fail;

@@ -157,7 +157,8 @@ MTLTexture* MetalTextureTable::GetMetalTextureForID(TextureID id) const
     return record != nullptr ? record->texture : nullptr;
 }
 
-TextureID MetalTextureTable::RegisterNativeMetalTexture(const TextureID* id, MTLTexture* texture, const std::function<TextureID()>& createID)
+TextureID MetalTextureTable::RegisterNativeMetalTexture(const TextureID* id, MTLTexture* texture,
+                                                        const std::function<TextureID()>& createID)
 {
     TextureID result = id != nullptr ? *id : 0;
     if (texture != nullptr && result == 0)
@@ -268,9 +269,8 @@ void UploadMetalTexture(MetalTextureTable& table, MTLDevice& device, const Metal
     if (width <= 0 || height <= 0 || depthOrCount <= 0)
         return;
 
-    const int32_t minimum = (dimension == 4 || dimension == 6) && (uploadFormat == 32 || uploadFormat == 33)
-                                ? 16
-                                : formats.GetMinimumTextureSize(uploadFormat);
+    const int32_t minimum =
+        (dimension == 4 || dimension == 6) && (uploadFormat == 32 || uploadFormat == 33) ? 16 : formats.GetMinimumTextureSize(uploadFormat);
     const int32_t smallLevels = CalculateMipMapCount(minimum, minimum, 1) - 1;
     const int32_t levels = smallLevels < mipCount ? mipCount - smallLevels : 1;
     const int32_t slices = dimension == 4 ? 6 : dimension == 5 ? depthOrCount : 1;
@@ -298,9 +298,10 @@ void UploadMetalTexture(MetalTextureTable& table, MTLDevice& device, const Metal
         descriptor->pixelFormat = pixelFormat;
         descriptor->arrayLength = static_cast<uint64_t>(dimension == 5 ? depthOrCount : 1);
         descriptor->mipmapLevelCount = static_cast<uint64_t>(levels);
-        descriptor->textureType = dimension == 3 ? MTLTextureType3D : dimension == 4 ? MTLTextureTypeCube
-                                                               : dimension == 5 ? MTLTextureType2DArray
-                                                                                : MTLTextureType2D;
+        descriptor->textureType = dimension == 3   ? MTLTextureType3D
+                                  : dimension == 4 ? MTLTextureTypeCube
+                                  : dimension == 5 ? MTLTextureType2DArray
+                                                   : MTLTextureType2D;
         texture = device.newTextureWithDescriptor(descriptor);
         descriptor->release();
         if (texture == nullptr)
@@ -373,8 +374,8 @@ void UploadMetalTextureSubData2D(MetalTextureTable& table, TextureID id, const u
         return;
     const size_t pixelBytes = width > 0 ? rowBytes / static_cast<size_t>(width) : 0;
     const uint8_t* first = data + static_cast<size_t>(top - y) * rowBytes + static_cast<size_t>(left - x) * pixelBytes;
-    texture->replaceRegion_mipmapLevel_withBytes_bytesPerRow(
-        MTLRegionMake2D(static_cast<uint64_t>(left), static_cast<uint64_t>(top), static_cast<uint64_t>(right - left),
-                        static_cast<uint64_t>(bottom - top)),
-        static_cast<uint64_t>(mipLevel), first, rowBytes);
+    texture->replaceRegion_mipmapLevel_withBytes_bytesPerRow(MTLRegionMake2D(static_cast<uint64_t>(left), static_cast<uint64_t>(top),
+                                                                             static_cast<uint64_t>(right - left),
+                                                                             static_cast<uint64_t>(bottom - top)),
+                                                             static_cast<uint64_t>(mipLevel), first, rowBytes);
 }

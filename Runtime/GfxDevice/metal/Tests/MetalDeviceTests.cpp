@@ -64,10 +64,12 @@ TEST_F(MetalBackEnd, CommandStateCommitsWithAndWithoutWaiting)
     MTLCommandBuffer* second = MTLRetain(state.commandBuffer);
     state.computeEncoder = MTLRetain(state.commandBuffer->computeCommandEncoder());
     EXPECT_EQ(state.GetComputeEncoder(), state.computeEncoder);
-    std::thread releaser([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        m_Device->ReleaseCompletions(2);
-    });
+    std::thread releaser(
+        [this]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            m_Device->ReleaseCompletions(2);
+        });
     state.Commit(true);
     EXPECT_EQ(second->status(), 4u);
     EXPECT_EQ(first->status(), 4u);
@@ -100,19 +102,22 @@ TEST_F(MetalBackEnd, FramesInFlightStopAtFour)
     m_Device->SetHoldCompletions(true);
     std::atomic<int> presented{0};
     std::atomic<int> mostInFlight{0};
-    std::thread frames([&] {
-        for (int frame = 0; frame < 10; ++frame)
+    std::thread frames(
+        [&]
         {
-            const AutoreleasePool pool;
-            counters.frameNumber.fetch_add(1);
-            state.NewCommandBuffer(m_Queue);
-            ring.BeginFrame();
-            PresentMetalFrame(state, ring, counters);
-            mostInFlight = std::max(mostInFlight.load(), m_Device->PendingCommandBuffers());
-            ++presented;
-        }
-    });
-    const auto waitFor = [&](int count) {
+            for (int frame = 0; frame < 10; ++frame)
+            {
+                const AutoreleasePool pool;
+                counters.frameNumber.fetch_add(1);
+                state.NewCommandBuffer(m_Queue);
+                ring.BeginFrame();
+                PresentMetalFrame(state, ring, counters);
+                mostInFlight = std::max(mostInFlight.load(), m_Device->PendingCommandBuffers());
+                ++presented;
+            }
+        });
+    const auto waitFor = [&](int count)
+    {
         for (int i = 0; i < 2000 && presented.load() < count; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };

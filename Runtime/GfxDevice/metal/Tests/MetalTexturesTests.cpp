@@ -47,8 +47,8 @@ protected:
             bytes += GetTextureFormatServices().CalculateImageSize(std::max(1, size >> level), std::max(1, size >> level), format);
         const int32_t faces = dimension == 4 ? 6 : 1;
         m_Data.assign(bytes * static_cast<size_t>(faces), 0x5A);
-        UploadMetalTexture(*m_Table, *m_Device, m_Classes, id, dimension, format, m_Data.data(), m_Data.size(), dimension == 4 ? bytes : 0, size,
-                           size, 1, mips, colorSpace);
+        UploadMetalTexture(*m_Table, *m_Device, m_Classes, id, dimension, format, m_Data.data(), m_Data.size(), dimension == 4 ? bytes : 0,
+                           size, size, 1, mips, colorSpace);
     }
 
     int64_t m_Live = 0;
@@ -72,13 +72,13 @@ TEST_F(MetalTexturesTest, LevelsFormatsAndTypesOfUploads)
         uint32_t type;
     };
     const Row rows[] = {
-        {2, 41, 256, 9, 0, 7, 170, MTLTextureType2D},                       // EAC: 256 down to 4
-        {4, 33, 64, 7, 0, 3, 166, MTLTextureTypeCube},                      // PVRTC cube: minimum 16
+        {2, 41, 256, 9, 0, 7, 170, MTLTextureType2D},                        // EAC: 256 down to 4
+        {4, 33, 64, 7, 0, 3, 166, MTLTextureTypeCube},                       // PVRTC cube: minimum 16
         {2, 4, 8, 0, 0, 1, MTLPixelFormatRGBA8Unorm, MTLTextureType2D},      // no levels: one
         {2, 3, 4, 1, 1, 1, MTLPixelFormatRGBA8Unorm_sRGB, MTLTextureType2D}, // RGB24 converted to RGBA32
         {2, 2, 4, 1, 0, 1, MTLPixelFormatABGR4Unorm, MTLTextureType2D},      // Alpha8… via 13
         {2, 14, 4, 1, 1, 1, MTLPixelFormatBGRA8Unorm_sRGB, MTLTextureType2D},
-        {2, 45, 8, 1, 1, 1, 181, MTLTextureType2D},                         // ETC2 sRGB
+        {2, 45, 8, 1, 1, 1, 181, MTLTextureType2D}, // ETC2 sRGB
     };
     TextureID id = 1;
     for (const Row& row : rows)
