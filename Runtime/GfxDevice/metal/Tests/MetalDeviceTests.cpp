@@ -13,37 +13,12 @@
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 
 namespace
 {
-// A stand-in device and queue; every test ends with no validation error and
-// nothing of its own alive.
-class MetalBackEnd : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ResetMetalStandInForTests();
-        m_Live = MetalLiveObjectsTotal();
-        m_Device = new MTLDevice();
-        m_Queue = m_Device->newCommandQueue();
-    }
-    void TearDown() override
-    {
-        m_Device->SetHoldCompletions(false);
-        m_Device->WaitUntilIdle();
-        m_Queue->release();
-        m_Device->release();
-        EXPECT_EQ(MetalLiveObjectsTotal(), m_Live);
-        const std::vector<std::string> errors = TakeMetalValidationErrors();
-        EXPECT_TRUE(errors.empty()) << errors.front();
-    }
-
-    int64_t m_Live = 0;
-    MTLDevice* m_Device = nullptr;
-    MTLCommandQueue* m_Queue = nullptr;
-};
+using MetalBackEnd = MetalTestDevice;
 
 TEST_F(MetalBackEnd, CommandStateCommitsWithAndWithoutWaiting)
 {

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
 
 namespace
 {
@@ -16,15 +17,12 @@ const char* const kSource = "struct In { float4 position [[attribute(0)]]; float
                             "vertex Out vert(In input [[stage_in]]) { Out o; return o; }\n"
                             "fragment half4 frag(Out input [[stage_in]]) { return half4(1); }\n";
 
-class MetalStateCachesTest : public ::testing::Test
+class MetalStateCachesTest : public MetalTestDevice
 {
 protected:
     void SetUp() override
     {
-        ResetMetalStandInForTests();
-        m_Live = MetalLiveObjectsTotal();
-        m_Device = new MTLDevice();
-        LookUpMetalClasses(MetalStandInBundle(), m_Classes);
+        MetalTestDevice::SetUp();
         m_Caches = new MetalStateCaches(m_Device, m_Classes);
         MTLLibrary* library = m_Device->newLibraryWithSource_options_error(kSource, nullptr, nullptr);
         MTLFunction* vertex = library->newFunctionWithName("vert");
@@ -45,9 +43,7 @@ protected:
         delete m_Caches;
         m_Vertex.SetFunction(nullptr);
         m_Fragment.SetFunction(nullptr);
-        m_Device->release();
-        EXPECT_EQ(MetalLiveObjectsTotal(), m_Live);
-        EXPECT_EQ(MetalValidationErrorCount(), 0);
+        MetalTestDevice::TearDown();
     }
 
     MetalPipelineKey Key(const GfxBlendState* blend, int32_t samples)
@@ -77,9 +73,6 @@ protected:
         return state;
     }
 
-    int64_t m_Live = 0;
-    MTLDevice* m_Device = nullptr;
-    MetalClasses m_Classes;
     MetalStateCaches* m_Caches = nullptr;
     GpuProgramMetal m_Vertex, m_Fragment;
     ChannelInfo m_Layout[kVertexChannelCount] = {};

@@ -11,20 +11,18 @@
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
 #include "Runtime/GfxDevice/metal/MetalSamplers.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 
 namespace
 {
-class MetalTexturesTest : public ::testing::Test
+class MetalTexturesTest : public MetalTestDevice
 {
 protected:
     void SetUp() override
     {
-        ResetMetalStandInForTests();
-        m_Live = MetalLiveObjectsTotal();
-        m_Device = new MTLDevice();
-        LookUpMetalClasses(MetalStandInBundle(), m_Classes);
+        MetalTestDevice::SetUp();
         m_Table = new MetalTextureTable();
         // The formats the device samples decide what is decoded on the CPU.
         GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
@@ -34,9 +32,7 @@ protected:
     {
         GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
         delete m_Table;
-        m_Device->release();
-        EXPECT_EQ(MetalLiveObjectsTotal(), m_Live);
-        EXPECT_EQ(MetalValidationErrorCount(), 0);
+        MetalTestDevice::TearDown();
     }
 
     // Uploads bytes of the format's full chain of the given levels.
@@ -51,9 +47,6 @@ protected:
                            size, size, 1, mips, colorSpace);
     }
 
-    int64_t m_Live = 0;
-    MTLDevice* m_Device = nullptr;
-    MetalClasses m_Classes;
     MetalTextureTable* m_Table = nullptr;
     std::vector<uint8_t> m_Data;
 };
@@ -195,8 +188,7 @@ TEST_F(MetalTexturesTest, SamplersAreSharedByKeyAndBoundPerStage)
     EXPECT_EQ(cache.Count(), 3u);
 
     MetalCommandState state;
-    MTLCommandQueue* queue = m_Device->newCommandQueue();
-    state.NewCommandBuffer(queue);
+    state.NewCommandBuffer(m_Queue);
     state.computeEncoder = MTLRetain(state.commandBuffer->computeCommandEncoder());
     MetalBoundTextures bound;
     bound.dirty = false;
@@ -214,7 +206,6 @@ TEST_F(MetalTexturesTest, SamplersAreSharedByKeyAndBoundPerStage)
     SetMetalTextures(bound, cache, *m_Table, state, 4, 1, recorded);
     EXPECT_EQ(bound.ids[4][1], 2u); // recorded, nothing bound
     state.Commit(true);
-    queue->release();
     texture->release();
 }
 } // namespace
