@@ -141,7 +141,7 @@ MTLRenderPipelineState* MetalStateCaches::GetRenderPipelineState(const MetalPipe
     if (key.fragmentProgram != nullptr)
     {
         descriptor->setFragmentFunction(key.fragmentProgram->function);
-        descriptor->label = key.fragmentProgram->name;
+        descriptor->label = key.fragmentProgram->label;
     }
 
     auto* vertexDescriptor = Make<MTLVertexDescriptor>(m_Classes.vertexDescriptor);
@@ -153,7 +153,7 @@ MTLRenderPipelineState* MetalStateCaches::GetRenderPipelineState(const MetalPipe
         ChannelInfo word = key.channelLayout != nullptr ? key.channelLayout[channel] : ChannelInfo{};
         if (word.dimension == 0)
             word = defaultAttribute;
-        const int32_t attribute = key.vertexProgram != nullptr ? key.vertexProgram->channelAttributes[channel] : -1;
+        const int32_t attribute = key.vertexProgram != nullptr ? key.vertexProgram->m_VertexInputs[channel] : -1;
         if (attribute < 0 || attribute >= MTLVertexDescriptor::kMaxAttributes)
             continue;
         MTLVertexDescriptor::Attribute& entry = vertexDescriptor->attributes[attribute];

@@ -12,7 +12,7 @@ class MTLDepthStencilState;
 class MTLDevice;
 class MTLFunction;
 class MTLRenderPipelineState;
-struct GpuProgramMetal;
+class GpuProgramMetal;
 struct MetalClasses;
 
 // The key of the render-pipeline cache, compared byte by byte over the whole

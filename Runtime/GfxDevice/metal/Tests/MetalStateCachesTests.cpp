@@ -29,9 +29,9 @@ protected:
         MTLFunction* fragment = library->newFunctionWithName("frag");
         m_Vertex.SetFunction(vertex);
         m_Fragment.SetFunction(fragment);
-        m_Fragment.name = "Hidden/Frag";
-        m_Vertex.channelAttributes[0] = 0;
-        m_Vertex.channelAttributes[3] = 3;
+        m_Fragment.label = "Hidden/Frag";
+        m_Vertex.m_VertexInputs[0] = 0;
+        m_Vertex.m_VertexInputs[3] = 3;
         vertex->release();
         fragment->release();
         library->release();
