@@ -1017,7 +1017,9 @@ void MTLDevice::WaitUntilIdle()
 int32_t MTLDevice::PendingCommandBuffers() const
 {
     const std::lock_guard<std::mutex> lock(m_Mutex);
-    return static_cast<int32_t>(std::count(m_CommittedFlags.begin(), m_CommittedFlags.end(), true)) + (m_Executing ? 1 : 0);
+    // A command buffer whose handlers are running has completed already.
+    const bool executing = m_ExecutingBuffer != nullptr && m_ExecutingBuffer->status() != 4;
+    return static_cast<int32_t>(std::count(m_CommittedFlags.begin(), m_CommittedFlags.end(), true)) + (executing ? 1 : 0);
 }
 
 void MTLDevice::Enqueued(MTLCommandBuffer* commandBuffer)
@@ -1062,8 +1064,12 @@ void MTLDevice::GpuThread()
         m_Order.pop_front();
         m_CommittedFlags.pop_front();
         m_Executing = true;
+        m_ExecutingBuffer = commandBuffer;
         lock.unlock();
         commandBuffer->Execute();
+        lock.lock();
+        m_ExecutingBuffer = nullptr;
+        lock.unlock();
         commandBuffer->release();
         lock.lock();
         m_Executing = false;

@@ -220,7 +220,7 @@ public:
     void ReleaseCompletions(int32_t count);
     // Waits until every committed command buffer completed.
     void WaitUntilIdle();
-    // Committed and not completed.
+    // Committed and not completed (a command buffer running its handlers has completed).
     int32_t PendingCommandBuffers() const;
 
     // For command buffers: order and submission.
@@ -248,5 +248,6 @@ private:
     int32_t m_Released = 0;
     bool m_Stop = false;
     bool m_Executing = false;
+    MTLCommandBuffer* m_ExecutingBuffer = nullptr;
     std::thread m_Thread;
 };
