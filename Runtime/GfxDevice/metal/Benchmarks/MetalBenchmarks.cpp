@@ -200,3 +200,4 @@ BENCHMARK(BM_ConstantBlockWithMvp);
 BENCHMARK(BM_MemcpyOf256AndOneProduct);
 BENCHMARK(BM_UploadTexture2D);
 BENCHMARK(BM_MemcpyOfTheUpload);
+BENCHMARK_MAIN();
