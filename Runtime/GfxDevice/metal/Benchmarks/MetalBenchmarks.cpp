@@ -126,7 +126,8 @@ void BM_UnorderedMapOfKeyBytes(benchmark::State& state)
 // The MVP written into the block and the block carried forward, as a draw does.
 void BM_ConstantBlockWithMvp(benchmark::State& state)
 {
-    std::atomic<int32_t> frame{1}, completed{0};
+    // The GPU keeps up: a filled buffer moves on to one it has finished with.
+    std::atomic<int32_t> frame{1}, completed{1};
     ConstantBufferRing ring(Bench().device, &frame, &completed);
     ring.BeginFrame();
     ring.BeginLayout();
