@@ -193,7 +193,7 @@ void MTLRenderCommandEncoder::Ended()
     m_CommandBuffer.AddWork(std::move(m_Store));
 }
 
-bool MTLRenderCommandEncoder::CheckIndex(const char* call, uint64_t index, uint64_t maximum)
+bool MTLCommandEncoder::CheckIndex(const char* call, uint64_t index, uint64_t maximum)
 {
     if (!CheckOpen(call))
         return false;
@@ -518,33 +518,21 @@ void MTLComputeCommandEncoder::setComputePipelineState(MTLComputePipelineState* 
 void MTLComputeCommandEncoder::setBuffer_offset_atIndex(MTLBuffer* buffer, uint64_t offset, uint64_t index)
 {
     Trace("setBuffer:" + MetalTraceObject(buffer) + " offset:" + Number(offset) + " atIndex:" + Number(index));
-    if (!CheckOpen("setBuffer"))
-        return;
-    if (index > 30)
-        MetalValidationError("setBuffer index " + Number(index) + " above 30 on " + TraceName());
-    else
+    if (CheckIndex("setBuffer", index, 30))
         m_CommandBuffer.Keep(buffer);
 }
 
 void MTLComputeCommandEncoder::setTexture_atIndex(MTLTexture* texture, uint64_t index)
 {
     Trace("setTexture:" + MetalTraceObject(texture) + " atIndex:" + Number(index));
-    if (!CheckOpen("setTexture"))
-        return;
-    if (index > 31)
-        MetalValidationError("setTexture index " + Number(index) + " above 31 on " + TraceName());
-    else
+    if (CheckIndex("setTexture", index, 31))
         m_CommandBuffer.Keep(texture);
 }
 
 void MTLComputeCommandEncoder::setSamplerState_atIndex(MTLSamplerState* sampler, uint64_t index)
 {
     Trace("setSamplerState:" + MetalTraceObject(sampler) + " atIndex:" + Number(index));
-    if (!CheckOpen("setSamplerState"))
-        return;
-    if (index > 15)
-        MetalValidationError("setSamplerState index " + Number(index) + " above 15 on " + TraceName());
-    else
+    if (CheckIndex("setSamplerState", index, 15))
         m_CommandBuffer.Keep(sampler);
 }
 

@@ -46,6 +46,8 @@ protected:
     virtual void Ended() {}
     // False, validated, after endEncoding.
     bool CheckOpen(const char* call);
+    // CheckOpen, and false, validated, for an index above the maximum.
+    bool CheckIndex(const char* call, uint64_t index, uint64_t maximum);
     void Trace(const std::string& call);
     MTLCommandBuffer& m_CommandBuffer;
     bool m_Open = true;
@@ -80,7 +82,6 @@ public:
 
 private:
     void Ended() override;
-    bool CheckIndex(const char* call, uint64_t index, uint64_t maximum);
     bool CheckDraw(const char* call);
     bool m_HasPipeline = false;
     std::function<void()> m_Store;
