@@ -213,6 +213,14 @@ MTLPixelFormatInfo MTLGetPixelFormatInfo(uint32_t format)
     case MTLPixelFormatA8Unorm:
     case MTLPixelFormatR8Unorm:
         return Plain(1, 1, MTLChannelKind::Unorm8);
+    case 11: // R8Unorm_sRGB
+        return Plain(1, 1, MTLChannelKind::Unorm8, true);
+    case 53: // R32Uint
+        return Plain(4, 1, MTLChannelKind::None);
+    case 103: // RG32Uint
+        return Plain(8, 2, MTLChannelKind::None);
+    case 123: // RGBA32Uint
+        return Plain(16, 4, MTLChannelKind::None);
     case MTLPixelFormatRG8Unorm:
         return Plain(2, 2, MTLChannelKind::Unorm8);
     case MTLPixelFormatR16Float:

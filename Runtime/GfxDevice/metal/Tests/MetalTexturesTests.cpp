@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
 #include "Runtime/GfxDevice/metal/MetalSamplers.h"
+#include "Runtime/GfxDevice/metal/MetalSurfaceFormats.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
 #include "Runtime/Image/ImageReference.h"
@@ -207,5 +208,30 @@ TEST_F(MetalTexturesTest, SamplersAreSharedByKeyAndBoundPerStage)
     EXPECT_EQ(bound.ids[4][1], 2u); // recorded, nothing bound
     state.Commit(true);
     texture->release();
+}
+} // namespace
+
+namespace
+{
+TEST(MetalSurfaceFormats, RenderTextureDepthAndReadbackFormats)
+{
+    struct Row
+    {
+        int32_t format;
+        bool sRGB;
+        uint32_t pixelFormat;
+    };
+    const Row rows[] = {{0, true, 81}, {16, false, 10}, {16, true, 11}, {7, true, 71},  {2, true, 115}, {22, false, 92},
+                        {1, false, 0}, {3, false, 0},   {10, true, 0},  {21, false, 0}, {23, false, 0}, {-1, false, 0}};
+    for (const Row& row : rows)
+        EXPECT_EQ(RenderTextureFormatToMetalPixelFormat(row.format, row.sRGB), row.pixelFormat) << row.format;
+    EXPECT_EQ(DepthFormatToMetalPixelFormat(0), 0u);
+    EXPECT_EQ(DepthFormatToMetalPixelFormat(1), 252u);
+    EXPECT_EQ(StencilFormatToMetalPixelFormat(1), 0u);
+    EXPECT_EQ(StencilFormatToMetalPixelFormat(2), 253u);
+    EXPECT_EQ(MetalPixelFormatToTextureFormat(71), 4);
+    EXPECT_EQ(MetalPixelFormatToTextureFormat(115), 17);
+    EXPECT_EQ(MetalPixelFormatToTextureFormat(125), 20);
+    EXPECT_EQ(MetalPixelFormatToTextureFormat(80), 14);
 }
 } // namespace
