@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/metal/MetalSurfaceFormats.h"
 
+#include <algorithm>
+
 #include "Platform/Metal/MetalResources.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -43,4 +45,29 @@ int32_t MetalPixelFormatToTextureFormat(uint32_t pixelFormat)
     default:
         return 14;
     }
+}
+
+bool ClipRectToTexture(int32_t textureWidth, int32_t textureHeight, int32_t& x, int32_t& y, int32_t& width, int32_t& height)
+{
+    if (x < 0)
+    {
+        width += x;
+        x = 0;
+    }
+    if (y < 0)
+    {
+        height += y;
+        y = 0;
+    }
+    // Capped at what lies right of and below the origin, not at the whole
+    // side: a rectangle that starts inside never reads past the texture.
+    width = std::min(width, std::max(0, textureWidth - x));
+    height = std::min(height, std::max(0, textureHeight - y));
+    if (width <= 0 || height <= 0)
+    {
+        width = std::max(width, 0);
+        height = std::max(height, 0);
+        return false;
+    }
+    return true;
 }

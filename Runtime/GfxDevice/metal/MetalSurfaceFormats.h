@@ -11,3 +11,8 @@ uint32_t RenderTextureFormatToMetalPixelFormat(int32_t format, bool sRGB);
 uint32_t DepthFormatToMetalPixelFormat(int32_t depthFormat);
 uint32_t StencilFormatToMetalPixelFormat(int32_t depthFormat);
 int32_t MetalPixelFormatToTextureFormat(uint32_t pixelFormat);
+
+// Clips a read-back or grab rectangle to a texture: a negative x adds to the
+// width and becomes 0 (likewise y); then width and height are capped so that
+// the rectangle ends inside the texture. False when nothing is left.
+bool ClipRectToTexture(int32_t textureWidth, int32_t textureHeight, int32_t& x, int32_t& y, int32_t& width, int32_t& height);

@@ -234,4 +234,27 @@ TEST(MetalSurfaceFormats, RenderTextureDepthAndReadbackFormats)
     EXPECT_EQ(MetalPixelFormatToTextureFormat(125), 20);
     EXPECT_EQ(MetalPixelFormatToTextureFormat(80), 14);
 }
+
+TEST(MetalSurfaceFormats, RectanglesAreClippedToTheTexture)
+{
+    struct Row
+    {
+        int32_t x, y, width, height;
+        bool left;
+        int32_t clipped[4];
+    };
+    const Row rows[] = {
+        {8, 4, 16, 12, true, {8, 4, 16, 12}}, {-10, 0, 16, 12, true, {0, 0, 6, 12}}, {60, 60, 16, 16, true, {60, 60, 4, 4}},
+        {-20, 0, 16, 8, false, {0, 0, 0, 8}}, {64, 0, 4, 4, false, {64, 0, 0, 4}},
+    };
+    for (const Row& row : rows)
+    {
+        int32_t x = row.x, y = row.y, width = row.width, height = row.height;
+        EXPECT_EQ(ClipRectToTexture(64, 64, x, y, width, height), row.left) << row.x;
+        EXPECT_EQ(x, row.clipped[0]);
+        EXPECT_EQ(y, row.clipped[1]);
+        EXPECT_EQ(width, row.clipped[2]) << row.x;
+        EXPECT_EQ(height, row.clipped[3]);
+    }
+}
 } // namespace
