@@ -8,6 +8,7 @@
 
 #include "Platform/Foundation/AutoreleasePool.h"
 #include "Platform/Metal/MetalDevice.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/ConstantBufferRing.h"
 #include "Runtime/GfxDevice/metal/MetalBufferStorage.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
@@ -213,6 +214,73 @@ TEST_F(MetalBackEnd, BufferStorageRecreatesOnlyWhenItMust)
     EXPECT_EQ(storage.mappedOffset, MetalBufferStorage::kUnmapped);
     EXPECT_EQ(static_cast<uint8_t*>(storage.Map(1, 2)), storage.buffer->Storage() + 1);
     EXPECT_EQ(storage.mappedLength, 2u);
+}
+
+TEST_F(MetalBackEnd, BuffersRotateOncePerFrameAndRenewBusySlots)
+{
+    std::atomic<int32_t> frame{1}, completed{0};
+    BufferMetal buffer(GfxBuffer::Kind::Vertex, *m_Device, frame, completed);
+    const uint8_t bytes[16] = {1, 2, 3};
+    buffer.Update(0, 7, bytes, sizeof(bytes));
+    EXPECT_EQ(MetalLiveObjects("MTLBuffer"), 1);
+    EXPECT_EQ(buffer.CurrentIndex(), 0);
+    EXPECT_EQ(buffer.GetBufferSize(), 16u);
+    EXPECT_EQ(buffer.Tag(), 7);
+
+    // Mode 2 without bytes: four buffers.
+    buffer.Update(2, 0, nullptr, 64);
+    EXPECT_EQ(MetalLiveObjects("MTLBuffer"), 4);
+    const uint32_t first = buffer.Slot(0).buffer->CreationNumber();
+    buffer.Update(2, 0, nullptr, 64); // same mode and size: kept
+    EXPECT_EQ(buffer.Slot(0).buffer->CreationNumber(), first);
+
+    // Frames 10 to 13 use four slots; two writes in one frame share one.
+    frame = 10;
+    void* a = buffer.BeginWrite(0, 8);
+    void* b = buffer.BeginWrite(8, 8);
+    EXPECT_EQ(static_cast<uint8_t*>(b), static_cast<uint8_t*>(a) + 8);
+    static_cast<uint8_t*>(a)[0] = 0x5A;
+    buffer.EndWrite();
+    const int32_t slotOf10 = buffer.CurrentIndex();
+    for (int32_t f = 11; f <= 13; ++f)
+    {
+        frame = f;
+        buffer.BeginWrite(0, 8);
+        EXPECT_NE(buffer.CurrentIndex(), slotOf10);
+    }
+    struct Row
+    {
+        int32_t completedFrame;
+        bool renewed;
+    };
+    for (const Row row : {Row{9, true}, Row{10, false}})
+    {
+        BufferMetal again(GfxBuffer::Kind::Index, *m_Device, frame, completed);
+        again.Update(2, 0, nullptr, 64);
+        int32_t slot10 = -1;
+        uint32_t number10 = 0;
+        for (int32_t f = 10; f <= 14; ++f)
+        {
+            frame = f;
+            completed = f == 14 ? row.completedFrame : 0;
+            uint8_t* at = static_cast<uint8_t*>(again.BeginWrite(0, 4));
+            if (f == 10)
+            {
+                at[0] = 0x77;
+                slot10 = again.CurrentIndex();
+                number10 = again.CurrentSlot().buffer->CreationNumber();
+            }
+        }
+        EXPECT_EQ(again.CurrentIndex(), slot10);
+        EXPECT_EQ(again.CurrentSlot().buffer->CreationNumber() != number10, row.renewed) << row.completedFrame;
+        EXPECT_EQ(again.CurrentSlot().buffer->Storage()[0], 0x77); // the copy keeps the contents
+    }
+
+    // Mode 2 to 1 recreates all four even at the same size.
+    const uint32_t before = buffer.Slot(3).buffer->CreationNumber();
+    buffer.Update(1, 0, nullptr, 64);
+    EXPECT_NE(buffer.Slot(3).buffer->CreationNumber(), before);
+    EXPECT_TRUE(buffer.IsDynamic());
 }
 
 TEST_F(MetalBackEnd, CapsFollowTheDevicesAnswers)
