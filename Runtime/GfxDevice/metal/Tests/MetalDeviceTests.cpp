@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 
@@ -281,6 +282,19 @@ TEST_F(MetalBackEnd, BuffersRotateOncePerFrameAndRenewBusySlots)
     buffer.Update(1, 0, nullptr, 64);
     EXPECT_NE(buffer.Slot(3).buffer->CreationNumber(), before);
     EXPECT_TRUE(buffer.IsDynamic());
+}
+
+TEST(MetalVertexDeclarations, OnePerLayoutHoldingItsCopy)
+{
+    VertexDeclarationCacheMetal cache;
+    VertexChannelLayout layout = {};
+    layout.channels[0] = {0, 0, 0, 3};
+    layout.channels[2] = {0, 12, 2, 4};
+    VertexDeclaration* first = cache.GetVertexDeclaration(layout);
+    EXPECT_EQ(cache.GetVertexDeclaration(layout), first);
+    EXPECT_EQ(std::memcmp(&AsVertexDeclarationMetal(first)->layout, &layout, sizeof(layout)), 0);
+    layout.channels[2].offset = 16;
+    EXPECT_NE(cache.GetVertexDeclaration(layout), first);
 }
 
 TEST_F(MetalBackEnd, CapsFollowTheDevicesAnswers)
