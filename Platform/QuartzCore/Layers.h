@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Platform/Foundation/ObjCRuntime.h"
@@ -22,14 +23,17 @@ struct CAEAGLLayer : CALayer
     std::string colorFormat = "EAGLColorFormatRGBA8";
 };
 
+class CAMetalDrawablePool;
+
 // The Metal layer: declared for the Metal surface; no bundle on this platform
-// gives its class.
+// gives its class. Its drawables come from its pool (Platform/QuartzCore/MetalDrawables.h).
 struct CAMetalLayer : CALayer
 {
     explicit CAMetalLayer(ObjCClass* cls) : CALayer(cls) {}
     bool framebufferOnly = true;
     double drawableWidth = 0.0;
     double drawableHeight = 0.0;
+    std::shared_ptr<CAMetalDrawablePool> drawables;
 };
 
 // The class "CAEAGLLayer" in the object runtime; its instances are CAEAGLLayer records.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/CallInAutoreleasePool.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -20,16 +21,6 @@
 
 namespace
 {
-// Each replayed command runs inside the platform's autorelease pool; this
-// platform has none, so the hook is empty.
-struct WorkerAutoreleasePool
-{
-    WorkerAutoreleasePool() {}
-    ~WorkerAutoreleasePool() {}
-    WorkerAutoreleasePool(const WorkerAutoreleasePool&) = delete;
-    WorkerAutoreleasePool& operator=(const WorkerAutoreleasePool&) = delete;
-};
-
 constexpr uint32_t kWorkerStreamingChunk = 4096;
 // The fixed arrays of the compute constant-buffer commands.
 constexpr int32_t kWorkerComputeBufferLimit = 16;
@@ -109,10 +100,8 @@ void GfxDeviceWorker::Run()
     uint32_t sinceRelease = 0;
     while (!m_Quit)
     {
-        {
-            const WorkerAutoreleasePool pool;
-            RunCommand(*m_CurrentStream);
-        }
+        // Objects autoreleased while a command runs are freed when it ends.
+        CallInAutoreleasePool(*this, &GfxDeviceWorker::RunCommand, *m_CurrentStream);
         // The ring, also while a list plays: what it read so far is done with.
         if (ring && ++sinceRelease == kPeriodicReleaseCommands)
         {

@@ -1,0 +1,204 @@
+// The Metal back end's costs against their plain peers in one run, the
+// stand-in quiet: render-pipeline lookups over 24 keys that differ in their
+// first words against an std::unordered_map of the same key bytes; a
+// 256-byte constant block with the MVP written and copied forward against
+// memcpy of 256 bytes and one 4 × 4 product; a 1024² RGBA32 upload against
+// memcpy of its bytes.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/Foundation/AutoreleasePool.h"
+#include "Platform/Metal/MetalDevice.h"
+#include "Runtime/GfxDevice/metal/ConstantBufferRing.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/metal/MetalStateCaches.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+namespace
+{
+constexpr int32_t kKeyCount = 24;
+const char* const kSource = "struct In { float4 position [[attribute(0)]]; };\n"
+                            "vertex float4 vert(In input [[stage_in]]) { return input.position; }\n"
+                            "fragment half4 frag() { return half4(1); }\n";
+
+struct BenchDevice
+{
+    BenchDevice()
+    {
+        SetMetalTraceQuiet(true);
+        device = new MTLDevice();
+        LookUpMetalClasses(MetalStandInBundle(), classes);
+    }
+    ~BenchDevice() { device->release(); }
+    MTLDevice* device;
+    MetalClasses classes;
+};
+
+BenchDevice& Bench()
+{
+    static BenchDevice bench;
+    return bench;
+}
+
+// Keys of 12 program pairs × 2 blend states, as a scene's draws make them.
+struct PipelineKeys
+{
+    PipelineKeys()
+    {
+        const AutoreleasePool pool;
+        MTLLibrary* library = CompileMetalLibrary(*Bench().device, Bench().classes, kSource, std::strlen(kSource));
+        for (GpuProgramMetal& program : programs)
+        {
+            program.LoadEntryPoint(library, &program == &programs[0] || (&program - programs) % 2 == 0 ? "vert" : "frag");
+            program.m_VertexInputs[0] = 0;
+        }
+        layout[0] = {0, 0, 0, 4};
+        for (int32_t i = 0; i < kKeyCount; ++i)
+        {
+            MetalPipelineKey key = MakeMetalPipelineKey();
+            key.vertexProgram = &programs[(i / 2) * 2 % 24];
+            key.fragmentProgram = &programs[(i / 2) * 2 % 24 + 1];
+            key.channelLayout = layout;
+            key.blendState = &blends[i % 2];
+            key.channelMask = 1;
+            key.streamStrides[0] = 16;
+            key.colorFormats[0] = MTLPixelFormatBGRA8Unorm;
+            key.depthFormat = MTLPixelFormatDepth32Float;
+            key.sampleCount = 1;
+            keys.push_back(key);
+        }
+    }
+    GpuProgramMetal programs[24];
+    ChannelInfo layout[kVertexChannelCount] = {};
+    GfxBlendState blends[2] = {};
+    std::vector<MetalPipelineKey> keys;
+};
+
+struct KeyBytesHash
+{
+    size_t operator()(const std::array<uint8_t, sizeof(MetalPipelineKey)>& bytes) const
+    {
+        return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+};
+
+void BM_GetRenderPipelineState(benchmark::State& state)
+{
+    PipelineKeys keys;
+    const AutoreleasePool pool;
+    MetalStateCaches caches(Bench().device, Bench().classes);
+    for (const MetalPipelineKey& key : keys.keys)
+        caches.GetRenderPipelineState(key, 1, ChannelInfo{4, 0, 0, 4});
+    for (auto _ : state)
+        for (const MetalPipelineKey& key : keys.keys)
+            benchmark::DoNotOptimize(caches.GetRenderPipelineState(key, 1, ChannelInfo{4, 0, 0, 4}));
+    state.SetItemsProcessed(state.iterations() * kKeyCount);
+}
+
+void BM_UnorderedMapOfKeyBytes(benchmark::State& state)
+{
+    PipelineKeys keys;
+    std::unordered_map<std::array<uint8_t, sizeof(MetalPipelineKey)>, void*, KeyBytesHash> map;
+    std::vector<std::array<uint8_t, sizeof(MetalPipelineKey)>> bytes(keys.keys.size());
+    for (size_t i = 0; i < keys.keys.size(); ++i)
+    {
+        std::memcpy(bytes[i].data(), &keys.keys[i], sizeof(MetalPipelineKey));
+        map.emplace(bytes[i], &keys.keys[i]);
+    }
+    for (auto _ : state)
+        for (size_t i = 0; i < keys.keys.size(); ++i)
+        {
+            std::array<uint8_t, sizeof(MetalPipelineKey)> key;
+            std::memcpy(key.data(), &keys.keys[i], sizeof(MetalPipelineKey));
+            benchmark::DoNotOptimize(map.find(key)->second);
+        }
+    state.SetItemsProcessed(state.iterations() * kKeyCount);
+}
+
+// The MVP written into the block and the block carried forward, as a draw does.
+void BM_ConstantBlockWithMvp(benchmark::State& state)
+{
+    // The GPU keeps up: a filled buffer moves on to one it has finished with.
+    std::atomic<int32_t> frame{1}, completed{1};
+    ConstantBufferRing ring(Bench().device, &frame, &completed);
+    ring.BeginFrame();
+    ring.BeginLayout();
+    ring.AddConstantBuffer(1, 256, 0);
+    ring.EndLayout();
+    Matrix4x4f projection, worldView;
+    projection.SetIdentity();
+    worldView.SetIdentity();
+    projection.Get(0, 0) = 1.5f;
+    worldView.Get(0, 3) = 2.0f;
+    for (auto _ : state)
+    {
+        Matrix4x4f mvp;
+        MultiplyMatrices4x4(&projection, &worldView, &mvp);
+        std::memcpy(ring.BlockAddress(1, 0), mvp.GetPtr(), 64);
+        ring.CopyBlockForward();
+        benchmark::DoNotOptimize(ring.BlockAddress(1, 0));
+    }
+}
+
+void BM_MemcpyOf256AndOneProduct(benchmark::State& state)
+{
+    std::vector<uint8_t> from(256, 1), to(256);
+    Matrix4x4f projection, worldView;
+    projection.SetIdentity();
+    worldView.SetIdentity();
+    projection.Get(0, 0) = 1.5f;
+    worldView.Get(0, 3) = 2.0f;
+    for (auto _ : state)
+    {
+        Matrix4x4f mvp;
+        MultiplyMatrices4x4(&projection, &worldView, &mvp);
+        std::memcpy(from.data(), mvp.GetPtr(), 64);
+        std::memcpy(to.data(), from.data(), 256);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+constexpr int32_t kUploadSide = 1024;
+
+void BM_UploadTexture2D(benchmark::State& state)
+{
+    MetalTextureTable table;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kUploadSide) * kUploadSide * 4, 0x7F);
+    for (auto _ : state)
+    {
+        UploadMetalTexture(table, *Bench().device, Bench().classes, 1, 2, 4, pixels.data(), pixels.size(), 0, kUploadSide, kUploadSide, 1,
+                           1, 0);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pixels.size()));
+}
+
+void BM_MemcpyOfTheUpload(benchmark::State& state)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(kUploadSide) * kUploadSide * 4, 0x7F), to(pixels.size());
+    for (auto _ : state)
+    {
+        std::memcpy(to.data(), pixels.data(), pixels.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pixels.size()));
+}
+} // namespace
+
+BENCHMARK(BM_GetRenderPipelineState);
+BENCHMARK(BM_UnorderedMapOfKeyBytes);
+BENCHMARK(BM_ConstantBlockWithMvp);
+BENCHMARK(BM_MemcpyOf256AndOneProduct);
+BENCHMARK(BM_UploadTexture2D);
+BENCHMARK(BM_MemcpyOfTheUpload);
+BENCHMARK_MAIN();
