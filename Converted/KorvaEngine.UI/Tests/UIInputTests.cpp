@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
+#include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/InputEvent/InputEvent.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
+#include "Runtime/Services/Canvas.h"
+#include "Runtime/Services/Shell.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "tarvic-program.h"
 
@@ -450,6 +453,178 @@ TEST_F(UIInput, TheEventLoopRunsQueuedKeysAndEndsEditingOnReturn)
     EXPECT_FALSE(field->m_AllowInput);
     EXPECT_EQ("ab", TextOf(field)) << "popping stops at the return";
     EXPECT_EQ("changed F ab\n", TakeEvents()) << "without a text component the end-edit event is not raised";
+}
+
+// ---- The keyboard road ---------------------------------------------------------------------
+
+// The shell's keyboard with done and cancelled chosen by the test; its text is
+// the record's, as the shell keeps it.
+class ScriptedKeyboard final : public ShellDeviceServices
+{
+public:
+    bool TouchScreenKeyboardGetDone(TouchScreenKeyboardRecord&) override { return done; }
+    bool TouchScreenKeyboardGetWasCanceled(TouchScreenKeyboardRecord&) override { return canceled; }
+    bool TouchScreenKeyboardGetActive(TouchScreenKeyboardRecord&) override { return active; }
+    void TouchScreenKeyboardSetActive(TouchScreenKeyboardRecord&, bool value) override { active = value; }
+    void TouchScreenKeyboardCreate(TouchScreenKeyboardRecord& record, const EngineString& text, uint32_t, bool, bool, bool, bool,
+                                   const EngineString&) override
+    {
+        record.text = text;
+        active = true;
+    }
+
+    bool done = false;
+    bool canceled = false;
+    bool active = false;
+};
+
+class UIInputKeyboard : public UIInput
+{
+protected:
+    void SetUp() override
+    {
+        UIInput::SetUp();
+        s_UIPlatform = 8;
+        SetCanvasServices(&GetCanvasPage());
+        SetShellDeviceServices(&m_Keyboard);
+    }
+
+    void TearDown() override
+    {
+        UIInput::TearDown();
+        SetShellDeviceServices(nullptr);
+        SetCanvasServices(nullptr);
+    }
+
+    // A field with a label (no font: the label is not redrawn), focused with
+    // an open keyboard as activation leaves it.
+    Field* FocusedField(const char* text, int32_t lineType = kSingleLine, int32_t validation = kNone, int32_t limit = 0)
+    {
+        Field* field = NewField(lineType, validation, limit);
+        GameObject& label = NewUIObject("Label", m_Canvas, "CanvasRenderer");
+        field->m_TextComponent = AddScript<KorvaEngine_UI_Text>(label, UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Text"));
+        field->m_Text = ManagedString(text);
+        field->m_Keyboard = KorvaEngine_TouchScreenKeyboard_Open_String_TouchScreenKeyboardType_Boolean_Boolean(
+            field->m_Text, 0, false, lineType != kSingleLine, nullptr);
+        field->m_AllowInput = true;
+        field->m_OriginalText = field->m_Text;
+        m_Keyboard.done = m_Keyboard.canceled = false;
+        TakeEvents();
+        return field;
+    }
+
+    static void TypeOnKeyboard(Field* field, const char* text)
+    {
+        KorvaEngine_TouchScreenKeyboard_set_text(field->m_Keyboard, ManagedString(text), nullptr);
+    }
+
+    static std::string KeyboardText(Field* field) { return Utf8(KorvaEngine_TouchScreenKeyboard_get_text(field->m_Keyboard, nullptr)); }
+
+    static void Frame(Field* field) { KorvaEngine_UI_InputField_LateUpdate(field, nullptr); }
+
+    ScriptedKeyboard m_Keyboard;
+};
+
+TEST_F(UIInputKeyboard, TypedTextReachesTheFieldAndDoneEndsEditing)
+{
+    Field* field = FocusedField("");
+    TypeOnKeyboard(field, "abc");
+    Frame(field);
+    EXPECT_EQ("abc", TextOf(field));
+    EXPECT_EQ(3, field->m_CaretPosition);
+    Frame(field);
+    EXPECT_EQ("changed F abc\n", TakeEvents()) << "an unchanged keyboard text raises nothing";
+    m_Keyboard.done = true;
+    Frame(field);
+    EXPECT_FALSE(field->m_AllowInput);
+    EXPECT_EQ(nullptr, field->m_Keyboard);
+    EXPECT_FALSE(m_Keyboard.active);
+    EXPECT_EQ("end F abc\n", TakeEvents());
+}
+
+TEST_F(UIInputKeyboard, ACancelledKeyboardRestoresTheTextFromActivation)
+{
+    Field* field = FocusedField("old");
+    TypeOnKeyboard(field, "new");
+    Frame(field);
+    m_Keyboard.done = m_Keyboard.canceled = true;
+    Frame(field);
+    EXPECT_TRUE(KorvaEngine_UI_InputField_get_wasCanceled(field, nullptr));
+    EXPECT_EQ("old", TextOf(field));
+    EXPECT_EQ("changed F new\nchanged F old\nend F old\n", TakeEvents());
+}
+
+TEST_F(UIInputKeyboard, TheKeyboardTextIsValidatedCutAndWrittenBack)
+{
+    const struct
+    {
+        const char* what;
+        int32_t lineType;
+        int32_t validation;
+        int32_t limit;
+        const char* typed;
+        const char* stored;
+        const char* keyboard;
+        bool focused;
+        const char* events;
+    } rows[] = {
+        {"a limit of 5", kSingleLine, kNone, 5, "abcdefgh", "abcde", "abcde", true, "changed F abcde\n"},
+        {"integer refuses a letter and a second minus", kSingleLine, kInteger, 0, "-1a-2", "-12", "-12", true, "changed F -12\n"},
+        {"a line feed ends a submit field", kMultiLineSubmit, kNone, 0, "ab\ncd", "ab", "ab", false, "end F ab\n"},
+        {"a carriage return ends it as well", kMultiLineSubmit, kNone, 0, "x\ry", "x", "x", false, "end F x\n"},
+        {"a newline field keeps it", kMultiLineNewline, kNone, 0, "ab\ncd", "ab\ncd", "ab\ncd", true, "changed F ab\ncd\n"},
+    };
+    for (const auto& row : rows)
+    {
+        Field* field = FocusedField("", row.lineType, row.validation, row.limit);
+        TypeOnKeyboard(field, row.typed);
+        Frame(field);
+        EXPECT_EQ(row.stored, TextOf(field)) << row.what;
+        if (field->m_Keyboard != nullptr)
+            EXPECT_EQ(row.keyboard, KeyboardText(field)) << row.what;
+        EXPECT_EQ(row.focused, field->m_AllowInput) << row.what;
+        EXPECT_EQ(row.events, TakeEvents()) << row.what;
+    }
+}
+
+TEST_F(UIInputKeyboard, AReadOnlyFieldWritesItsTextBackAndEndsOnDoneUnchanged)
+{
+    Field* field = FocusedField("fixed");
+    field->m_ReadOnly = true;
+    TypeOnKeyboard(field, "typed");
+    Frame(field);
+    EXPECT_EQ("fixed", KeyboardText(field));
+    TypeOnKeyboard(field, "again");
+    m_Keyboard.done = true;
+    Frame(field);
+    EXPECT_EQ("fixed", TextOf(field));
+    EXPECT_FALSE(field->m_AllowInput);
+    EXPECT_EQ("end F fixed\n", TakeEvents());
+}
+
+TEST_F(UIInputKeyboard, PlatformQueriesAndActivationRequests)
+{
+    Field* field = NewField();
+    const struct
+    {
+        int32_t platform;
+        bool hideSetting;
+        bool hide;
+        bool activateOnSelect;
+    } rows[] = {{8, false, false, true}, {8, true, true, true}, {31, false, false, false}, {0, false, true, true}, {26, false, true, true}};
+    for (const auto& row : rows)
+    {
+        s_UIPlatform = row.platform;
+        field->m_HideMobileInput = row.hideSetting;
+        EXPECT_EQ(row.hide, KorvaEngine_UI_InputField_get_shouldHideMobileInput(field, nullptr)) << row.platform;
+        EXPECT_EQ(row.activateOnSelect, KorvaEngine_UI_InputField_get_shouldActivateOnSelect(field, nullptr)) << row.platform;
+    }
+    s_UIPlatform = 31;
+    KorvaEngine_UI_InputField_OnSubmit(field, nullptr, nullptr);
+    EXPECT_TRUE(field->m_ShouldActivateNextUpdate) << "a submit asks for activation on every platform";
+    field->m_ShouldActivateNextUpdate = false;
+    KorvaEngine_UI_InputField_ActivateInputField(field, nullptr);
+    EXPECT_FALSE(field->m_ShouldActivateNextUpdate) << "no text component: nothing";
 }
 
 // ---- The core library's character tests --------------------------------------------------

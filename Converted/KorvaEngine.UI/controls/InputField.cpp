@@ -226,6 +226,18 @@ bool IsAsciiLetterOrDigit(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
 }
+// The current input module's input object; null without an event system, and
+// the null reference raised when the event system has no input module.
+KorvaEngine_EventSystems_BaseInput* ModuleInput(Method current, Method currentModule, Method input)
+{
+    KorvaEngine_EventSystems_EventSystem* system = KorvaEngine_EventSystems_EventSystem_get_current(current);
+    if (IsNull(system))
+        return nullptr;
+    KorvaEngine_EventSystems_BaseInputModule* module = KorvaEngine_EventSystems_EventSystem_get_currentInputModule(system, currentModule);
+    if (IsNull(module))
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    return KorvaEngine_EventSystems_BaseInputModule_get_input(module, input);
+}
 } // namespace
 
 // ---- Construction and lifecycle ----------------------------------------------------------
@@ -1368,6 +1380,110 @@ TV_BODY(KorvaEngine_UI_InputField_UpdateLabel)
     self->m_PreventFontCallback = false;
 }
 
+TV_BODY(KorvaEngine_UI_InputField_get_shouldHideMobileInput)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_get_shouldHideMobileInput);
+    (void)method;
+    switch (int32_t(KorvaEngine_Application_get_platform(TV_METHOD(KorvaEngine.Application::get_platform()))))
+    {
+    case 8:
+    case 11:
+    case 23:
+    case 31:
+        return self->m_HideMobileInput;
+    default:
+        return true;
+    }
+}
+
+TV_BODY(KorvaEngine_UI_InputField_set_shouldHideMobileInput)
+{
+    (void)method;
+    self->m_HideMobileInput = value;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_get_shouldActivateOnSelect)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_get_shouldActivateOnSelect);
+    (void)method;
+    (void)self;
+    return int32_t(KorvaEngine_Application_get_platform(TV_METHOD(KorvaEngine.Application::get_platform()))) != 31;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_InPlaceEditing)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_InPlaceEditing);
+    (void)method;
+    (void)self;
+    return !TouchKeyboardSupported();
+}
+
+TV_BODY(KorvaEngine_UI_InputField_ActivateInputField)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_ActivateInputField);
+    (void)method;
+    if (IsNull(self->m_TextComponent) ||
+        IsNull(KorvaEngine_UI_Text_get_font(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_font()))) ||
+        !korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())) ||
+        !korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
+        return;
+    if (self->m_AllowInput && self->m_Keyboard != nullptr &&
+        !KorvaEngine_TouchScreenKeyboard_get_active(self->m_Keyboard, TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_active())))
+    {
+        KorvaEngine_TouchScreenKeyboard_set_active(self->m_Keyboard, true,
+                                                   TV_METHOD(KorvaEngine.TouchScreenKeyboard::set_active(System.Boolean)));
+        SetKeyboardText(self, self->m_Text);
+        return;
+    }
+    self->m_ShouldActivateNextUpdate = true;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_ActivateInputFieldInternal)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_ActivateInputFieldInternal);
+    (void)method;
+    KorvaEngine_EventSystems_EventSystem* system =
+        KorvaEngine_EventSystems_EventSystem_get_current(TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_current()));
+    if (IsNull(system))
+        return;
+    KorvaEngine_GameObject* own = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                       TV_METHOD(KorvaEngine.Component::get_gameObject()));
+    KorvaEngine_GameObject* selected = KorvaEngine_EventSystems_EventSystem_get_currentSelectedGameObject(
+        system, TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_currentSelectedGameObject()));
+    if (KorvaEngine_Object_op_Inequality(reinterpret_cast<KorvaEngine_Object*>(selected), reinterpret_cast<KorvaEngine_Object*>(own),
+                                         TV_METHOD(KorvaEngine.Object::op_Inequality(KorvaEngine.Object, KorvaEngine.Object))))
+        KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject(
+            system, own, TV_METHOD(KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject)));
+    KorvaEngine_EventSystems_BaseInput* input = ModuleInput(TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_current()),
+                                                            TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_currentInputModule()),
+                                                            TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
+    if (input == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    if (TouchKeyboardSupported())
+    {
+        if (korva_api::CallVirtual<bool>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::get_touchSupported())))
+            KorvaEngine_TouchScreenKeyboard_set_hideInput(KorvaEngine_UI_InputField_get_shouldHideMobileInput(
+                                                              self, TV_METHOD(KorvaEngine.UI.InputField::get_shouldHideMobileInput())),
+                                                          TV_METHOD(KorvaEngine.TouchScreenKeyboard::set_hideInput(System.Boolean)));
+        const bool password = self->m_InputType == kInputPassword;
+        self->m_Keyboard = KorvaEngine_TouchScreenKeyboard_Open_String_TouchScreenKeyboardType_Boolean_Boolean_Boolean(
+            self->m_Text, self->m_KeyboardType, !password && self->m_InputType == 1, IsMultiLine(self), password,
+            TV_METHOD(KorvaEngine.TouchScreenKeyboard::Open(System.String, KorvaEngine.TouchScreenKeyboardType, System.Boolean,
+                                                            System.Boolean, System.Boolean)));
+        KorvaEngine_UI_InputField_MoveTextEnd(self, false, TV_METHOD(KorvaEngine.UI.InputField::MoveTextEnd(System.Boolean)));
+    }
+    else
+    {
+        korva_api::CallVirtual<void>(
+            input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::set_imeCompositionMode(KorvaEngine.IMECompositionMode)), int32_t(1));
+        korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.InputField::OnFocus()));
+    }
+    self->m_AllowInput = true;
+    self->m_OriginalText = self->m_Text;
+    self->m_WasCanceled = false;
+    UpdateLabel(self);
+}
+
 TV_BODY(KorvaEngine_UI_InputField_DeactivateInputField)
 {
     TV_METHOD_INIT(KorvaEngine_UI_InputField_DeactivateInputField);
@@ -1379,8 +1495,7 @@ TV_BODY(KorvaEngine_UI_InputField_DeactivateInputField)
     if (!IsNull(self->m_Placeholder))
         KorvaEngine_Behaviour_set_enabled(reinterpret_cast<KorvaEngine_Behaviour*>(self->m_Placeholder), Length(self->m_Text) == 0,
                                           TV_METHOD(KorvaEngine.Behaviour::set_enabled(System.Boolean)));
-    if (!IsNull(self->m_TextComponent) && KorvaEngine_UI_Selectable_IsInteractable(reinterpret_cast<KorvaEngine_UI_Selectable*>(self),
-                                                                                   TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
+    if (!IsNull(self->m_TextComponent) && korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
     {
         if (self->m_WasCanceled)
             SetText(self, self->m_OriginalText);
@@ -1392,5 +1507,154 @@ TV_BODY(KorvaEngine_UI_InputField_DeactivateInputField)
         }
         self->m_CaretPosition = self->m_CaretSelectPosition = 0;
         KorvaEngine_UI_InputField_SendOnSubmit(self, TV_METHOD(KorvaEngine.UI.InputField::SendOnSubmit()));
+        // Kept as the field always did: an event system without an input module
+        // raises the null reference here, after the end-edit event.
+        if (KorvaEngine_EventSystems_BaseInput* input =
+                ModuleInput(TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_current()),
+                            TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_currentInputModule()),
+                            TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input())))
+            korva_api::CallVirtual<void>(
+                input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::set_imeCompositionMode(KorvaEngine.IMECompositionMode)), int32_t(0));
+    }
+}
+
+TV_BODY(KorvaEngine_UI_InputField_OnSelect)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_OnSelect);
+    (void)method;
+    KorvaEngine_UI_Selectable_OnSelect(reinterpret_cast<KorvaEngine_UI_Selectable*>(self), eventData,
+                                       TV_METHOD(KorvaEngine.UI.Selectable::OnSelect(KorvaEngine.EventSystems.BaseEventData)));
+    if (KorvaEngine_UI_InputField_get_shouldActivateOnSelect(self, TV_METHOD(KorvaEngine.UI.InputField::get_shouldActivateOnSelect())))
+        KorvaEngine_UI_InputField_ActivateInputField(self, TV_METHOD(KorvaEngine.UI.InputField::ActivateInputField()));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_OnDeselect)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_OnDeselect);
+    (void)method;
+    KorvaEngine_UI_InputField_DeactivateInputField(self, TV_METHOD(KorvaEngine.UI.InputField::DeactivateInputField()));
+    KorvaEngine_UI_Selectable_OnDeselect(reinterpret_cast<KorvaEngine_UI_Selectable*>(self), eventData,
+                                         TV_METHOD(KorvaEngine.UI.Selectable::OnDeselect(KorvaEngine.EventSystems.BaseEventData)));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_OnPointerClick)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_OnPointerClick);
+    (void)method;
+    if (eventData == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    if (KorvaEngine_EventSystems_PointerEventData_get_button(eventData,
+                                                             TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_button())) != 0)
+        return;
+    KorvaEngine_UI_InputField_ActivateInputField(self, TV_METHOD(KorvaEngine.UI.InputField::ActivateInputField()));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_OnSubmit)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_OnSubmit);
+    (void)method;
+    (void)eventData;
+    if (!korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())) ||
+        !korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())))
+        return;
+    if (!self->m_AllowInput)
+        self->m_ShouldActivateNextUpdate = true;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_DoStateTransition)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_DoStateTransition);
+    (void)method;
+    if (self->m_HasDoneFocusTransition)
+        state = 1;
+    else if (state == 2)
+        self->m_HasDoneFocusTransition = true;
+    KorvaEngine_UI_Selectable_DoStateTransition(
+        reinterpret_cast<KorvaEngine_UI_Selectable*>(self), state, instant,
+        TV_METHOD(KorvaEngine.UI.Selectable::DoStateTransition(KorvaEngine.UI.Selectable + SelectionState, System.Boolean)));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_LateUpdate)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_LateUpdate);
+    (void)method;
+    if (self->m_ShouldActivateNextUpdate)
+    {
+        if (!self->m_AllowInput)
+        {
+            KorvaEngine_UI_InputField_ActivateInputFieldInternal(self, TV_METHOD(KorvaEngine.UI.InputField::ActivateInputFieldInternal()));
+            self->m_ShouldActivateNextUpdate = false;
+            return;
+        }
+        self->m_ShouldActivateNextUpdate = false;
+    }
+    if (!TouchKeyboardSupported() || !self->m_AllowInput)
+        return;
+    const Method done = TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_done());
+    const Method canceled = TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_wasCanceled());
+    const Method deselect = TV_METHOD(KorvaEngine.UI.InputField::OnDeselect(KorvaEngine.EventSystems.BaseEventData));
+    if (self->m_Keyboard == nullptr || KorvaEngine_TouchScreenKeyboard_get_done(self->m_Keyboard, done))
+    {
+        if (self->m_Keyboard != nullptr)
+        {
+            if (!self->m_ReadOnly)
+                SetText(self,
+                        KorvaEngine_TouchScreenKeyboard_get_text(self->m_Keyboard, TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_text())));
+            if (KorvaEngine_TouchScreenKeyboard_get_wasCanceled(self->m_Keyboard, canceled))
+                self->m_WasCanceled = true;
+        }
+        korva_api::CallVirtual<void>(self, deselect, static_cast<KorvaEngine_EventSystems_BaseEventData*>(nullptr));
+        return;
+    }
+    System_String* typed =
+        KorvaEngine_TouchScreenKeyboard_get_text(self->m_Keyboard, TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_text()));
+    if (View(typed) != View(self->m_Text))
+    {
+        if (self->m_ReadOnly)
+        {
+            SetKeyboardText(self, self->m_Text);
+        }
+        else
+        {
+            const std::u16string given(View(typed));
+            std::u16string kept;
+            self->m_Text = TV_STR("");
+            for (char16_t c : given)
+            {
+                if (c == u'\r' || c == 3)
+                    c = u'\n';
+                // The caret follows the rebuilt text, so the validator's caret
+                // rules see where the character goes, not where activation
+                // left the caret (a minus would pass anywhere after it).
+                self->m_CaretPosition = self->m_CaretSelectPosition = int32_t(kept.size());
+                const char16_t filtered = Filter(self, self->m_Text, int32_t(kept.size()), c);
+                if (filtered == u'\n' && self->m_LineType == kMultiLineSubmit)
+                {
+                    SetKeyboardText(self, self->m_Text);
+                    korva_api::CallVirtual<void>(self, deselect, static_cast<KorvaEngine_EventSystems_BaseEventData*>(nullptr));
+                    return;
+                }
+                if (filtered == 0)
+                    continue;
+                kept.push_back(filtered);
+                self->m_Text = NewText(kept);
+            }
+            if (self->m_CharacterLimit > 0 && int32_t(kept.size()) > self->m_CharacterLimit)
+            {
+                kept.resize(size_t(self->m_CharacterLimit));
+                self->m_Text = NewText(kept);
+            }
+            SetBoth(self, int32_t(kept.size()));
+            if (kept != given)
+                SetKeyboardText(self, self->m_Text);
+            SendOnValueChanged(self);
+            UpdateLabel(self);
+        }
+    }
+    if (KorvaEngine_TouchScreenKeyboard_get_done(self->m_Keyboard, done))
+    {
+        if (KorvaEngine_TouchScreenKeyboard_get_wasCanceled(self->m_Keyboard, canceled))
+            self->m_WasCanceled = true;
+        korva_api::CallVirtual<void>(self, deselect, static_cast<KorvaEngine_EventSystems_BaseEventData*>(nullptr));
     }
 }
