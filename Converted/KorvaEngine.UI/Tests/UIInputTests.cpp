@@ -12,6 +12,7 @@
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/InputEvent/InputEvent.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/Services/Canvas.h"
@@ -600,6 +601,35 @@ TEST_F(UIInputKeyboard, AReadOnlyFieldWritesItsTextBackAndEndsOnDoneUnchanged)
     EXPECT_EQ("fixed", TextOf(field));
     EXPECT_FALSE(field->m_AllowInput);
     EXPECT_EQ("end F fixed\n", TakeEvents());
+}
+
+// The label shows the masked or plain text and the placeholder only while
+// the text is empty.
+TEST_F(UIInputKeyboard, TheLabelMasksPasswordsAndThePlaceholderShowsOnlyForAnEmptyText)
+{
+    Field* field = FocusedField("");
+    KorvaEngine_UI_Text_set_font(field->m_TextComponent,
+                                 module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>()),
+                                 nullptr);
+    GameObject& hint = NewUIObject("Hint", m_Canvas, "CanvasRenderer");
+    auto* placeholder = AddScript<KorvaEngine_UI_Text>(hint, UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Text"));
+    field->m_Placeholder = reinterpret_cast<KorvaEngine_UI_Graphic*>(placeholder);
+    const auto shown = [&] { return Utf8(KorvaEngine_UI_Text_get_text(field->m_TextComponent, nullptr)); };
+    const auto hinted = [&] { return KorvaEngine_Behaviour_get_enabled(reinterpret_cast<KorvaEngine_Behaviour*>(placeholder), nullptr); };
+
+    KorvaEngine_UI_Text_set_text(field->m_TextComponent, ManagedString("stale"), nullptr);
+    KorvaEngine_UI_InputField_ForceLabelUpdate(field, nullptr);
+    EXPECT_EQ("", shown()) << "an empty text writes the empty string";
+    EXPECT_TRUE(hinted());
+    TypeOnKeyboard(field, "a");
+    Frame(field);
+    EXPECT_EQ("a", shown());
+    EXPECT_FALSE(hinted()) << "the first character hides the placeholder";
+    KorvaEngine_UI_InputField_set_contentType(field, 7, nullptr);
+    field->m_AsteriskChar = u'#';
+    TypeOnKeyboard(field, "pass");
+    Frame(field);
+    EXPECT_EQ("####", shown()) << "one mask character per character";
 }
 
 TEST_F(UIInputKeyboard, PlatformQueriesAndActivationRequests)
