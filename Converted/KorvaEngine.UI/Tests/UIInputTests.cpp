@@ -573,6 +573,7 @@ TEST_F(UIInputKeyboard, TheKeyboardTextIsValidatedCutAndWrittenBack)
         {"integer refuses a letter and a second minus", kSingleLine, kInteger, 0, "-1a-2", "-12", "-12", true, "changed F -12\n"},
         {"a line feed ends a submit field", kMultiLineSubmit, kNone, 0, "ab\ncd", "ab", "ab", false, "end F ab\n"},
         {"a carriage return ends it as well", kMultiLineSubmit, kNone, 0, "x\ry", "x", "x", false, "end F x\n"},
+        {"the text before the line feed keeps the limit", kMultiLineSubmit, kNone, 3, "abcdef\ngh", "abc", "abc", false, "end F abc\n"},
         {"a newline field keeps it", kMultiLineNewline, kNone, 0, "ab\ncd", "ab\ncd", "ab\ncd", true, "changed F ab\ncd\n"},
     };
     for (const auto& row : rows)

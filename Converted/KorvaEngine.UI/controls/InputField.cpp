@@ -1630,6 +1630,13 @@ TV_BODY(KorvaEngine_UI_InputField_LateUpdate)
                 const char16_t filtered = Filter(self, self->m_Text, int32_t(kept.size()), c);
                 if (filtered == u'\n' && self->m_LineType == kMultiLineSubmit)
                 {
+                    // The text before the line feed keeps the limit too.
+                    if (self->m_CharacterLimit > 0 && int32_t(kept.size()) > self->m_CharacterLimit)
+                    {
+                        kept.resize(size_t(self->m_CharacterLimit));
+                        self->m_Text = NewText(kept);
+                    }
+                    SetBoth(self, int32_t(kept.size()));
                     SetKeyboardText(self, self->m_Text);
                     korva_api::CallVirtual<void>(self, deselect, static_cast<KorvaEngine_EventSystems_BaseEventData*>(nullptr));
                     return;
