@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
+#include "Converted/KorvaEngine.UI/controls/InputFieldLayout.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Objects/StandInClasses.h"
@@ -624,13 +625,58 @@ TEST_F(UIInputKeyboard, TheLabelMasksPasswordsAndThePlaceholderShowsOnlyForAnEmp
     EXPECT_TRUE(hinted());
     TypeOnKeyboard(field, "a");
     Frame(field);
-    EXPECT_EQ("a", shown());
     EXPECT_FALSE(hinted()) << "the first character hides the placeholder";
+    ASSERT_NE(nullptr, field->m_InputTextCache);
+    EXPECT_EQ("a", Utf8(field->m_InputTextCache->m_LastString)) << "the label's layout is of the shown text";
     KorvaEngine_UI_InputField_set_contentType(field, 7, nullptr);
     field->m_AsteriskChar = u'#';
     TypeOnKeyboard(field, "pass");
     Frame(field);
-    EXPECT_EQ("####", shown()) << "one mask character per character";
+    EXPECT_EQ("####", Utf8(field->m_InputTextCache->m_LastString)) << "one mask character per character";
+}
+
+// The shown range over laid-out labels: ten characters 10 wide in a label 35
+// wide (three fit), and three lines 10 high in a label 20 high (two fit).
+TEST(UIInputLabelRange, TheRangeScrollsToKeepThePositionInView)
+{
+    input_field::LabelLayout line;
+    for (int32_t i = 0; i <= 10; ++i)
+        line.characters.push_back(KorvaEngine_UICharInfo{KorvaEngine_Vector2{float(i) * 10.0f, 0.0f}, i < 10 ? 10.0f : 0.0f});
+    line.lines.push_back(KorvaEngine_UILineInfo{0, 10, 0.0f});
+    line.visible = 10;
+    line.extentsX = 35.0f;
+    line.extentsY = 10.0f;
+    input_field::LabelLayout lines = line;
+    lines.lines = {KorvaEngine_UILineInfo{0, 10, 0.0f}, KorvaEngine_UILineInfo{4, 10, -10.0f}, KorvaEngine_UILineInfo{8, 10, -20.0f}};
+    lines.extentsY = 20.0f;
+    const struct
+    {
+        const char* what;
+        bool multiLine;
+        int32_t start, end, position;
+        int32_t shownStart, shownEnd;
+    } rows[] = {
+        {"a caret past the right end makes its character the last shown", false, 0, 3, 5, 2, 5},
+        {"a caret left of the start makes its character the first", false, 5, 8, 2, 2, 5},
+        {"a caret inside stays", false, 2, 5, 3, 2, 5},
+        {"the end is lowered to what is visible", false, 0, 40, 0, 0, 3},
+        {"a caret at the end of a scrolled range keeps it", false, 3, 6, 6, 3, 6},
+        {"a line below the range brings its line to the bottom", true, 0, 7, 9, 4, 10},
+        {"a line above the range brings its line to the top", true, 8, 10, 1, 0, 7},
+    };
+    for (const auto& row : rows)
+    {
+        int32_t start = row.start;
+        int32_t end = row.end;
+        input_field::ContainPosition(row.multiLine ? lines : line, row.multiLine, row.position, &start, &end);
+        EXPECT_EQ(row.shownStart, start) << row.what;
+        EXPECT_EQ(row.shownEnd, end) << row.what;
+    }
+    int32_t start = 4;
+    int32_t end = 9;
+    input_field::ContainPosition(input_field::LabelLayout{}, false, 0, &start, &end);
+    EXPECT_EQ(4, start) << "no lines: nothing moves";
+    EXPECT_EQ(9, end);
 }
 
 TEST_F(UIInputKeyboard, PlatformQueriesAndActivationRequests)

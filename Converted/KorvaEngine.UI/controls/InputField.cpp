@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Converted/KorvaEngine.UI/controls/InputFieldLayout.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
@@ -1376,8 +1378,68 @@ TV_BODY(KorvaEngine_UI_InputField_UpdateLabel)
         self->m_DrawStart = 0;
         self->m_DrawEnd = int32_t(text.size());
     }
-    korva_api::CallVirtual<void>(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::set_text(System.String)), NewText(shown));
+    std::u16string_view cut(shown);
+    if (!empty)
+    {
+        const KorvaEngine_Rect rect = KorvaEngine_RectTransform_get_rect(
+            KorvaEngine_UI_Graphic_get_rectTransform(reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent),
+                                                     TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform())),
+            TV_METHOD(KorvaEngine.RectTransform::get_rect()));
+        KorvaEngine_TextGenerationSettings settings =
+            KorvaEngine_UI_Text_GetGenerationSettings(self->m_TextComponent, KorvaEngine_Vector2{rect.m_Width, rect.m_Height},
+                                                      TV_METHOD(KorvaEngine.UI.Text::GetGenerationSettings(KorvaEngine.Vector2)));
+        settings.generateOutOfBounds = true;
+        if (self->m_InputTextCache == nullptr)
+        {
+            auto* generator = reinterpret_cast<KorvaEngine_TextGenerator*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.TextGenerator)));
+            KorvaEngine_TextGenerator_ctor_0(generator, TV_METHOD(KorvaEngine.TextGenerator::.ctor()));
+            self->m_InputTextCache = generator;
+        }
+        KorvaEngine_TextGenerator_PopulateAndReport(
+            self->m_InputTextCache, NewText(shown), settings,
+            reinterpret_cast<KorvaEngine_Object*>(KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                                       TV_METHOD(KorvaEngine.Component::get_gameObject()))),
+            TV_METHOD(KorvaEngine.TextGenerator::PopulateAndReport(System.String, KorvaEngine.TextGenerationSettings, KorvaEngine.Object)));
+        KorvaEngine_UI_InputField_SetDrawRangeToContainCaretPosition(
+            self, SelectInternal(self), TV_METHOD(KorvaEngine.UI.InputField::SetDrawRangeToContainCaretPosition(System.Int32)));
+        const size_t from = size_t(std::clamp(self->m_DrawStart, 0, int32_t(shown.size())));
+        const size_t to = size_t(std::clamp(self->m_DrawEnd, int32_t(from), int32_t(shown.size())));
+        cut = cut.substr(from, to - from);
+        // The blink cycle restarts with the caret shown.
+        self->m_BlinkStartTime = KorvaEngine_Time_get_unscaledTime(TV_METHOD(KorvaEngine.Time::get_unscaledTime()));
+        self->m_CaretVisible = true;
+    }
+    korva_api::CallVirtual<void>(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::set_text(System.String)), NewText(cut));
     self->m_PreventFontCallback = false;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_SetDrawRangeToContainCaretPosition)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_SetDrawRangeToContainCaretPosition);
+    (void)method;
+    KorvaEngine_TextGenerator* generator = self->m_InputTextCache;
+    if (generator == nullptr)
+        return;
+    input_field::LabelLayout layout;
+    auto* lines = KorvaEngine_TextGenerator_get_lines(generator, TV_METHOD(KorvaEngine.TextGenerator::get_lines()));
+    const int32_t lineCount = System_Collections_Generic_List_KorvaEngine_UILineInfo_get_Count(
+        lines, TV_METHOD(System.Collections.Generic.List<KorvaEngine.UILineInfo>::get_Count()));
+    const Method lineAt = TV_METHOD(System.Collections.Generic.List<KorvaEngine.UILineInfo>::get_Item(System.Int32));
+    for (int32_t i = 0; i < lineCount; ++i)
+        layout.lines.push_back(System_Collections_Generic_List_KorvaEngine_UILineInfo_get_Item(lines, i, lineAt));
+    auto* characters = KorvaEngine_TextGenerator_get_characters(generator, TV_METHOD(KorvaEngine.TextGenerator::get_characters()));
+    const int32_t characterCount = System_Collections_Generic_List_KorvaEngine_UICharInfo_get_Count(
+        characters, TV_METHOD(System.Collections.Generic.List<KorvaEngine.UICharInfo>::get_Count()));
+    const Method characterAt = TV_METHOD(System.Collections.Generic.List<KorvaEngine.UICharInfo>::get_Item(System.Int32));
+    for (int32_t i = 0; i < characterCount; ++i)
+        layout.characters.push_back(System_Collections_Generic_List_KorvaEngine_UICharInfo_get_Item(characters, i, characterAt));
+    // The generator's last character is the end-of-text cursor.
+    layout.visible = std::max(0, characterCount - 1);
+    const KorvaEngine_Rect extents =
+        KorvaEngine_TextGenerator_get_rectExtents(generator, TV_METHOD(KorvaEngine.TextGenerator::get_rectExtents()));
+    layout.extentsX = extents.m_Width;
+    layout.extentsY = extents.m_Height;
+    input_field::ContainPosition(layout, IsMultiLine(self), caretPos, &self->m_DrawStart, &self->m_DrawEnd);
 }
 
 TV_BODY(KorvaEngine_UI_InputField_get_shouldHideMobileInput)
