@@ -112,6 +112,8 @@ protected:
 
     static std::string TextOf(Field* field) { return Utf8(field->m_Text); }
 
+    static KorvaEngine_GameObject* GameObjectOf(void* component) { return ui_testing::WrapperOf(ui_testing::HolderOf(component)); }
+
     KorvaEngine_Event* KeyEvent(int32_t keyCode, int32_t modifiers = 0, char16_t character = 0)
     {
         auto* event = reinterpret_cast<KorvaEngine_Event*>(tarvic::vm::Object::New(UIClass("KorvaEngine", "KorvaEngine", "Event")));
@@ -677,6 +679,65 @@ TEST(UIInputLabelRange, TheRangeScrollsToKeepThePositionInView)
     input_field::ContainPosition(input_field::LabelLayout{}, false, 0, &start, &end);
     EXPECT_EQ(4, start) << "no lines: nothing moves";
     EXPECT_EQ(9, end);
+}
+
+// A field whose label has a font, on an event system whose input module is
+// current, so that activation is admitted and runs.
+TEST_F(UIInputKeyboard, SelectingOnlyRequestsActivationAndTheLateUpdateOpensTheKeyboardAtTheEnd)
+{
+    KorvaEngine_EventSystems_EventSystem_set_current(nullptr, nullptr);
+    GameObject& holder = NewGameObject("EventSystem");
+    auto* system =
+        AddScript<KorvaEngine_EventSystems_EventSystem>(holder, UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "EventSystem"));
+    auto* input = AddScript<UIFixtures_ScriptedInput>(holder, ProbeClass("ScriptedInput"));
+    auto* module = AddScript<KorvaEngine_EventSystems_StandaloneInputModule>(
+        holder, UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "StandaloneInputModule"));
+    reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module)->m_DefaultInput =
+        reinterpret_cast<KorvaEngine_EventSystems_BaseInput*>(input);
+    input->hasTouch = true;
+    system->m_CurrentInputModule = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module);
+    KorvaEngine_EventSystems_EventSystem_set_current(system, nullptr);
+
+    Field* field = FocusedField("abc");
+    KorvaEngine_UI_Text_set_font(field->m_TextComponent,
+                                 module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>()),
+                                 nullptr);
+    field->m_AllowInput = false;
+    field->m_Keyboard = nullptr;
+    auto* data = reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(
+        tarvic::vm::Object::New(UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "BaseEventData")));
+    KorvaEngine_EventSystems_BaseEventData_ctor(data, system, nullptr);
+    KorvaEngine_UI_InputField_OnSelect(field, data, nullptr);
+    EXPECT_TRUE(field->m_ShouldActivateNextUpdate);
+    EXPECT_FALSE(field->m_AllowInput) << "selecting only requests activation";
+    EXPECT_EQ(nullptr, field->m_Keyboard);
+
+    Frame(field);
+    EXPECT_TRUE(field->m_AllowInput);
+    EXPECT_FALSE(field->m_ShouldActivateNextUpdate);
+    ASSERT_NE(nullptr, field->m_Keyboard) << "the keyboard opens in that late update";
+    EXPECT_EQ("abc", KeyboardText(field));
+    EXPECT_EQ(3, field->m_CaretPosition) << "the caret at the end of the text";
+    EXPECT_EQ(3, field->m_CaretSelectPosition);
+    EXPECT_EQ(GameObjectOf(field), KorvaEngine_EventSystems_EventSystem_get_currentSelectedGameObject(system, nullptr));
+
+    // Code 31 does not activate on select; a click does.
+    s_UIPlatform = 31;
+    Field* other = FocusedField("");
+    other->m_TextComponent = field->m_TextComponent;
+    other->m_AllowInput = false;
+    KorvaEngine_UI_InputField_OnSelect(other, data, nullptr);
+    EXPECT_FALSE(other->m_ShouldActivateNextUpdate);
+    auto* click = reinterpret_cast<KorvaEngine_EventSystems_PointerEventData*>(
+        tarvic::vm::Object::New(UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "PointerEventData")));
+    KorvaEngine_EventSystems_PointerEventData_ctor(click, system, nullptr);
+    KorvaEngine_EventSystems_PointerEventData_set_button(click, 1, nullptr);
+    KorvaEngine_UI_InputField_OnPointerClick(other, click, nullptr);
+    EXPECT_FALSE(other->m_ShouldActivateNextUpdate) << "a right click does nothing";
+    KorvaEngine_EventSystems_PointerEventData_set_button(click, 0, nullptr);
+    KorvaEngine_UI_InputField_OnPointerClick(other, click, nullptr);
+    EXPECT_TRUE(other->m_ShouldActivateNextUpdate);
+    KorvaEngine_EventSystems_EventSystem_set_current(nullptr, nullptr);
 }
 
 TEST_F(UIInputKeyboard, PlatformQueriesAndActivationRequests)
