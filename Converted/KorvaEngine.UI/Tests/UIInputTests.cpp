@@ -740,6 +740,86 @@ TEST_F(UIInputKeyboard, SelectingOnlyRequestsActivationAndTheLateUpdateOpensTheK
     KorvaEngine_EventSystems_EventSystem_set_current(nullptr, nullptr);
 }
 
+// In-place editing (code 0): the first press selects and focuses with all
+// selected, a second press on the focused field places the caret; a drag past
+// the label's right edge steps the selection once a 0.05 s real-time wait.
+TEST_F(UIInputKeyboard, PressesFocusThenPlaceTheCaretAndADragOutsideStepsTheSelection)
+{
+    s_UIPlatform = 0;
+    KorvaEngine_EventSystems_EventSystem_set_current(nullptr, nullptr);
+    GameObject& holder = NewGameObject("EventSystem");
+    auto* system =
+        AddScript<KorvaEngine_EventSystems_EventSystem>(holder, UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "EventSystem"));
+    auto* input = AddScript<UIFixtures_ScriptedInput>(holder, ProbeClass("ScriptedInput"));
+    auto* module = AddScript<KorvaEngine_EventSystems_StandaloneInputModule>(
+        holder, UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "StandaloneInputModule"));
+    reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module)->m_DefaultInput =
+        reinterpret_cast<KorvaEngine_EventSystems_BaseInput*>(input);
+    system->m_CurrentInputModule = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module);
+    KorvaEngine_EventSystems_EventSystem_set_current(system, nullptr);
+
+    Field* field = FocusedField("abc");
+    KorvaEngine_UI_Text_set_font(field->m_TextComponent,
+                                 module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>()),
+                                 nullptr);
+    field->m_AllowInput = false;
+    field->m_Keyboard = nullptr;
+    auto* press = reinterpret_cast<KorvaEngine_EventSystems_PointerEventData*>(
+        tarvic::vm::Object::New(UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "PointerEventData")));
+    KorvaEngine_EventSystems_PointerEventData_ctor(press, system, nullptr);
+    KorvaEngine_UI_InputField_OnPointerDown(field, press, nullptr);
+    EXPECT_TRUE(field->m_ShouldActivateNextUpdate) << "the first press selects the field";
+    Frame(field);
+    EXPECT_TRUE(field->m_AllowInput);
+    EXPECT_EQ(3, field->m_CaretPosition) << "focus selects all";
+    EXPECT_EQ(0, field->m_CaretSelectPosition);
+    KorvaEngine_UI_InputField_OnPointerDown(field, press, nullptr);
+    EXPECT_EQ(field->m_CaretPosition, field->m_CaretSelectPosition) << "a second press places the caret";
+
+    // The label is 100 wide about its centre: a pointer at 500 is past its right edge.
+    field->m_CaretPosition = field->m_CaretSelectPosition = 0;
+    field->m_UpdateDrag = true;
+    field->m_DragPositionOutOfBounds = true;
+    KorvaEngine_EventSystems_PointerEventData_set_position(press, KorvaEngine_Vector2{500.0f, 0.0f}, nullptr);
+    auto* routine =
+        reinterpret_cast<KorvaEngine_UI_InputFieldDragScroll*>(KorvaEngine_UI_InputField_MouseDragOutsideRect(field, press, nullptr));
+    for (int32_t step = 1; step <= 3; ++step)
+    {
+        ASSERT_TRUE(KorvaEngine_UI_InputFieldDragScroll_MoveNext(routine, nullptr));
+        EXPECT_EQ(step, field->m_CaretSelectPosition) << "one character a step";
+        EXPECT_EQ(0, field->m_CaretPosition) << "the anchor stays";
+        auto* wait = reinterpret_cast<KorvaEngine_WaitForRealtimeSeconds*>(routine->m_Current);
+        ASSERT_NE(nullptr, wait);
+        EXPECT_EQ(0.05f, wait->waitTime);
+    }
+    field->m_DragPositionOutOfBounds = false;
+    field->m_DragCoroutine = reinterpret_cast<KorvaEngine_Coroutine*>(routine);
+    EXPECT_FALSE(KorvaEngine_UI_InputFieldDragScroll_MoveNext(routine, nullptr)) << "back inside: the routine ends";
+    EXPECT_EQ(nullptr, field->m_DragCoroutine);
+    KorvaEngine_EventSystems_EventSystem_set_current(nullptr, nullptr);
+}
+
+TEST(UIInputLabelRange, ThePointFindsTheCharacterWhoseLeftHalfHoldsIt)
+{
+    input_field::LabelLayout layout;
+    for (int32_t i = 0; i <= 8; ++i)
+        layout.characters.push_back(KorvaEngine_UICharInfo{KorvaEngine_Vector2{float(i % 4) * 10.0f, 0.0f}, i < 8 ? 10.0f : 0.0f});
+    layout.lines = {KorvaEngine_UILineInfo{0, 10, 0.0f}, KorvaEngine_UILineInfo{4, 10, -10.0f}};
+    layout.visible = 8;
+    const struct
+    {
+        bool multiLine;
+        float x, y;
+        int32_t index;
+    } rows[] = {
+        {false, 4.0f, 0.0f, 0},  {false, 6.0f, 0.0f, 1},   {false, 24.0f, -3.0f, 2}, {false, 95.0f, 0.0f, 3},
+        {true, 6.0f, -15.0f, 5}, {true, 95.0f, -15.0f, 8}, {true, 6.0f, 30.0f, 0},   {true, 6.0f, -50.0f, 8},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.index, input_field::CharacterIndexAt(layout, row.multiLine, row.x, row.y, 1.0f)) << row.x << " " << row.y;
+    EXPECT_EQ(0, input_field::CharacterIndexAt(input_field::LabelLayout{}, true, 5.0f, 0.0f, 1.0f)) << "no lines";
+}
+
 TEST_F(UIInputKeyboard, PlatformQueriesAndActivationRequests)
 {
     Field* field = NewField();

@@ -56,6 +56,13 @@ struct FieldCallRecords
     Method setText = nullptr;
     Method setKeyboardText = nullptr;
     Method isLetter = nullptr;
+    Method getLines = nullptr;
+    Method lineCount = nullptr;
+    Method lineAt = nullptr;
+    Method getCharacters = nullptr;
+    Method characterCount = nullptr;
+    Method characterAt = nullptr;
+    Method rectExtents = nullptr;
 };
 
 FieldCallRecords& C()
@@ -228,6 +235,26 @@ bool IsAsciiLetterOrDigit(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
 }
+// The generator's last layout as the shown range and the pointer read it.
+input_field::LabelLayout LayoutOf(KorvaEngine_TextGenerator* generator)
+{
+    input_field::LabelLayout layout;
+    auto* lines = KorvaEngine_TextGenerator_get_lines(generator, C().getLines);
+    const int32_t lineCount = System_Collections_Generic_List_KorvaEngine_UILineInfo_get_Count(lines, C().lineCount);
+    for (int32_t i = 0; i < lineCount; ++i)
+        layout.lines.push_back(System_Collections_Generic_List_KorvaEngine_UILineInfo_get_Item(lines, i, C().lineAt));
+    auto* characters = KorvaEngine_TextGenerator_get_characters(generator, C().getCharacters);
+    const int32_t characterCount = System_Collections_Generic_List_KorvaEngine_UICharInfo_get_Count(characters, C().characterCount);
+    for (int32_t i = 0; i < characterCount; ++i)
+        layout.characters.push_back(System_Collections_Generic_List_KorvaEngine_UICharInfo_get_Item(characters, i, C().characterAt));
+    // The generator's last character is the end-of-text cursor.
+    layout.visible = std::max(0, characterCount - 1);
+    const KorvaEngine_Rect extents = KorvaEngine_TextGenerator_get_rectExtents(generator, C().rectExtents);
+    layout.extentsX = extents.m_Width;
+    layout.extentsY = extents.m_Height;
+    return layout;
+}
+
 // The current input module's input object; null without an event system, and
 // the null reference raised when the event system has no input module.
 KorvaEngine_EventSystems_BaseInput* ModuleInput(Method current, Method currentModule, Method input)
@@ -276,6 +303,13 @@ TV_BODY(KorvaEngine_UI_InputField_cctor)
     c.setText = TV_METHOD(KorvaEngine.UI.InputField::set_text(System.String));
     c.setKeyboardText = TV_METHOD(KorvaEngine.TouchScreenKeyboard::set_text(System.String));
     c.isLetter = TV_METHOD(System.Char::IsLetter(System.Char));
+    c.getLines = TV_METHOD(KorvaEngine.TextGenerator::get_lines());
+    c.lineCount = TV_METHOD(System.Collections.Generic.List<KorvaEngine.UILineInfo>::get_Count());
+    c.lineAt = TV_METHOD(System.Collections.Generic.List<KorvaEngine.UILineInfo>::get_Item(System.Int32));
+    c.getCharacters = TV_METHOD(KorvaEngine.TextGenerator::get_characters());
+    c.characterCount = TV_METHOD(System.Collections.Generic.List<KorvaEngine.UICharInfo>::get_Count());
+    c.characterAt = TV_METHOD(System.Collections.Generic.List<KorvaEngine.UICharInfo>::get_Item(System.Int32));
+    c.rectExtents = TV_METHOD(KorvaEngine.TextGenerator::get_rectExtents());
     TarvicArray* separators = tarvic::vm::Array::New(TV_CLASS(System.Char), int32_t(std::size(kWordSeparators)));
     std::copy(std::begin(kWordSeparators), std::end(kWordSeparators),
               reinterpret_cast<char16_t*>(tarvic::vm::Array::GetFirstElementAddress(separators)));
@@ -1420,25 +1454,7 @@ TV_BODY(KorvaEngine_UI_InputField_SetDrawRangeToContainCaretPosition)
     KorvaEngine_TextGenerator* generator = self->m_InputTextCache;
     if (generator == nullptr)
         return;
-    input_field::LabelLayout layout;
-    auto* lines = KorvaEngine_TextGenerator_get_lines(generator, TV_METHOD(KorvaEngine.TextGenerator::get_lines()));
-    const int32_t lineCount = System_Collections_Generic_List_KorvaEngine_UILineInfo_get_Count(
-        lines, TV_METHOD(System.Collections.Generic.List<KorvaEngine.UILineInfo>::get_Count()));
-    const Method lineAt = TV_METHOD(System.Collections.Generic.List<KorvaEngine.UILineInfo>::get_Item(System.Int32));
-    for (int32_t i = 0; i < lineCount; ++i)
-        layout.lines.push_back(System_Collections_Generic_List_KorvaEngine_UILineInfo_get_Item(lines, i, lineAt));
-    auto* characters = KorvaEngine_TextGenerator_get_characters(generator, TV_METHOD(KorvaEngine.TextGenerator::get_characters()));
-    const int32_t characterCount = System_Collections_Generic_List_KorvaEngine_UICharInfo_get_Count(
-        characters, TV_METHOD(System.Collections.Generic.List<KorvaEngine.UICharInfo>::get_Count()));
-    const Method characterAt = TV_METHOD(System.Collections.Generic.List<KorvaEngine.UICharInfo>::get_Item(System.Int32));
-    for (int32_t i = 0; i < characterCount; ++i)
-        layout.characters.push_back(System_Collections_Generic_List_KorvaEngine_UICharInfo_get_Item(characters, i, characterAt));
-    // The generator's last character is the end-of-text cursor.
-    layout.visible = std::max(0, characterCount - 1);
-    const KorvaEngine_Rect extents =
-        KorvaEngine_TextGenerator_get_rectExtents(generator, TV_METHOD(KorvaEngine.TextGenerator::get_rectExtents()));
-    layout.extentsX = extents.m_Width;
-    layout.extentsY = extents.m_Height;
+    const input_field::LabelLayout layout = LayoutOf(generator);
     input_field::ContainPosition(layout, IsMultiLine(self), caretPos, &self->m_DrawStart, &self->m_DrawEnd);
 }
 
@@ -1726,4 +1742,272 @@ TV_BODY(KorvaEngine_UI_InputField_LateUpdate)
             self->m_WasCanceled = true;
         korva_api::CallVirtual<void>(self, deselect, static_cast<KorvaEngine_EventSystems_BaseEventData*>(nullptr));
     }
+}
+
+// ---- Pointer -----------------------------------------------------------------------------
+
+TV_BODY(KorvaEngine_UI_InputField_MayDrag)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_MayDrag);
+    (void)method;
+    if (eventData == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    return korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsActive())) &&
+           korva_api::CallVirtual<bool>(self, TV_METHOD(KorvaEngine.UI.Selectable::IsInteractable())) &&
+           KorvaEngine_EventSystems_PointerEventData_get_button(eventData,
+                                                                TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_button())) == 0 &&
+           !IsNull(self->m_TextComponent) && self->m_Keyboard == nullptr;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_OnBeginDrag)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_OnBeginDrag);
+    (void)method;
+    if (KorvaEngine_UI_InputField_MayDrag(self, eventData,
+                                          TV_METHOD(KorvaEngine.UI.InputField::MayDrag(KorvaEngine.EventSystems.PointerEventData))))
+        self->m_UpdateDrag = true;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_OnEndDrag)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_OnEndDrag);
+    (void)method;
+    if (KorvaEngine_UI_InputField_MayDrag(self, eventData,
+                                          TV_METHOD(KorvaEngine.UI.InputField::MayDrag(KorvaEngine.EventSystems.PointerEventData))))
+        self->m_UpdateDrag = false;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_OnDrag)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_OnDrag);
+    (void)method;
+    if (!KorvaEngine_UI_InputField_MayDrag(self, eventData,
+                                           TV_METHOD(KorvaEngine.UI.InputField::MayDrag(KorvaEngine.EventSystems.PointerEventData))))
+        return;
+    KorvaEngine_RectTransform* rect = KorvaEngine_UI_Graphic_get_rectTransform(
+        reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent), TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform()));
+    const KorvaEngine_Vector2 position = KorvaEngine_EventSystems_PointerEventData_get_position(
+        eventData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_position()));
+    KorvaEngine_Camera* camera = KorvaEngine_EventSystems_PointerEventData_get_pressEventCamera(
+        eventData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_pressEventCamera()));
+    KorvaEngine_Vector2 local{0.0f, 0.0f};
+    KorvaEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(
+        rect, position, camera, &local,
+        TV_METHOD(KorvaEngine.RectTransformUtility::ScreenPointToLocalPointInRectangle(KorvaEngine.RectTransform, KorvaEngine.Vector2,
+                                                                                       KorvaEngine.Camera, KorvaEngine.Vector2&)));
+    SetSelectInternal(self, self->m_DrawStart +
+                                KorvaEngine_UI_InputField_GetCharacterIndexFromPosition(
+                                    self, local, TV_METHOD(KorvaEngine.UI.InputField::GetCharacterIndexFromPosition(KorvaEngine.Vector2))));
+    self->m_DragPositionOutOfBounds = !KorvaEngine_RectTransformUtility_RectangleContainsScreenPoint(
+        rect, position, camera,
+        TV_METHOD(KorvaEngine.RectTransformUtility::RectangleContainsScreenPoint(KorvaEngine.RectTransform, KorvaEngine.Vector2,
+                                                                                 KorvaEngine.Camera)));
+    if (self->m_DragPositionOutOfBounds && self->m_DragCoroutine == nullptr)
+        self->m_DragCoroutine = KorvaEngine_MonoBehaviour_StartCoroutine_IEnumerator(
+            reinterpret_cast<KorvaEngine_MonoBehaviour*>(self),
+            reinterpret_cast<System_Object*>(KorvaEngine_UI_InputField_MouseDragOutsideRect(
+                self, eventData, TV_METHOD(KorvaEngine.UI.InputField::MouseDragOutsideRect(KorvaEngine.EventSystems.PointerEventData)))),
+            TV_METHOD(KorvaEngine.MonoBehaviour::StartCoroutine(System.Collections.IEnumerator)));
+    korva_api::CallVirtual<void>(eventData, TV_METHOD(KorvaEngine.EventSystems.AbstractEventData::Use()));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_MouseDragOutsideRect)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_MouseDragOutsideRect);
+    (void)method;
+    auto* routine =
+        reinterpret_cast<KorvaEngine_UI_InputFieldDragScroll*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.InputFieldDragScroll)));
+    KorvaEngine_UI_InputFieldDragScroll_ctor(
+        routine, self, eventData,
+        TV_METHOD(KorvaEngine.UI.InputFieldDragScroll::.ctor(KorvaEngine.UI.InputField, KorvaEngine.EventSystems.PointerEventData)));
+    return reinterpret_cast<System_Object*>(routine);
+}
+
+TV_BODY(KorvaEngine_UI_InputField_OnPointerDown)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_OnPointerDown);
+    (void)method;
+    if (!KorvaEngine_UI_InputField_MayDrag(self, eventData,
+                                           TV_METHOD(KorvaEngine.UI.InputField::MayDrag(KorvaEngine.EventSystems.PointerEventData))))
+        return;
+    KorvaEngine_EventSystems_EventSystem* system =
+        KorvaEngine_EventSystems_EventSystem_get_current(TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_current()));
+    if (IsNull(system))
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    KorvaEngine_EventSystems_EventSystem_SetSelectedGameObject_GameObject_BaseEventData(
+        system,
+        KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self),
+                                             TV_METHOD(KorvaEngine.Component::get_gameObject())),
+        reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData),
+        TV_METHOD(
+            KorvaEngine.EventSystems.EventSystem::SetSelectedGameObject(KorvaEngine.GameObject, KorvaEngine.EventSystems.BaseEventData)));
+    const bool focusedBefore = self->m_AllowInput;
+    KorvaEngine_UI_Selectable_OnPointerDown(reinterpret_cast<KorvaEngine_UI_Selectable*>(self), eventData,
+                                            TV_METHOD(KorvaEngine.UI.Selectable::OnPointerDown(KorvaEngine.EventSystems.PointerEventData)));
+    if (TouchKeyboardSupported() &&
+        (self->m_Keyboard == nullptr ||
+         !KorvaEngine_TouchScreenKeyboard_get_active(self->m_Keyboard, TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_active()))))
+    {
+        korva_api::CallVirtual<void>(self, TV_METHOD(KorvaEngine.UI.InputField::OnSelect(KorvaEngine.EventSystems.BaseEventData)),
+                                     reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData));
+        return;
+    }
+    if (focusedBefore)
+    {
+        KorvaEngine_Vector2 local{0.0f, 0.0f};
+        KorvaEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(
+            KorvaEngine_UI_Graphic_get_rectTransform(reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent),
+                                                     TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform())),
+            KorvaEngine_EventSystems_PointerEventData_get_position(eventData,
+                                                                   TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_position())),
+            KorvaEngine_EventSystems_PointerEventData_get_pressEventCamera(
+                eventData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_pressEventCamera())),
+            &local,
+            TV_METHOD(KorvaEngine.RectTransformUtility::ScreenPointToLocalPointInRectangle(KorvaEngine.RectTransform, KorvaEngine.Vector2,
+                                                                                           KorvaEngine.Camera, KorvaEngine.Vector2&)));
+        SetBoth(self, self->m_DrawStart +
+                          KorvaEngine_UI_InputField_GetCharacterIndexFromPosition(
+                              self, local, TV_METHOD(KorvaEngine.UI.InputField::GetCharacterIndexFromPosition(KorvaEngine.Vector2))));
+    }
+    UpdateLabel(self);
+    korva_api::CallVirtual<void>(eventData, TV_METHOD(KorvaEngine.EventSystems.AbstractEventData::Use()));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_GetCharacterIndexFromPosition)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_GetCharacterIndexFromPosition);
+    (void)method;
+    if (self->m_TextComponent == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    KorvaEngine_TextGenerator* generator =
+        KorvaEngine_UI_Text_get_cachedTextGenerator(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGenerator()));
+    if (generator == nullptr)
+        return 0;
+    const float pixelsPerUnit =
+        KorvaEngine_UI_Text_get_pixelsPerUnit(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_pixelsPerUnit()));
+    return input_field::CharacterIndexAt(LayoutOf(generator), IsMultiLine(self), pos.x, pos.y, pixelsPerUnit);
+}
+
+TV_BODY(KorvaEngine_UI_InputField_ScreenToLocal)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_ScreenToLocal);
+    (void)method;
+    if (self->m_TextComponent == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    KorvaEngine_Canvas* canvas = KorvaEngine_UI_Graphic_get_canvas(reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent),
+                                                                   TV_METHOD(KorvaEngine.UI.Graphic::get_canvas()));
+    if (IsNull(canvas))
+        return screen;
+    KorvaEngine_Transform* transform = KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self->m_TextComponent),
+                                                                           TV_METHOD(KorvaEngine.Component::get_transform()));
+    const Method inverse = TV_METHOD(KorvaEngine.Transform::InverseTransformPoint(KorvaEngine.Vector3));
+    KorvaEngine_Vector3 point{screen.x, screen.y, 0.0f};
+    if (int32_t(KorvaEngine_Canvas_get_renderMode(canvas, TV_METHOD(KorvaEngine.Canvas::get_renderMode()))) != 0)
+    {
+        KorvaEngine_Camera* camera = KorvaEngine_Canvas_get_worldCamera(canvas, TV_METHOD(KorvaEngine.Canvas::get_worldCamera()));
+        if (IsNull(camera))
+            return KorvaEngine_Vector2{0.0f, 0.0f};
+        const KorvaEngine_Ray ray =
+            KorvaEngine_Camera_ScreenPointToRay(camera, point, TV_METHOD(KorvaEngine.Camera::ScreenPointToRay(KorvaEngine.Vector3)));
+        KorvaEngine_Plane plane{};
+        KorvaEngine_Plane_ctor(&plane, KorvaEngine_Transform_get_forward(transform, TV_METHOD(KorvaEngine.Transform::get_forward())),
+                               KorvaEngine_Transform_get_position(transform, TV_METHOD(KorvaEngine.Transform::get_position())),
+                               TV_METHOD(KorvaEngine.Plane::.ctor(KorvaEngine.Vector3, KorvaEngine.Vector3)));
+        float distance = 0.0f;
+        KorvaEngine_Plane_Raycast(&plane, ray, &distance, TV_METHOD(KorvaEngine.Plane::Raycast(KorvaEngine.Ray, System.Single&)));
+        point = KorvaEngine_Ray_GetPoint(const_cast<KorvaEngine_Ray*>(&ray), distance, TV_METHOD(KorvaEngine.Ray::GetPoint(System.Single)));
+    }
+    const KorvaEngine_Vector3 local = KorvaEngine_Transform_InverseTransformPoint(transform, point, inverse);
+    return KorvaEngine_Vector2{local.x, local.y};
+}
+
+// ---- The drag-scroll routine -------------------------------------------------------------
+
+TV_BODY(KorvaEngine_UI_InputFieldDragScroll_ctor)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputFieldDragScroll_ctor);
+    (void)method;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+    self->m_Field = field;
+    self->m_EventData = eventData;
+    self->m_State = 0;
+}
+
+// One step a wait while the drag stays outside; the wait is in real time.
+TV_BODY(KorvaEngine_UI_InputFieldDragScroll_MoveNext)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputFieldDragScroll_MoveNext);
+    (void)method;
+    if (self->m_State < 0)
+        return false;
+    Field* field = self->m_Field;
+    if (field == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    if (!field->m_UpdateDrag || !field->m_DragPositionOutOfBounds)
+    {
+        field->m_DragCoroutine = nullptr;
+        self->m_State = -1;
+        return false;
+    }
+    if (field->m_TextComponent == nullptr || self->m_EventData == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    KorvaEngine_RectTransform* rect = KorvaEngine_UI_Graphic_get_rectTransform(
+        reinterpret_cast<KorvaEngine_UI_Graphic*>(field->m_TextComponent), TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform()));
+    KorvaEngine_Vector2 local{0.0f, 0.0f};
+    KorvaEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(
+        rect,
+        KorvaEngine_EventSystems_PointerEventData_get_position(self->m_EventData,
+                                                               TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_position())),
+        KorvaEngine_EventSystems_PointerEventData_get_pressEventCamera(
+            self->m_EventData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_pressEventCamera())),
+        &local,
+        TV_METHOD(KorvaEngine.RectTransformUtility::ScreenPointToLocalPointInRectangle(KorvaEngine.RectTransform, KorvaEngine.Vector2,
+                                                                                       KorvaEngine.Camera, KorvaEngine.Vector2&)));
+    const KorvaEngine_Rect bounds = KorvaEngine_RectTransform_get_rect(rect, TV_METHOD(KorvaEngine.RectTransform::get_rect()));
+    const bool multiLine = IsMultiLine(field);
+    if (multiLine)
+    {
+        if (local.y > bounds.m_YMin + bounds.m_Height)
+            KorvaEngine_UI_InputField_MoveUp_Boolean_Boolean(field, true, true,
+                                                             TV_METHOD(KorvaEngine.UI.InputField::MoveUp(System.Boolean, System.Boolean)));
+        else if (local.y < bounds.m_YMin)
+            KorvaEngine_UI_InputField_MoveDown_Boolean_Boolean(
+                field, true, true, TV_METHOD(KorvaEngine.UI.InputField::MoveDown(System.Boolean, System.Boolean)));
+    }
+    else
+    {
+        if (local.x < bounds.m_XMin)
+            KorvaEngine_UI_InputField_MoveLeft(field, true, false,
+                                               TV_METHOD(KorvaEngine.UI.InputField::MoveLeft(System.Boolean, System.Boolean)));
+        else if (local.x > bounds.m_XMin + bounds.m_Width)
+            KorvaEngine_UI_InputField_MoveRight(field, true, false,
+                                                TV_METHOD(KorvaEngine.UI.InputField::MoveRight(System.Boolean, System.Boolean)));
+    }
+    UpdateLabel(field);
+    auto* wait =
+        reinterpret_cast<KorvaEngine_WaitForRealtimeSeconds*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.WaitForRealtimeSeconds)));
+    KorvaEngine_WaitForRealtimeSeconds_ctor(wait, multiLine ? 0.1f : 0.05f,
+                                            TV_METHOD(KorvaEngine.WaitForRealtimeSeconds::.ctor(System.Single)));
+    self->m_Current = reinterpret_cast<System_Object*>(wait);
+    self->m_State = 1;
+    return true;
+}
+
+TV_BODY(KorvaEngine_UI_InputFieldDragScroll_get_Current)
+{
+    (void)method;
+    return self->m_Current;
+}
+
+TV_BODY(KorvaEngine_UI_InputFieldDragScroll_Reset)
+{
+    (void)self;
+    (void)method;
+    tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetNotSupportedException("A drag-scroll routine cannot be reset."));
+}
+
+TV_BODY(KorvaEngine_UI_InputFieldDragScroll_Dispose)
+{
+    (void)method;
+    self->m_State = -1;
 }

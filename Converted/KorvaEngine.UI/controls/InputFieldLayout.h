@@ -110,4 +110,49 @@ inline void ContainPosition(const LabelLayout& layout, bool multiLine, int32_t p
         --start;
     *drawStart = layout.LineStart(start);
 }
+// The line of a local y (in label units) before clamping: 0 on a single
+// line, the line count past the last line.
+inline int32_t UnclampedLineAt(const LabelLayout& layout, bool multiLine, float y, float pixelsPerUnit)
+{
+    if (!multiLine)
+        return 0;
+    const float scaled = y * pixelsPerUnit;
+    float lastBottom = 0.0f;
+    for (int32_t i = 0; i < int32_t(layout.lines.size()); ++i)
+    {
+        const float top = layout.lines[size_t(i)].topY;
+        const float bottom = layout.Bottom(i);
+        if (scaled > top)
+            return scaled > top - 0.5f * (top - lastBottom) ? i - 1 : i;
+        if (scaled > bottom)
+            return i;
+        lastBottom = bottom;
+    }
+    return int32_t(layout.lines.size());
+}
+
+// The index of the character whose left half holds the local point, else
+// the end of the point's line; 0 without lines.
+inline int32_t CharacterIndexAt(const LabelLayout& layout, bool multiLine, float x, float y, float pixelsPerUnit)
+{
+    if (layout.lines.empty())
+        return 0;
+    const int32_t line = UnclampedLineAt(layout, multiLine, y, pixelsPerUnit);
+    if (line < 0)
+        return 0;
+    if (line >= int32_t(layout.lines.size()))
+        return layout.visible;
+    const int32_t start = layout.lines[size_t(line)].startCharIdx;
+    const int32_t end = layout.LineEnd(line);
+    for (int32_t i = start; i < end && i < layout.visible; ++i)
+    {
+        if (i >= int32_t(layout.characters.size()))
+            break;
+        const float cursor = layout.characters[size_t(i)].cursorPos.x / pixelsPerUnit;
+        const float width = layout.characters[size_t(i)].charWidth / pixelsPerUnit;
+        if (x - cursor < cursor + width - x)
+            return i;
+    }
+    return end;
+}
 } // namespace input_field
