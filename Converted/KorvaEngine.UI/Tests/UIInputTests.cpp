@@ -820,6 +820,18 @@ TEST(UIInputLabelRange, ThePointFindsTheCharacterWhoseLeftHalfHoldsIt)
     EXPECT_EQ(0, input_field::CharacterIndexAt(input_field::LabelLayout{}, true, 5.0f, 0.0f, 1.0f)) << "no lines";
 }
 
+TEST_F(UIInputKeyboard, AsALayoutElementOnlyThePreferredSizeComesFromTheText)
+{
+    Field* field = NewField();
+    EXPECT_EQ(0.0f, KorvaEngine_UI_InputField_get_preferredWidth(field, nullptr)) << "no label";
+    EXPECT_EQ(0.0f, KorvaEngine_UI_InputField_get_preferredHeight(field, nullptr));
+    EXPECT_EQ(0.0f, KorvaEngine_UI_InputField_get_minWidth(field, nullptr));
+    EXPECT_EQ(0.0f, KorvaEngine_UI_InputField_get_minHeight(field, nullptr));
+    EXPECT_EQ(-1.0f, KorvaEngine_UI_InputField_get_flexibleWidth(field, nullptr));
+    EXPECT_EQ(-1.0f, KorvaEngine_UI_InputField_get_flexibleHeight(field, nullptr));
+    EXPECT_EQ(1, KorvaEngine_UI_InputField_get_layoutPriority(field, nullptr));
+}
+
 TEST_F(UIInputKeyboard, PlatformQueriesAndActivationRequests)
 {
     Field* field = NewField();

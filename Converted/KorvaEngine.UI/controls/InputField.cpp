@@ -2011,3 +2011,89 @@ TV_BODY(KorvaEngine_UI_InputFieldDragScroll_Dispose)
     (void)method;
     self->m_State = -1;
 }
+
+// ---- Layout element ----------------------------------------------------------------------
+
+TV_BODY(KorvaEngine_UI_InputField_CalculateLayoutInputHorizontal)
+{
+    (void)self;
+    (void)method;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_CalculateLayoutInputVertical)
+{
+    (void)self;
+    (void)method;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_get_minWidth)
+{
+    (void)self;
+    (void)method;
+    return 0.0f;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_get_preferredWidth)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_get_preferredWidth);
+    (void)method;
+    if (IsNull(self->m_TextComponent))
+        return 0.0f;
+    const KorvaEngine_TextGenerationSettings settings = KorvaEngine_UI_Text_GetGenerationSettings(
+        self->m_TextComponent, KorvaEngine_Vector2{0.0f, 0.0f}, TV_METHOD(KorvaEngine.UI.Text::GetGenerationSettings(KorvaEngine.Vector2)));
+    return KorvaEngine_TextGenerator_MeasureWidth(
+               KorvaEngine_UI_Text_get_cachedTextGeneratorForLayout(self->m_TextComponent,
+                                                                    TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGeneratorForLayout())),
+               self->m_Text, settings,
+               TV_METHOD(KorvaEngine.TextGenerator::MeasureWidth(System.String, KorvaEngine.TextGenerationSettings))) /
+           KorvaEngine_UI_Text_get_pixelsPerUnit(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_pixelsPerUnit()));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_get_flexibleWidth)
+{
+    (void)self;
+    (void)method;
+    return -1.0f;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_get_minHeight)
+{
+    (void)self;
+    (void)method;
+    return 0.0f;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_get_preferredHeight)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_get_preferredHeight);
+    (void)method;
+    if (IsNull(self->m_TextComponent))
+        return 0.0f;
+    const KorvaEngine_Rect rect = KorvaEngine_RectTransform_get_rect(
+        KorvaEngine_UI_Graphic_get_rectTransform(reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent),
+                                                 TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform())),
+        TV_METHOD(KorvaEngine.RectTransform::get_rect()));
+    const KorvaEngine_TextGenerationSettings settings =
+        KorvaEngine_UI_Text_GetGenerationSettings(self->m_TextComponent, KorvaEngine_Vector2{rect.m_Width, 0.0f},
+                                                  TV_METHOD(KorvaEngine.UI.Text::GetGenerationSettings(KorvaEngine.Vector2)));
+    return KorvaEngine_TextGenerator_MeasureHeight(
+               KorvaEngine_UI_Text_get_cachedTextGeneratorForLayout(self->m_TextComponent,
+                                                                    TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGeneratorForLayout())),
+               self->m_Text, settings,
+               TV_METHOD(KorvaEngine.TextGenerator::MeasureHeight(System.String, KorvaEngine.TextGenerationSettings))) /
+           KorvaEngine_UI_Text_get_pixelsPerUnit(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_pixelsPerUnit()));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_get_flexibleHeight)
+{
+    (void)self;
+    (void)method;
+    return -1.0f;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_get_layoutPriority)
+{
+    (void)self;
+    (void)method;
+    return 1;
+}
