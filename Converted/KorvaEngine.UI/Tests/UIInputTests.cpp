@@ -526,6 +526,37 @@ protected:
 
     static void Frame(Field* field) { KorvaEngine_UI_InputField_LateUpdate(field, nullptr); }
 
+    // The current event system, its standalone module current over a scripted
+    // input that reports touch.
+    KorvaEngine_EventSystems_EventSystem* NewEventSystem()
+    {
+        KorvaEngine_EventSystems_EventSystem_set_current(nullptr, nullptr);
+        GameObject& holder = NewGameObject("EventSystem");
+        auto* system =
+            AddScript<KorvaEngine_EventSystems_EventSystem>(holder, UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "EventSystem"));
+        auto* input = AddScript<UIFixtures_ScriptedInput>(holder, ProbeClass("ScriptedInput"));
+        auto* module = AddScript<KorvaEngine_EventSystems_StandaloneInputModule>(
+            holder, UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "StandaloneInputModule"));
+        reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module)->m_DefaultInput =
+            reinterpret_cast<KorvaEngine_EventSystems_BaseInput*>(input);
+        input->hasTouch = true;
+        system->m_CurrentInputModule = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module);
+        KorvaEngine_EventSystems_EventSystem_set_current(system, nullptr);
+        return system;
+    }
+
+    // An idle field whose label has a font, so activation is admitted.
+    Field* UnfocusedFieldWithFont(const char* text)
+    {
+        Field* field = FocusedField(text);
+        KorvaEngine_UI_Text_set_font(
+            field->m_TextComponent, module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>()),
+            nullptr);
+        field->m_AllowInput = false;
+        field->m_Keyboard = nullptr;
+        return field;
+    }
+
     ScriptedKeyboard m_Keyboard;
 };
 
@@ -685,25 +716,8 @@ TEST(UIInputLabelRange, TheRangeScrollsToKeepThePositionInView)
 // current, so that activation is admitted and runs.
 TEST_F(UIInputKeyboard, SelectingOnlyRequestsActivationAndTheLateUpdateOpensTheKeyboardAtTheEnd)
 {
-    KorvaEngine_EventSystems_EventSystem_set_current(nullptr, nullptr);
-    GameObject& holder = NewGameObject("EventSystem");
-    auto* system =
-        AddScript<KorvaEngine_EventSystems_EventSystem>(holder, UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "EventSystem"));
-    auto* input = AddScript<UIFixtures_ScriptedInput>(holder, ProbeClass("ScriptedInput"));
-    auto* module = AddScript<KorvaEngine_EventSystems_StandaloneInputModule>(
-        holder, UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "StandaloneInputModule"));
-    reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module)->m_DefaultInput =
-        reinterpret_cast<KorvaEngine_EventSystems_BaseInput*>(input);
-    input->hasTouch = true;
-    system->m_CurrentInputModule = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module);
-    KorvaEngine_EventSystems_EventSystem_set_current(system, nullptr);
-
-    Field* field = FocusedField("abc");
-    KorvaEngine_UI_Text_set_font(field->m_TextComponent,
-                                 module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>()),
-                                 nullptr);
-    field->m_AllowInput = false;
-    field->m_Keyboard = nullptr;
+    KorvaEngine_EventSystems_EventSystem* system = NewEventSystem();
+    Field* field = UnfocusedFieldWithFont("abc");
     auto* data = reinterpret_cast<KorvaEngine_EventSystems_BaseEventData*>(
         tarvic::vm::Object::New(UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "BaseEventData")));
     KorvaEngine_EventSystems_BaseEventData_ctor(data, system, nullptr);
@@ -746,24 +760,8 @@ TEST_F(UIInputKeyboard, SelectingOnlyRequestsActivationAndTheLateUpdateOpensTheK
 TEST_F(UIInputKeyboard, PressesFocusThenPlaceTheCaretAndADragOutsideStepsTheSelection)
 {
     s_UIPlatform = 0;
-    KorvaEngine_EventSystems_EventSystem_set_current(nullptr, nullptr);
-    GameObject& holder = NewGameObject("EventSystem");
-    auto* system =
-        AddScript<KorvaEngine_EventSystems_EventSystem>(holder, UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "EventSystem"));
-    auto* input = AddScript<UIFixtures_ScriptedInput>(holder, ProbeClass("ScriptedInput"));
-    auto* module = AddScript<KorvaEngine_EventSystems_StandaloneInputModule>(
-        holder, UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "StandaloneInputModule"));
-    reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module)->m_DefaultInput =
-        reinterpret_cast<KorvaEngine_EventSystems_BaseInput*>(input);
-    system->m_CurrentInputModule = reinterpret_cast<KorvaEngine_EventSystems_BaseInputModule*>(module);
-    KorvaEngine_EventSystems_EventSystem_set_current(system, nullptr);
-
-    Field* field = FocusedField("abc");
-    KorvaEngine_UI_Text_set_font(field->m_TextComponent,
-                                 module_bindings_testing::WrapperAs<KorvaEngine_Font>(NewStandIn<ObjectStandIns::TextRendering::Font>()),
-                                 nullptr);
-    field->m_AllowInput = false;
-    field->m_Keyboard = nullptr;
+    KorvaEngine_EventSystems_EventSystem* system = NewEventSystem();
+    Field* field = UnfocusedFieldWithFont("abc");
     auto* press = reinterpret_cast<KorvaEngine_EventSystems_PointerEventData*>(
         tarvic::vm::Object::New(UIClass("KorvaEngine.UI", "KorvaEngine.EventSystems", "PointerEventData")));
     KorvaEngine_EventSystems_PointerEventData_ctor(press, system, nullptr);

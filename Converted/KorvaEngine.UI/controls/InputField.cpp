@@ -63,6 +63,10 @@ struct FieldCallRecords
     Method characterCount = nullptr;
     Method characterAt = nullptr;
     Method rectExtents = nullptr;
+    Method labelRect = nullptr;
+    Method pointerPosition = nullptr;
+    Method pressCamera = nullptr;
+    Method screenToLocal = nullptr;
 };
 
 FieldCallRecords& C()
@@ -255,6 +259,22 @@ input_field::LabelLayout LayoutOf(KorvaEngine_TextGenerator* generator)
     return layout;
 }
 
+KorvaEngine_RectTransform* LabelRect(Field* self)
+{
+    return KorvaEngine_UI_Graphic_get_rectTransform(reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent), C().labelRect);
+}
+
+// The pointer's position as a point of the label's rectangle, seen by its
+// press camera; (0, 0) when the plane is missed.
+KorvaEngine_Vector2 PointerInLabel(Field* self, KorvaEngine_EventSystems_PointerEventData* eventData)
+{
+    KorvaEngine_Vector2 local{0.0f, 0.0f};
+    KorvaEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(
+        LabelRect(self), KorvaEngine_EventSystems_PointerEventData_get_position(eventData, C().pointerPosition),
+        KorvaEngine_EventSystems_PointerEventData_get_pressEventCamera(eventData, C().pressCamera), &local, C().screenToLocal);
+    return local;
+}
+
 // The current input module's input object; null without an event system, and
 // the null reference raised when the event system has no input module.
 KorvaEngine_EventSystems_BaseInput* ModuleInput(Method current, Method currentModule, Method input)
@@ -310,6 +330,11 @@ TV_BODY(KorvaEngine_UI_InputField_cctor)
     c.characterCount = TV_METHOD(System.Collections.Generic.List<KorvaEngine.UICharInfo>::get_Count());
     c.characterAt = TV_METHOD(System.Collections.Generic.List<KorvaEngine.UICharInfo>::get_Item(System.Int32));
     c.rectExtents = TV_METHOD(KorvaEngine.TextGenerator::get_rectExtents());
+    c.labelRect = TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform());
+    c.pointerPosition = TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_position());
+    c.pressCamera = TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_pressEventCamera());
+    c.screenToLocal = TV_METHOD(KorvaEngine.RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        KorvaEngine.RectTransform, KorvaEngine.Vector2, KorvaEngine.Camera, KorvaEngine.Vector2&));
     TarvicArray* separators = tarvic::vm::Array::New(TV_CLASS(System.Char), int32_t(std::size(kWordSeparators)));
     std::copy(std::begin(kWordSeparators), std::end(kWordSeparators),
               reinterpret_cast<char16_t*>(tarvic::vm::Array::GetFirstElementAddress(separators)));
@@ -1784,17 +1809,12 @@ TV_BODY(KorvaEngine_UI_InputField_OnDrag)
     if (!KorvaEngine_UI_InputField_MayDrag(self, eventData,
                                            TV_METHOD(KorvaEngine.UI.InputField::MayDrag(KorvaEngine.EventSystems.PointerEventData))))
         return;
-    KorvaEngine_RectTransform* rect = KorvaEngine_UI_Graphic_get_rectTransform(
-        reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent), TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform()));
+    KorvaEngine_RectTransform* rect = LabelRect(self);
     const KorvaEngine_Vector2 position = KorvaEngine_EventSystems_PointerEventData_get_position(
         eventData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_position()));
     KorvaEngine_Camera* camera = KorvaEngine_EventSystems_PointerEventData_get_pressEventCamera(
         eventData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_pressEventCamera()));
-    KorvaEngine_Vector2 local{0.0f, 0.0f};
-    KorvaEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(
-        rect, position, camera, &local,
-        TV_METHOD(KorvaEngine.RectTransformUtility::ScreenPointToLocalPointInRectangle(KorvaEngine.RectTransform, KorvaEngine.Vector2,
-                                                                                       KorvaEngine.Camera, KorvaEngine.Vector2&)));
+    const KorvaEngine_Vector2 local = PointerInLabel(self, eventData);
     SetSelectInternal(self, self->m_DrawStart +
                                 KorvaEngine_UI_InputField_GetCharacterIndexFromPosition(
                                     self, local, TV_METHOD(KorvaEngine.UI.InputField::GetCharacterIndexFromPosition(KorvaEngine.Vector2))));
@@ -1854,17 +1874,7 @@ TV_BODY(KorvaEngine_UI_InputField_OnPointerDown)
     }
     if (focusedBefore)
     {
-        KorvaEngine_Vector2 local{0.0f, 0.0f};
-        KorvaEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(
-            KorvaEngine_UI_Graphic_get_rectTransform(reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent),
-                                                     TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform())),
-            KorvaEngine_EventSystems_PointerEventData_get_position(eventData,
-                                                                   TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_position())),
-            KorvaEngine_EventSystems_PointerEventData_get_pressEventCamera(
-                eventData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_pressEventCamera())),
-            &local,
-            TV_METHOD(KorvaEngine.RectTransformUtility::ScreenPointToLocalPointInRectangle(KorvaEngine.RectTransform, KorvaEngine.Vector2,
-                                                                                           KorvaEngine.Camera, KorvaEngine.Vector2&)));
+        const KorvaEngine_Vector2 local = PointerInLabel(self, eventData);
         SetBoth(self, self->m_DrawStart +
                           KorvaEngine_UI_InputField_GetCharacterIndexFromPosition(
                               self, local, TV_METHOD(KorvaEngine.UI.InputField::GetCharacterIndexFromPosition(KorvaEngine.Vector2))));
@@ -1951,19 +1961,8 @@ TV_BODY(KorvaEngine_UI_InputFieldDragScroll_MoveNext)
     }
     if (field->m_TextComponent == nullptr || self->m_EventData == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    KorvaEngine_RectTransform* rect = KorvaEngine_UI_Graphic_get_rectTransform(
-        reinterpret_cast<KorvaEngine_UI_Graphic*>(field->m_TextComponent), TV_METHOD(KorvaEngine.UI.Graphic::get_rectTransform()));
-    KorvaEngine_Vector2 local{0.0f, 0.0f};
-    KorvaEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(
-        rect,
-        KorvaEngine_EventSystems_PointerEventData_get_position(self->m_EventData,
-                                                               TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_position())),
-        KorvaEngine_EventSystems_PointerEventData_get_pressEventCamera(
-            self->m_EventData, TV_METHOD(KorvaEngine.EventSystems.PointerEventData::get_pressEventCamera())),
-        &local,
-        TV_METHOD(KorvaEngine.RectTransformUtility::ScreenPointToLocalPointInRectangle(KorvaEngine.RectTransform, KorvaEngine.Vector2,
-                                                                                       KorvaEngine.Camera, KorvaEngine.Vector2&)));
-    const KorvaEngine_Rect bounds = KorvaEngine_RectTransform_get_rect(rect, TV_METHOD(KorvaEngine.RectTransform::get_rect()));
+    const KorvaEngine_Vector2 local = PointerInLabel(field, self->m_EventData);
+    const KorvaEngine_Rect bounds = KorvaEngine_RectTransform_get_rect(LabelRect(field), TV_METHOD(KorvaEngine.RectTransform::get_rect()));
     const bool multiLine = IsMultiLine(field);
     if (multiLine)
     {
