@@ -830,6 +830,41 @@ TEST_F(UIInputKeyboard, AsALayoutElementOnlyThePreferredSizeComesFromTheText)
     EXPECT_EQ(1, KorvaEngine_UI_InputField_get_layoutPriority(field, nullptr));
 }
 
+// The default rate 0.85 blinks with a period of 1/0.85 s, half shown; a
+// rate of 0 shows a steady caret and starts no routine.
+TEST_F(UIInputKeyboard, TheCaretBlinksAtItsRateAndARateOfZeroHoldsItSteady)
+{
+    Field* field = FocusedField("abc");
+    KorvaEngine_UI_InputField_set_caretBlinkRate(field, 0.0f, nullptr);
+    field->m_CaretVisible = false;
+    s_UITime = 10.0f;
+    KorvaEngine_UI_InputField_SetCaretVisible(field, nullptr);
+    EXPECT_TRUE(field->m_CaretVisible);
+    EXPECT_EQ(nullptr, field->m_BlinkCoroutine) << "no routine for a rate of 0";
+    EXPECT_EQ(10.0f, field->m_BlinkStartTime);
+
+    KorvaEngine_UI_InputField_set_caretBlinkRate(field, 0.85f, nullptr);
+    EXPECT_NE(nullptr, field->m_BlinkCoroutine) << "a positive rate on a focused field starts the routine";
+    auto* blink = reinterpret_cast<KorvaEngine_UI_InputFieldCaretBlink*>(KorvaEngine_UI_InputField_CaretBlink(field, nullptr));
+    field->m_CaretVisible = false;
+    ASSERT_TRUE(KorvaEngine_UI_InputFieldCaretBlink_MoveNext(blink, nullptr));
+    EXPECT_TRUE(field->m_CaretVisible) << "the first step shows the caret";
+    const struct
+    {
+        float elapsed;
+        bool visible;
+    } rows[] = {{0.3f, true}, {0.7f, false}, {1.1f, false}, {1.2f, true}, {1.9f, false}};
+    for (const auto& row : rows)
+    {
+        s_UITime = 10.0f + row.elapsed;
+        ASSERT_TRUE(KorvaEngine_UI_InputFieldCaretBlink_MoveNext(blink, nullptr));
+        EXPECT_EQ(row.visible, field->m_CaretVisible) << row.elapsed;
+    }
+    field->m_AllowInput = false;
+    EXPECT_FALSE(KorvaEngine_UI_InputFieldCaretBlink_MoveNext(blink, nullptr)) << "unfocused: the routine ends";
+    EXPECT_EQ(nullptr, field->m_BlinkCoroutine);
+}
+
 TEST_F(UIInputKeyboard, PlatformQueriesAndActivationRequests)
 {
     Field* field = NewField();

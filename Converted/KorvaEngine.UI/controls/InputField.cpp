@@ -3,6 +3,7 @@
 // calls its callees. The text is edited as UTF-16 units, as stored.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -456,8 +457,13 @@ TV_BODY(KorvaEngine_UI_InputField_get_caretBlinkRate)
 
 TV_BODY(KorvaEngine_UI_InputField_set_caretBlinkRate)
 {
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_set_caretBlinkRate);
     (void)method;
+    if (self->m_CaretBlinkRate == value)
+        return;
     self->m_CaretBlinkRate = value;
+    if (self->m_AllowInput)
+        KorvaEngine_UI_InputField_SetCaretActive(self, TV_METHOD(KorvaEngine.UI.InputField::SetCaretActive()));
 }
 
 TV_BODY(KorvaEngine_UI_InputField_get_caretWidth)
@@ -1464,9 +1470,7 @@ TV_BODY(KorvaEngine_UI_InputField_UpdateLabel)
         const size_t from = size_t(std::clamp(self->m_DrawStart, 0, int32_t(shown.size())));
         const size_t to = size_t(std::clamp(self->m_DrawEnd, int32_t(from), int32_t(shown.size())));
         cut = cut.substr(from, to - from);
-        // The blink cycle restarts with the caret shown.
-        self->m_BlinkStartTime = KorvaEngine_Time_get_unscaledTime(TV_METHOD(KorvaEngine.Time::get_unscaledTime()));
-        self->m_CaretVisible = true;
+        KorvaEngine_UI_InputField_SetCaretVisible(self, TV_METHOD(KorvaEngine.UI.InputField::SetCaretVisible()));
     }
     korva_api::CallVirtual<void>(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::set_text(System.String)), NewText(cut));
     self->m_PreventFontCallback = false;
@@ -1584,6 +1588,7 @@ TV_BODY(KorvaEngine_UI_InputField_ActivateInputFieldInternal)
     self->m_AllowInput = true;
     self->m_OriginalText = self->m_Text;
     self->m_WasCanceled = false;
+    KorvaEngine_UI_InputField_SetCaretVisible(self, TV_METHOD(KorvaEngine.UI.InputField::SetCaretVisible()));
     UpdateLabel(self);
 }
 
@@ -2095,4 +2100,107 @@ TV_BODY(KorvaEngine_UI_InputField_get_layoutPriority)
     (void)self;
     (void)method;
     return 1;
+}
+
+// ---- Caret blinking ----------------------------------------------------------------------
+
+TV_BODY(KorvaEngine_UI_InputField_SetCaretVisible)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_SetCaretVisible);
+    (void)method;
+    if (!self->m_AllowInput)
+        return;
+    self->m_CaretVisible = true;
+    self->m_BlinkStartTime = KorvaEngine_Time_get_unscaledTime(TV_METHOD(KorvaEngine.Time::get_unscaledTime()));
+    KorvaEngine_UI_InputField_SetCaretActive(self, TV_METHOD(KorvaEngine.UI.InputField::SetCaretActive()));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_SetCaretActive)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_SetCaretActive);
+    (void)method;
+    if (!self->m_AllowInput)
+        return;
+    if (self->m_CaretBlinkRate > 0.0f)
+    {
+        if (self->m_BlinkCoroutine == nullptr)
+            self->m_BlinkCoroutine = KorvaEngine_MonoBehaviour_StartCoroutine_IEnumerator(
+                reinterpret_cast<KorvaEngine_MonoBehaviour*>(self),
+                KorvaEngine_UI_InputField_CaretBlink(self, TV_METHOD(KorvaEngine.UI.InputField::CaretBlink())),
+                TV_METHOD(KorvaEngine.MonoBehaviour::StartCoroutine(System.Collections.IEnumerator)));
+    }
+    else
+    {
+        self->m_CaretVisible = true;
+    }
+}
+
+TV_BODY(KorvaEngine_UI_InputField_CaretBlink)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_CaretBlink);
+    (void)method;
+    auto* routine =
+        reinterpret_cast<KorvaEngine_UI_InputFieldCaretBlink*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.InputFieldCaretBlink)));
+    KorvaEngine_UI_InputFieldCaretBlink_ctor(routine, self,
+                                             TV_METHOD(KorvaEngine.UI.InputFieldCaretBlink::.ctor(KorvaEngine.UI.InputField)));
+    return reinterpret_cast<System_Object*>(routine);
+}
+
+TV_BODY(KorvaEngine_UI_InputFieldCaretBlink_ctor)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputFieldCaretBlink_ctor);
+    (void)method;
+    System_Object_ctor(reinterpret_cast<System_Object*>(self), TV_METHOD(System.Object::.ctor()));
+    self->m_Field = field;
+    self->m_State = 0;
+}
+
+// Each step yields one frame (a null current).
+TV_BODY(KorvaEngine_UI_InputFieldCaretBlink_MoveNext)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputFieldCaretBlink_MoveNext);
+    (void)method;
+    if (self->m_State < 0)
+        return false;
+    Field* field = self->m_Field;
+    if (field == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    self->m_Current = nullptr;
+    if (self->m_State == 0)
+    {
+        field->m_CaretVisible = true;
+        self->m_State = 1;
+        return true;
+    }
+    if (!field->m_AllowInput || field->m_CaretBlinkRate <= 0.0f)
+    {
+        field->m_BlinkCoroutine = nullptr;
+        self->m_State = -1;
+        return false;
+    }
+    // The geometry is redrawn only on a phase change without a selection;
+    // with no caret mesh drawn yet, the phase is all there is to keep.
+    const float period = 1.0f / field->m_CaretBlinkRate;
+    const float elapsed = KorvaEngine_Time_get_unscaledTime(TV_METHOD(KorvaEngine.Time::get_unscaledTime())) - field->m_BlinkStartTime;
+    field->m_CaretVisible = std::fmod(elapsed, period) < period / 2.0f;
+    return true;
+}
+
+TV_BODY(KorvaEngine_UI_InputFieldCaretBlink_get_Current)
+{
+    (void)method;
+    return self->m_Current;
+}
+
+TV_BODY(KorvaEngine_UI_InputFieldCaretBlink_Reset)
+{
+    (void)self;
+    (void)method;
+    tarvic::vm::Exception::Raise(tarvic::vm::Exception::GetNotSupportedException("A caret blink routine cannot be reset."));
+}
+
+TV_BODY(KorvaEngine_UI_InputFieldCaretBlink_Dispose)
+{
+    (void)method;
+    self->m_State = -1;
 }
