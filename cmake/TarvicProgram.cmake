@@ -50,14 +50,14 @@ function(tarvic_add_program name)
       message(FATAL_ERROR "tarvic_add_program(${name}): no assembly folder ${folder}")
     endif()
     # An assembly's declarations and bodies sit in its folder and one
-    # sub-folder level down (a library's parts); Tests/ and Benchmarks/ hold
-    # no bodies.
+    # sub-folder level down (a library's parts); Tests/, Benchmarks/ and Fuzz/
+    # hold no bodies.
     file(GLOB declarations CONFIGURE_DEPENDS ${folder}/*.tvd ${folder}/*/*.tvd)
     file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*/*.cpp)
     file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h ${folder}/*/*.h)
-    list(FILTER declarations EXCLUDE REGEX "/(Tests|Benchmarks)/[^/]*$")
-    list(FILTER sources EXCLUDE REGEX "/(Tests|Benchmarks)/[^/]*$")
-    list(FILTER headers EXCLUDE REGEX "/(Tests|Benchmarks)/[^/]*$")
+    list(FILTER declarations EXCLUDE REGEX "/(Tests|Benchmarks|Fuzz)/[^/]*$")
+    list(FILTER sources EXCLUDE REGEX "/(Tests|Benchmarks|Fuzz)/[^/]*$")
+    list(FILTER headers EXCLUDE REGEX "/(Tests|Benchmarks|Fuzz)/[^/]*$")
     list(APPEND arguments --assembly ${assemblyName} ${declarations} ${sources} ${headers})
     list(APPEND inputs ${declarations} ${sources} ${headers})
     foreach(source IN LISTS sources)

@@ -45,13 +45,13 @@ System_String* FromText(const std::u16string& text)
 // The runtime's invariant case tables, fetched once.
 struct TextCaseTables
 {
+    uint8_t* category = nullptr;
     uint16_t* lowerLow = nullptr;
     uint16_t* lowerHigh = nullptr;
     uint16_t* upperLow = nullptr;
     uint16_t* upperHigh = nullptr;
     TextCaseTables()
     {
-        uint8_t* category;
         uint8_t* numeric;
         double* values;
         tarvic::icalls::mscorlib::System::Char::GetDataTablePointers(&category, &numeric, &values, &lowerLow, &lowerHigh, &upperLow,
@@ -82,6 +82,12 @@ char16_t LowerInvariant(char16_t c)
     if (c >= 0xFF21)
         return char16_t(GetTextCaseTables().lowerHigh[c - 0xFF21]);
     return c;
+}
+
+// UppercaseLetter 0, LowercaseLetter 1, TitlecaseLetter 2, ModifierLetter 3, OtherLetter 4.
+uint8_t CategoryOfUnit(char16_t c)
+{
+    return GetTextCaseTables().category[c];
 }
 
 bool IsWhiteSpace(char16_t c)
@@ -619,6 +625,38 @@ TV_BODY(System_String_ToLowerInvariant)
     for (char16_t& c : text)
         c = LowerInvariant(c);
     return FromText(text);
+}
+
+// Characters ------------------------------------------------------------------------
+
+TV_BODY(System_Char_IsLetter)
+{
+    (void)method;
+    return CategoryOfUnit(char16_t(c)) <= 4;
+}
+
+TV_BODY(System_Char_IsUpper)
+{
+    (void)method;
+    return CategoryOfUnit(char16_t(c)) == 0;
+}
+
+TV_BODY(System_Char_IsLower)
+{
+    (void)method;
+    return CategoryOfUnit(char16_t(c)) == 1;
+}
+
+TV_BODY(System_Char_ToUpper)
+{
+    (void)method;
+    return UpperInvariant(char16_t(c));
+}
+
+TV_BODY(System_Char_ToLower)
+{
+    (void)method;
+    return LowerInvariant(char16_t(c));
 }
 
 // Equality --------------------------------------------------------------------------
