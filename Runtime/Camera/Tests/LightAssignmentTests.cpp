@@ -8,7 +8,7 @@
 
 namespace
 {
-struct LightSpec
+struct LightSetup
 {
     int32_t type;
     int32_t renderMode;
@@ -19,20 +19,20 @@ struct LightSpec
 // A set of one record per light, in order, and the node's list over it.
 struct Fixture
 {
-    explicit Fixture(const std::vector<LightSpec>& specs, bool hasMain = false)
+    explicit Fixture(const std::vector<LightSetup>& setups, bool hasMain = false)
     {
-        for (const LightSpec& spec : specs)
+        for (const LightSetup& setup : setups)
         {
             CulledLight& record = *set.lights.emplace_back();
             record.light = new LightData();
-            record.light->type = spec.type;
-            record.type = spec.type;
-            record.renderMode = spec.renderMode;
-            record.hasCookie = spec.cookie;
+            record.light->type = setup.type;
+            record.type = setup.type;
+            record.renderMode = setup.renderMode;
+            record.hasCookie = setup.cookie;
             record.cullingMask = ~0u;
             record.position = Vector3f(0.0f, 2.0f, 0.0f);
             record.range = 10.0f;
-            list.push_back(PerObjectLightEntry{int32_t(list.size()), spec.importance});
+            list.push_back(PerObjectLightEntry{int32_t(list.size()), setup.importance});
         }
         set.hasMainLight = hasMain ? 1 : 0;
         node.worldBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));
@@ -75,7 +75,7 @@ TEST(LightAssignment, Tiers)
     struct Row
     {
         const char* name;
-        std::vector<LightSpec> lights;
+        std::vector<LightSetup> lights;
         bool hasMain;
         int32_t limit;
         uint8_t flags;
@@ -185,7 +185,7 @@ TEST(LightAssignment, DirectionalsBeyondTheTiersGoToSH)
 
 TEST(LightAssignment, VertexLitKeepsTheFirstEight)
 {
-    std::vector<LightSpec> lights;
+    std::vector<LightSetup> lights;
     for (int i = 0; i < 10; ++i)
         lights.push_back({kLightPoint, 0, 10.0f - float(i)});
     Fixture fixture(lights);
