@@ -65,8 +65,8 @@ TEST(EngineModules, AHeadlessPlayerInstallsTheShellsApplicationServicesItsScript
         std::printf("  %s\n", line.c_str());
 
     const std::vector<std::string> expected = {
-        "Audio: IAudio", "Physics: IPhysics, IRaycast", "Physics2D: IPhysics2D",        "Animation: IAnimation",
-        "IMGUI: IIMGUI", "Text: ITextRendering",        "GfxDevice: GfxDeviceServices", "GI: IEnlighten",
+        "Audio: IAudio",        "Physics: IPhysics, IRaycast",  "Physics2D: IPhysics2D", "IMGUI: IIMGUI",
+        "Text: ITextRendering", "GfxDevice: GfxDeviceServices", "GI: IEnlighten",
     };
     EXPECT_EQ(left, expected);
 
