@@ -62,8 +62,9 @@ entry_timeout() {
     PlayerStartFuzzer) echo 10 ;;
     # A dynamic font's atlas rebuild for a long text, or a sound played to its
     # end through the kit's mixer thread, takes over half a second alone under
-    # the sanitizers, more on a loaded machine.
-    FontAssetFuzzer | SoundDecodeFuzzer) echo 3 ;;
+    # the sanitizers, more on a loaded machine; so does a picture of some
+    # hundred pixels a side decoded, converted and mipmapped.
+    FontAssetFuzzer | SoundDecodeFuzzer | ImageFileFuzzer) echo 3 ;;
     *) echo 1 ;;
   esac
 }
