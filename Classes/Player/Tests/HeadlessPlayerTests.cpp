@@ -2262,23 +2262,26 @@ TEST_F(FieldProbeTest, NetworkManagerServerAndClientProcessesConnectAndHearEachO
     const std::string scratch = m_Folder.Path() + "/network-";
     // Wall-clock runs: the server outlives the first client and the second's
     // connection, the second client outlives the server.
-    const StartedProcess server = StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "14", "--net-server", "0"}), scratch + "server");
+    const StartedProcess server =
+        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "14", "--net-server", "0"}), scratch + "server");
     const std::string listening = WaitForOutputLine(server, "Network server listening on port ", 60);
     ASSERT_FALSE(listening.empty()) << WaitForProcessWithin(server, 1).out;
     const std::string port = listening.substr(listening.rfind(' ') + 1);
     ASSERT_GT(std::atoi(port.c_str()), 0) << listening;
     const std::string address = "127.0.0.1:" + port;
 
-    const ProcessResult first =
-        WaitForProcessWithin(StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "2", "--net-connect", address}), scratch + "first"), 60);
-    const StartedProcess second = StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "12", "--net-connect", address}), scratch + "second");
+    const ProcessResult first = WaitForProcessWithin(
+        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "2", "--net-connect", address}), scratch + "first"), 60);
+    const StartedProcess second =
+        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "12", "--net-connect", address}), scratch + "second");
     const ProcessResult served = WaitForProcessWithin(server, 60);
     const ProcessResult joined = WaitForProcessWithin(second, 60);
 
     const std::vector<std::string> ownDisconnect = {"OnDisconnectedFromServer 19"};
     EXPECT_EQ(first.exitCode, 0) << first.out << first.err;
     const NetworkProbeRun firstRun = NetworkProbeLines(first.out);
-    const std::vector<std::string> firstExpected = {"OnConnectedToServer", "player index 1", "server address 127.0.0.1", "server port " + port};
+    const std::vector<std::string> firstExpected = {"OnConnectedToServer", "player index 1", "server address 127.0.0.1",
+                                                    "server port " + port};
     EXPECT_EQ(firstRun.running, firstExpected) << first.out;
     EXPECT_EQ(firstRun.shutdown, ownDisconnect) << first.out;
 
@@ -2292,8 +2295,8 @@ TEST_F(FieldProbeTest, NetworkManagerServerAndClientProcessesConnectAndHearEachO
     // disconnect at the end finds no connection.
     EXPECT_EQ(joined.exitCode, 0) << joined.out << joined.err;
     const NetworkProbeRun secondRun = NetworkProbeLines(joined.out);
-    const std::vector<std::string> secondExpected = {"OnConnectedToServer", "player index 2", "server address 127.0.0.1", "server port " + port,
-                                                     "OnDisconnectedFromServer 19"};
+    const std::vector<std::string> secondExpected = {"OnConnectedToServer", "player index 2", "server address 127.0.0.1",
+                                                     "server port " + port, "OnDisconnectedFromServer 19"};
     EXPECT_EQ(secondRun.running, secondExpected) << joined.out;
     EXPECT_EQ(secondRun.shutdown, std::vector<std::string>{}) << joined.out;
 }
