@@ -3,14 +3,17 @@
 // Runs a program the way a build or a person does and keeps what it printed.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -91,6 +94,54 @@ inline ProcessResult WaitForProcess(const StartedProcess& started)
     result.out = ReadWholeFileText(started.scratch + ".out");
     result.err = ReadWholeFileText(started.scratch + ".err");
     return result;
+}
+
+// WaitForProcess for at most the seconds: a program still running then is
+// killed (exit code 128 + SIGKILL), so a hung run fails its test, not the suite.
+inline ProcessResult WaitForProcessWithin(const StartedProcess& started, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    ProcessResult result;
+    if (started.pid > 0)
+    {
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = waitpid(started.pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended == 0)
+        {
+            kill(started.pid, SIGKILL);
+            waitpid(started.pid, &status, 0);
+        }
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    result.out = ReadWholeFileText(started.scratch + ".out");
+    result.err = ReadWholeFileText(started.scratch + ".err");
+    return result;
+}
+
+// The first line of the running program's standard output that starts with
+// the prefix, once it is there; empty when the program ends or the seconds
+// pass first.
+inline std::string WaitForOutputLine(const StartedProcess& started, const std::string& prefix, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;)
+    {
+        // Whether it ended (left to WaitForProcess to reap) before this read.
+        siginfo_t info{};
+        const bool over = std::chrono::steady_clock::now() >= deadline || started.pid <= 0 ||
+                          waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+        const std::string out = ReadWholeFileText(started.scratch + ".out");
+        for (size_t start = 0, end = 0; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+        {
+            if (out.compare(start, prefix.size(), prefix) == 0)
+                return out.substr(start, end - start);
+        }
+        if (over)
+            return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 inline ProcessResult RunProcess(const std::vector<std::string>& arguments, const std::string& scratch)

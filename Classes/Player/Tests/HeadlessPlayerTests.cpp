@@ -2226,6 +2226,81 @@ TEST_F(FieldProbeTest, ThePauseProbeHearsFocusAndPauseOnceEachInTheShellsOrder)
     EXPECT_NE(result.out.find("Ran 91 frames"), std::string::npos) << result.out;
 }
 
+namespace
+{
+// The network probe's lines of a run, in order: those the frames heard, then
+// those of the shutdown (from the shell's last line on).
+struct NetworkProbeRun
+{
+    std::vector<std::string> running;
+    std::vector<std::string> shutdown;
+};
+
+NetworkProbeRun NetworkProbeLines(const std::string& output)
+{
+    NetworkProbeRun run;
+    std::vector<std::string>* lines = &run.running;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line == "-> applicationWillTerminate()")
+            lines = &run.shutdown;
+        else if (line.rfind("On", 0) == 0 || line.rfind("player index ", 0) == 0 || line.rfind("server ", 0) == 0)
+            lines->push_back(line);
+    }
+    return run;
+}
+} // namespace
+
+// A server process and two client processes on 127.0.0.1, each with the
+// network probe: the first client connects as player 1, reads the server
+// player's address and port and quits; the second joins as player 2 and hears
+// the server quit. A quitting peer's own disconnect tells its scripts too.
+TEST_F(FieldProbeTest, NetworkManagerServerAndClientProcessesConnectAndHearEachOtherLeave)
+{
+    const std::string bundle = BuildProbe("network", KORVA_PLAY_MANAGED, false, false, KORVA_NETWORK_DESCRIPTION);
+    const std::string scratch = m_Folder.Path() + "/network-";
+    // Wall-clock runs: the server outlives the first client and the second's
+    // connection, the second client outlives the server.
+    const StartedProcess server =
+        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "14", "--net-server", "0"}), scratch + "server");
+    const std::string listening = WaitForOutputLine(server, "Network server listening on port ", 60);
+    ASSERT_FALSE(listening.empty()) << WaitForProcessWithin(server, 1).out;
+    const std::string port = listening.substr(listening.rfind(' ') + 1);
+    ASSERT_GT(std::atoi(port.c_str()), 0) << listening;
+    const std::string address = "127.0.0.1:" + port;
+
+    const ProcessResult first = WaitForProcessWithin(
+        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "2", "--net-connect", address}), scratch + "first"), 60);
+    const StartedProcess second =
+        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "12", "--net-connect", address}), scratch + "second");
+    const ProcessResult served = WaitForProcessWithin(server, 60);
+    const ProcessResult joined = WaitForProcessWithin(second, 60);
+
+    const std::vector<std::string> ownDisconnect = {"OnDisconnectedFromServer 19"};
+    EXPECT_EQ(first.exitCode, 0) << first.out << first.err;
+    const NetworkProbeRun firstRun = NetworkProbeLines(first.out);
+    const std::vector<std::string> firstExpected = {"OnConnectedToServer", "player index 1", "server address 127.0.0.1",
+                                                    "server port " + port};
+    EXPECT_EQ(firstRun.running, firstExpected) << first.out;
+    EXPECT_EQ(firstRun.shutdown, ownDisconnect) << first.out;
+
+    EXPECT_EQ(served.exitCode, 0) << served.out << served.err;
+    const NetworkProbeRun serverRun = NetworkProbeLines(served.out);
+    const std::vector<std::string> serverExpected = {"OnPlayerConnected 1", "OnPlayerDisconnected 1", "OnPlayerConnected 2"};
+    EXPECT_EQ(serverRun.running, serverExpected) << served.out;
+    EXPECT_EQ(serverRun.shutdown, ownDisconnect) << served.out;
+
+    // The server's notice, heard while the second client still runs; its own
+    // disconnect at the end finds no connection.
+    EXPECT_EQ(joined.exitCode, 0) << joined.out << joined.err;
+    const NetworkProbeRun secondRun = NetworkProbeLines(joined.out);
+    const std::vector<std::string> secondExpected = {"OnConnectedToServer", "player index 2", "server address 127.0.0.1",
+                                                     "server port " + port, "OnDisconnectedFromServer 19"};
+    EXPECT_EQ(secondRun.running, secondExpected) << joined.out;
+    EXPECT_EQ(secondRun.shutdown, std::vector<std::string>{}) << joined.out;
+}
+
 // A script's Application.OpenURL reaches the shell's page, which logs the URL
 // and opens nothing on this system.
 TEST_F(FieldProbeTest, TheOpenURLProbeLogsTheURLItOpens)

@@ -1,0 +1,63 @@
+// Bodies of the network probe, written as converted code calls its callees.
+
+#include "tarvic-program.h"
+
+TV_BODY(Test_NetworkProbe_OnServerInitialized)
+{
+    TV_METHOD_INIT(Test_NetworkProbe_OnServerInitialized);
+    (void)method;
+    (void)self;
+    Test_Probe_SayInt(TV_STR("OnServerInitialized"), player.index, TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
+}
+
+TV_BODY(Test_NetworkProbe_OnPlayerConnected)
+{
+    TV_METHOD_INIT(Test_NetworkProbe_OnPlayerConnected);
+    (void)method;
+    (void)self;
+    Test_Probe_SayInt(TV_STR("OnPlayerConnected"), player.index, TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
+}
+
+// Probe.Say("OnConnectedToServer"); the own index, then the server's (player
+// 0) address and port.
+TV_BODY(Test_NetworkProbe_OnConnectedToServer)
+{
+    TV_METHOD_INIT(Test_NetworkProbe_OnConnectedToServer);
+    (void)method;
+    (void)self;
+    Test_Probe_Say(TV_STR("OnConnectedToServer"), TV_METHOD(Test.Probe::Say(System.String)));
+    Test_Probe_SayInt(TV_STR("player index"),
+                      KorvaEngine_NetworkPlayer_Internal_GetPlayerIndex(TV_METHOD(KorvaEngine.NetworkPlayer::Internal_GetPlayerIndex())),
+                      TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
+    KorvaEngine_NetworkPlayer server{};
+    server.index = 0;
+    Test_Probe_SayText(TV_STR("server address"),
+                       KorvaEngine_NetworkPlayer_get_ipAddress(&server, TV_METHOD(KorvaEngine.NetworkPlayer::get_ipAddress())),
+                       TV_METHOD(Test.Probe::SayText(System.String, System.String)));
+    Test_Probe_SayInt(TV_STR("server port"), KorvaEngine_NetworkPlayer_get_port(&server, TV_METHOD(KorvaEngine.NetworkPlayer::get_port())),
+                      TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
+}
+
+TV_BODY(Test_NetworkProbe_OnPlayerDisconnected)
+{
+    TV_METHOD_INIT(Test_NetworkProbe_OnPlayerDisconnected);
+    (void)method;
+    (void)self;
+    Test_Probe_SayInt(TV_STR("OnPlayerDisconnected"), player.index, TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
+}
+
+TV_BODY(Test_NetworkProbe_OnDisconnectedFromServer)
+{
+    TV_METHOD_INIT(Test_NetworkProbe_OnDisconnectedFromServer);
+    (void)method;
+    (void)self;
+    Test_Probe_SayInt(TV_STR("OnDisconnectedFromServer"), reason, TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
+}
+
+TV_BODY(Test_NetworkProbe_OnFailedToConnect)
+{
+    TV_METHOD_INIT(Test_NetworkProbe_OnFailedToConnect);
+    (void)method;
+    (void)self;
+    Test_Probe_SayInt(TV_STR("OnFailedToConnect"), error, TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
+}
