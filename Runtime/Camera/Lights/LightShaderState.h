@@ -9,16 +9,13 @@ struct ForwardLightBlock;
 struct ShaderPassContext;
 
 // The light keyword bits of a pass's first keyword word.
-enum LightKeywordBits : uint64_t
-{
-    kLightKeywordSpot = 1u << 0,
-    kLightKeywordDirectional = 1u << 1,
-    kLightKeywordDirectionalCookie = 1u << 2,
-    kLightKeywordPoint = 1u << 3,
-    kLightKeywordPointCookie = 1u << 4,
-    kLightKeywordMask = 0x1F,
-    kLightKeywordVertexLights = 1u << 19,
-};
+constexpr uint64_t kLightKeywordSpot = 1u << 0;
+constexpr uint64_t kLightKeywordDirectional = 1u << 1;
+constexpr uint64_t kLightKeywordDirectionalCookie = 1u << 2;
+constexpr uint64_t kLightKeywordPoint = 1u << 3;
+constexpr uint64_t kLightKeywordPointCookie = 1u << 4;
+constexpr uint64_t kLightKeywordMask = 0x1F;
+constexpr uint64_t kLightKeywordVertexLights = 1u << 19;
 
 // One vertex-lit light as the pass takes it.
 struct VertexLightParameters

@@ -219,7 +219,9 @@ TEST_F(PerObjectLightTest, ListsEqualABruteForceSingleThreadList)
                 EXPECT_NEAR(listed[e].importance, expected[e].importance, 1e-4f);
             }
             if (edge.empty())
+            {
                 EXPECT_EQ(lists.offScreen[n], offScreen);
+            }
             total += int64_t(expected.size());
         }
         EXPECT_GT(total, int64_t(lists.entries.size())) << "the fixture reaches nodes with local lights";

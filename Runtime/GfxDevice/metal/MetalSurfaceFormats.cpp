@@ -23,12 +23,12 @@ uint32_t RenderTextureFormatToMetalPixelFormat(int32_t format, bool sRGB)
 
 uint32_t DepthFormatToMetalPixelFormat(int32_t depthFormat)
 {
-    return depthFormat != 0 ? MTLPixelFormatDepth32Float : 0;
+    return depthFormat != 0 ? uint32_t(MTLPixelFormatDepth32Float) : 0u;
 }
 
 uint32_t StencilFormatToMetalPixelFormat(int32_t depthFormat)
 {
-    return depthFormat == 2 ? MTLPixelFormatStencil8 : 0;
+    return depthFormat == 2 ? uint32_t(MTLPixelFormatStencil8) : 0u;
 }
 
 int32_t MetalPixelFormatToTextureFormat(uint32_t pixelFormat)
