@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/TestSupport/TestLights.h"
 #include "tools/TestSupport/TestRenderer.h"
@@ -60,8 +61,13 @@ protected:
         ResetDynamicVBOFramesForTests();
         SetQualityServices(&m_Quality);
         RegisterTestRendererFills({});
+        // The point lights' attenuation texture.
+        CreateBuiltinTextures();
+    }
+    void LoadShader(const char* name)
+    {
         std::string error;
-        m_Shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, "Test/Lit", error);
+        m_Shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, name, error);
         ASSERT_NE(m_Shader, nullptr) << error;
         m_Material = Material::CreateMaterial(m_Shader, 0);
     }
@@ -111,7 +117,7 @@ protected:
         const float colors[6][3] = {{1.0f, 0.2f, 0.2f}, {0.2f, 1.0f, 0.2f}, {0.2f, 0.3f, 1.0f},
                                     {1.0f, 1.0f, 0.2f}, {1.0f, 0.3f, 1.0f}, {0.2f, 1.0f, 1.0f}};
         for (int32_t i = 0; i < 6; ++i)
-            Tint(m_Lights.AddPoint(points[i], 0.7f, 0.9f + 0.1f * float(i)), colors[i][0], colors[i][1], colors[i][2]);
+            Tint(m_Lights.AddPoint(points[i], 1.1f, 2.5f + 0.2f * float(i)), colors[i][0], colors[i][1], colors[i][2]);
         Tint(m_Lights.AddSpot(Vector3f(-0.4f, 0.7f, -1.5f), Vector3f(0.0f, 0.0f, 1.0f), 4.0f, 30.0f, 1.2f), 1.0f, 0.6f, 0.1f);
         Tint(m_Lights.AddSpot(Vector3f(0.5f, -0.1f, -1.5f), Vector3f(0.1f, 0.1f, 1.0f), 4.0f, 40.0f, 1.0f), 0.6f, 0.6f, 1.0f);
     }
@@ -189,6 +195,7 @@ protected:
 
 TEST_F(LightsGolden, AGridUnderAMainPointAndSpotLightsWithTwoPixelLights)
 {
+    LoadShader("Test/Lit");
     AddGrid();
     AddLights();
     Camera& camera = MakeCamera();
@@ -196,5 +203,18 @@ TEST_F(LightsGolden, AGridUnderAMainPointAndSpotLightsWithTwoPixelLights)
     const std::vector<uint8_t> pixels = Frame(camera, 1, draws);
     EXPECT_GT(draws, 0);
     ExpectGoldenFrame(pixels, kLightsGoldenSide, KORVA_LIGHTS_GOLDEN_DIR, KORVA_LIGHTS_FAILURE_DIR, "grid-forward");
+}
+
+// The same scene on the vertex-lit path: eight of the nine lights per vertex.
+TEST_F(LightsGolden, TheSameGridOnTheVertexLitPath)
+{
+    LoadShader("Test/VertexLit");
+    AddGrid();
+    AddLights();
+    Camera& camera = MakeCamera();
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, 0, draws);
+    EXPECT_GT(draws, 0);
+    ExpectGoldenFrame(pixels, kLightsGoldenSide, KORVA_LIGHTS_GOLDEN_DIR, KORVA_LIGHTS_FAILURE_DIR, "grid-vertex-lit");
 }
 } // namespace
