@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 
@@ -59,4 +61,91 @@ void SetFallbackShadingRecord(ProxyVolumeShadingRecord& record)
     record.boxExtents = Vector3f(infinity, infinity, infinity);
     record.worldToVolume.SetIdentity();
     record.localSpace = 1;
+}
+
+void BuildProxyVolumeGridPoints(const AABB& gridBox, const uint32_t resolution[3], bool localSpace, const Matrix4x4f& volumeToWorld,
+                                dynamic_array<ProxyVolumeGridPoint>& points)
+{
+    const uint32_t nx = ClampProxyVolumeResolution(resolution[0]);
+    const uint32_t ny = ClampProxyVolumeResolution(resolution[1]);
+    const uint32_t nz = ClampProxyVolumeResolution(resolution[2]);
+    const Vector3f minimum = gridBox.GetMin();
+    const Vector3f size = gridBox.m_Extent * 2.0f;
+    const int32_t rowTexels = int32_t(4 * nx);
+    points.clear();
+    points.reserve(size_t(nx) * ny * nz);
+    for (uint32_t z = 0; z < nz; ++z)
+        for (uint32_t y = 0; y < ny; ++y)
+            for (uint32_t x = 0; x < nx; ++x)
+            {
+                ProxyVolumeGridPoint point;
+                point.position =
+                    Vector3f(minimum.x + (float(x) + 0.5f) * size.x / float(nx), minimum.y + (float(y) + 0.5f) * size.y / float(ny),
+                             minimum.z + (float(z) + 0.5f) * size.z / float(nz));
+                if (localSpace)
+                    point.position = volumeToWorld.MultiplyPoint3(point.position);
+                const int32_t red = int32_t(z) * rowTexels * int32_t(ny) + int32_t(y) * rowTexels + int32_t(x);
+                point.texels[0] = red;
+                point.texels[1] = red + int32_t(nx);
+                point.texels[2] = red + 2 * int32_t(nx);
+                points.push_back(point);
+            }
+}
+
+void FillProxyVolumeTexels(const LightProbeContext& context, int32_t hint, const ProxyVolumeGridPoint* points, int32_t count,
+                           bool nativeFormat6, float* pixels)
+{
+    SphericalHarmonicsL2 sh;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        LightProbeInterpolationSample sample;
+        InterpolateLightProbes(context, points[i].position, hint, sample);
+        GetInterpolatedSH(context, sample, sh);
+        sh.Add(context.ambientSH);
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            float* texel = pixels + size_t(points[i].texels[channel]) * 4;
+            const float k0 = sh.Get(channel, 0) - sh.Get(channel, 6);
+            const float l1[3] = {sh.Get(channel, 3), sh.Get(channel, 1), sh.Get(channel, 2)};
+            const int first = nativeFormat6 ? 0 : 1;
+            texel[nativeFormat6 ? 3 : 0] = k0;
+            for (int k = 0; k < 3; ++k)
+                texel[first + k] = l1[k];
+        }
+    }
+}
+
+namespace
+{
+struct ProxyVolumeFillJobs
+{
+    const LightProbeContext* context;
+    int32_t hint;
+    const ProxyVolumeGridPoint* points;
+    int32_t count;
+    bool nativeFormat6;
+    float* pixels;
+};
+
+void ProxyVolumeFillJob(void* userData, unsigned index)
+{
+    const auto& jobs = *static_cast<const ProxyVolumeFillJobs*>(userData);
+    const int32_t first = int32_t(index) * kProxyVolumePointsPerJob;
+    const int32_t count = std::min(kProxyVolumePointsPerJob, jobs.count - first);
+    // Each job's copy of the context, as the jobs of other volumes run alongside.
+    const LightProbeContext context = *jobs.context;
+    FillProxyVolumeTexels(context, jobs.hint, jobs.points + first, count, jobs.nativeFormat6, jobs.pixels);
+}
+} // namespace
+
+void FillProxyVolumeTexelsInJobs(const LightProbeContext& context, int32_t hint, const dynamic_array<ProxyVolumeGridPoint>& points,
+                                 bool nativeFormat6, float* pixels)
+{
+    const int32_t count = int32_t(points.size());
+    if (count == 0)
+        return;
+    ProxyVolumeFillJobs jobs{&context, hint, points.data(), count, nativeFormat6, pixels};
+    JobFence fence;
+    ScheduleJobForEach(fence, &ProxyVolumeFillJob, &jobs, (count + kProxyVolumePointsPerJob - 1) / kProxyVolumePointsPerJob);
+    SyncFence(fence);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Camera/Lights/LightProbeInterpolation.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -38,3 +40,29 @@ struct ProxyVolumeShadingRecord
 // The record of a volume without a coefficient texture: the default 3D
 // texture over an unbounded box.
 void SetFallbackShadingRecord(ProxyVolumeShadingRecord& record);
+
+// A grid point to sample and its three texels (red, green, blue), in texels
+// of four floats.
+struct ProxyVolumeGridPoint
+{
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    int32_t texels[3] = {0, 0, 0};
+};
+
+constexpr int32_t kProxyVolumePointsPerJob = 64;
+
+// The grid points of a texture of 4 x resolution x columns, z outermost, at
+// the cell centres of the grid box; in local space moved by volumeToWorld.
+void BuildProxyVolumeGridPoints(const AABB& gridBox, const uint32_t resolution[3], bool localSpace, const Matrix4x4f& volumeToWorld,
+                                dynamic_array<ProxyVolumeGridPoint>& points);
+
+// Interpolates the probes at each point from the hint, adds the context's
+// ambient SH and writes the point's L1 terms per channel: (k3, k1, k2,
+// k0 - k6) when the device has four-float texels natively, else
+// (k0 - k6, k3, k1, k2).
+void FillProxyVolumeTexels(const LightProbeContext& context, int32_t hint, const ProxyVolumeGridPoint* points, int32_t count,
+                           bool nativeFormat6, float* pixels);
+
+// The same over jobs of 64 points on the job system, waited for.
+void FillProxyVolumeTexelsInJobs(const LightProbeContext& context, int32_t hint, const dynamic_array<ProxyVolumeGridPoint>& points,
+                                 bool nativeFormat6, float* pixels);

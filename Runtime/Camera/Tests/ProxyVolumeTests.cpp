@@ -5,8 +5,12 @@
 
 #include "Runtime/Camera/Lights/LightProbeProxyVolumes.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Lights/LightProbes.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "tools/TestSupport/LightProbeMeshWriter.h"
 
 namespace
 {
@@ -100,5 +104,61 @@ TEST(LightProbeProxyVolume, SupportNeedsVolumesFloatTexelsAndLevel40)
         EXPECT_EQ(IsLightProbeProxyVolumeSupported(), row.expected) << row.volumes << row.format6 << row.format20 << row.level;
     }
     caps = saved;
+}
+
+// Every grid point's texels equal the point's own interpolation, in both
+// layouts; the fourth block of columns stays unwritten. 3 x 5 x 9 points make
+// three jobs, the last one short.
+TEST(LightProbeProxyVolume, CoefficientTexelsEqualPerPointInterpolation)
+{
+    LightProbes probes;
+    probe_mesh::BuildCube(probes, Vector3f(0.0f, 0.0f, 0.0f), 2.0f);
+    probe_mesh::FillDistinctSH(probes);
+    SphericalHarmonicsL2 ambient;
+    ambient.SetZero();
+    ambient.AddAmbient(0.05f, 0.1f, 0.15f);
+    LightProbeContext context;
+    InitLightProbeContext(context, &probes, 1.0f, ambient);
+    // A volume turned and moved, local space, cell-corner mode: the corner
+    // points sit on the bounds, which reach past the cube on x.
+    const uint32_t resolution[3] = {3, 5, 9};
+    const AABB bounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(2.5f, 1.0f, 1.5f));
+    Matrix4x4f volumeToWorld;
+    volumeToWorld.SetTR(Vector3f(0.25f, -0.5f, 0.0f), Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f));
+    dynamic_array<ProxyVolumeGridPoint> points(MemLabel::TempAlloc);
+    BuildProxyVolumeGridPoints(GetProxyVolumeGridBox(bounds, resolution, true), resolution, true, volumeToWorld, points);
+    ASSERT_EQ(points.size(), size_t(3 * 5 * 9));
+    const Vector3f firstCorner = volumeToWorld.MultiplyPoint3(bounds.GetMin());
+    EXPECT_NEAR(Magnitude(points[0].position - firstCorner), 0.0f, 1e-5f) << "the first point is the bounds' corner";
+    EXPECT_EQ(points[3 * 5 * 9 - 1].texels[2], (8 * 5 + 4) * 12 + 2 + 2 * 3);
+
+    CreateJobSystem();
+    for (const bool native : {true, false})
+    {
+        std::vector<float> pixels(size_t(12 * 5 * 9) * 4, -7.0f);
+        FillProxyVolumeTexelsInJobs(context, -1, points, native, pixels.data());
+        int32_t hint = -1;
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            LightProbeInterpolationSample sample;
+            InterpolateLightProbes(context, points[i].position, hint, sample);
+            SphericalHarmonicsL2 sh;
+            GetInterpolatedSH(context, sample, sh);
+            sh.Add(ambient);
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                const float* texel = &pixels[size_t(points[i].texels[channel]) * 4];
+                const float expected[4] = {sh.Get(channel, 3), sh.Get(channel, 1), sh.Get(channel, 2),
+                                           sh.Get(channel, 0) - sh.Get(channel, 6)};
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_FLOAT_EQ(texel[native ? k : (k + 1) % 4], expected[k])
+                        << "point " << i << ", channel " << channel << ", term " << k;
+            }
+        }
+        for (size_t row = 0; row < size_t(5 * 9); ++row)
+            for (size_t x = 9; x < 12; ++x)
+                EXPECT_EQ(pixels[(row * 12 + x) * 4], -7.0f) << "the fourth block is not written";
+    }
+    DestroyJobSystem();
 }
 } // namespace
