@@ -64,6 +64,26 @@ protected:
         // The point lights' attenuation texture.
         CreateBuiltinTextures();
     }
+    // Empties the renderer scene, the lights, the camera and the shader.
+    void ResetScene()
+    {
+        ResetRendererSceneForTests();
+        RegisterTestRendererFills({});
+        m_Renderers.clear();
+        m_Corners.clear();
+        m_Colors.clear();
+        m_Lights.RemoveAll();
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (Object* object = Object::IDToPointer(*it))
+                DestroyObjectHighLevel(object, false);
+        m_Made.clear();
+        if (m_Material != nullptr)
+            DestroySingleObject(m_Material);
+        if (m_Shader != nullptr)
+            DestroySingleObject(m_Shader);
+        m_Material = nullptr;
+        m_Shader = nullptr;
+    }
     void LoadShader(const char* name)
     {
         std::string error;
@@ -73,17 +93,12 @@ protected:
     }
     void TearDown() override
     {
-        ResetRendererSceneForTests();
-        m_Renderers.clear();
-        m_Lights.RemoveAll();
+        ResetScene();
+        UnregisterTestRendererFills();
         DestroyJobSystem();
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             if (Object* object = Object::IDToPointer(*it))
                 DestroyObjectHighLevel(object, false);
-        if (m_Material != nullptr)
-            DestroySingleObject(m_Material);
-        if (m_Shader != nullptr)
-            DestroySingleObject(m_Shader);
         SetQualityServices(nullptr);
         ResetDynamicVBOFramesForTests();
     }
@@ -193,28 +208,30 @@ protected:
     std::vector<InstanceID> m_Made;
 };
 
+// One directional main light, six point and two spot lights over the grid:
+// on the forward path the two brightest per quad are pixel lights and up to
+// four more vertex lights; on the vertex-lit path eight of the nine light
+// each vertex.
 TEST_F(LightsGolden, AGridUnderAMainPointAndSpotLightsWithTwoPixelLights)
 {
-    LoadShader("Test/Lit");
-    AddGrid();
-    AddLights();
-    Camera& camera = MakeCamera();
-    int32_t draws = 0;
-    const std::vector<uint8_t> pixels = Frame(camera, 1, draws);
-    EXPECT_GT(draws, 0);
-    ExpectGoldenFrame(pixels, kLightsGoldenSide, KORVA_LIGHTS_GOLDEN_DIR, KORVA_LIGHTS_FAILURE_DIR, "grid-forward");
-}
-
-// The same scene on the vertex-lit path: eight of the nine lights per vertex.
-TEST_F(LightsGolden, TheSameGridOnTheVertexLitPath)
-{
-    LoadShader("Test/VertexLit");
-    AddGrid();
-    AddLights();
-    Camera& camera = MakeCamera();
-    int32_t draws = 0;
-    const std::vector<uint8_t> pixels = Frame(camera, 0, draws);
-    EXPECT_GT(draws, 0);
-    ExpectGoldenFrame(pixels, kLightsGoldenSide, KORVA_LIGHTS_GOLDEN_DIR, KORVA_LIGHTS_FAILURE_DIR, "grid-vertex-lit");
+    struct Row
+    {
+        const char* shader;
+        int32_t path;
+        const char* golden;
+    };
+    const Row rows[] = {{"Test/Lit", 1, "grid-forward"}, {"Test/VertexLit", 0, "grid-vertex-lit"}};
+    for (const Row& row : rows)
+    {
+        LoadShader(row.shader);
+        AddGrid();
+        AddLights();
+        Camera& camera = MakeCamera();
+        int32_t draws = 0;
+        const std::vector<uint8_t> pixels = Frame(camera, row.path, draws);
+        EXPECT_GT(draws, 0) << row.golden;
+        ExpectGoldenFrame(pixels, kLightsGoldenSide, KORVA_LIGHTS_GOLDEN_DIR, KORVA_LIGHTS_FAILURE_DIR, row.golden);
+        ResetScene();
+    }
 }
 } // namespace
