@@ -1,6 +1,7 @@
 #include "Runtime/Text/FontAtlas.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -451,9 +452,20 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
     // marks its character as used, and the first miss takes the full path.
     if (tags == nullptr || tags->empty())
     {
+        // A letter found once in this request is not looked up again: its
+        // mark is already this frame's.
+        std::bitset<128> found;
         int32_t i = 0;
-        while (i < length && (text[i] < 32 || font.HasCharacterInTexture(text[i], size, static_cast<uint32_t>(style), nullptr, scale)))
-            ++i;
+        for (; i < length; ++i)
+        {
+            const char16_t ch = text[i];
+            if (ch < 32 || (ch < 128 && found.test(ch)))
+                continue;
+            if (!font.HasCharacterInTexture(ch, size, static_cast<uint32_t>(style), nullptr, scale))
+                break;
+            if (ch < 128)
+                found.set(ch);
+        }
         if (i == length)
             return true;
     }

@@ -173,22 +173,38 @@ void TextMeshGenerator::AppendIndices(int32_t index, int32_t material)
 {
     const uint16_t first = static_cast<uint16_t>(index * 4);
     dynamic_array<uint16_t>& indices = m_Indices[material];
-    const uint16_t quad[6] = {static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2), first,
-                              static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3), first};
-    for (uint16_t value : quad)
-        indices.push_back(value);
+    // One size check a quad rather than six; growth still doubles.
+    const size_t at = indices.size();
+    if (at + 6 > indices.capacity() && !indices.reserve(std::max(at + 6, indices.capacity() * 2)))
+        return;
+    indices.resize_uninitialized(at + 6);
+    uint16_t* quad = indices.data() + at;
+    quad[0] = static_cast<uint16_t>(first + 1);
+    quad[1] = static_cast<uint16_t>(first + 2);
+    quad[2] = first;
+    quad[3] = static_cast<uint16_t>(first + 2);
+    quad[4] = static_cast<uint16_t>(first + 3);
+    quad[5] = first;
 }
 
 bool TextMeshGenerator::LayoutCharacters(uint32_t* errorFlags)
 {
     const UTF16Char* text = m_Text.GetData();
+    // The ascent changes only with the size, which markup alone changes.
+    float ascentSize = -1.0f;
+    float ascent = 0.0f;
     for (int32_t i = 0; i <= m_Count; ++i)
     {
         if (!ApplyTags(i))
             return false;
         // The end of the text always finishes the last line.
         const uint16_t ch = i < m_Count ? text[i] : kLineBreak;
-        m_CursorPositions[i] = Vector2f(m_Pen.x, m_Pen.y - Snap(Scaled(m_Font.m_Ascent, CurrentSize())));
+        if (CurrentSize() != ascentSize)
+        {
+            ascentSize = CurrentSize();
+            ascent = Snap(Scaled(m_Font.m_Ascent, ascentSize));
+        }
+        m_CursorPositions[i] = Vector2f(m_Pen.x, m_Pen.y - ascent);
         bool laidOut = true;
         switch (ch)
         {
@@ -290,7 +306,31 @@ bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorF
     float advance = 0.0f;
     if (const Font* font = m_Font.m_Owner)
     {
-        font->GetCharacterRenderInfoAndAdvance(ch, size, style, vert, uv, flipped, advance, &flags, scale);
+        if (ch < kRememberedGlyphs)
+        {
+            // A text repeats its letters: each is looked up once a size and style.
+            if (size != m_RememberedSize || style != m_RememberedStyle)
+            {
+                m_RememberedSize = size;
+                m_RememberedStyle = style;
+                m_Remembered.reset();
+            }
+            RememberedGlyph& glyph = m_Glyphs[ch];
+            if (!m_Remembered.test(ch))
+            {
+                glyph.flags = 0;
+                font->GetCharacterRenderInfoAndAdvance(ch, size, style, glyph.vert, glyph.uv, glyph.flipped, glyph.advance, &glyph.flags,
+                                                       scale);
+                m_Remembered.set(ch);
+            }
+            vert = glyph.vert;
+            uv = glyph.uv;
+            flipped = glyph.flipped;
+            advance = glyph.advance;
+            flags = glyph.flags;
+        }
+        else
+            font->GetCharacterRenderInfoAndAdvance(ch, size, style, vert, uv, flipped, advance, &flags, scale);
         advance = Snap(advance);
     }
     if (errorFlags != nullptr)

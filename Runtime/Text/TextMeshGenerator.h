@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cfloat>
 #include <cstdint>
 
@@ -130,6 +131,20 @@ private:
     Vector3f m_Pen;
     size_t m_NextTag = 0;
     int32_t m_PreviousChar = -1;
+    // The ASCII glyphs looked up at the current size and style.
+    struct RememberedGlyph
+    {
+        Rectf vert;
+        Rectf uv;
+        float advance = 0.0f;
+        int32_t flags = 0;
+        bool flipped = false;
+    };
+    static constexpr uint16_t kRememberedGlyphs = 128;
+    RememberedGlyph m_Glyphs[kRememberedGlyphs];
+    std::bitset<kRememberedGlyphs> m_Remembered;
+    int32_t m_RememberedSize = -1;
+    uint32_t m_RememberedStyle = 0;
     int32_t m_LineStart = 0;
     int32_t m_LineContentEnd = 0;
     int32_t m_WordStart = 0;

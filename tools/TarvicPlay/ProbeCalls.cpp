@@ -10,10 +10,13 @@
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/Services/Text.h"
+#include "Runtime/Text/TextMeshGeneratorCache.h"
 #include "Runtime/Transform/Transform.h"
 
 struct System_String;
 struct KorvaEngine_Transform;
+struct KorvaEngine_TextGenerator;
 
 namespace
 {
@@ -104,5 +107,30 @@ void SayPolygonCollider(System_String* text, KorvaEngine_Transform* transform)
         most = std::max(most, static_cast<int32_t>(static_cast<const b2PolygonShape*>(record.fixture->GetShape())->m_count));
     SayLine(std::string(ProbeText(text).c_str()) + " " + std::to_string(collider->GetCreateState()) + " " +
             std::to_string(collider->GetFixtures().size()) + " " + std::to_string(most));
+}
+
+void SayTextMeshGenerators(System_String* text)
+{
+    SayLine(std::string(ProbeText(text).c_str()) + " " + std::to_string(TextRendering::GetTextMeshGeneratorCount()));
+}
+
+void SayTextGenerator(System_String* text, KorvaEngine_TextGenerator* generator, int32_t populated, int32_t errors)
+{
+    const std::string label = ProbeText(text).c_str();
+    const TextGeneratorRecord& record = bindings::ResolveRecord<TextGeneratorRecord>(generator);
+    SayLine(label + " populated " + std::to_string(populated) + " errors " + std::to_string(errors) + " vertices " +
+            std::to_string(record.vertices.size()) + " extents " + FloatText(record.extents.x) + " " + FloatText(record.extents.y));
+    for (size_t i = 0; i < record.characters.size(); ++i)
+    {
+        const UICharInfo& character = record.characters[i];
+        SayLine(label + " character " + std::to_string(i) + " " + FloatText(character.cursorPos.x) + " " +
+                FloatText(character.cursorPos.y) + " " + FloatText(character.charWidth));
+    }
+    for (size_t i = 0; i < record.lines.size(); ++i)
+    {
+        const UILineInfo& line = record.lines[i];
+        SayLine(label + " line " + std::to_string(i) + " " + std::to_string(line.startCharIdx) + " " + std::to_string(line.height) + " " +
+                FloatText(line.topY));
+    }
 }
 } // namespace korva::icalls::Test::Probe

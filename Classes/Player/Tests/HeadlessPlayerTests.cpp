@@ -412,6 +412,32 @@ namespace
 {
 // The lines between the engine's version line and the run summary, without
 // those of wall-time figures.
+// The lines of an expected-output file; a missing or empty file gives none,
+// which no run's output equals.
+std::vector<std::string> ReadExpectedLines(const char* path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    if (lines.empty())
+        lines.push_back(std::string("(no expected lines in ") + path + ")");
+    return lines;
+}
+
+// The lines that begin with one of the prefixes, in order: a probe's own lines
+// among the engine's log.
+std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> kept;
+    for (const std::string& line : lines)
+    {
+        if (std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& prefix) { return line.rfind(prefix, 0) == 0; }))
+            kept.push_back(line);
+    }
+    return kept;
+}
+
 std::vector<std::string> LinesBeforeTheSummary(const std::string& output)
 {
     std::vector<std::string> lines;
@@ -2310,6 +2336,30 @@ TEST_F(FieldProbeTest, TheOpenURLProbeLogsTheURLItOpens)
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     const std::vector<std::string> lines = LinesBeforeTheSummary(result.out);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "OpenURL: https://example.invalid/x"), 1) << result.out;
+}
+
+// A label set on three frames keeps one laid-out text in the cache until it
+// has been idle past the expiry; a scene load empties the cache at once. The
+// probe's lines equal Tests/Data/text-mesh-expected.txt.
+TEST_F(FieldProbeTest, TheTextMeshProbesLayoutExpiresWhenIdleAndASceneLoadFlushesTheCache)
+{
+    const std::string bundle = BuildProbe("text-mesh", KORVA_PLAY_MANAGED, false, false, KORVA_TEXT_MESH_DESCRIPTION);
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "12"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(LinesStartingWith(LinesBeforeTheSummary(result.out), {"entries "}), ReadExpectedLines(KORVA_TEXT_MESH_EXPECTED))
+        << result.out;
+}
+
+// A managed text generator populated on the built-in font: an empty text,
+// best fit, two anchors with two pivots and a measured overflow. The printed
+// records equal Tests/Data/text-generator-expected.txt.
+TEST_F(FieldProbeTest, TheTextGeneratorProbePrintsTheRecordsOfItsCases)
+{
+    const std::string bundle = BuildProbe("text-generator", KORVA_PLAY_MANAGED, false, false, KORVA_TEXT_GENERATOR_DESCRIPTION);
+    const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "2"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    const std::vector<std::string> cases = {"empty ", "best-fit ", "upper-right-", "lower-centre-", "overflow "};
+    EXPECT_EQ(LinesStartingWith(LinesBeforeTheSummary(result.out), cases), ReadExpectedLines(KORVA_TEXT_GENERATOR_EXPECTED)) << result.out;
 }
 
 // A script builds a playable graph through the managed API: the counts and
