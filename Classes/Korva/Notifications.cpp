@@ -118,7 +118,8 @@ bool IsOfClass(ScriptingObjectPtr object, ScriptingClassPtr klass)
 // The enumerator's elements, each handed to the visitor in order.
 template <class Visit> void ForEachManaged(ScriptingObjectPtr enumerable, const char* name, const char* otherName, Visit&& visit)
 {
-    ScriptingObjectPtr enumerator = InvokeManagedGetter(MethodNamed(scripting_object_get_class(enumerable), name, 0, otherName), enumerable);
+    ScriptingObjectPtr enumerator =
+        InvokeManagedGetter(MethodNamed(scripting_object_get_class(enumerable), name, 0, otherName), enumerable);
     if (enumerator == nullptr)
         return;
     const ScriptingClassPtr klass = scripting_object_get_class(enumerator);
@@ -350,65 +351,65 @@ ScriptingObjectPtr NSObjectToManaged(const NSValueObject* value)
     const CoreLibraryClasses& core = CoreClasses();
     switch (value->kind)
     {
-        case NSValueObject::Kind::Dictionary:
-            return NSDictionaryToManagedHashtable(value);
-        case NSValueObject::Kind::Array:
+    case NSValueObject::Kind::Dictionary:
+        return NSDictionaryToManagedHashtable(value);
+    case NSValueObject::Kind::Array:
+    {
+        ScriptingObjectPtr list = NewWithDefaultConstructor(core.arrayList);
+        const ScriptingMethodPtr add = MethodNamed(core.arrayList, "Add", 1);
+        for (const NSObjectRef& element : value->elements)
         {
-            ScriptingObjectPtr list = NewWithDefaultConstructor(core.arrayList);
-            const ScriptingMethodPtr add = MethodNamed(core.arrayList, "Add", 1);
-            for (const NSObjectRef& element : value->elements)
-            {
-                ScriptingObjectPtr converted = NSObjectToManaged(element.get());
-                if (converted == nullptr)
-                    continue;
-                ScriptingInvocation call(list, add);
-                call.AddObject(converted);
-                InvokeOrRaise(call);
-            }
-            return list;
+            ScriptingObjectPtr converted = NSObjectToManaged(element.get());
+            if (converted == nullptr)
+                continue;
+            ScriptingInvocation call(list, add);
+            call.AddObject(converted);
+            InvokeOrRaise(call);
         }
-        case NSValueObject::Kind::String:
-            return AsObject(ManagedStringOf(value->bytes));
-        case NSValueObject::Kind::Data:
+        return list;
+    }
+    case NSValueObject::Kind::String:
+        return AsObject(ManagedStringOf(value->bytes));
+    case NSValueObject::Kind::Data:
+    {
+        ScriptingObjectPtr list = NewWithDefaultConstructor(core.arrayList);
+        const ScriptingMethodPtr add = MethodNamed(core.arrayList, "Add", 1);
+        for (const char byte : value->bytes)
         {
-            ScriptingObjectPtr list = NewWithDefaultConstructor(core.arrayList);
-            const ScriptingMethodPtr add = MethodNamed(core.arrayList, "Add", 1);
-            for (const char byte : value->bytes)
-            {
-                ScriptingInvocation call(list, add);
-                call.AddObject(Box(core.byte, static_cast<uint8_t>(byte)));
-                InvokeOrRaise(call);
-            }
-            return list;
+            ScriptingInvocation call(list, add);
+            call.AddObject(Box(core.byte, static_cast<uint8_t>(byte)));
+            InvokeOrRaise(call);
         }
-        case NSValueObject::Kind::Date:
+        return list;
+    }
+    case NSValueObject::Kind::Date:
+    {
+        int64_t date = 0;
+        ScriptingInvocation construct(static_cast<void*>(&date), MethodNamed(core.dateTime, ".ctor", 1));
+        construct.AddLong(ManagedTicksFromReferenceSeconds(value->seconds));
+        InvokeOrRaise(construct);
+        return Box(core.dateTime, date);
+    }
+    case NSValueObject::Kind::Number:
+    {
+        if (value->encoding.size() != 1)
+            return nullptr;
+        switch (value->encoding[0])
         {
-            int64_t date = 0;
-            ScriptingInvocation construct(static_cast<void*>(&date), MethodNamed(core.dateTime, ".ctor", 1));
-            construct.AddLong(ManagedTicksFromReferenceSeconds(value->seconds));
-            InvokeOrRaise(construct);
-            return Box(core.dateTime, date);
+        case 'c':
+            return Box(core.boolean, static_cast<uint8_t>(value->integer != 0 ? 1 : 0));
+        case 'd':
+            return Box(core.doubleClass, value->real);
+        case 'f':
+            return Box(core.single, static_cast<float>(value->real));
+        case 'i':
+            return Box(core.int32, static_cast<int32_t>(value->integer));
+        case 'q':
+            return Box(core.int64, value->integer);
+        default:
+            return nullptr;
         }
-        case NSValueObject::Kind::Number:
-        {
-            if (value->encoding.size() != 1)
-                return nullptr;
-            switch (value->encoding[0])
-            {
-                case 'c':
-                    return Box(core.boolean, static_cast<uint8_t>(value->integer != 0 ? 1 : 0));
-                case 'd':
-                    return Box(core.doubleClass, value->real);
-                case 'f':
-                    return Box(core.single, static_cast<float>(value->real));
-                case 'i':
-                    return Box(core.int32, static_cast<int32_t>(value->integer));
-                case 'q':
-                    return Box(core.int64, value->integer);
-                default:
-                    return nullptr;
-            }
-        }
+    }
     }
     RaiseInvalidKeyValueType();
 }

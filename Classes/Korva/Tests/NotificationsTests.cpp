@@ -291,34 +291,34 @@ std::string Describe(const NSObjectRef& value)
         return "nil";
     switch (value->kind)
     {
-        case NS::Kind::String:
-            return "string " + value->bytes;
-        case NS::Kind::Number:
-            return "number " + value->encoding + " " +
-                   (value->encoding == "f" || value->encoding == "d" ? std::to_string(value->real) : std::to_string(value->integer));
-        case NS::Kind::Date:
-            return "date " + std::to_string(value->seconds);
-        case NS::Kind::Data:
-        {
-            std::string text = "data";
-            for (const char byte : value->bytes)
-                text += " " + std::to_string(static_cast<uint8_t>(byte));
-            return text;
-        }
-        case NS::Kind::Array:
-        {
-            std::string text = "array[";
-            for (size_t i = 0; i < value->elements.size(); ++i)
-                text += (i > 0 ? ", " : "") + Describe(value->elements[i]);
-            return text + "]";
-        }
-        case NS::Kind::Dictionary:
-        {
-            std::string text = "dict{";
-            for (size_t i = 0; i < value->entries.size(); ++i)
-                text += (i > 0 ? ", " : "") + Describe(value->entries[i].first) + ": " + Describe(value->entries[i].second);
-            return text + "}";
-        }
+    case NS::Kind::String:
+        return "string " + value->bytes;
+    case NS::Kind::Number:
+        return "number " + value->encoding + " " +
+               (value->encoding == "f" || value->encoding == "d" ? std::to_string(value->real) : std::to_string(value->integer));
+    case NS::Kind::Date:
+        return "date " + std::to_string(value->seconds);
+    case NS::Kind::Data:
+    {
+        std::string text = "data";
+        for (const char byte : value->bytes)
+            text += " " + std::to_string(static_cast<uint8_t>(byte));
+        return text;
+    }
+    case NS::Kind::Array:
+    {
+        std::string text = "array[";
+        for (size_t i = 0; i < value->elements.size(); ++i)
+            text += (i > 0 ? ", " : "") + Describe(value->elements[i]);
+        return text + "]";
+    }
+    case NS::Kind::Dictionary:
+    {
+        std::string text = "dict{";
+        for (size_t i = 0; i < value->entries.size(); ++i)
+            text += (i > 0 ? ", " : "") + Describe(value->entries[i].first) + ": " + Describe(value->entries[i].second);
+        return text + "}";
+    }
     }
     return "?";
 }
@@ -371,8 +371,7 @@ TEST(GameCenterNotifications, PlatformValuesBecomeManagedObjectsOfTheirKind)
         {"a date truncated to its ticks", NS::Date(1.00000005), "Hashtable{k: DateTime 631139040010000000}"},
         {"data: one byte each", NS::Data(std::string("\x01\xFF", 2)), "Hashtable{k: ArrayList[Byte 1, Byte 255]}"},
         {"empty data", NS::Data(""), "Hashtable{k: ArrayList[]}"},
-        {"an array skips what converts to null",
-         NS::Array({NS::String("a"), NS::Integer(1, "s"), NS::Integer(2, "i")}),
+        {"an array skips what converts to null", NS::Array({NS::String("a"), NS::Integer(1, "s"), NS::Integer(2, "i")}),
          "Hashtable{k: ArrayList[String a, Int32 2]}"},
         {"a nested dictionary", NS::Dictionary({{NS::String("n"), NS::Boolean(false)}}), "Hashtable{k: Hashtable{n: Boolean 0}}"},
     };
@@ -428,7 +427,8 @@ TEST(GameCenterNotifications, UnsupportedKeysAndValuesRaiseIntoManagedCode)
 {
     const CoreLibraryClasses& core = Core();
     const NSObjectRef numberKey = NS::Dictionary({{NS::String("a"), NS::String("b")}, {NS::Integer(1), NS::String("c")}});
-    const NSObjectRef deepNumberKey = NS::Dictionary({{NS::String("a"), NS::Array({NS::Dictionary({{NS::Real(1.0), NS::Boolean(true)}})})}});
+    const NSObjectRef deepNumberKey =
+        NS::Dictionary({{NS::String("a"), NS::Array({NS::Dictionary({{NS::Real(1.0), NS::Boolean(true)}})})}});
     struct Case
     {
         const char* name;
@@ -437,11 +437,19 @@ TEST(GameCenterNotifications, UnsupportedKeysAndValuesRaiseIntoManagedCode)
     const Case cases[] = {
         {"a platform number key", [&] { NSDictionaryToManagedHashtable(numberKey.get()); }},
         {"a platform number key deep in an array", [&] { NSDictionaryToManagedHashtable(deepNumberKey.get()); }},
-        {"a managed number key", [&] { ManagedToNSObject(Table({{Boxed<int32_t>(core.int32, 1), ManagedString("x")}})); }},
+        {"a managed number key",
+         [&] {
+             ManagedToNSObject(Table({{Boxed<int32_t>(core.int32, 1), ManagedString("x")}}));
+         }},
         {"a byte, then a non-byte",
-         [&] { ManagedToNSObject(List({Boxed<uint8_t>(core.byte, 1), Boxed<int32_t>(core.int32, 2)})); }},
+         [&] {
+             ManagedToNSObject(List({Boxed<uint8_t>(core.byte, 1), Boxed<int32_t>(core.int32, 2)}));
+         }},
         {"a short", [&] { ManagedToNSObject(Boxed<int16_t>(core.int16, 3)); }},
-        {"a short in a table", [&] { ManagedToNSObject(Table({{ManagedString("s"), Boxed<int16_t>(core.int16, 3)}})); }},
+        {"a short in a table",
+         [&] {
+             ManagedToNSObject(Table({{ManagedString("s"), Boxed<int16_t>(core.int16, 3)}}));
+         }},
     };
     for (const Case& c : cases)
     {
@@ -456,7 +464,8 @@ TEST(GameCenterNotifications, UserInformationRoundTripsThroughTheInternalCalls)
 {
     const CoreLibraryClasses& core = Core();
     SetShellDeviceServices(&GetGameCenterShellServices());
-    ScriptingClassPtr localClass = behaviour_testing::Manager().GetScriptingClass("KorvaEngine.dll", "KorvaEngine.iOS", "LocalNotification");
+    ScriptingClassPtr localClass =
+        behaviour_testing::Manager().GetScriptingClass("KorvaEngine.dll", "KorvaEngine.iOS", "LocalNotification");
     ASSERT_NE(localClass, nullptr);
     ScriptingObjectPtr local = NewManaged(localClass);
     EXPECT_EQ(Describe(Call(local, "get_userInfo")), "Hashtable{}");
@@ -481,7 +490,8 @@ TEST(GameCenterNotifications, UserInformationRoundTripsThroughTheInternalCalls)
     Call(local, "set_userInfo", nullptr, true);
     EXPECT_EQ(Describe(Call(local, "get_userInfo")), "Hashtable{}") << "null clears it";
 
-    ScriptingClassPtr remoteClass = behaviour_testing::Manager().GetScriptingClass("KorvaEngine.dll", "KorvaEngine.iOS", "RemoteNotification");
+    ScriptingClassPtr remoteClass =
+        behaviour_testing::Manager().GetScriptingClass("KorvaEngine.dll", "KorvaEngine.iOS", "RemoteNotification");
     ASSERT_NE(remoteClass, nullptr);
     ScriptingObjectPtr remote = scripting_object_new(remoteClass);
     ShellRemoteNotification record;
