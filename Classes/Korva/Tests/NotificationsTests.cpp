@@ -20,6 +20,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
+#include "tools/TestSupport/ScopedTimeZone.h"
 
 namespace
 {
@@ -322,33 +323,6 @@ std::string Describe(const NSObjectRef& value)
     }
     return "?";
 }
-
-// The process's time zone for one test (the managed runtime reads it through mktime).
-class ScopedTimeZone
-{
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        m_Had = old != nullptr;
-        if (m_Had)
-            m_Old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_Had)
-            setenv("TZ", m_Old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_Had = false;
-    std::string m_Old;
-};
 
 TEST(GameCenterNotifications, PlatformValuesBecomeManagedObjectsOfTheirKind)
 {
