@@ -102,6 +102,16 @@ TEST(GameCenterNotifications, PayloadsOverTheLimitOrNotDictionariesAreRefused)
         const std::string zero = std::string(at) + '\0' + "b</key><string>c</string></dict></plist>";
         EXPECT_EQ(ReadRemoteNotificationPayload(zero, error), nullptr) << at;
     }
+    // Keys and strings that are not UTF-8 are refused (found by fuzzing: two
+    // such keys became one managed key, which the table's Add refused); a
+    // repeated key keeps its later value, as the platform's dictionaries do.
+    EXPECT_EQ(ReadRemoteNotificationPayload("<plist><dict><key>fl\x9f</key><true/></dict></plist>", error), nullptr);
+    EXPECT_EQ(ReadRemoteNotificationPayload("<plist><dict><key>x</key><string>fl\xc3</string></dict></plist>", error), nullptr);
+    const NSObjectRef repeated = ReadRemoteNotificationPayload(
+        "<plist><dict><key>x</key><integer>1</integer><key>x</key><integer>2</integer></dict></plist>", error);
+    ASSERT_NE(repeated, nullptr) << error;
+    ASSERT_EQ(repeated->entries.size(), 1u);
+    EXPECT_EQ(repeated->entries[0].second->integer, 2);
 }
 
 TEST(GameCenterNotifications, RepeatCalendarsTimeZonesAndTexts)
