@@ -147,6 +147,14 @@ public:
         if (holder.notification != nullptr)
             holder.notification->notification.applicationIconBadgeNumber = number;
     }
+    ScriptingObjectPtr LocalNotificationGetUserInfo(LocalNotificationHolder& holder) override
+    {
+        return ::LocalNotificationGetUserInfo(holder);
+    }
+    void LocalNotificationSetUserInfo(LocalNotificationHolder& holder, ScriptingObjectPtr dictionary) override
+    {
+        ::LocalNotificationSetUserInfo(holder, dictionary);
+    }
     ShellText LocalNotificationGetDefaultSoundName() override { return EngineString(UILocalNotificationDefaultSoundName); }
 
     // Remote notifications: their parsed records.
@@ -158,6 +166,10 @@ public:
         return notification.data.applicationIconBadgeNumber;
     }
     ShellText RemoteNotificationGetSoundName(ShellRemoteNotification& notification) override { return notification.data.soundName; }
+    ScriptingObjectPtr RemoteNotificationGetUserInfo(ShellRemoteNotification& notification) override
+    {
+        return ::RemoteNotificationGetUserInfo(notification.data);
+    }
 };
 
 GameCenterShellPage s_GameCenterShellPage;

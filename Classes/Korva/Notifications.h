@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/ValueObjects.h"
 #include "Platform/UIKit/LocalNotification.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Services/Shell.h"
 
 // The shell's notifications: the local notification objects behind the
@@ -78,6 +79,28 @@ void LocalNotificationSetText(LocalNotificationHolder& holder, std::optional<std
                               const EngineString* text);
 int32_t LocalNotificationGetRepeatCalendar(LocalNotificationHolder& holder);
 void LocalNotificationSetRepeatCalendar(LocalNotificationHolder& holder, int32_t index);
+
+// ---- Conversions between value objects and managed objects ----
+// Unsupported keys or values raise "Invalid key/value type." into the calling
+// managed code, as do the managed exceptions of the steps; nothing partial is
+// returned. Main thread, managed code on the stack.
+ScriptingObjectPtr NSObjectToManaged(const NSValueObject* value);
+ScriptingObjectPtr NSDictionaryToManagedHashtable(const NSValueObject* dictionary);
+NSObjectRef ManagedToNSObject(ScriptingObjectPtr value);
+NSObjectRef ManagedDictionaryToNSDictionary(ScriptingObjectPtr dictionary);
+NSObjectRef ManagedStringToNSString(ScriptingStringPtr string);
+// Calls the method without arguments on the object (on its unboxed value for
+// a value type); null for a null object or method.
+ScriptingObjectPtr InvokeManagedGetter(ScriptingMethodPtr method, ScriptingObjectPtr object);
+// A string's UTF-8 bytes; empty for null or bytes that are not UTF-8.
+EngineString KorvaStringFromNSString(const NSValueObject* string);
+
+// The user information of a local notification (null while the holder is
+// empty) and of a remote record, as managed tables; the setter converts the
+// whole managed dictionary before it replaces anything (null clears it).
+ScriptingObjectPtr LocalNotificationGetUserInfo(LocalNotificationHolder& holder);
+void LocalNotificationSetUserInfo(LocalNotificationHolder& holder, ScriptingObjectPtr dictionary);
+ScriptingObjectPtr RemoteNotificationGetUserInfo(const RemoteNotificationData& data);
 
 // Hands the available screens, in the screens list's order, to the managed
 // "Display"."RecreateDisplayList" as an IntPtr array, after asking the next

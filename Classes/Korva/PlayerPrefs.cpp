@@ -6,6 +6,7 @@
 #include "Classes/Korva/DeviceInfo.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Foundation/ValueObjects.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/Format.h"
 
@@ -80,63 +81,6 @@ bool PlayerPrefs::Sync()
     ErrorString(Format("PlayerPrefs: could not save: %s", defaults.GetWriteError().c_str()));
     return false;
 }
-
-namespace
-{
-// Well-formed UTF-8: no stray, overlong or surrogate forms, nothing above
-// U+10FFFF, no sequence cut short.
-bool IsValidUTF8(const char* text, size_t size)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    size_t i = 0;
-    while (i < size)
-    {
-        const unsigned lead = bytes[i];
-        size_t length = 0;
-        uint32_t minimum = 0;
-        uint32_t value = 0;
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF)
-        {
-            length = 2;
-            minimum = 0x80;
-            value = lead & 0x1Fu;
-        }
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            length = 3;
-            minimum = 0x800;
-            value = lead & 0x0Fu;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            length = 4;
-            minimum = 0x10000;
-            value = lead & 0x07u;
-        }
-        else
-        {
-            return false;
-        }
-        if (size - i < length)
-            return false;
-        for (size_t k = 1; k < length; ++k)
-        {
-            if ((bytes[i + k] & 0xC0u) != 0x80u)
-                return false;
-            value = (value << 6) | (bytes[i + k] & 0x3Fu);
-        }
-        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
-} // namespace
 
 std::string PlayerPrefsKeyToNSString(const EngineString& key)
 {

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/ValueObjects.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,60 @@ int64_t NSValueObject::IntegerValue() const
     return parsed;
 }
 
+// Well-formed UTF-8: no stray, overlong or surrogate forms, nothing above
+// U+10FFFF, no sequence cut short.
+bool IsValidUTF8(const char* text, size_t size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < size)
+    {
+        const unsigned lead = bytes[i];
+        size_t length = 0;
+        uint32_t minimum = 0;
+        uint32_t value = 0;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF)
+        {
+            length = 2;
+            minimum = 0x80;
+            value = lead & 0x1Fu;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            length = 3;
+            minimum = 0x800;
+            value = lead & 0x0Fu;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            length = 4;
+            minimum = 0x10000;
+            value = lead & 0x07u;
+        }
+        else
+        {
+            return false;
+        }
+        if (size - i < length)
+            return false;
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((bytes[i + k] & 0xC0u) != 0x80u)
+                return false;
+            value = (value << 6) | (bytes[i + k] & 0x3Fu);
+        }
+        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 namespace
 {
 constexpr int kMaximumDepth = 64;
@@ -125,12 +180,17 @@ NSObjectRef FromNode(plist_t node, int depth)
             NSObjectRef value = FromNode(item, depth + 1);
             std::string text(key);
             std::free(key);
-            if (value == nullptr)
+            if (value == nullptr || !IsValidUTF8(text.data(), text.size()))
             {
                 std::free(iterator);
                 return nullptr;
             }
-            entries.emplace_back(NSValueObject::String(std::move(text)), std::move(value));
+            // A dictionary's keys are unique: a repeated one keeps the later value.
+            const auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.first->bytes == text; });
+            if (same != entries.end())
+                same->second = std::move(value);
+            else
+                entries.emplace_back(NSValueObject::String(std::move(text)), std::move(value));
         }
         std::free(iterator);
         return NSValueObject::Dictionary(std::move(entries));
@@ -155,7 +215,11 @@ NSObjectRef FromNode(plist_t node, int depth)
         // of it past that byte, so the string ends there.
         uint64_t length = 0;
         const char* bytes = plist_get_string_ptr(node, &length);
-        return NSValueObject::String(bytes != nullptr ? std::string(bytes, strnlen(bytes, static_cast<size_t>(length))) : std::string());
+        std::string text = bytes != nullptr ? std::string(bytes, strnlen(bytes, static_cast<size_t>(length))) : std::string();
+        // The platform's strings hold only well-formed UTF-8.
+        if (!IsValidUTF8(text.data(), text.size()))
+            return nullptr;
+        return NSValueObject::String(std::move(text));
     }
     case PLIST_KEY:
         // A key outside a dictionary is no value (and the library's key getter

@@ -57,8 +57,13 @@ struct NSValueObject
     bool BoolValue() const { return IntegerValue() != 0; }
 };
 
+// Well-formed UTF-8: no stray, overlong or surrogate forms, nothing above
+// U+10FFFF, no sequence cut short.
+bool IsValidUTF8(const char* text, size_t size);
+
 // An XML property list (through libplist) as value objects: booleans become
 // "c" numbers, integers "q", reals "d". Null for bytes that hold none, are
-// over the limit, hold a zero byte, or are a binary list (whose keys and
+// over the limit, hold a zero byte or a string or key that is not UTF-8 (a
+// repeated key keeps its later value), or are a binary list (whose keys and
 // strings may hold zero bytes, on which the library's getters assert).
 NSObjectRef NSObjectFromPropertyList(const void* bytes, size_t size, size_t limit = size_t(1) << 30);

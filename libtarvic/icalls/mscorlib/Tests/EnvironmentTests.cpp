@@ -24,6 +24,7 @@
 #include "os/File.h"
 #include "tarvic-program.h"
 #include "tools/TestSupport/PosixTestFiles.h"
+#include "tools/TestSupport/ScopedTimeZone.h"
 
 using namespace tarvic::icalls::testing;
 namespace System = tarvic::icalls::mscorlib::System;
@@ -45,31 +46,6 @@ int64_t Ticks(int year, int month, int day, int hour)
     const int64_t daysFrom1970 = int64_t(era) * 146097 + dayOfEra - 719468;
     return (daysFrom1970 + 719162) * 24 * kTicksPerHour + hour * kTicksPerHour;
 }
-
-// Sets TZ for one scope and puts the old value back.
-class ScopedTimeZone
-{
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_Old = old, m_HadOld = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_HadOld)
-            setenv("TZ", m_Old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string m_Old;
-    bool m_HadOld = false;
-};
 
 TarvicArray* ByteArray(int32_t length)
 {
