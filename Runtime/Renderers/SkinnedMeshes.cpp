@@ -120,7 +120,8 @@ bool UseGPUSkinning(const SkinnedMeshRenderer& renderer, uint32_t flags, uint32_
     if ((flags & kPrepareSkinAllowGPU) == 0 || blendShapeCount != 0 || renderer.poseBuffer == nullptr)
         return false;
     const GraphicsCaps* caps = GetGraphicsCaps();
-    return GetPlayerSettings().gpuSkinning && caps != nullptr && caps->hasGPUSkinning;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->gpuSkinning && caps != nullptr && caps->hasGPUSkinning;
 }
 
 // The output holder made writable and sized for this frame's vertices.
