@@ -19,6 +19,7 @@
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/RendererPage.h"
 #include "Runtime/Renderers/SkinnedMeshes.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Transform/Transform.h"
@@ -335,6 +336,16 @@ TEST_F(SkinningTest, AnEmptyRegistryReturnsAfterCounting)
     UpdateSkinnedMeshes(true, &handled);
     EXPECT_TRUE(handled.empty());
     EXPECT_EQ(m_Device.Device().GetCallCount(GfxDeviceCall::CreateVertexBuffer), buffers);
+}
+
+// The mesh provider's frame step is the skinning step in device mode.
+TEST_F(SkinningTest, TheProvidersFrameStepSkinsTheRegistry)
+{
+    BuildMesh(true);
+    RegisterSkinnedMeshRenderer(m_Renderer);
+    GetRendererPage().UpdateMeshes();
+    EXPECT_NE(m_Renderer.lastGeometryJob, 0u);
+    EXPECT_NE(m_Renderer.output, nullptr);
 }
 
 TEST_F(SkinningTest, GetMeshResolvesTheReferenceOrGivesNull)
