@@ -21,6 +21,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/RendererPage.h"
 #include "Runtime/Renderers/SkinnedMeshes.h"
+#include "Runtime/Renderers/Tests/SkinningTestMesh.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -89,7 +90,7 @@ public:
     int32_t tangent = -2;
 };
 
-constexpr uint32_t kVertexCount = 4;
+constexpr uint32_t kVertexCount = SkinningTestMesh::kVertexCount;
 
 class SkinningTest : public ::testing::Test
 {
@@ -121,36 +122,13 @@ protected:
         DestroySingleObject(m_Mesh);
     }
 
-    // Four vertices with normals, two bones blended per vertex.
     void BuildMesh(bool withBindPoses, int32_t lastBoneIndex = 1)
     {
-        const std::vector<Vector3f> positions = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 0.0f}, {-0.5f, 1.0f, 2.0f}, {0.25f, -1.0f, 0.5f}};
-        const std::vector<Vector3f> normals = {{0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.6f, 0.8f, 0.0f}};
-        m_Mesh->SetVertices(positions.data(), positions.size());
-        m_Mesh->SetNormals(normals.data(), normals.size());
-        BoneInfluence weights[kVertexCount] = {};
-        const float first[kVertexCount] = {1.0f, 0.75f, 0.5f, 0.0f};
-        for (uint32_t i = 0; i < kVertexCount; ++i)
-        {
-            weights[i].weight[0] = first[i];
-            weights[i].weight[1] = 1.0f - first[i];
-            weights[i].boneIndex[0] = 0;
-            weights[i].boneIndex[1] = i == kVertexCount - 1 ? lastBoneIndex : 1;
-        }
-        m_Mesh->SetBoneWeights(weights, kVertexCount);
-        if (withBindPoses)
-        {
-            Matrix4x4f bind[2];
-            bind[0].SetTranslate({-1.0f, 0.0f, 0.0f});
-            bind[1].SetTRS({0.5f, -0.25f, 1.0f}, EulerToQuaternion({-0.4f, 0.1f, 0.9f}), {1.0f, 1.0f, 1.0f});
-            m_Mesh->SetBindPoses(bind, 2);
-            m_Bind.assign(bind, bind + 2);
-        }
-        const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
-        m_Mesh->SetTriangles(triangles, 6, 0, 0, true);
-        m_Positions = positions;
-        m_Normals = normals;
-        m_Weights.assign(weights, weights + kVertexCount);
+        m_Shape.Build(*m_Mesh, withBindPoses, lastBoneIndex);
+        m_Bind = m_Shape.bindPoses;
+        m_Positions = m_Shape.positions;
+        m_Normals = m_Shape.normals;
+        m_Weights = m_Shape.weights;
     }
 
     // Per vertex the weighted sum of root x bone x bind applied in doubles.
@@ -208,6 +186,7 @@ protected:
     }
 
     ScopedGeometryTestDevice m_Device;
+    SkinningTestMesh m_Shape;
     Mesh* m_Mesh = nullptr;
     std::vector<GameObject*> m_Bones;
     std::vector<Matrix4x4f> m_Bind;
