@@ -205,8 +205,7 @@ SkinMeshJobInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
     uint32_t blendShapeCount = 0;
     if (data.shapeChannelCount != 0)
     {
-        const uint32_t considered =
-            std::min(static_cast<uint32_t>(renderer.blendShapeWeights.size()), renderer.blendShapeWeightsInUse);
+        const uint32_t considered = std::min(static_cast<uint32_t>(renderer.blendShapeWeights.size()), renderer.blendShapeWeightsInUse);
         for (uint32_t i = 0; i < considered; ++i)
         {
             if (renderer.blendShapeWeights[i] > kBlendShapeWeightEpsilon)
