@@ -233,7 +233,9 @@ SkinMeshJobInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
     // Bone matrices come from explicit bones only: the animator's bone-matrix
     // job belongs to the animation module.
     const bool withBones = hasSkin && !renderer.bones.empty();
-    const int32_t boneCount = withBones ? std::max(bindPoseCount, static_cast<int32_t>(renderer.bones.size())) : 0;
+    // One matrix per bind pose (the bones past them are never indexed), or per
+    // bone without bind poses.
+    const int32_t boneCount = !withBones ? 0 : bindPoseCount > 0 ? bindPoseCount : static_cast<int32_t>(renderer.bones.size());
 
     SkinMeshJobInfo* info = AllocateInfo(withBones ? boneCount : 0, blendShapeCount);
     info->renderer = &renderer;

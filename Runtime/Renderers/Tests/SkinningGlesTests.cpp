@@ -11,8 +11,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/SharedGfxBuffer.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
-#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
-#include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesBufferReadBack.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
@@ -28,17 +27,6 @@
 namespace
 {
 const ::testing::Environment* const s_SkinningGlesEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
-
-std::vector<float> ReadBack(GfxBuffer* buffer, size_t floats)
-{
-    std::vector<float> out(floats, -12345.0f);
-    DataBufferGLES* data = static_cast<DrawBufferGLES*>(buffer)->GetDataBuffer();
-    const void* mapped = data->Map(0, static_cast<uint32_t>(floats * 4), GL_MAP_READ_BIT);
-    if (mapped != nullptr)
-        std::memcpy(out.data(), mapped, floats * 4);
-    data->Unmap();
-    return out;
-}
 
 TEST(SkinningGles, TransformFeedbackSkinningEqualsTheCPUPath)
 {
@@ -84,7 +72,7 @@ TEST(SkinningGles, TransformFeedbackSkinningEqualsTheCPUPath)
     FreeSkinMeshJobInfo(info);
 
     // Position and normal, packed in the transform-feedback output.
-    const std::vector<float> device = ReadBack(gpu.output->GetBuffer(), SkinningTestMesh::kVertexCount * 6);
+    const std::vector<float> device = ReadBackGlesBufferFloats(gpu.output->GetBuffer(), SkinningTestMesh::kVertexCount * 6);
     for (uint32_t v = 0; v < SkinningTestMesh::kVertexCount; ++v)
     {
         float expected[6];

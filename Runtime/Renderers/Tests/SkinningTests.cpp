@@ -317,6 +317,59 @@ TEST_F(SkinningTest, AnEmptyRegistryReturnsAfterCounting)
     EXPECT_EQ(m_Device.Device().GetCallCount(GfxDeviceCall::CreateVertexBuffer), buffers);
 }
 
+// Without skin the blend shapes alone deform; weights at or below 0.0001 and
+// weights past those in use leave a plain copy.
+TEST_F(SkinningTest, BlendShapesWithoutBonesAreAppliedOrCopied)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<float> weights;
+        uint32_t inUse;
+        float expectedY;
+    };
+    const Case cases[] = {
+        {"half the full weight", {50.0f}, 1, 0.5f + 0.5f},
+        {"below the threshold", {0.00005f}, 1, 0.5f},
+        {"not in use", {50.0f}, 0, 0.5f},
+    };
+    const std::vector<Vector3f> positions = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 0.0f}, {-0.5f, 1.0f, 2.0f}};
+    m_Mesh->SetVertices(positions.data(), positions.size());
+    const uint32_t triangle[3] = {0, 1, 2};
+    m_Mesh->SetTriangles(triangle, 3, 0, 0, true);
+    const BlendShapeVertex delta = {{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 1};
+    m_Mesh->SetBlendShapes(&delta, 1, 1);
+    dynamic_array<MeshBlendShape> shapes;
+    shapes.push_back({0, 1, false, false});
+    std::vector<MeshBlendShapeChannel> channels(1);
+    channels[0].name = "raise";
+    channels[0].frameIndex = 0;
+    channels[0].frameCount = 1;
+    dynamic_array<float> fullWeights;
+    fullWeights.push_back(100.0f);
+    m_Mesh->SetBlendShapeData(shapes, channels, fullWeights);
+    m_Renderer.bones.clear();
+    RecordingTarget target;
+    m_Renderer.externalTarget = &target;
+    RegisterSkinnedMeshRenderer(m_Renderer);
+    for (const Case& c : cases)
+    {
+        m_Renderer.blendShapeWeights.assign(c.weights.begin(), c.weights.end());
+        m_Renderer.blendShapeWeightsInUse = c.inUse;
+        target.bytes.clear();
+        UpdateSkinnedMeshes(false, nullptr);
+        ASSERT_EQ(target.bytes.size(), static_cast<size_t>(target.stride) * positions.size()) << c.name;
+        for (size_t v = 0; v < positions.size(); ++v)
+        {
+            Vector3f out;
+            std::memcpy(&out, target.bytes.data() + v * target.stride, 12);
+            EXPECT_FLOAT_EQ(out.x, positions[v].x) << c.name;
+            EXPECT_FLOAT_EQ(out.y, v == 1 ? c.expectedY : positions[v].y) << c.name << " vertex " << v;
+            EXPECT_FLOAT_EQ(out.z, positions[v].z) << c.name;
+        }
+    }
+}
+
 // The mesh provider's frame step is the skinning step in device mode.
 TEST_F(SkinningTest, TheProvidersFrameStepSkinsTheRegistry)
 {
