@@ -4,6 +4,7 @@
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SkinnedMeshes.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 
 namespace
@@ -85,6 +86,11 @@ void RendererPage::RendererSetMaterial(Object& renderer, int32_t index, Instance
     Renderer* data = AsRenderer<Renderer>(renderer);
     if (data != nullptr && index >= 0 && index < data->GetMaterialCount())
         data->SetMaterial(index, material);
+}
+
+void RendererPage::UpdateMeshes()
+{
+    UpdateSkinnedMeshes(true, nullptr);
 }
 
 RendererPage& GetRendererPage()

@@ -20,6 +20,8 @@ public:
     int32_t RendererGetMaterialCount(Object& renderer) override;
     InstanceID RendererGetMaterial(Object& renderer, int32_t index) override;
     void RendererSetMaterial(Object& renderer, int32_t index, InstanceID material) override;
+    // The skinning step in device mode.
+    void UpdateMeshes() override;
 };
 
 // The page RegisterRenderersModule installs.

@@ -15,6 +15,7 @@
 
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesBufferReadBack.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinning.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -307,16 +308,7 @@ protected:
         made.destination = NewBuffer(nullptr, mesh.expected.size() * 4);
         return made;
     }
-    std::vector<float> ReadBack(GfxBuffer* buffer, size_t floats)
-    {
-        std::vector<float> out(floats, -12345.0f);
-        DataBufferGLES* data = static_cast<DrawBufferGLES*>(buffer)->GetDataBuffer();
-        const void* mapped = data->Map(0, static_cast<uint32_t>(floats * 4), GL_MAP_READ_BIT);
-        if (mapped != nullptr)
-            std::memcpy(out.data(), mapped, floats * 4);
-        data->Unmap();
-        return out;
-    }
+    std::vector<float> ReadBack(GfxBuffer* buffer, size_t floats) { return ReadBackGlesBufferFloats(buffer, floats); }
     void ExpectNear(const std::vector<float>& actual, const std::vector<float>& expected, const std::string& what)
     {
         ASSERT_EQ(actual.size(), expected.size());
