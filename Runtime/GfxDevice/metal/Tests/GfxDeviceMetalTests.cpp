@@ -147,4 +147,31 @@ TEST_F(GfxDeviceMetalFrames, ClearAndPresentReachTheDrawable)
     KORVA_DELETE(device, MemLabel::GfxDevice);
     EXPECT_EQ(m_Shell->drawables->DrawablesOut(), 0);
 }
+
+TEST_F(GfxDeviceMetalFrames, ThreadedClientRunsTheDeviceOnTheWorker)
+{
+    SetSelectedRenderingAPI(4);
+    const int32_t mode = GetCurrentGfxThreadingMode();
+    SetGfxThreadingMode(kGfxThreadingModeThreaded);
+    GfxDevice* device = InitializeGfxDevice(0);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(GetClientThreadingState(), 1);
+    EXPECT_EQ(device->GetRenderer(), kGfxRendererMetal);
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        device->BeginFrame();
+        device->Clear(1, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+        device->PresentFrame();
+    }
+    device->Finish();
+    DestroyGfxDevice();
+    SetGfxThreadingMode(mode);
+    SetSelectedRenderingAPI(0);
+    m_Device->WaitUntilIdle();
+    EXPECT_EQ(m_Shell->presents, 3);
+    const std::lock_guard<std::mutex> lock(m_Shell->mutex);
+    ASSERT_EQ(m_Shell->presentedFirstPixels.size(), 3u);
+    for (const std::vector<uint8_t>& pixel : m_Shell->presentedFirstPixels)
+        EXPECT_EQ(pixel, (std::vector<uint8_t>{0, 255, 0, 255}));
+}
 } // namespace
