@@ -32,6 +32,7 @@ void RegisterCoreStepsModule()
     gfxHooks.createGLESDevice = &CreateGfxDeviceGLES;
     gfxHooks.createMetalDevice = &CreateGfxDeviceMetal;
     RegisterGfxDeviceGLES();
+    RegisterGfxDeviceMetal();
     SetGfxDeviceHostHooks(gfxHooks);
 }
 

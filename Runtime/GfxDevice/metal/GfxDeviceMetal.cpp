@@ -7,7 +7,9 @@
 #include "Platform/Metal/MetalStates.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/metal/ConstantBufferRing.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
@@ -287,6 +289,21 @@ GfxDevice* CreateGfxDeviceMetal(int32_t deviceType)
         return nullptr;
     }
     return device;
+}
+
+void RegisterGfxDeviceMetal()
+{
+    GpuProgramMakers makers = GetGpuProgramMakers();
+    makers.metal = &MakeGpuProgramMetal;
+    SetGpuProgramMakers(makers);
+}
+
+GpuProgram* MakeGpuProgramMetal(int32_t programType, const char* source, size_t size, GpuProgramCreationOutput&)
+{
+    if (s_CurrentMetalDevice == nullptr || s_CurrentMetalDevice->GetMetalDevice() == nullptr)
+        return nullptr;
+    return CreateGpuProgramMetal(*s_CurrentMetalDevice->GetMetalDevice(), s_CurrentMetalDevice->GetMetalClasses(), programType,
+                                 reinterpret_cast<const uint8_t*>(source), source != nullptr ? size : 0);
 }
 
 MTLCommandBuffer* GetCurrentCommandBufferMetal()

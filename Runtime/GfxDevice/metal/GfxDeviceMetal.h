@@ -14,6 +14,8 @@ class ConstantBufferRing;
 class MTLCommandQueue;
 class MTLDevice;
 class MTLTexture;
+class GpuProgram;
+class GpuProgramCreationOutput;
 
 // The Metal form of a render surface: the common record, then the textures
 // it renders to. A back-buffer surface of the shell wraps the drawable's
@@ -39,6 +41,8 @@ public:
     MTLCommandBuffer* GetCurrentCommandBuffer() const { return m_Commands.commandBuffer; }
     MTLRenderCommandEncoder* GetRenderEncoder() const { return m_Commands.renderEncoder; }
     const MetalFrameCounters& GetFrameCounters() const { return m_Frames; }
+    MTLDevice* GetMetalDevice() const { return m_Device; }
+    const MetalClasses& GetMetalClasses() const { return m_Classes; }
     // The display's surfaces as the back buffer: the next pass on them clears.
     void SetDisplayBackBufferMetal(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
@@ -222,5 +226,9 @@ public:
 // The device for type 16, initialised over the installed Metal services; null
 // when the shell has no Metal device.
 GfxDevice* CreateGfxDeviceMetal(int32_t deviceType);
+// Installs the maker of program types 23 and 24.
+void RegisterGfxDeviceMetal();
+// The maker: a program of the blob on the executing Metal device, or null.
+GpuProgram* MakeGpuProgramMetal(int32_t programType, const char* source, size_t size, GpuProgramCreationOutput& output);
 // The current command buffer of the executing Metal device, nil when none.
 MTLCommandBuffer* GetCurrentCommandBufferMetal();

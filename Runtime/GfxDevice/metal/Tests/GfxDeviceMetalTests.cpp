@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Platform/Foundation/AutoreleasePool.h"
@@ -13,6 +14,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
@@ -173,5 +176,32 @@ TEST_F(GfxDeviceMetalFrames, ThreadedClientRunsTheDeviceOnTheWorker)
     ASSERT_EQ(m_Shell->presentedFirstPixels.size(), 3u);
     for (const std::vector<uint8_t>& pixel : m_Shell->presentedFirstPixels)
         EXPECT_EQ(pixel, (std::vector<uint8_t>{0, 255, 0, 255}));
+}
+
+// A blob's offset word holds zeros: the client must carry its bytes by count.
+TEST_F(GfxDeviceMetalFrames, ProgramBlobsCrossTheThreadedClientByLength)
+{
+    const std::string source = "fragment half4 frag() { return half4(1); }\n";
+    std::string blob(4, '\0');
+    blob[0] = 9;
+    blob += std::string("frag") + '\0';
+    blob += source;
+    RegisterGfxDeviceMetal();
+    SetSelectedRenderingAPI(4);
+    const int32_t mode = GetCurrentGfxThreadingMode();
+    SetGfxThreadingMode(kGfxThreadingModeThreaded);
+    GfxDevice* device = InitializeGfxDevice(0);
+    ASSERT_NE(device, nullptr);
+    GpuProgramCreationOutput output;
+    GpuProgram* program = device->CreateGpuProgram(24, blob.data(), blob.size(), output);
+    ASSERT_NE(program, nullptr);
+    auto* metal = static_cast<GpuProgramMetal*>(program);
+    EXPECT_NE(metal->function, nullptr);
+    EXPECT_EQ(metal->stage, 2);
+    device->DestroyGpuProgram(program);
+    DestroyGfxDevice();
+    SetGfxThreadingMode(mode);
+    SetSelectedRenderingAPI(0);
+    SetGpuProgramMakers({});
 }
 } // namespace
