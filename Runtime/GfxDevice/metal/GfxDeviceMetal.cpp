@@ -113,6 +113,9 @@ void GfxDeviceMetal::BeginFrame()
     if (m_InsideFrame)
         return;
     m_InsideFrame = true;
+    // What the frame's start autoreleases goes with it, also on a direct
+    // device whose caller has no pool.
+    const AutoreleasePool pool;
     m_Frames.frameNumber.fetch_add(1, std::memory_order_acq_rel);
     MetalShellServices& shell = GetMetalShellServices();
     shell.KorvaStartFrameRendering();
@@ -128,6 +131,7 @@ void GfxDeviceMetal::EndFrame()
 
 void GfxDeviceMetal::PresentFrame()
 {
+    const AutoreleasePool pool;
     // A frame with only a clear still stores it.
     if (m_PendingClear && m_Commands.commandBuffer != nullptr)
         EnsureRenderPass();
@@ -141,6 +145,7 @@ void GfxDeviceMetal::PresentFrame()
 
 void GfxDeviceMetal::Finish()
 {
+    const AutoreleasePool pool;
     EndRenderPass();
     m_Commands.Commit(true);
     if (m_InsideFrame)
