@@ -185,7 +185,7 @@ void GfxDeviceMetal::EnsureRenderPass()
             MTLRenderPassColorAttachmentDescriptor* attachment = pass->colorAttachments[i];
             attachment->setTexture(texture);
             attachment->storeAction = kStoreActionStore;
-            attachment->loadAction = LoadActionOf(surface);
+            attachment->loadAction = m_ReopenLoads ? kLoadActionLoad : LoadActionOf(surface);
             if (m_PendingClear && (m_PendingClearFlags & kClearColor) != 0)
             {
                 attachment->loadAction = kLoadActionClear;
@@ -199,7 +199,7 @@ void GfxDeviceMetal::EnsureRenderPass()
         {
             pass->depthAttachment->setTexture(depth);
             pass->depthAttachment->storeAction = kStoreActionStore;
-            pass->depthAttachment->loadAction = LoadActionOf(m_ActiveTargets.depth);
+            pass->depthAttachment->loadAction = m_ReopenLoads ? kLoadActionLoad : LoadActionOf(m_ActiveTargets.depth);
             if (m_PendingClear && (m_PendingClearFlags & kClearDepth) != 0)
             {
                 pass->depthAttachment->loadAction = kLoadActionClear;
@@ -211,7 +211,7 @@ void GfxDeviceMetal::EnsureRenderPass()
             {
                 pass->stencilAttachment->setTexture(stencil);
                 pass->stencilAttachment->storeAction = kStoreActionStore;
-                pass->stencilAttachment->loadAction = LoadActionOf(m_ActiveTargets.depth);
+                pass->stencilAttachment->loadAction = m_ReopenLoads ? kLoadActionLoad : LoadActionOf(m_ActiveTargets.depth);
                 if (m_PendingClear && (m_PendingClearFlags & kClearStencil) != 0)
                 {
                     pass->stencilAttachment->loadAction = kLoadActionClear;
@@ -223,6 +223,7 @@ void GfxDeviceMetal::EnsureRenderPass()
         pass->release();
     }
     m_PendingClear = false;
+    m_ReopenLoads = false;
 }
 
 void GfxDeviceMetal::EndRenderPass()
@@ -234,16 +235,11 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float d
 {
     if (m_Commands.renderEncoder != nullptr)
     {
-        // Inside an open pass only a drawn quad clears; the pass is ended and
-        // reopened with the clear as its load action until the quad lands.
+        // Inside an open pass only a drawn quad clears; until the quad lands
+        // the pass ends and reopens, keeping what it drew, with the clear as
+        // its load action.
         EndRenderPass();
-        for (int32_t i = 0; i < m_ActiveTargets.colorCount; ++i)
-        {
-            if (m_ActiveTargets.color[i] != nullptr)
-                m_ActiveTargets.color[i]->loadAction = 0;
-        }
-        if (m_ActiveTargets.depth != nullptr)
-            m_ActiveTargets.depth->loadAction = 0;
+        m_ReopenLoads = true;
     }
     m_PendingClear = true;
     m_PendingClearFlags = clearFlags;
@@ -258,6 +254,7 @@ void GfxDeviceMetal::SetRenderTargetsImpl(const RenderTargetSetup& setup)
     EndRenderPass();
     m_ActiveTargets = setup;
     m_PendingClear = false;
+    m_ReopenLoads = false;
     ++m_Stats.renderTargetSwitches;
 }
 

@@ -60,6 +60,8 @@ private:
     RenderTargetSetup m_ActiveTargets = {};
     // The clear the next pass of the active targets loads with.
     bool m_PendingClear = false;
+    // The next pass reopens one a clear ended: what it drew is loaded.
+    bool m_ReopenLoads = false;
     uint32_t m_PendingClearFlags = 0;
     ColorRGBAf m_PendingColor = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_PendingDepth = 1.0f;

@@ -126,6 +126,8 @@ TEST_F(GfxDeviceMetalFrames, ClearAndPresentReachTheDrawable)
         const AutoreleasePool pool;
         device->BeginFrame();
         device->BeginFrame();
+        device->Clear(1, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        // A clear inside the open pass wins.
         device->Clear(1, color, 1.0f, 0);
         device->PresentFrame();
     }
