@@ -4,7 +4,6 @@
 #include <string>
 
 #include "Classes/Korva/ScreenManagerIPhone.h"
-#include "Platform/Foundation/AutoreleasePool.h"
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalResources.h"
 #include "Platform/Metal/MetalStates.h"
@@ -91,30 +90,12 @@ void KorvaMetalShellServices::KorvaInitMainDisplayRendering()
 
 void KorvaMetalShellServices::KorvaStartFrameRendering()
 {
-    if (m_Drawable != nullptr)
-        return;
-    {
-        // Our own reference; the pool's goes now, not when some outer pool
-        // drains (a direct device's frame may have none).
-        const AutoreleasePool pool;
-        m_Drawable = m_Drawables->nextDrawable();
-        if (m_Drawable != nullptr)
-            m_Drawable->retain();
-    }
-    // The colour surface is the size of the system buffer: it wraps the
-    // drawable's texture as it is.
-    m_Color.texture = m_Drawable != nullptr ? m_Drawable->texture() : nullptr;
+    m_Frame.Start(*m_Drawables, m_Color);
 }
 
 void KorvaMetalShellServices::KorvaEndFrameRendering()
 {
-    if (m_Drawable == nullptr)
-        return;
-    if (MTLCommandBuffer* commandBuffer = GetCurrentCommandBufferMetal())
-        commandBuffer->presentDrawable(m_Drawable);
-    m_Drawable->release();
-    m_Drawable = nullptr;
-    m_Color.texture = nullptr;
+    m_Frame.End(m_Color);
 }
 
 void KorvaMetalShellServices::KorvaRestoreMainDisplayRenderTarget()
@@ -152,9 +133,7 @@ void KorvaMetalShellServices::SetPresentListener(CAMetalPresentListener listener
 
 void KorvaMetalShellServices::Shutdown()
 {
-    if (m_Drawable != nullptr)
-        m_Drawable->release();
-    m_Drawable = nullptr;
+    m_Frame.Drop();
     m_Color.texture = nullptr;
     MTLRelease(m_Depth.texture);
     MTLRelease(m_Depth.stencilTexture);

@@ -5,6 +5,7 @@
 
 #include "Platform/QuartzCore/MetalDrawables.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalDrawableFrame.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 
 // The shell's Metal services over the Metal stand-in, until the display
@@ -49,7 +50,7 @@ private:
     MTLDevice* m_Device = nullptr;
     MTLCommandQueue* m_Queue = nullptr;
     std::shared_ptr<CAMetalDrawablePool> m_Drawables;
-    CAMetalDrawable* m_Drawable = nullptr;
+    MetalDrawableFrame m_Frame;
     RenderSurfaceMetal m_Color{};
     RenderSurfaceMetal m_Depth{};
     uint32_t m_Width = 1024;

@@ -33,6 +33,13 @@ MTLTexture* SurfaceTexture(RenderSurfaceBase* surface)
     return static_cast<RenderSurfaceMetal*>(surface)->texture;
 }
 
+void ForgetSurfaceTextures(RenderSurfaceMetal& surface)
+{
+    surface.texture = nullptr;
+    surface.resolveTexture = nullptr;
+    surface.stencilTexture = nullptr;
+}
+
 // A surface's load action (its first use) as a Metal load action.
 uint32_t LoadActionOf(const RenderSurfaceBase* surface)
 {
@@ -464,21 +471,17 @@ size_t GfxDeviceMetal::RenderSurfaceStructMemorySize(bool)
     return sizeof(RenderSurfaceMetal);
 }
 
+// Render textures are not made yet: the record owns no Metal objects and the
+// base marks it failed.
 bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t)
 {
-    auto* metal = static_cast<RenderSurfaceMetal*>(surface);
-    metal->texture = nullptr;
-    metal->resolveTexture = nullptr;
-    metal->stencilTexture = nullptr;
+    ForgetSurfaceTextures(*static_cast<RenderSurfaceMetal*>(surface));
     return false;
 }
 
 bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t)
 {
-    auto* metal = static_cast<RenderSurfaceMetal*>(surface);
-    metal->texture = nullptr;
-    metal->resolveTexture = nullptr;
-    metal->stencilTexture = nullptr;
+    ForgetSurfaceTextures(*static_cast<RenderSurfaceMetal*>(surface));
     return false;
 }
 
@@ -490,9 +493,7 @@ void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     MTLRelease(metal->texture);
     MTLRelease(metal->resolveTexture);
     MTLRelease(metal->stencilTexture);
-    metal->texture = nullptr;
-    metal->resolveTexture = nullptr;
-    metal->stencilTexture = nullptr;
+    ForgetSurfaceTextures(*metal);
 }
 
 void GfxDeviceMetal::SetSurfaceLoadStoreAction(RenderSurfaceHandle, int32_t, int32_t)

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalDrawableFrame.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
@@ -49,23 +50,8 @@ public:
     MTLDevice* KorvaGetMetalDevice() override { return m_Device; }
     MTLCommandQueue* KorvaGetMainDisplayMetalObject() override { return m_Queue; }
     NSBundle* KorvaGetMetalBundle() override { return MetalStandInBundle(); }
-    void KorvaStartFrameRendering() override
-    {
-        m_Drawable = drawables->nextDrawable();
-        if (m_Drawable != nullptr)
-            m_Drawable->retain();
-        color.texture = m_Drawable != nullptr ? m_Drawable->texture() : nullptr;
-    }
-    void KorvaEndFrameRendering() override
-    {
-        if (m_Drawable == nullptr)
-            return;
-        if (MTLCommandBuffer* commandBuffer = GetCurrentCommandBufferMetal())
-            commandBuffer->presentDrawable(m_Drawable);
-        m_Drawable->release();
-        m_Drawable = nullptr;
-        color.texture = nullptr;
-    }
+    void KorvaStartFrameRendering() override { m_Frame.Start(*drawables, color); }
+    void KorvaEndFrameRendering() override { m_Frame.End(color); }
     RenderSurfaceBase* KorvaGetMainDisplayColorSurface() override { return &color; }
     void KorvaNotifyPresent() override { ++presents; }
 
@@ -78,7 +64,7 @@ public:
 private:
     MTLDevice* m_Device;
     MTLCommandQueue* m_Queue;
-    CAMetalDrawable* m_Drawable = nullptr;
+    MetalDrawableFrame m_Frame;
 };
 
 class GfxDeviceMetalFrames : public MetalTestDevice
