@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "Classes/Korva/EAGLShellServices.h"
+#include "Classes/Korva/MetalShellServicesPage.h"
 #include "Classes/Korva/EngineGlue.h"
 #include "Classes/Korva/GameCenterShellServices.h"
 #include "Classes/Korva/Notifications.h"
@@ -1418,6 +1419,7 @@ void InstallHeadlessPlayerModules()
 {
     EngineShellProviders shell;
     shell.gles = &GetEAGLShellServices();
+    shell.metal = &GetKorvaMetalShellServices();
     shell.application = &GetScriptingShellServices();
     shell.device = &GetGameCenterShellServices();
     shell.loadingScripting = &GetPlayerLoadingScriptingServices();

@@ -2,6 +2,7 @@
 // frame here, as the frame table and the player settings sit above the device.
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/GLESApi.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESFactory.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
@@ -29,7 +30,9 @@ void RegisterCoreStepsModule()
     gfxHooks.setGraphicsJobs = &SetPlayerGraphicsJobs;
     gfxHooks.getGraphicsJobs = &GetPlayerGraphicsJobs;
     gfxHooks.createGLESDevice = &CreateGfxDeviceGLES;
+    gfxHooks.createMetalDevice = &CreateGfxDeviceMetal;
     RegisterGfxDeviceGLES();
+    RegisterGfxDeviceMetal();
     SetGfxDeviceHostHooks(gfxHooks);
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/Analytics/AnalyticsManager.h"
 
 #include "Runtime/EngineClasses/EngineModuleList.h"
+#include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/Input/TouchPointer.h"
 #include "Runtime/Logging/Assert.h"
@@ -19,6 +20,7 @@ void InstallEngineModules(const EngineShellProviders& shell)
     SetLoadingScriptingServices(shell.loadingScripting);
     SetScriptingServices(shell.scripting);
     SetGLESShellServices(shell.gles);
+    SetMetalShellServices(shell.metal);
     // A host's own analytics page (a test player's fake) stays.
     SetAnalyticsServices(shell.analytics != nullptr ? shell.analytics : &GetKorvaAnalyticsServices());
     SetWebTransportServices(shell.webTransport);
@@ -40,6 +42,7 @@ void RemoveEngineModules()
     SetLoadingScriptingServices(nullptr);
     SetScriptingServices(nullptr);
     SetGLESShellServices(nullptr);
+    SetMetalShellServices(nullptr);
     SetAnalyticsServices(nullptr);
     SetWebTransportServices(nullptr);
     SetTouchPointerServices(nullptr);

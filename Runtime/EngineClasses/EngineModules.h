@@ -3,6 +3,7 @@
 class AnalyticsServices;
 class ApplicationShellServices;
 class GLESShellServices;
+class MetalShellServices;
 class ILoadingScriptingServices;
 class ScriptingServices;
 class ShellDeviceServices;
@@ -20,6 +21,8 @@ struct EngineShellProviders
     ScriptingServices* scripting = nullptr;
     // The GL contexts and displays of a shell that renders with OpenGL ES.
     GLESShellServices* gles = nullptr;
+    // The Metal device, queue and displays of a shell that renders with Metal.
+    MetalShellServices* metal = nullptr;
     // The analytics service, for hosts that have one (test players' fakes).
     AnalyticsServices* analytics = nullptr;
     // The connections that web requests drive.

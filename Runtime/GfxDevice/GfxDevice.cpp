@@ -279,9 +279,9 @@ void GfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& properties)
     SetShaderPropertiesCopied(properties);
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(int32_t programType, const char* source, GpuProgramCreationOutput& output)
+GpuProgram* GfxDevice::CreateGpuProgram(int32_t programType, const char* source, size_t size, GpuProgramCreationOutput& output)
 {
-    return CreateGpuProgramForType(programType, source, output);
+    return CreateGpuProgramForType(programType, source, size, output);
 }
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program)

@@ -71,8 +71,8 @@ struct ColorRGBAf;
       (texture, dimension, filter, wrap, anisoLevel, mipBias, hasMipMap, shadowMode, colorSpace), Abstract, 1)                             \
     X(SetShaderPropertiesCopied, void, (const ShaderPropertySheet& properties), (properties), Abstract, 1)                                 \
     X(SetShaderPropertiesShared, void, (const ShaderPropertySheet& properties), (properties), Base, 1)                                     \
-    X(CreateGpuProgram, GpuProgram*, (int32_t programType, const char* source, GpuProgramCreationOutput& output),                          \
-      (programType, source, output), Base, 1)                                                                                              \
+    X(CreateGpuProgram, GpuProgram*, (int32_t programType, const char* source, size_t size, GpuProgramCreationOutput& output),             \
+      (programType, source, size, output), Base, 1)                                                                                        \
     X(SetShadersMainThread, void, (const GfxShaderStages& stages, const ShaderPropertySheet* properties, const uint8_t* parameterData),    \
       (stages, properties, parameterData), Abstract, 0)                                                                                    \
     X(IsShaderActive, bool, (ShaderStage stage), (stage), Abstract, 0)                                                                     \

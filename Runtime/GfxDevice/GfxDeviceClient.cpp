@@ -752,20 +752,21 @@ void GfxDeviceClient::SynchronizeStats()
 
 // ---- Programs and shaders ----
 
-GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const char* source, GpuProgramCreationOutput& output)
+GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const char* source, size_t size, GpuProgramCreationOutput& output)
 {
     if (!m_Threaded || IsRealGfxDeviceThreadOwner())
-        return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(programType, source, output)
-                                       : GfxDevice::CreateGpuProgram(programType, source, output);
+        return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(programType, source, size, output)
+                                       : GfxDevice::CreateGpuProgram(programType, source, size, output);
     GpuProgram* result = nullptr;
     auto* request = KORVA_NEW(GpuProgramCreationRequest, MemLabel::TempJobAlloc, MemLabel::DynamicArray);
     request->programType = programType;
-    const size_t length = (source != nullptr ? std::strlen(source) : 0) + 1;
-    request->source.resize(length);
-    if (source != nullptr)
+    // The program's bytes by their count (a blob holds zeros), then a zero for
+    // the makers of text.
+    const size_t length = source != nullptr ? size : 0;
+    request->source.resize(length + 1);
+    if (length != 0)
         std::memcpy(request->source.data(), source, length);
-    else
-        request->source[0] = 0;
+    request->source[length] = 0;
     request->output = &output;
     request->result = &result;
     m_Worker->EnqueueGpuProgramRequest(request);

@@ -104,7 +104,9 @@ GfxDevice* CreateGfxDeviceOfType(int32_t deviceType)
         if (GfxDevice* device = s_FactoryOverride(deviceType))
             return device;
     }
-    // No Metal back end in this build; the null device comes only from an override.
+    // The null device comes only from an override.
+    if (deviceType == kGfxRendererMetal && s_HostHooks.createMetalDevice != nullptr)
+        return s_HostHooks.createMetalDevice(deviceType);
     if ((deviceType == kGfxRendererOpenGLES2 || deviceType == kGfxRendererOpenGLES3 || deviceType == kGfxRendererOpenGLES31) &&
         s_HostHooks.createGLESDevice != nullptr)
         return s_HostHooks.createGLESDevice(deviceType);

@@ -128,6 +128,8 @@ struct GfxDeviceHostHooks
     // The OpenGL ES back end's creation for types 8, 11 and 17, which sits in a
     // module above this one.
     GfxDevice* (*createGLESDevice)(int32_t deviceType) = nullptr;
+    // The Metal back end's creation for type 16, likewise above this module.
+    GfxDevice* (*createMetalDevice)(int32_t deviceType) = nullptr;
 };
 void SetGfxDeviceHostHooks(const GfxDeviceHostHooks& hooks);
 bool GetGfxGraphicsJobsEnabled();

@@ -283,7 +283,8 @@ void GfxDeviceWorker::ProcessGpuProgramRequests()
     {
         auto* request = static_cast<GpuProgramCreationRequest*>(node->GetData(0));
         FreeAtomicQueueNode(node);
-        *request->result = m_RealDevice->CreateGpuProgram(request->programType, request->source.data(), *request->output);
+        *request->result =
+            m_RealDevice->CreateGpuProgram(request->programType, request->source.data(), request->source.size() - 1, *request->output);
         request->done.Signal();
     }
 }

@@ -23,7 +23,7 @@ struct GpuProgramCreationRequest
     explicit GpuProgramCreationRequest(MemoryLabel label) : source(label) {}
 
     int32_t programType = 0;
-    // The source text with its terminating zero.
+    // The program bytes, then a terminating zero.
     dynamic_array<char> source;
     GpuProgramCreationOutput* output = nullptr;
     GpuProgram** result = nullptr;

@@ -83,7 +83,12 @@ void SetGpuProgramMakers(const GpuProgramMakers& makers)
     s_GpuProgramMakers = makers;
 }
 
-GpuProgram* CreateGpuProgramForType(int32_t programType, const char* source, GpuProgramCreationOutput& output)
+const GpuProgramMakers& GetGpuProgramMakers()
+{
+    return s_GpuProgramMakers;
+}
+
+GpuProgram* CreateGpuProgramForType(int32_t programType, const char* source, size_t size, GpuProgramCreationOutput& output)
 {
     if (IsRefusedProgramType(programType))
         return nullptr;
@@ -92,13 +97,13 @@ GpuProgram* CreateGpuProgramForType(int32_t programType, const char* source, Gpu
     {
         if (!IsGLSLDeviceType(renderer) || !IsListedGLSLType(programType) || s_GpuProgramMakers.glsl == nullptr)
             return nullptr;
-        return s_GpuProgramMakers.glsl(programType, source, output);
+        return s_GpuProgramMakers.glsl(programType, source, size, output);
     }
     if (IsMetalProgramType(programType))
     {
         if (renderer != kGfxRendererMetal || s_GpuProgramMakers.metal == nullptr)
             return nullptr;
-        return s_GpuProgramMakers.metal(programType, source, output);
+        return s_GpuProgramMakers.metal(programType, source, size, output);
     }
     ErrorString(
         "GpuProgram creation error: shader program type is unrecognised. You might have a precompiled shader asset from an old Korva "

@@ -53,17 +53,18 @@ private:
 // types give no program.
 struct GpuProgramMakers
 {
-    using Maker = GpuProgram* (*)(int32_t programType, const char* source, GpuProgramCreationOutput& output);
+    using Maker = GpuProgram* (*)(int32_t programType, const char* source, size_t size, GpuProgramCreationOutput& output);
     // Types 2 to 8 on the OpenGL ES device types (8, 11, 17).
     Maker glsl = nullptr;
     // Types 23 and 24 on the Metal device (16).
     Maker metal = nullptr;
 };
 void SetGpuProgramMakers(const GpuProgramMakers& makers);
+const GpuProgramMakers& GetGpuProgramMakers();
 
 // The device's program factory, by the real device's type. Unrecognised types
 // (0 and above 25) log an error; every refusal gives null.
-GpuProgram* CreateGpuProgramForType(int32_t programType, const char* source, GpuProgramCreationOutput& output);
+GpuProgram* CreateGpuProgramForType(int32_t programType, const char* source, size_t size, GpuProgramCreationOutput& output);
 
 // 0 when the main device can run programs of the type, 1 when not. The null
 // device takes every type; 0 and types above 25 pass here and are refused by

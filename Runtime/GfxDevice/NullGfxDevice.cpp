@@ -367,9 +367,9 @@ bool NullGfxDevice::IsShaderActive(ShaderStage)
     return false;
 }
 
-GpuProgram* NullGfxDevice::CreateGpuProgram(int32_t programType, const char* source, GpuProgramCreationOutput& output)
+GpuProgram* NullGfxDevice::CreateGpuProgram(int32_t programType, const char* source, size_t size, GpuProgramCreationOutput& output)
 {
-    GpuProgram* program = GfxThreadableDevice::CreateGpuProgram(programType, source, output);
+    GpuProgram* program = GfxThreadableDevice::CreateGpuProgram(programType, source, size, output);
     if (program != nullptr)
         Name(program);
     Record(GfxDeviceCall::CreateGpuProgram, programType, program);

@@ -100,7 +100,7 @@ void MakeTheMissingCalls(GfxDevice& device, GfxTestScene::SceneContext& scene)
 
     // Programs and shader data.
     GpuProgramCreationOutput output;
-    EXPECT_EQ(device.CreateGpuProgram(4, "void main() {}", output), nullptr) << "the null device makes no GLSL programs";
+    EXPECT_EQ(device.CreateGpuProgram(4, "void main() {}", 14, output), nullptr) << "the null device makes no GLSL programs";
     GpuProgram* named = new GpuProgram();
     device.SetGpuProgramName(named, "program");
     device.DestroyGpuProgram(named);

@@ -313,7 +313,7 @@ protected:
         GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
     }
 
-    static GpuProgram* MakeTestProgram(int32_t type, const char*, GpuProgramCreationOutput& output)
+    static GpuProgram* MakeTestProgram(int32_t type, const char*, size_t, GpuProgramCreationOutput& output)
     {
         output.CreateParameters();
         output.CreateExtraValue() = type;
@@ -352,27 +352,27 @@ TEST_F(GpuProgramCreationTest, FactoryRefusesOrLogsAndDeviceDeletes)
     LogCapture capture;
     NullGfxDevice* device = InitializeNullGfxDevice();
     GpuProgramCreationOutput output;
-    EXPECT_EQ(device->CreateGpuProgram(26, "", output), nullptr);
+    EXPECT_EQ(device->CreateGpuProgram(26, "", 0, output), nullptr);
     EXPECT_EQ(capture.Count("GpuProgram creation error: shader program type is unrecognised. You might have a precompiled shader asset "
                             "from an old Korva version."),
               1);
-    EXPECT_EQ(device->CreateGpuProgram(0, "", output), nullptr);
-    EXPECT_EQ(device->CreateGpuProgram(4, "", output), nullptr) << "null device: no GLSL back end";
-    EXPECT_EQ(device->CreateGpuProgram(25, "", output), nullptr);
+    EXPECT_EQ(device->CreateGpuProgram(0, "", 0, output), nullptr);
+    EXPECT_EQ(device->CreateGpuProgram(4, "", 0, output), nullptr) << "null device: no GLSL back end";
+    EXPECT_EQ(device->CreateGpuProgram(25, "", 0, output), nullptr);
     EXPECT_EQ(capture.Count("shader program type is unrecognised"), 2);
 
     SetGpuProgramMakers({&MakeTestProgram, &MakeTestProgram});
     GetGraphicsCaps()->gles.supportedProgramTypes[0] = 4;
     GetGraphicsCaps()->gles.supportedProgramTypeCount = 1;
     device->SetRenderer(11);
-    GpuProgram* program = device->CreateGpuProgram(4, "void main(){}", output);
+    GpuProgram* program = device->CreateGpuProgram(4, "void main(){}", 13, output);
     ASSERT_NE(program, nullptr);
     EXPECT_TRUE(program->IsSupported());
     EXPECT_EQ(program->m_BackEndKind, 1);
     EXPECT_EQ(program->m_VertexInputs[7], -1);
     ASSERT_NE(output.GetParameters(), nullptr);
     EXPECT_EQ(*output.GetExtraValue(), 4);
-    EXPECT_EQ(device->CreateGpuProgram(23, "", output), nullptr) << "Metal types need the Metal device";
+    EXPECT_EQ(device->CreateGpuProgram(23, "", 0, output), nullptr) << "Metal types need the Metal device";
     device->DestroyGpuProgram(program);
     device->DestroyGpuProgram(nullptr);
     output.Destroy();

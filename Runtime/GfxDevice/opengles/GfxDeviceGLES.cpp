@@ -1505,7 +1505,7 @@ GfxDevice* MakeGfxDeviceGLES(GLDeviceLevel level)
 void RegisterGfxDeviceGLES()
 {
     SetGfxDeviceGLESMaker(&MakeGfxDeviceGLES);
-    GpuProgramMakers makers;
+    GpuProgramMakers makers = GetGpuProgramMakers();
     makers.glsl = &MakeGlslGpuProgramGLES;
     SetGpuProgramMakers(makers);
 }

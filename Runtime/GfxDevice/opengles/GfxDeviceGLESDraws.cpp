@@ -624,13 +624,13 @@ void GfxDeviceGLES::DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuff
 
 // ---- Programs ----
 
-GpuProgram* MakeGlslGpuProgramGLES(int32_t programType, const char* source, GpuProgramCreationOutput& output)
+GpuProgram* MakeGlslGpuProgramGLES(int32_t programType, const char* source, size_t size, GpuProgramCreationOutput& output)
 {
     if (!IsGfxDevice())
         return nullptr;
     auto& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
     return CreateGlslGpuProgramGLES(device.GetApi(), &device, programType,
-                                    source != nullptr ? std::string_view(source) : std::string_view(), output, nullptr);
+                                    source != nullptr ? std::string_view(source, size) : std::string_view(), output, nullptr);
 }
 
 void GfxDeviceGLES::SetPatchVertices(int32_t patchVertices)

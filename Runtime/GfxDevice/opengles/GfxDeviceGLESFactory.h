@@ -20,7 +20,7 @@ GfxDevice* MakeGfxDeviceGLES(int32_t level);
 // no maker installed.
 GfxDevice* CreateGfxDeviceGLES(int32_t deviceType);
 // The GLSL program maker of the program factory, on the real device.
-GpuProgram* MakeGlslGpuProgramGLES(int32_t programType, const char* source, GpuProgramCreationOutput& output);
+GpuProgram* MakeGlslGpuProgramGLES(int32_t programType, const char* source, size_t size, GpuProgramCreationOutput& output);
 // A display's colour and depth surfaces as the back buffer of the OpenGL ES
 // device's current context, through the framebuffer made for the pair.
 // False, changing nothing, when the device is not the OpenGL ES device.

@@ -314,7 +314,7 @@ TEST(MeshGlesThreaded, AHeldReferenceDrawsTheOldTriangleOnTheRenderThreadWhileTh
     {
         constexpr int32_t kGLSLProgramType = 4;
         GfxTestScene::SceneContext scene(*client, [client](const char* source, GpuProgramCreationOutput& output)
-                                         { return client->CreateGpuProgram(kGLSLProgramType, source, output); });
+                                         { return client->CreateGpuProgram(kGLSLProgramType, source, std::strlen(source), output); });
         std::string error;
         ASSERT_TRUE(scene.Create(error)) << error;
 

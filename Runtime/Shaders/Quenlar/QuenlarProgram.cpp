@@ -389,8 +389,9 @@ void SubProgram::CreateGpuProgram()
     if (code.empty())
         code.push_back('\0');
     GpuProgramCreationOutput output;
-    // No lock is held while the device compiles.
-    GpuProgram* gpu = device.CreateGpuProgram(m_ProgramType, code.data(), output);
+    // No lock is held while the device compiles. The code's size leaves out
+    // its terminator.
+    GpuProgram* gpu = device.CreateGpuProgram(m_ProgramType, code.data(), code.size() - 1, output);
     if (gpu != nullptr)
     {
         if (gpu->IsSupported())

@@ -310,7 +310,7 @@ TEST_P(ShaderAssetsGles, BakedParametersMatchTheDevicesDiscovery)
                 SCOPED_TRACE(std::string(record.m_ParsedForm.m_Name.c_str()) + " entry " + std::to_string(entry));
                 std::string code(baked->m_Code.begin(), baked->m_Code.end());
                 GpuProgramCreationOutput output;
-                GpuProgram* program = device.CreateGpuProgram(baked->m_GpuProgramType, code.c_str(), output);
+                GpuProgram* program = device.CreateGpuProgram(baked->m_GpuProgramType, code.c_str(), code.size(), output);
                 ASSERT_TRUE(program != nullptr && program->IsSupported());
                 ASSERT_NE(output.GetParameters(), nullptr);
                 const GpuProgramParameters& found = *output.GetParameters();

@@ -159,7 +159,7 @@ private:
             const std::string source = GlesFrameOfDraws::ProgramSource(p);
             GpuProgramCreationOutput& output = m_Outputs[static_cast<size_t>(p)];
             // Type 4 is what the device lists at OpenGL ES 3.0.
-            GpuProgram* program = device.CreateGpuProgram(4, source.c_str(), output);
+            GpuProgram* program = device.CreateGpuProgram(4, source.c_str(), source.size(), output);
             if (program == nullptr || !program->IsSupported())
                 std::abort();
             m_Programs[static_cast<size_t>(p)].m_GpuProgram = program;

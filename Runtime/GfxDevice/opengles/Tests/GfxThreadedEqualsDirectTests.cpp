@@ -111,7 +111,7 @@ TEST(GfxThreadedEqualsDirect, FramesAndStatisticsOfTheThreadedClientEqualTheDire
         EXPECT_LT(client->GetCurrentStream().GetHalfSize(), 48u * 1024u);
         {
             GfxTestScene::SceneContext scene(*client, [client](const char* source, GpuProgramCreationOutput& output)
-                                             { return client->CreateGpuProgram(kGLSLProgramType, source, output); });
+                                             { return client->CreateGpuProgram(kGLSLProgramType, source, std::strlen(source), output); });
             ASSERT_TRUE(scene.Create(error)) << error;
             for (int32_t frame = 0; frame < kFrameCount; ++frame)
             {

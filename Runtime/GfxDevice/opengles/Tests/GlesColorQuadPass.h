@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxSubProgram.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -28,7 +30,7 @@ class Pass
 public:
     explicit Pass(GfxDevice& device) : m_Device(device)
     {
-        GpuProgram* program = device.CreateGpuProgram(4, kProgram, m_Output);
+        GpuProgram* program = device.CreateGpuProgram(4, kProgram, std::strlen(kProgram), m_Output);
         if (program != nullptr && program->IsSupported())
         {
             m_Sub.m_GpuProgram = program;

@@ -95,7 +95,7 @@ protected:
 
 // A linked all-stage program per text: the vertex variants; the empty
 // fragment texts give a supported placeholder.
-GpuProgram* MakeLinkedProgram(int32_t, const char* source, GpuProgramCreationOutput& output)
+GpuProgram* MakeLinkedProgram(int32_t, const char* source, size_t, GpuProgramCreationOutput& output)
 {
     output.CreateParameters();
     output.CreateExtraValue() = 1;
@@ -104,7 +104,7 @@ GpuProgram* MakeLinkedProgram(int32_t, const char* source, GpuProgramCreationOut
     return program;
 }
 
-GpuProgram* RejectEveryProgram(int32_t, const char*, GpuProgramCreationOutput&)
+GpuProgram* RejectEveryProgram(int32_t, const char*, size_t, GpuProgramCreationOutput&)
 {
     return nullptr;
 }

@@ -29,7 +29,7 @@ protected:
 };
 
 // A program the device rejects: supported only when its code is "good".
-GpuProgram* MakeSelectiveProgram(int32_t, const char* source, GpuProgramCreationOutput& output)
+GpuProgram* MakeSelectiveProgram(int32_t, const char* source, size_t, GpuProgramCreationOutput& output)
 {
     output.CreateParameters();
     auto* program = new GpuProgram();

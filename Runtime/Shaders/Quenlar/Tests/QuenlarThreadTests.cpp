@@ -18,7 +18,7 @@ constexpr int32_t kThreadCount = 8;
 class ThreadSafeProgramDevice : public NullGfxDevice
 {
 public:
-    GpuProgram* CreateGpuProgram(int32_t, const char*, GpuProgramCreationOutput&) override
+    GpuProgram* CreateGpuProgram(int32_t, const char*, size_t, GpuProgramCreationOutput&) override
     {
         created.fetch_add(1);
         // Widens the window in which two creations overlap.

@@ -1,0 +1,236 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Curves/Color.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/metal/MetalCommandState.h"
+#include "Runtime/GfxDevice/metal/MetalFrames.h"
+
+class ConstantBufferRing;
+class MTLCommandQueue;
+class MTLDevice;
+class MTLTexture;
+class GpuProgram;
+class GpuProgramCreationOutput;
+
+// The Metal form of a render surface: the common record, then the textures
+// it renders to. A back-buffer surface of the shell wraps the drawable's
+// texture, which the shell replaces each frame.
+struct RenderSurfaceMetal : RenderSurfaceBase
+{
+    MTLTexture* texture;
+    MTLTexture* resolveTexture;
+    MTLTexture* stencilTexture;
+};
+
+// The Metal device over the shell's Metal services (type 16). The frame
+// starts a command buffer, render passes open lazily on the first draw or
+// clear of a target, and the frame's end presents the shell's drawable before
+// the commit, with at most four frames in flight. The thread that owns the
+// device; the completion handlers touch only the frame counters.
+class GfxDeviceMetal : public GfxThreadableDevice
+{
+public:
+    GfxDeviceMetal();
+    ~GfxDeviceMetal() override;
+
+    MTLCommandBuffer* GetCurrentCommandBuffer() const { return m_Commands.commandBuffer; }
+    MTLRenderCommandEncoder* GetRenderEncoder() const { return m_Commands.renderEncoder; }
+    const MetalFrameCounters& GetFrameCounters() const { return m_Frames; }
+    MTLDevice* GetMetalDevice() const { return m_Device; }
+    const MetalClasses& GetMetalClasses() const { return m_Classes; }
+    // The display's surfaces as the back buffer: the next pass on them clears.
+    void SetDisplayBackBufferMetal(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+
+private:
+    // Opens the pass of the active targets when none is open.
+    void EnsureRenderPass();
+    void EndRenderPass();
+
+    MTLDevice* m_Device = nullptr;
+    MTLCommandQueue* m_Queue = nullptr;
+    MetalClasses m_Classes;
+    MetalCommandState m_Commands;
+    MetalFrameCounters m_Frames;
+    std::unique_ptr<ConstantBufferRing> m_Ring;
+    RenderTargetSetup m_ActiveTargets = {};
+    // The clear the next pass of the active targets loads with.
+    bool m_PendingClear = false;
+    // The next pass reopens one a clear ended: what it drew is loaded.
+    bool m_ReopenLoads = false;
+    uint32_t m_PendingClearFlags = 0;
+    ColorRGBAf m_PendingColor = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_PendingDepth = 1.0f;
+    int32_t m_PendingStencil = 0;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    bool m_ScissorEnabled = false;
+    RectInt m_Viewport = {};
+    RectInt m_ScissorRect = {};
+    // Interned state descriptions; the interface's opaque state pointers
+    // point at them.
+    std::vector<std::unique_ptr<GfxBlendState>> m_BlendStates;
+    std::vector<std::unique_ptr<GfxDepthState>> m_DepthStates;
+    std::vector<std::unique_ptr<GfxStencilState>> m_StencilStates;
+    std::vector<std::unique_ptr<GfxRasterState>> m_RasterStates;
+
+public:
+    // The calls whose body the Metal device keeps from its base class.
+#define KORVA_METAL_GFX_DEVICE_KEEPS_BeginPluginEvent KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_EndPluginEvent KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetApiLevel KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetFrameResourceCount KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetInvertProjectionMatrix KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_BlendBarrier KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetStencilRefBits KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetWorldMatrix KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetViewMatrix KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetProjectionMatrix KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateViewProjectionMatrix KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetShaderPropertiesShared KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateGpuProgram KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DestroyGpuProgram KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateConstantBuffer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateIndexBuffer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateVertexBuffer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateBuffer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_BeginBufferWrite KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_EndBufferWrite KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DeleteBuffer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetVertexDeclaration KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DrawBuffers KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ScheduleGeometryJobs KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ScheduleDynamicVBOGeometryJobs KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SyncGeometryJob KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SyncAllGeometryJobs KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_BeginDynamicBatch KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DynamicBatchMesh KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_EndDynamicBatch KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_NotifyApplyPass KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ReleaseSharedMeshData KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ReleaseSharedTextureData KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ReleaseThreadSharedObject KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateGPUSkinPoseBuffer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DeleteGPUSkinPoseBuffer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateSkinPoseBuffer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SkinOnGPU KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ResolveDepthIntoTexture KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ResetActiveSurfaceStates KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ResetSurfaceState KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetActiveRenderSurfaceWidth KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetActiveRenderSurfaceHeight KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetBackBufferColorSurface KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetBackBufferDepthSurface KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetBackBufferColorDepthSurface KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_AllocRenderSurface KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DeallocRenderSurface KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_AliasRenderSurfacePlatform KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_RebindRenderSurfaceTexture KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_IsRenderTargetSizeSupported KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_RegisterNativeTexture KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_UnregisterNativeTexture KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_UploadTexture2DArray KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_UploadTextureCubeArray KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GenerateMips KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_CopyTexture KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_CopyTextureElement KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_CopyTextureRegion KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateSparseTexture KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_UploadSparseTextureTile KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ClearVertexDeclarationCache KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_PresentFrameWithFlags KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DynamicVBOFrameEnd KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_HandleInvalidState KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ReservedPassThrough KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_Flush KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_InsertCPUFence KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetNextCPUFence KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_WaitOnCPUFence KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_AcquireThreadOwnership KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ReleaseThreadOwnership KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ImmediateVertex KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ImmediateNormal KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ImmediateColor KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ImmediateTexCoordAll KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ImmediateTexCoord KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ImmediateBegin KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ImmediateEnd KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ResetDeviceState KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ResetFrameStats KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_BeginFrameStats KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_EndFrameStats KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SaveStats KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_RestoreStats KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SynchronizeStats KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetGlobalDepthBias KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetTextureName KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetRenderSurfaceName KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetBufferName KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetGpuProgramName KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SubmitCommands KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetDefaultRTFormat KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetDefaultHDRRTFormat KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetNativeGfxDevice KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetNativeTexturePointer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetNativeVertexBufferPointer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetNativeIndexBufferPointer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetNativeComputeBufferPointer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetRealRenderSurface KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_BroadcastPluginEvent KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_IssuePluginEvent KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetComputeBufferData KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetComputeBufferData KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetComputeBufferCounterValue KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_CopyComputeBufferCount KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetRandomWriteTargetTexture KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetRandomWriteTargetBuffer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ClearRandomWriteTargets KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_HasActiveRandomWriteTarget KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateComputeProgram KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DestroyComputeProgram KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ResolveComputeProgramResources KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateComputeConstantBuffers KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateComputeBuffer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DestroyComputeBuffer KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetComputeUniform KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateComputeConstantBuffers KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateComputeResources KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_PrepareComputeResource KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DispatchComputeProgram KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DispatchComputeProgramIndirect KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProcedural KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProceduralIndirect KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProceduralIndexed KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DestroyComputeConstantBuffers KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProceduralIndexedIndirect KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetStereoTarget KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetStereoMode KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_NotifyExtensionModule KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_ReservedQueryFlag KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_GetDeviceKeyValue KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SetActiveDisplay KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_AsyncResourceUpload KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_SyncAsyncResourceUpload KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_IsFrameEndInRenderStep KORVA_GFX_KEPT
+#define KORVA_METAL_GFX_DEVICE_KEEPS_CopyStateFrom KORVA_GFX_KEPT
+    // Every other call of the list, in GfxDeviceMetal.cpp.
+#define KORVA_METAL_GFX_DEVICE_CALL(name, result, parameters, arguments, kind, recorded)                                                   \
+    KORVA_GFX_DECLARE_DEVICE_CALL(KORVA_METAL_GFX_DEVICE_KEEPS_##name, kind, result, name, parameters)
+    KORVA_GFX_DEVICE_CALLS(KORVA_METAL_GFX_DEVICE_CALL)
+    KORVA_GFX_THREADABLE_DEVICE_CALLS(KORVA_METAL_GFX_DEVICE_CALL)
+#undef KORVA_METAL_GFX_DEVICE_CALL
+};
+
+// The device for type 16, initialised over the installed Metal services; null
+// when the shell has no Metal device.
+GfxDevice* CreateGfxDeviceMetal(int32_t deviceType);
+// Installs the maker of program types 23 and 24.
+void RegisterGfxDeviceMetal();
+// The maker: a program of the blob on the executing Metal device, or null.
+GpuProgram* MakeGpuProgramMetal(int32_t programType, const char* source, size_t size, GpuProgramCreationOutput& output);
+// The current command buffer of the executing Metal device, nil when none.
+MTLCommandBuffer* GetCurrentCommandBufferMetal();
