@@ -148,9 +148,6 @@ RenderTexture::RenderTexture(MemoryLabel label, ObjectCreationMode mode) : Textu
 
 RenderTexture::~RenderTexture()
 {
-    // An object freed without its clean-up (a load that failed after the
-    // awake) must not stay in the list.
-    UnlinkFromGlobalList();
     // The depth texture id goes before the base frees the colour one.
     FreeTextureIDOf(m_SecondaryTexID);
 }

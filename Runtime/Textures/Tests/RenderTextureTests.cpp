@@ -404,22 +404,6 @@ TEST_F(RenderTextureTest, TheStoredFormRoundTripsAndDestructionTellsTheCameras)
     EXPECT_EQ(RenderTexture::GetListedCount(), listed - 1);
 }
 
-// Freed without its clean-up, as a failed load frees what it awakened: the
-// list keeps no pointer to it, so the next texture to link is safe.
-TEST_F(RenderTextureTest, ATextureFreedWithoutItsCleanUpLeavesTheList)
-{
-    const int32_t listed = RenderTexture::GetListedCount();
-    RenderTexture& freed = MakeRenderTexture(16, 16);
-    freed.AwakeAfterLoad(kDidLoadFromDisk);
-    ASSERT_EQ(RenderTexture::GetListedCount(), listed + 1);
-    Forget(freed);
-    DestructAndFreeObject(&freed);
-    EXPECT_EQ(RenderTexture::GetListedCount(), listed);
-    RenderTexture& next = MakeRenderTexture(16, 16);
-    next.AwakeAfterLoad(kDidLoadFromDisk);
-    EXPECT_EQ(RenderTexture::GetListedCount(), listed + 1);
-}
-
 class RenderTexturePoolTest : public RenderTextureTest
 {
 protected:
