@@ -319,6 +319,9 @@ KORVA_FUZZ_ENTRY(GlobalManagersFuzzer)(const uint8_t* data, size_t size)
             Exercise(*object);
             if (s_Observer != nullptr)
                 s_Observer(*object, s_ObserverData);
+            // As the engine destroys an awakened object: its clean-up first
+            // (a render texture leaves the global list there).
+            Object::PrepareForDestroy(object);
             DestructAndFreeObject(object);
         }
     }
