@@ -2089,6 +2089,15 @@ TEST_F(FieldProbeTest, TheLevelsBundleReportsIntoTheLocalGameKitStore)
         ASSERT_EQ(read.achievements.size(), 1u);
         EXPECT_EQ(read.achievements[0].identifier, "achievement_level_8");
         EXPECT_EQ(read.achievements[0].percentComplete, 100.0);
+
+        // The next run reads them back through the managed social API.
+        const std::string reader = BuildProbe("gamecenter-read", KORVA_PLAY_MANAGED, false, false, KORVA_GAMECENTER_READ_DESCRIPTION);
+        const ProcessResult second = RunPlayIn(folders, {"--bundle", reader, "--frames", "10", "--dt", "0.02", "--gamekit", store});
+        EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+        EXPECT_EQ(LinesStartingWith(LinesBeforeTheSummary(second.out), {"user ", "achievement_", "best_level"}),
+                  (std::vector<std::string>{"user T:1 Tester", "achievement_level_8 100 1", "best_level 3"}))
+            << second.out;
+        EXPECT_EQ(ReadWholeFileText(store), bytes) << "reading writes nothing";
     }
     {
         const RunFolders folders = NewRunFolders("levels-no-gamekit");
@@ -2129,6 +2138,40 @@ TEST_F(FieldProbeTest, TheLevelsBundleReportsIntoTheLocalGameKitStore)
             << notified.err;
         EXPECT_EQ(notified.err.find("no property-list dictionary"), std::string::npos) << notified.err;
     }
+}
+
+// A store that needs a sign-in: the authentication shows the sign-in view,
+// which takes the focus from the scripts; the event script's
+// "gamecenter-signin" gives it back, and the answer (1) comes in a later frame.
+TEST_F(FieldProbeTest, TheGameCenterSignInViewTakesTheFocusUntilTheScriptSignsIn)
+{
+    const std::string bundle = BuildProbe("gamecenter-focus", KORVA_PLAY_MANAGED, false, false, KORVA_GAMECENTER_READ_DESCRIPTION);
+    const RunFolders folders = NewRunFolders("gamecenter-focus");
+    const std::string store = folders.folder + "/store.plist";
+    GameKit::Store preset;
+    ASSERT_TRUE(GameKit::MakePresetStore("sign-in needed", preset));
+    std::ofstream(store, std::ios::binary | std::ios::trunc) << GameKit::WriteStore(preset);
+    const std::vector<std::string> base = {"--bundle", bundle, "--frames", "30", "--dt", "0.02", "--gamekit", store};
+
+    const ProcessResult waiting = RunPlayIn(folders, base);
+    EXPECT_EQ(waiting.exitCode, 0) << waiting.out << waiting.err;
+    EXPECT_EQ(LinesStartingWith(LinesBeforeTheSummary(waiting.out), {"OnApplicationFocus", "authenticated"}),
+              (std::vector<std::string>{"OnApplicationFocus 0 0"}))
+        << waiting.out;
+
+    std::vector<std::string> arguments = base;
+    arguments.insert(arguments.end(), {"--touch", "10 gamecenter-signin"});
+    const ProcessResult signedIn = RunPlayIn(folders, arguments);
+    EXPECT_EQ(signedIn.exitCode, 0) << signedIn.out << signedIn.err;
+    const std::vector<std::string> lines = LinesStartingWith(LinesBeforeTheSummary(signedIn.out), {"OnApplicationFocus", "authenticated"});
+    ASSERT_EQ(lines.size(), 3u) << signedIn.out;
+    EXPECT_EQ(lines[0], "OnApplicationFocus 0 0");
+    int focusFrame = -1;
+    int answerFrame = -1;
+    ASSERT_EQ(std::sscanf(lines[1].c_str(), "OnApplicationFocus 1 %d", &focusFrame), 1) << lines[1];
+    ASSERT_EQ(std::sscanf(lines[2].c_str(), "authenticated 1 %d", &answerFrame), 1) << lines[2];
+    EXPECT_GT(focusFrame, 0);
+    EXPECT_GT(answerFrame, focusFrame);
 }
 
 // ---- The shell's application around the run ----
