@@ -2153,25 +2153,50 @@ TEST_F(FieldProbeTest, TheGameCenterSignInViewTakesTheFocusUntilTheScriptSignsIn
     std::ofstream(store, std::ios::binary | std::ios::trunc) << GameKit::WriteStore(preset);
     const std::vector<std::string> base = {"--bundle", bundle, "--frames", "30", "--dt", "0.02", "--gamekit", store};
 
+    // The lines "OnApplicationFocus <0|1> <frame>" and "authenticated <0|1> <frame>" after the launch's focus.
+    struct Heard
+    {
+        std::string what;
+        int value;
+        int frame;
+    };
+    const auto heard = [](const ProcessResult& result)
+    {
+        std::vector<Heard> out;
+        for (const std::string& line : LinesStartingWith(LinesBeforeTheSummary(result.out), {"OnApplicationFocus ", "authenticated "}))
+        {
+            char what[32] = {};
+            Heard entry{};
+            if (std::sscanf(line.c_str(), "%31s %d %d", what, &entry.value, &entry.frame) == 3)
+                out.push_back({what, entry.value, entry.frame});
+        }
+        if (!out.empty() && out[0].what == "OnApplicationFocus" && out[0].value == 1 && out[0].frame == 0)
+            out.erase(out.begin());
+        return out;
+    };
+
     const ProcessResult waiting = RunPlayIn(folders, base);
     EXPECT_EQ(waiting.exitCode, 0) << waiting.out << waiting.err;
-    EXPECT_EQ(LinesStartingWith(LinesBeforeTheSummary(waiting.out), {"OnApplicationFocus", "authenticated"}),
-              (std::vector<std::string>{"OnApplicationFocus 0 0"}))
-        << waiting.out;
+    const std::vector<Heard> unanswered = heard(waiting);
+    ASSERT_EQ(unanswered.size(), 1u) << "focus lost, no answer while the view waits: " << waiting.out;
+    EXPECT_EQ(unanswered[0].what, "OnApplicationFocus");
+    EXPECT_EQ(unanswered[0].value, 0);
 
     std::vector<std::string> arguments = base;
     arguments.insert(arguments.end(), {"--touch", "10 gamecenter-signin"});
     const ProcessResult signedIn = RunPlayIn(folders, arguments);
     EXPECT_EQ(signedIn.exitCode, 0) << signedIn.out << signedIn.err;
-    const std::vector<std::string> lines = LinesStartingWith(LinesBeforeTheSummary(signedIn.out), {"OnApplicationFocus", "authenticated"});
-    ASSERT_EQ(lines.size(), 3u) << signedIn.out;
-    EXPECT_EQ(lines[0], "OnApplicationFocus 0 0");
-    int focusFrame = -1;
-    int answerFrame = -1;
-    ASSERT_EQ(std::sscanf(lines[1].c_str(), "OnApplicationFocus 1 %d", &focusFrame), 1) << lines[1];
-    ASSERT_EQ(std::sscanf(lines[2].c_str(), "authenticated 1 %d", &answerFrame), 1) << lines[2];
-    EXPECT_GT(focusFrame, 0);
-    EXPECT_GT(answerFrame, focusFrame);
+    const std::vector<Heard> answered = heard(signedIn);
+    ASSERT_EQ(answered.size(), 3u) << signedIn.out;
+    EXPECT_EQ(answered[0].what, "OnApplicationFocus");
+    EXPECT_EQ(answered[0].value, 0);
+    EXPECT_EQ(answered[1].what, "OnApplicationFocus");
+    EXPECT_EQ(answered[1].value, 1);
+    EXPECT_GT(answered[1].frame, answered[0].frame);
+    EXPECT_EQ(answered[2].what, "authenticated");
+    EXPECT_EQ(answered[2].value, 1);
+    EXPECT_GT(answered[2].frame, answered[1].frame) << "the answer comes in a later frame than the focus";
+    EXPECT_NE(signedIn.out.find("\nuser T:1 Tester\n"), std::string::npos) << signedIn.out;
 }
 
 // ---- The shell's application around the run ----
