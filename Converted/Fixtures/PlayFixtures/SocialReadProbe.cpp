@@ -8,12 +8,13 @@ namespace
 {
 // The probe's method as the delegate's target, through the shared form of a
 // one-reference action.
-template <class Action> Action* NewObjectAction(TarvicClass* actionClass, Test_SocialReadProbe* self, const TarvicMethodInfo* target,
-                                                const TarvicMethodInfo* constructor)
+template <class Action>
+Action* NewObjectAction(TarvicClass* actionClass, Test_SocialReadProbe* self, const TarvicMethodInfo* target,
+                        const TarvicMethodInfo* constructor)
 {
     auto* made = reinterpret_cast<Action*>(tarvic::vm::Object::New(actionClass));
     System_Action_Shared_ctor(reinterpret_cast<System_Action_System_Object*>(made), reinterpret_cast<System_Object*>(self),
-                                            reinterpret_cast<intptr_t>(target), constructor);
+                              reinterpret_cast<intptr_t>(target), constructor);
     return made;
 }
 
@@ -71,20 +72,21 @@ TV_BODY(Test_SocialReadProbe_OnAuthenticated)
     (void)method;
     SayPair(TV_STR("authenticated"), success ? 1 : 0, self->frames, TV_CLASS(System.Int32),
             TV_METHOD(Test.Probe::SayInts(System.String, System.Int32[])));
-    auto* user =
-        reinterpret_cast<KorvaEngine_SocialPlatforms_UserProfile*>(KorvaEngine_Social_get_localUser(TV_METHOD(KorvaEngine.Social::get_localUser())));
+    auto* user = reinterpret_cast<KorvaEngine_SocialPlatforms_UserProfile*>(
+        KorvaEngine_Social_get_localUser(TV_METHOD(KorvaEngine.Social::get_localUser())));
     System_String* id = KorvaEngine_SocialPlatforms_UserProfile_get_id(user, TV_METHOD(KorvaEngine.SocialPlatforms.UserProfile::get_id()));
-    Test_Probe_SayText(System_String_Concat_String_String(TV_STR("user "), id, TV_METHOD(System.String::Concat(System.String, System.String))),
-                       KorvaEngine_SocialPlatforms_UserProfile_get_userName(
-                           user, TV_METHOD(KorvaEngine.SocialPlatforms.UserProfile::get_userName())),
-                       TV_METHOD(Test.Probe::SayText(System.String, System.String)));
+    Test_Probe_SayText(
+        System_String_Concat_String_String(TV_STR("user "), id, TV_METHOD(System.String::Concat(System.String, System.String))),
+        KorvaEngine_SocialPlatforms_UserProfile_get_userName(user, TV_METHOD(KorvaEngine.SocialPlatforms.UserProfile::get_userName())),
+        TV_METHOD(Test.Probe::SayText(System.String, System.String)));
     auto* callback = NewObjectAction<System_Action_IAchievementArray>(
         TV_CLASS(System.Action<KorvaEngine.SocialPlatforms.IAchievement[]>), self,
         TV_METHOD(Test.SocialReadProbe::OnAchievements(KorvaEngine.SocialPlatforms.IAchievement[])),
         TV_METHOD(System.Action<KorvaEngine.SocialPlatforms.IAchievement[]>::.ctor(System.Object, System.IntPtr)));
     KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_LoadAchievements(
         reinterpret_cast<KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform*>(
-            KorvaEngine_Social_get_Active(TV_METHOD(KorvaEngine.Social::get_Active()))), callback,
+            KorvaEngine_Social_get_Active(TV_METHOD(KorvaEngine.Social::get_Active()))),
+        callback,
         TV_METHOD(KorvaEngine.SocialPlatforms.GameCenter.GameCenterPlatform::LoadAchievements(
             System.Action<KorvaEngine.SocialPlatforms.IAchievement[]>)));
 }
@@ -116,7 +118,8 @@ TV_BODY(Test_SocialReadProbe_OnAchievements)
         TV_METHOD(System.Action<KorvaEngine.SocialPlatforms.IScore[]>::.ctor(System.Object, System.IntPtr)));
     KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform_LoadScores_String_Action_IScoreArray(
         reinterpret_cast<KorvaEngine_SocialPlatforms_GameCenter_GameCenterPlatform*>(
-            KorvaEngine_Social_get_Active(TV_METHOD(KorvaEngine.Social::get_Active()))), TV_STR("best_level"), callback,
+            KorvaEngine_Social_get_Active(TV_METHOD(KorvaEngine.Social::get_Active()))),
+        TV_STR("best_level"), callback,
         TV_METHOD(KorvaEngine.SocialPlatforms.GameCenter.GameCenterPlatform::LoadScores(
             System.String, System.Action<KorvaEngine.SocialPlatforms.IScore[]>)));
 }
@@ -132,9 +135,9 @@ TV_BODY(Test_SocialReadProbe_OnScores)
     {
         auto* score =
             *reinterpret_cast<KorvaEngine_SocialPlatforms_Score**>(tarvic::vm::Array::GetElementAddress(scores, sizeof(void*), i));
-        Test_Probe_SayLong(KorvaEngine_SocialPlatforms_Score_get_leaderboardID(score,
-                                                                               TV_METHOD(KorvaEngine.SocialPlatforms.Score::get_leaderboardID())),
-                           KorvaEngine_SocialPlatforms_Score_get_value(score, TV_METHOD(KorvaEngine.SocialPlatforms.Score::get_value())),
-                           TV_METHOD(Test.Probe::SayLong(System.String, System.Int64)));
+        Test_Probe_SayLong(
+            KorvaEngine_SocialPlatforms_Score_get_leaderboardID(score, TV_METHOD(KorvaEngine.SocialPlatforms.Score::get_leaderboardID())),
+            KorvaEngine_SocialPlatforms_Score_get_value(score, TV_METHOD(KorvaEngine.SocialPlatforms.Score::get_value())),
+            TV_METHOD(Test.Probe::SayLong(System.String, System.Int64)));
     }
 }
