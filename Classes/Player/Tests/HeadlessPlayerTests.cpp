@@ -2089,6 +2089,15 @@ TEST_F(FieldProbeTest, TheLevelsBundleReportsIntoTheLocalGameKitStore)
         ASSERT_EQ(read.achievements.size(), 1u);
         EXPECT_EQ(read.achievements[0].identifier, "achievement_level_8");
         EXPECT_EQ(read.achievements[0].percentComplete, 100.0);
+
+        // The next run reads them back through the managed social API.
+        const std::string reader = BuildProbe("gamecenter-read", KORVA_PLAY_MANAGED, false, false, KORVA_GAMECENTER_READ_DESCRIPTION);
+        const ProcessResult second = RunPlayIn(folders, {"--bundle", reader, "--frames", "10", "--dt", "0.02", "--gamekit", store});
+        EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+        EXPECT_EQ(LinesStartingWith(LinesBeforeTheSummary(second.out), {"user ", "achievement_", "best_level"}),
+                  (std::vector<std::string>{"user T:1 Tester", "achievement_level_8 100 1", "best_level 3"}))
+            << second.out;
+        EXPECT_EQ(ReadWholeFileText(store), bytes) << "reading writes nothing";
     }
     {
         const RunFolders folders = NewRunFolders("levels-no-gamekit");
@@ -2129,6 +2138,65 @@ TEST_F(FieldProbeTest, TheLevelsBundleReportsIntoTheLocalGameKitStore)
             << notified.err;
         EXPECT_EQ(notified.err.find("no property-list dictionary"), std::string::npos) << notified.err;
     }
+}
+
+// A store that needs a sign-in: the authentication shows the sign-in view,
+// which takes the focus from the scripts; the event script's
+// "gamecenter-signin" gives it back, and the answer (1) comes in a later frame.
+TEST_F(FieldProbeTest, TheGameCenterSignInViewTakesTheFocusUntilTheScriptSignsIn)
+{
+    const std::string bundle = BuildProbe("gamecenter-focus", KORVA_PLAY_MANAGED, false, false, KORVA_GAMECENTER_READ_DESCRIPTION);
+    const RunFolders folders = NewRunFolders("gamecenter-focus");
+    const std::string store = folders.folder + "/store.plist";
+    GameKit::Store preset;
+    ASSERT_TRUE(GameKit::MakePresetStore("sign-in needed", preset));
+    std::ofstream(store, std::ios::binary | std::ios::trunc) << GameKit::WriteStore(preset);
+    const std::vector<std::string> base = {"--bundle", bundle, "--frames", "30", "--dt", "0.02", "--gamekit", store};
+
+    // The lines "OnApplicationFocus <0|1> <frame>" and "authenticated <0|1> <frame>" after the launch's focus.
+    struct Heard
+    {
+        std::string what;
+        int value;
+        int frame;
+    };
+    const auto heard = [](const ProcessResult& result)
+    {
+        std::vector<Heard> out;
+        for (const std::string& line : LinesStartingWith(LinesBeforeTheSummary(result.out), {"OnApplicationFocus ", "authenticated "}))
+        {
+            char what[32] = {};
+            Heard entry{};
+            if (std::sscanf(line.c_str(), "%31s %d %d", what, &entry.value, &entry.frame) == 3)
+                out.push_back({what, entry.value, entry.frame});
+        }
+        if (!out.empty() && out[0].what == "OnApplicationFocus" && out[0].value == 1 && out[0].frame == 0)
+            out.erase(out.begin());
+        return out;
+    };
+
+    const ProcessResult waiting = RunPlayIn(folders, base);
+    EXPECT_EQ(waiting.exitCode, 0) << waiting.out << waiting.err;
+    const std::vector<Heard> unanswered = heard(waiting);
+    ASSERT_EQ(unanswered.size(), 1u) << "focus lost, no answer while the view waits: " << waiting.out;
+    EXPECT_EQ(unanswered[0].what, "OnApplicationFocus");
+    EXPECT_EQ(unanswered[0].value, 0);
+
+    std::vector<std::string> arguments = base;
+    arguments.insert(arguments.end(), {"--touch", "10 gamecenter-signin"});
+    const ProcessResult signedIn = RunPlayIn(folders, arguments);
+    EXPECT_EQ(signedIn.exitCode, 0) << signedIn.out << signedIn.err;
+    const std::vector<Heard> answered = heard(signedIn);
+    ASSERT_EQ(answered.size(), 3u) << signedIn.out;
+    EXPECT_EQ(answered[0].what, "OnApplicationFocus");
+    EXPECT_EQ(answered[0].value, 0);
+    EXPECT_EQ(answered[1].what, "OnApplicationFocus");
+    EXPECT_EQ(answered[1].value, 1);
+    EXPECT_GT(answered[1].frame, answered[0].frame);
+    EXPECT_EQ(answered[2].what, "authenticated");
+    EXPECT_EQ(answered[2].value, 1);
+    EXPECT_GT(answered[2].frame, answered[1].frame) << "the answer comes in a later frame than the focus";
+    EXPECT_NE(signedIn.out.find("\nuser T:1 Tester\n"), std::string::npos) << signedIn.out;
 }
 
 // ---- The shell's application around the run ----
