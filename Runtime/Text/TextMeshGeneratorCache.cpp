@@ -27,6 +27,14 @@ using EntryList = dynamic_array<TextMeshGeneratorCacheEntry*>;
 
 // Entries in creation order; made on first use, freed at clean-up.
 EntryList* s_Entries = nullptr;
+// The entry the last lookup returned and the request as it came (its bytes,
+// the font's identifier and kind), tried first: a text asked for every frame
+// with the same settings finds itself with one block compare. Bytes that
+// differ (padding, -0) only send the lookup the long way. Cleared with its entry.
+TextMeshGeneratorCacheEntry* s_LastHit = nullptr;
+TextMeshSettings s_LastRequest;
+InstanceID s_LastRequestFont = 0;
+bool s_LastRequestDynamic = false;
 InstanceID s_BuiltinFont = 0;
 
 void DestroyEntries()
@@ -36,6 +44,7 @@ void DestroyEntries()
     for (size_t i = s_Entries->size(); i-- > 0;)
         KORVA_DELETE((*s_Entries)[i], MemLabel::Font);
     s_Entries->clear();
+    s_LastHit = nullptr;
 }
 
 void CleanupTextMeshGeneratorList(void*)
@@ -65,6 +74,22 @@ int32_t CurrentFrame()
 int32_t AnchorColumn(int32_t anchor)
 {
     return anchor % 3;
+}
+
+// The settings' bytes, padding included, compared as words the compiler can
+// keep in registers (no call).
+bool SameRequestBytes(const TextMeshSettings& a, const TextMeshSettings& b)
+{
+    static_assert(sizeof(TextMeshSettings) % sizeof(uint64_t) == 0);
+    uint64_t differ = 0;
+    for (size_t offset = 0; offset < sizeof(TextMeshSettings); offset += sizeof(uint64_t))
+    {
+        uint64_t x, y;
+        std::memcpy(&x, reinterpret_cast<const unsigned char*>(&a) + offset, sizeof(x));
+        std::memcpy(&y, reinterpret_cast<const unsigned char*>(&b) + offset, sizeof(y));
+        differ |= x ^ y;
+    }
+    return differ == 0;
 }
 
 bool SameText(const UTF16String& a, const UTF16String& b)
@@ -306,8 +331,14 @@ int32_t TextMeshGeneratorCacheEntry::GetCursorIndexAtPosition(const Rectf& rect,
     return std::max(hi, 0);
 }
 
-TextMeshGeneratorCacheEntry& GetTextMeshGenerator(const UTF16String& text, Font* font, const TextMeshSettings& request)
+namespace
 {
+// The lookup past the last hit: the settings as the entries hold them, the
+// list, and a new entry on a miss. Apart so that the hit saves no registers.
+[[gnu::noinline]] TextMeshGeneratorCacheEntry& FindOrBuildTextMeshGenerator(const UTF16String& text, Font* font,
+                                                                            const TextMeshSettings& request)
+{
+    const InstanceID requestFont = font != nullptr ? font->GetInstanceID() : 0;
     if (font == nullptr)
         font = GetBuiltinTextFont();
     TextMeshSettings settings = request;
@@ -323,14 +354,22 @@ TextMeshGeneratorCacheEntry& GetTextMeshGenerator(const UTF16String& text, Font*
         settings.alignment = AnchorColumn(settings.anchor);
     const InstanceID fontID = font != nullptr ? font->GetInstanceID() : 0;
 
+    const auto hit = [&](TextMeshGeneratorCacheEntry& entry) -> TextMeshGeneratorCacheEntry&
+    {
+        entry.m_LastUsedFrame = CurrentFrame();
+        s_LastHit = &entry;
+        std::memcpy(&s_LastRequest, &request, sizeof(request));
+        s_LastRequestFont = requestFont;
+        s_LastRequestDynamic = dynamicFont;
+        return entry;
+    };
+    if (s_LastHit != nullptr && s_LastHit->Matches(text, fontID, settings))
+        return hit(*s_LastHit);
     EntryList& entries = Entries();
     for (TextMeshGeneratorCacheEntry* entry : entries)
     {
-        if (entry->Matches(text, fontID, settings))
-        {
-            entry->m_LastUsedFrame = CurrentFrame();
-            return *entry;
-        }
+        if (entry != s_LastHit && entry->Matches(text, fontID, settings))
+            return hit(*entry);
     }
     if (overrides && font != nullptr && !dynamicFont)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
@@ -338,9 +377,21 @@ TextMeshGeneratorCacheEntry& GetTextMeshGenerator(const UTF16String& text, Font*
         settings.anchor = 0;
     TextMeshGeneratorCacheEntry* entry = KORVA_NEW(TextMeshGeneratorCacheEntry, MemLabel::Font, text, fontID, settings);
     entry->Build();
-    entry->m_LastUsedFrame = CurrentFrame();
     entries.push_back(entry);
-    return *entry;
+    return hit(*entry);
+}
+
+} // namespace
+
+TextMeshGeneratorCacheEntry& GetTextMeshGenerator(const UTF16String& text, Font* font, const TextMeshSettings& request)
+{
+    if (s_LastHit != nullptr && font != nullptr && font->GetInstanceID() == s_LastRequestFont && SameRequestBytes(request, s_LastRequest) &&
+        font->IsDynamic() == s_LastRequestDynamic && SameText(s_LastHit->GetText(), text))
+    {
+        s_LastHit->m_LastUsedFrame = CurrentFrame();
+        return *s_LastHit;
+    }
+    return FindOrBuildTextMeshGenerator(text, font, request);
 }
 
 void GarbageCollectTextMeshGenerators()
@@ -355,6 +406,8 @@ void GarbageCollectTextMeshGenerators()
     {
         if (entries[i]->m_LastUsedFrame < frame - kMaxIdleFrames)
         {
+            if (entries[i] == s_LastHit)
+                s_LastHit = nullptr;
             KORVA_DELETE(entries[i], MemLabel::Font);
             entries[i] = nullptr;
         }

@@ -66,6 +66,7 @@ public:
     const Rectf& GetTextRect() const { return m_TextRect; }
     const TextMeshSettings& GetSettings() const { return m_Settings; }
     InstanceID GetFont() const { return m_Font; }
+    const UTF16String& GetText() const { return m_Text; }
     const dynamic_array<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
     int32_t m_LastUsedFrame = 0;
 

@@ -382,6 +382,37 @@ TEST_F(TextCacheTest, EqualSettingsShareAnEntryAndAnyDifferenceMakesANewOne)
     EXPECT_EQ(mesh->GetLocalAABB().m_Extent.x, first.GetTextRect().width / 2.0f);
 }
 
+// The last hit is tried first by the request's bytes: it must answer only
+// the same font, settings and text, and go with its entry.
+TEST_F(TextCacheTest, TheLastHitAnswersOnlyItsOwnRequestAndGoesWithItsEntry)
+{
+    Font& font = MakeTestFont();
+    Font& other = MakeTestFont();
+    TextRendering::TextMeshSettings settings;
+    auto& first = Get("Level 12", &font, settings);
+    EXPECT_NE(&Get("Level 12", &other, settings), &first);
+    EXPECT_EQ(&Get("Level 12", &font, settings), &first);
+    EXPECT_NE(&Get("Level 21", &font, settings), &first) << "same length, other text";
+    EXPECT_EQ(&Get("Level 12", &font, settings), &first);
+    settings.glyphScale = 2.0f;
+    EXPECT_NE(&Get("Level 12", &font, settings), &first);
+    settings.glyphScale = 1.0f;
+    settings.wrapWidth = -0.0f;
+    EXPECT_EQ(&Get("Level 12", &font, settings), &first) << "-0 is the same wrap width";
+    EXPECT_EQ(TextRendering::GetTextMeshGeneratorCount(), 4u);
+
+    // The last hit expires; the same request then builds a new entry.
+    for (int frame = 0; frame < 6; ++frame)
+        NextFrame();
+    TextRendering::GarbageCollectTextMeshGenerators();
+    EXPECT_EQ(TextRendering::GetTextMeshGeneratorCount(), 0u);
+    EXPECT_EQ(Get("Level 12", &font, settings).GetText().GetLength(), 8);
+    EXPECT_EQ(TextRendering::GetTextMeshGeneratorCount(), 1u);
+    TextRendering::FlushTextMeshGenerators();
+    Get("Level 12", &font, settings);
+    EXPECT_EQ(TextRendering::GetTextMeshGeneratorCount(), 1u);
+}
+
 TEST_F(TextCacheTest, EntriesExpireAfterFiveIdleFramesAndFlushesEmptyTheCache)
 {
     Font& font = MakeTestFont();
