@@ -160,6 +160,16 @@ private:
         return true;
     }
 
+    // The name an array's elements are numbered under: the path without the
+    // array node's own "Array" component.
+    static std::string ElementBase(const TypeTreeIterator& array, const std::string& path)
+    {
+        const std::string own = std::string(".") + array.Name();
+        if (path.size() > own.size() && path.compare(path.size() - own.size(), own.size(), own) == 0)
+            return path.substr(0, path.size() - own.size());
+        return path;
+    }
+
     // A string node: "string" > "Array" > "size", "data" (char).
     static bool IsString(const TypeTreeIterator& it)
     {
@@ -282,11 +292,30 @@ private:
             const TypeTreeIterator data = first.IsNull() ? TypeTreeIterator() : first.Next();
             if (data.IsNull() || !ReadCount(count) || count > m_In.size())
                 return Fail(StoredFieldResult::kCorrupt);
-            CopyBytes(4);
+            // Elements are named by their index below the field ("m_Levels.2.name",
+            // the field's "Array" node left out); "<field>.size" keeps the first elements.
+            const std::string field = ElementBase(it, path);
+            uint32_t kept = count;
+            if (!insideArray && !m_Found && m_Path == field + ".size")
+            {
+                m_Found = true;
+                if (m_Values.size() != 1 || !ParseNumber(m_Value, kept) || kept > count)
+                {
+                    m_Expectation = "a count no larger than the " + std::to_string(count) + " stored elements";
+                    return Fail(StoredFieldResult::kBadValue);
+                }
+                m_Position += 4;
+                Append(m_Out, kept);
+            }
+            else
+                CopyBytes(4);
             for (uint32_t i = 0; i < count; ++i)
             {
-                if (!Copy(data, path, true))
+                const size_t before = m_Out.size();
+                if (!Copy(data, field + "." + std::to_string(i), insideArray))
                     return false;
+                if (i >= kept)
+                    m_Out.resize(before);
             }
         }
         else if (!first.IsNull())

@@ -10,6 +10,7 @@
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
+#include "Runtime/Services/Quality.h"
 #include "Runtime/Services/Text.h"
 #include "Runtime/Text/TextMeshGeneratorCache.h"
 #include "Runtime/Transform/Transform.h"
@@ -112,6 +113,12 @@ void SayPolygonCollider(System_String* text, KorvaEngine_Transform* transform)
 void SayTextMeshGenerators(System_String* text)
 {
     SayLine(std::string(ProbeText(text).c_str()) + " " + std::to_string(TextRendering::GetTextMeshGeneratorCount()));
+}
+
+void SayQualityLevel(System_String* text)
+{
+    const QualityLevelSettings& level = GetQualityServices().GetCurrentQualityLevel();
+    SayLine(std::string(ProbeText(text).c_str()) + " " + std::to_string(level.antiAliasing) + " " + FloatText(level.shadowDistance));
 }
 
 void SayTextGenerator(System_String* text, KorvaEngine_TextGenerator* generator, int32_t populated, int32_t errors)

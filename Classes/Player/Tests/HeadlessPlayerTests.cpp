@@ -2430,6 +2430,40 @@ TEST_F(FieldProbeTest, TheTextGeneratorProbePrintsTheRecordsOfItsCases)
     EXPECT_EQ(LinesStartingWith(LinesBeforeTheSummary(result.out), cases), ReadExpectedLines(KORVA_TEXT_GENERATOR_EXPECTED)) << result.out;
 }
 
+// The quality level the player starts on, as a script reads it: the data's
+// current level (2 of three) with empty preferences, the preference's level,
+// a preference past the last level clamped to it; and six built-in levels
+// whose data names level 7 start on level 5 ("Fantastic": anti-aliasing 2,
+// shadows to 150).
+TEST_F(FieldProbeTest, TheQualityProbeSaysTheLevelTheDataAndPreferencesChoose)
+{
+    struct Case
+    {
+        const char* description;
+        const char* preferences;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {KORVA_QUALITY_DESCRIPTION, nullptr, "quality 4 30"},
+        {KORVA_QUALITY_DESCRIPTION, "KorvaUserDefaults 2\ni KorvaGraphicsQuality\t1\n", "quality 2 20"},
+        {KORVA_QUALITY_DESCRIPTION, "KorvaUserDefaults 2\ni KorvaGraphicsQuality\t9\n", "quality 4 30"},
+        {KORVA_QUALITY_SIX_DESCRIPTION, nullptr, "quality 2 150"},
+    };
+    int run = 0;
+    for (const Case& c : cases)
+    {
+        const std::string bundle = BuildProbe("quality-" + std::to_string(run++), KORVA_PLAY_MANAGED, false, false, c.description);
+        const RunFolders folders = NewRunFolders("quality");
+        if (c.preferences != nullptr)
+            WriteFileBytes(folders.preferences + "/UserDefaults.prefs", c.preferences);
+        const ProcessResult result = RunPlayIn(folders, {"--bundle", bundle, "--frames", "1"});
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_EQ(LinesStartingWith(LinesBeforeTheSummary(result.out), {"quality "}), std::vector<std::string>{c.expected})
+            << c.expected << "\n"
+            << result.out << result.err;
+    }
+}
+
 // A script builds a playable graph through the managed API: the counts and
 // weights it reads back, the two refusals the director logs, and a destroyed
 // mixer's handle that reads as invalid.

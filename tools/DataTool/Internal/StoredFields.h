@@ -10,7 +10,7 @@ class TypeTree;
 enum class StoredFieldResult
 {
     kSet,
-    // No field of that name outside arrays.
+    // No field of that name.
     kNoSuchField,
     // The field holds a record or an array, not one value.
     kNotAValue,
@@ -24,8 +24,10 @@ enum class StoredFieldResult
 // the platform's byte order) are walked with the tree that describes them and
 // written again with the field's value replaced, later fields moving and
 // alignment kept. The field is named by its path below the root, nested names
-// joined with "." ("m_SupportedAspectRatios.4:3"). Basic values (bool, integers,
-// float, double) and strings can be set.
+// joined with "." ("m_SupportedAspectRatios.4:3"), an array's elements by their
+// index ("m_QualitySettings.2.shadowDistance"); "<array>.size" with a count no
+// larger than the stored one keeps that many first elements. Basic values
+// (bool, integers, float, double) and strings can be set.
 StoredFieldResult SetStoredField(const TypeTree& tree, std::vector<uint8_t>& bytes, const std::string& path, const std::string& value,
                                  std::string& expectation);
 // The same with values: one for a basic or string field; for an array of

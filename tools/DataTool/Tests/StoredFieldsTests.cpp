@@ -1,6 +1,6 @@
 // Stored fields given new values through the type tree: later fields move and
-// keep their alignment, nested fields are reached by dotted paths, arrays are
-// skipped, and values that do not fit their field are refused.
+// keep their alignment, nested fields are reached by dotted paths, array
+// elements by their index, and values that do not fit their field are refused.
 
 #include "tools/DataTool/Internal/StoredFields.h"
 
@@ -97,6 +97,32 @@ TEST(StoredFields, AnArrayTakesEveryValueAsAnElement)
     EXPECT_EQ(expectation, "one value for a field that is no array");
 }
 
+// An element by its index, and "<array>.size" keeping the first elements.
+TEST(StoredFields, AnArrayElementIsReachedByItsIndexAndItsSizeKeepsTheFirstElements)
+{
+    struct Case
+    {
+        const char* path;
+        const char* value;
+        std::vector<int32_t> values;
+    };
+    const Case cases[] = {{"values.1", "9", {7, 9}},
+                          {"values.0", "-1", {-1, 8}},
+                          {"values.size", "1", {7}},
+                          {"values.size", "0", {}},
+                          {"values.size", "2", {7, 8}}};
+    for (const Case& c : cases)
+    {
+        Sample sample;
+        Stored stored = Store(sample);
+        std::string expectation;
+        ASSERT_EQ(SetStoredField(stored.tree, stored.bytes, c.path, c.value, expectation), StoredFieldResult::kSet) << c.path << c.value;
+        Sample expected;
+        expected.values = c.values;
+        EXPECT_EQ(stored.bytes, Store(expected).bytes) << c.path << " " << c.value;
+    }
+}
+
 TEST(StoredFields, FieldsThatCannotTakeTheValueAreRefused)
 {
     struct Case
@@ -110,6 +136,9 @@ TEST(StoredFields, FieldsThatCannotTakeTheValueAreRefused)
         {"titel", "x", StoredFieldResult::kNoSuchField, ""},
         {"flag", "true", StoredFieldResult::kNoSuchField, ""},
         {"values.Array.data", "1", StoredFieldResult::kNoSuchField, ""},
+        {"values.2", "1", StoredFieldResult::kNoSuchField, ""},
+        {"values.size", "3", StoredFieldResult::kBadValue, "a count no larger than the 2 stored elements"},
+        {"values.size", "-1", StoredFieldResult::kBadValue, "a count no larger than the 2 stored elements"},
         {"inner", "1", StoredFieldResult::kNotAValue, "a field holding a number, a bool or a string"},
         {"count", "2147483648", StoredFieldResult::kBadValue, "an integer that fits the 32-bit field"},
         {"count", "12abc", StoredFieldResult::kBadValue, "an integer that fits the 32-bit field"},
