@@ -168,7 +168,9 @@ TEST(LightAssignment, Tiers)
         EXPECT_EQ(vertex, row.vertex);
         EXPECT_FLOAT_EQ(block.pixelFade, row.pixelFade);
         if ((row.flags & kForwardLightsLightmapped) != 0)
+        {
             EXPECT_EQ(block.sh.m_Coefficients[0], 0.25f) << "the ambient alone";
+        }
     }
 }
 

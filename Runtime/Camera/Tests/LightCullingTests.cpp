@@ -172,7 +172,9 @@ TEST_F(LightCullingTest, SphereAgainstPlanes)
         EXPECT_EQ(output.visible.size, row.visible);
         EXPECT_EQ(output.offScreen.size, row.offScreen);
         if (row.offScreen == 1)
+        {
             EXPECT_FLOAT_EQ(output.offScreenFades[0], row.fade);
+        }
         m_Lights.RemoveAll();
     }
 }
@@ -386,5 +388,7 @@ TEST_F(LightCullingCameraTest, CameraCullFillsTheSetAndTheSun)
     EXPECT_EQ(results.lights.hasMainLight, 1);
     EXPECT_EQ(results.lights.visiblePointCount, 1);
     if (RenderSettings* settings = GetRenderSettings())
+    {
         EXPECT_EQ(settings->GetSun(), &holder);
+    }
 }
