@@ -11,6 +11,7 @@
 
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/RakPeerInterface.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -574,13 +575,13 @@ void MasterServerInterface::ReceiveHostList(RakNet::BitStream& stream)
             continue;
         }
         HostEntry entry;
-        entry.useNat = static_cast<int32_t>(NumberOf(row, kColumnNat));
+        entry.useNat = korva::SaturateToInt32(NumberOf(row, kColumnNat));
         entry.gameType = m_GameType;
         entry.gameName = name->c;
-        entry.connectedPlayers = static_cast<int32_t>(NumberOf(row, kColumnConnectedPlayers));
-        entry.playerLimit = static_cast<int32_t>(NumberOf(row, kColumnPlayerLimit));
+        entry.connectedPlayers = korva::SaturateToInt32(NumberOf(row, kColumnConnectedPlayers));
+        entry.playerLimit = korva::SaturateToInt32(NumberOf(row, kColumnPlayerLimit));
         entry.passwordProtected = NumberOf(row, kColumnPasswordProtected) != 0.0;
-        entry.port = static_cast<int32_t>(port);
+        entry.port = korva::SaturateToInt32(port);
         if (const RakNet::Table::Cell* comment = CellOf(row, kColumnComment))
             entry.comment = comment->c;
         entry.guid = guid->c;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -72,8 +73,9 @@ protected:
     {
         Inject(std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed()));
     }
-    // A host-list reply with one row: the address cell as given.
-    RakNet::BitStream HostList(const std::string& addresses)
+    // A host-list reply with one row: the address cell, the player count and
+    // the port as given.
+    RakNet::BitStream HostList(const std::string& addresses, double players = 2, double port = 4500)
     {
         RakNet::Table table;
         RakNet::Table::Row row;
@@ -90,11 +92,11 @@ protected:
             add(system, RakNet::Table::NUMERIC, 0, "");
         add("NAT", RakNet::Table::NUMERIC, 1, "");
         add("Game name", RakNet::Table::STRING, 0, "Game");
-        add("Connected players", RakNet::Table::NUMERIC, 2, "");
+        add("Connected players", RakNet::Table::NUMERIC, players, "");
         add("Player limit", RakNet::Table::NUMERIC, 8, "");
         add("Password protected", RakNet::Table::NUMERIC, 1, "");
         add("IP address", RakNet::Table::BINARY, 0, addresses);
-        add("Port", RakNet::Table::NUMERIC, 4500, "");
+        add("Port", RakNet::Table::NUMERIC, port, "");
         add("Comment", RakNet::Table::STRING, 0, "", false);
         add("GUID", RakNet::Table::STRING, 0, "99");
         table.rows.push_back(row);
@@ -240,6 +242,11 @@ TEST_F(MasterServer, HostListAddressCells)
             EXPECT_TRUE(Contains(log.Messages(), row.text));
         }
     }
+    // Numbers beyond an int saturate, as the engine's conversions do.
+    Inject(HostList("10.0.0.1", -6e157, 1e300));
+    ASSERT_EQ(m_Master->GetHostList().size(), 1u);
+    EXPECT_EQ(m_Master->GetHostList()[0].connectedPlayers, INT32_MIN);
+    EXPECT_EQ(m_Master->GetHostList()[0].port, INT32_MAX);
     // A row without an address is skipped.
     LogRecorder log;
     Inject(HostList(""));
