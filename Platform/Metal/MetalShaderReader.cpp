@@ -1,5 +1,6 @@
 #include "Platform/Metal/MetalShaderReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -191,30 +192,53 @@ bool Preprocess(const std::string& text, std::vector<Token>& tokens, std::string
         {
             std::vector<Token> lineTokens;
             Tokenize(lineText, current, lineTokens);
+            // As a preprocessor does, a macro's name inside its own expansion
+            // stays as it is; and one line expands to a bounded count.
+            struct Expanded
+            {
+                Token token;
+                std::vector<std::string> from;
+            };
+            constexpr size_t kMaxExpandedTokens = 1 << 16;
             for (const Token& token : lineTokens)
             {
-                std::vector<Token> expansion{token};
+                std::vector<Expanded> expansion{{token, {}}};
                 for (int depth = 0; depth < 8; ++depth)
                 {
-                    std::vector<Token> next;
+                    std::vector<Expanded> next;
                     bool replaced = false;
-                    for (const Token& part : expansion)
+                    for (const Expanded& part : expansion)
                     {
-                        const auto macro = macros.find(part.text);
-                        if (macro == macros.end())
+                        const auto macro = macros.find(part.token.text);
+                        if (macro == macros.end() || std::find(part.from.begin(), part.from.end(), part.token.text) != part.from.end())
                         {
                             next.push_back(part);
                             continue;
                         }
                         replaced = true;
+                        std::vector<std::string> from = part.from;
+                        from.push_back(part.token.text);
                         for (const Token& value : macro->second)
-                            next.push_back({value.text, part.line});
+                            next.push_back({{value.text, part.token.line}, from});
+                        if (next.size() > kMaxExpandedTokens)
+                        {
+                            reason = "macro expansion too large";
+                            line = current;
+                            return false;
+                        }
                     }
                     expansion.swap(next);
                     if (!replaced)
                         break;
                 }
-                tokens.insert(tokens.end(), expansion.begin(), expansion.end());
+                for (Expanded& part : expansion)
+                    tokens.push_back(std::move(part.token));
+                if (tokens.size() > kMaxExpandedTokens * 4)
+                {
+                    reason = "macro expansion too large";
+                    line = current;
+                    return false;
+                }
             }
         }
         if (end >= text.size())

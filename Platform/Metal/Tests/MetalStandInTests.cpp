@@ -374,6 +374,16 @@ TEST(MslInterfaceReader, ReadsStructsEntryPointsSamplersAndConditionals)
     EXPECT_EQ(shaderInterface.FindStruct("Globals")->members[1].name, "tint");
 }
 
+// A macro's name inside its own expansion is left as it is, so a macro
+// that names itself expands once.
+TEST(MslInterfaceReader, AMacroIsNotExpandedInsideItself)
+{
+    MslInterface shaderInterface;
+    std::string reason;
+    int64_t line = 0;
+    EXPECT_TRUE(ReadMslInterface("#define float4 float4\nstruct A { float4 x; };\n", shaderInterface, reason, line)) << reason;
+}
+
 TEST(MslInterfaceReader, ErrorsNameTheirLine)
 {
     struct Row
@@ -388,6 +398,11 @@ TEST(MslInterfaceReader, ErrorsNameTheirLine)
         {"fragment half4 f() { return half4(0);\n", 1},
         {"/* open\n", 1},
         {"#error stop\n", 1},
+        // Ten tokens a step through eight distinct macros: 10^8 tokens.
+        {"#define A B B B B B B B B B B\n#define B C C C C C C C C C C\n#define C D D D D D D D D D D\n"
+         "#define D E E E E E E E E E E\n#define E F F F F F F F F F F\n#define F G G G G G G G G G G\n"
+         "#define G H H H H H H H H H H\n#define H x x x x x x x x x x\nA\n",
+         9},
     };
     for (const Row& row : rows)
     {
