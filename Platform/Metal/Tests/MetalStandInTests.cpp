@@ -375,13 +375,16 @@ TEST(MslInterfaceReader, ReadsStructsEntryPointsSamplersAndConditionals)
 }
 
 // A macro's name inside its own expansion is left as it is, so a macro
-// that names itself expands once.
+// that names itself ten times expands once, to ten tokens (expanded again at
+// each of eight levels it would pass the reader's limit).
 TEST(MslInterfaceReader, AMacroIsNotExpandedInsideItself)
 {
     MslInterface shaderInterface;
     std::string reason;
     int64_t line = 0;
-    EXPECT_TRUE(ReadMslInterface("#define float4 float4\nstruct A { float4 x; };\n", shaderInterface, reason, line)) << reason;
+    EXPECT_TRUE(
+        ReadMslInterface("#define A A A A A A A A A A A\nfragment half4 f() { A; return half4(0); }\n", shaderInterface, reason, line))
+        << reason << " at " << line;
 }
 
 TEST(MslInterfaceReader, ErrorsNameTheirLine)
