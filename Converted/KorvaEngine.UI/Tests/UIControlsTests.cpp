@@ -15,6 +15,8 @@
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Canvas/CanvasRenderer.h"
 #include "Runtime/Meshes/MeshPage.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Services/Animation.h"
 #include "Runtime/Services/Canvas.h"
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/UI/RectTransform.h"
@@ -451,6 +453,79 @@ TEST_F(UIControls, ASubmitWhoseListenerDisablesTheButtonClicksOnceWithoutAFlash)
     ui_testing::StepFrames(12);
     EXPECT_EQ("(0.784314, 0.784314, 0.784314, 0.501961)", Text(TargetColour(button)))
         << "the disabled look stays: no pressed flash and no routine fading back";
+}
+
+// ---- Animation transition ----------------------------------------------------------------
+
+// Records the triggers the animation transition resets and sets, by name; a
+// controller is answered only when the row gives one (any live object stands
+// for it: the transition only asks whether there is one).
+class RecordingAnimation : public AnimationServices
+{
+public:
+    Object* GetRuntimeAnimatorController(Object& /*animator*/) override { return controller; }
+    int32_t StringToHash(ScriptingStringPtr name) override
+    {
+        names.push_back(name == nullptr ? "<null>" : ScriptingStringToEngineString(name).c_str());
+        return static_cast<int32_t>(names.size());
+    }
+    int32_t SetTrigger(Object& /*animator*/, int32_t nameHash) override { return Record("set", nameHash); }
+    int32_t ResetTrigger(Object& /*animator*/, int32_t nameHash) override { return Record("reset", nameHash); }
+
+    Object* controller = nullptr;
+    std::vector<std::string> names;
+    std::string calls;
+
+private:
+    int32_t Record(const char* what, int32_t nameHash)
+    {
+        calls += std::string(what) + " " + names[size_t(nameHash - 1)] + "\n";
+        return kAnimatorParameterSuccess;
+    }
+};
+
+TEST_F(UIControls, TheAnimationTransitionTriggersOnlyAnActiveAnimatorWithAController)
+{
+    RecordingAnimation animation;
+    SetAnimationServices(&animation);
+    const char* const kResets = "reset Normal\nreset Pressed\nreset Highlighted\nreset Disabled\n";
+    const struct
+    {
+        const char* what;
+        bool animator;
+        bool animatorEnabled;
+        bool controller;
+        int32_t transition;
+        const char* highlightedTrigger;
+        std::string calls;
+    } rows[] = {
+        {"an active animator with a controller", true, true, true, 3, "Highlighted", std::string(kResets) + "set Highlighted\n"},
+        {"no animator", false, true, true, 3, "Highlighted", ""},
+        {"a disabled animator", true, false, true, 3, "Highlighted", ""},
+        {"no controller", true, true, false, 3, "Highlighted", ""},
+        {"an empty trigger name", true, true, true, 3, "", ""},
+        {"the colour-tint transition", true, true, true, 1, "Highlighted", ""},
+    };
+    for (const auto& row : rows)
+    {
+        Button* button = NewControl<Button>("Button", "B");
+        GameObject& holder = HolderOf(button);
+        EngineString message;
+        Korva::Component* animator = row.animator ? AddComponentByName(holder, "Animator", &message) : nullptr;
+        ASSERT_TRUE(!row.animator || animator != nullptr) << message.c_str();
+        if (animator != nullptr && !row.animatorEnabled)
+            animator->SetEnabled(false);
+        animation.controller = row.controller ? &holder : nullptr;
+        KorvaEngine_UI_AnimationTriggers_set_highlightedTrigger(AsSelectable(button)->m_AnimationTriggers,
+                                                                ManagedString(row.highlightedTrigger), nullptr);
+        AsSelectable(button)->m_Transition = row.transition;
+        animation.calls.clear();
+        KorvaEngine_UI_Selectable_OnPointerEnter(AsSelectable(button), NewPointer(), nullptr);
+        EXPECT_EQ(row.calls, animation.calls) << row.what;
+        SetEnabled(button, false);
+    }
+    SetAnimationServices(nullptr);
+    TakeEvents();
 }
 
 // ---- Toggle ------------------------------------------------------------------------------
