@@ -80,17 +80,13 @@ const AABB& BaseRenderer::GetWorldAABB()
 
 InstanceID BaseRenderer::GetOwnerInstanceID() const
 {
-    if (GetRendererType() >= kFirstIntermediateRendererType)
-        return 0;
-    const Korva::Component* component = dynamic_cast<const Korva::Component*>(this);
+    const Korva::Component* component = m_OwnerComponent;
     return component != nullptr ? component->GetInstanceID() : 0;
 }
 
 GameObject* BaseRenderer::GetOwnerGameObject() const
 {
-    if (GetRendererType() >= kFirstIntermediateRendererType)
-        return nullptr;
-    const Korva::Component* component = dynamic_cast<const Korva::Component*>(this);
+    const Korva::Component* component = m_OwnerComponent;
     return component != nullptr ? component->GetGameObjectPtr() : nullptr;
 }
 

@@ -12,6 +12,10 @@
 
 class Camera;
 class GameObject;
+namespace Korva
+{
+class Component;
+}
 class ShaderPropertySheet;
 class SharedMaterialData;
 class Transform;
@@ -197,6 +201,9 @@ public:
     GameObject* GetOwnerGameObject() const;
 
 protected:
+    // A component renderer names itself as the owner when it is made.
+    void SetOwnerComponent(const Korva::Component& owner) { m_OwnerComponent = &owner; }
+
     Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_PreviousWorldMatrix;
     AABB m_WorldBounds;
@@ -207,6 +214,11 @@ protected:
     bool m_BoundsDirty = true;
     PPtr<GameObject> m_LightProbeVolumeOverride;
     PPtr<Transform> m_ProbeAnchor;
+
+private:
+    // Kept so that node fills in jobs read the owner without a cross-cast on
+    // every fill; null for intermediate and test renderers.
+    const Korva::Component* m_OwnerComponent = nullptr;
 };
 
 // The job-safe material fill, telling a node that must go to the main

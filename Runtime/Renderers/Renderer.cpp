@@ -146,6 +146,7 @@ Renderer::Renderer(MemoryLabel label, ObjectCreationMode mode, RendererType type
       m_SortingLayerID(0), m_SceneHandle(-1), m_Materials(label), m_LODGroup(nullptr)
 {
     m_RegistrationLink.owner = this;
+    SetOwnerComponent(*this);
     SetMotionVectors(1);
     SetReflectionProbeUsage(1);
     SetLightProbeUsage(1);

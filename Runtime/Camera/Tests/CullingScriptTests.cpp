@@ -30,7 +30,10 @@ class ScriptedTestRenderer : public Korva::Component, public TestRenderer
     KORVA_DECLARE_OBJECT_CLASS(ScriptedTestRenderer, Korva::Component)
 
 public:
-    ScriptedTestRenderer(MemoryLabel label, ObjectCreationMode mode) : Korva::Component(label, mode), TestRenderer(0, AABB()) {}
+    ScriptedTestRenderer(MemoryLabel label, ObjectCreationMode mode) : Korva::Component(label, mode), TestRenderer(0, AABB())
+    {
+        SetOwnerComponent(*this);
+    }
 };
 KORVA_IMPLEMENT_OBJECT_CLASS(ScriptedTestRenderer)
 
