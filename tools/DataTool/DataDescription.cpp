@@ -343,6 +343,8 @@ struct ScriptBlockState
         int line = 0;
     };
     std::vector<Open> open;
+    // The open "settings" block of a scene; its lines are "set" and "end".
+    DataSceneSettings* sceneSettings = nullptr;
 };
 
 bool IsScriptArrayType(const std::string& type)
@@ -693,14 +695,12 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         return ParseScriptLine(parser, state, line);
     const Word* statement = parser.Peek();
     std::string keyword = statement->quoted ? std::string() : statement->text;
-    const char* const expectedStatement = "a statement (set, omit, resource, asset, scene, object, script or component)";
-    if (keyword == "set")
+    // "<field> <value>..." of a set line, for the named class.
+    const auto parseSetting = [&parser, line](const std::string& managerClass, DataSetting& setting)
     {
-        parser.Take(expectedStatement, keyword);
-        DataSetting setting;
         setting.line = line;
-        if (!parser.TakeNonEmpty("a global manager class name", setting.managerClass) ||
-            !parser.TakeNonEmpty("a stored field name", setting.field) || !parser.Take("a value", setting.value))
+        setting.managerClass = managerClass;
+        if (!parser.TakeNonEmpty("a stored field name", setting.field) || !parser.Take("a value", setting.value))
             return false;
         setting.values.push_back(setting.value);
         while (!parser.AtEnd())
@@ -709,7 +709,55 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
             parser.Take("a value", value);
             setting.values.push_back(std::move(value));
         }
+        return true;
+    };
+    if (state.sceneSettings != nullptr)
+    {
+        const char* const expectedSettingsLine = "a set line or 'end' in the settings block";
+        parser.Take(expectedSettingsLine, keyword);
+        if (keyword == "end" && !statement->quoted)
+        {
+            state.sceneSettings = nullptr;
+            return parser.ExpectEnd();
+        }
+        if (keyword != "set" || statement->quoted)
+            return parser.Fail(expectedSettingsLine, statement);
+        DataSetting setting;
+        if (!parseSetting(state.sceneSettings->managerClass, setting))
+            return false;
+        state.sceneSettings->settings.push_back(std::move(setting));
+        return true;
+    }
+    const char* const expectedStatement = "a statement (set, omit, resource, asset, scene, settings, object, script or component)";
+    if (keyword == "set")
+    {
+        parser.Take(expectedStatement, keyword);
+        std::string managerClass;
+        DataSetting setting;
+        if (!parser.TakeNonEmpty("a global manager class name", managerClass) || !parseSetting(managerClass, setting))
+            return false;
         out.settings.push_back(std::move(setting));
+        return true;
+    }
+    if (keyword == "settings")
+    {
+        if (out.scenes.empty())
+            return parser.Fail("a scene statement before its settings", statement);
+        parser.Take(expectedStatement, keyword);
+        DataSceneSettings settings;
+        settings.line = line;
+        const Word* classWord = parser.Peek();
+        if (!parser.TakeNonEmpty("a scene manager class name", settings.managerClass) || !parser.ExpectEnd())
+            return false;
+        DataScene& scene = out.scenes.back();
+        for (const DataSceneSettings& earlier : scene.settings)
+        {
+            if (earlier.managerClass == settings.managerClass)
+                return parser.Fail(("a class without a settings block in this scene (line " + std::to_string(earlier.line) + ")").c_str(),
+                                   classWord);
+        }
+        scene.settings.push_back(std::move(settings));
+        state.sceneSettings = &scene.settings.back();
         return true;
     }
     if (keyword == "graphicsAPIs")
@@ -956,6 +1004,12 @@ bool ParseDataDescription(std::string_view text, const std::string& fileName, Da
             break;
         start = end + 1;
         ++line;
+    }
+    if (state.sceneSettings != nullptr)
+    {
+        error = fileName + ":" + std::to_string(std::max(out.lineCount, 1)) + ": expected 'end' for the settings block opened on line " +
+                std::to_string(state.sceneSettings->line) + ", found the end of the description";
+        return false;
     }
     if (state.script != nullptr)
     {

@@ -166,11 +166,24 @@ struct DataGameObject
     int line = 0;
 };
 
+// "settings <Class>" ... "end" after a scene statement: the scene's own
+// manager of that class (a per-scene manager such as LightmapSettings), its
+// stored fields patched by "set <field> <value>..." lines as the global
+// managers' are.
+struct DataSceneSettings
+{
+    std::string managerClass;
+    // Each with managerClass the block's class.
+    std::vector<DataSetting> settings;
+    int line = 0;
+};
+
 struct DataScene
 {
     // The path the build settings list ("Assets/Scenes/Level0.korva").
     std::string path;
     std::vector<DataGameObject> objects;
+    std::vector<DataSceneSettings> settings;
     // The clips of "sharedassets<i>.assets", by name.
     std::vector<DataComponent> assets;
     int line = 0;
