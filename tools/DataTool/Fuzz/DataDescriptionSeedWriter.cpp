@@ -49,9 +49,10 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
         }
     }
     // Settings of each field kind of the object the entry applies settings to.
-    for (const char* line : {"set A title \"a longer title\"\n", "set A count -7\n", "set A inner.flag true\n", "set A inner.small -300\n",
-                             "set A wide 9000000000\n", "set A ratio 1e300\n", "set A values 1\n", "set A byte 255\n",
-                             "set A values.size 5\nset A values.4 9\n", "set A records.size 2\nset A records.1.label x\nset A records.size 1\n"})
+    for (const char* line :
+         {"set A title \"a longer title\"\n", "set A count -7\n", "set A inner.flag true\n", "set A inner.small -300\n",
+          "set A wide 9000000000\n", "set A ratio 1e300\n", "set A values 1\n", "set A byte 255\n",
+          "set A values.size 5\nset A values.4 9\n", "set A records.size 2\nset A records.1.label x\nset A records.size 1\n"})
         seeds.emplace_back(line, line + strlen(line));
     // Component, clip, texture, sprite, material and tag lines.
     for (const char* text :

@@ -225,8 +225,8 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"scene A\nsettings LightmapSettings\nend x\n", "game.txt:3: expected the end of the line, found 'x'"},
         {"scene A\nsettings LightmapSettings\nend\nsettings LightmapSettings\nend\n",
          "game.txt:4: expected a class without a settings block in this scene (line 2), found 'LightmapSettings'"},
-        {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n",
-         "game.txt:1: expected a statement (set, omit, resource, asset, scene, settings, object, script or component), found '\xEF\xBB\xBFscene'"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n", "game.txt:1: expected a statement (set, omit, resource, asset, scene, settings, object, "
+                                              "script or component), found '\xEF\xBB\xBFscene'"},
     };
     for (const Case& c : cases)
     {

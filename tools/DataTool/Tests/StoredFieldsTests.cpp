@@ -107,12 +107,8 @@ TEST(StoredFields, AnArrayElementIsReachedByItsIndexAndItsSizeKeepsOrGrowsTheEle
         const char* value;
         std::vector<int32_t> values;
     };
-    const Case cases[] = {{"values.1", "9", {7, 9}},
-                          {"values.0", "-1", {-1, 8}},
-                          {"values.size", "1", {7}},
-                          {"values.size", "0", {}},
-                          {"values.size", "2", {7, 8}},
-                          {"values.size", "4", {7, 8, 0, 0}}};
+    const Case cases[] = {{"values.1", "9", {7, 9}}, {"values.0", "-1", {-1, 8}},  {"values.size", "1", {7}},
+                          {"values.size", "0", {}},  {"values.size", "2", {7, 8}}, {"values.size", "4", {7, 8, 0, 0}}};
     for (const Case& c : cases)
     {
         Sample sample;
