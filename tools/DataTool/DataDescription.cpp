@@ -51,9 +51,11 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "The scene of build index i becomes level<i> with sharedassets<i>.assets.\n"
                            "\n"
                            "  # The scene's own manager (RenderSettings, LightmapSettings), its stored\n"
-                           "  # fields set as the global managers' are, up to \"end\"\n"
+                           "  # fields set as the global managers' are, up to \"end\"; ref <field> <asset>\n"
+                           "  # refers to an asset of the scene\n"
                            "  settings LightmapSettings\n"
                            "  set m_Lightmaps.size 2\n"
+                           "  ref m_Lightmaps.0.m_Lightmap Title\n"
                            "  set m_EnlightenSceneMapping.m_Systems.size 1\n"
                            "  set m_EnlightenSceneMapping.m_Systems.0.rendererSize 1\n"
                            "  end\n"
@@ -727,17 +729,27 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
     };
     if (state.sceneSettings != nullptr)
     {
-        const char* const expectedSettingsLine = "a set line or 'end' in the settings block";
+        const char* const expectedSettingsLine = "a set or ref line or 'end' in the settings block";
         parser.Take(expectedSettingsLine, keyword);
         if (keyword == "end" && !statement->quoted)
         {
             state.sceneSettings = nullptr;
             return parser.ExpectEnd();
         }
-        if (keyword != "set" || statement->quoted)
+        if ((keyword != "set" && keyword != "ref") || statement->quoted)
             return parser.Fail(expectedSettingsLine, statement);
         DataSetting setting;
-        if (!parseSetting(state.sceneSettings->managerClass, setting))
+        if (keyword == "ref")
+        {
+            setting.line = line;
+            setting.managerClass = state.sceneSettings->managerClass;
+            setting.isReference = true;
+            if (!parser.TakeNonEmpty("a stored field name", setting.field) ||
+                !parser.TakeNonEmpty("an asset of this scene", setting.value) || !parser.ExpectEnd())
+                return false;
+            setting.values.push_back(setting.value);
+        }
+        else if (!parseSetting(state.sceneSettings->managerClass, setting))
             return false;
         state.sceneSettings->settings.push_back(std::move(setting));
         return true;

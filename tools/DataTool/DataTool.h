@@ -22,6 +22,9 @@ struct DataSetting
     // The first of values; an array field takes every value as an element.
     std::string value;
     std::vector<std::string> values;
+    // "ref <field> <asset>" in a scene's settings block: the field is a
+    // reference to the scene's asset of that name (value).
+    bool isReference = false;
     int line = 0;
 };
 
@@ -169,7 +172,7 @@ struct DataGameObject
 // "settings <Class>" ... "end" after a scene statement: the scene's own
 // manager of that class (a per-scene manager such as LightmapSettings), its
 // stored fields patched by "set <field> <value>..." lines as the global
-// managers' are.
+// managers' are, and its references given by "ref <field> <asset>" lines.
 struct DataSceneSettings
 {
     std::string managerClass;

@@ -616,6 +616,10 @@ TEST_F(DataBuildTest, SettingsMistakesNameTheLineAndLeaveTheDataFolderAlone)
         {"scene B\nsettings LightmapSettings\nset m_Lightmaps.size 2000000\nend\n",
          "game.txt:3: expected a count of elements up to 1048576 'm_Lightmaps.size', found '2000000'"},
         {"set LightmapSettings m_LightmapsMode 0\nscene B\n", nullptr},
+        {"scene B\nsettings LightmapSettings\nset m_Lightmaps.size 1\nref m_Lightmaps.0.m_Lightmap Nope\nend\n",
+         "game.txt:4: expected an asset of this scene, found 'Nope'"},
+        {"scene B\nasset Beep clip\nend\nsettings LightmapSettings\nref m_LightmapsMode Beep\nend\n",
+         "game.txt:5: expected a reference field of LightmapSettings, found 'm_LightmapsMode'"},
     };
     for (const Case& c : cases)
     {
@@ -634,25 +638,31 @@ TEST_F(DataBuildTest, SettingsMistakesNameTheLineAndLeaveTheDataFolderAlone)
 // their elements set; a renderer's lightmap lines reach its stored indices.
 TEST_F(DataBuildTest, ASceneSettingsBlockIsTheScenesOwnManagerWithGrownArrays)
 {
+    const std::string png = (fs::path(m_Folder.Path()) / "light.png").string();
+    ASSERT_TRUE(EncodeImageToPNG(Image(2, 2, kTexFormatRGBA32), png.c_str()));
     ASSERT_TRUE(Build("scene A\n"
-                      "object Lit\n"
-                      "component MeshRenderer\n"
-                      "ushort m_LightmapIndex 1\n"
-                      "ushort m_LightmapIndexDynamic 65535\n"
-                      "Vector4 m_LightmapTilingOffset 0.5 0.5 0.25 0\n"
-                      "end\n"
-                      "settings LightmapSettings\n"
-                      "set m_LightmapsMode 0\n"
-                      "set m_Lightmaps.size 3\n"
-                      "set m_EnlightenSceneMapping.m_Systems.size 2\n"
-                      "set m_EnlightenSceneMapping.m_Systems.1.rendererIndex 1\n"
-                      "set m_EnlightenSceneMapping.m_Systems.1.rendererSize 1\n"
-                      "set m_EnlightenSceneMapping.m_Systems.1.atlasIndex 1\n"
-                      "set m_EnlightenSceneMapping.m_Renderers.size 2\n"
-                      "set m_EnlightenSceneMapping.m_Renderers.1.systemId 1\n"
-                      "set m_EnlightenSceneMapping.m_SystemAtlases.size 2\n"
-                      "set m_EnlightenSceneMapping.m_SystemAtlases.1.firstSystemId 1\n"
-                      "end\n",
+                      "asset Light texture " +
+                          png +
+                          "\n"
+                          "object Lit\n"
+                          "component MeshRenderer\n"
+                          "ushort m_LightmapIndex 1\n"
+                          "ushort m_LightmapIndexDynamic 65535\n"
+                          "Vector4 m_LightmapTilingOffset 0.5 0.5 0.25 0\n"
+                          "end\n"
+                          "settings LightmapSettings\n"
+                          "set m_LightmapsMode 0\n"
+                          "set m_Lightmaps.size 3\n"
+                          "set m_EnlightenSceneMapping.m_Systems.size 2\n"
+                          "set m_EnlightenSceneMapping.m_Systems.1.rendererIndex 1\n"
+                          "set m_EnlightenSceneMapping.m_Systems.1.rendererSize 1\n"
+                          "set m_EnlightenSceneMapping.m_Systems.1.atlasIndex 1\n"
+                          "set m_EnlightenSceneMapping.m_Renderers.size 2\n"
+                          "set m_EnlightenSceneMapping.m_Renderers.1.systemId 1\n"
+                          "set m_EnlightenSceneMapping.m_SystemAtlases.size 2\n"
+                          "set m_EnlightenSceneMapping.m_SystemAtlases.1.firstSystemId 1\n"
+                          "ref m_Lightmaps.1.m_IndirectLightmap Light\n"
+                          "end\n",
                       false));
     EnterDataFolder();
     ASSERT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
@@ -664,6 +674,9 @@ TEST_F(DataBuildTest, ASceneSettingsBlockIsTheScenesOwnManagerWithGrownArrays)
     EXPECT_EQ(settings.GetLightmapsMode(), 0);
     ASSERT_EQ(settings.GetLightmaps().size(), 3u);
     EXPECT_EQ(settings.GetLightmaps()[2].m_Lightmap.GetInstanceID(), 0) << "a grown element refers to nothing";
+    EXPECT_EQ(settings.GetLightmaps()[1].m_IndirectLightmap.GetInstanceID(),
+              GetPersistentManager().InstanceIDFromPathAndLocalID("sharedassets0.assets", 2))
+        << "the scene's texture";
     const EnlightenSceneMapping& mapping = settings.GetEnlightenSceneMapping();
     ASSERT_EQ(mapping.GetSystems().size(), 2u) << "the mapping passed its read's checks";
     EXPECT_EQ(mapping.GetSystems()[1].rendererIndex, 1u);

@@ -35,6 +35,7 @@ TEST(DataDescription, StatementsFillTheDescription)
                                               "settings LightmapSettings\n"
                                               "set m_Lightmaps.size 2 # grown\n"
                                               "set m_Values 1 2\n"
+                                              "ref m_Lightmaps.0.m_Lightmap Light\n"
                                               "end\n");
     EXPECT_EQ(description.fileName, "game.txt");
     ASSERT_EQ(description.settings.size(), 2u);
@@ -58,7 +59,11 @@ TEST(DataDescription, StatementsFillTheDescription)
     const DataSceneSettings& sceneSettings = description.scenes[1].settings[0];
     EXPECT_EQ(sceneSettings.managerClass, "LightmapSettings");
     EXPECT_EQ(sceneSettings.line, 13);
-    ASSERT_EQ(sceneSettings.settings.size(), 2u);
+    ASSERT_EQ(sceneSettings.settings.size(), 3u);
+    EXPECT_TRUE(sceneSettings.settings[2].isReference);
+    EXPECT_EQ(sceneSettings.settings[2].field, "m_Lightmaps.0.m_Lightmap");
+    EXPECT_EQ(sceneSettings.settings[2].value, "Light");
+    EXPECT_FALSE(sceneSettings.settings[1].isReference);
     EXPECT_EQ(sceneSettings.settings[0].field, "m_Lightmaps.size");
     EXPECT_EQ(sceneSettings.settings[0].values, std::vector<std::string>{"2"});
     EXPECT_EQ(sceneSettings.settings[1].managerClass, "LightmapSettings");
@@ -220,7 +225,11 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"scene A\nsettings LightmapSettings\nset m_Lightmaps.size 2\n",
          "game.txt:3: expected 'end' for the settings block opened on line 2, found the end of the description"},
         {"scene A\nsettings LightmapSettings\nobject P\nend\n",
-         "game.txt:3: expected a set line or 'end' in the settings block, found 'object'"},
+         "game.txt:3: expected a set or ref line or 'end' in the settings block, found 'object'"},
+        {"scene A\nsettings LightmapSettings\nref m_Lightmaps.0.m_Lightmap\nend\n",
+         "game.txt:3: expected an asset of this scene, found the end of the line"},
+        {"scene A\nsettings LightmapSettings\nref m_Lightmaps.0.m_Lightmap A B\nend\n",
+         "game.txt:3: expected the end of the line, found 'B'"},
         {"scene A\nsettings LightmapSettings\nset m_Lightmaps.size\nend\n", "game.txt:3: expected a value, found the end of the line"},
         {"scene A\nsettings LightmapSettings\nend x\n", "game.txt:3: expected the end of the line, found 'x'"},
         {"scene A\nsettings LightmapSettings\nend\nsettings LightmapSettings\nend\n",
