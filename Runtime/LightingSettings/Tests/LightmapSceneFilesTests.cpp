@@ -14,11 +14,14 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/LightingSettings/LightmapSettings.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/PlayerStartup/PlayerStartup.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Textures/SharedLightmapSettingsData.h"
 #include "Runtime/Threads/Thread.h"
 #include "tools/DataTool/DataTool.h"
@@ -124,12 +127,32 @@ KorvaScene* LoadAdditively(int32_t buildIndex)
     return done ? scenes.GetScenes().back() : nullptr;
 }
 
-bool BuildTheScenes(const std::string& bundle)
+// The description beside the lightmaps' pictures it names, five small PNGs
+// of different colours, then the bundle.
+bool BuildTheScenes(const std::string& folder, const std::string& bundle)
 {
     DataDescription description;
     std::string error, summary;
-    if (ReadDataDescription(KORVA_LIGHTMAP_SCENES_DESCRIPTION, description, error) &&
-        BuildDataBundle(description, bundle, DataBuildOptions(), summary, error))
+    const std::string copy = folder + "/lightmap-scenes.txt";
+    WriteFileBytes(copy, ReadFileBytes(KORVA_LIGHTMAP_SCENES_DESCRIPTION));
+    for (int i = 0; i < 5; ++i)
+    {
+        Image picture(2, 2, kTexFormatRGBA32);
+        for (int32_t p = 0; p < 4; ++p)
+        {
+            uint8_t* pixel = picture.data + (p / 2) * picture.rowBytes + (p % 2) * 4;
+            pixel[0] = static_cast<uint8_t>(40 * i);
+            pixel[3] = 255;
+        }
+        dynamic_array<uint8_t> png(MemLabel::TempAlloc);
+        if (!EncodeImageToPNGBytes(picture, png))
+        {
+            std::fprintf(stderr, "the picture %d could not be encoded\n", i);
+            return false;
+        }
+        WriteFileBytes(folder + "/light" + std::to_string(i) + ".png", std::string(png.begin(), png.end()));
+    }
+    if (ReadDataDescription(copy, description, error) && BuildDataBundle(description, bundle, DataBuildOptions(), summary, error))
         return true;
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
@@ -145,6 +168,9 @@ int LoadTheScenes()
         return 102;
     const int32_t a = sceneA->GetHandle();
     CheckEqual(active->GetLightmaps().size(), 2u, "A's lightmaps");
+    const std::vector<LightmapPair> pairsA = Pairs(active->GetSharedData());
+    Check(pairsA.size() == 2 && pairsA[0].lightmap != 0 && pairsA[1].lightmap != 0 && pairsA[0].lightmap != pairsA[1].lightmap,
+          "A's lightmaps are two textures");
     CheckRanges(active->GetLightmapSceneRanges(), {{a, 0, 2}}, "A");
     CheckEqual(active->GetEnlightenSceneMapping().GetSystems().size(), 5u, "A's systems");
 
@@ -174,7 +200,10 @@ int LoadTheScenes()
     CheckRanges(mapping.GetSceneRanges(), {{a, 0, 5}, {b, 5, 2}}, "mapping");
     CheckEqual(beforeB->GetLightmapCount(), 2u, "the snapshot before B's lightmaps");
     Check(SamePairs(pairsBeforeB, *beforeB), "the snapshot before B keeps its pairs");
-    CheckEqual(active->GetSharedData().GetLightmapCount(), 5u, "the manager's snapshot");
+    const std::vector<LightmapPair> pairsAB = Pairs(active->GetSharedData());
+    Check(pairsAB.size() == 5 && pairsAB[0].lightmap == pairsA[0].lightmap && pairsAB[1].lightmap == pairsA[1].lightmap &&
+              pairsAB[4].lightmap != 0 && pairsAB[4].lightmap != pairsAB[2].lightmap,
+          "the manager's snapshot holds A's textures, then B's");
     beforeB->Release();
 
     // Unloading B gives A back its own.
@@ -189,6 +218,7 @@ int LoadTheScenes()
     CheckRanges(mapping.GetSceneRanges(), {{a, 0, 5}}, "A's mapping after B's unload");
     CheckEqual(RendererOf("Floor")->GetLightmapIndex(), 1, "A's renderer after B's unload");
     Check(SamePairs(mergedPairs, *merged) && merged->GetLightmapCount() == 5, "the merged snapshot keeps its pairs");
+    Check(SamePairs(pairsA, active->GetSharedData()), "A's own pairs again after B's unload");
     merged->Release();
 
     // B again, made active: B's own settings take everything over, and A's
@@ -205,6 +235,9 @@ int LoadTheScenes()
     if (settingsB == nullptr)
         return 105;
     CheckEqual(settingsB->GetLightmaps().size(), 5u, "B's settings after the switch");
+    const std::vector<LightmapPair> pairsSwitched = Pairs(settingsB->GetSharedData());
+    Check(pairsSwitched.size() == 5 && pairsSwitched[0].lightmap == pairsA[0].lightmap && pairsSwitched[1].lightmap == pairsA[1].lightmap,
+          "B's settings hold A's textures first after the switch");
     CheckRanges(settingsB->GetLightmapSceneRanges(), {{a, 0, 2}, {b2, 2, 3}}, "B's settings after the switch");
     CheckEqual(settingsB->GetEnlightenSceneMapping().GetSystems().size(), 7u, "B's systems after the switch");
     Check(SamePairs(pairsBeforeSwitch, *beforeSwitch) && beforeSwitch->GetLightmapCount() == 5,
@@ -213,6 +246,10 @@ int LoadTheScenes()
 
     Check(scenes.UnloadScene(*sceneA), "A unloads");
     CheckEqual(settingsB->GetLightmaps().size(), 3u, "B's lightmaps after A's unload");
+    const std::vector<LightmapPair> pairsB = Pairs(settingsB->GetSharedData());
+    Check(pairsB.size() == 3 && pairsSwitched.size() == 5 && pairsB[0].lightmap == pairsSwitched[2].lightmap &&
+              pairsB[2].lightmap == pairsSwitched[4].lightmap,
+          "B's own textures after A's unload");
     CheckRanges(settingsB->GetLightmapSceneRanges(), {{b2, 0, 3}}, "after A's unload");
     CheckSceneBRenderers({0, 1, 2, 0xFFFF}, {0, 1, 0, 0xFFFF}, "after A's unload");
     const EnlightenSceneMapping& mappingB = settingsB->GetEnlightenSceneMapping();
@@ -230,9 +267,9 @@ int LoadTheScenes()
 // The whole run in the child, started as the player's shell starts it; its
 // exit code is the number of failed checks, or 100 and more for a step that
 // could not run.
-int PlayTheScenes(const char* bundle)
+int PlayTheScenes(const char* folder, const char* bundle)
 {
-    if (!BuildTheScenes(bundle))
+    if (!BuildTheScenes(folder, bundle))
         return 100;
     InstallEngineModules();
     RuntimeInitialize();
@@ -256,5 +293,5 @@ TEST(LightmapSceneFiles, AdditiveLoadsMergeUnloadsGiveBackAndTheActiveSceneTakes
     TempFolder folder;
     const std::string bundle = folder.Path() + "/bundle";
     GTEST_FLAG_SET(death_test_style, "fast");
-    EXPECT_EXIT(std::exit(PlayTheScenes(bundle.c_str())), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(PlayTheScenes(folder.Path().c_str(), bundle.c_str())), ::testing::ExitedWithCode(0), "");
 }
