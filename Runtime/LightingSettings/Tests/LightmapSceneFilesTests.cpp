@@ -96,6 +96,13 @@ const Renderer* RendererOf(const char* name)
     return nullptr;
 }
 
+// The lightmap index of the named object's renderer; -1 without one.
+int32_t LightmapIndexOf(const char* name)
+{
+    const Renderer* renderer = RendererOf(name);
+    return renderer != nullptr ? renderer->GetLightmapIndex() : -1;
+}
+
 // B's four renderers' baked and dynamic indices.
 void CheckSceneBRenderers(const std::vector<uint16_t>& baked, const std::vector<uint16_t>& dynamic, const std::string& what)
 {
@@ -174,6 +181,17 @@ int LoadTheScenes()
     CheckRanges(active->GetLightmapSceneRanges(), {{a, 0, 2}}, "A");
     CheckEqual(active->GetEnlightenSceneMapping().GetSystems().size(), 5u, "A's systems");
 
+    // C has no lightmap settings in its file: its load and unload change nothing.
+    KorvaScene* sceneC = LoadAdditively(2);
+    if (sceneC == nullptr)
+        return 107;
+    CheckEqual(active->GetLightmaps().size(), 2u, "A's lightmaps after C's load");
+    CheckRanges(active->GetLightmapSceneRanges(), {{a, 0, 2}}, "after C's load");
+    CheckEqual(active->GetEnlightenSceneMapping().GetSystems().size(), 5u, "A's systems after C's load");
+    CheckEqual(LightmapIndexOf("Plain"), 1, "C's renderer");
+    Check(scenes.UnloadScene(*sceneC), "C unloads");
+    CheckEqual(active->GetLightmaps().size(), 2u, "A's lightmaps after C's unload");
+
     // B additively: its lightmaps and mapping join A's, its renderers move past them.
     SharedLightmapSettingsData* beforeB = active->AcquireSharedData();
     const std::vector<LightmapPair> pairsBeforeB = Pairs(*beforeB);
@@ -185,7 +203,7 @@ int LoadTheScenes()
     CheckEqual(active->GetLightmaps().size(), 5u, "merged lightmaps");
     CheckRanges(active->GetLightmapSceneRanges(), {{a, 0, 2}, {b, 2, 3}}, "merged");
     CheckSceneBRenderers({2, 3, 4, 0xFFFF}, {3, 4, 3, 0xFFFF}, "merged");
-    CheckEqual(RendererOf("Floor")->GetLightmapIndex(), 1, "A's renderer");
+    CheckEqual(LightmapIndexOf("Floor"), 1, "A's renderer");
     const EnlightenSceneMapping& mapping = active->GetEnlightenSceneMapping();
     CheckEqual(mapping.GetSystems().size(), 7u, "merged systems");
     CheckEqual(mapping.GetRendererInformation().size(), 9u, "merged renderer records");
@@ -216,7 +234,7 @@ int LoadTheScenes()
     CheckEqual(mapping.GetRendererInformation().size(), 7u, "A's renderer records after B's unload");
     CheckEqual(mapping.GetSystemAtlases().size(), 3u, "A's atlases after B's unload");
     CheckRanges(mapping.GetSceneRanges(), {{a, 0, 5}}, "A's mapping after B's unload");
-    CheckEqual(RendererOf("Floor")->GetLightmapIndex(), 1, "A's renderer after B's unload");
+    CheckEqual(LightmapIndexOf("Floor"), 1, "A's renderer after B's unload");
     Check(SamePairs(mergedPairs, *merged) && merged->GetLightmapCount() == 5, "the merged snapshot keeps its pairs");
     Check(SamePairs(pairsA, active->GetSharedData()), "A's own pairs again after B's unload");
     merged->Release();
