@@ -22,6 +22,8 @@ const char* LineTypeOf(const std::string& stored, bool packedColor)
         return "bool";
     if (stored == "int" || stored == "SInt16")
         return "int";
+    if (stored == "UInt16")
+        return "ushort";
     if (stored == "unsigned int" || stored == "BitField")
         return "uint";
     if (stored == "float")
@@ -32,6 +34,8 @@ const char* LineTypeOf(const std::string& stored, bool packedColor)
         return "Vector2";
     if (stored == "Vector3f")
         return "Vector3";
+    if (stored == "Vector4f")
+        return "Vector4";
     if (stored == "Rectf")
         return "Rect";
     if (stored == "ColorRGBA")

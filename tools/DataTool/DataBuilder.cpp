@@ -490,13 +490,46 @@ bool IsOmitted(const DataDescription& description, const char* className)
 }
 
 // The stored settings of one manager applied to its written bytes.
-bool ApplySettings(const DataDescription& description, const char* className, const TypeTree& tree, std::vector<uint8_t>& bytes,
-                   std::string& error)
+// References (a scene's settings blocks only) are resolved to their file and
+// path identifiers, which the reference's two fields take.
+bool ApplySettings(const DataDescription& description, const std::vector<DataSetting>& settings, const char* className,
+                   const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& error,
+                   const DataReferenceResolver& resolve = DataReferenceResolver())
 {
-    for (const DataSetting& setting : description.settings)
+    for (const DataSetting& setting : settings)
     {
         if (setting.managerClass != className)
             continue;
+        if (setting.isReference)
+        {
+            int32_t fileID = 0;
+            int64_t pathID = 0;
+            if (!resolve || !resolve(setting.value, fileID, pathID))
+            {
+                error = LineError(description, setting.line, "an asset of this scene", setting.value);
+                return false;
+            }
+            DataSetting file = setting;
+            file.isReference = false;
+            file.field = setting.field + ".m_FileID";
+            file.value = std::to_string(fileID);
+            file.values = {file.value};
+            DataSetting path = file;
+            path.field = setting.field + ".m_PathID";
+            path.value = std::to_string(pathID);
+            path.values = {path.value};
+            // A field that is no reference has no such parts: named as written.
+            std::string expectation;
+            std::vector<uint8_t> patched = bytes;
+            if (SetStoredField(tree, patched, file.field, file.values, expectation) != StoredFieldResult::kSet ||
+                SetStoredField(tree, patched, path.field, path.values, expectation) != StoredFieldResult::kSet)
+            {
+                error = LineError(description, setting.line, std::string("a reference field of ") + className, setting.field);
+                return false;
+            }
+            bytes.swap(patched);
+            continue;
+        }
         std::string expectation;
         const std::vector<std::string> values = setting.values.empty() ? std::vector<std::string>{setting.value} : setting.values;
         switch (SetStoredField(tree, bytes, setting.field, values, expectation))
@@ -1083,6 +1116,41 @@ bool IsDescribableComponent(const ClassRecord& record)
            functions->streamWrite != nullptr;
 }
 
+// A scene's "settings" blocks: its own manager of each class, reset to the
+// class's defaults and patched by the block's set lines, after the scene's
+// components. Only the per-scene managers of the build can be named.
+bool MakeSceneSettings(const DataDescription& description, const DataScene& scene, DataFile& level, int64_t& nextPathID,
+                       const DataReferenceResolver& resolveAsset, DataObjectPool& pool, std::string& error)
+{
+    for (const DataSceneSettings& block : scene.settings)
+    {
+        const ClassRecord* record = nullptr;
+        std::string classes;
+        for (int index = ManagerContext::kGlobalManagerCount; index < ManagerContext::kManagerCount; ++index)
+        {
+            const char* name = ManagerContext::kManagerClassNames[index];
+            const ClassRecord* candidate = FindClassByName(name);
+            if (candidate == nullptr)
+                continue;
+            classes += (classes.empty() ? "" : ", ") + std::string(name);
+            if (block.managerClass == name)
+                record = candidate;
+        }
+        Object* made = record != nullptr ? pool.MakeWritable(*record) : nullptr;
+        if (made == nullptr)
+        {
+            error = LineError(description, block.line, "a scene manager class that can be written (" + classes + ")", block.managerClass);
+            return false;
+        }
+        const std::string className = record->className;
+        level.AddPatched(
+            *made, nextPathID++,
+            [&description, &block, className, resolveAsset](const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
+            { return ApplySettings(description, block.settings, className.c_str(), tree, bytes, patchError, resolveAsset); });
+    }
+    return true;
+}
+
 bool MakeScene(const DataDescription& description, const DataScene& scene, size_t buildIndex, const ResourceObjects& resources,
                const DataTags& tags, DataFileSet& files, DataObjectPool& pool, std::string& error)
 {
@@ -1278,7 +1346,7 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
                 { return ApplyDataComponentFields(component, tree, bytes, resolveClip, fileName, patchError); });
         }
     }
-    return true;
+    return MakeSceneSettings(description, scene, level, nextPathID, resolveClip, pool, error);
 }
 
 // Every script class a script block names, once.
@@ -1808,7 +1876,7 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
             DataFileWriteHooks hooks;
             hooks.bigEndian = options.bigEndian;
             hooks.patch = [&](const char* className, const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
-            { return ApplySettings(description, className, tree, bytes, patchError); };
+            { return ApplySettings(description, description.settings, className, tree, bytes, patchError); };
             built = files.WriteAll(staging.string(), hooks, written, error) && CheckScenes(description, options, error);
         }
     }

@@ -23,6 +23,7 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  set TimeManager \"Fixed Timestep\" 0.02\n"
                            "  set BuildSettings m_Version 5.5.1p1\n"
                            "  # An array's element by its index; <array>.size N keeps its first N elements\n"
+                           "  # or appends empty ones up to N\n"
                            "  set QualitySettings m_QualitySettings.size 3\n"
                            "  set QualitySettings m_QualitySettings.2.shadowDistance 30\n"
                            "  # The build's graphics APIs, preferred first (11 OpenGL ES 3, 8 OpenGL ES 2,\n"
@@ -49,6 +50,16 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "tag <name>.\n"
                            "The scene of build index i becomes level<i> with sharedassets<i>.assets.\n"
                            "\n"
+                           "  # The scene's own manager (RenderSettings, LightmapSettings), its stored\n"
+                           "  # fields set as the global managers' are, up to \"end\"; ref <field> <asset>\n"
+                           "  # refers to an asset of the scene\n"
+                           "  settings LightmapSettings\n"
+                           "  set m_Lightmaps.size 2\n"
+                           "  ref m_Lightmaps.0.m_Lightmap Title\n"
+                           "  set m_EnlightenSceneMapping.m_Systems.size 1\n"
+                           "  set m_EnlightenSceneMapping.m_Systems.0.rendererSize 1\n"
+                           "  end\n"
+                           "\n"
                            "  # A script behaviour of the object above, its fields up to \"end\"\n"
                            "  script Game.Greeter in Game.dll\n"
                            "  string greeting \"Hello from Player\"\n"
@@ -65,6 +76,11 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  Vector2 m_Size 0.4 0.4\n"
                            "  end\n"
                            "  # A polygon collider's paths, one line each: path m_Points <x y>...\n"
+                           "  # A renderer's lightmap and its scale and offset in it\n"
+                           "  component MeshRenderer\n"
+                           "  ushort m_LightmapIndex 1\n"
+                           "  Vector4 m_LightmapTilingOffset 0.5 0.5 0 0.5\n"
+                           "  end\n"
                            "  component PolygonCollider2D\n"
                            "  path m_Points -3 -3 3 -3 3 3 -3 3\n"
                            "  end\n"
@@ -91,9 +107,9 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  asset SpriteMaterial material Korva/Sprite texture _MainTex Atlas\n"
                            "\n"
                            "Component and clip fields take the script-field types that match their stored\n"
-                           "type (bool, int, uint, float, string, Vector2, Vector3, Rect, Color, Color32,\n"
-                           "ref); an object's \"tag <name>\" is a built-in tag or a tag the build adds to\n"
-                           "the tag manager.\n"
+                           "type (bool, int, ushort, uint, float, string, Vector2, Vector3, Vector4, Rect,\n"
+                           "Color, Color32, ref); an object's \"tag <name>\" is a built-in tag or a tag the\n"
+                           "build adds to the tag manager.\n"
                            "\n"
                            "script <Ns.Class> [in <Assembly.dll>] (default Game.dll) follows an object\n"
                            "line; each class named gets one MonoScript in globalgamemanagers.assets,\n"
@@ -343,6 +359,8 @@ struct ScriptBlockState
         int line = 0;
     };
     std::vector<Open> open;
+    // The open "settings" block of a scene; its lines are "set" and "end".
+    DataSceneSettings* sceneSettings = nullptr;
 };
 
 bool IsScriptArrayType(const std::string& type)
@@ -693,14 +711,12 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         return ParseScriptLine(parser, state, line);
     const Word* statement = parser.Peek();
     std::string keyword = statement->quoted ? std::string() : statement->text;
-    const char* const expectedStatement = "a statement (set, omit, resource, asset, scene, object, script or component)";
-    if (keyword == "set")
+    // "<field> <value>..." of a set line, for the named class.
+    const auto parseSetting = [&parser, line](const std::string& managerClass, DataSetting& setting)
     {
-        parser.Take(expectedStatement, keyword);
-        DataSetting setting;
         setting.line = line;
-        if (!parser.TakeNonEmpty("a global manager class name", setting.managerClass) ||
-            !parser.TakeNonEmpty("a stored field name", setting.field) || !parser.Take("a value", setting.value))
+        setting.managerClass = managerClass;
+        if (!parser.TakeNonEmpty("a stored field name", setting.field) || !parser.Take("a value", setting.value))
             return false;
         setting.values.push_back(setting.value);
         while (!parser.AtEnd())
@@ -709,7 +725,65 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
             parser.Take("a value", value);
             setting.values.push_back(std::move(value));
         }
+        return true;
+    };
+    if (state.sceneSettings != nullptr)
+    {
+        const char* const expectedSettingsLine = "a set or ref line or 'end' in the settings block";
+        parser.Take(expectedSettingsLine, keyword);
+        if (keyword == "end" && !statement->quoted)
+        {
+            state.sceneSettings = nullptr;
+            return parser.ExpectEnd();
+        }
+        if ((keyword != "set" && keyword != "ref") || statement->quoted)
+            return parser.Fail(expectedSettingsLine, statement);
+        DataSetting setting;
+        if (keyword == "ref")
+        {
+            setting.line = line;
+            setting.managerClass = state.sceneSettings->managerClass;
+            setting.isReference = true;
+            if (!parser.TakeNonEmpty("a stored field name", setting.field) ||
+                !parser.TakeNonEmpty("an asset of this scene", setting.value) || !parser.ExpectEnd())
+                return false;
+            setting.values.push_back(setting.value);
+        }
+        else if (!parseSetting(state.sceneSettings->managerClass, setting))
+            return false;
+        state.sceneSettings->settings.push_back(std::move(setting));
+        return true;
+    }
+    const char* const expectedStatement = "a statement (set, omit, resource, asset, scene, settings, object, script or component)";
+    if (keyword == "set")
+    {
+        parser.Take(expectedStatement, keyword);
+        std::string managerClass;
+        DataSetting setting;
+        if (!parser.TakeNonEmpty("a global manager class name", managerClass) || !parseSetting(managerClass, setting))
+            return false;
         out.settings.push_back(std::move(setting));
+        return true;
+    }
+    if (keyword == "settings")
+    {
+        if (out.scenes.empty())
+            return parser.Fail("a scene statement before its settings", statement);
+        parser.Take(expectedStatement, keyword);
+        DataSceneSettings settings;
+        settings.line = line;
+        const Word* classWord = parser.Peek();
+        if (!parser.TakeNonEmpty("a scene manager class name", settings.managerClass) || !parser.ExpectEnd())
+            return false;
+        DataScene& scene = out.scenes.back();
+        for (const DataSceneSettings& earlier : scene.settings)
+        {
+            if (earlier.managerClass == settings.managerClass)
+                return parser.Fail(("a class without a settings block in this scene (line " + std::to_string(earlier.line) + ")").c_str(),
+                                   classWord);
+        }
+        scene.settings.push_back(std::move(settings));
+        state.sceneSettings = &scene.settings.back();
         return true;
     }
     if (keyword == "graphicsAPIs")
@@ -956,6 +1030,12 @@ bool ParseDataDescription(std::string_view text, const std::string& fileName, Da
             break;
         start = end + 1;
         ++line;
+    }
+    if (state.sceneSettings != nullptr)
+    {
+        error = fileName + ":" + std::to_string(std::max(out.lineCount, 1)) + ": expected 'end' for the settings block opened on line " +
+                std::to_string(state.sceneSettings->line) + ", found the end of the description";
+        return false;
     }
     if (state.script != nullptr)
     {

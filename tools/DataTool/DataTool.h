@@ -22,6 +22,9 @@ struct DataSetting
     // The first of values; an array field takes every value as an element.
     std::string value;
     std::vector<std::string> values;
+    // "ref <field> <asset>" in a scene's settings block: the field is a
+    // reference to the scene's asset of that name (value).
+    bool isReference = false;
     int line = 0;
 };
 
@@ -166,11 +169,24 @@ struct DataGameObject
     int line = 0;
 };
 
+// "settings <Class>" ... "end" after a scene statement: the scene's own
+// manager of that class (a per-scene manager such as LightmapSettings), its
+// stored fields patched by "set <field> <value>..." lines as the global
+// managers' are, and its references given by "ref <field> <asset>" lines.
+struct DataSceneSettings
+{
+    std::string managerClass;
+    // Each with managerClass the block's class.
+    std::vector<DataSetting> settings;
+    int line = 0;
+};
+
 struct DataScene
 {
     // The path the build settings list ("Assets/Scenes/Level0.korva").
     std::string path;
     std::vector<DataGameObject> objects;
+    std::vector<DataSceneSettings> settings;
     // The clips of "sharedassets<i>.assets", by name.
     std::vector<DataComponent> assets;
     int line = 0;

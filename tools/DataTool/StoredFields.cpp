@@ -29,6 +29,10 @@ template <class T> void Append(std::vector<uint8_t>& out, const T& value)
     memcpy(out.data() + at, &value, sizeof(T));
 }
 
+// An array grows to at most this many elements, so that a mistyped count
+// cannot make a file of gigabytes.
+constexpr uint32_t kMaxGrownCount = 1u << 20;
+
 constexpr const char* kValueFieldExpectation = "a field holding a number, a bool or a string";
 
 // The value as the bytes of a basic field of the type; kBadValue, with what
@@ -258,6 +262,31 @@ private:
         return true;
     }
 
+    // An element of the node's type with every value zero, written without
+    // reading: only the written bytes are padded.
+    bool WriteEmpty(const TypeTreeIterator& it)
+    {
+        const TypeTreeNode& node = it.GetNode();
+        const TypeTreeIterator first = it.Children();
+        if (node.m_IsArray != 0)
+            Append(m_Out, int32_t(0));
+        else if (!first.IsNull())
+        {
+            for (TypeTreeIterator child = first; !child.IsNull(); child = child.Next())
+            {
+                if (!WriteEmpty(child))
+                    return false;
+            }
+        }
+        else if (node.m_ByteSize < 0)
+            return Fail(StoredFieldResult::kCorrupt);
+        else
+            m_Out.insert(m_Out.end(), static_cast<size_t>(node.m_ByteSize), uint8_t(0));
+        while ((node.m_MetaFlag & kMetaFlagAlignAfter) != 0 && m_Out.size() % 4 != 0)
+            m_Out.push_back(0);
+        return true;
+    }
+
     bool Copy(const TypeTreeIterator& it, const std::string& path, bool insideArray)
     {
         const TypeTreeNode& node = it.GetNode();
@@ -299,9 +328,9 @@ private:
             if (!insideArray && !m_Found && m_Path == field + ".size")
             {
                 m_Found = true;
-                if (m_Values.size() != 1 || !ParseNumber(m_Value, kept) || kept > count)
+                if (m_Values.size() != 1 || !ParseNumber(m_Value, kept) || (kept > count && kept > kMaxGrownCount))
                 {
-                    m_Expectation = "a count no larger than the " + std::to_string(count) + " stored elements";
+                    m_Expectation = "a count of elements up to " + std::to_string(kMaxGrownCount);
                     return Fail(StoredFieldResult::kBadValue);
                 }
                 m_Position += 4;
@@ -316,6 +345,12 @@ private:
                     return false;
                 if (i >= kept)
                     m_Out.resize(before);
+            }
+            // Grown elements start empty: zero numbers, false, empty strings and arrays.
+            for (uint32_t i = count; i < kept; ++i)
+            {
+                if (!WriteEmpty(data))
+                    return false;
             }
         }
         else if (!first.IsNull())

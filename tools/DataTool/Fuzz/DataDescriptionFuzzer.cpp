@@ -36,12 +36,25 @@ void ApplySettings(const DataDescription& description)
         WriteObjectBytes(sample, *s_Bytes);
     }
     std::vector<uint8_t> bytes = *s_Bytes;
-    for (const DataSetting& setting : description.settings)
+    const auto apply = [&bytes](const std::vector<DataSetting>& settings)
     {
-        std::string expectation;
-        const std::vector<std::string> values = setting.values.empty() ? std::vector<std::string>{setting.value} : setting.values;
-        const StoredFieldResult result = SetStoredField(*s_Tree, bytes, setting.field, values, expectation);
-        KORVA_FUZZ_CHECK(result != StoredFieldResult::kCorrupt, "a rewritten object still follows its tree");
+        for (const DataSetting& setting : settings)
+        {
+            std::string expectation;
+            const std::vector<std::string> values = setting.values.empty() ? std::vector<std::string>{setting.value} : setting.values;
+            const StoredFieldResult result = SetStoredField(*s_Tree, bytes, setting.field, values, expectation);
+            KORVA_FUZZ_CHECK(result != StoredFieldResult::kCorrupt, "a rewritten object still follows its tree");
+        }
+    };
+    apply(description.settings);
+    // A scene's settings blocks patch its own managers the same way.
+    for (const DataScene& scene : description.scenes)
+    {
+        for (const DataSceneSettings& block : scene.settings)
+        {
+            KORVA_FUZZ_CHECK(!block.managerClass.empty(), "a settings block names its class");
+            apply(block.settings);
+        }
     }
 }
 // The fields of a script block encoded as the builder encodes them, every

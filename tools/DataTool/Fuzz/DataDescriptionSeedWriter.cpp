@@ -49,8 +49,10 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
         }
     }
     // Settings of each field kind of the object the entry applies settings to.
-    for (const char* line : {"set A title \"a longer title\"\n", "set A count -7\n", "set A inner.flag true\n", "set A inner.small -300\n",
-                             "set A wide 9000000000\n", "set A ratio 1e300\n", "set A values 1\n", "set A byte 255\n"})
+    for (const char* line :
+         {"set A title \"a longer title\"\n", "set A count -7\n", "set A inner.flag true\n", "set A inner.small -300\n",
+          "set A wide 9000000000\n", "set A ratio 1e300\n", "set A values 1\n", "set A byte 255\n",
+          "set A values.size 5\nset A values.4 9\n", "set A records.size 2\nset A records.1.label x\nset A records.size 1\n"})
         seeds.emplace_back(line, line + strlen(line));
     // Component, clip, texture, sprite, material and tag lines.
     for (const char* text :
@@ -61,6 +63,10 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
           "string m_Text hi\nColor32 m_Color 1 0 0 1\nend\ncomponent AudioListener\nend\n",
           "scene A\nobject S\ncomponent SpriteRenderer\nColor m_Color 1 0.5 0 1\nbool m_FlipX true\nint m_SortingOrder -2\nend\n"
           "object M\ncomponent MeshRenderer\nbool m_Enabled false\nend\nobject T\ncomponent TrailRenderer\nfloat m_Time 5\nend\n",
+          // A scene's settings block (its set lines reach the entry's object) and a renderer's lightmap lines.
+          "scene A\nobject L\ncomponent MeshRenderer\nushort m_LightmapIndex 2\nushort m_LightmapIndexDynamic 65535\n"
+          "Vector4 m_LightmapTilingOffset 1 1 0 0\nend\nsettings LightmapSettings\nset records.size 3\nset records.2.small 4\n"
+          "set inner.flag true\nend\n",
           "scene A\nobject P\ncomponent Widget\nfloat m_Nothing 1\nend\n",
           "scene A\nasset Title texture art/title.png mipmaps readable format rgb24 filter trilinear wrap clamp aniso 4\n"
           "asset Plain texture plain.png\nasset Far texture far.png stream format rgba32\nobject S\ncomponent SpriteRenderer\nref m_Sprite "

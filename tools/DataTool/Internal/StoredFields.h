@@ -25,8 +25,9 @@ enum class StoredFieldResult
 // written again with the field's value replaced, later fields moving and
 // alignment kept. The field is named by its path below the root, nested names
 // joined with "." ("m_SupportedAspectRatios.4:3"), an array's elements by their
-// index ("m_QualitySettings.2.shadowDistance"); "<array>.size" with a count no
-// larger than the stored one keeps that many first elements. Basic values
+// index ("m_QualitySettings.2.shadowDistance"); "<array>.size N" keeps the
+// first N elements, or appends empty ones up to N (every value zero, false or
+// empty; at most 1,048,576 elements). Basic values
 // (bool, integers, float, double) and strings can be set.
 StoredFieldResult SetStoredField(const TypeTree& tree, std::vector<uint8_t>& bytes, const std::string& path, const std::string& value,
                                  std::string& expectation);

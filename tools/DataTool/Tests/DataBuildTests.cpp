@@ -19,6 +19,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/LightingSettings/LightmapSettings.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Resources/ResourceManager.h"
@@ -43,6 +44,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/MaterialHooks.h"
@@ -606,6 +608,18 @@ TEST_F(DataBuildTest, SettingsMistakesNameTheLineAndLeaveTheDataFolderAlone)
         {"set GraphicsSettings m_Shader X\n", "game.txt:1: expected a stored field of GraphicsSettings, found 'm_Shader'"},
         {"omit TimeManager\nset TimeManager m_TimeScale 2\n",
          "game.txt:2: expected a manager that is not omitted (line 1), found 'TimeManager'"},
+        {"scene B\nsettings QualitySettings\nend\n",
+         "game.txt:2: expected a scene manager class that can be written (RenderSettings, LightmapSettings), found "
+         "'QualitySettings'"},
+        {"scene B\nsettings LightmapSettings\nset m_Lightmap.size 2\nend\n",
+         "game.txt:3: expected a stored field of LightmapSettings, found 'm_Lightmap.size'"},
+        {"scene B\nsettings LightmapSettings\nset m_Lightmaps.size 2000000\nend\n",
+         "game.txt:3: expected a count of elements up to 1048576 'm_Lightmaps.size', found '2000000'"},
+        {"set LightmapSettings m_LightmapsMode 0\nscene B\n", nullptr},
+        {"scene B\nsettings LightmapSettings\nset m_Lightmaps.size 1\nref m_Lightmaps.0.m_Lightmap Nope\nend\n",
+         "game.txt:4: expected an asset of this scene, found 'Nope'"},
+        {"scene B\nasset Beep clip\nend\nsettings LightmapSettings\nref m_LightmapsMode Beep\nend\n",
+         "game.txt:5: expected a reference field of LightmapSettings, found 'm_LightmapsMode'"},
     };
     for (const Case& c : cases)
     {
@@ -618,6 +632,65 @@ TEST_F(DataBuildTest, SettingsMistakesNameTheLineAndLeaveTheDataFolderAlone)
     }
     EXPECT_EQ(ReadFileBytes((DataFolder() / "globalgamemanagers").string()), before);
     EXPECT_EQ(FolderNames(m_Folder.Path()), (std::vector<std::string>{"Data", "Info.plist"}));
+}
+
+// A scene's settings block is the scene's own manager, its arrays grown and
+// their elements set; a renderer's lightmap lines reach its stored indices.
+TEST_F(DataBuildTest, ASceneSettingsBlockIsTheScenesOwnManagerWithGrownArrays)
+{
+    const std::string png = (fs::path(m_Folder.Path()) / "light.png").string();
+    ASSERT_TRUE(EncodeImageToPNG(Image(2, 2, kTexFormatRGBA32), png.c_str()));
+    ASSERT_TRUE(Build("scene A\n"
+                      "asset Light texture " +
+                          png +
+                          "\n"
+                          "object Lit\n"
+                          "component MeshRenderer\n"
+                          "ushort m_LightmapIndex 1\n"
+                          "ushort m_LightmapIndexDynamic 65535\n"
+                          "Vector4 m_LightmapTilingOffset 0.5 0.5 0.25 0\n"
+                          "end\n"
+                          "settings LightmapSettings\n"
+                          "set m_LightmapsMode 0\n"
+                          "set m_Lightmaps.size 3\n"
+                          "set m_EnlightenSceneMapping.m_Systems.size 2\n"
+                          "set m_EnlightenSceneMapping.m_Systems.1.rendererIndex 1\n"
+                          "set m_EnlightenSceneMapping.m_Systems.1.rendererSize 1\n"
+                          "set m_EnlightenSceneMapping.m_Systems.1.atlasIndex 1\n"
+                          "set m_EnlightenSceneMapping.m_Renderers.size 2\n"
+                          "set m_EnlightenSceneMapping.m_Renderers.1.systemId 1\n"
+                          "set m_EnlightenSceneMapping.m_SystemAtlases.size 2\n"
+                          "set m_EnlightenSceneMapping.m_SystemAtlases.1.firstSystemId 1\n"
+                          "ref m_Lightmaps.1.m_IndirectLightmap Light\n"
+                          "end\n",
+                      false));
+    EnterDataFolder();
+    ASSERT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
+    ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("level0"), 0);
+    dynamic_array<Object*> found(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(LightmapSettings::GetClassRecordStatic(), found, false);
+    ASSERT_EQ(found.size(), 1u);
+    const LightmapSettings& settings = static_cast<const LightmapSettings&>(*found[0]);
+    EXPECT_EQ(settings.GetLightmapsMode(), 0);
+    ASSERT_EQ(settings.GetLightmaps().size(), 3u);
+    EXPECT_EQ(settings.GetLightmaps()[2].m_Lightmap.GetInstanceID(), 0) << "a grown element refers to nothing";
+    EXPECT_EQ(settings.GetLightmaps()[1].m_IndirectLightmap.GetInstanceID(),
+              GetPersistentManager().InstanceIDFromPathAndLocalID("sharedassets0.assets", 2))
+        << "the scene's texture";
+    const EnlightenSceneMapping& mapping = settings.GetEnlightenSceneMapping();
+    ASSERT_EQ(mapping.GetSystems().size(), 2u) << "the mapping passed its read's checks";
+    EXPECT_EQ(mapping.GetSystems()[1].rendererIndex, 1u);
+    EXPECT_EQ(mapping.GetSystems()[1].atlasIndex, 1);
+    EXPECT_EQ(mapping.GetRendererInformation().size(), 2u);
+    EXPECT_EQ(mapping.GetSystemAtlases().size(), 2u);
+
+    const std::vector<GameObject*> objects = LoadedGameObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    const auto* renderer = static_cast<const Renderer*>(objects[0]->QueryComponentByType(MeshRenderer::GetClassRecordStatic()));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetLightmapIndex(), 1);
+    EXPECT_EQ(renderer->GetDynamicLightmapIndex(), 0xFFFF);
+    EXPECT_EQ(renderer->GetLightmapTilingOffset(), Vector4f(0.5f, 0.5f, 0.25f, 0.0f));
 }
 
 TEST_F(DataBuildTest, ScriptFieldMistakesNameTheFileAndLine)

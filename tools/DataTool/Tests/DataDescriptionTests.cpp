@@ -31,7 +31,12 @@ TEST(DataDescription, StatementsFillTheDescription)
                                               "object Player rotation 0 90 0 scale 2 2 2 layer 31\n"
                                               "object Player\n"
                                               "object Hat parent Player active false position 0 1e-1 .5\n"
-                                              "scene Assets/Scenes/Empty.korva\n");
+                                              "scene Assets/Scenes/Empty.korva\n"
+                                              "settings LightmapSettings\n"
+                                              "set m_Lightmaps.size 2 # grown\n"
+                                              "set m_Values 1 2\n"
+                                              "ref m_Lightmaps.0.m_Lightmap Light\n"
+                                              "end\n");
     EXPECT_EQ(description.fileName, "game.txt");
     ASSERT_EQ(description.settings.size(), 2u);
     EXPECT_EQ(description.settings[0].managerClass, "PlayerSettings");
@@ -50,6 +55,21 @@ TEST(DataDescription, StatementsFillTheDescription)
     EXPECT_EQ(description.scenes[0].path, "Assets/Scenes/Level0.korva");
     EXPECT_EQ(description.scenes[0].line, 7);
     EXPECT_TRUE(description.scenes[1].objects.empty());
+    ASSERT_EQ(description.scenes[1].settings.size(), 1u);
+    const DataSceneSettings& sceneSettings = description.scenes[1].settings[0];
+    EXPECT_EQ(sceneSettings.managerClass, "LightmapSettings");
+    EXPECT_EQ(sceneSettings.line, 13);
+    ASSERT_EQ(sceneSettings.settings.size(), 3u);
+    EXPECT_TRUE(sceneSettings.settings[2].isReference);
+    EXPECT_EQ(sceneSettings.settings[2].field, "m_Lightmaps.0.m_Lightmap");
+    EXPECT_EQ(sceneSettings.settings[2].value, "Light");
+    EXPECT_FALSE(sceneSettings.settings[1].isReference);
+    EXPECT_EQ(sceneSettings.settings[0].field, "m_Lightmaps.size");
+    EXPECT_EQ(sceneSettings.settings[0].values, std::vector<std::string>{"2"});
+    EXPECT_EQ(sceneSettings.settings[1].managerClass, "LightmapSettings");
+    EXPECT_EQ(sceneSettings.settings[1].values, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(sceneSettings.settings[1].line, 15);
+    EXPECT_EQ(description.settings.size(), 2u) << "a scene's settings are not the global managers'";
     const std::vector<DataGameObject>& objects = description.scenes[0].objects;
     ASSERT_EQ(objects.size(), 4u);
     EXPECT_EQ(objects[0].name, "Main Camera");
@@ -155,7 +175,7 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
     };
     const Case cases[] = {
         {"scene A\nobjekt Player\n",
-         "game.txt:2: expected a statement (set, omit, resource, asset, scene, object, script or component), found 'objekt'"},
+         "game.txt:2: expected a statement (set, omit, resource, asset, scene, settings, object, script or component), found 'objekt'"},
         {"object Player\n", "game.txt:1: expected a scene statement before the first object, found 'object'"},
         {"scene\n", "game.txt:1: expected a scene path, found the end of the line"},
         {"scene A B\n", "game.txt:1: expected the end of the line, found 'B'"},
@@ -198,10 +218,24 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"set A \"b\"c d\n", "game.txt:1: expected a blank after the closing '\"', found 'c'"},
         {"set A b\"c\" d\n", "game.txt:1: expected a blank before the opening '\"', found 'b\"'"},
         {"\"scene\" A\n",
-         "game.txt:1: expected a statement (set, omit, resource, asset, scene, object, script or component), found 'scene'"},
+         "game.txt:1: expected a statement (set, omit, resource, asset, scene, settings, object, script or component), found 'scene'"},
         {"scene A\nobject P\n\nscene B\nscene A\n", "game.txt:5: expected a scene path not listed before (line 1), found 'A'"},
-        {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n",
-         "game.txt:1: expected a statement (set, omit, resource, asset, scene, object, script or component), found '\xEF\xBB\xBFscene'"},
+        {"settings LightmapSettings\n", "game.txt:1: expected a scene statement before its settings, found 'settings'"},
+        {"scene A\nsettings\n", "game.txt:2: expected a scene manager class name, found the end of the line"},
+        {"scene A\nsettings LightmapSettings\nset m_Lightmaps.size 2\n",
+         "game.txt:3: expected 'end' for the settings block opened on line 2, found the end of the description"},
+        {"scene A\nsettings LightmapSettings\nobject P\nend\n",
+         "game.txt:3: expected a set or ref line or 'end' in the settings block, found 'object'"},
+        {"scene A\nsettings LightmapSettings\nref m_Lightmaps.0.m_Lightmap\nend\n",
+         "game.txt:3: expected an asset of this scene, found the end of the line"},
+        {"scene A\nsettings LightmapSettings\nref m_Lightmaps.0.m_Lightmap A B\nend\n",
+         "game.txt:3: expected the end of the line, found 'B'"},
+        {"scene A\nsettings LightmapSettings\nset m_Lightmaps.size\nend\n", "game.txt:3: expected a value, found the end of the line"},
+        {"scene A\nsettings LightmapSettings\nend x\n", "game.txt:3: expected the end of the line, found 'x'"},
+        {"scene A\nsettings LightmapSettings\nend\nsettings LightmapSettings\nend\n",
+         "game.txt:4: expected a class without a settings block in this scene (line 2), found 'LightmapSettings'"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n", "game.txt:1: expected a statement (set, omit, resource, asset, scene, settings, object, "
+                                              "script or component), found '\xEF\xBB\xBFscene'"},
     };
     for (const Case& c : cases)
     {

@@ -97,8 +97,9 @@ TEST(StoredFields, AnArrayTakesEveryValueAsAnElement)
     EXPECT_EQ(expectation, "one value for a field that is no array");
 }
 
-// An element by its index, and "<array>.size" keeping the first elements.
-TEST(StoredFields, AnArrayElementIsReachedByItsIndexAndItsSizeKeepsTheFirstElements)
+// An element by its index, and "<array>.size" keeping the first elements or
+// appending empty ones.
+TEST(StoredFields, AnArrayElementIsReachedByItsIndexAndItsSizeKeepsOrGrowsTheElements)
 {
     struct Case
     {
@@ -106,11 +107,8 @@ TEST(StoredFields, AnArrayElementIsReachedByItsIndexAndItsSizeKeepsTheFirstEleme
         const char* value;
         std::vector<int32_t> values;
     };
-    const Case cases[] = {{"values.1", "9", {7, 9}},
-                          {"values.0", "-1", {-1, 8}},
-                          {"values.size", "1", {7}},
-                          {"values.size", "0", {}},
-                          {"values.size", "2", {7, 8}}};
+    const Case cases[] = {{"values.1", "9", {7, 9}}, {"values.0", "-1", {-1, 8}},  {"values.size", "1", {7}},
+                          {"values.size", "0", {}},  {"values.size", "2", {7, 8}}, {"values.size", "4", {7, 8, 0, 0}}};
     for (const Case& c : cases)
     {
         Sample sample;
@@ -121,6 +119,26 @@ TEST(StoredFields, AnArrayElementIsReachedByItsIndexAndItsSizeKeepsTheFirstEleme
         expected.values = c.values;
         EXPECT_EQ(stored.bytes, Store(expected).bytes) << c.path << " " << c.value;
     }
+}
+
+// Grown records are empty throughout (their strings and the alignment after
+// their bools included) and take values by index afterwards.
+TEST(StoredFields, GrownRecordsAreEmptyAndTakeValuesByIndex)
+{
+    Sample sample;
+    Stored stored = Store(sample);
+    std::string expectation;
+    ASSERT_EQ(SetStoredField(stored.tree, stored.bytes, "records.size", "3", expectation), StoredFieldResult::kSet) << expectation;
+    ASSERT_EQ(SetStoredField(stored.tree, stored.bytes, "records.1.label", "second", expectation), StoredFieldResult::kSet);
+    ASSERT_EQ(SetStoredField(stored.tree, stored.bytes, "records.2.small", "-4", expectation), StoredFieldResult::kSet);
+    ASSERT_EQ(SetStoredField(stored.tree, stored.bytes, "records.size", "2", expectation), StoredFieldResult::kSet);
+    Sample expected;
+    StoredFieldSample::Nested empty;
+    empty.small = 0;
+    empty.label.clear();
+    expected.records = {empty, empty};
+    expected.records[1].label = "second";
+    EXPECT_EQ(stored.bytes, Store(expected).bytes);
 }
 
 TEST(StoredFields, FieldsThatCannotTakeTheValueAreRefused)
@@ -137,8 +155,8 @@ TEST(StoredFields, FieldsThatCannotTakeTheValueAreRefused)
         {"flag", "true", StoredFieldResult::kNoSuchField, ""},
         {"values.Array.data", "1", StoredFieldResult::kNoSuchField, ""},
         {"values.2", "1", StoredFieldResult::kNoSuchField, ""},
-        {"values.size", "3", StoredFieldResult::kBadValue, "a count no larger than the 2 stored elements"},
-        {"values.size", "-1", StoredFieldResult::kBadValue, "a count no larger than the 2 stored elements"},
+        {"values.size", "1048577", StoredFieldResult::kBadValue, "a count of elements up to 1048576"},
+        {"values.size", "-1", StoredFieldResult::kBadValue, "a count of elements up to 1048576"},
         {"inner", "1", StoredFieldResult::kNotAValue, "a field holding a number, a bool or a string"},
         {"count", "2147483648", StoredFieldResult::kBadValue, "an integer that fits the 32-bit field"},
         {"count", "12abc", StoredFieldResult::kBadValue, "an integer that fits the 32-bit field"},

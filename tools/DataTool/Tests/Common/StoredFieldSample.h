@@ -6,7 +6,7 @@
 
 // A stored object with a field of every kind a setting can meet (strings,
 // integers of several widths, bool, float and double, an array, a nested
-// record, alignment after short fields), for the stored-field tests and the
+// record, an array of records, alignment after short fields), for the stored-field tests and the
 // description fuzz entry.
 struct StoredFieldSample
 {
@@ -15,11 +15,13 @@ struct StoredFieldSample
         static const char* GetTypeString() { return "Nested"; }
         bool flag = false;
         int16_t small = 3;
+        std::string label = "n";
         template <class TransferFunction> void Transfer(TransferFunction& transfer)
         {
             transfer.Transfer(flag, "flag");
             transfer.Align();
             transfer.Transfer(small, "small");
+            transfer.Transfer(label, "label");
         }
     };
 
@@ -31,6 +33,7 @@ struct StoredFieldSample
     int64_t wide = 2;
     double ratio = 0.25;
     uint8_t byte = 9;
+    std::vector<Nested> records;
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
@@ -43,5 +46,7 @@ struct StoredFieldSample
         transfer.Transfer(wide, "wide");
         transfer.Transfer(ratio, "ratio");
         transfer.Transfer(byte, "byte");
+        transfer.Align();
+        transfer.Transfer(records, "records");
     }
 };
