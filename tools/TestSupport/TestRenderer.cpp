@@ -48,7 +48,7 @@ void TestRendererRun(RenderNodeFillContext& context, bool inJob)
             continue;
         RenderNode& node = context.nodes[context.outputIndex];
         BaseRenderer::FillRenderNodeBase(renderer, node, GetRenderNodeLODFade(context, scene));
-        BaseRenderer::FillNodeLightProbes(renderer, LightProbeSnapshot{}, node);
+        BaseRenderer::FillNodeLightProbes(renderer, GetFrameLightProbeSnapshot(), node);
         const NodeMaterialsResult materials = FillNodeMaterialsInJob(renderer, *context.chunk, node);
         if (materials != kNodeMaterialsFilled)
         {

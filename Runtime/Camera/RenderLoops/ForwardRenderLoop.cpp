@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
 #include "Runtime/Camera/Camera.h"
@@ -122,17 +123,28 @@ struct ForwardDrawCaches
     ProxyVolumeShadingRecord proxyVolume;
 };
 
-// The volume record's built-ins; without a volume, the last record as not present.
-void ApplyProxyVolume(BatchRenderer& batch, GfxDevice& device, const ProxyVolumeShadingRecord& record, bool present)
+// The volume record's built-ins, queued for the next draw or, without a batch
+// renderer, written to the device only; without a volume, the last record as
+// not present.
+void ApplyProxyVolume(BatchRenderer* batch, GfxDevice& device, const ProxyVolumeShadingRecord& record, bool present)
 {
     const ForwardBuiltins& builtins = GetForwardBuiltins();
     const Vector3f& extents = record.boxExtents;
     const bool sized = present && SqrMagnitude(extents) > 1e-10f;
-    QueueBuiltin(batch, builtins.probeVolumeParams, Vector4f(present ? 1.0f : 0.0f, float(record.localSpace), record.texelWidth, 0.0f));
-    QueueBuiltin(batch, builtins.probeVolumeSizeInv,
-                 sized ? Vector4f(0.5f / extents.x, 0.5f / extents.y, 0.5f / extents.z, 0.0f) : Vector4f(1.0f, 1.0f, 1.0f, 0.0f));
     const Vector3f minimum = record.boxCenter - extents;
-    QueueBuiltin(batch, builtins.probeVolumeMin, Vector4f(minimum.x, minimum.y, minimum.z, 0.0f));
+    const std::pair<int32_t, Vector4f> vectors[3] = {
+        {builtins.probeVolumeParams, Vector4f(present ? 1.0f : 0.0f, float(record.localSpace), record.texelWidth, 0.0f)},
+        {builtins.probeVolumeSizeInv,
+         sized ? Vector4f(0.5f / extents.x, 0.5f / extents.y, 0.5f / extents.z, 0.0f) : Vector4f(1.0f, 1.0f, 1.0f, 0.0f)},
+        {builtins.probeVolumeMin, Vector4f(minimum.x, minimum.y, minimum.z, 0.0f)},
+    };
+    for (const auto& [index, value] : vectors)
+    {
+        if (batch != nullptr)
+            QueueBuiltin(*batch, index, value);
+        else
+            SetBuiltinVectorValue(index, value.x, value.y, value.z, value.w);
+    }
     if (builtins.probeVolumeWorldToObject >= 0)
         device.GetBuiltinMatrix(builtins.probeVolumeWorldToObject) = record.worldToVolume;
     if (builtins.probeVolumeSH >= 0)
@@ -151,7 +163,7 @@ void ApplyNodeProxyVolume(BatchRenderer& batch, GfxDevice& device, ForwardDrawCa
     const bool present = index >= 0 && scene != nullptr && size_t(index) < scene->proxyVolumes.size();
     if (present)
         caches.proxyVolume = scene->proxyVolumes[size_t(index)];
-    ApplyProxyVolume(batch, device, caches.proxyVolume, present);
+    ApplyProxyVolume(&batch, device, caches.proxyVolume, present);
 }
 
 bool SameLODFade(float a, float b)
@@ -279,7 +291,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     SetBuiltinVectorValue(builtins.dynamicLightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
     SetBuiltinVectorValue(kBuiltinVectorLODFade, 0.0f, 0.0f, 0.0f, 0.0f);
     SetFallbackShadingRecord(caches.proxyVolume);
-    ApplyProxyVolume(batch, device, caches.proxyVolume, false);
+    ApplyProxyVolume(nullptr, device, caches.proxyVolume, false);
     ForwardStateKey applied;
     bool lastAppliedForwardAdd = false;
     int32_t currentQueue = scratch.startQueue;
