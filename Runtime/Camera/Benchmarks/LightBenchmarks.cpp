@@ -43,8 +43,9 @@ struct LightBenchScene
         for (const LightListEntry& entry : entries)
             pointers.push_back(&entry);
         flags.assign(size_t(count), 0);
+        // The half of the scene in front of the camera (z from 0 to 100) is visible.
         const Plane planes[6] = {{Vector3f(1, 0, 0), 100.0f},  {Vector3f(-1, 0, 0), 100.0f}, {Vector3f(0, 1, 0), 100.0f},
-                                 {Vector3f(0, -1, 0), 100.0f}, {Vector3f(0, 0, 1), 100.0f},  {Vector3f(0, 0, -1), 0.0f}};
+                                 {Vector3f(0, -1, 0), 100.0f}, {Vector3f(0, 0, 1), 0.0f},    {Vector3f(0, 0, -1), 100.0f}};
         SetCullingPlanes(parameters, planes, 6);
         // A camera at the origin looking down +z for the visible lights' rectangles.
         Matrix4x4f projection;

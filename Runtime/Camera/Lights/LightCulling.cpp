@@ -319,6 +319,51 @@ void LightCullOutput::Resize(int32_t count)
     offScreen = IndexList{offScreenIndices.data(), 0, count};
 }
 
+namespace
+{
+// Moves each block's visible and off-screen lights up behind the last block's.
+void CombineLightCullBlocks(LightCullJobData& data)
+{
+    int32_t visible = 0;
+    for (int32_t b = 0; b < data.blockCount; ++b)
+    {
+        const BlockRange& block = data.blocks[b];
+        std::copy(data.visible->indices + block.startIndex, data.visible->indices + block.startIndex + block.rangeSize,
+                  data.visible->indices + visible);
+        visible += int32_t(block.rangeSize);
+    }
+    int32_t offScreen = 0;
+    for (int32_t b = 0; b < data.blockCount; ++b)
+    {
+        const uint32_t start = data.blocks[b].startIndex;
+        const int32_t count = data.offScreenCounts[b];
+        std::copy(data.offScreen->indices + start, data.offScreen->indices + start + count, data.offScreen->indices + offScreen);
+        std::copy(data.offScreenFades + start, data.offScreenFades + start + count, data.offScreenFades + offScreen);
+        offScreen += count;
+    }
+    data.visible->size = visible;
+    data.offScreen->size = offScreen;
+}
+
+void InitLightCullJobData(LightCullJobData& data, const CullingParameters& parameters, const LightSphere* spheres, int32_t count,
+                          const uint8_t* shadowFlags, const LightListEntry* const* localLights, const ShadowCullData& cullData,
+                          LightCullOutput& output)
+{
+    data.planeCount = std::min(parameters.planeCount, kMaxCullingPlanes);
+    std::copy(parameters.planes, parameters.planes + data.planeCount, data.planes);
+    data.spheres = spheres;
+    data.sphereCount = count;
+    data.shadowFlags = shadowFlags;
+    data.localLights = localLights;
+    data.cullData = &cullData;
+    data.visible = &output.visible;
+    data.offScreen = &output.offScreen;
+    data.offScreenFades = output.offScreenFades.data();
+    data.screenRects = output.screenRects.data();
+    data.eyeMasks = output.eyeMasks.data();
+}
+} // namespace
+
 void ScheduleCullLightsJob(JobFence& fence, const CullingParameters& parameters, const LightSphere* spheres, int32_t count,
                            const uint8_t* shadowFlags, const LightListEntry* const* localLights, const ShadowCullData& cullData,
                            LightCullOutput& output)
@@ -326,19 +371,19 @@ void ScheduleCullLightsJob(JobFence& fence, const CullingParameters& parameters,
     output.Resize(count);
     if (count == 0)
         return;
+    // The caller waits at once: a cull no second worker would share runs
+    // here as one block, sparing the hand-off to the job queue and back.
+    if (count <= kMaxInlineCulledLights || GetJobQueueThreadCount() < 2)
+    {
+        LightCullJobData data;
+        InitLightCullJobData(data, parameters, spheres, count, shadowFlags, localLights, cullData, output);
+        data.blockCount = SplitRangeIntoBlocks(data.blocks, count, 1);
+        CullLightsJob(&data, 0);
+        CombineLightCullBlocks(data);
+        return;
+    }
     LightCullJobData* data = KORVA_NEW(LightCullJobData, MemLabel::TempJobAlloc);
-    data->planeCount = std::min(parameters.planeCount, kMaxCullingPlanes);
-    std::copy(parameters.planes, parameters.planes + data->planeCount, data->planes);
-    data->spheres = spheres;
-    data->sphereCount = count;
-    data->shadowFlags = shadowFlags;
-    data->localLights = localLights;
-    data->cullData = &cullData;
-    data->visible = &output.visible;
-    data->offScreen = &output.offScreen;
-    data->offScreenFades = output.offScreenFades.data();
-    data->screenRects = output.screenRects.data();
-    data->eyeMasks = output.eyeMasks.data();
+    InitLightCullJobData(*data, parameters, spheres, count, shadowFlags, localLights, cullData, output);
     data->blockCount = ConfigureBlockRangesWithMinIndicesPerJob(data->blocks, count, kMinLightsPerCullJob);
     ScheduleJobForEach(fence, CullLightsJob, data, data->blockCount, CullLightsCombineJob);
 }
@@ -348,25 +393,34 @@ void CullLightsJob(void* jobData, unsigned blockIndex)
     LightCullJobData& data = *static_cast<LightCullJobData*>(jobData);
     BlockRange& block = data.blocks[blockIndex];
     const uint32_t start = block.startIndex;
+    const uint32_t end = start + block.rangeSize;
+    int32_t* visible = data.visible->indices + start;
+    int32_t* offScreen = data.offScreen->indices + start;
+    float* fades = data.offScreenFades + start;
     uint32_t visibleCount = 0;
     int32_t offScreenCount = 0;
-    for (uint32_t i = start; i < start + block.rangeSize; ++i)
+    for (uint32_t i = start; i < end; ++i)
     {
-        data.eyeMasks[i] = 0;
         const LightSphere& sphere = data.spheres[i];
         const float outside = PointDistanceBehindPlanes(sphere.center, data.planes, data.planeCount);
         if (sphere.radius > outside)
         {
-            data.visible->indices[start + visibleCount++] = int32_t(i);
+            visible[visibleCount++] = int32_t(i);
             const LightData& light = *data.localLights[i]->data;
             if (light.type == kLightSpot || light.type == kLightPoint)
                 CalculateLightScreenRects(*data.cullData, light, &data.screenRects[size_t(i) * 2], data.eyeMasks[i]);
+            else
+                data.eyeMasks[i] = 0;
         }
-        else if (outside < 2.0f * sphere.radius)
+        else
         {
-            data.offScreen->indices[start + uint32_t(offScreenCount)] = int32_t(i);
-            data.offScreenFades[start + uint32_t(offScreenCount)] = 1.0f - (outside - sphere.radius) / sphere.radius;
-            ++offScreenCount;
+            data.eyeMasks[i] = 0;
+            if (outside < 2.0f * sphere.radius)
+            {
+                offScreen[offScreenCount] = int32_t(i);
+                fades[offScreenCount] = 1.0f - (outside - sphere.radius) / sphere.radius;
+                ++offScreenCount;
+            }
         }
     }
     block.rangeSize = visibleCount;
@@ -376,42 +430,64 @@ void CullLightsJob(void* jobData, unsigned blockIndex)
 void CullLightsCombineJob(void* jobData)
 {
     LightCullJobData* data = static_cast<LightCullJobData*>(jobData);
-    int32_t visible = 0;
-    for (int32_t b = 0; b < data->blockCount; ++b)
-    {
-        const BlockRange& block = data->blocks[b];
-        std::copy(data->visible->indices + block.startIndex, data->visible->indices + block.startIndex + block.rangeSize,
-                  data->visible->indices + visible);
-        visible += int32_t(block.rangeSize);
-    }
-    int32_t offScreen = 0;
-    for (int32_t b = 0; b < data->blockCount; ++b)
-    {
-        const uint32_t start = data->blocks[b].startIndex;
-        const int32_t count = data->offScreenCounts[b];
-        std::copy(data->offScreen->indices + start, data->offScreen->indices + start + count, data->offScreen->indices + offScreen);
-        std::copy(data->offScreenFades + start, data->offScreenFades + start + count, data->offScreenFades + offScreen);
-        offScreen += count;
-    }
-    data->visible->size = visible;
-    data->offScreen->size = offScreen;
+    CombineLightCullBlocks(*data);
     KORVA_DELETE(data, MemLabel::TempJobAlloc);
 }
 
 void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& light, Rectf rects[2], uint32_t& eyeMask)
 {
-    // The light's volume as convex faces: a spot's pyramid, a point's cube.
+    // The corners of the light's volume: a spot's pyramid (apex first), a
+    // point's cube around its range.
+    Vector3f corners[8];
+    int32_t cornerCount = 0;
+    const float range = GetLightRange(light);
+    const bool spot = light.type == kLightSpot;
+    if (spot)
+    {
+        CalculateSpotLightCorners(light, corners);
+        cornerCount = 5;
+    }
+    else
+    {
+        const Vector3f p = light.localToWorld.GetPosition();
+        const Vector3f lo = p - Vector3f(range, range, range);
+        const Vector3f hi = p + Vector3f(range, range, range);
+        for (int32_t i = 0; i < 8; ++i)
+            corners[i] = Vector3f((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        cornerCount = 8;
+    }
+
+    // The near plane pushed forward by a tolerance that grows with the scene's scale.
+    const Vector3f& n = cullData.viewDirection;
+    const float nearDistance = Dot(n, cullData.position + n * cullData.projectionNear);
+    Plane clip;
+    clip.normal = n;
+    clip.distance = -(nearDistance + 0.0001f * (range + std::fabs(nearDistance)));
+
+    // With every corner in front of the plane no face is clipped, and the
+    // corners alone bound the projection; with every corner behind it every
+    // face is clipped away and the rectangles are empty.
+    int32_t inFront = 0;
+    for (int32_t i = 0; i < cornerCount; ++i)
+        inFront += clip.GetDistanceToPoint(corners[i]) >= 0.0f ? 1 : 0;
+    eyeMask = 0;
+    if (inFront == 0)
+    {
+        rects[0] = Rectf();
+        if (cullData.stereo != 0)
+            rects[1] = Rectf();
+        return;
+    }
+    const bool allInFront = inFront == cornerCount;
+
+    // The faces, only when they are clipped: the pyramid's base and four
+    // sides, or the cube's six faces.
     Vector3f faces[6][4];
     int32_t faceSizes[6];
     int32_t faceCount = 0;
-    Vector3f corners[8];
-    int32_t cornerCount = 0;
-    if (light.type == kLightSpot)
+    if (!allInFront && spot)
     {
-        Vector3f c[5];
-        CalculateSpotLightCorners(light, c);
-        std::copy(c, c + 5, corners);
-        cornerCount = 5;
+        const Vector3f* c = corners;
         faces[0][0] = c[1], faces[0][1] = c[2], faces[0][2] = c[3], faces[0][3] = c[4];
         faceSizes[0] = 4;
         for (int32_t i = 0; i < 4; ++i)
@@ -423,45 +499,19 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
         }
         faceCount = 5;
     }
-    else
+    else if (!allInFront)
     {
-        const Vector3f p = light.localToWorld.GetPosition();
-        const float r = GetLightRange(light);
-        const Vector3f lo = p - Vector3f(r, r, r);
-        const Vector3f hi = p + Vector3f(r, r, r);
-        const Vector3f box[6][4] = {
-            {{lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}},
-            {{hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}},
-            {{lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}},
-            {{lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}},
-            {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}},
-            {{lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}},
-        };
+        // Corner i has hi on x for bit 0, y for bit 1, z for bit 2.
+        static constexpr int32_t kBoxFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
         for (int32_t f = 0; f < 6; ++f)
         {
-            std::copy(box[f], box[f] + 4, faces[f]);
+            for (int32_t v = 0; v < 4; ++v)
+                faces[f][v] = corners[kBoxFaces[f][v]];
             faceSizes[f] = 4;
         }
         faceCount = 6;
-        for (int32_t i = 0; i < 8; ++i)
-            corners[i] = Vector3f((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-        cornerCount = 8;
     }
 
-    // The near plane pushed forward by a tolerance that grows with the scene's scale.
-    const Vector3f& n = cullData.viewDirection;
-    const float nearDistance = Dot(n, cullData.position + n * cullData.projectionNear);
-    Plane clip;
-    clip.normal = n;
-    clip.distance = -(nearDistance + 0.0001f * (GetLightRange(light) + std::fabs(nearDistance)));
-
-    // With every corner in front of the plane no face is clipped, and the
-    // corners alone bound the projection.
-    bool allInFront = true;
-    for (int32_t i = 0; i < cornerCount; ++i)
-        allInFront = allInFront && clip.GetDistanceToPoint(corners[i]) >= 0.0f;
-
-    eyeMask = 0;
     const int32_t eyes = cullData.stereo != 0 ? 2 : 1;
     for (int32_t eye = 0; eye < eyes; ++eye)
     {
