@@ -434,28 +434,56 @@ void CullLightsCombineJob(void* jobData)
     KORVA_DELETE(data, MemLabel::TempJobAlloc);
 }
 
+namespace
+{
+// The faces of the light's volume, the pyramid's base and four sides or the
+// cube's six faces, clipped by the plane: every vertex kept goes to grow.
+// Built here only, as most lights need no clipping.
+template <class Grow> void GrowClippedFaces(const Vector3f* corners, bool spot, const Plane& clip, Grow& grow)
+{
+    // Corner indices; a cube's corner i has the high side on x for bit 0, y
+    // for bit 1, z for bit 2.
+    static constexpr int32_t kPyramidFaces[5][4] = {{1, 2, 3, 4}, {0, 1, 2, -1}, {0, 2, 3, -1}, {0, 3, 4, -1}, {0, 4, 1, -1}};
+    static constexpr int32_t kBoxFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    const int32_t faceCount = spot ? 5 : 6;
+    for (int32_t f = 0; f < faceCount; ++f)
+    {
+        const int32_t* indices = spot ? kPyramidFaces[f] : kBoxFaces[f];
+        const int32_t size = indices[3] < 0 ? 3 : 4;
+        Vector3f face[4];
+        for (int32_t v = 0; v < size; ++v)
+            face[v] = corners[indices[v]];
+        Vector3f clipped[8];
+        Vector3f cuts[4];
+        int32_t clippedCount = 0;
+        int32_t cutCount = 0;
+        if (!ClipPolygonByPlane(size, face, clip, clippedCount, clipped, cutCount, cuts))
+            continue;
+        for (int32_t v = 0; v < clippedCount; ++v)
+            grow(clipped[v]);
+    }
+}
+} // namespace
+
 void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& light, Rectf rects[2], uint32_t& eyeMask)
 {
     // The corners of the light's volume: a spot's pyramid (apex first), a
-    // point's cube around its range.
+    // point's cube around its range, which the clip-space path below does
+    // without.
     Vector3f corners[8];
-    int32_t cornerCount = 0;
     const float range = GetLightRange(light);
     const bool spot = light.type == kLightSpot;
+    const int32_t cornerCount = spot ? 5 : 8;
     if (spot)
-    {
         CalculateSpotLightCorners(light, corners);
-        cornerCount = 5;
-    }
-    else
+    auto buildCubeCorners = [&]
     {
         const Vector3f p = light.localToWorld.GetPosition();
         const Vector3f lo = p - Vector3f(range, range, range);
         const Vector3f hi = p + Vector3f(range, range, range);
         for (int32_t i = 0; i < 8; ++i)
             corners[i] = Vector3f((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-        cornerCount = 8;
-    }
+    };
 
     // The near plane pushed forward by a tolerance that grows with the scene's scale.
     const Vector3f& n = cullData.viewDirection;
@@ -468,8 +496,18 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
     // corners alone bound the projection; with every corner behind it every
     // face is clipped away and the rectangles are empty.
     int32_t inFront = 0;
-    for (int32_t i = 0; i < cornerCount; ++i)
-        inFront += clip.GetDistanceToPoint(corners[i]) >= 0.0f ? 1 : 0;
+    if (spot)
+    {
+        for (int32_t i = 0; i < cornerCount; ++i)
+            inFront += clip.GetDistanceToPoint(corners[i]) >= 0.0f ? 1 : 0;
+    }
+    else
+    {
+        // The cube's nearest and farthest corners along the view direction.
+        const float centre = clip.GetDistanceToPoint(light.localToWorld.GetPosition());
+        const float reach = range * (std::fabs(n.x) + std::fabs(n.y) + std::fabs(n.z));
+        inFront = centre - reach >= 0.0f ? cornerCount : (centre + reach < 0.0f ? 0 : -1);
+    }
     eyeMask = 0;
     if (inFront == 0)
     {
@@ -479,38 +517,8 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
         return;
     }
     const bool allInFront = inFront == cornerCount;
-
-    // The faces, only when they are clipped: the pyramid's base and four
-    // sides, or the cube's six faces.
-    Vector3f faces[6][4];
-    int32_t faceSizes[6];
-    int32_t faceCount = 0;
-    if (!allInFront && spot)
-    {
-        const Vector3f* c = corners;
-        faces[0][0] = c[1], faces[0][1] = c[2], faces[0][2] = c[3], faces[0][3] = c[4];
-        faceSizes[0] = 4;
-        for (int32_t i = 0; i < 4; ++i)
-        {
-            faces[1 + i][0] = c[0];
-            faces[1 + i][1] = c[1 + i];
-            faces[1 + i][2] = c[1 + (i + 1) % 4];
-            faceSizes[1 + i] = 3;
-        }
-        faceCount = 5;
-    }
-    else if (!allInFront)
-    {
-        // Corner i has hi on x for bit 0, y for bit 1, z for bit 2.
-        static constexpr int32_t kBoxFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
-        for (int32_t f = 0; f < 6; ++f)
-        {
-            for (int32_t v = 0; v < 4; ++v)
-                faces[f][v] = corners[kBoxFaces[f][v]];
-            faceSizes[f] = 4;
-        }
-        faceCount = 6;
-    }
+    if (!spot && !allInFront)
+        buildCubeCorners();
 
     const int32_t eyes = cullData.stereo != 0 ? 2 : 1;
     for (int32_t eye = 0; eye < eyes; ++eye)
@@ -536,25 +544,43 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
             maxX = std::max(maxX, x);
             maxY = std::max(maxY, y);
         };
-        if (allInFront)
+        if (allInFront && !spot)
+        {
+            // The cube's corners in clip space: the centre's plus or minus
+            // the range along each axis's column.
+            const Vector3f p = light.localToWorld.GetPosition();
+            const float cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+            const float cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+            const float cw = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+            const float axes[3][3] = {{m[0] * range, m[1] * range, m[3] * range},
+                                      {m[4] * range, m[5] * range, m[7] * range},
+                                      {m[8] * range, m[9] * range, m[11] * range}};
+            for (int32_t i = 0; i < 8; ++i)
+            {
+                float x = cx;
+                float y = cy;
+                float w = cw;
+                for (int32_t axis = 0; axis < 3; ++axis)
+                {
+                    const float sign = (i & (1 << axis)) != 0 ? 1.0f : -1.0f;
+                    x += sign * axes[axis][0];
+                    y += sign * axes[axis][1];
+                    w += sign * axes[axis][2];
+                }
+                const float inverse = std::fabs(w) > 1e-7f ? 1.0f / w : 0.0f;
+                minX = std::min(minX, x * inverse);
+                minY = std::min(minY, y * inverse);
+                maxX = std::max(maxX, x * inverse);
+                maxY = std::max(maxY, y * inverse);
+            }
+        }
+        else if (allInFront)
         {
             for (int32_t i = 0; i < cornerCount; ++i)
                 grow(corners[i]);
         }
         else
-        {
-            for (int32_t f = 0; f < faceCount; ++f)
-            {
-                Vector3f clipped[8];
-                Vector3f cuts[4];
-                int32_t clippedCount = 0;
-                int32_t cutCount = 0;
-                if (!ClipPolygonByPlane(faceSizes[f], faces[f], clip, clippedCount, clipped, cutCount, cuts))
-                    continue;
-                for (int32_t v = 0; v < clippedCount; ++v)
-                    grow(clipped[v]);
-            }
-        }
+            GrowClippedFaces(corners, spot, clip, grow);
         minX = std::max(minX, -1.0f);
         minY = std::max(minY, -1.0f);
         maxX = std::min(maxX, 1.0f);
