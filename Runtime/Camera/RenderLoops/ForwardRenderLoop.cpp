@@ -66,7 +66,8 @@ struct ForwardBuiltins
     int32_t probeVolumeSizeInv = FindBuiltinVectorIndex("korva_ProbeVolumeSizeInv");
     int32_t probeVolumeMin = FindBuiltinVectorIndex("korva_ProbeVolumeMin");
     int32_t probeVolumeWorldToObject = FindBuiltinMatrixIndex("korva_ProbeVolumeWorldToObject");
-    int32_t probeVolumeSH = [] {
+    int32_t probeVolumeSH = []
+    {
         int32_t index = -1;
         return FindBuiltinTexture("korva_ProbeVolumeSH", index) ? index : -1;
     }();

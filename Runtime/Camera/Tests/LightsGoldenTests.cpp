@@ -323,7 +323,8 @@ TEST_F(LightsGolden, ObjectsLitByInterpolatedProbesInsideOnAFaceAndOutside)
 {
     LoadShader("Test/Lit");
     AddProbes();
-    const Vector3f positions[5] = {{-0.3f, 0.25f, 0.0f}, {0.35f, -0.4f, 0.1f}, {0.8f, 0.3f, 0.0f}, {0.0f, 0.88f, 0.0f}, {-0.88f, -0.88f, 0.0f}};
+    const Vector3f positions[5] = {
+        {-0.3f, 0.25f, 0.0f}, {0.35f, -0.4f, 0.1f}, {0.8f, 0.3f, 0.0f}, {0.0f, 0.88f, 0.0f}, {-0.88f, -0.88f, 0.0f}};
     for (const Vector3f& position : positions)
         AddQuad(position, 1.6f, 1, ColorRGBA32(255, 255, 255, 255));
     Camera& camera = MakeCamera();

@@ -216,7 +216,8 @@ protected:
     // A mesh renderer with the local box on the game object.
     BaseRenderer& AddRenderer(GameObject& gameObject, const AABB& local, uint32_t usage = 2)
     {
-        auto* mesh = static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
+        auto* mesh =
+            static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
         mesh->ResetToDefaults();
         mesh->AwakeAfterLoad(kInstantiateOrCreateFromCode);
         mesh->SetLocalAABB(local);
