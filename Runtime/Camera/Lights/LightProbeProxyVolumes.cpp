@@ -157,7 +157,6 @@ void FillProxyVolumeTexelsInJobs(const LightProbeContext& context, int32_t hint,
 
 namespace
 {
-constexpr uint32_t kCoefficientTextureHideFlags = 61;
 constexpr float kMinimumRendererExtentSqr = 1.1920929e-7f;
 constexpr uint32_t kUseProxyVolume = 2;
 
@@ -239,14 +238,9 @@ AABB CalculateHierarchyBounds(const LightProbeProxyVolume& volume, bool local)
 
 Texture3D* CreateCoefficientTexture(const uint32_t resolution[3])
 {
-    Object* object = CreateObjectFromClassRecord(&Texture3D::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
-    auto* texture = dynamic_cast<Texture3D*>(object);
+    Texture3D* texture = CreateTexture3DFromCode("LPPV_SHCoefficients");
     if (texture == nullptr)
         return nullptr;
-    texture->ResetToDefaults();
-    texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-    texture->SetHideFlags(kCoefficientTextureHideFlags);
-    texture->SetName("LPPV_SHCoefficients");
     if (!texture->InitTexture(int32_t(4 * resolution[0]), int32_t(resolution[1]), int32_t(resolution[2]), kTexFormatARGBFloat, false))
     {
         DestroySingleObject(texture);
