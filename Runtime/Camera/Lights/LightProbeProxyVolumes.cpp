@@ -422,6 +422,9 @@ void LightProbeProxyVolumeManager::RemoveVolume(LightProbeProxyVolume& volume)
     m_Volumes.pop_back();
     DestroyTextures(volume);
     volume.index = -1;
+    // The update skips an empty list: no record may name a destroyed texture.
+    if (m_Volumes.empty())
+        m_ShadingRecords.clear();
 }
 
 void LightProbeProxyVolumeManager::Update()

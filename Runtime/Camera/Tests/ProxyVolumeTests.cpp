@@ -404,7 +404,9 @@ TEST_F(LightProbeProxyVolumeUpdate, AutomaticRefreshFillsOnlyOnChanges)
     manager.Update();
     EXPECT_NE(GetCurrentTexture(scripted), nullptr);
     manager.RemoveVolume(automatic);
+    EXPECT_EQ(manager.GetShadingRecords().size(), 2u);
     manager.RemoveVolume(scripted);
+    EXPECT_TRUE(manager.GetShadingRecords().empty()) << "no record outlives the volumes' textures";
     DestroyLightProbeProxyVolumeManager();
 }
 
