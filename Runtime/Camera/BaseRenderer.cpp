@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LightRegistries.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
@@ -122,14 +123,14 @@ void BaseRenderer::FillRenderNodeBase(BaseRenderer& renderer, RenderNode& node, 
     node.renderer = &renderer;
 }
 
-// Without probe bounds, proxy volumes and light probes in any scene yet, the
-// probe bounds are the renderer's and no slot, volume or tetrahedron is used.
+// Without reflection-probe anchors yet, the probe bounds are the renderer's
+// and no slot is used.
 void BaseRenderer::FillNodeLightProbes(BaseRenderer& renderer, const LightProbeSnapshot& snapshot, RenderNode& node)
 {
     node.probeBounds = renderer.m_WorldBounds;
     node.anchorProbeSlot = -1;
     node.anchorImportance = -1;
-    node.proxyVolumeIndex = -1;
+    node.proxyVolumeIndex = GetProxyVolumeIndex(GetLightProbeProxyVolumeManager(), renderer);
     uint32_t mode = (node.data.flags & kRendererLightProbeMask) >> kRendererLightProbeShift;
     if (node.proxyVolumeIndex == -1 && mode == 2)
     {

@@ -181,6 +181,11 @@ public:
 
     // Refreshes a dirty transform first.
     const AABB& GetWorldAABB();
+    const AABB& GetLocalAABB()
+    {
+        GetWorldAABB();
+        return m_LocalBounds;
+    }
 
     int32_t GetRendererType() const
     {
@@ -195,6 +200,8 @@ public:
     void SetTransformDirty() { m_TransformDirty = true; }
     void SetBoundsDirty() { m_BoundsDirty = true; }
     void SetProbeAnchor(const PPtr<Transform>& anchor) { m_ProbeAnchor = anchor; }
+    const PPtr<GameObject>& GetLightProbeVolumeOverride() const { return m_LightProbeVolumeOverride; }
+    void SetLightProbeVolumeOverride(const PPtr<GameObject>& volume) { m_LightProbeVolumeOverride = volume; }
     // The instance identifier of the owning component: types 0 to 8 only.
     InstanceID GetOwnerInstanceID() const;
     // The owning component's game object, null for an intermediate renderer.

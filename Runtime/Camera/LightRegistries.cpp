@@ -1,9 +1,17 @@
 #include "Runtime/Camera/LightRegistries.h"
 
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+
 namespace
 {
 ReflectionProbeManager* s_ReflectionProbeManager = nullptr;
 LightProbeProxyVolumeManager* s_ProxyVolumeManager = nullptr;
+
+void OnLightProbesChanged()
+{
+    if (s_ProxyVolumeManager != nullptr)
+        s_ProxyVolumeManager->OnLightProbesChanged();
+}
 } // namespace
 
 void CreateReflectionProbeManager()
@@ -25,12 +33,16 @@ ReflectionProbeManager* GetReflectionProbeManager()
 
 void CreateLightProbeProxyVolumeManager()
 {
-    if (s_ProxyVolumeManager == nullptr)
-        s_ProxyVolumeManager = new LightProbeProxyVolumeManager();
+    if (s_ProxyVolumeManager != nullptr)
+        return;
+    s_ProxyVolumeManager = new LightProbeProxyVolumeManager();
+    GetGlobalCallbacks().lightProbesChanged.Register(&OnLightProbesChanged);
 }
 
 void DestroyLightProbeProxyVolumeManager()
 {
+    if (s_ProxyVolumeManager != nullptr)
+        GetGlobalCallbacks().lightProbesChanged.Unregister(&OnLightProbesChanged);
     delete s_ProxyVolumeManager;
     s_ProxyVolumeManager = nullptr;
 }

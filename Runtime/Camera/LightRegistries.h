@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/Lights/LightCulling.h"
+#include "Runtime/Camera/Lights/LightProbeProxyVolumes.h"
 
 class Object;
 
@@ -11,6 +12,9 @@ class Object;
 // manager and the light probe proxy volume manager. No light or probe
 // component exists, so in the player they stay empty and the default
 // reflection is only stored. Main thread.
+//
+// The proxy volume manager hears of changed light probes through global
+// callback array 49 while it exists.
 
 class ReflectionProbeManager
 {
@@ -30,10 +34,6 @@ private:
     int32_t m_DefaultReflection = 0;
     float m_DefaultReflectionIntensity = 1.0f;
     int32_t m_RebuildCount = 0;
-};
-
-class LightProbeProxyVolumeManager
-{
 };
 
 void CreateReflectionProbeManager();

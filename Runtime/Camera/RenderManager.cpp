@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendererHooks.h"
+#include "Runtime/Camera/LightRegistries.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -307,6 +308,7 @@ void RenderManager::InvokeOnRenderObjectCallbacks(OnRenderObjectCall call)
 
 void RenderManager::UpdatePendingRenderers()
 {
-    // The light probe proxy volumes' per-frame update goes first once they exist.
+    if (LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
+        volumes->Update();
     GetCameraRendererHooks().ProcessPendingRenderers(true);
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/LightRegistries.h"
 #include "Runtime/Camera/Lights/LightProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -342,5 +343,7 @@ SharedRendererScene* CreateSharedRendererScene(CullResults& results)
     const bool hasProbes = probes != nullptr && probes->GetProbeCount() > 0;
     SchedulePerObjectLightCulling(results.sceneCullParameters.renderingPath, *scene, results.lights, hasProbes,
                                   hasProbes && !probes->tetrahedra.empty());
+    if (const LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
+        scene->proxyVolumes.assign(volumes->GetShadingRecords().begin(), volumes->GetShadingRecords().end());
     return scene;
 }

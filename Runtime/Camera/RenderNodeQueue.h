@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Lights/LightProbeProxyVolumes.h"
 #include "Runtime/Camera/Lights/PerObjectLights.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Jobs/BlockRange.h"
@@ -106,7 +107,7 @@ private:
 };
 
 // What a camera's render hands to the render loop and its jobs: its node
-// queue and, when their issues land, the lights and probe contexts.
+// queue, the lights and the probe records.
 class SharedRendererScene : public ThreadSharedObject
 {
 public:
@@ -121,6 +122,8 @@ public:
     dynamic_array<PerObjectLightEntry> perObjectLights{MemLabel::TempJobAlloc};
     dynamic_array<uint32_t> perObjectLightOffsets{MemLabel::TempJobAlloc};
     JobFence perObjectLightFence;
+    // This frame's light probe proxy volume records, index = volume index.
+    dynamic_array<ProxyVolumeShadingRecord> proxyVolumes{MemLabel::TempJobAlloc};
 };
 
 // The camera's package for these results, made and prepared on first use.

@@ -208,14 +208,16 @@ bool IntersectSpherePackedPlanes(const Sphere& sphere, const PackedPlaneGroup* p
 
 float PointDistanceBehindPlanes(const Vector3f& point, const Plane* planes, int count)
 {
-    float leastBehind = -std::numeric_limits<float>::infinity();
+    // Without branches: the planes come in no order, so which one decides is
+    // unpredictable.
+    constexpr float kNone = -std::numeric_limits<float>::infinity();
+    float leastBehind = kNone;
     for (int i = 0; i < count; ++i)
     {
         const float distance = planes[i].GetDistanceToPoint(point);
-        if (distance < 0.0f && distance > leastBehind)
-            leastBehind = distance;
+        leastBehind = std::max(leastBehind, distance < 0.0f ? distance : kNone);
     }
-    return leastBehind == -std::numeric_limits<float>::infinity() ? 0.0f : -leastBehind;
+    return leastBehind == kNone ? 0.0f : -leastBehind;
 }
 
 bool IntersectRayTriangle(const Ray& ray, const Vector3f& v0, const Vector3f& v1, const Vector3f& v2, float* t)

@@ -173,6 +173,15 @@ template <class T> T* CreateShape(const char* name)
     return texture;
 }
 
+} // namespace
+
+Texture3D* CreateTexture3DFromCode(const char* name)
+{
+    return CreateShape<Texture3D>(name);
+}
+
+namespace
+{
 // A CubemapArray is not in the class list: made directly.
 CubemapArray* CreateCubemapArray(const char* name)
 {

@@ -7,6 +7,7 @@
 
 class Texture;
 class Texture2D;
+class Texture3D;
 
 // The small textures every run has (white, black, grey, red, the flat normal
 // map, ramps, light falloff, random rotations, dither masks, the specular
@@ -26,6 +27,10 @@ Texture2D* CreateBuiltinTexture2D(const char* name, int32_t width, int32_t heigh
                                   int32_t colorSpace, bool withMipMaps);
 Texture2D* CreateBuiltinTexture2D16(const char* name, int32_t width, int32_t height, int32_t format, BuiltinPixelGenerator generator,
                                     int32_t colorSpace, bool withMipMaps);
+
+// An empty volume texture made from code as the built-in shapes are: awake,
+// hide flags 61, named; null when the class cannot be made.
+Texture3D* CreateTexture3DFromCode(const char* name);
 
 // Makes the textures and binds them; a second call does nothing.
 void CreateBuiltinTextures();

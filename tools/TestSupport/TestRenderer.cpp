@@ -19,10 +19,6 @@ void TestRendererHandleChanged(BaseRenderer& renderer, RendererSceneHandle handl
     static_cast<TestRenderer&>(renderer).handle = handle;
 }
 
-// Test renderers fill as if the scene had no probes; one shared record, so a
-// fill does not clear a snapshot per node.
-const LightProbeSnapshot kNoLightProbes{};
-
 void TestRendererRun(RenderNodeFillContext& context, bool inJob)
 {
     const bool castersOnly = (GetRenderNodeFillFlags(context) & kRenderNodeShadowCastersOnly) != 0;
@@ -52,7 +48,7 @@ void TestRendererRun(RenderNodeFillContext& context, bool inJob)
             continue;
         RenderNode& node = context.nodes[context.outputIndex];
         BaseRenderer::FillRenderNodeBase(renderer, node, GetRenderNodeLODFade(context, scene));
-        BaseRenderer::FillNodeLightProbes(renderer, kNoLightProbes, node);
+        BaseRenderer::FillNodeLightProbes(renderer, GetFrameLightProbeSnapshot(), node);
         const NodeMaterialsResult materials = FillNodeMaterialsInJob(renderer, *context.chunk, node);
         if (materials != kNodeMaterialsFilled)
         {

@@ -1,19 +1,27 @@
 // Light culling of 100 and 1,000 lights on one worker against a scalar loop
-// testing each sphere against the six planes, and light-probe lookups of
-// 10,000 coherent queries (each starting from the last cell) against a search
-// over every cell of the same mesh.
+// testing each sphere against the six planes; per-object light lists of
+// 10,000 nodes and 8 lights on 4 workers against the same lists built on one
+// thread node by node; and light-probe lookups of 10,000 coherent queries
+// (each starting from the last cell) against a search over every cell of the
+// same mesh.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "Runtime/Camera/Lights/LightCulling.h"
 #include "Runtime/Camera/Lights/LightProbeInterpolation.h"
+#include "Runtime/Camera/Lights/PerObjectLights.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "tools/TestSupport/LightProbeMeshWriter.h"
+#include "tools/TestSupport/TestRenderer.h"
 
 namespace
 {
@@ -35,8 +43,9 @@ struct LightBenchScene
         for (const LightListEntry& entry : entries)
             pointers.push_back(&entry);
         flags.assign(size_t(count), 0);
+        // The half of the scene in front of the camera (z from 0 to 100) is visible.
         const Plane planes[6] = {{Vector3f(1, 0, 0), 100.0f},  {Vector3f(-1, 0, 0), 100.0f}, {Vector3f(0, 1, 0), 100.0f},
-                                 {Vector3f(0, -1, 0), 100.0f}, {Vector3f(0, 0, 1), 100.0f},  {Vector3f(0, 0, -1), 0.0f}};
+                                 {Vector3f(0, -1, 0), 100.0f}, {Vector3f(0, 0, 1), 0.0f},    {Vector3f(0, 0, -1), 100.0f}};
         SetCullingPlanes(parameters, planes, 6);
         // A camera at the origin looking down +z for the visible lights' rectangles.
         Matrix4x4f projection;
@@ -106,6 +115,111 @@ void BM_ScalarSpherePlanes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScalarSpherePlanes)->Arg(100)->Arg(1000)->UseRealTime();
+
+// 10,000 render nodes of boxes in +-50 and a camera's eight lights: one
+// directional and seven points of range 12 spread over the same space.
+struct PerObjectBenchScene
+{
+    PerObjectBenchScene()
+    {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> position(-50.0f, 50.0f);
+        for (int32_t i = 0; i < 10000; ++i)
+        {
+            const AABB box(Vector3f(position(random), position(random), position(random)), Vector3f(0.5f, 0.5f, 0.5f));
+            renderers.push_back(std::make_unique<TestRenderer>(0, box));
+            SceneNode node;
+            node.renderer = renderers.back().get();
+            nodes.push_back(node);
+            bounds.push_back(box);
+        }
+        CullingNodeListView lists[kCullingNodeListCount] = {};
+        lists[kDynamicNodeList] = CullingNodeListView{bounds.data(), nodes.data(), nodes.size()};
+        IndexList visible[kCullingNodeListCount];
+        CreateVisibleIndexLists(lists, visible);
+        for (int32_t i = 0; i < visible[kDynamicNodeList].capacity; ++i)
+            visible[kDynamicNodeList].indices[i] = i;
+        visible[kDynamicNodeList].size = visible[kDynamicNodeList].capacity;
+        RegisterTestRendererFills({});
+        RenderNodeQueue::CompleteJobs(RenderNodeQueue::PrepareJobs(scene.queue, lists, visible, nullptr, 0));
+        UnregisterTestRendererFills();
+        for (IndexList& list : visible)
+            if (list.indices != nullptr)
+                FreeWithLabel(list.indices, MemLabel::TempJobAlloc);
+
+        for (int32_t l = 0; l < 8; ++l)
+        {
+            CulledLight& light = lights.lights.emplace_back()[0];
+            light.light = new LightData();
+            light.type = l == 0 ? kLightDirectional : kLightPoint;
+            light.light->type = light.type;
+            light.cullingMask = 0xFFFFFFFFu;
+            light.position = Vector3f(position(random), position(random), position(random));
+            light.range = 12.0f;
+            light.sphere = LightSphere{light.position, light.range};
+            light.brightness = 0.5f + 0.1f * float(l);
+            light.onScreen = 1;
+        }
+        lights.hasMainLight = 1;
+        lights.directionalCount = 1;
+        lights.visiblePointCount = 7;
+    }
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    std::vector<SceneNode> nodes;
+    std::vector<AABB> bounds;
+    SharedRendererScene scene{MemLabel::TempJobAlloc};
+    CulledLightSet lights;
+};
+
+PerObjectBenchScene& GetPerObjectBenchScene()
+{
+    static PerObjectBenchScene s_Scene;
+    return s_Scene;
+}
+
+void BM_PerObjectLightLists(benchmark::State& state)
+{
+    CreateJobQueue("Korva Job System", "Worker Thread", 4);
+    PerObjectBenchScene& bench = GetPerObjectBenchScene();
+    if (bench.scene.queue.GetRendererNodeCount() != 10000)
+        state.SkipWithError("not every node was filled");
+    for (auto _ : state)
+    {
+        SchedulePerObjectLightCulling(1, bench.scene, bench.lights, false, false);
+        SyncFence(bench.scene.perObjectLightFence);
+        benchmark::DoNotOptimize(bench.scene.perObjectLights.data());
+    }
+    DestroyJobSystem();
+}
+BENCHMARK(BM_PerObjectLightLists)->UseRealTime();
+
+// Every node's list on the calling thread: each light tested and weighed,
+// the node's list sorted by importance.
+void BM_BruteForcePerObjectLightLists(benchmark::State& state)
+{
+    PerObjectBenchScene& bench = GetPerObjectBenchScene();
+    const RenderNode* nodes = bench.scene.queue.GetNodes();
+    const size_t count = size_t(bench.scene.queue.GetRendererNodeCount());
+    std::vector<std::vector<PerObjectLightEntry>> lists(count);
+    for (auto _ : state)
+    {
+        for (size_t n = 0; n < count; ++n)
+        {
+            std::vector<PerObjectLightEntry>& list = lists[n];
+            list.clear();
+            for (size_t l = 0; l < bench.lights.lights.size(); ++l)
+            {
+                const CulledLight& light = bench.lights.lights[l];
+                if ((light.cullingMask & (1u << (uint32_t(nodes[n].layer) & 31))) != 0 && DoesLightAffectNode(light, nodes[n]))
+                    list.push_back(PerObjectLightEntry{int32_t(l), CalculateLightImportance(light, nodes[n].worldBounds)});
+            }
+            std::sort(list.begin(), list.end(),
+                      [](const PerObjectLightEntry& a, const PerObjectLightEntry& b) { return a.importance > b.importance; });
+        }
+        benchmark::DoNotOptimize(lists.data());
+    }
+}
+BENCHMARK(BM_BruteForcePerObjectLightLists)->UseRealTime();
 
 // A grid of 12 x 12 x 12 probes, six cells per grid cube.
 struct ProbeBenchMesh

@@ -319,6 +319,51 @@ void LightCullOutput::Resize(int32_t count)
     offScreen = IndexList{offScreenIndices.data(), 0, count};
 }
 
+namespace
+{
+// Moves each block's visible and off-screen lights up behind the last block's.
+void CombineLightCullBlocks(LightCullJobData& data)
+{
+    int32_t visible = 0;
+    for (int32_t b = 0; b < data.blockCount; ++b)
+    {
+        const BlockRange& block = data.blocks[b];
+        std::copy(data.visible->indices + block.startIndex, data.visible->indices + block.startIndex + block.rangeSize,
+                  data.visible->indices + visible);
+        visible += int32_t(block.rangeSize);
+    }
+    int32_t offScreen = 0;
+    for (int32_t b = 0; b < data.blockCount; ++b)
+    {
+        const uint32_t start = data.blocks[b].startIndex;
+        const int32_t count = data.offScreenCounts[b];
+        std::copy(data.offScreen->indices + start, data.offScreen->indices + start + count, data.offScreen->indices + offScreen);
+        std::copy(data.offScreenFades + start, data.offScreenFades + start + count, data.offScreenFades + offScreen);
+        offScreen += count;
+    }
+    data.visible->size = visible;
+    data.offScreen->size = offScreen;
+}
+
+void InitLightCullJobData(LightCullJobData& data, const CullingParameters& parameters, const LightSphere* spheres, int32_t count,
+                          const uint8_t* shadowFlags, const LightListEntry* const* localLights, const ShadowCullData& cullData,
+                          LightCullOutput& output)
+{
+    data.planeCount = std::min(parameters.planeCount, kMaxCullingPlanes);
+    std::copy(parameters.planes, parameters.planes + data.planeCount, data.planes);
+    data.spheres = spheres;
+    data.sphereCount = count;
+    data.shadowFlags = shadowFlags;
+    data.localLights = localLights;
+    data.cullData = &cullData;
+    data.visible = &output.visible;
+    data.offScreen = &output.offScreen;
+    data.offScreenFades = output.offScreenFades.data();
+    data.screenRects = output.screenRects.data();
+    data.eyeMasks = output.eyeMasks.data();
+}
+} // namespace
+
 void ScheduleCullLightsJob(JobFence& fence, const CullingParameters& parameters, const LightSphere* spheres, int32_t count,
                            const uint8_t* shadowFlags, const LightListEntry* const* localLights, const ShadowCullData& cullData,
                            LightCullOutput& output)
@@ -326,19 +371,19 @@ void ScheduleCullLightsJob(JobFence& fence, const CullingParameters& parameters,
     output.Resize(count);
     if (count == 0)
         return;
+    // The caller waits at once: a cull no second worker would share runs
+    // here as one block, sparing the hand-off to the job queue and back.
+    if (count <= kMaxInlineCulledLights || GetJobQueueThreadCount() < 2)
+    {
+        LightCullJobData data;
+        InitLightCullJobData(data, parameters, spheres, count, shadowFlags, localLights, cullData, output);
+        data.blockCount = SplitRangeIntoBlocks(data.blocks, count, 1);
+        CullLightsJob(&data, 0);
+        CombineLightCullBlocks(data);
+        return;
+    }
     LightCullJobData* data = KORVA_NEW(LightCullJobData, MemLabel::TempJobAlloc);
-    data->planeCount = std::min(parameters.planeCount, kMaxCullingPlanes);
-    std::copy(parameters.planes, parameters.planes + data->planeCount, data->planes);
-    data->spheres = spheres;
-    data->sphereCount = count;
-    data->shadowFlags = shadowFlags;
-    data->localLights = localLights;
-    data->cullData = &cullData;
-    data->visible = &output.visible;
-    data->offScreen = &output.offScreen;
-    data->offScreenFades = output.offScreenFades.data();
-    data->screenRects = output.screenRects.data();
-    data->eyeMasks = output.eyeMasks.data();
+    InitLightCullJobData(*data, parameters, spheres, count, shadowFlags, localLights, cullData, output);
     data->blockCount = ConfigureBlockRangesWithMinIndicesPerJob(data->blocks, count, kMinLightsPerCullJob);
     ScheduleJobForEach(fence, CullLightsJob, data, data->blockCount, CullLightsCombineJob);
 }
@@ -348,25 +393,34 @@ void CullLightsJob(void* jobData, unsigned blockIndex)
     LightCullJobData& data = *static_cast<LightCullJobData*>(jobData);
     BlockRange& block = data.blocks[blockIndex];
     const uint32_t start = block.startIndex;
+    const uint32_t end = start + block.rangeSize;
+    int32_t* visible = data.visible->indices + start;
+    int32_t* offScreen = data.offScreen->indices + start;
+    float* fades = data.offScreenFades + start;
     uint32_t visibleCount = 0;
     int32_t offScreenCount = 0;
-    for (uint32_t i = start; i < start + block.rangeSize; ++i)
+    for (uint32_t i = start; i < end; ++i)
     {
-        data.eyeMasks[i] = 0;
         const LightSphere& sphere = data.spheres[i];
         const float outside = PointDistanceBehindPlanes(sphere.center, data.planes, data.planeCount);
         if (sphere.radius > outside)
         {
-            data.visible->indices[start + visibleCount++] = int32_t(i);
+            visible[visibleCount++] = int32_t(i);
             const LightData& light = *data.localLights[i]->data;
             if (light.type == kLightSpot || light.type == kLightPoint)
                 CalculateLightScreenRects(*data.cullData, light, &data.screenRects[size_t(i) * 2], data.eyeMasks[i]);
+            else
+                data.eyeMasks[i] = 0;
         }
-        else if (outside < 2.0f * sphere.radius)
+        else
         {
-            data.offScreen->indices[start + uint32_t(offScreenCount)] = int32_t(i);
-            data.offScreenFades[start + uint32_t(offScreenCount)] = 1.0f - (outside - sphere.radius) / sphere.radius;
-            ++offScreenCount;
+            data.eyeMasks[i] = 0;
+            if (outside < 2.0f * sphere.radius)
+            {
+                offScreen[offScreenCount] = int32_t(i);
+                fades[offScreenCount] = 1.0f - (outside - sphere.radius) / sphere.radius;
+                ++offScreenCount;
+            }
         }
     }
     block.rangeSize = visibleCount;
@@ -376,92 +430,96 @@ void CullLightsJob(void* jobData, unsigned blockIndex)
 void CullLightsCombineJob(void* jobData)
 {
     LightCullJobData* data = static_cast<LightCullJobData*>(jobData);
-    int32_t visible = 0;
-    for (int32_t b = 0; b < data->blockCount; ++b)
-    {
-        const BlockRange& block = data->blocks[b];
-        std::copy(data->visible->indices + block.startIndex, data->visible->indices + block.startIndex + block.rangeSize,
-                  data->visible->indices + visible);
-        visible += int32_t(block.rangeSize);
-    }
-    int32_t offScreen = 0;
-    for (int32_t b = 0; b < data->blockCount; ++b)
-    {
-        const uint32_t start = data->blocks[b].startIndex;
-        const int32_t count = data->offScreenCounts[b];
-        std::copy(data->offScreen->indices + start, data->offScreen->indices + start + count, data->offScreen->indices + offScreen);
-        std::copy(data->offScreenFades + start, data->offScreenFades + start + count, data->offScreenFades + offScreen);
-        offScreen += count;
-    }
-    data->visible->size = visible;
-    data->offScreen->size = offScreen;
+    CombineLightCullBlocks(*data);
     KORVA_DELETE(data, MemLabel::TempJobAlloc);
 }
 
+namespace
+{
+// The faces of the light's volume, the pyramid's base and four sides or the
+// cube's six faces, clipped by the plane: every vertex kept goes to grow.
+// Built here only, as most lights need no clipping.
+template <class Grow> void GrowClippedFaces(const Vector3f* corners, bool spot, const Plane& clip, Grow& grow)
+{
+    // Corner indices; a cube's corner i has the high side on x for bit 0, y
+    // for bit 1, z for bit 2.
+    static constexpr int32_t kPyramidFaces[5][4] = {{1, 2, 3, 4}, {0, 1, 2, -1}, {0, 2, 3, -1}, {0, 3, 4, -1}, {0, 4, 1, -1}};
+    static constexpr int32_t kBoxFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    const int32_t faceCount = spot ? 5 : 6;
+    for (int32_t f = 0; f < faceCount; ++f)
+    {
+        const int32_t* indices = spot ? kPyramidFaces[f] : kBoxFaces[f];
+        const int32_t size = indices[3] < 0 ? 3 : 4;
+        Vector3f face[4];
+        for (int32_t v = 0; v < size; ++v)
+            face[v] = corners[indices[v]];
+        Vector3f clipped[8];
+        Vector3f cuts[4];
+        int32_t clippedCount = 0;
+        int32_t cutCount = 0;
+        if (!ClipPolygonByPlane(size, face, clip, clippedCount, clipped, cutCount, cuts))
+            continue;
+        for (int32_t v = 0; v < clippedCount; ++v)
+            grow(clipped[v]);
+    }
+}
+} // namespace
+
 void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& light, Rectf rects[2], uint32_t& eyeMask)
 {
-    // The light's volume as convex faces: a spot's pyramid, a point's cube.
-    Vector3f faces[6][4];
-    int32_t faceSizes[6];
-    int32_t faceCount = 0;
+    // The corners of the light's volume: a spot's pyramid (apex first), a
+    // point's cube around its range, which the clip-space path below does
+    // without.
     Vector3f corners[8];
-    int32_t cornerCount = 0;
-    if (light.type == kLightSpot)
-    {
-        Vector3f c[5];
-        CalculateSpotLightCorners(light, c);
-        std::copy(c, c + 5, corners);
-        cornerCount = 5;
-        faces[0][0] = c[1], faces[0][1] = c[2], faces[0][2] = c[3], faces[0][3] = c[4];
-        faceSizes[0] = 4;
-        for (int32_t i = 0; i < 4; ++i)
-        {
-            faces[1 + i][0] = c[0];
-            faces[1 + i][1] = c[1 + i];
-            faces[1 + i][2] = c[1 + (i + 1) % 4];
-            faceSizes[1 + i] = 3;
-        }
-        faceCount = 5;
-    }
-    else
+    const float range = GetLightRange(light);
+    const bool spot = light.type == kLightSpot;
+    const int32_t cornerCount = spot ? 5 : 8;
+    if (spot)
+        CalculateSpotLightCorners(light, corners);
+    auto buildCubeCorners = [&]
     {
         const Vector3f p = light.localToWorld.GetPosition();
-        const float r = GetLightRange(light);
-        const Vector3f lo = p - Vector3f(r, r, r);
-        const Vector3f hi = p + Vector3f(r, r, r);
-        const Vector3f box[6][4] = {
-            {{lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}},
-            {{hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}},
-            {{lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}},
-            {{lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}},
-            {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}},
-            {{lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}},
-        };
-        for (int32_t f = 0; f < 6; ++f)
-        {
-            std::copy(box[f], box[f] + 4, faces[f]);
-            faceSizes[f] = 4;
-        }
-        faceCount = 6;
+        const Vector3f lo = p - Vector3f(range, range, range);
+        const Vector3f hi = p + Vector3f(range, range, range);
         for (int32_t i = 0; i < 8; ++i)
             corners[i] = Vector3f((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-        cornerCount = 8;
-    }
+    };
 
     // The near plane pushed forward by a tolerance that grows with the scene's scale.
     const Vector3f& n = cullData.viewDirection;
     const float nearDistance = Dot(n, cullData.position + n * cullData.projectionNear);
     Plane clip;
     clip.normal = n;
-    clip.distance = -(nearDistance + 0.0001f * (GetLightRange(light) + std::fabs(nearDistance)));
+    clip.distance = -(nearDistance + 0.0001f * (range + std::fabs(nearDistance)));
 
     // With every corner in front of the plane no face is clipped, and the
-    // corners alone bound the projection.
-    bool allInFront = true;
-    for (int32_t i = 0; i < cornerCount; ++i)
-        allInFront = allInFront && clip.GetDistanceToPoint(corners[i]) >= 0.0f;
-
+    // corners alone bound the projection; with every corner behind it every
+    // face is clipped away and the rectangles are empty.
+    int32_t inFront = 0;
+    if (spot)
+    {
+        for (int32_t i = 0; i < cornerCount; ++i)
+            inFront += clip.GetDistanceToPoint(corners[i]) >= 0.0f ? 1 : 0;
+    }
+    else
+    {
+        // The cube's nearest and farthest corners along the view direction.
+        const float centre = clip.GetDistanceToPoint(light.localToWorld.GetPosition());
+        const float reach = range * (std::fabs(n.x) + std::fabs(n.y) + std::fabs(n.z));
+        inFront = centre - reach >= 0.0f ? cornerCount : (centre + reach < 0.0f ? 0 : -1);
+    }
     eyeMask = 0;
+    if (inFront == 0)
+    {
+        rects[0] = Rectf();
+        if (cullData.stereo != 0)
+            rects[1] = Rectf();
+        return;
+    }
+    const bool allInFront = inFront == cornerCount;
+    if (!spot && !allInFront)
+        buildCubeCorners();
+
     const int32_t eyes = cullData.stereo != 0 ? 2 : 1;
     for (int32_t eye = 0; eye < eyes; ++eye)
     {
@@ -486,25 +544,43 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
             maxX = std::max(maxX, x);
             maxY = std::max(maxY, y);
         };
-        if (allInFront)
+        if (allInFront && !spot)
+        {
+            // The cube's corners in clip space: the centre's plus or minus
+            // the range along each axis's column.
+            const Vector3f p = light.localToWorld.GetPosition();
+            const float cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+            const float cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+            const float cw = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+            const float axes[3][3] = {{m[0] * range, m[1] * range, m[3] * range},
+                                      {m[4] * range, m[5] * range, m[7] * range},
+                                      {m[8] * range, m[9] * range, m[11] * range}};
+            for (int32_t i = 0; i < 8; ++i)
+            {
+                float x = cx;
+                float y = cy;
+                float w = cw;
+                for (int32_t axis = 0; axis < 3; ++axis)
+                {
+                    const float sign = (i & (1 << axis)) != 0 ? 1.0f : -1.0f;
+                    x += sign * axes[axis][0];
+                    y += sign * axes[axis][1];
+                    w += sign * axes[axis][2];
+                }
+                const float inverse = std::fabs(w) > 1e-7f ? 1.0f / w : 0.0f;
+                minX = std::min(minX, x * inverse);
+                minY = std::min(minY, y * inverse);
+                maxX = std::max(maxX, x * inverse);
+                maxY = std::max(maxY, y * inverse);
+            }
+        }
+        else if (allInFront)
         {
             for (int32_t i = 0; i < cornerCount; ++i)
                 grow(corners[i]);
         }
         else
-        {
-            for (int32_t f = 0; f < faceCount; ++f)
-            {
-                Vector3f clipped[8];
-                Vector3f cuts[4];
-                int32_t clippedCount = 0;
-                int32_t cutCount = 0;
-                if (!ClipPolygonByPlane(faceSizes[f], faces[f], clip, clippedCount, clipped, cutCount, cuts))
-                    continue;
-                for (int32_t v = 0; v < clippedCount; ++v)
-                    grow(clipped[v]);
-            }
-        }
+            GrowClippedFaces(corners, spot, clip, grow);
         minX = std::max(minX, -1.0f);
         minY = std::max(minY, -1.0f);
         maxX = std::min(maxX, 1.0f);

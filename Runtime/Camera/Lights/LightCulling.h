@@ -72,6 +72,8 @@ void AddDirectionalCulledLights(const LightListEntry* const* lights, int32_t cou
 void SetupDirectionalCulledLight(const LightListEntry& light, CulledLight& record);
 
 constexpr int32_t kMinLightsPerCullJob = 16;
+// Up to this many lights are culled on the calling thread.
+constexpr int32_t kMaxInlineCulledLights = 256;
 constexpr int32_t kMaxLightCullBlocks = 16;
 
 struct LightCullJobData
@@ -111,7 +113,9 @@ struct LightCullOutput
 };
 
 // Culls the spheres against the planes in blocks of at least 16 lights, then
-// combines the blocks; the caller waits on the fence.
+// combines the blocks; the caller waits on the fence. Small counts, or a job
+// queue of fewer than two workers, cull on the calling thread and leave the
+// fence empty.
 void ScheduleCullLightsJob(JobFence& fence, const CullingParameters& parameters, const LightSphere* spheres, int32_t count,
                            const uint8_t* shadowFlags, const LightListEntry* const* localLights, const ShadowCullData& cullData,
                            LightCullOutput& output);

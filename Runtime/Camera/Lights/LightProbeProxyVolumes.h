@@ -1,14 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Camera/Lights/LightProbeInterpolation.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Objects/Object.h"
 
-// The rules of the light probe proxy volumes that need no volume: the grid
-// resolution, the sampling box and the device check.
+class BaseRenderer;
+class GameObject;
+class Texture3D;
+
+// Light probe proxy volumes: a grid of probe samples over a large object,
+// stored as L1 coefficients in a volume texture. First the rules that need
+// no volume (the grid resolution, the sampling box, the device check), then
+// the volumes and their manager.
 
 constexpr uint32_t kProxyVolumeMaxResolution = 32;
 
@@ -66,3 +74,89 @@ void FillProxyVolumeTexels(const LightProbeContext& context, int32_t hint, const
 // The same over jobs of 64 points on the job system, waited for.
 void FillProxyVolumeTexelsInJobs(const LightProbeContext& context, int32_t hint, const dynamic_array<ProxyVolumeGridPoint>& points,
                                  bool nativeFormat6, float* pixels);
+
+// A registered volume: the settings its component supplies, then what the
+// manager keeps of it. Bounds are in the volume's local space for bounding
+// box modes 0 and 2, in world space for mode 1.
+struct LightProbeProxyVolume
+{
+    enum BoundingBoxMode : int32_t
+    {
+        kAutomaticLocal = 0,
+        kAutomaticWorld = 1,
+        kCustomBox = 2,
+    };
+    enum RefreshMode : int32_t
+    {
+        kRefreshAutomatic = 0,
+        kRefreshEveryFrame = 1,
+        kRefreshViaScripting = 2,
+    };
+
+    GameObject* gameObject = nullptr;
+    int32_t boundingBoxMode = kAutomaticLocal;
+    // 0 automatic, 1 custom.
+    int32_t resolutionMode = 0;
+    int32_t refreshMode = kRefreshAutomatic;
+    uint32_t customResolution[3] = {4, 4, 4};
+    float probeDensity = 1.0f;
+    // All three infinite: not set yet.
+    Vector3f customBoxSize{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::infinity()};
+    Vector3f customBoxOrigin{0.0f, 0.0f, 0.0f};
+    // 0 cell corner, 1 cell centre.
+    int32_t probePositionMode = 0;
+
+    AABB bounds{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
+    AABB lastWorldBox{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
+    uint32_t resolution[3] = {1, 1, 1};
+    int16_t index = -1;
+    uint8_t dirty = 1;
+    InstanceID textures[2] = {0, 0};
+    uint32_t currentTexture = 0;
+};
+
+Matrix4x4f GetVolumeToWorld(const LightProbeProxyVolume& volume);
+Matrix4x4f GetWorldToVolume(const LightProbeProxyVolume& volume);
+AABB GetGridBox(const LightProbeProxyVolume& volume);
+void UpdateBounds(LightProbeProxyVolume& volume);
+void UpdateResolution(LightProbeProxyVolume& volume);
+// Both slots hold a coefficient texture of the volume's size (a size the
+// texture refuses leaves the slot empty, after its message).
+void EnsureTextures(LightProbeProxyVolume& volume);
+// Switches to the other texture and fills it from the scene's probes; false
+// when that slot has no texture.
+bool FillCoefficients(LightProbeProxyVolume& volume);
+void FillShadingRecord(const LightProbeProxyVolume& volume, ProxyVolumeShadingRecord& record);
+Texture3D* GetCurrentTexture(const LightProbeProxyVolume& volume);
+
+// The volumes of the program and this frame's shading records, index =
+// volume index. Main thread, but for the reads of GetProxyVolumeIndex from
+// the node fills, which run after the frame's update.
+class LightProbeProxyVolumeManager
+{
+public:
+    ~LightProbeProxyVolumeManager();
+
+    void AddVolume(LightProbeProxyVolume& volume);
+    // Takes the volume out and destroys its textures.
+    void RemoveVolume(LightProbeProxyVolume& volume);
+    void Update();
+    // Volumes refreshed automatically become dirty.
+    void OnLightProbesChanged();
+
+    bool IsEnabled() const { return m_Enabled != 0; }
+    const dynamic_array<LightProbeProxyVolume*>& GetVolumes() const { return m_Volumes; }
+    const dynamic_array<ProxyVolumeShadingRecord>& GetShadingRecords() const { return m_ShadingRecords; }
+    // The index of the volume on the game object, -1 without one.
+    int16_t FindVolumeIndex(const GameObject* gameObject) const;
+
+private:
+    dynamic_array<LightProbeProxyVolume*> m_Volumes{MemLabel::Renderer};
+    dynamic_array<ProxyVolumeShadingRecord> m_ShadingRecords{MemLabel::Renderer};
+    uint8_t m_Enabled = 0;
+};
+
+// The volume of a renderer that uses one (light probe usage 2): its own game
+// object's, else its override's; -1 when none or the manager is off this frame.
+int16_t GetProxyVolumeIndex(const LightProbeProxyVolumeManager* manager, const BaseRenderer& renderer);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
 #include "Runtime/Camera/Camera.h"
@@ -64,6 +65,12 @@ struct ForwardBuiltins
     int32_t probeVolumeParams = FindBuiltinVectorIndex("korva_ProbeVolumeParams");
     int32_t probeVolumeSizeInv = FindBuiltinVectorIndex("korva_ProbeVolumeSizeInv");
     int32_t probeVolumeMin = FindBuiltinVectorIndex("korva_ProbeVolumeMin");
+    int32_t probeVolumeWorldToObject = FindBuiltinMatrixIndex("korva_ProbeVolumeWorldToObject");
+    int32_t probeVolumeSH = []
+    {
+        int32_t index = -1;
+        return FindBuiltinTexture("korva_ProbeVolumeSH", index) ? index : -1;
+    }();
 };
 const ForwardBuiltins& GetForwardBuiltins()
 {
@@ -113,7 +120,52 @@ struct ForwardDrawCaches
     bool hasFade = false;
     float lastFade = 0.0f;
     SHConstantsCache sh;
+    int32_t proxyVolumeIndex = -1;
+    ProxyVolumeShadingRecord proxyVolume;
 };
+
+// The volume record's built-ins, queued for the next draw or, without a batch
+// renderer, written to the device only; without a volume, the last record as
+// not present.
+void ApplyProxyVolume(BatchRenderer* batch, GfxDevice& device, const ProxyVolumeShadingRecord& record, bool present)
+{
+    const ForwardBuiltins& builtins = GetForwardBuiltins();
+    const Vector3f& extents = record.boxExtents;
+    const bool sized = present && SqrMagnitude(extents) > 1e-10f;
+    const Vector3f minimum = record.boxCenter - extents;
+    const std::pair<int32_t, Vector4f> vectors[3] = {
+        {builtins.probeVolumeParams, Vector4f(present ? 1.0f : 0.0f, float(record.localSpace), record.texelWidth, 0.0f)},
+        {builtins.probeVolumeSizeInv,
+         sized ? Vector4f(0.5f / extents.x, 0.5f / extents.y, 0.5f / extents.z, 0.0f) : Vector4f(1.0f, 1.0f, 1.0f, 0.0f)},
+        {builtins.probeVolumeMin, Vector4f(minimum.x, minimum.y, minimum.z, 0.0f)},
+    };
+    for (const auto& [index, value] : vectors)
+    {
+        if (batch != nullptr)
+            QueueBuiltin(*batch, index, value);
+        else
+            SetBuiltinVectorValue(index, value.x, value.y, value.z, value.w);
+    }
+    if (builtins.probeVolumeWorldToObject >= 0)
+        device.GetBuiltinMatrix(builtins.probeVolumeWorldToObject) = record.worldToVolume;
+    if (builtins.probeVolumeSH >= 0)
+        BindBuiltinTexture(device, builtins.probeVolumeSH, uint32_t(record.textureID), 3);
+}
+
+void ApplyNodeProxyVolume(BatchRenderer& batch, GfxDevice& device, ForwardDrawCaches& caches, const SharedRendererScene* scene,
+                          const RenderNode& node)
+{
+    const int32_t index = node.proxyVolumeIndex;
+    if (index == caches.proxyVolumeIndex)
+        return;
+    // The matrix and the texture reach only the draws after them.
+    batch.Flush();
+    caches.proxyVolumeIndex = index;
+    const bool present = index >= 0 && scene != nullptr && size_t(index) < scene->proxyVolumes.size();
+    if (present)
+        caches.proxyVolume = scene->proxyVolumes[size_t(index)];
+    ApplyProxyVolume(&batch, device, caches.proxyVolume, present);
+}
 
 bool SameLODFade(float a, float b)
 {
@@ -239,10 +291,8 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     SetBuiltinVectorValue(builtins.lightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
     SetBuiltinVectorValue(builtins.dynamicLightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
     SetBuiltinVectorValue(kBuiltinVectorLODFade, 0.0f, 0.0f, 0.0f, 0.0f);
-    // No proxy volume is present until their issue: the initial record.
-    SetBuiltinVectorValue(builtins.probeVolumeParams, 0.0f, 1.0f, 1.0f, 0.0f);
-    SetBuiltinVectorValue(builtins.probeVolumeSizeInv, 1.0f, 1.0f, 1.0f, 0.0f);
-    SetBuiltinVectorValue(builtins.probeVolumeMin, -INFINITY, -INFINITY, -INFINITY, 0.0f);
+    SetFallbackShadingRecord(caches.proxyVolume);
+    ApplyProxyVolume(nullptr, device, caches.proxyVolume, false);
     ForwardStateKey applied;
     bool lastAppliedForwardAdd = false;
     int32_t currentQueue = scratch.startQueue;
@@ -287,6 +337,8 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         }
         ApplyLightmapScaleOffset(batch, caches, node);
         ApplyLODFade(batch, caches, node.lodFade);
+        if ((loop.probeFlags & 1) != 0)
+            ApplyNodeProxyVolume(batch, device, caches, context.sharedScene, node);
         if (lightMode == kLightModeForwardBase)
         {
             if (std::memcmp(&caches.sh.last, &lights->sh, sizeof(lights->sh)) != 0)
@@ -437,6 +489,7 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
     const CulledLightSet& lightSet = scene != nullptr ? scene->lights : noLights;
     LightProbeContext probes;
     InitLightProbeContext(probes, GetQualityServices().GetSceneLightProbes(), GetQualityServices().GetRealtimeSHScale(), loop.ambientProbe);
+    loop.probeFlags = probes.flags;
     ForwardLightSettings lightSettings;
     lightSettings.pixelLightLimit = quality.pixelLightCount;
     lightSettings.probes = &probes;

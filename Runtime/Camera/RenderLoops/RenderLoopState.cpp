@@ -26,18 +26,22 @@ void SetRenderLoopKeywordBit(ShaderPassContext& context, uint64_t bit, bool on)
         context.keywords.words[0] &= ~bit;
 }
 
-// A 2D texture bound into a built-in slot; texture 0 is the empty binding.
 void BindLightmapTexture(GfxDevice& device, int32_t slot, uint32_t textureID)
+{
+    BindBuiltinTexture(device, slot, textureID, 2);
+}
+} // namespace
+
+void BindBuiltinTexture(GfxDevice& device, int32_t slot, uint32_t textureID, int32_t dimension)
 {
     GfxDevice::BuiltinTexture& builtin = device.GetBuiltinTexture(slot);
     ShaderTextureProperty record = GetBuiltinTextureRecord(device, slot);
-    BuiltinTextureParam::Set(record, static_cast<int32_t>(textureID), 2, 0,
+    BuiltinTextureParam::Set(record, static_cast<int32_t>(textureID), dimension, 0,
                              static_cast<int32_t>(FastPropertyName::kTextureTag | uint32_t(slot)));
     builtin.textureID = static_cast<TextureID>(record.textureID);
     builtin.dimension = record.dimension;
     builtin.bindingFlags = record.bindingFlags;
 }
-} // namespace
 
 int32_t FindBuiltinVectorIndex(const char* name)
 {

@@ -5,6 +5,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 
+class GfxDevice;
 class Material;
 class Shader;
 class ShaderPropertySheet;
@@ -65,6 +66,9 @@ void SetLightPassKeywordBits(ShaderPassContext& context, int32_t lightType, int3
 // The built-in vector or matrix index of a name, -1 when it names none.
 int32_t FindBuiltinVectorIndex(const char* name);
 int32_t FindBuiltinMatrixIndex(const char* name);
+// A texture of the dimension bound into a built-in slot; texture 0 is the
+// empty binding.
+void BindBuiltinTexture(GfxDevice& device, int32_t slot, uint32_t textureID, int32_t dimension);
 // Writes the current device's built-in vector at the index; nothing for -1.
 void SetBuiltinVectorValue(int32_t index, float x, float y, float z, float w);
 

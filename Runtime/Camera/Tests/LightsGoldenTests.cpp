@@ -6,12 +6,15 @@
 // failure writes the frame and a difference image under the build tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraParts.h"
+#include "Runtime/Camera/LightRegistries.h"
+#include "Runtime/Camera/Lights/LightProbeProxyVolumes.h"
 #include "Runtime/Camera/Lights/PerObjectLights.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -31,6 +34,7 @@
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/TestSupport/LightProbeMeshWriter.h"
 #include "tools/TestSupport/TestLights.h"
 #include "tools/TestSupport/TestRenderer.h"
 
@@ -41,12 +45,14 @@ constexpr int32_t kGridSide = 8;
 constexpr float kGridStep = 0.24f;
 constexpr float kGridStart = -0.95f;
 
-// The quality level's pixel light limit of 2.
+// The quality level's pixel light limit of 2, and the scene's probes.
 class TwoPixelLights : public QualityServices
 {
 public:
     TwoPixelLights() { m_Level.pixelLightCount = 2; }
     const QualityLevelSettings& GetCurrentQualityLevel() override { return m_Level; }
+    LightProbes* GetSceneLightProbes() override { return probes; }
+    LightProbes* probes = nullptr;
 
 private:
     QualityLevelSettings m_Level;
@@ -63,14 +69,21 @@ protected:
         RegisterTestRendererFills({});
         // The point lights' attenuation texture.
         CreateBuiltinTextures();
+        m_OwnVolumeManager = GetLightProbeProxyVolumeManager() == nullptr;
+        CreateLightProbeProxyVolumeManager();
     }
     // Empties the renderer scene, the lights, the camera and the shader.
     void ResetScene()
     {
+        if (m_Volume.gameObject != nullptr)
+            GetLightProbeProxyVolumeManager()->RemoveVolume(m_Volume);
+        m_Volume = LightProbeProxyVolume();
+        m_Quality.probes = nullptr;
         ResetRendererSceneForTests();
         RegisterTestRendererFills({});
         m_Renderers.clear();
         m_Corners.clear();
+        m_Scales.clear();
         m_Colors.clear();
         m_Lights.RemoveAll();
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
@@ -94,6 +107,8 @@ protected:
     void TearDown() override
     {
         ResetScene();
+        if (m_OwnVolumeManager)
+            DestroyLightProbeProxyVolumeManager();
         UnregisterTestRendererFills();
         DestroyJobSystem();
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
@@ -118,6 +133,7 @@ protected:
             renderer.serial = int32_t(m_Renderers.size());
             renderer.handle = GetRendererScene().AddRenderer(&renderer);
             m_Corners.push_back({x, y});
+            m_Scales.push_back(1.0f);
             m_Colors.push_back(ColorRGBA32(uint8_t(200 + i % 7 * 9), uint8_t(200 + i % 5 * 13), uint8_t(200 + i % 3 * 27), 255));
         }
     }
@@ -144,6 +160,34 @@ protected:
         TestLights::UpdateDerived(light);
     }
 
+    // Probes on the corners of the cube +/- 0.8 around the origin; each lit by
+    // its L0 term alone, red growing with x, green with y, blue with z.
+    void AddProbes()
+    {
+        probe_mesh::BuildCube(m_Probes, Vector3f(0.0f, 0.0f, 0.0f), 0.8f);
+        std::fill(m_Probes.bakedSH.begin(), m_Probes.bakedSH.end(), 0.0f);
+        for (int32_t p = 0; p < m_Probes.GetProbeCount(); ++p)
+            for (int32_t channel = 0; channel < 3; ++channel)
+                m_Probes.bakedSH[size_t(p * 27 + channel * 9)] = (p & (1 << channel)) != 0 ? 1.0f : 0.2f;
+        m_Quality.probes = &m_Probes;
+    }
+    // A quad of side kQuadSide x scale centred on the position, as a renderer
+    // of that box with the light probe usage.
+    TestRenderer& AddQuad(const Vector3f& centre, float scale, uint32_t probeUsage, const ColorRGBA32& color)
+    {
+        const float half = BatchTestNodes::kQuadSide * 0.5f * scale;
+        const AABB box(centre, Vector3f(half, half, 0.01f));
+        m_Renderers.push_back(std::make_unique<TestRenderer>(0, box, std::vector<InstanceID>{m_Material->GetInstanceID()}));
+        TestRenderer& renderer = *m_Renderers.back();
+        renderer.serial = int32_t(m_Renderers.size());
+        renderer.SetLightProbeUsage(probeUsage);
+        renderer.handle = GetRendererScene().AddRenderer(&renderer);
+        m_Corners.push_back({centre.x - half, centre.y - half});
+        m_Scales.push_back(scale);
+        m_Colors.push_back(color);
+        return renderer;
+    }
+
     Camera& MakeCamera()
     {
         GameObject& gameObject = *CreateGameObjectWithName("LightsCamera");
@@ -165,6 +209,7 @@ protected:
     // forward or vertex-lit loop over the culled nodes drawn as test quads.
     std::vector<uint8_t> Frame(Camera& camera, int32_t path, int32_t& draws)
     {
+        GetLightProbeProxyVolumeManager()->Update();
         CullResults results;
         camera.Cull(results, 0);
         SharedRendererScene* scene = CreateSharedRendererScene(results);
@@ -176,13 +221,14 @@ protected:
             RenderNode& node = nodes[n];
             const auto* renderer = static_cast<const TestRenderer*>(node.renderer);
             const size_t quad = size_t(renderer->serial - 1);
-            node.worldMatrix.SetIdentity();
+            node.worldMatrix.SetScale(Vector3f(m_Scales[quad], m_Scales[quad], 1.0f));
             node.worldMatrix.Get(0, 3) = m_Corners[quad].first;
             node.worldMatrix.Get(1, 3) = m_Corners[quad].second;
             node.perClassData = &m_Colors[quad];
             node.singleDraw = &BatchTestNodes::DrawSingle;
             node.batchDraw = &BatchTestNodes::DrawMerged;
-            node.callbackFlags = 1;
+            // The merged draw moves quads but does not scale them.
+            node.callbackFlags = m_Scales[quad] == 1.0f ? 1 : 0;
         }
         m_Gles.BeginBlackFrame();
         GfxDevice& device = m_Gles.Device();
@@ -204,6 +250,10 @@ protected:
     TestLights m_Lights;
     std::vector<std::unique_ptr<TestRenderer>> m_Renderers;
     std::vector<std::pair<float, float>> m_Corners;
+    std::vector<float> m_Scales;
+    LightProbes m_Probes;
+    LightProbeProxyVolume m_Volume;
+    bool m_OwnVolumeManager = false;
     std::vector<ColorRGBA32> m_Colors;
     std::vector<InstanceID> m_Made;
 };
@@ -233,5 +283,54 @@ TEST_F(LightsGolden, AGridUnderAMainPointAndSpotLightsWithTwoPixelLights)
         ExpectGoldenFrame(pixels, kLightsGoldenSide, KORVA_LIGHTS_GOLDEN_DIR, KORVA_LIGHTS_FAILURE_DIR, row.golden);
         ResetScene();
     }
+}
+
+// One large quad lit only through a proxy volume of 8 x 8 x 1 cells over the
+// probe cube, each fragment reading the coefficient texture: red grows to
+// the right, green upwards, in steps of the grid's cells.
+TEST_F(LightsGolden, ALargeObjectLitThroughAProxyVolume)
+{
+    LoadShader("Test/ProbeVolume");
+    AddProbes();
+    GameObject& holder = *CreateGameObjectWithName("ProbeVolume");
+    m_Made.push_back(holder.GetInstanceID());
+    m_Volume.gameObject = &holder;
+    m_Volume.boundingBoxMode = LightProbeProxyVolume::kCustomBox;
+    m_Volume.customBoxSize = Vector3f(1.6f, 1.6f, 0.2f);
+    m_Volume.resolutionMode = 1;
+    m_Volume.customResolution[0] = 8;
+    m_Volume.customResolution[1] = 8;
+    m_Volume.customResolution[2] = 1;
+    m_Volume.probePositionMode = 1;
+    GetLightProbeProxyVolumeManager()->AddVolume(m_Volume);
+    TestRenderer& large = AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 12.0f, 2, ColorRGBA32(230, 230, 230, 255));
+    large.SetLightProbeVolumeOverride(PPtr<GameObject>(&holder));
+    Camera& camera = MakeCamera();
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, 1, draws);
+    EXPECT_EQ(GetLightProbeProxyVolumeManager()->GetShadingRecords().size(), 1u);
+    EXPECT_NE(GetCurrentTexture(m_Volume), nullptr);
+    EXPECT_TRUE(GetLightProbeProxyVolumeManager()->IsEnabled());
+    EXPECT_EQ(GetProxyVolumeIndex(GetLightProbeProxyVolumeManager(), large), 0);
+    EXPECT_EQ(draws, 1);
+    ExpectGoldenFrame(pixels, kLightsGoldenSide, KORVA_LIGHTS_GOLDEN_DIR, KORVA_LIGHTS_FAILURE_DIR, "proxy-volume");
+}
+
+// Five quads lit by the probes interpolated at their centres on the lit
+// shader's base pass: two inside cells, one on the cube's right face and two
+// outside the hull (above it and past the lower left corner).
+TEST_F(LightsGolden, ObjectsLitByInterpolatedProbesInsideOnAFaceAndOutside)
+{
+    LoadShader("Test/Lit");
+    AddProbes();
+    const Vector3f positions[5] = {
+        {-0.3f, 0.25f, 0.0f}, {0.35f, -0.4f, 0.1f}, {0.8f, 0.3f, 0.0f}, {0.0f, 0.88f, 0.0f}, {-0.88f, -0.88f, 0.0f}};
+    for (const Vector3f& position : positions)
+        AddQuad(position, 1.6f, 1, ColorRGBA32(255, 255, 255, 255));
+    Camera& camera = MakeCamera();
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, 1, draws);
+    EXPECT_EQ(draws, 5);
+    ExpectGoldenFrame(pixels, kLightsGoldenSide, KORVA_LIGHTS_GOLDEN_DIR, KORVA_LIGHTS_FAILURE_DIR, "probe-positions");
 }
 } // namespace
