@@ -66,23 +66,6 @@ Matrix4x4f FlippedMatrix(const Matrix4x4f& world, bool flipX, bool flipY)
     return out;
 }
 
-// The walk and the jobs read each node and then its record, a chain of two
-// misses per sprite: the node some sprites ahead is fetched, and the record
-// of one already fetched.
-void PrefetchSpriteNodes(const RenderNode* nodes, const BatchEntry* entries, uint32_t at, uint32_t end)
-{
-    constexpr uint32_t kNodesAhead = 16;
-    constexpr uint32_t kRecordsAhead = 8;
-    if (at + kNodesAhead < end)
-    {
-        const RenderNode& ahead = nodes[entries[at + kNodesAhead].nodeIndex];
-        __builtin_prefetch(&ahead.perClassData);
-        __builtin_prefetch(&ahead.worldMatrix);
-    }
-    if (at + kRecordsAhead < end)
-        __builtin_prefetch(nodes[entries[at + kRecordsAhead].nodeIndex].perClassData);
-}
-
 SpriteBatchJobData* NewSpriteBatchJobData(GfxDevice& device)
 {
     BatchAllocator batch;
@@ -196,7 +179,6 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
         uint32_t indices = 0;
         for (; next < record.count; ++next)
         {
-            PrefetchSpriteNodes(nodes, record.entries, next, record.count);
             const RenderNode& node = nodes[record.entries[next].nodeIndex];
             const SpriteNodeData* nodeData = SpriteData(node);
             if (nodeData == nullptr || nodeData->shared == nullptr)
@@ -286,7 +268,6 @@ void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t blockIndex)
     Matrix4x4f flipped;
     for (uint32_t e = block.firstEntry; e < block.endEntry && slot < block.spriteCount; ++e)
     {
-        PrefetchSpriteNodes(data->nodes, data->entries, e, block.endEntry);
         const RenderNode& node = data->nodes[data->entries[e].nodeIndex];
         const SpriteNodeData* nodeData = SpriteData(node);
         if (nodeData == nullptr || nodeData->shared == nullptr)
