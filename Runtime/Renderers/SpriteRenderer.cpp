@@ -303,6 +303,42 @@ private:
     SharedSpriteRenderData* m_Shared = nullptr;
     int32_t m_Count = 0;
 };
+
+// A node reads its renderer, then what the renderer points at: its game
+// object (the layer) and its own property sheet (the sprite's texture, whose
+// reference and hashes the node takes), objects spread over the heap. The
+// renderer some nodes ahead is fetched, and what a fetched one points at.
+void PrefetchSpriteRenderers(const RenderNodeFillContext& context)
+{
+    constexpr uint32_t kRenderersAhead = 8;
+    constexpr uint32_t kTargetsAhead = 4;
+    if (context.position + kRenderersAhead < context.end)
+    {
+        const auto* ahead =
+            reinterpret_cast<const char*>(context.list.nodes[context.visibleIndices[context.position + kRenderersAhead]].renderer);
+        for (size_t offset = 0; offset < sizeof(BaseRenderer); offset += 64)
+            __builtin_prefetch(ahead + offset);
+    }
+    if (context.position + kTargetsAhead < context.end)
+    {
+        const BaseRenderer* ahead = context.list.nodes[context.visibleIndices[context.position + kTargetsAhead]].renderer;
+        if (ahead->GetRendererType() == kRendererSprite)
+        {
+            const auto* renderer = static_cast<const Renderer*>(ahead);
+            __builtin_prefetch(renderer);
+            if (const auto* sheet = reinterpret_cast<const char*>(renderer->GetPropertySheet()))
+            {
+                __builtin_prefetch(sheet);
+                __builtin_prefetch(sheet + 128);
+            }
+            if (const auto* owner = reinterpret_cast<const char*>(renderer->GetGameObjectPtr()))
+            {
+                __builtin_prefetch(owner);
+                __builtin_prefetch(owner + 64);
+            }
+        }
+    }
+}
 } // namespace
 
 template <bool kMainThread> void SpriteRenderer::Prepare(RenderNodeFillContext& context)
@@ -311,6 +347,7 @@ template <bool kMainThread> void SpriteRenderer::Prepare(RenderNodeFillContext& 
     const bool castersOnly = (GetRenderNodeFillFlags(context) & kRenderNodeShadowCastersOnly) != 0;
     while (context.position < context.end)
     {
+        PrefetchSpriteRenderers(context);
         const SceneNode& sceneNode = context.list.nodes[context.visibleIndices[context.position]];
         BaseRenderer* base = sceneNode.renderer;
         if (base->GetRendererType() != kRendererSprite)
