@@ -74,7 +74,7 @@ SpriteBatchJobData* NewSpriteBatchJobData(GfxDevice& device)
     batch.Allocate(reinterpret_cast<void*>(offsetof(SpriteBatchJobData, set) + offsetof(DynamicGeometryJobSet, jobs)), rootRecord,
                    kSpriteBatchBlocks, sizeof(DynamicGeometryJob), alignof(DynamicGeometryJob));
     batch.Allocate(reinterpret_cast<void*>(offsetof(SpriteBatchJobData, blocks)), rootRecord, kSpriteBatchBlocks, sizeof(SpriteBatchBlock),
-                   16);
+                   alignof(SpriteBatchBlock));
     if (batch.Commit(MemLabel::TempJobAlloc) == nullptr)
         return nullptr;
     root->set.fence = device.CreateGeometryJobFence();
@@ -174,15 +174,22 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
         uint32_t drawVertices = 0;
         uint32_t drawIndices = 0;
         uint32_t drawSprites = 0;
+        const SharedSpriteRenderData* lastShared = nullptr;
+        uint32_t vertices = 0;
+        uint32_t indices = 0;
         for (; next < record.count; ++next)
         {
             const RenderNode& node = nodes[record.entries[next].nodeIndex];
             const SpriteNodeData* nodeData = SpriteData(node);
             if (nodeData == nullptr || nodeData->shared == nullptr)
                 continue;
-            const SharedSpriteRenderData& shared = *nodeData->shared;
-            const uint32_t vertices = static_cast<uint32_t>(shared.vertices.size());
-            const uint32_t indices = static_cast<uint32_t>(shared.indices.size());
+            // Runs of one sprite are common: its counts are read once.
+            if (nodeData->shared != lastShared)
+            {
+                lastShared = nodeData->shared;
+                vertices = static_cast<uint32_t>(lastShared->vertices.size());
+                indices = static_cast<uint32_t>(lastShared->indices.size());
+            }
             if (blockOpen && drawIndices + indices >= kSpriteBatchMaxIndices)
                 break;
             // 16-bit indices cannot reach past this, block boundary or not.
@@ -249,27 +256,38 @@ void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t blockIndex)
     SpriteBatchBlock& block = data->blocks[blockIndex];
     if (header.vertexPointer == nullptr || header.indexPointer == nullptr || block.spriteCount == 0)
         return;
-    // The same nodes the walk counted, in its order: each copied into the
-    // block and written while its record is at hand.
+    // The same nodes the walk counted, in its order, each written while its
+    // record is at hand.
     auto* vertices = static_cast<uint8_t*>(header.vertexPointer);
     uint16_t* indices = header.indexPointer;
     uint32_t baseVertex = block.firstVertex;
     uint32_t slot = 0;
+    // Runs of sprites share their tint: converted once per change.
+    ColorRGBAf lastColor(0.0f, 0.0f, 0.0f, 0.0f);
+    uint32_t packed = SpriteVertexColor(lastColor, data->linearSpace);
+    Matrix4x4f flipped;
     for (uint32_t e = block.firstEntry; e < block.endEntry && slot < block.spriteCount; ++e)
     {
         const RenderNode& node = data->nodes[data->entries[e].nodeIndex];
         const SpriteNodeData* nodeData = SpriteData(node);
         if (nodeData == nullptr || nodeData->shared == nullptr)
             continue;
-        block.shared[slot] = nodeData->shared;
-        block.colors[slot] = nodeData->color;
-        block.layoutMasks[slot] = data->layoutMask;
-        block.matrices[slot] = FlippedMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY);
         const SharedSpriteRenderData& shared = *nodeData->shared;
         const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
-        WriteSpriteGeometry(vertices, indices, data->layoutMask, block.matrices[slot], shared.vertices.data(), vertexCount,
-                            shared.indices.data(), static_cast<uint32_t>(shared.indices.size()),
-                            SpriteVertexColor(nodeData->color, data->linearSpace), baseVertex);
+        const ColorRGBAf& color = nodeData->color;
+        if (color.r != lastColor.r || color.g != lastColor.g || color.b != lastColor.b || color.a != lastColor.a)
+        {
+            lastColor = color;
+            packed = SpriteVertexColor(color, data->linearSpace);
+        }
+        const Matrix4x4f* matrix = &node.worldMatrix;
+        if (nodeData->flipX || nodeData->flipY)
+        {
+            flipped = FlippedMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY);
+            matrix = &flipped;
+        }
+        WriteSpriteGeometry(vertices, indices, data->layoutMask, *matrix, shared.vertices.data(), vertexCount, shared.indices.data(),
+                            static_cast<uint32_t>(shared.indices.size()), packed, baseVertex);
         baseVertex += vertexCount;
         ++slot;
     }

@@ -46,14 +46,11 @@ constexpr uint32_t kSpriteBatchMaxIndices = 32000;
 constexpr uint32_t kSpriteBatchMaxVertices = 65536;
 
 // The draw's walk only cuts the run into blocks (it needs each sprite's
-// counts for the limits); each block's job fills its sprites' records from
-// its range of entries, so the copying runs on the workers.
+// counts for the limits); each block's job reads its sprites' matrices,
+// flips and tints straight from its range of entries, so nothing is copied
+// per sprite on the walk and the job data stays a few kilobytes.
 struct SpriteBatchBlock
 {
-    SharedSpriteRenderData* shared[kSpritesPerBlock];
-    ColorRGBAf colors[kSpritesPerBlock];
-    uint32_t layoutMasks[kSpritesPerBlock];
-    Matrix4x4f matrices[kSpritesPerBlock];
     uint32_t firstVertex;
     uint32_t spriteCount;
     // The block's entries: [firstEntry, endEntry), nodes without data skipped.

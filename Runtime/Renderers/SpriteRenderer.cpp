@@ -209,20 +209,27 @@ AABB SpriteRenderer::GetSpriteBounds() const
     return AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
 }
 
-SharedSpriteRenderData* SpriteRenderer::AcquireSharedRenderData() const
+SharedSpriteRenderData* SpriteRenderer::PeekSharedRenderData() const
 {
     if (m_CachedSprite == nullptr)
         return nullptr;
     SharedSpriteRenderData& shared = m_CachedSprite->GetRenderData().GetShared();
     if (shared.vertices.empty() || shared.indices.empty())
         return nullptr;
-    shared.AddRef();
     return &shared;
 }
 
-void SpriteRenderer::FillNodeData(RenderNode& node, SpriteNodeData& data) const
+SharedSpriteRenderData* SpriteRenderer::AcquireSharedRenderData() const
 {
-    data.shared = AcquireSharedRenderData();
+    SharedSpriteRenderData* shared = PeekSharedRenderData();
+    if (shared != nullptr)
+        shared->AddRef();
+    return shared;
+}
+
+void SpriteRenderer::FillNodeData(RenderNode& node, SpriteNodeData& data, SharedSpriteRenderData* shared) const
+{
+    data.shared = shared;
     data.flipX = m_FlipX;
     data.flipY = m_FlipY;
     data.color = m_Color;
@@ -257,15 +264,90 @@ uint32_t SpriteRenderer::FillRenderNode(RenderNode* nodes, const RenderNodeFillR
         DropNodeHoldings(node);
         return uint32_t(-1);
     }
-    FillNodeData(node, *new (record) SpriteNodeData());
+    FillNodeData(node, *new (record) SpriteNodeData(), AcquireSharedRenderData());
     return index;
 }
 
+namespace
+{
+// The references a run of nodes takes to one sprite's arrays, added in one
+// step when the sprite changes and when the run ends: renderers of one
+// sprite would otherwise have every worker's node increment the same count.
+// The sprites keep their arrays alive meanwhile.
+class PendingSpriteReferences
+{
+public:
+    PendingSpriteReferences() = default;
+    PendingSpriteReferences(const PendingSpriteReferences&) = delete;
+    PendingSpriteReferences& operator=(const PendingSpriteReferences&) = delete;
+    ~PendingSpriteReferences() { Flush(); }
+    SharedSpriteRenderData* Take(SharedSpriteRenderData* shared)
+    {
+        if (shared != m_Shared)
+        {
+            Flush();
+            m_Shared = shared;
+        }
+        if (shared != nullptr)
+            ++m_Count;
+        return shared;
+    }
+
+private:
+    void Flush()
+    {
+        if (m_Shared != nullptr && m_Count != 0)
+            m_Shared->AddRef(m_Count);
+        m_Count = 0;
+    }
+    SharedSpriteRenderData* m_Shared = nullptr;
+    int32_t m_Count = 0;
+};
+
+// A node reads its renderer, then what the renderer points at: its game
+// object (the layer) and its own property sheet (the sprite's texture, whose
+// reference and hashes the node takes), objects spread over the heap. The
+// renderer some nodes ahead is fetched, and what a fetched one points at.
+void PrefetchSpriteRenderers(const RenderNodeFillContext& context)
+{
+    constexpr uint32_t kRenderersAhead = 8;
+    constexpr uint32_t kTargetsAhead = 4;
+    if (context.position + kRenderersAhead < context.end)
+    {
+        const auto* ahead =
+            reinterpret_cast<const char*>(context.list.nodes[context.visibleIndices[context.position + kRenderersAhead]].renderer);
+        for (size_t offset = 0; offset < sizeof(BaseRenderer); offset += 64)
+            __builtin_prefetch(ahead + offset);
+    }
+    if (context.position + kTargetsAhead < context.end)
+    {
+        const BaseRenderer* ahead = context.list.nodes[context.visibleIndices[context.position + kTargetsAhead]].renderer;
+        if (ahead->GetRendererType() == kRendererSprite)
+        {
+            const auto* renderer = static_cast<const Renderer*>(ahead);
+            __builtin_prefetch(renderer);
+            if (const auto* sheet = reinterpret_cast<const char*>(renderer->GetPropertySheet()))
+            {
+                __builtin_prefetch(sheet);
+                __builtin_prefetch(sheet + 128);
+            }
+            if (const auto* owner = reinterpret_cast<const char*>(renderer->GetGameObjectPtr()))
+            {
+                __builtin_prefetch(owner);
+                __builtin_prefetch(owner + 64);
+            }
+        }
+    }
+}
+} // namespace
+
 template <bool kMainThread> void SpriteRenderer::Prepare(RenderNodeFillContext& context)
 {
+    PendingSpriteReferences references;
     const bool castersOnly = (GetRenderNodeFillFlags(context) & kRenderNodeShadowCastersOnly) != 0;
     while (context.position < context.end)
     {
+        PrefetchSpriteRenderers(context);
         const SceneNode& sceneNode = context.list.nodes[context.visibleIndices[context.position]];
         BaseRenderer* base = sceneNode.renderer;
         if (base->GetRendererType() != kRendererSprite)
@@ -307,7 +389,7 @@ template <bool kMainThread> void SpriteRenderer::Prepare(RenderNodeFillContext& 
             ++context.position;
             continue;
         }
-        renderer.FillNodeData(node, *new (record) SpriteNodeData());
+        renderer.FillNodeData(node, *new (record) SpriteNodeData(), references.Take(renderer.PeekSharedRenderData()));
         node.callbackFlags = 1;
         ++context.outputIndex;
         ++context.position;

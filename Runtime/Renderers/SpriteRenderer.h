@@ -79,6 +79,8 @@ public:
     // One more reference to the cached sprite's arrays, null without a sprite
     // or without vertices or indices.
     SharedSpriteRenderData* AcquireSharedRenderData() const;
+    // The same arrays without taking the reference.
+    SharedSpriteRenderData* PeekSharedRenderData() const;
     bool IsLinkedToSprite() const { return m_ListNode.IsLinked(); }
     bool HasDirtyTransformOrBounds() const { return m_TransformDirty || m_BoundsDirty; }
     void ClearDirtyFlags()
@@ -104,7 +106,9 @@ public:
 
 private:
     template <bool kMainThread> static void Prepare(RenderNodeFillContext& context);
-    void FillNodeData(RenderNode& node, SpriteNodeData& data) const;
+    // The node's record with the shared arrays given (their reference taken
+    // by the caller).
+    void FillNodeData(RenderNode& node, SpriteNodeData& data, SharedSpriteRenderData* shared) const;
 
     StoredReference<RendererDetail::SpriteName> m_Sprite;
     ColorRGBAf m_Color;

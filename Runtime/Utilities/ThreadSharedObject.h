@@ -14,6 +14,8 @@ public:
     virtual ~ThreadSharedObject() = default;
 
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // Several references in one step, for holders that count theirs first.
+    void AddRef(int32_t count) { m_RefCount.fetch_add(count, std::memory_order_relaxed); }
     void Release()
     {
         // acq_rel: every holder's writes happen before the destruction.

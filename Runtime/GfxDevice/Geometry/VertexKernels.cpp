@@ -104,11 +104,10 @@ void SpriteVertices(const uint8_t* source, const uint8_t* end, const Matrix4x4f&
     const float tangent[4] = {m.c[0][0], m.c[0][1], m.c[0][2], -1.0f};
     do
     {
-        float in[5];
-        std::memcpy(in, source, 20);
-        float position[3];
-        TransformPoint(m, in, position);
-        std::memcpy(destination, position, 12);
+        // Straight from the source into the destination, as the stream
+        // kernels do: an 8-byte reload of a staged copy straddles two of its
+        // stores and stalls every vertex.
+        TransformPoint(m, reinterpret_cast<const float*>(source), reinterpret_cast<float*>(destination));
         uint8_t* at = destination + 12;
         if constexpr (Kind >= 1)
         {
@@ -116,7 +115,7 @@ void SpriteVertices(const uint8_t* source, const uint8_t* end, const Matrix4x4f&
             at += 12;
         }
         std::memcpy(at, &color, 4);
-        std::memcpy(at + 4, in + 3, 8);
+        std::memcpy(at + 4, source + 12, 8);
         at += 12;
         if constexpr (Kind == 2)
         {

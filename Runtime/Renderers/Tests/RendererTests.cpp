@@ -925,6 +925,41 @@ TEST_F(SpriteRendererTest, JobsDeferDirtySpritesAndNodesCarryTheSpriteData)
     }
 }
 
+TEST_F(SpriteRendererTest, NodesOfRenderersSharingSpritesEachHoldOneReference)
+{
+    // Runs of one sprite, a return to an earlier one and a sprite without
+    // vertices (no shared data, no reference) between them.
+    Sprite& first = MakeSprite();
+    Sprite& second = MakeSprite();
+    Sprite& empty = MakeSprite();
+    empty.GetRenderData().GetShared().vertices.clear();
+    Sprite* const order[] = {&first, &first, &first, &second, &empty, &first, &second, &second};
+    for (size_t i = 0; i < std::size(order); ++i)
+    {
+        SpriteRenderer& renderer = MakeSpriteRenderer("Shared", Vector3f(static_cast<float>(i) * 0.5f - 2.0f, 0.0f, 10.0f));
+        renderer.SetSprite(order[i]->GetInstanceID());
+    }
+    for (int32_t workers : {0, 2})
+    {
+        SCOPED_TRACE(workers);
+        for (Sprite* sprite : {&first, &second, &empty})
+            sprite->GetRenderData().dirty = false;
+        RenderNodeQueue queue;
+        Prepare(queue, workers);
+        ASSERT_EQ(queue.size(), std::size(order));
+        size_t withData = 0;
+        for (size_t n = 0; n < queue.size(); ++n)
+            withData += static_cast<const SpriteNodeData*>(queue.GetNode(n).perClassData)->shared != nullptr ? 1 : 0;
+        EXPECT_EQ(withData, 7u);
+        EXPECT_EQ(first.GetRenderData().shared->GetRefCount(), 1 + 4);
+        EXPECT_EQ(second.GetRenderData().shared->GetRefCount(), 1 + 3);
+        EXPECT_EQ(empty.GetRenderData().shared->GetRefCount(), 1);
+        queue.Clear();
+        EXPECT_EQ(first.GetRenderData().shared->GetRefCount(), 1);
+        EXPECT_EQ(second.GetRenderData().shared->GetRefCount(), 1);
+    }
+}
+
 // ---- Sprite drawing ----
 
 class SpriteDrawTest : public RendererTest
@@ -1056,6 +1091,46 @@ TEST_F(SpriteDrawTest, BatchedPositionsAreWorldTimesLocalAndIndicesFollowEarlier
     ASSERT_EQ(indices.size(), 18u);
     EXPECT_EQ(indices[6], 4);
     EXPECT_EQ(indices[17], 9) << "index 1 of the third sprite";
+}
+
+TEST_F(SpriteDrawTest, BatchedSpritesKeepTheirOwnTintAndMeshWhenNeighboursDiffer)
+{
+    // Tints and meshes alternate, and return to an earlier one: each sprite
+    // gets its own, whatever the sprite before it had.
+    SharedSpriteRenderData* quad = MakeShared(4, 6);
+    SharedSpriteRenderData* triangle = MakeShared(3, 3);
+    MakeNodes(5, quad);
+    const ColorRGBAf red(1.0f, 0.0f, 0.0f, 1.0f);
+    const ColorRGBAf green(0.0f, 1.0f, 0.0f, 0.5f);
+    const ColorRGBAf tints[5] = {red, green, green, red, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f)};
+    for (size_t i = 0; i < 5; ++i)
+        m_Data[i].color = tints[i];
+    m_Data[1].shared = triangle;
+    m_Data[3].shared = triangle;
+    DrawBatched(13);
+    ASSERT_EQ(m_Device.Device().draws.size(), 1u);
+    ASSERT_EQ(m_Draws.size(), 1u);
+    EXPECT_EQ(m_Draws[0].vertices, 18u);
+    EXPECT_EQ(m_Draws[0].indices, 24u);
+    const uint32_t counts[5] = {4, 3, 4, 3, 4};
+    const DrawRecordingDevice::Draw& d = m_Device.Device().draws[0];
+    const std::vector<uint32_t> words =
+        m_Device.Device().Read<uint32_t>(d.streams[0].buffer, static_cast<size_t>(d.ranges[0].baseVertex) * 24, 18 * 6);
+    uint32_t vertex = 0;
+    for (size_t sprite = 0; sprite < 5; ++sprite)
+    {
+        for (uint32_t i = 0; i < counts[sprite]; ++i, ++vertex)
+        {
+            EXPECT_EQ(words[vertex * 6 + 3], SpriteVertexColor(tints[sprite], false)) << sprite << " " << i;
+            float x;
+            std::memcpy(&x, &words[vertex * 6], 4);
+            EXPECT_EQ(x, static_cast<float>(i + sprite)) << sprite << " " << i;
+        }
+    }
+    const std::vector<uint16_t> indices = DrawnIndices(0);
+    ASSERT_EQ(indices.size(), 24u);
+    EXPECT_EQ(indices[6], 4) << "the triangle's first index after the quad";
+    EXPECT_EQ(indices[9], 7) << "the second quad after four and three vertices";
 }
 
 TEST_F(SpriteDrawTest, DrawsSplitIntoBlocksAndCloseAtTheirLimits)
