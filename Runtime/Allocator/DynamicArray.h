@@ -123,6 +123,18 @@ public:
         return true;
     }
 
+    // Sizes without constructing, for elements that their writers construct in
+    // place before anything reads them (jobs owning disjoint ranges, so that no
+    // one thread clears them all first). False when the memory could not be had.
+    bool resize_for_overwrite(size_t count)
+    {
+        static_assert(std::is_trivially_destructible_v<T>);
+        if (!reserve(count))
+            return false;
+        m_Size = count;
+        return true;
+    }
+
     // Sizes and fills only the new elements. Growth doubles unless asked to be exact
     // or the new size is already twice the capacity, so repeated small growths stay
     // amortised. False when the memory could not be had.

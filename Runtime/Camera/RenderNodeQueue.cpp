@@ -34,6 +34,9 @@ struct RenderNodeJobHeader
 {
     RenderNodeQueue* queue;
     int32_t startRendererNodeCount;
+    // Slots below it held nodes before this preparation; each job constructs
+    // the slots of its block from here on.
+    uint32_t firstNewSlot;
     CullingNodeListView lists[kCullingNodeListCount];
     IndexList visible[kCullingNodeListCount];
     const LODVisibilityArray* lodVisibility;
@@ -145,6 +148,8 @@ void FillNodesJob(void* userData, unsigned blockIndex)
     uint32_t listStart = 0;
     const uint32_t first = block.startIndex;
     const uint32_t last = block.startIndex + block.rangeSize;
+    for (uint32_t slot = std::max(first, header.firstNewSlot); slot < last; ++slot)
+        new (&context.nodes[slot]) RenderNode();
     for (int32_t l = 0; l < kCullingNodeListCount; ++l)
     {
         const uint32_t listEnd = listStart + uint32_t(header.visible[l].size);
@@ -223,11 +228,16 @@ RenderNodeJobHeader* RenderNodeQueue::PrepareJobs(RenderNodeQueue& queue, const 
         total += visible[l].size;
     if (total == 0)
         return nullptr;
+    // No projector is ever registered yet, so flag 0x1 adds no slots.
+    const size_t firstNewSlot = queue.m_Nodes.size();
+    if (!queue.m_Nodes.resize_for_overwrite(size_t(total)))
+        return nullptr;
     RefreshFrameLightProbeSnapshot();
     void* memory = KORVA_MALLOC_ALIGNED(MemLabel::TempJobAlloc, sizeof(RenderNodeJobHeader), alignof(RenderNodeJobHeader));
     RenderNodeJobHeader* header = new (memory) RenderNodeJobHeader();
     header->queue = &queue;
     header->startRendererNodeCount = queue.m_RendererNodeCount;
+    header->firstNewSlot = uint32_t(firstNewSlot);
     for (int32_t l = 0; l < kCullingNodeListCount; ++l)
     {
         header->lists[l] = lists[l];
@@ -237,8 +247,6 @@ RenderNodeJobHeader* RenderNodeQueue::PrepareJobs(RenderNodeQueue& queue, const 
     header->flags = flags;
     for (int32_t t = 0; t < kRenderNodeTypeCallbackCount; ++t)
         header->typeData[t] = s_RenderNodeTypeCallbacks[t].createData != nullptr ? s_RenderNodeTypeCallbacks[t].createData() : nullptr;
-    // No projector is ever registered yet, so flag 0x1 adds no slots.
-    queue.m_Nodes.resize(size_t(total));
     header->blockCount = ConfigureBlockRangesWithMinIndicesPerJob(header->blocks, total, kRenderNodeMinIndicesPerJob);
     for (int32_t b = 0; b < header->blockCount; ++b)
     {
