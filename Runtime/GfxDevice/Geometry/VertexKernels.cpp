@@ -66,6 +66,177 @@ inline void TransformDirection(const KernelMatrix& m, const float* in, float* ou
 }
 #endif
 
+#if defined(__SSE2__)
+// The matrix's four columns in registers.
+struct Columns
+{
+    __m128 c[4];
+};
+
+inline Columns LoadColumns(const float* m)
+{
+    return {{_mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12)}};
+}
+
+template <int32_t Lane> inline __m128 Splat(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+}
+
+// Column 0 x lane X + column 1 x lane X + 1 + column 2 x lane X + 2 of v.
+template <int32_t X> inline __m128 Rotate(const Columns& m, __m128 v)
+{
+    __m128 r = _mm_mul_ps(m.c[0], Splat<X>(v));
+    r = _mm_add_ps(r, _mm_mul_ps(m.c[1], Splat<X + 1>(v)));
+    return _mm_add_ps(r, _mm_mul_ps(m.c[2], Splat<X + 2>(v)));
+}
+
+// Three floats at p: one 16-byte load where the fourth float is readable.
+inline __m128 LoadThree(const uint8_t* p, bool wide)
+{
+    if (wide)
+        return _mm_loadu_ps(reinterpret_cast<const float*>(p));
+    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+    return _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(p + 8)));
+}
+
+// Three floats at out: one 16-byte store where a later store of this vertex
+// or the next one overwrites the fourth float, else exactly 12 bytes.
+inline void StoreThree(uint8_t* out, __m128 v, bool wide)
+{
+    if (wide)
+    {
+        _mm_storeu_ps(reinterpret_cast<float*>(out), v);
+        return;
+    }
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), v);
+    _mm_store_ss(reinterpret_cast<float*>(out + 8), _mm_movehl_ps(v, v));
+}
+
+// One vertex: the position at source, the normal 12 bytes later, the tangent
+// at tangent; written packed as position, normal, tangent (w copied).
+// readable: 16 bytes may be read at the position; more: the caller writes
+// after this vertex's output (later output overwrites the overhang).
+template <int32_t Kind>
+inline void TransformOne(const Columns& m, const uint8_t* source, const uint8_t* tangent, uint8_t* out, bool readable, bool more)
+{
+    const __m128 p = LoadThree(source, Kind >= 1 || readable);
+    StoreThree(out, _mm_add_ps(Rotate<0>(m, p), m.c[3]), Kind >= 1 || more);
+    if constexpr (Kind >= 1)
+    {
+        // z, nx, ny, nz: inside the vertex, unlike a load at the normal.
+        const __m128 n = _mm_loadu_ps(reinterpret_cast<const float*>(source + 8));
+        StoreThree(out + 12, Rotate<1>(m, n), Kind == 2 || more);
+    }
+    if constexpr (Kind == 2)
+    {
+        const __m128 t = _mm_loadu_ps(reinterpret_cast<const float*>(tangent));
+        const __m128 r = Rotate<0>(m, t);
+        // x, y, z of the rotation and the source's w.
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 24), _mm_shuffle_ps(r, _mm_unpackhi_ps(r, t), _MM_SHUFFLE(3, 0, 1, 0)));
+    }
+}
+
+template <int32_t Kind, uint32_t Extra>
+void TransformStream(const uint8_t* source, const uint8_t* end, const uint8_t* extra, const Matrix4x4f& matrix, uint8_t* destination,
+                     size_t stride, const uint8_t* tangent)
+{
+    constexpr size_t kWritten = Kind == 0 ? 12 : Kind == 1 ? 24 : 40;
+    const Columns m = LoadColumns(matrix.m_Data);
+    do
+    {
+        const bool last = source + stride >= end;
+        TransformOne<Kind>(m, source, tangent, destination, stride >= 16 || !last, Extra != 0 || !last);
+        if constexpr (Kind == 2)
+            tangent += stride;
+        if constexpr (Extra != 0)
+        {
+            std::memcpy(destination + kWritten, extra, Extra);
+            extra += stride;
+        }
+        destination += kWritten + Extra;
+        source += stride;
+    } while (source < end);
+}
+
+template <int32_t Kind>
+void SpriteVertices(const uint8_t* source, const uint8_t* end, const Matrix4x4f& matrix, uint8_t* destination, uint32_t color)
+{
+    const Columns m = LoadColumns(matrix.m_Data);
+    const float* c = matrix.m_Data;
+    const float normal[3] = {-c[8], -c[9], -c[10]};
+    const float tangent[4] = {c[0], c[1], c[2], -1.0f};
+    do
+    {
+        // x, y, z, u: inside the 20-byte vertex; the colour overwrites the fourth float.
+        const __m128 p = _mm_loadu_ps(reinterpret_cast<const float*>(source));
+        _mm_storeu_ps(reinterpret_cast<float*>(destination), _mm_add_ps(Rotate<0>(m, p), m.c[3]));
+        uint8_t* at = destination + 12;
+        if constexpr (Kind >= 1)
+        {
+            std::memcpy(at, normal, 12);
+            at += 12;
+        }
+        std::memcpy(at, &color, 4);
+        std::memcpy(at + 4, source + 12, 8);
+        at += 12;
+        if constexpr (Kind == 2)
+        {
+            std::memcpy(at, tangent, 16);
+            at += 16;
+        }
+        destination = at;
+        source += 20;
+    } while (source < end);
+}
+
+template <int32_t Bones> inline Columns SkinColumns(const Matrix4x4f* bones, const uint8_t*& influence)
+{
+    if constexpr (Bones == 1)
+    {
+        int32_t index;
+        std::memcpy(&index, influence, 4);
+        influence += 4;
+        return LoadColumns(bones[index].m_Data);
+    }
+    else
+    {
+        float weights[Bones];
+        int32_t indices[Bones];
+        std::memcpy(weights, influence, sizeof(weights));
+        std::memcpy(indices, influence + sizeof(weights), sizeof(indices));
+        influence += sizeof(weights) + sizeof(indices);
+        Columns sum;
+        const float* first = bones[indices[0]].m_Data;
+        const __m128 w0 = _mm_set1_ps(weights[0]);
+        for (int32_t j = 0; j < 4; ++j)
+            sum.c[j] = _mm_mul_ps(_mm_loadu_ps(first + 4 * j), w0);
+        for (int32_t b = 1; b < Bones; ++b)
+        {
+            const float* bone = bones[indices[b]].m_Data;
+            const __m128 w = _mm_set1_ps(weights[b]);
+            for (int32_t j = 0; j < 4; ++j)
+                sum.c[j] = _mm_add_ps(sum.c[j], _mm_mul_ps(_mm_loadu_ps(bone + 4 * j), w));
+        }
+        return sum;
+    }
+}
+
+template <int32_t Bones, int32_t Channels>
+void SkinStream(const Matrix4x4f* bones, const uint8_t* source, const uint8_t* end, const void* influences, uint8_t* destination)
+{
+    constexpr size_t kSize = Channels == 0 ? 12 : Channels == 1 ? 24 : 40;
+    const uint8_t* influence = static_cast<const uint8_t*>(influences);
+    do
+    {
+        const Columns m = SkinColumns<Bones>(bones, influence);
+        const bool last = source + kSize >= end;
+        TransformOne<Channels>(m, source, source + 24, destination, !last, !last);
+        source += kSize;
+        destination += kSize;
+    } while (source < end);
+}
+#else
 template <int32_t Kind, uint32_t Extra>
 void TransformStream(const uint8_t* source, const uint8_t* end, const uint8_t* extra, const Matrix4x4f& matrix, uint8_t* destination,
                      size_t stride, const uint8_t* tangent)
@@ -182,6 +353,7 @@ void SkinStream(const Matrix4x4f* bones, const uint8_t* source, const uint8_t* e
         destination += kSize;
     } while (source < end);
 }
+#endif
 } // namespace
 
 const TransformVerticesKernel kTransformVerticesKernels[3 * kTransformKernelExtraSteps] = {

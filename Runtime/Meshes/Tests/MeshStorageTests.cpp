@@ -608,38 +608,44 @@ TEST_F(MeshStorageTest, BlendWeightsPickTheirFramesAndClampTo1)
     }
 }
 
+// Packed vertices go through the skinning kernels, others through the loops
+// and the last vertex's copy: both write one stride and the same values.
 TEST_F(MeshStorageTest, SkinningOneVertexWritesExactlyOneStride)
 {
     Matrix4x4f bones[2];
     bones[0].SetIdentity();
     bones[1].SetIdentity();
     bones[1].Get(0, 3) = 1.0f;
-    const float source[10] = {1, 2, 3, 0, 0, 1, 1, 0, 0, -1};
+    const float source[12] = {1, 2, 3, 0, 0, 1, 1, 0, 0, -1, 7, 7};
     const BoneInfluence influence = {{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}};
     for (bool tangents : {false, true})
     {
-        std::vector<uint8_t> out(40 + 16, 0xCD);
-        SkinMeshInfo info;
-        info.bonesPerVertex = 4;
-        info.influences = &influence;
-        info.source = reinterpret_cast<const uint8_t*>(source);
-        info.destination = out.data();
-        info.sourceStride = info.destinationStride = tangents ? 40 : 24;
-        info.hasNormals = true;
-        info.hasTangents = tangents;
-        info.vertexCount = 1;
-        info.boneMatrices = bones;
-        SkinVerticesJob(info);
-        float result[10];
-        std::memcpy(result, out.data(), info.destinationStride);
-        EXPECT_EQ(result[0], 1.5f);
-        EXPECT_EQ(result[5], 1.0f) << "normals are directions";
-        if (tangents)
+        for (uint32_t padding : {0u, 8u})
         {
-            EXPECT_EQ(result[9], -1.0f) << "the tangent's w is kept";
+            std::vector<uint8_t> out(48 + 16, 0xCD);
+            SkinMeshInfo info;
+            info.bonesPerVertex = 4;
+            info.influences = &influence;
+            info.source = reinterpret_cast<const uint8_t*>(source);
+            info.destination = out.data();
+            info.sourceStride = info.destinationStride = (tangents ? 40 : 24) + padding;
+            info.hasNormals = true;
+            info.hasTangents = tangents;
+            info.vertexCount = 1;
+            info.boneMatrices = bones;
+            SkinVerticesJob(info);
+            float result[10];
+            std::memcpy(result, out.data(), tangents ? 40 : 24);
+            EXPECT_EQ(result[0], 1.5f) << padding;
+            EXPECT_EQ(result[5], 1.0f) << "normals are directions";
+            if (tangents)
+            {
+                EXPECT_EQ(result[6], 1.0f);
+                EXPECT_EQ(result[9], -1.0f) << "the tangent's w is kept";
+            }
+            for (size_t i = info.destinationStride; i < out.size(); ++i)
+                ASSERT_EQ(out[i], 0xCD) << "byte " << i << ", padding " << padding;
         }
-        for (size_t i = info.destinationStride; i < out.size(); ++i)
-            ASSERT_EQ(out[i], 0xCD) << "byte " << i;
     }
 }
 } // namespace
