@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -14,15 +15,62 @@
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
+#include "tools/TestSupport/FilesTestSupport.h"
+#include "tools/TestSupport/ObjectModelEnvironment.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
 inline constexpr int32_t kMeshGlesSide = 128;
+
+// The mesh and shader classes, the shaders' transfers and, for programs that
+// load stored meshes, the file system and the meshes' transfers.
+class MeshGlesClasses : public ClassSetupEnvironment
+{
+public:
+    explicit MeshGlesClasses(bool storedMeshes) : m_StoredMeshes(storedMeshes) {}
+    void SetUp() override
+    {
+        if (m_StoredMeshes)
+            m_FileSystem = std::make_unique<FileSystemScope>();
+        ClassSetupEnvironment::SetUp();
+    }
+    void TearDown() override
+    {
+        ClassSetupEnvironment::TearDown();
+        m_FileSystem.reset();
+    }
+
+protected:
+    void RegisterClasses(ClassRegistry& registry) override
+    {
+        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
+        RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
+        RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
+        RegisterClassForTest<Mesh>(registry, Mesh::kClassID, "Mesh");
+    }
+    void AfterStartup() override
+    {
+        Shader::RegisterTransfers();
+        if (m_StoredMeshes)
+            Mesh::RegisterTransfers();
+    }
+    void BeforeShutdown() override
+    {
+        if (m_StoredMeshes)
+            Mesh::UnregisterTransfers();
+        Shader::UnregisterTransfers();
+    }
+
+private:
+    bool m_StoredMeshes;
+    std::unique_ptr<FileSystemScope> m_FileSystem;
+};
 
 inline int32_t PropertyIndex(const char* name)
 {

@@ -51,20 +51,7 @@
 
 namespace
 {
-class MeshGlesClasses : public ClassSetupEnvironment
-{
-protected:
-    void RegisterClasses(ClassRegistry& registry) override
-    {
-        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
-        RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
-        RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
-        RegisterClassForTest<Mesh>(registry, Mesh::kClassID, "Mesh");
-    }
-    void AfterStartup() override { Shader::RegisterTransfers(); }
-    void BeforeShutdown() override { Shader::UnregisterTransfers(); }
-};
-const ::testing::Environment* const s_MeshGlesClasses = KORVA_TEST_ENVIRONMENT(new MeshGlesClasses);
+const ::testing::Environment* const s_MeshGlesClasses = KORVA_TEST_ENVIRONMENT(new MeshGlesClasses(false));
 
 using MeshGles = MeshGlesFixture<>;
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,51 +15,13 @@
 #include "Runtime/Meshes/Tests/MeshStorageFixture.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
-#include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
 #include "tools/TestSupport/PersistenceTestSupport.h"
 
 namespace
 {
-// The mesh and shader classes with their transfers, over the file system.
-class MeshStorageGlesClasses : public ClassSetupEnvironment
-{
-public:
-    void SetUp() override
-    {
-        m_FileSystem = std::make_unique<FileSystemScope>();
-        ClassSetupEnvironment::SetUp();
-    }
-    void TearDown() override
-    {
-        ClassSetupEnvironment::TearDown();
-        m_FileSystem.reset();
-    }
-
-protected:
-    void RegisterClasses(ClassRegistry& registry) override
-    {
-        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
-        RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
-        RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
-        RegisterClassForTest<Mesh>(registry, Mesh::kClassID, "Mesh");
-    }
-    void AfterStartup() override
-    {
-        Shader::RegisterTransfers();
-        Mesh::RegisterTransfers();
-    }
-    void BeforeShutdown() override
-    {
-        Mesh::UnregisterTransfers();
-        Shader::UnregisterTransfers();
-    }
-
-private:
-    std::unique_ptr<FileSystemScope> m_FileSystem;
-};
-const ::testing::Environment* const s_MeshStorageGlesClasses = KORVA_TEST_ENVIRONMENT(new MeshStorageGlesClasses);
+const ::testing::Environment* const s_MeshStorageGlesClasses = KORVA_TEST_ENVIRONMENT(new MeshGlesClasses(true));
 
 using MeshStorageGles = MeshGlesFixture<PlayerDataFolderFixture>;
 

@@ -124,6 +124,18 @@ protected:
     // The player's view of the folder: it is the current directory.
     void EnterDataFolder() { SetCurrentDirectory(DataFolder().string().c_str()); }
 
+    // A data folder without assets, entered, its default resources registered
+    // and loaded by the built-in resource manager.
+    bool LoadDefaultResources(BuiltinResourceManager& builtin)
+    {
+        if (!Build("scene A\n", false))
+            return false;
+        EnterDataFolder();
+        RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+        builtin.Initialize();
+        return true;
+    }
+
     static std::vector<GameObject*> LoadedGameObjects()
     {
         dynamic_array<Object*> found(MemLabel::TempAlloc);
@@ -355,11 +367,8 @@ TEST_F(DataBuildTest, TheSamplesBuiltinShadersLoadOnTheNullDevice)
 
 TEST_F(DataBuildTest, TheBuiltinTexturesAreDrawnIntoTheDefaultResources)
 {
-    ASSERT_TRUE(Build("scene A\n", false));
-    EnterDataFolder();
-    RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
     BuiltinResourceManager builtin;
-    builtin.Initialize();
+    ASSERT_TRUE(LoadDefaultResources(builtin));
     LogCapture capture;
     struct Row
     {
@@ -409,11 +418,8 @@ TEST_F(DataBuildTest, TheBuiltinTexturesAreDrawnIntoTheDefaultResources)
 // extent as made.
 TEST_F(DataBuildTest, TheBuiltinMeshesAreGeneratedIntoTheDefaultResources)
 {
-    ASSERT_TRUE(Build("scene A\n", false));
-    EnterDataFolder();
-    RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
     BuiltinResourceManager builtin;
-    builtin.Initialize();
+    ASSERT_TRUE(LoadDefaultResources(builtin));
     LogCapture capture;
     struct Row
     {
