@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -38,6 +39,74 @@ constexpr uint32_t kZeroBitIndicesPerVertex = 4;
 uint32_t BitLength(uint32_t value)
 {
     return value == 0 ? 0 : 32 - static_cast<uint32_t>(__builtin_clz(value));
+}
+
+// Items read in order from one vector: an item spans at most 5 bytes (32
+// bits from any bit of a byte), so each is one unaligned 8-byte load while 8
+// bytes remain (NextWhole, the items below WholeItems()), and a load clipped
+// at the end of the data for the last few.
+class BitCursor
+{
+public:
+    BitCursor(const dynamic_array<uint8_t>& data, uint8_t bitSize, uint64_t firstItem)
+        : m_Data(data.data()), m_Size(data.size()), m_Bit(firstItem * bitSize), m_BitSize(bitSize),
+          m_Mask(static_cast<uint32_t>(MaxQuantized(bitSize)))
+    {
+    }
+
+    // Items whose 8-byte window lies inside the data: item * bits / 8 + 8 <= size.
+    uint64_t WholeItems() const
+    {
+        if (m_BitSize == 0 || m_Size < 8)
+            return 0;
+        return ((static_cast<uint64_t>(m_Size) - 7) * 8 + m_BitSize - 1) / m_BitSize;
+    }
+
+    uint32_t NextWhole()
+    {
+        uint64_t window;
+        std::memcpy(&window, m_Data + (m_Bit >> 3), 8);
+        return Take(window);
+    }
+
+    uint32_t Next()
+    {
+        const size_t byte = static_cast<size_t>(m_Bit >> 3);
+        uint64_t window = 0;
+        if (byte + 8 <= m_Size)
+            std::memcpy(&window, m_Data + byte, 8);
+        else if (byte < m_Size)
+            std::memcpy(&window, m_Data + byte, m_Size - byte);
+        return Take(window);
+    }
+
+private:
+    uint32_t Take(uint64_t window)
+    {
+        const uint32_t value = static_cast<uint32_t>(window >> (m_Bit & 7)) & m_Mask;
+        m_Bit += m_BitSize;
+        return value;
+    }
+
+    const uint8_t* m_Data;
+    size_t m_Size;
+    uint64_t m_Bit;
+    uint32_t m_BitSize;
+    uint32_t m_Mask;
+};
+
+// Calls emit(index, value) for count items from first, the whole-window
+// loads in one loop without a bounds test.
+template <class Emit> void ForEachItem(const dynamic_array<uint8_t>& data, uint8_t bitSize, uint64_t first, uint64_t count, Emit emit)
+{
+    BitCursor cursor(data, bitSize, first);
+    const uint64_t whole = cursor.WholeItems();
+    const uint64_t fast = whole > first ? std::min(whole - first, count) : 0;
+    uint64_t i = 0;
+    for (; i < fast; ++i)
+        emit(i, cursor.NextWhole());
+    for (; i < count; ++i)
+        emit(i, cursor.Next());
 }
 
 // A Float channel of the dimension, read into out (zeros where missing).
@@ -89,19 +158,6 @@ void PackedBitVector::PackBits(const uint32_t* values, size_t count)
                 m_Data[static_cast<size_t>(bit >> 3)] |= static_cast<uint8_t>(1u << (bit & 7));
         }
     }
-}
-
-uint32_t PackedBitVector::ReadItem(uint64_t item) const
-{
-    // An item spans at most 5 bytes (32 bits from any bit of a byte): one
-    // little-endian window, clipped at the end of the data.
-    if (m_BitSize == 0)
-        return 0;
-    const uint64_t bit = item * m_BitSize;
-    const size_t byte = static_cast<size_t>(bit >> 3);
-    uint64_t window = 0;
-    std::memcpy(&window, m_Data.data() + byte, std::min<size_t>(8, m_Data.size() - byte));
-    return static_cast<uint32_t>((window >> (bit & 7)) & MaxQuantized(m_BitSize));
 }
 
 void PackedBitVector::PackFloats(const float* values, int32_t itemsPerChunk, size_t chunkStride, int32_t chunkCount, int32_t bitSize,
@@ -160,14 +216,55 @@ void PackedBitVector::UnpackFloats(float* out, int32_t itemsPerChunk, size_t chu
     uint64_t chunks = chunkCount < 0 ? m_NumItems / static_cast<uint32_t>(itemsPerChunk) : static_cast<uint64_t>(chunkCount);
     chunks = std::min<uint64_t>(chunks, available / static_cast<uint32_t>(itemsPerChunk));
     const double scale = m_BitSize == 0 ? m_Range : static_cast<double>(m_Range) / static_cast<double>(MaxQuantized(m_BitSize));
-    uint64_t item = static_cast<uint64_t>(startItem);
-    for (uint64_t chunk = 0; chunk < chunks; ++chunk)
+    const double start = m_Start;
+    const auto decode = [scale, start](uint32_t q) { return static_cast<float>(scale * static_cast<double>(q) + start); };
+    uint8_t* target = reinterpret_cast<uint8_t*>(out);
+    BitCursor cursor(m_Data, m_BitSize, static_cast<uint64_t>(startItem));
+    // Chunks wholly inside the 8-byte windows go without a bounds test.
+    const uint64_t whole = cursor.WholeItems();
+    const uint64_t wholeChunks =
+        whole > static_cast<uint64_t>(startItem)
+            ? std::min<uint64_t>(chunks, (whole - static_cast<uint64_t>(startItem)) / static_cast<uint32_t>(itemsPerChunk))
+            : 0;
+    const auto unrolled = [&](auto itemCount)
     {
-        uint8_t* target = reinterpret_cast<uint8_t*>(out) + chunk * chunkStride;
-        for (int32_t i = 0; i < itemsPerChunk; ++i, ++item)
+        constexpr int32_t kItems = decltype(itemCount)::value;
+        for (uint64_t chunk = 0; chunk < wholeChunks; ++chunk, target += chunkStride)
         {
-            const double q = m_BitSize == 0 ? 0.0 : static_cast<double>(ReadItem(item));
-            const float value = static_cast<float>(scale * q + static_cast<double>(m_Start));
+            for (int32_t i = 0; i < kItems; ++i)
+            {
+                const float value = decode(cursor.NextWhole());
+                std::memcpy(target + static_cast<size_t>(i) * sizeof(float), &value, sizeof(value));
+            }
+        }
+    };
+    uint64_t chunk = 0;
+    switch (itemsPerChunk)
+    {
+    case 1:
+        unrolled(std::integral_constant<int32_t, 1>());
+        chunk = wholeChunks;
+        break;
+    case 2:
+        unrolled(std::integral_constant<int32_t, 2>());
+        chunk = wholeChunks;
+        break;
+    case 3:
+        unrolled(std::integral_constant<int32_t, 3>());
+        chunk = wholeChunks;
+        break;
+    case 4:
+        unrolled(std::integral_constant<int32_t, 4>());
+        chunk = wholeChunks;
+        break;
+    default:
+        break;
+    }
+    for (; chunk < chunks; ++chunk, target += chunkStride)
+    {
+        for (int32_t i = 0; i < itemsPerChunk; ++i)
+        {
+            const float value = decode(cursor.Next());
             std::memcpy(target + static_cast<size_t>(i) * sizeof(float), &value, sizeof(value));
         }
     }
@@ -198,8 +295,7 @@ void PackedBitVector::UnpackInts(uint32_t* out, uint32_t limit) const
     if (!IsConsistent())
         return;
     const uint32_t count = std::min(m_NumItems, limit);
-    for (uint32_t i = 0; i < count; ++i)
-        out[i] = ReadItem(i);
+    ForEachItem(m_Data, m_BitSize, 0, count, [out](uint64_t i, uint32_t value) { out[i] = value; });
 }
 
 void PackedBitVector::UnpackInts(uint16_t* out, uint32_t limit) const
@@ -207,8 +303,7 @@ void PackedBitVector::UnpackInts(uint16_t* out, uint32_t limit) const
     if (!IsConsistent())
         return;
     const uint32_t count = std::min(m_NumItems, limit);
-    for (uint32_t i = 0; i < count; ++i)
-        out[i] = static_cast<uint16_t>(ReadItem(i));
+    ForEachItem(m_Data, m_BitSize, 0, count, [out](uint64_t i, uint32_t value) { out[i] = static_cast<uint16_t>(value); });
 }
 
 // ---- CompressedMesh ----
@@ -351,6 +446,11 @@ void CompressedMesh::Decompress(Mesh& mesh) const
     mesh.UnshareMeshData();
     SharedMeshData& data = *mesh.m_SharedData;
 
+    // Every channel below is written from the payload: emptying the vertices
+    // first spares converting the old contents into the new layout.
+    const uint32_t noStreams[kMaxVertexStreams] = {0, 0, 0, 0};
+    mesh.ResizeVerticesWithFormats(0, 0, 0, kDefaultChannelFormats, noStreams);
+
     data.indexBuffer.resize_initialized(static_cast<size_t>(m_Triangles.m_NumItems) * 2, 0);
     m_Triangles.UnpackInts(data.GetIndices());
 
@@ -419,8 +519,6 @@ void CompressedMesh::Decompress(Mesh& mesh) const
         uvItem += static_cast<uint32_t>(dimension) * n;
     }
 
-    dynamic_array<float> pairs(MemLabel::TempAlloc);
-    dynamic_array<uint32_t> signs(MemLabel::TempAlloc);
     const auto decodeZ = [](float x, float y, float(&out)[3])
     {
         const float zz = 1.0f - x * x - y * y;
@@ -437,27 +535,30 @@ void CompressedMesh::Decompress(Mesh& mesh) const
         out[2] = 0.0f;
     };
     // Normals and tangents: (x, y) pairs and signs per vertex; the first sign
-    // gives z's, a tangent's second its w.
+    // gives z's, a tangent's second its w. The pairs are unpacked into the
+    // channel and completed there, the signs read alongside (IsValid holds
+    // their counts to the vertices).
     const auto decodeDirections = [&](const PackedBitVector& values, const PackedBitVector& signVector, int32_t channel, bool withW)
     {
         if (n == 0 || !vertices.HasChannel(channel))
             return;
-        const uint32_t signsPerVertex = withW ? 2 : 1;
-        pairs.resize_initialized(2 * static_cast<size_t>(n), 0.0f);
-        values.UnpackFloats(pairs.data(), 2, 2 * sizeof(float), 0, static_cast<int32_t>(n));
-        signs.resize_initialized(signVector.m_NumItems, 0);
-        signVector.UnpackInts(signs.data());
         const StrideIterator it = channelOut(channel);
-        for (uint32_t i = 0; i < n; ++i)
+        values.UnpackFloats(reinterpret_cast<float*>(it.pointer), 2, it.stride, 0, static_cast<int32_t>(n));
+        BitCursor signs(signVector.m_Data, signVector.m_BitSize, 0);
+        uint8_t* target = it.pointer;
+        for (uint32_t i = 0; i < n; ++i, target += it.stride)
         {
+            float pair[2];
+            std::memcpy(pair, target, sizeof(pair));
             float direction[4];
             float xyz[3];
-            decodeZ(pairs[2 * i], pairs[2 * i + 1], xyz);
-            if (signs[signsPerVertex * i] == 0)
+            decodeZ(pair[0], pair[1], xyz);
+            if (signs.Next() == 0)
                 xyz[2] = -xyz[2];
             std::memcpy(direction, xyz, sizeof(xyz));
-            direction[3] = withW && signs[2 * static_cast<size_t>(i) + 1] != 0 ? 1.0f : -1.0f;
-            std::memcpy(it.pointer + static_cast<size_t>(i) * it.stride, direction, (withW ? 4 : 3) * sizeof(float));
+            if (withW)
+                direction[3] = signs.Next() != 0 ? 1.0f : -1.0f;
+            std::memcpy(target, direction, (withW ? 4 : 3) * sizeof(float));
         }
     };
     decodeDirections(m_Normals, m_NormalSigns, kShaderChannelNormal, false);

@@ -59,7 +59,6 @@ public:
 
 private:
     void PackBits(const uint32_t* values, size_t count);
-    uint32_t ReadItem(uint64_t item) const;
 };
 
 // Stored in the float form. Used as the field type of the float vectors.

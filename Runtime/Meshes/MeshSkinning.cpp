@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "Runtime/GfxDevice/Geometry/VertexKernels.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
 
@@ -172,5 +173,19 @@ void SkinVerticesJob(const SkinMeshInfo& info)
         {&SkinLoop<4, 0>, &SkinLoop<4, 1>, &SkinLoop<4, 2>},
     };
     const int32_t row = info.bonesPerVertex == 1 ? 0 : info.bonesPerVertex == 2 ? 1 : 2;
+    // Packed vertices (position, normal, tangent back to back in both buffers)
+    // are the skinning kernels' layout; they write the same bytes without the
+    // last vertex's copy.
+    const uint32_t packed = channels == 0 ? 12 : channels == 1 ? 24 : 40;
+    if (info.sourceStride == packed && info.destinationStride == packed && (channels == 0 || info.normalOffset == 12) &&
+        (channels < 2 || info.tangentOffset == 24))
+    {
+        GetSkinVerticesKernel(row == 0   ? 1
+                              : row == 1 ? 2
+                                         : 4,
+                              channels)(info.boneMatrices, info.source, info.source + static_cast<size_t>(info.vertexCount) * packed,
+                                        info.influences, info.destination);
+        return;
+    }
     s_Loops[row][channels](info);
 }

@@ -47,6 +47,7 @@
 #include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -55,6 +56,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataTool/Internal/ComponentFields.h"
 #include "tools/DataTool/Internal/DataFiles.h"
+#include "tools/DataTool/Internal/PrimitiveMeshes.h"
 #include "tools/DataTool/Internal/ScriptFields.h"
 #include "tools/DataTool/Internal/StoredFields.h"
 #include "tools/DataTool/Internal/WrittenFiles.h"
@@ -1603,6 +1605,8 @@ bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, ShaderNameMa
         if (object == nullptr)
             continue;
         if (auto* texture = dynamic_cast<Texture2D*>(object); texture != nullptr && !DrawBuiltinTexture(rows[i].localIdentifier, *texture))
+            continue;
+        if (auto* mesh = dynamic_cast<Mesh*>(object); mesh != nullptr && !MakeBuiltinMesh(rows[i].localIdentifier, *mesh))
             continue;
         if (rows[i].classID == ClassID::kFont && dynamic_cast<TextRendering::Font*>(object) == nullptr)
             continue;

@@ -10,82 +10,166 @@
 
 namespace
 {
-// The matrix's columns, kept in registers.
-struct KernelMatrix
-{
-    float c[4][4];
-    explicit KernelMatrix(const float* m) { std::memcpy(c, m, sizeof(c)); }
-    KernelMatrix() = default;
-};
-
+// Four floats in one register (SSE2), or plain floats elsewhere; the kernels
+// below are written once over these.
 #if defined(__SSE2__)
-inline float LoadFloat(const float* in)
-{
-    float value;
-    std::memcpy(&value, in, sizeof(value));
-    return value;
-}
+using Lanes = __m128;
 
-// Four lanes: column 0 x + column 1 y + column 2 z (+ column 3), lane 3 unused.
-inline __m128 TransformLanes(const KernelMatrix& m, const float* in, bool point)
+inline Lanes LoadLanes(const uint8_t* p)
 {
-    __m128 r = _mm_mul_ps(_mm_loadu_ps(m.c[0]), _mm_set1_ps(LoadFloat(in)));
-    r = _mm_add_ps(r, _mm_mul_ps(_mm_loadu_ps(m.c[1]), _mm_set1_ps(LoadFloat(in + 1))));
-    r = _mm_add_ps(r, _mm_mul_ps(_mm_loadu_ps(m.c[2]), _mm_set1_ps(LoadFloat(in + 2))));
-    return point ? _mm_add_ps(r, _mm_loadu_ps(m.c[3])) : r;
+    return _mm_loadu_ps(reinterpret_cast<const float*>(p));
 }
-
-// Exactly 12 bytes: 8 then 4, so nothing past the three floats is written and
-// later loads of them are served by whole stores.
-inline void StoreThree(__m128 lanes, float* out)
+inline void StoreLanes(uint8_t* p, Lanes v)
 {
-    _mm_storel_pi(reinterpret_cast<__m64*>(out), lanes);
-    _mm_store_ss(out + 2, _mm_movehl_ps(lanes, lanes));
+    _mm_storeu_ps(reinterpret_cast<float*>(p), v);
 }
-
-inline void TransformPoint(const KernelMatrix& m, const float* in, float* out)
+inline Lanes Add(Lanes a, Lanes b)
 {
-    StoreThree(TransformLanes(m, in, true), out);
+    return _mm_add_ps(a, b);
 }
-
-inline void TransformDirection(const KernelMatrix& m, const float* in, float* out)
+inline Lanes Scale(Lanes a, float s)
 {
-    StoreThree(TransformLanes(m, in, false), out);
+    return _mm_mul_ps(a, _mm_set1_ps(s));
+}
+template <int32_t Lane> inline Lanes Splat(Lanes v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+}
+inline Lanes Mul(Lanes a, Lanes b)
+{
+    return _mm_mul_ps(a, b);
+}
+// x, y, z of r and w of t.
+inline Lanes WithW(Lanes r, Lanes t)
+{
+    return _mm_shuffle_ps(r, _mm_unpackhi_ps(r, t), _MM_SHUFFLE(3, 0, 1, 0));
+}
+// Exactly 12 bytes each way: 8 then 4.
+inline Lanes LoadExactThree(const uint8_t* p)
+{
+    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+    return _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(p + 8)));
+}
+inline void StoreExactThree(uint8_t* p, Lanes v)
+{
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+    _mm_store_ss(reinterpret_cast<float*>(p + 8), _mm_movehl_ps(v, v));
 }
 #else
-inline void TransformPoint(const KernelMatrix& m, const float* in, float* out)
+struct Lanes
 {
-    for (int32_t r = 0; r < 3; ++r)
-        out[r] = m.c[0][r] * in[0] + m.c[1][r] * in[1] + m.c[2][r] * in[2] + m.c[3][r];
-}
+    float f[4];
+};
 
-inline void TransformDirection(const KernelMatrix& m, const float* in, float* out)
+inline Lanes LoadLanes(const uint8_t* p)
 {
-    for (int32_t r = 0; r < 3; ++r)
-        out[r] = m.c[0][r] * in[0] + m.c[1][r] * in[1] + m.c[2][r] * in[2];
+    Lanes v;
+    std::memcpy(v.f, p, sizeof(v.f));
+    return v;
+}
+inline void StoreLanes(uint8_t* p, Lanes v)
+{
+    std::memcpy(p, v.f, sizeof(v.f));
+}
+inline Lanes Add(Lanes a, Lanes b)
+{
+    return {{a.f[0] + b.f[0], a.f[1] + b.f[1], a.f[2] + b.f[2], a.f[3] + b.f[3]}};
+}
+inline Lanes Scale(Lanes a, float s)
+{
+    return {{a.f[0] * s, a.f[1] * s, a.f[2] * s, a.f[3] * s}};
+}
+template <int32_t Lane> inline Lanes Splat(Lanes v)
+{
+    return {{v.f[Lane], v.f[Lane], v.f[Lane], v.f[Lane]}};
+}
+inline Lanes Mul(Lanes a, Lanes b)
+{
+    return {{a.f[0] * b.f[0], a.f[1] * b.f[1], a.f[2] * b.f[2], a.f[3] * b.f[3]}};
+}
+inline Lanes WithW(Lanes r, Lanes t)
+{
+    return {{r.f[0], r.f[1], r.f[2], t.f[3]}};
+}
+inline Lanes LoadExactThree(const uint8_t* p)
+{
+    Lanes v{};
+    std::memcpy(v.f, p, 12);
+    return v;
+}
+inline void StoreExactThree(uint8_t* p, Lanes v)
+{
+    std::memcpy(p, v.f, 12);
 }
 #endif
+
+// The matrix's four columns.
+struct Columns
+{
+    Lanes c[4];
+};
+
+inline Columns LoadColumns(const float* m)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(m);
+    return {{LoadLanes(bytes), LoadLanes(bytes + 16), LoadLanes(bytes + 32), LoadLanes(bytes + 48)}};
+}
+
+// Column 0 x lane X + column 1 x lane X + 1 + column 2 x lane X + 2 of v.
+template <int32_t X> inline Lanes Rotate(const Columns& m, Lanes v)
+{
+    return Add(Add(Mul(m.c[0], Splat<X>(v)), Mul(m.c[1], Splat<X + 1>(v))), Mul(m.c[2], Splat<X + 2>(v)));
+}
+
+// Three floats at p: one 16-byte load where the fourth float is readable.
+inline Lanes LoadThree(const uint8_t* p, bool wide)
+{
+    return wide ? LoadLanes(p) : LoadExactThree(p);
+}
+
+// Three floats at out: one 16-byte store where a later store of this vertex
+// or the next one overwrites the fourth float, else exactly 12 bytes.
+inline void StoreThree(uint8_t* out, Lanes v, bool wide)
+{
+    if (wide)
+        StoreLanes(out, v);
+    else
+        StoreExactThree(out, v);
+}
+
+// One vertex: the position at source, the normal 12 bytes later, the tangent
+// at tangent; written packed as position, normal, tangent (w copied).
+// readable: 16 bytes may be read at the position; more: the caller writes
+// after this vertex's output (later output overwrites the overhang).
+template <int32_t Kind>
+inline void TransformOne(const Columns& m, const uint8_t* source, const uint8_t* tangent, uint8_t* out, bool readable, bool more)
+{
+    const Lanes p = LoadThree(source, Kind >= 1 || readable);
+    StoreThree(out, Add(Rotate<0>(m, p), m.c[3]), Kind >= 1 || more);
+    if constexpr (Kind >= 1)
+    {
+        // z, nx, ny, nz: inside the vertex, unlike a load at the normal.
+        StoreThree(out + 12, Rotate<1>(m, LoadLanes(source + 8)), Kind == 2 || more);
+    }
+    if constexpr (Kind == 2)
+    {
+        const Lanes t = LoadLanes(tangent);
+        StoreLanes(out + 24, WithW(Rotate<0>(m, t), t));
+    }
+}
 
 template <int32_t Kind, uint32_t Extra>
 void TransformStream(const uint8_t* source, const uint8_t* end, const uint8_t* extra, const Matrix4x4f& matrix, uint8_t* destination,
                      size_t stride, const uint8_t* tangent)
 {
     constexpr size_t kWritten = Kind == 0 ? 12 : Kind == 1 ? 24 : 40;
-    const KernelMatrix m(matrix.m_Data);
+    const Columns m = LoadColumns(matrix.m_Data);
     do
     {
-        // Straight from the source into the destination: no staging copies
-        // whose partial reloads would stall.
-        float* out = reinterpret_cast<float*>(destination);
-        TransformPoint(m, reinterpret_cast<const float*>(source), out);
-        if constexpr (Kind >= 1)
-            TransformDirection(m, reinterpret_cast<const float*>(source + 12), out + 3);
+        const bool last = source + stride >= end;
+        TransformOne<Kind>(m, source, tangent, destination, stride >= 16 || !last, Extra != 0 || !last);
         if constexpr (Kind == 2)
-        {
-            TransformDirection(m, reinterpret_cast<const float*>(tangent), out + 6);
-            std::memcpy(out + 9, tangent + 12, 4);
             tangent += stride;
-        }
         if constexpr (Extra != 0)
         {
             std::memcpy(destination + kWritten, extra, Extra);
@@ -99,15 +183,14 @@ void TransformStream(const uint8_t* source, const uint8_t* end, const uint8_t* e
 template <int32_t Kind>
 void SpriteVertices(const uint8_t* source, const uint8_t* end, const Matrix4x4f& matrix, uint8_t* destination, uint32_t color)
 {
-    const KernelMatrix m(matrix.m_Data);
-    const float normal[3] = {-m.c[2][0], -m.c[2][1], -m.c[2][2]};
-    const float tangent[4] = {m.c[0][0], m.c[0][1], m.c[0][2], -1.0f};
+    const Columns m = LoadColumns(matrix.m_Data);
+    const float* c = matrix.m_Data;
+    const float normal[3] = {-c[8], -c[9], -c[10]};
+    const float tangent[4] = {c[0], c[1], c[2], -1.0f};
     do
     {
-        // Straight from the source into the destination, as the stream
-        // kernels do: an 8-byte reload of a staged copy straddles two of its
-        // stores and stalls every vertex.
-        TransformPoint(m, reinterpret_cast<const float*>(source), reinterpret_cast<float*>(destination));
+        // x, y, z, u: inside the 20-byte vertex; the colour overwrites the fourth float.
+        StoreLanes(destination, Add(Rotate<0>(m, LoadLanes(source)), m.c[3]));
         uint8_t* at = destination + 12;
         if constexpr (Kind >= 1)
         {
@@ -127,14 +210,14 @@ void SpriteVertices(const uint8_t* source, const uint8_t* end, const Matrix4x4f&
     } while (source < end);
 }
 
-template <int32_t Bones> KernelMatrix SkinMatrix(const Matrix4x4f* bones, const uint8_t*& influence)
+template <int32_t Bones> inline Columns SkinColumns(const Matrix4x4f* bones, const uint8_t*& influence)
 {
     if constexpr (Bones == 1)
     {
         int32_t index;
         std::memcpy(&index, influence, 4);
         influence += 4;
-        return KernelMatrix(bones[index].m_Data);
+        return LoadColumns(bones[index].m_Data);
     }
     else
     {
@@ -143,15 +226,14 @@ template <int32_t Bones> KernelMatrix SkinMatrix(const Matrix4x4f* bones, const 
         std::memcpy(weights, influence, sizeof(weights));
         std::memcpy(indices, influence + sizeof(weights), sizeof(indices));
         influence += sizeof(weights) + sizeof(indices);
-        KernelMatrix sum;
-        const float* first = bones[indices[0]].m_Data;
-        for (int32_t e = 0; e < 16; ++e)
-            sum.c[e / 4][e % 4] = first[e] * weights[0];
+        Columns sum = LoadColumns(bones[indices[0]].m_Data);
+        for (int32_t j = 0; j < 4; ++j)
+            sum.c[j] = Scale(sum.c[j], weights[0]);
         for (int32_t b = 1; b < Bones; ++b)
         {
-            const float* bone = bones[indices[b]].m_Data;
-            for (int32_t e = 0; e < 16; ++e)
-                sum.c[e / 4][e % 4] += bone[e] * weights[b];
+            const Columns bone = LoadColumns(bones[indices[b]].m_Data);
+            for (int32_t j = 0; j < 4; ++j)
+                sum.c[j] = Add(sum.c[j], Scale(bone.c[j], weights[b]));
         }
         return sum;
     }
@@ -164,19 +246,9 @@ void SkinStream(const Matrix4x4f* bones, const uint8_t* source, const uint8_t* e
     const uint8_t* influence = static_cast<const uint8_t*>(influences);
     do
     {
-        const KernelMatrix m = SkinMatrix<Bones>(bones, influence);
-        float in[10];
-        float out[10];
-        std::memcpy(in, source, kSize);
-        TransformPoint(m, in, out);
-        if constexpr (Channels >= 1)
-            TransformDirection(m, in + 3, out + 3);
-        if constexpr (Channels == 2)
-        {
-            TransformDirection(m, in + 6, out + 6);
-            out[9] = in[9];
-        }
-        std::memcpy(destination, out, kSize);
+        const Columns m = SkinColumns<Bones>(bones, influence);
+        const bool last = source + kSize >= end;
+        TransformOne<Channels>(m, source, source + 24, destination, !last, !last);
         source += kSize;
         destination += kSize;
     } while (source < end);
@@ -231,29 +303,30 @@ namespace
 {
 // The normals' matrix of the generic loops: the 3x3 part, or its inverse
 // transpose (a singular part gives the part itself).
-KernelMatrix NormalMatrix(const Matrix4x4f& matrix, bool inverseTranspose)
+Columns NormalMatrix(const Matrix4x4f& matrix, bool inverseTranspose)
 {
-    KernelMatrix m(matrix.m_Data);
     if (!inverseTranspose)
-        return m;
-    const float(&a)[4][4] = m.c;
+        return LoadColumns(matrix.m_Data);
     // a[column][row]; cofactors of the 3x3 part are the inverse transpose times the determinant.
-    KernelMatrix out = m;
+    float a[4][4];
+    std::memcpy(a, matrix.m_Data, sizeof(a));
     const double det = static_cast<double>(a[0][0]) * (a[1][1] * a[2][2] - a[2][1] * a[1][2]) -
                        static_cast<double>(a[1][0]) * (a[0][1] * a[2][2] - a[2][1] * a[0][2]) +
                        static_cast<double>(a[2][0]) * (a[0][1] * a[1][2] - a[1][1] * a[0][2]);
     if (det == 0.0)
-        return m;
+        return LoadColumns(matrix.m_Data);
     const float inv = static_cast<float>(1.0 / det);
+    float out[4][4];
+    std::memcpy(out, a, sizeof(out));
     for (int32_t col = 0; col < 3; ++col)
     {
         for (int32_t row = 0; row < 3; ++row)
         {
             const int32_t c1 = (col + 1) % 3, c2 = (col + 2) % 3, r1 = (row + 1) % 3, r2 = (row + 2) % 3;
-            out.c[col][row] = (a[c1][r1] * a[c2][r2] - a[c2][r1] * a[c1][r2]) * inv;
+            out[col][row] = (a[c1][r1] * a[c2][r2] - a[c2][r1] * a[c1][r2]) * inv;
         }
     }
-    return out;
+    return LoadColumns(&out[0][0]);
 }
 } // namespace
 
@@ -276,28 +349,17 @@ void TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t 
                hasTangent ? source + tangentOffset : nullptr);
         return;
     }
-    const KernelMatrix m(matrix.m_Data);
-    const KernelMatrix n = NormalMatrix(matrix, (flags & kTransformInverseTransposeNormals) != 0);
-    const float white = []
-    {
-        const uint32_t bits = 0xFFFFFFFFu;
-        float value;
-        std::memcpy(&value, &bits, 4);
-        return value;
-    }();
+    // Reads and writes of exactly the channels' bytes: the layout is the caller's.
+    const Columns m = LoadColumns(matrix.m_Data);
+    const Columns n = NormalMatrix(matrix, (flags & kTransformInverseTransposeNormals) != 0);
+    const uint32_t white = 0xFFFFFFFFu;
     for (uint32_t v = 0; v < count; ++v, source += stride)
     {
-        float in[4];
-        float out[4];
-        std::memcpy(in, source, 12);
-        TransformPoint(m, in, out);
-        std::memcpy(destination, out, 12);
+        StoreExactThree(destination, Add(Rotate<0>(m, LoadExactThree(source)), m.c[3]));
         destination += 12;
         if (hasNormal)
         {
-            std::memcpy(in, source + normalOffset, 12);
-            TransformDirection(n, in, out);
-            std::memcpy(destination, out, 12);
+            StoreExactThree(destination, Rotate<0>(n, LoadExactThree(source + normalOffset)));
             destination += 12;
         }
         if ((flags & kTransformAddWhiteColor) != 0)
@@ -317,10 +379,8 @@ void TransformVertices(uint8_t* destination, const Matrix4x4f& matrix, uint32_t 
         }
         if (hasTangent)
         {
-            std::memcpy(in, source + tangentOffset, 16);
-            TransformDirection(m, in, out);
-            out[3] = in[3];
-            std::memcpy(destination, out, 16);
+            const Lanes t = LoadLanes(source + tangentOffset);
+            StoreLanes(destination, WithW(Rotate<0>(m, t), t));
             destination += 16;
         }
     }

@@ -9,8 +9,9 @@ class Matrix4x4f;
 // batching), sprite vertices, and skinning by one, two or four bones. Every
 // kernel processes at least one vertex (callers never pass an empty range),
 // runs until the input reaches the end pointer, and writes exactly its output
-// size per vertex. Plain C++ over four-float rows that the compiler vectorises
-// with SSE2; no allocation, no per-vertex branches on the layout.
+// size per vertex. Written once over four-float lanes: SSE2 registers (plain
+// floats where SSE2 is missing); no allocation, no per-vertex branches on the
+// layout.
 
 // A stream transform: source vertices (position, then the normal 12 bytes
 // later), their end, the extra bytes of the first vertex, the matrix, the

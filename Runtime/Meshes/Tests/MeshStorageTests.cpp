@@ -107,6 +107,54 @@ TEST(MeshStorageBitVectorTest, PackingRows)
     EXPECT_EQ(back[2], 8.0f);
 }
 
+// The unpacker reads whole 8-byte windows and clips the last items' loads: at
+// every bit size, every item (the last bytes' included) and every chunk shape
+// read back what was packed, from any first item.
+TEST(MeshStorageBitVectorTest, EveryBitSizeUnpacksToTheLastItem)
+{
+    for (uint32_t bits = 1; bits <= 32; ++bits)
+    {
+        const uint32_t mask = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+        std::vector<uint32_t> values(37);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<uint32_t>((i * 2654435761u) ^ (i << 7)) & mask;
+        values[5] = mask;
+        PackedBitVector ints;
+        ints.PackInts(values.data(), values.size());
+        ASSERT_EQ(ints.m_BitSize, bits);
+        ASSERT_EQ(ints.m_Data.size(), (values.size() * bits + 7) / 8);
+        std::vector<uint32_t> back(values.size(), 0);
+        ints.UnpackInts(back.data());
+        EXPECT_EQ(back, values) << bits << " bits";
+
+        // The same items as floats, start + item x range / (2^bits - 1) in
+        // double precision, in chunks of 1 to 5 at a stride of 8 floats.
+        PackedBitVector floats = ints;
+        floats.m_Range = static_cast<float>(mask) * 0.75f;
+        floats.m_Start = -3.0f;
+        const double step = static_cast<double>(floats.m_Range) / static_cast<double>(mask);
+        for (int32_t perChunk = 1; perChunk <= 5; ++perChunk)
+        {
+            for (int32_t first : {0, 1, 36})
+            {
+                const int32_t chunks = (37 - first) / perChunk;
+                std::vector<float> out(8 * 38, -1.0f);
+                floats.UnpackFloats(out.data(), perChunk, 8 * sizeof(float), first, -1);
+                for (int32_t c = 0; c < chunks; ++c)
+                {
+                    for (int32_t i = 0; i < perChunk; ++i)
+                    {
+                        const uint32_t item = static_cast<uint32_t>(first + c * perChunk + i);
+                        EXPECT_EQ(out[8 * c + i], static_cast<float>(step * values[item] - 3.0))
+                            << bits << " bits, " << perChunk << " per chunk, item " << item;
+                    }
+                }
+                EXPECT_EQ(out[8 * chunks], -1.0f) << "nothing past the chunks";
+            }
+        }
+    }
+}
+
 TEST(MeshStorageBitVectorTest, CorruptVectorsUnpackNothing)
 {
     PackedBitVector vector;
@@ -560,38 +608,44 @@ TEST_F(MeshStorageTest, BlendWeightsPickTheirFramesAndClampTo1)
     }
 }
 
+// Packed vertices go through the skinning kernels, others through the loops
+// and the last vertex's copy: both write one stride and the same values.
 TEST_F(MeshStorageTest, SkinningOneVertexWritesExactlyOneStride)
 {
     Matrix4x4f bones[2];
     bones[0].SetIdentity();
     bones[1].SetIdentity();
     bones[1].Get(0, 3) = 1.0f;
-    const float source[10] = {1, 2, 3, 0, 0, 1, 1, 0, 0, -1};
+    const float source[12] = {1, 2, 3, 0, 0, 1, 1, 0, 0, -1, 7, 7};
     const BoneInfluence influence = {{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}};
     for (bool tangents : {false, true})
     {
-        std::vector<uint8_t> out(40 + 16, 0xCD);
-        SkinMeshInfo info;
-        info.bonesPerVertex = 4;
-        info.influences = &influence;
-        info.source = reinterpret_cast<const uint8_t*>(source);
-        info.destination = out.data();
-        info.sourceStride = info.destinationStride = tangents ? 40 : 24;
-        info.hasNormals = true;
-        info.hasTangents = tangents;
-        info.vertexCount = 1;
-        info.boneMatrices = bones;
-        SkinVerticesJob(info);
-        float result[10];
-        std::memcpy(result, out.data(), info.destinationStride);
-        EXPECT_EQ(result[0], 1.5f);
-        EXPECT_EQ(result[5], 1.0f) << "normals are directions";
-        if (tangents)
+        for (uint32_t padding : {0u, 8u})
         {
-            EXPECT_EQ(result[9], -1.0f) << "the tangent's w is kept";
+            std::vector<uint8_t> out(48 + 16, 0xCD);
+            SkinMeshInfo info;
+            info.bonesPerVertex = 4;
+            info.influences = &influence;
+            info.source = reinterpret_cast<const uint8_t*>(source);
+            info.destination = out.data();
+            info.sourceStride = info.destinationStride = (tangents ? 40 : 24) + padding;
+            info.hasNormals = true;
+            info.hasTangents = tangents;
+            info.vertexCount = 1;
+            info.boneMatrices = bones;
+            SkinVerticesJob(info);
+            float result[10];
+            std::memcpy(result, out.data(), tangents ? 40 : 24);
+            EXPECT_EQ(result[0], 1.5f) << padding;
+            EXPECT_EQ(result[5], 1.0f) << "normals are directions";
+            if (tangents)
+            {
+                EXPECT_EQ(result[6], 1.0f);
+                EXPECT_EQ(result[9], -1.0f) << "the tangent's w is kept";
+            }
+            for (size_t i = info.destinationStride; i < out.size(); ++i)
+                ASSERT_EQ(out[i], 0xCD) << "byte " << i << ", padding " << padding;
         }
-        for (size_t i = info.destinationStride; i < out.size(); ++i)
-            ASSERT_EQ(out[i], 0xCD) << "byte " << i;
     }
 }
 } // namespace

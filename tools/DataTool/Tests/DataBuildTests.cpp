@@ -43,6 +43,7 @@
 #include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -124,6 +125,18 @@ protected:
 
     // The player's view of the folder: it is the current directory.
     void EnterDataFolder() { SetCurrentDirectory(DataFolder().string().c_str()); }
+
+    // A data folder without assets, entered, its default resources registered
+    // and loaded by the built-in resource manager.
+    bool LoadDefaultResources(BuiltinResourceManager& builtin)
+    {
+        if (!Build("scene A\n", false))
+            return false;
+        EnterDataFolder();
+        RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+        builtin.Initialize();
+        return true;
+    }
 
     static std::vector<GameObject*> LoadedGameObjects()
     {
@@ -356,11 +369,8 @@ TEST_F(DataBuildTest, TheSamplesBuiltinShadersLoadOnTheNullDevice)
 
 TEST_F(DataBuildTest, TheBuiltinTexturesAreDrawnIntoTheDefaultResources)
 {
-    ASSERT_TRUE(Build("scene A\n", false));
-    EnterDataFolder();
-    RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
     BuiltinResourceManager builtin;
-    builtin.Initialize();
+    ASSERT_TRUE(LoadDefaultResources(builtin));
     LogCapture capture;
     struct Row
     {
@@ -402,6 +412,63 @@ TEST_F(DataBuildTest, TheBuiltinTexturesAreDrawnIntoTheDefaultResources)
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->GetShaderInstanceID(),
               GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, 10101));
+}
+
+// The built-in mesh rows, made by our primitive generator: positions,
+// normals and one uv set, one triangle submesh whose indices stay inside the
+// vertices, unit normals, every triangle wound outwards and the shape's
+// extent as made.
+TEST_F(DataBuildTest, TheBuiltinMeshesAreGeneratedIntoTheDefaultResources)
+{
+    BuiltinResourceManager builtin;
+    ASSERT_TRUE(LoadDefaultResources(builtin));
+    LogCapture capture;
+    struct Row
+    {
+        const char* resource;
+        Vector3f extent;
+    };
+    const Vector3f ball(0.5f, 0.5f, 0.5f), tall(0.5f, 1.0f, 0.5f);
+    for (const Row& row :
+         {Row{"Sphere.fbx", ball}, Row{"Cube.fbx", ball}, Row{"Cylinder.fbx", tall}, Row{"Plane.fbx", {5, 0, 5}}, Row{"Capsule.fbx", tall},
+          Row{"New-Cylinder.fbx", tall}, Row{"New-Sphere.fbx", ball}, Row{"New-Capsule.fbx", tall}, Row{"New-Plane.fbx", {5, 0, 5}},
+          Row{"Quad.fbx", {0.5f, 0.5f, 0}}, Row{"icosphere.fbx", ball}, Row{"icosahedron.fbx", ball * 0.85065f}, Row{"pyramid.fbx", ball}})
+    {
+        SCOPED_TRACE(row.resource);
+        auto* mesh =
+            dynamic_cast<Mesh*>(static_cast<Object*>(PPtr<Object>(builtin.FindInstanceID(Mesh::GetClassRecordStatic(), row.resource))));
+        ASSERT_NE(mesh, nullptr);
+        const VertexData& vertices = mesh->GetVertexData();
+        const uint32_t count = vertices.GetVertexCount();
+        ASSERT_GE(count, 4u);
+        EXPECT_EQ(vertices.GetChannelMask(), (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0));
+        ASSERT_EQ(mesh->GetSubMeshCount(), 1);
+        EXPECT_EQ(mesh->GetSubMesh(0).topology, kPrimitiveTriangles);
+        std::vector<Vector3f> positions(count), normals(count);
+        mesh->GetChannel(kShaderChannelVertex, false, 3, &positions[0].x);
+        mesh->GetChannel(kShaderChannelNormal, false, 3, &normals[0].x);
+        const uint32_t indexCount = mesh->GetSharedData().GetIndexCount();
+        ASSERT_GT(indexCount, 0u);
+        ASSERT_EQ(indexCount % 3, 0u);
+        const uint16_t* indices = mesh->GetSharedData().GetIndices();
+        int32_t inward = 0;
+        for (uint32_t i = 0; i < indexCount; i += 3)
+        {
+            ASSERT_LT(std::max({indices[i], indices[i + 1], indices[i + 2]}), count);
+            const Vector3f& a = positions[indices[i]];
+            const Vector3f face = Cross(positions[indices[i + 1]] - a, positions[indices[i + 2]] - a);
+            inward += Dot(face, normals[indices[i]] + normals[indices[i + 1]] + normals[indices[i + 2]]) > 0.0f ? 0 : 1;
+        }
+        EXPECT_EQ(inward, 0) << "triangles wound against their normals";
+        for (const Vector3f& n : normals)
+            ASSERT_NEAR(Dot(n, n), 1.0f, 1e-4f);
+        const Vector3f extent = mesh->GetLocalAABB().m_Extent;
+        EXPECT_NEAR(extent.x, row.extent.x, 1e-3f);
+        EXPECT_NEAR(extent.y, row.extent.y, 1e-3f);
+        EXPECT_NEAR(extent.z, row.extent.z, 1e-3f);
+        EXPECT_NEAR(mesh->GetLocalAABB().m_Center.y, 0.0f, 1e-3f);
+    }
+    EXPECT_EQ(LogCapture::Messages(), std::vector<std::string>{});
 }
 
 // A resource may bake a shader description of its own.
