@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "Runtime/Utilities/UnicodeConversion.h"
+
 namespace
 {
 const char kFormatHelp[] = "A description is a text file of one statement per line. Words are separated\n"
@@ -89,6 +91,16 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  # with texture <property> <asset>, color <property> R G B A, float <property> V\n"
                            "  # and keyword K values\n"
                            "  asset SpriteMaterial material Korva/Sprite texture _MainTex Atlas\n"
+                           "\n"
+                           "  # A font of the scene with its 8-bit texture and its material on the text\n"
+                           "  # shader: font <name> [file <font file>] size <N> [names <family>...]\n"
+                           "  # [characters <text>]. Without characters it is dynamic: the file, when\n"
+                           "  # given, is embedded, the names are the families it asks the system for.\n"
+                           "  # With characters it is static: they are drawn from the file at N pixels\n"
+                           "  # into its texture, with the file's kerning pairs among them; ref <field>\n"
+                           "  # <name> refers to the font\n"
+                           "  font Label file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf size 32 names \"DejaVu Sans\"\n"
+                           "  font Digits file fonts/digits.ttf size 20 characters \"0123456789 :\"\n"
                            "\n"
                            "Component and clip fields take the script-field types that match their stored\n"
                            "type (bool, int, uint, float, string, Vector2, Vector3, Rect, Color, Color32,\n"
@@ -632,6 +644,91 @@ bool ParseSpriteOptions(LineParser& parser, DataSpriteOptions& options)
     return true;
 }
 
+// The options of a font asset after its name, each at most once in any
+// order: "size" is required, "names" takes the words up to the next option
+// (a quoted word is always a name), "characters" makes the font static and
+// needs its "file".
+bool ParseFontOptions(LineParser& parser, DataFontOptions& options)
+{
+    const char* const expected = "a font option (file, size, names or characters)";
+    bool seen[4] = {false, false, false, false};
+    static const char* const kOptions[4] = {"file", "size", "names", "characters"};
+    const auto optionOf = [](const Word& word)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            if (!word.quoted && word.text == kOptions[i])
+                return i;
+        }
+        return -1;
+    };
+    while (const Word* word = parser.Peek())
+    {
+        const int option = optionOf(*word);
+        if (option < 0)
+            return parser.Fail(expected, word);
+        if (seen[option])
+            return parser.Fail("each font option at most once", word);
+        seen[option] = true;
+        std::string ignored;
+        parser.Take(expected, ignored);
+        if (option == 0)
+        {
+            if (!parser.TakeNonEmpty("a font file", options.file))
+                return false;
+        }
+        else if (option == 1)
+        {
+            int size = 0;
+            if (!parser.TakeInt("a font size from 1 to 500", 1, 500, size))
+                return false;
+            options.size = size;
+        }
+        else if (option == 2)
+        {
+            while (parser.Peek() != nullptr && optionOf(*parser.Peek()) < 0)
+            {
+                std::string name;
+                if (!parser.TakeNonEmpty("a family name", name))
+                    return false;
+                options.names.push_back(std::move(name));
+            }
+            if (options.names.empty())
+                return parser.Fail("a family name", parser.Peek());
+        }
+        else
+        {
+            const Word* found = parser.Peek();
+            std::string text;
+            if (!parser.TakeNonEmpty("the font's characters", text))
+                return false;
+            std::vector<uint16_t> units(text.size());
+            size_t count = 0;
+            if (!ConvertUTF8ToUTF16(text.data(), text.size(), units.data(), count) || count == 0)
+                return parser.Fail("characters in UTF-8", found);
+            units.resize(count);
+            // A text's code units are looked up one by one: a character beyond
+            // the basic plane (a surrogate pair) has no record of its own.
+            for (const uint16_t unit : units)
+            {
+                if (unit < 32 || (unit >= 0xD800 && unit <= 0xDFFF))
+                    return parser.Fail("printable characters of the basic plane", found);
+            }
+            std::sort(units.begin(), units.end());
+            units.erase(std::unique(units.begin(), units.end()), units.end());
+            options.characters = std::move(units);
+            options.isStatic = true;
+        }
+    }
+    if (!seen[1])
+        return parser.Fail("a font size (size N)", nullptr);
+    if (options.isStatic && options.file.empty())
+        return parser.Fail("the font file a static font is drawn from (file PATH)", nullptr);
+    if (!options.isStatic && options.file.empty() && options.names.empty())
+        return parser.Fail("a font file or family names (file PATH, names ...)", nullptr);
+    return true;
+}
+
 // The values of a material asset after its shader.
 bool ParseMaterialOptions(LineParser& parser, DataMaterialOptions& options)
 {
@@ -682,6 +779,19 @@ bool ParseMaterialOptions(LineParser& parser, DataMaterialOptions& options)
     return true;
 }
 
+// An asset of the scene, its name not taken by an earlier one.
+bool AddSceneAsset(LineParser& parser, DataScene& scene, DataComponent&& asset)
+{
+    for (const DataComponent& earlier : scene.assets)
+    {
+        if (earlier.name == asset.name)
+            return parser.Fail(("an asset name not listed before in this scene (line " + std::to_string(earlier.line) + ")").c_str(),
+                               nullptr, asset.name);
+    }
+    scene.assets.push_back(std::move(asset));
+    return true;
+}
+
 bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBlockState& state, std::string& error)
 {
     LineParser parser(out.fileName, line, error);
@@ -693,7 +803,7 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         return ParseScriptLine(parser, state, line);
     const Word* statement = parser.Peek();
     std::string keyword = statement->quoted ? std::string() : statement->text;
-    const char* const expectedStatement = "a statement (set, omit, resource, asset, scene, object, script or component)";
+    const char* const expectedStatement = "a statement (set, omit, resource, asset, font, scene, object, script or component)";
     if (keyword == "set")
     {
         parser.Take(expectedStatement, keyword);
@@ -850,14 +960,8 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
             if (!parsed)
                 return false;
             DataScene& scene = out.scenes.back();
-            for (const DataComponent& earlier : scene.assets)
-            {
-                if (earlier.name == asset.name)
-                    return parser.Fail(
-                        ("an asset name not listed before in this scene (line " + std::to_string(earlier.line) + ")").c_str(), nullptr,
-                        asset.name);
-            }
-            scene.assets.push_back(std::move(asset));
+            if (!AddSceneAsset(parser, scene, std::move(asset)))
+                return false;
             // A clip's stored fields follow in lines up to "end"; the other kinds are one line.
             if (!oneLine)
             {
@@ -892,6 +996,20 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         state.script = &out.scriptAssets.back().script;
         state.open.push_back({&state.script->fields, nullptr, line});
         return true;
+    }
+    if (keyword == "font")
+    {
+        if (out.scenes.empty())
+            return parser.Fail("a scene statement before its font", statement);
+        parser.Take(expectedStatement, keyword);
+        DataComponent asset;
+        asset.line = line;
+        asset.fields.line = line;
+        asset.className = "Font";
+        asset.fields.className = asset.className;
+        if (!parser.TakeNonEmpty("a font name", asset.name) || !ParseFontOptions(parser, asset.font))
+            return false;
+        return AddSceneAsset(parser, out.scenes.back(), std::move(asset));
     }
     if (keyword == "object")
     {
