@@ -41,6 +41,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/NativeTextGenerator.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -1030,6 +1031,23 @@ TEST_F(DataBuildTest, FontAssetsAreDynamicOverTheFileOrDrawnIntoAStaticFontsText
     }
     EXPECT_TRUE(std::is_sorted(content.m_KerningValues.values.begin(), content.m_KerningValues.values.end(),
                                [](const auto& a, const auto& b) { return a.first < b.first; }));
+    // The UI text generator asked for another size of it: error bit 1 from
+    // the glyph lookups; at its own size, none.
+    TextGenerationSettings ui;
+    ui.scaleFactor = 1.0f;
+    ui.lineSpacing = 1.0f;
+    ui.generationExtents = Vector2f(200.0f, 50.0f);
+    for (const int32_t size : {0, 20, 30})
+    {
+        SCOPED_TRACE(size);
+        ui.fontSize = size;
+        uint32_t errors = 9;
+        TextGeneratorRecord record;
+        EXPECT_TRUE(
+            TextRendering::NativeTextGenerator::Populate(record, "AV 1", &digits->GetContent(), ColorRGBA32(255, 255, 255, 255), ui, errors));
+        EXPECT_EQ(errors, size == 30 ? TextRendering::NativeTextGenerator::kSizeOverridden : 0u);
+        EXPECT_EQ(record.characters.size(), 5u);
+    }
 
     const std::string notAFont = (fs::path(m_Folder.Path()) / "notes.txt").string();
     std::ofstream(notAFont) << "not a font\n";
