@@ -130,7 +130,6 @@ bool Font::HasCharacterInTexture(uint32_t ch, int32_t size, uint32_t style, int3
     return HasCharacterInTexture(ch, size, style, flags, scale, time != nullptr ? time->GetFrameCount() : 0);
 }
 
-
 void Font::BuildCharacterLookup()
 {
     FontContent& content = *m_Content;

@@ -286,7 +286,6 @@ inline const CharacterInfo* Font::FindCharacter(const CharacterInfo& key) const
     return &*found;
 }
 
-
 inline bool Font::HasCharacterInTexture(uint32_t ch, int32_t size, uint32_t style, int32_t* flags, float scale, int32_t frame)
 {
     const CharacterInfo* info = FindCharacter(MakeKey(ch, size, style, flags, scale));

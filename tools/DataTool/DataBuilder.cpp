@@ -1000,7 +1000,8 @@ bool BakeStaticFont(const std::string& where, const std::string& path, const std
             glyph.width = glyph.rows = 0;
         glyph.pixels.resize(static_cast<size_t>(glyph.width) * glyph.rows);
         for (int32_t v = 0; v < glyph.rows; ++v)
-            std::copy_n(bitmap + static_cast<ptrdiff_t>(v) * pitch, glyph.width, glyph.pixels.data() + static_cast<size_t>(v) * glyph.width);
+            std::copy_n(bitmap + static_cast<ptrdiff_t>(v) * pitch, glyph.width,
+                        glyph.pixels.data() + static_cast<size_t>(v) * glyph.width);
         while (glyph.width + 2 * padding > textureWidth)
             textureWidth *= 2;
         glyphs.push_back(std::move(glyph));
@@ -1059,7 +1060,8 @@ bool BakeStaticFont(const std::string& where, const std::string& path, const std
             for (const uint16_t second : options.characters)
             {
                 FT_Vector delta{};
-                if (FT_Get_Kerning(face, FT_Get_Char_Index(face, first), FT_Get_Char_Index(face, second), FT_KERNING_UNFITTED, &delta) == 0 &&
+                if (FT_Get_Kerning(face, FT_Get_Char_Index(face, first), FT_Get_Char_Index(face, second), FT_KERNING_UNFITTED, &delta) ==
+                        0 &&
                     delta.x != 0)
                     content.m_KerningValues.values.push_back({{first, second}, static_cast<float>(delta.x) / 64.0f});
             }

@@ -2428,7 +2428,7 @@ TEST_F(FieldProbeTest, TheTextGeneratorProbePrintsTheRecordsOfItsCases)
     const std::string bundle = BuildProbe("text-generator", KORVA_PLAY_MANAGED, false, false, KORVA_TEXT_GENERATOR_DESCRIPTION);
     const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "2"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    const std::vector<std::string> cases = {"empty ",    "best-fit ",  "upper-right-", "lower-centre-",
+    const std::vector<std::string> cases = {"empty ",    "best-fit ",  "upper-right-",     "lower-centre-",
                                             "overflow ", "static-20 ", "The font 'Static'"};
     EXPECT_EQ(LinesStartingWith(LinesBeforeTheSummary(result.out), cases), ReadExpectedLines(KORVA_TEXT_GENERATOR_EXPECTED)) << result.out;
 }

@@ -1043,8 +1043,8 @@ TEST_F(DataBuildTest, FontAssetsAreDynamicOverTheFileOrDrawnIntoAStaticFontsText
         ui.fontSize = size;
         uint32_t errors = 9;
         TextGeneratorRecord record;
-        EXPECT_TRUE(
-            TextRendering::NativeTextGenerator::Populate(record, "AV 1", &digits->GetContent(), ColorRGBA32(255, 255, 255, 255), ui, errors));
+        EXPECT_TRUE(TextRendering::NativeTextGenerator::Populate(record, "AV 1", &digits->GetContent(), ColorRGBA32(255, 255, 255, 255), ui,
+                                                                 errors));
         EXPECT_EQ(errors, size == 30 ? TextRendering::NativeTextGenerator::kSizeOverridden : 0u);
         EXPECT_EQ(record.characters.size(), 5u);
     }

@@ -200,8 +200,8 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"\"scene\" A\n",
          "game.txt:1: expected a statement (set, omit, resource, asset, font, scene, object, script or component), found 'scene'"},
         {"scene A\nobject P\n\nscene B\nscene A\n", "game.txt:5: expected a scene path not listed before (line 1), found 'A'"},
-        {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n",
-         "game.txt:1: expected a statement (set, omit, resource, asset, font, scene, object, script or component), found '\xEF\xBB\xBFscene'"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n", "game.txt:1: expected a statement (set, omit, resource, asset, font, scene, object, script "
+                                              "or component), found '\xEF\xBB\xBFscene'"},
     };
     for (const Case& c : cases)
     {
