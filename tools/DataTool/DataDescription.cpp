@@ -266,6 +266,34 @@ private:
     size_t m_Next = 0;
 };
 
+// The option a word names (unquoted), or -1.
+int OptionOf(const Word& word, const char* const* options, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (!word.quoted && word.text == options[i])
+            return i;
+    }
+    return -1;
+}
+
+// Takes the next word as one of the options, each allowed once on the line;
+// -1 with the error for another word or a second use.
+int TakeOption(LineParser& parser, const char* const* options, int count, bool* seen, const char* expected, const char* once)
+{
+    const Word* word = parser.Peek();
+    const int option = word != nullptr ? OptionOf(*word, options, count) : -1;
+    if (option < 0 || seen[option])
+    {
+        parser.Fail(option < 0 ? expected : once, word);
+        return -1;
+    }
+    seen[option] = true;
+    std::string ignored;
+    parser.Take(expected, ignored);
+    return option;
+}
+
 bool ParseObject(LineParser& parser, DataScene& scene, int line)
 {
     DataGameObject object;
@@ -277,20 +305,9 @@ bool ParseObject(LineParser& parser, DataScene& scene, int line)
     const char* const expectedOption = "an object option (parent, position, rotation, scale, active, layer, tag or rect)";
     while (!parser.AtEnd())
     {
-        const Word* word = parser.Peek();
-        int option = -1;
-        for (int i = 0; i < 8; ++i)
-        {
-            if (!word->quoted && word->text == kOptions[i])
-                option = i;
-        }
+        const int option = TakeOption(parser, kOptions, 8, seen, expectedOption, "each object option at most once");
         if (option < 0)
-            return parser.Fail(expectedOption, word);
-        if (seen[option])
-            return parser.Fail("each object option at most once", word);
-        seen[option] = true;
-        std::string ignored;
-        parser.Take(expectedOption, ignored);
+            return false;
         switch (option)
         {
         case 0:
@@ -653,25 +670,11 @@ bool ParseFontOptions(LineParser& parser, DataFontOptions& options)
     const char* const expected = "a font option (file, size, names or characters)";
     bool seen[4] = {false, false, false, false};
     static const char* const kOptions[4] = {"file", "size", "names", "characters"};
-    const auto optionOf = [](const Word& word)
+    while (!parser.AtEnd())
     {
-        for (int i = 0; i < 4; ++i)
-        {
-            if (!word.quoted && word.text == kOptions[i])
-                return i;
-        }
-        return -1;
-    };
-    while (const Word* word = parser.Peek())
-    {
-        const int option = optionOf(*word);
+        const int option = TakeOption(parser, kOptions, 4, seen, expected, "each font option at most once");
         if (option < 0)
-            return parser.Fail(expected, word);
-        if (seen[option])
-            return parser.Fail("each font option at most once", word);
-        seen[option] = true;
-        std::string ignored;
-        parser.Take(expected, ignored);
+            return false;
         if (option == 0)
         {
             if (!parser.TakeNonEmpty("a font file", options.file))
@@ -686,7 +689,7 @@ bool ParseFontOptions(LineParser& parser, DataFontOptions& options)
         }
         else if (option == 2)
         {
-            while (parser.Peek() != nullptr && optionOf(*parser.Peek()) < 0)
+            while (parser.Peek() != nullptr && OptionOf(*parser.Peek(), kOptions, 4) < 0)
             {
                 std::string name;
                 if (!parser.TakeNonEmpty("a family name", name))
