@@ -99,71 +99,6 @@ bool Font::HasCharacter(uint32_t ch)
     return HasCharacterInTexture(ch, 0, 0, nullptr, 1.0f);
 }
 
-namespace
-{
-// The offset comes from the font's file: the index wraps as the 32-bit key it
-// becomes, rather than overflowing.
-int32_t WrappingDifference(uint32_t code, int32_t offset)
-{
-    return static_cast<int32_t>(code - static_cast<uint32_t>(offset));
-}
-} // namespace
-
-int32_t Font::ConvertCharacterCase(uint32_t ch) const
-{
-    const FontContent& content = *m_Content;
-    if (content.m_ConvertCase == 1 || content.m_ConvertCase == 2)
-    {
-        const uint32_t low = ch & 0xFFu;
-        int32_t value = static_cast<int8_t>(static_cast<uint8_t>(low));
-        if (content.m_ConvertCase == 1 && low >= 0x61 && low <= 0x7A)
-            value -= 32;
-        else if (content.m_ConvertCase == 2 && low >= 0x41 && low <= 0x5A)
-            value += 32;
-        return WrappingDifference(static_cast<uint32_t>(value), content.m_AsciiStartOffset);
-    }
-    return WrappingDifference(ch, content.m_AsciiStartOffset);
-}
-
-void Font::ApplyStaticFontOverrides(int32_t& size, uint32_t& style, int32_t* flags) const
-{
-    if (IsDynamic())
-        return;
-    if (size != m_FontSize)
-    {
-        size = 0;
-        if (flags != nullptr)
-            *flags |= kSizeOverridden;
-    }
-    if (style != 0)
-    {
-        style = 0;
-        if (flags != nullptr)
-            *flags |= kStyleOverridden;
-    }
-}
-
-CharacterInfo Font::MakeKey(uint32_t ch, int32_t size, uint32_t style, int32_t* flags, float scale) const
-{
-    if (size == 0)
-        size = m_FontSize;
-    size = std::min(size, kMaxFontSize);
-    ApplyStaticFontOverrides(size, style, flags);
-    CharacterInfo key;
-    key.index = static_cast<uint32_t>(ConvertCharacterCase(ch));
-    key.size = size;
-    key.style = static_cast<int32_t>(style);
-    key.scale = scale;
-    return key;
-}
-
-const CharacterInfo* Font::FindCharacter(const CharacterInfo& key) const
-{
-    const FontContent::CharacterTable& table = m_Content->m_CharacterTable;
-    auto found = std::lower_bound(table.begin(), table.end(), key, CharacterInfoLess);
-    return found != table.end() && CharacterInfoKeyEqual(*found, key) ? &*found : nullptr;
-}
-
 void Font::GetCharacterRenderInfo(uint32_t ch, int32_t size, uint32_t style, Rectf& vert, Rectf& uv, bool& flipped, int32_t* flags,
                                   float scale) const
 {
@@ -191,12 +126,8 @@ void Font::GetCharacterRenderInfoAndAdvance(uint32_t ch, int32_t size, uint32_t 
 
 bool Font::HasCharacterInTexture(uint32_t ch, int32_t size, uint32_t style, int32_t* flags, float scale)
 {
-    const CharacterInfo* info = FindCharacter(MakeKey(ch, size, style, flags, scale));
-    if (info == nullptr)
-        return false;
     const TimeManager* time = GetTimeManager();
-    const_cast<CharacterInfo*>(info)->lastUsedInFrame = time != nullptr ? time->GetFrameCount() : 0;
-    return true;
+    return HasCharacterInTexture(ch, size, style, flags, scale, time != nullptr ? time->GetFrameCount() : 0);
 }
 
 void Font::BuildCharacterLookup()

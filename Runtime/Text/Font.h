@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -85,6 +87,10 @@ struct FontContent : public FontGlyphData
     float m_PixelScale = 0.1f;
     dynamic_array<CharacterInfo> m_CharacterRects;
     CharacterTable m_CharacterTable;
+    // Where the last lookup of an index (by its low byte) found its entry,
+    // tried before the search: taken only when that entry has the key, which
+    // no other entry shares, so a place the table moved just searches again.
+    std::array<uint32_t, 256> m_LookupMemo{};
     Font* m_Owner = nullptr;
     dynamic_array<char> m_FontData;
     FontNameList m_FontNames;
@@ -159,6 +165,9 @@ public:
     void GetCharacterRenderInfoAndAdvance(uint32_t ch, int32_t size, uint32_t style, Rectf& vert, Rectf& uv, bool& flipped, float& advance,
                                           int32_t* flags = nullptr, float scale = 1.0f) const;
     bool HasCharacterInTexture(uint32_t ch, int32_t size, uint32_t style, int32_t* flags = nullptr, float scale = 1.0f);
+    // The same with the frame count to mark the entry with, for a request
+    // that asks for many characters.
+    bool HasCharacterInTexture(uint32_t ch, int32_t size, uint32_t style, int32_t* flags, float scale, int32_t frame);
     void ApplyStaticFontOverrides(int32_t& size, uint32_t& style, int32_t* flags) const;
     void BuildCharacterLookup();
     // Opens the embedded font file and finds a missing ascent.
@@ -204,6 +213,87 @@ private:
     PPtr<Texture> m_Texture;
     FontContent* m_Content;
 };
+
+// The lookups, inline: a request asks for each of its characters.
+
+// The offset comes from the font's file: the index wraps as the 32-bit key it
+// becomes, rather than overflowing.
+inline int32_t WrappingCharacterDifference(uint32_t code, int32_t offset)
+{
+    return static_cast<int32_t>(code - static_cast<uint32_t>(offset));
+}
+
+inline int32_t Font::ConvertCharacterCase(uint32_t ch) const
+{
+    const FontContent& content = *m_Content;
+    if (content.m_ConvertCase == 1 || content.m_ConvertCase == 2)
+    {
+        const uint32_t low = ch & 0xFFu;
+        int32_t value = static_cast<int8_t>(static_cast<uint8_t>(low));
+        if (content.m_ConvertCase == 1 && low >= 0x61 && low <= 0x7A)
+            value -= 32;
+        else if (content.m_ConvertCase == 2 && low >= 0x41 && low <= 0x5A)
+            value += 32;
+        return WrappingCharacterDifference(static_cast<uint32_t>(value), content.m_AsciiStartOffset);
+    }
+    return WrappingCharacterDifference(ch, content.m_AsciiStartOffset);
+}
+
+inline void Font::ApplyStaticFontOverrides(int32_t& size, uint32_t& style, int32_t* flags) const
+{
+    if (IsDynamic())
+        return;
+    if (size != m_FontSize)
+    {
+        size = 0;
+        if (flags != nullptr)
+            *flags |= kSizeOverridden;
+    }
+    if (style != 0)
+    {
+        style = 0;
+        if (flags != nullptr)
+            *flags |= kStyleOverridden;
+    }
+}
+
+inline CharacterInfo Font::MakeKey(uint32_t ch, int32_t size, uint32_t style, int32_t* flags, float scale) const
+{
+    if (size == 0)
+        size = m_FontSize;
+    size = std::min(size, kMaxFontSize);
+    ApplyStaticFontOverrides(size, style, flags);
+    CharacterInfo key;
+    key.index = static_cast<uint32_t>(ConvertCharacterCase(ch));
+    key.size = size;
+    key.style = static_cast<int32_t>(style);
+    key.scale = scale;
+    return key;
+}
+
+inline const CharacterInfo* Font::FindCharacter(const CharacterInfo& key) const
+{
+    const FontContent::CharacterTable& table = m_Content->m_CharacterTable;
+    uint32_t& memo = m_Content->m_LookupMemo[key.index & 0xFFu];
+    // Compared as places, which needs no division by the entry size.
+    const CharacterInfo* remembered = table.data() + memo;
+    if (remembered < table.data() + table.size() && CharacterInfoKeyEqual(*remembered, key))
+        return remembered;
+    auto found = std::lower_bound(table.begin(), table.end(), key, CharacterInfoLess);
+    if (found == table.end() || !CharacterInfoKeyEqual(*found, key))
+        return nullptr;
+    memo = static_cast<uint32_t>(found - table.begin());
+    return &*found;
+}
+
+inline bool Font::HasCharacterInTexture(uint32_t ch, int32_t size, uint32_t style, int32_t* flags, float scale, int32_t frame)
+{
+    const CharacterInfo* info = FindCharacter(MakeKey(ch, size, style, flags, scale));
+    if (info == nullptr)
+        return false;
+    const_cast<CharacterInfo*>(info)->lastUsedInFrame = frame;
+    return true;
+}
 
 template <class TransferFunction> void Font::Transfer(TransferFunction& transfer)
 {

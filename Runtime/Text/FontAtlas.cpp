@@ -455,13 +455,14 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
         // A letter found once in this request is not looked up again: its
         // mark is already this frame's.
         std::bitset<128> found;
+        const int32_t frame = CurrentFrameCount();
         int32_t i = 0;
         for (; i < length; ++i)
         {
             const char16_t ch = text[i];
             if (ch < 32 || (ch < 128 && found.test(ch)))
                 continue;
-            if (!font.HasCharacterInTexture(ch, size, static_cast<uint32_t>(style), nullptr, scale))
+            if (!font.HasCharacterInTexture(ch, size, static_cast<uint32_t>(style), nullptr, scale, frame))
                 break;
             if (ch < 128)
                 found.set(ch);

@@ -16,6 +16,9 @@
 
 namespace TextRendering
 {
+using TextMeshCacheDetail::CurrentFrame;
+using TextMeshCacheDetail::SameText;
+
 namespace
 {
 constexpr uint32_t kTextMeshChannels = 13; // position, colour, uv0
@@ -27,14 +30,11 @@ using EntryList = dynamic_array<TextMeshGeneratorCacheEntry*>;
 
 // Entries in creation order; made on first use, freed at clean-up.
 EntryList* s_Entries = nullptr;
-// The entry the last lookup returned and the request as it came (its bytes,
-// the font's identifier and kind), tried first: a text asked for every frame
-// with the same settings finds itself with one block compare. Bytes that
-// differ (padding, -0) only send the lookup the long way. Cleared with its entry.
-TextMeshGeneratorCacheEntry* s_LastHit = nullptr;
-TextMeshSettings s_LastRequest;
-InstanceID s_LastRequestFont = 0;
-bool s_LastRequestDynamic = false;
+// The last request's parts, which the inline lookup reads.
+TextMeshGeneratorCacheEntry*& s_LastHit = TextMeshCacheDetail::g_LastRequest.hit;
+TextMeshSettings& s_LastRequest = TextMeshCacheDetail::g_LastRequest.settings;
+InstanceID& s_LastRequestFont = TextMeshCacheDetail::g_LastRequest.font;
+bool& s_LastRequestDynamic = TextMeshCacheDetail::g_LastRequest.dynamic;
 InstanceID s_BuiltinFont = 0;
 
 void DestroyEntries()
@@ -64,39 +64,12 @@ EntryList& Entries()
 
 const InitCleanupRegistration s_EntriesRegistration(nullptr, &CleanupTextMeshGeneratorList);
 
-int32_t CurrentFrame()
-{
-    const TimeManager* time = GetTimeManager();
-    return time != nullptr ? time->GetFrameCount() : 0;
-}
-
 // The anchor's column: 0 left, 1 centre, 2 right.
 int32_t AnchorColumn(int32_t anchor)
 {
     return anchor % 3;
 }
 
-// The settings' bytes, padding included, compared as words the compiler can
-// keep in registers (no call).
-bool SameRequestBytes(const TextMeshSettings& a, const TextMeshSettings& b)
-{
-    static_assert(sizeof(TextMeshSettings) % sizeof(uint64_t) == 0);
-    uint64_t differ = 0;
-    for (size_t offset = 0; offset < sizeof(TextMeshSettings); offset += sizeof(uint64_t))
-    {
-        uint64_t x, y;
-        std::memcpy(&x, reinterpret_cast<const unsigned char*>(&a) + offset, sizeof(x));
-        std::memcpy(&y, reinterpret_cast<const unsigned char*>(&b) + offset, sizeof(y));
-        differ |= x ^ y;
-    }
-    return differ == 0;
-}
-
-bool SameText(const UTF16String& a, const UTF16String& b)
-{
-    return a.GetLength() == b.GetLength() &&
-           (a.GetLength() == 0 || std::memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetLength()) * sizeof(UTF16Char)) == 0);
-}
 } // namespace
 
 Mesh* CreateHiddenTextMesh()
@@ -331,12 +304,11 @@ int32_t TextMeshGeneratorCacheEntry::GetCursorIndexAtPosition(const Rectf& rect,
     return std::max(hi, 0);
 }
 
-namespace
+namespace TextMeshCacheDetail
 {
-// The lookup past the last hit: the settings as the entries hold them, the
-// list, and a new entry on a miss. Apart so that the hit saves no registers.
-[[gnu::noinline]] TextMeshGeneratorCacheEntry& FindOrBuildTextMeshGenerator(const UTF16String& text, Font* font,
-                                                                            const TextMeshSettings& request)
+LastRequest g_LastRequest;
+
+TextMeshGeneratorCacheEntry& FindOrBuildTextMeshGenerator(const UTF16String& text, Font* font, const TextMeshSettings& request)
 {
     const InstanceID requestFont = font != nullptr ? font->GetInstanceID() : 0;
     if (font == nullptr)
@@ -381,18 +353,7 @@ namespace
     return hit(*entry);
 }
 
-} // namespace
-
-TextMeshGeneratorCacheEntry& GetTextMeshGenerator(const UTF16String& text, Font* font, const TextMeshSettings& request)
-{
-    if (s_LastHit != nullptr && font != nullptr && font->GetInstanceID() == s_LastRequestFont && SameRequestBytes(request, s_LastRequest) &&
-        font->IsDynamic() == s_LastRequestDynamic && SameText(s_LastHit->GetText(), text))
-    {
-        s_LastHit->m_LastUsedFrame = CurrentFrame();
-        return *s_LastHit;
-    }
-    return FindOrBuildTextMeshGenerator(text, font, request);
-}
+} // namespace TextMeshCacheDetail
 
 void GarbageCollectTextMeshGenerators()
 {

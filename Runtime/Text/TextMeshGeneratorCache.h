@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Curves/Color.h"
 #include "Runtime/Geometry/Rectf.h"
@@ -9,6 +10,8 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Services/Text.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Runtime/Utilities/UTF16String.h"
 
 class Mesh;
@@ -16,7 +19,6 @@ class StaticVertexFormat;
 
 namespace TextRendering
 {
-class Font;
 class TextMeshGenerator;
 
 // The settings a laid-out text is cached under.
@@ -81,11 +83,71 @@ private:
     dynamic_array<Vector2f> m_CursorPositions{MemLabel::DynamicArray};
 };
 
+namespace TextMeshCacheDetail
+{
+// The request the last lookup came with (its bytes, the font's identifier and
+// kind) and the entry it returned, tried first and in the caller: a text
+// asked for every frame with the same settings finds itself with a block
+// compare of the settings and one of the text. Bytes that differ (padding,
+// -0) only send the lookup the long way. Cleared with its entry.
+struct LastRequest
+{
+    TextMeshGeneratorCacheEntry* hit = nullptr;
+    InstanceID font = 0;
+    bool dynamic = false;
+    TextMeshSettings settings;
+};
+extern LastRequest g_LastRequest;
+
+// The lookup past the last request: the settings as the entries hold them,
+// the list, and a new entry on a miss.
+TextMeshGeneratorCacheEntry& FindOrBuildTextMeshGenerator(const UTF16String& text, Font* font, const TextMeshSettings& request);
+
+// The settings' bytes, padding included, compared as words.
+inline bool SameRequestBytes(const TextMeshSettings& a, const TextMeshSettings& b)
+{
+    static_assert(sizeof(TextMeshSettings) % sizeof(uint64_t) == 0);
+    uint64_t differ = 0;
+    for (size_t offset = 0; offset < sizeof(TextMeshSettings); offset += sizeof(uint64_t))
+    {
+        uint64_t x, y;
+        std::memcpy(&x, reinterpret_cast<const unsigned char*>(&a) + offset, sizeof(x));
+        std::memcpy(&y, reinterpret_cast<const unsigned char*>(&b) + offset, sizeof(y));
+        differ |= x ^ y;
+    }
+    return differ == 0;
+}
+
+inline bool SameText(const UTF16String& a, const UTF16String& b)
+{
+    return a.GetLength() == b.GetLength() &&
+           (a.GetLength() == 0 || std::memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetLength()) * sizeof(UTF16Char)) == 0);
+}
+
+// The time manager's frame count, 0 without one.
+inline int32_t CurrentFrame()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+} // namespace TextMeshCacheDetail
+
 // The entry of the text with these settings, made and built on a miss; a null
 // font is the built-in "Arial.ttf". A font that is not dynamic takes no size
 // or style ("Font size and style overrides are only supported for dynamic
 // fonts." once per new entry); sizes are capped at 500. Main thread.
-TextMeshGeneratorCacheEntry& GetTextMeshGenerator(const UTF16String& text, Font* font, const TextMeshSettings& settings);
+inline TextMeshGeneratorCacheEntry& GetTextMeshGenerator(const UTF16String& text, Font* font, const TextMeshSettings& settings)
+{
+    using namespace TextMeshCacheDetail;
+    TextMeshGeneratorCacheEntry* last = g_LastRequest.hit;
+    if (last != nullptr && font != nullptr && font->GetInstanceID() == g_LastRequest.font &&
+        SameRequestBytes(settings, g_LastRequest.settings) && font->IsDynamic() == g_LastRequest.dynamic && SameText(last->GetText(), text))
+    {
+        last->m_LastUsedFrame = CurrentFrame();
+        return *last;
+    }
+    return FindOrBuildTextMeshGenerator(text, font, settings);
+}
 // Destroys entries not returned for more than five frames; once a frame.
 void GarbageCollectTextMeshGenerators();
 void FlushTextMeshGenerators();

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,9 @@
 #include "tools/DataTool/Internal/ScriptFields.h"
 #include "tools/DataTool/Internal/StoredFields.h"
 #include "tools/DataTool/Internal/WrittenFiles.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include "Platform/Foundation/PropertyList.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/ShaderBake/ShaderBake.h"
@@ -918,6 +922,258 @@ void SaveMaterialTexture(KorvaPropertySheet& saved, const char* property, const 
     saved.m_TexEnvs[name.index] = env;
 }
 
+// The built-in text shader (10101) the fonts' materials draw with.
+constexpr int64_t kBuiltinTextShader = 10101;
+
+// A font's 8-bit texture, cleared: the atlas a dynamic font fills at run time
+// or the page a static font's glyphs are drawn into.
+bool InitFontTexture(Texture2D& texture, int32_t width, int32_t height)
+{
+    if (!texture.InitTexture(width, height, kTexFormatAlpha8, 0))
+        return false;
+    std::fill_n(texture.GetTextureData()->GetData(), static_cast<size_t>(width) * height, uint8_t(0));
+    texture.SetIsReadable(false);
+    return true;
+}
+
+// A dynamic font over the file's bytes (none: system fonts only) and families.
+void FillDynamicFont(TextRendering::Font& font, const std::vector<char>& bytes, const std::vector<std::string>& names, int32_t size)
+{
+    TextRendering::FontContent& content = font.GetContent();
+    content.m_ConvertCase = TextRendering::FontContent::kDynamicMode;
+    content.mode = content.m_ConvertCase;
+    content.m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
+    content.m_FontNames.clear();
+    for (const std::string& name : names)
+        content.m_FontNames.emplace_back(name.c_str());
+    font.SetFontSize(size);
+}
+
+// A font drawn with its material from its texture: the material is on the
+// text shader and its "_MainTex" is the texture, so a TextMesh's renderer
+// draws the glyphs with the material alone.
+void ConnectFontObjects(TextRendering::Font& font, Material* material, Shader* shader, Object* texture)
+{
+    if (material != nullptr)
+    {
+        material->SetShader(shader);
+        font.SetMaterial(material->GetInstanceID());
+    }
+    if (texture != nullptr)
+    {
+        font.SetTexture(texture->GetInstanceID());
+        if (material != nullptr)
+            SaveMaterialTexture(material->GetSavedProperties(), "_MainTex", *texture);
+    }
+}
+
+// A static font drawn from the file: its characters rasterised at the size
+// as the dynamic atlas rasterises them, in rows of cells of a texture 256
+// texels wide (wider for a wider glyph) and as high as the next power of two,
+// cells and quads padded as the atlas pads them so that both kinds draw
+// alike; the metrics and the kerning pairs among the characters come from
+// the file.
+bool BakeStaticFont(const std::string& where, const std::string& path, const std::vector<char>& bytes, const DataFontOptions& options,
+                    DataObjectPool& pool, TextRendering::Font& font, Texture2D& texture, std::string& error)
+{
+    auto* source = dynamic_cast<TextRendering::Font*>(pool.Make(TextRendering::Font::GetClassRecordStatic()));
+    if (source == nullptr || TextRendering::GetFreeTypeLibrary() == nullptr)
+    {
+        error = where + "cannot draw the font '" + path + "': FreeType is not running";
+        return false;
+    }
+    FillDynamicFont(*source, bytes, {}, options.size);
+    source->LoadDynamicFontData();
+    TextRendering::FontContent& from = source->GetContent();
+    // The file's face is the one under the family it names first; the metrics'
+    // search may have added system faces beside it.
+    FT_Face face = nullptr;
+    if (!from.m_FontNames.empty())
+    {
+        const auto found = from.m_FaceMap->find(TextRendering::FontFaceKey{from.m_FontNames.front(), 0});
+        face = found != from.m_FaceMap->end() ? found->second : nullptr;
+    }
+    if (face == nullptr)
+    {
+        error = where + "expected a font file FreeType reads, found '" + path + "'";
+        return false;
+    }
+    struct Glyph
+    {
+        uint16_t ch = 0;
+        std::vector<uint8_t> pixels;
+        int32_t width = 0;
+        int32_t rows = 0;
+        Rectf vert;
+        float advance = 0.0f;
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+    std::vector<Glyph> glyphs;
+    const int32_t padding = font.GetContent().m_CharacterPadding;
+    int32_t textureWidth = 256;
+    for (const uint16_t ch : options.characters)
+    {
+        char code[16];
+        std::snprintf(code, sizeof(code), "U+%04X", static_cast<unsigned>(ch));
+        if (FT_Get_Char_Index(face, ch) == 0)
+        {
+            error = where + "expected characters the font file holds, found " + code;
+            return false;
+        }
+        Glyph glyph;
+        glyph.ch = ch;
+        int32_t pitch = 0;
+        const uint8_t* bitmap =
+            TextRendering::RenderGlyph(from, glyph.width, glyph.rows, pitch, glyph.vert, glyph.advance, ch, options.size, 1.0f, 0);
+        if (bitmap == nullptr && glyph.width * glyph.rows != 0)
+        {
+            error = where + "cannot draw " + code + " of the font '" + path + "'";
+            return false;
+        }
+        if (bitmap == nullptr)
+            glyph.width = glyph.rows = 0;
+        glyph.pixels.resize(static_cast<size_t>(glyph.width) * glyph.rows);
+        for (int32_t v = 0; v < glyph.rows; ++v)
+            std::copy_n(bitmap + static_cast<ptrdiff_t>(v) * pitch, glyph.width,
+                        glyph.pixels.data() + static_cast<size_t>(v) * glyph.width);
+        while (glyph.width + 2 * padding > textureWidth)
+            textureWidth *= 2;
+        glyphs.push_back(std::move(glyph));
+    }
+    // Rows of cells, left to right; an empty glyph takes no cell.
+    int32_t x = 0, y = 0, rowHeight = 0;
+    for (Glyph& glyph : glyphs)
+    {
+        if (glyph.width == 0)
+            continue;
+        const int32_t cellWidth = glyph.width + 2 * padding, cellHeight = glyph.rows + 2 * padding;
+        if (x + cellWidth > textureWidth)
+        {
+            y += rowHeight;
+            x = rowHeight = 0;
+        }
+        glyph.x = x;
+        glyph.y = y;
+        x += cellWidth;
+        rowHeight = std::max(rowHeight, cellHeight);
+    }
+    int32_t textureHeight = 1;
+    while (textureHeight < y + rowHeight)
+        textureHeight *= 2;
+    constexpr int32_t kLargestTexture = 4096;
+    if (textureWidth > kLargestTexture || textureHeight > kLargestTexture || !InitFontTexture(texture, textureWidth, textureHeight))
+    {
+        error = where + "expected characters that fit a texture of " + std::to_string(kLargestTexture) + " texels a side";
+        return false;
+    }
+    uint8_t* pixels = texture.GetTextureData()->GetData();
+    TextRendering::FontContent& content = font.GetContent();
+    const float w = static_cast<float>(textureWidth), h = static_cast<float>(textureHeight), g = static_cast<float>(padding);
+    for (const Glyph& glyph : glyphs)
+    {
+        TextRendering::CharacterInfo info;
+        info.index = glyph.ch;
+        info.advance = glyph.advance;
+        info.vert = glyph.vert;
+        if (glyph.width != 0)
+        {
+            for (int32_t v = 0; v < glyph.rows; ++v)
+                std::copy_n(glyph.pixels.data() + static_cast<size_t>(v) * glyph.width, glyph.width,
+                            pixels + static_cast<size_t>(glyph.y + padding + v) * textureWidth + glyph.x + padding);
+            info.vert = Rectf(glyph.vert.x - g, glyph.vert.y + g, glyph.vert.width + 2.0f * g, glyph.vert.height - 2.0f * g);
+            info.uv = Rectf(static_cast<float>(glyph.x) / w, static_cast<float>(glyph.y + glyph.rows + 2 * padding) / h,
+                            static_cast<float>(glyph.width + 2 * padding) / w, -static_cast<float>(glyph.rows + 2 * padding) / h);
+        }
+        content.m_CharacterRects.push_back(info);
+    }
+    // The pairs in ascending order, as the table keeps them.
+    if (FT_HAS_KERNING(face))
+    {
+        for (const uint16_t first : options.characters)
+        {
+            for (const uint16_t second : options.characters)
+            {
+                FT_Vector delta{};
+                if (FT_Get_Kerning(face, FT_Get_Char_Index(face, first), FT_Get_Char_Index(face, second), FT_KERNING_UNFITTED, &delta) ==
+                        0 &&
+                    delta.x != 0)
+                    content.m_KerningValues.values.push_back({{first, second}, static_cast<float>(delta.x) / 64.0f});
+            }
+        }
+    }
+    content.m_ConvertCase = 0;
+    content.mode = 0;
+    content.m_Ascent = from.m_Ascent;
+    const float unitsPerEm = face->units_per_EM != 0 ? static_cast<float>(face->units_per_EM) : 1.0f;
+    content.m_Descent = static_cast<float>(face->descender) * static_cast<float>(options.size) / unitsPerEm;
+    font.SetLineSpacing(source->GetLineSpacing());
+    font.SetFontSize(options.size);
+    return true;
+}
+
+// A font asset of the scene at its path identifier, with its texture and its
+// material at the two given (on the default resources' text shader).
+bool MakeSceneFont(const DataDescription& description, const DataComponent& asset, DataObjectPool& pool, DataFile& shared, int64_t pathID,
+                   int64_t texturePathID, int64_t materialPathID, std::string& error)
+{
+    const DataFontOptions& options = asset.font;
+    const std::string where = description.fileName + ":" + std::to_string(asset.line) + ": ";
+    std::vector<char> bytes;
+    const std::string path = options.file.empty() ? std::string() : (fs::path(description.fileName).parent_path() / options.file).string();
+    if (!path.empty())
+    {
+        errno = 0;
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof())
+        {
+            error = where + "cannot read the font file '" + path + "'" + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
+            return false;
+        }
+        if (bytes.empty())
+        {
+            error = where + "expected a font file, found '" + path + "'";
+            return false;
+        }
+    }
+    auto* font = dynamic_cast<TextRendering::Font*>(pool.MakeWritable(TextRendering::Font::GetClassRecordStatic()));
+    auto* texture = dynamic_cast<Texture2D*>(pool.MakeWritable(Texture2D::GetClassRecordStatic()));
+    auto* material = dynamic_cast<Material*>(pool.MakeWritable(Material::GetClassRecordStatic()));
+    auto* shader = dynamic_cast<Shader*>(pool.MakeWritable(Shader::GetClassRecordStatic()));
+    if (font == nullptr || texture == nullptr || material == nullptr || shader == nullptr)
+    {
+        error = LineError(description, asset.line, "a class that can be written", asset.className);
+        return false;
+    }
+    font->SetName(asset.name.c_str());
+    texture->SetName(asset.name.c_str());
+    material->SetName(asset.name.c_str());
+    texture->GetSettings().m_WrapMode = 1;
+    if (options.isStatic)
+    {
+        if (!BakeStaticFont(where, path, bytes, options, pool, *font, *texture, error))
+            return false;
+        for (const std::string& name : options.names)
+            font->GetContent().m_FontNames.emplace_back(name.c_str());
+    }
+    else
+    {
+        FillDynamicFont(*font, bytes, options.names, options.size);
+        if (!InitFontTexture(*texture, 256, 256))
+        {
+            error = LineError(description, asset.line, "a font texture that can be made", asset.name);
+            return false;
+        }
+    }
+    shared.ReferToObjectIn(BuiltinResourceManager::kResourceFile, *shader, kBuiltinTextShader);
+    ConnectFontObjects(*font, material, shader, texture);
+    shared.Add(*font, pathID);
+    shared.Add(*texture, texturePathID);
+    shared.Add(*material, materialPathID);
+    return true;
+}
+
 // The scene's sprite and material assets, after its textures: a material's
 // shader is a built-in one of the default resources.
 bool MakeSceneSpritesAndMaterials(const DataDescription& description, const DataScene& scene, std::vector<Object*>& made, DataFile& shared,
@@ -1278,6 +1534,14 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
         // Sprites and materials refer to the textures: made after them.
         if (asset.className == "Sprite" || asset.className == "Material")
             continue;
+        if (asset.className == "Font")
+        {
+            // Its texture and material follow the scene's assets, two a font.
+            const int64_t extra = static_cast<int64_t>(scene.assets.size() + 2 + 2 * a);
+            if (!MakeSceneFont(description, asset, pool, shared, static_cast<int64_t>(a + 2), extra, extra + 1, error))
+                return false;
+            continue;
+        }
         if (asset.className == "Texture2D")
         {
             auto* texture = dynamic_cast<Texture2D*>(pool.MakeWritable(Texture2D::GetClassRecordStatic()));
@@ -1479,11 +1743,8 @@ bool DrawBuiltinTexture(int64_t localIdentifier, Texture2D& texture)
         width = height = 64;
         break;
     case 10103:
-        // The built-in font's atlas: 8-bit alpha, cleared, filled at run time.
-        if (!texture.InitTexture(256, 256, kTexFormatAlpha8, 0))
-            return false;
-        texture.SetIsReadable(false);
-        return true;
+        // The built-in font's atlas, filled at run time.
+        return InitFontTexture(texture, 256, 256);
     default:
         return false;
     }
@@ -1550,25 +1811,8 @@ bool MakeBuiltinFont(const std::map<int64_t, Object*>& written, std::string& err
         error = std::string("cannot read the built-in font '") + kBuiltinFontFile + "' (fonts-dejavu-core)";
         return false;
     }
-    TextRendering::FontContent& content = font->GetContent();
-    content.m_ConvertCase = TextRendering::FontContent::kDynamicMode;
-    content.mode = content.m_ConvertCase;
-    content.m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
-    content.m_FontNames.assign(1, "Arial");
-    font->SetFontSize(16);
-    if (material != nullptr)
-    {
-        material->SetShader(dynamic_cast<Shader*>(at(10101)));
-        font->SetMaterial(material->GetInstanceID());
-    }
-    if (texture != nullptr)
-    {
-        font->SetTexture(texture->GetInstanceID());
-        // The font's material draws its glyphs from the atlas: a TextMesh's
-        // renderer takes the material alone.
-        if (material != nullptr)
-            SaveMaterialTexture(material->GetSavedProperties(), "_MainTex", *texture);
-    }
+    FillDynamicFont(*font, bytes, {"Arial"}, 16);
+    ConnectFontObjects(*font, material, dynamic_cast<Shader*>(at(kBuiltinTextShader)), texture);
     return true;
 }
 

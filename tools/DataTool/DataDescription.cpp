@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "Runtime/Utilities/UnicodeConversion.h"
+
 namespace
 {
 const char kFormatHelp[] = "A description is a text file of one statement per line. Words are separated\n"
@@ -105,6 +107,16 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  # with texture <property> <asset>, color <property> R G B A, float <property> V\n"
                            "  # and keyword K values\n"
                            "  asset SpriteMaterial material Korva/Sprite texture _MainTex Atlas\n"
+                           "\n"
+                           "  # A font of the scene with its 8-bit texture and its material on the text\n"
+                           "  # shader: font <name> [file <font file>] size <N> [names <family>...]\n"
+                           "  # [characters <text>]. Without characters it is dynamic: the file, when\n"
+                           "  # given, is embedded, the names are the families it asks the system for.\n"
+                           "  # With characters it is static: they are drawn from the file at N pixels\n"
+                           "  # into its texture, with the file's kerning pairs among them; ref <field>\n"
+                           "  # <name> refers to the font\n"
+                           "  font Label file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf size 32 names \"DejaVu Sans\"\n"
+                           "  font Digits file fonts/digits.ttf size 20 characters \"0123456789 :\"\n"
                            "\n"
                            "Component and clip fields take the script-field types that match their stored\n"
                            "type (bool, int, ushort, uint, float, string, Vector2, Vector3, Vector4, Rect,\n"
@@ -270,6 +282,34 @@ private:
     size_t m_Next = 0;
 };
 
+// The option a word names (unquoted), or -1.
+int OptionOf(const Word& word, const char* const* options, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (!word.quoted && word.text == options[i])
+            return i;
+    }
+    return -1;
+}
+
+// Takes the next word as one of the options, each allowed once on the line;
+// -1 with the error for another word or a second use.
+int TakeOption(LineParser& parser, const char* const* options, int count, bool* seen, const char* expected, const char* once)
+{
+    const Word* word = parser.Peek();
+    const int option = word != nullptr ? OptionOf(*word, options, count) : -1;
+    if (option < 0 || seen[option])
+    {
+        parser.Fail(option < 0 ? expected : once, word);
+        return -1;
+    }
+    seen[option] = true;
+    std::string ignored;
+    parser.Take(expected, ignored);
+    return option;
+}
+
 bool ParseObject(LineParser& parser, DataScene& scene, int line)
 {
     DataGameObject object;
@@ -281,20 +321,9 @@ bool ParseObject(LineParser& parser, DataScene& scene, int line)
     const char* const expectedOption = "an object option (parent, position, rotation, scale, active, layer, tag or rect)";
     while (!parser.AtEnd())
     {
-        const Word* word = parser.Peek();
-        int option = -1;
-        for (int i = 0; i < 8; ++i)
-        {
-            if (!word->quoted && word->text == kOptions[i])
-                option = i;
-        }
+        const int option = TakeOption(parser, kOptions, 8, seen, expectedOption, "each object option at most once");
         if (option < 0)
-            return parser.Fail(expectedOption, word);
-        if (seen[option])
-            return parser.Fail("each object option at most once", word);
-        seen[option] = true;
-        std::string ignored;
-        parser.Take(expectedOption, ignored);
+            return false;
         switch (option)
         {
         case 0:
@@ -650,6 +679,77 @@ bool ParseSpriteOptions(LineParser& parser, DataSpriteOptions& options)
     return true;
 }
 
+// The options of a font asset after its name, each at most once in any
+// order: "size" is required, "names" takes the words up to the next option
+// (a quoted word is always a name), "characters" makes the font static and
+// needs its "file".
+bool ParseFontOptions(LineParser& parser, DataFontOptions& options)
+{
+    const char* const expected = "a font option (file, size, names or characters)";
+    bool seen[4] = {false, false, false, false};
+    static const char* const kOptions[4] = {"file", "size", "names", "characters"};
+    while (!parser.AtEnd())
+    {
+        const int option = TakeOption(parser, kOptions, 4, seen, expected, "each font option at most once");
+        if (option < 0)
+            return false;
+        if (option == 0)
+        {
+            if (!parser.TakeNonEmpty("a font file", options.file))
+                return false;
+        }
+        else if (option == 1)
+        {
+            int size = 0;
+            if (!parser.TakeInt("a font size from 1 to 500", 1, 500, size))
+                return false;
+            options.size = size;
+        }
+        else if (option == 2)
+        {
+            while (parser.Peek() != nullptr && OptionOf(*parser.Peek(), kOptions, 4) < 0)
+            {
+                std::string name;
+                if (!parser.TakeNonEmpty("a family name", name))
+                    return false;
+                options.names.push_back(std::move(name));
+            }
+            if (options.names.empty())
+                return parser.Fail("a family name", parser.Peek());
+        }
+        else
+        {
+            const Word* found = parser.Peek();
+            std::string text;
+            if (!parser.TakeNonEmpty("the font's characters", text))
+                return false;
+            std::vector<uint16_t> units(text.size());
+            size_t count = 0;
+            if (!ConvertUTF8ToUTF16(text.data(), text.size(), units.data(), count) || count == 0)
+                return parser.Fail("characters in UTF-8", found);
+            units.resize(count);
+            // A text's code units are looked up one by one: a character beyond
+            // the basic plane (a surrogate pair) has no record of its own.
+            for (const uint16_t unit : units)
+            {
+                if (unit < 32 || (unit >= 0xD800 && unit <= 0xDFFF))
+                    return parser.Fail("printable characters of the basic plane", found);
+            }
+            std::sort(units.begin(), units.end());
+            units.erase(std::unique(units.begin(), units.end()), units.end());
+            options.characters = std::move(units);
+            options.isStatic = true;
+        }
+    }
+    if (!seen[1])
+        return parser.Fail("a font size (size N)", nullptr);
+    if (options.isStatic && options.file.empty())
+        return parser.Fail("the font file a static font is drawn from (file PATH)", nullptr);
+    if (!options.isStatic && options.file.empty() && options.names.empty())
+        return parser.Fail("a font file or family names (file PATH, names ...)", nullptr);
+    return true;
+}
+
 // The values of a material asset after its shader.
 bool ParseMaterialOptions(LineParser& parser, DataMaterialOptions& options)
 {
@@ -697,6 +797,19 @@ bool ParseMaterialOptions(LineParser& parser, DataMaterialOptions& options)
             options.floats.emplace_back(property, value);
         }
     }
+    return true;
+}
+
+// An asset of the scene, its name not taken by an earlier one.
+bool AddSceneAsset(LineParser& parser, DataScene& scene, DataComponent&& asset)
+{
+    for (const DataComponent& earlier : scene.assets)
+    {
+        if (earlier.name == asset.name)
+            return parser.Fail(("an asset name not listed before in this scene (line " + std::to_string(earlier.line) + ")").c_str(),
+                               nullptr, asset.name);
+    }
+    scene.assets.push_back(std::move(asset));
     return true;
 }
 
@@ -754,7 +867,7 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         state.sceneSettings->settings.push_back(std::move(setting));
         return true;
     }
-    const char* const expectedStatement = "a statement (set, omit, resource, asset, scene, settings, object, script or component)";
+    const char* const expectedStatement = "a statement (set, omit, resource, asset, font, scene, settings, object, script or component)";
     if (keyword == "set")
     {
         parser.Take(expectedStatement, keyword);
@@ -924,14 +1037,8 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
             if (!parsed)
                 return false;
             DataScene& scene = out.scenes.back();
-            for (const DataComponent& earlier : scene.assets)
-            {
-                if (earlier.name == asset.name)
-                    return parser.Fail(
-                        ("an asset name not listed before in this scene (line " + std::to_string(earlier.line) + ")").c_str(), nullptr,
-                        asset.name);
-            }
-            scene.assets.push_back(std::move(asset));
+            if (!AddSceneAsset(parser, scene, std::move(asset)))
+                return false;
             // A clip's stored fields follow in lines up to "end"; the other kinds are one line.
             if (!oneLine)
             {
@@ -966,6 +1073,20 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         state.script = &out.scriptAssets.back().script;
         state.open.push_back({&state.script->fields, nullptr, line});
         return true;
+    }
+    if (keyword == "font")
+    {
+        if (out.scenes.empty())
+            return parser.Fail("a scene statement before its font", statement);
+        parser.Take(expectedStatement, keyword);
+        DataComponent asset;
+        asset.line = line;
+        asset.fields.line = line;
+        asset.className = "Font";
+        asset.fields.className = asset.className;
+        if (!parser.TakeNonEmpty("a font name", asset.name) || !ParseFontOptions(parser, asset.font))
+            return false;
+        return AddSceneAsset(parser, out.scenes.back(), std::move(asset));
     }
     if (keyword == "object")
     {

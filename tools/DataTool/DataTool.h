@@ -130,6 +130,23 @@ struct DataMaterialOptions
     std::vector<std::pair<std::string, float>> floats;
     std::vector<std::string> keywords;
 };
+// "font <name> [file <font file>] size <N> [names <family>...] [characters
+// <text>]": a font asset of the scene with its 8-bit texture and its material
+// on the built-in text shader. Without characters it is dynamic (the file's
+// bytes, when given, are embedded and rasterised at run time); with them it is
+// static: the tool rasterises those characters at N pixels into the texture
+// and stores one character record each and the file's kerning pairs.
+struct DataFontOptions
+{
+    // The font file, relative to the description; empty for system fonts only.
+    std::string file;
+    int32_t size = 0;
+    std::vector<std::string> names;
+    bool isStatic = false;
+    // The static font's characters (UTF-16 code units of the basic plane),
+    // ascending and each once.
+    std::vector<uint16_t> characters;
+};
 struct DataComponent
 {
     std::string className;
@@ -142,6 +159,8 @@ struct DataComponent
     // For a sprite asset (class Sprite) and a material asset (class Material).
     DataSpriteOptions sprite;
     DataMaterialOptions material;
+    // For a font asset (class Font).
+    DataFontOptions font;
     // For a clip asset: a WAV or Ogg Vorbis file beside the description whose
     // bytes go into the scene's resource file; empty for a clip without data.
     std::string file;

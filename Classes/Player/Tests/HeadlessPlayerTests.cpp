@@ -2419,14 +2419,17 @@ TEST_F(FieldProbeTest, TheTextMeshProbesLayoutExpiresWhenIdleAndASceneLoadFlushe
 }
 
 // A managed text generator populated on the built-in font: an empty text,
-// best fit, two anchors with two pivots and a measured overflow. The printed
+// best fit, two anchors with two pivots and a measured overflow; and a static
+// font korva-data drew asked for size 20, which the managed generator resets
+// to the font's own with a warning before the engine sees it. The printed
 // records equal Tests/Data/text-generator-expected.txt.
 TEST_F(FieldProbeTest, TheTextGeneratorProbePrintsTheRecordsOfItsCases)
 {
     const std::string bundle = BuildProbe("text-generator", KORVA_PLAY_MANAGED, false, false, KORVA_TEXT_GENERATOR_DESCRIPTION);
     const ProcessResult result = RunPlay({"--bundle", bundle, "--frames", "2"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    const std::vector<std::string> cases = {"empty ", "best-fit ", "upper-right-", "lower-centre-", "overflow "};
+    const std::vector<std::string> cases = {"empty ",    "best-fit ",  "upper-right-",     "lower-centre-",
+                                            "overflow ", "static-20 ", "The font 'Static'"};
     EXPECT_EQ(LinesStartingWith(LinesBeforeTheSummary(result.out), cases), ReadExpectedLines(KORVA_TEXT_GENERATOR_EXPECTED)) << result.out;
 }
 

@@ -80,4 +80,12 @@ TV_BODY(Test_TextGeneratorProbe_Start)
         settings.updateBounds = true;
         Test_TextGeneratorProbe_Run(self, TV_STR("overflow"), TV_STR("A line wider than its area"), settings, run);
     }
+
+    // A static font asked for size 20: laid out at its own size, error bit 1.
+    {
+        KorvaEngine_TextGenerationSettings settings = Test_TextGeneratorProbe_Settings(self, make);
+        settings.font = self->staticFont;
+        settings.fontSize = 20;
+        Test_TextGeneratorProbe_Run(self, TV_STR("static-20"), TV_STR("Go"), settings, run);
+    }
 }

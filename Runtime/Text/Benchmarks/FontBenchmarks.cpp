@@ -213,12 +213,14 @@ void BM_UnorderedMap100Lookups(benchmark::State& state)
 }
 BENCHMARK(BM_UnorderedMap100Lookups)->Unit(benchmark::kMicrosecond);
 
-// Each iteration a family not looked up before; the engine caches its answer.
+// Each iteration a family not looked up before; the engine caches its answer,
+// so each repetition starts with the system table forgotten.
 void BM_FirstSystemLookupOfAFamily(benchmark::State& state)
 {
     StartFontObjectModel();
     Texture2D* texture = nullptr;
     TextRendering::Font& font = MakeBenchFont(16, texture);
+    TextRendering::ForgetSystemFontLookups();
     const char* const families[] = {"DejaVu Sans Mono", "DejaVu Serif", "Noto Sans CJK KR", "Noto Serif CJK JP"};
     int32_t i = 0;
     for (auto _ : state)

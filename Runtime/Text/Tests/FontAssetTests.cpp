@@ -115,6 +115,35 @@ TEST_F(FontAssetTest, SizesOfZeroAndTheFontsOwnFindTheSameEntriesAndLargeSizesTh
     EXPECT_EQ(font.GetCharacterAdvance('a', 20, 1), 0.0f) << "bold was never made";
 }
 
+// A lookup remembers where it found its entry: characters placed before it,
+// one sharing its low byte, another size of it and an emptied table still
+// give each lookup its own entry or none.
+TEST_F(FontAssetTest, LookupsFindTheirOwnEntriesAsTheTableChangesUnderThem)
+{
+    Font& font = Make<Font>();
+    font.SetFontSize(20);
+    TextRendering::FontContent& content = font.GetContent();
+    content.m_ConvertCase = -2;
+    const auto add = [&content](uint32_t ch, int32_t size, float advance)
+    { TextRendering::AddCharacterInfo(content, Rectf(), Rectf(), ch, false, size, 0, advance, 1.0f); };
+    add('b', 0, 2.0f);
+    EXPECT_EQ(font.GetCharacterAdvance('b', 0, 0), 2.0f);
+    add('a', 0, 1.0f);
+    EXPECT_EQ(font.GetCharacterAdvance('b', 0, 0), 2.0f) << "moved one place on";
+    EXPECT_EQ(font.GetCharacterAdvance('a', 0, 0), 1.0f);
+    add(0x162, 0, 3.0f);
+    EXPECT_EQ(font.GetCharacterAdvance(0x162, 0, 0), 3.0f);
+    EXPECT_EQ(font.GetCharacterAdvance('b', 0, 0), 2.0f);
+    EXPECT_EQ(font.GetCharacterAdvance(0x162, 0, 0), 3.0f);
+    add('b', 30, 4.0f);
+    EXPECT_EQ(font.GetCharacterAdvance('b', 30, 0), 4.0f);
+    EXPECT_EQ(font.GetCharacterAdvance('b', 0, 0), 2.0f);
+    EXPECT_EQ(font.GetCharacterAdvance('b', 25, 0), 0.0f);
+    content.m_CharacterTable.clear();
+    EXPECT_EQ(font.GetCharacterAdvance('b', 0, 0), 0.0f);
+    EXPECT_FALSE(font.HasCharacterInTexture('a', 0, 0));
+}
+
 TEST_F(FontAssetTest, AStaticFontFindsItsCharactersAtItsOwnSizeAndStyleZeroAndFlagsTheRest)
 {
     Font& font = MakeStaticFont(12);

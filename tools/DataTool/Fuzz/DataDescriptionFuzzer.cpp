@@ -97,6 +97,21 @@ KORVA_FUZZ_ENTRY(DataDescriptionFuzzer)(const uint8_t* data, size_t size)
             for (const DataScript& script : object.scripts)
                 EncodeScript(script);
         }
+        for (const DataComponent& asset : scene.assets)
+        {
+            if (asset.className != "Font")
+                continue;
+            const DataFontOptions& font = asset.font;
+            KORVA_FUZZ_CHECK(font.size >= 1 && font.size <= 500, "a font size is in range");
+            KORVA_FUZZ_CHECK(!font.file.empty() || (!font.isStatic && !font.names.empty()), "a font has a file or names");
+            KORVA_FUZZ_CHECK(font.isStatic == !font.characters.empty(), "a static font has characters");
+            for (size_t c = 0; c < font.characters.size(); ++c)
+            {
+                const uint16_t ch = font.characters[c];
+                KORVA_FUZZ_CHECK(ch >= 32 && (ch < 0xD800 || ch > 0xDFFF), "a static font's character has a record of its own");
+                KORVA_FUZZ_CHECK(c == 0 || font.characters[c - 1] < ch, "a static font's characters ascend, each once");
+            }
+        }
     }
     for (const DataScriptAsset& asset : description.scriptAssets)
         EncodeScript(asset.script);

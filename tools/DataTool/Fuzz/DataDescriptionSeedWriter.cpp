@@ -78,6 +78,13 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
           "asset Other material 30001\nobject S\ncomponent SpriteRenderer\nref m_Sprite Piece\nrefs m_Materials Look Other\n"
           "int m_SortingOrder 3\nend\nscript ScreenFader\nref texture Atlas\nend\n"})
         seeds.emplace_back(text, text + strlen(text));
+    // Font lines: dynamic over a file or system families, static with its characters.
+    for (const char* text :
+         {"scene A\nfont Label file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf size 32 names \"DejaVu Sans\" Arial\n"
+          "object T\ncomponent TextMesh\nref m_Font Label\nend\n",
+          "scene A\nfont System size 16 names Arial \"Noto Sans CJK JP\"\n",
+          "scene A\nfont Digits size 20 file fonts/digits.ttf characters \"0123456789 :\xC3\xA9\xE6\x97\xA5\" names D\n"})
+        seeds.emplace_back(text, text + strlen(text));
     // Script blocks with a field of each kind the builder encodes.
     for (const char* text : {"set MonoManager m_AssemblyNames KorvaEngine.dll Game.dll\n",
                              "scene A\nobject P\nscript Game.Probe\nint hp 7\nbool alive true\nstring title \"Ada\"\nVector3 spawn 1 2 3\n"

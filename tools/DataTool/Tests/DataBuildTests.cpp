@@ -42,6 +42,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/ImageDecoder.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/NativeTextGenerator.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Sprite.h"
@@ -1055,6 +1056,168 @@ TEST_F(DataBuildTest, SpriteAndMaterialAssetsReferToTheSceneTexture)
         std::string error;
         EXPECT_FALSE(Build("scene A\nasset Atlas texture " + png + "\n" + c.line + "\n", false, &error)) << c.line;
         EXPECT_EQ(error, c.error);
+    }
+}
+
+// Font assets from a font file the set-up installs: a dynamic font embedding
+// the file, and a static one whose characters the tool drew into its texture
+// with their records and the file's kerning; each with its 8-bit texture and
+// its material on the text shader. And the mistakes they name.
+TEST_F(DataBuildTest, FontAssetsAreDynamicOverTheFileOrDrawnIntoAStaticFontsTexture)
+{
+    const std::string file = KORVA_BUILTIN_FONT_FILE;
+    ASSERT_TRUE(Build("scene A\nfont Label file " + file + " size 32 names \"DejaVu Sans\" Other\nfont Digits size 20 file " + file +
+                          " characters \"VA 10A\"\n",
+                      false));
+    EnterDataFolder();
+    RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+    BuiltinResourceManager builtin;
+    builtin.Initialize();
+    ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("sharedassets0.assets"), 0);
+    const auto at = [](int64_t id)
+    { return Object::IDToPointer(GetPersistentManager().InstanceIDFromPathAndLocalID("sharedassets0.assets", id)); };
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    // Fonts at 2 and 3; after the scene's assets, each font's texture and material.
+    struct Row
+    {
+        int64_t font, texture, material;
+        bool dynamic;
+        int32_t size;
+    };
+    for (const Row& row : {Row{2, 4, 5, true, 32}, Row{3, 6, 7, false, 20}})
+    {
+        SCOPED_TRACE(row.font);
+        auto* font = dynamic_cast<TextRendering::Font*>(at(row.font));
+        auto* texture = dynamic_cast<Texture2D*>(at(row.texture));
+        auto* material = dynamic_cast<Material*>(at(row.material));
+        ASSERT_NE(font, nullptr);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(font->IsDynamic(), row.dynamic);
+        EXPECT_EQ(font->GetFontSize(), row.size);
+        EXPECT_EQ(font->GetTexture(), texture->GetInstanceID());
+        EXPECT_EQ(font->GetMaterial(), material->GetInstanceID());
+        EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+        EXPECT_EQ(texture->GetDataWidth(), 256);
+        EXPECT_EQ(material->GetShaderInstanceID(),
+                  GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, 10101));
+        ASSERT_EQ(material->GetSavedProperties().m_TexEnvs.count(mainTex.index), 1u);
+        EXPECT_EQ(material->GetSavedProperties().m_TexEnvs[mainTex.index].m_Texture.instanceID, texture->GetInstanceID());
+    }
+    auto* label = dynamic_cast<TextRendering::Font*>(at(2));
+    auto* digits = dynamic_cast<TextRendering::Font*>(at(3));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(digits, nullptr);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    EXPECT_EQ(label->GetContent().m_FontData.size(), static_cast<size_t>(in.tellg()));
+    const auto& names = label->GetContent().m_FontNames;
+    EXPECT_NE(std::find(names.begin(), names.end(), "Other"), names.end());
+
+    // The static font: "VA 10A" gives five characters, none other; each glyph
+    // is the texels of its cell, its quad and uv padded as the atlas pads them.
+    const TextRendering::FontContent& content = digits->GetContent();
+    EXPECT_TRUE(content.m_FontData.empty());
+    ASSERT_EQ(content.m_CharacterRects.size(), 5u);
+    EXPECT_TRUE(digits->HasCharacter('A'));
+    EXPECT_TRUE(digits->HasCharacter('1'));
+    EXPECT_FALSE(digits->HasCharacter('B'));
+    EXPECT_GT(content.m_Ascent, 0.0f);
+    EXPECT_LT(content.m_Descent, 0.0f);
+    EXPECT_GT(digits->GetLineSpacing(), content.m_Ascent);
+    auto* page = dynamic_cast<Texture2D*>(at(6));
+    ASSERT_NE(page, nullptr);
+    const int32_t height = page->GetDataHeight();
+    EXPECT_EQ(height & (height - 1), 0) << height;
+    Rectf vert, uv;
+    bool flipped = true;
+    digits->GetCharacterRenderInfo('A', 0, 0, vert, uv, flipped);
+    EXPECT_FALSE(flipped);
+    EXPECT_GT(vert.width, 2.0f);
+    EXPECT_LT(vert.height, -2.0f);
+    EXPECT_FLOAT_EQ(uv.width * 256.0f, vert.width);
+    EXPECT_FLOAT_EQ(-uv.height * static_cast<float>(height), -vert.height);
+    const uint8_t* texels = page->GetTextureData()->GetData();
+    const int32_t left = static_cast<int32_t>(uv.x * 256.0f), bottom = static_cast<int32_t>(uv.y * static_cast<float>(height));
+    const int32_t top = bottom + static_cast<int32_t>(uv.height * static_cast<float>(height));
+    int inked = 0, border = 0;
+    for (int32_t y = top; y < bottom; ++y)
+    {
+        for (int32_t x = left; x < left + static_cast<int32_t>(uv.width * 256.0f); ++x)
+        {
+            const uint8_t texel = texels[static_cast<size_t>(y) * 256 + x];
+            inked += texel != 0 ? 1 : 0;
+            border += texel != 0 && (y == top || y == bottom - 1 || x == left) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 20);
+    EXPECT_EQ(border, 0) << "the padding stays clear";
+    EXPECT_GT(digits->GetCharacterAdvance(' ', 0, 0), 0.0f);
+    digits->GetCharacterRenderInfo(' ', 0, 0, vert, uv, flipped);
+    EXPECT_EQ(uv, Rectf(0.0f, 0.0f, 0.0f, 0.0f));
+    // Another size is only found with the static font's flag.
+    int32_t flags = 0;
+    EXPECT_EQ(digits->GetCharacterAdvance('A', 40, 0, &flags), 0.0f);
+    EXPECT_EQ(flags, TextRendering::Font::kSizeOverridden);
+    // The file kerns "AV" and "VA"; the pairs are those among the characters.
+    const TextRendering::KerningTable::Entry* av = content.m_KerningValues.Find('A', 'V');
+    ASSERT_NE(av, nullptr);
+    EXPECT_LT(av->second, 0.0f);
+    EXPECT_NE(content.m_KerningValues.Find('V', 'A'), nullptr);
+    for (const auto& entry : content.m_KerningValues.values)
+    {
+        EXPECT_TRUE(digits->HasCharacter(entry.first.first));
+        EXPECT_TRUE(digits->HasCharacter(entry.first.second));
+    }
+    EXPECT_TRUE(std::is_sorted(content.m_KerningValues.values.begin(), content.m_KerningValues.values.end(),
+                               [](const auto& a, const auto& b) { return a.first < b.first; }));
+    // The UI text generator asked for another size of it: error bit 1 from
+    // the glyph lookups; at its own size, none.
+    TextGenerationSettings ui;
+    ui.scaleFactor = 1.0f;
+    ui.lineSpacing = 1.0f;
+    ui.generationExtents = Vector2f(200.0f, 50.0f);
+    for (const int32_t size : {0, 20, 30})
+    {
+        SCOPED_TRACE(size);
+        ui.fontSize = size;
+        uint32_t errors = 9;
+        TextGeneratorRecord record;
+        EXPECT_TRUE(TextRendering::NativeTextGenerator::Populate(record, "AV 1", &digits->GetContent(), ColorRGBA32(255, 255, 255, 255), ui,
+                                                                 errors));
+        EXPECT_EQ(errors, size == 30 ? TextRendering::NativeTextGenerator::kSizeOverridden : 0u);
+        EXPECT_EQ(record.characters.size(), 5u);
+    }
+
+    const std::string notAFont = (fs::path(m_Folder.Path()) / "notes.txt").string();
+    std::ofstream(notAFont) << "not a font\n";
+    struct Case
+    {
+        std::string line;
+        std::string error;
+    };
+    // Each after a font named Label, so that the names meet.
+    const Case cases[] = {
+        {"font F size 20", "expected a font file or family names (file PATH, names ...), found the end of the line"},
+        {"font F file " + file + " names A", "expected a font size (size N), found the end of the line"},
+        {"font F size 501 names A", "expected a font size from 1 to 500, found '501'"},
+        {"font F size 20 names", "expected a family name, found the end of the line"},
+        {"font F size 20 names A size 3", "expected each font option at most once, found 'size'"},
+        {"font F size 20 characters ABC", "expected the font file a static font is drawn from (file PATH), found the end of the line"},
+        {"font F size 20 characters \"A\tB\"", "expected printable characters of the basic plane, found 'A\tB'"},
+        {"font F size 20 characters \xF0\x9F\x98\x80", "expected printable characters of the basic plane, found '\xF0\x9F\x98\x80'"},
+        {"font F size 20 file " + file + " characters \xE4\xB8\xAD", "expected characters the font file holds, found U+4E2D"},
+        {"font F size 20 file " + notAFont + " characters A", "expected a font file FreeType reads, found '" + notAFont + "'"},
+        {"font F size 20 file " + notAFont + ".missing names A",
+         "cannot read the font file '" + notAFont + ".missing': No such file or directory"},
+        {"font Label size 20 names A", "expected an asset name not listed before in this scene (line 2), found 'Label'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        std::string error;
+        EXPECT_FALSE(Build("scene A\nfont Label size 20 names A\n" + c.line + "\n", false, &error));
+        EXPECT_EQ(error, "game.txt:3: " + c.error);
     }
 }
 

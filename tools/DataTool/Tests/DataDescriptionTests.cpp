@@ -175,7 +175,7 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
     };
     const Case cases[] = {
         {"scene A\nobjekt Player\n",
-         "game.txt:2: expected a statement (set, omit, resource, asset, scene, settings, object, script or component), found 'objekt'"},
+         "game.txt:2: expected a statement (set, omit, resource, asset, font, scene, settings, object, script or component), found 'objekt'"},
         {"object Player\n", "game.txt:1: expected a scene statement before the first object, found 'object'"},
         {"scene\n", "game.txt:1: expected a scene path, found the end of the line"},
         {"scene A B\n", "game.txt:1: expected the end of the line, found 'B'"},
@@ -218,7 +218,7 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"set A \"b\"c d\n", "game.txt:1: expected a blank after the closing '\"', found 'c'"},
         {"set A b\"c\" d\n", "game.txt:1: expected a blank before the opening '\"', found 'b\"'"},
         {"\"scene\" A\n",
-         "game.txt:1: expected a statement (set, omit, resource, asset, scene, settings, object, script or component), found 'scene'"},
+         "game.txt:1: expected a statement (set, omit, resource, asset, font, scene, settings, object, script or component), found 'scene'"},
         {"scene A\nobject P\n\nscene B\nscene A\n", "game.txt:5: expected a scene path not listed before (line 1), found 'A'"},
         {"settings LightmapSettings\n", "game.txt:1: expected a scene statement before its settings, found 'settings'"},
         {"scene A\nsettings\n", "game.txt:2: expected a scene manager class name, found the end of the line"},
@@ -234,8 +234,8 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"scene A\nsettings LightmapSettings\nend x\n", "game.txt:3: expected the end of the line, found 'x'"},
         {"scene A\nsettings LightmapSettings\nend\nsettings LightmapSettings\nend\n",
          "game.txt:4: expected a class without a settings block in this scene (line 2), found 'LightmapSettings'"},
-        {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n", "game.txt:1: expected a statement (set, omit, resource, asset, scene, settings, object, "
-                                              "script or component), found '\xEF\xBB\xBFscene'"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n", "game.txt:1: expected a statement (set, omit, resource, asset, font, scene, settings, "
+                                              "object, script or component), found '\xEF\xBB\xBFscene'"},
     };
     for (const Case& c : cases)
     {
