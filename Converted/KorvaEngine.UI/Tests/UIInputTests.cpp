@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/InputEvent/InputEvent.h"
+#include "Runtime/Meshes/MeshPage.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/Services/Canvas.h"
+#include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Shell.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "tarvic-program.h"
@@ -491,11 +494,13 @@ protected:
         s_UIPlatform = 8;
         SetCanvasServices(&GetCanvasPage());
         SetShellDeviceServices(&m_Keyboard);
+        SetMeshServices(&m_MeshPage);
     }
 
     void TearDown() override
     {
         UIInput::TearDown();
+        SetMeshServices(nullptr);
         SetShellDeviceServices(nullptr);
         SetCanvasServices(nullptr);
     }
@@ -558,6 +563,7 @@ protected:
     }
 
     ScriptedKeyboard m_Keyboard;
+    MeshPage m_MeshPage;
 };
 
 TEST_F(UIInputKeyboard, TypedTextReachesTheFieldAndDoneEndsEditing)
@@ -891,6 +897,148 @@ TEST_F(UIInputKeyboard, PlatformQueriesAndActivationRequests)
 }
 
 // ---- The core library's character tests --------------------------------------------------
+
+// Three lines of a laid-out label, ten units a character: "abcd\n" (0-4),
+// "ef\n" (5-7) and "ghij" (8-11), 10 high, with the end-of-text cursor last.
+input_field::LabelLayout ThreeLines()
+{
+    input_field::LabelLayout layout;
+    const float columns[] = {0, 10, 20, 30, 40, 0, 10, 20, 0, 10, 20, 30, 40};
+    for (int32_t i = 0; i < 13; ++i)
+        layout.characters.push_back(KorvaEngine_UICharInfo{KorvaEngine_Vector2{columns[i], 0.0f}, i == 4 || i == 7 || i == 12 ? 0.0f : 10.0f});
+    layout.lines = {KorvaEngine_UILineInfo{0, 10, 0.0f}, KorvaEngine_UILineInfo{5, 10, -10.0f}, KorvaEngine_UILineInfo{8, 10, -20.0f}};
+    layout.visible = 12;
+    return layout;
+}
+
+TEST(UIInputLabelRange, UpAndDownStepALineToTheNearestColumnAndStopAtTheEnds)
+{
+    const input_field::LabelLayout layout = ThreeLines();
+    const struct
+    {
+        const char* what;
+        bool up;
+        int32_t from;
+        bool toTheEnd;
+        int32_t target;
+    } rows[] = {
+        {"down from column 1 of the first line lands on column 1", false, 1, true, 6},
+        {"down past a short line's end lands on its end", false, 3, true, 7},
+        {"down from the middle line", false, 6, true, 9},
+        {"down on the last line goes to the text's end", false, 9, true, 12},
+        {"down on the last line without going to the end stays", false, 9, false, 9},
+        {"down from beyond the laid-out text goes to the end", false, 40, true, 12},
+        {"up from column 1 of the last line", true, 9, true, 6},
+        {"up from column 3 of the last line stops at the short line's end", true, 11, true, 7},
+        {"up from the middle line", true, 6, true, 1},
+        {"up on the first line goes to the start", true, 2, true, 0},
+        {"up on the first line without going to the start stays", true, 2, false, 2},
+        {"up from beyond the laid-out text goes to the start", true, 40, true, 0},
+    };
+    for (const auto& row : rows)
+    {
+        const int32_t target = row.up ? input_field::LineUpPosition(layout, row.from, row.toTheEnd)
+                                      : input_field::LineDownPosition(layout, row.from, row.toTheEnd, 12);
+        EXPECT_EQ(row.target, target) << row.what;
+    }
+    EXPECT_EQ(0, input_field::LineUpPosition(input_field::LabelLayout{}, 3, true)) << "no layout";
+    EXPECT_EQ(7, input_field::LineDownPosition(input_field::LabelLayout{}, 3, true, 7));
+}
+
+// The caret and the selection over the same label, two pixels a unit.
+TEST(UIInputLabelRange, TheCaretAndTheSelectionFollowTheLaidOutCharacters)
+{
+    const input_field::LabelLayout layout = ThreeLines();
+    input_field::LabelRectangle caret;
+    ASSERT_TRUE(input_field::CaretRectangle(layout, 7, 1, 2.0f, 100.0f, 1.0f, &caret));
+    EXPECT_EQ(5.0f, caret.left) << "shown index 6 is column 1 of the middle line";
+    EXPECT_EQ(6.0f, caret.right);
+    EXPECT_EQ(-5.0f, caret.top);
+    EXPECT_EQ(-10.0f, caret.bottom);
+    ASSERT_TRUE(input_field::CaretRectangle(layout, 4, 0, 2.0f, 12.0f, 2.0f, &caret));
+    EXPECT_EQ(12.0f, caret.left) << "kept within the label's right edge";
+    EXPECT_EQ(14.0f, caret.right);
+    ASSERT_TRUE(input_field::CaretRectangle(layout, 0, 5, 2.0f, 100.0f, 1.0f, &caret));
+    EXPECT_EQ(0.0f, caret.left) << "a caret before the shown range sits at its start";
+    EXPECT_FALSE(input_field::CaretRectangle(input_field::LabelLayout{}, 0, 0, 1.0f, 10.0f, 1.0f, &caret)) << "no lines, no caret";
+
+    const struct
+    {
+        const char* what;
+        int32_t caret, select, drawStart;
+        float xMax;
+        std::vector<std::array<float, 4>> rectangles; // left, bottom, right, top
+    } rows[] = {
+        {"within a line", 1, 3, 0, 100.0f, {{5, -5, 15, 0}}},
+        {"either way round", 3, 1, 0, 100.0f, {{5, -5, 15, 0}}},
+        {"over two lines: one rectangle a line", 2, 7, 0, 100.0f, {{10, -5, 20, 0}, {0, -10, 10, -5}}},
+        {"over three lines", 0, 10, 0, 100.0f, {{0, -5, 20, 0}, {0, -10, 10, -5}, {0, -15, 10, -10}}},
+        {"a right edge past the label snaps to it", 0, 3, 0, 12.0f, {{0, -5, 12, 0}}},
+        {"the shown range moves both ends", 4, 6, 3, 100.0f, {{5, -5, 15, 0}}},
+        {"past the last line's end nothing is drawn beyond it", 8, 40, 0, 100.0f, {{0, -15, 20, -10}}},
+    };
+    for (const auto& row : rows)
+    {
+        const std::vector<input_field::LabelRectangle> got =
+            input_field::HighlightRectangles(layout, row.caret, row.select, row.drawStart, 2.0f, 0.0f, row.xMax);
+        ASSERT_EQ(row.rectangles.size(), got.size()) << row.what;
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            EXPECT_EQ(row.rectangles[i][0], got[i].left) << row.what << " " << i;
+            EXPECT_EQ(row.rectangles[i][1], got[i].bottom) << row.what << " " << i;
+            EXPECT_EQ(row.rectangles[i][2], got[i].right) << row.what << " " << i;
+            EXPECT_EQ(row.rectangles[i][3], got[i].top) << row.what << " " << i;
+        }
+    }
+}
+
+// The caret object appears on the first redraw of a focused field where the
+// field draws its own caret: named after the field, hidden, first under the
+// label's parent and on the field's layer; the placement follows the label.
+TEST_F(UIInputKeyboard, TheCaretObjectIsMadeBehindTheLabelOnlyWhereTheFieldDrawsItsCaret)
+{
+    Field* field = FocusedField("abc");
+    KorvaEngine_GameObject* owner = GameObjectOf(field);
+    KorvaEngine_GameObject_set_layer(owner, 5, nullptr);
+    field->m_HideMobileInput = false;
+    KorvaEngine_UI_InputField_Rebuild(field, 4, nullptr);
+    EXPECT_EQ(nullptr, field->m_CachedInputRenderer) << "the platform keyboard shows the text: no caret object";
+    EXPECT_EQ(nullptr, field->m_Mesh);
+
+    field->m_HideMobileInput = true;
+    KorvaEngine_UI_InputField_Rebuild(field, 3, nullptr);
+    EXPECT_EQ(nullptr, field->m_CachedInputRenderer) << "only the late pre-render stage redraws the caret";
+    KorvaEngine_UI_InputField_Rebuild(field, 4, nullptr);
+    ASSERT_NE(nullptr, field->m_CachedInputRenderer);
+    ASSERT_NE(nullptr, field->m_CaretRectTrans);
+    EXPECT_NE(nullptr, field->m_Mesh);
+    KorvaEngine_GameObject* caret = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(field->m_CaretRectTrans), nullptr);
+    EXPECT_EQ("Field Input Caret", Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(caret), nullptr)));
+    EXPECT_EQ(52, KorvaEngine_Object_get_hideFlags(reinterpret_cast<KorvaEngine_Object*>(caret), nullptr));
+    EXPECT_EQ(5, KorvaEngine_GameObject_get_layer(caret, nullptr)) << "the field's layer";
+    KorvaEngine_Transform* labelParent = KorvaEngine_Transform_get_parent(
+        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(field->m_TextComponent), nullptr), nullptr);
+    EXPECT_EQ(reinterpret_cast<KorvaEngine_Transform*>(field->m_CaretRectTrans), KorvaEngine_Transform_GetChild(labelParent, 0, nullptr))
+        << "first under the label's parent, so it draws behind the label";
+
+    auto* label = reinterpret_cast<KorvaEngine_RectTransform*>(
+        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(field->m_TextComponent), nullptr));
+    KorvaEngine_RectTransform_set_sizeDelta(label, KorvaEngine_Vector2{80.0f, 24.0f}, nullptr);
+    KorvaEngine_RectTransform_set_pivot(label, KorvaEngine_Vector2{0.0f, 1.0f}, nullptr);
+    KorvaEngine_UI_InputField_AssignPositioningIfNeeded(field, nullptr);
+    const KorvaEngine_Vector2 size = KorvaEngine_RectTransform_get_sizeDelta(field->m_CaretRectTrans, nullptr);
+    const KorvaEngine_Vector2 pivot = KorvaEngine_RectTransform_get_pivot(field->m_CaretRectTrans, nullptr);
+    EXPECT_EQ(80.0f, size.x);
+    EXPECT_EQ(24.0f, size.y);
+    EXPECT_EQ(0.0f, pivot.x);
+    EXPECT_EQ(1.0f, pivot.y);
+
+    KorvaEngine_CanvasRenderer* renderer = field->m_CachedInputRenderer;
+    KorvaEngine_Behaviour_set_enabled(reinterpret_cast<KorvaEngine_Behaviour*>(field), false, nullptr);
+    EXPECT_EQ(nullptr, field->m_Mesh) << "disabling destroys the mesh";
+    EXPECT_EQ(renderer, field->m_CachedInputRenderer) << "the caret object stays";
+    EXPECT_TRUE(s_UIExceptions.empty());
+}
 
 TEST_F(UIInput, CharacterTestsAndCaseMaps)
 {
