@@ -12,6 +12,7 @@
 
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
 #include "Converted/KorvaEngine.UI/controls/InputFieldLayout.h"
+#include "Converted/KorvaEngine/ApiSupport.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Objects/StandInClasses.h"
@@ -1038,6 +1039,150 @@ TEST_F(UIInputKeyboard, TheCaretObjectIsMadeBehindTheLabelOnlyWhereTheFieldDraws
     EXPECT_EQ(nullptr, field->m_Mesh) << "disabling destroys the mesh";
     EXPECT_EQ(renderer, field->m_CachedInputRenderer) << "the caret object stays";
     EXPECT_TRUE(s_UIExceptions.empty());
+}
+
+// ---- Default controls ----------------------------------------------------------------------
+
+// A made control's hierarchy, one line an object: depth, name, active flag,
+// layer, component classes, the rectangle and the graphics' colours.
+std::string Hierarchy(KorvaEngine_GameObject* object, int depth = 0)
+{
+    std::string out(size_t(depth) * 2, ' ');
+    out += Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(object), nullptr));
+    if (!KorvaEngine_GameObject_get_activeSelf(object, nullptr))
+        out += " (inactive)";
+    out += " layer " + std::to_string(KorvaEngine_GameObject_get_layer(object, nullptr));
+    auto& native = *static_cast<GameObject*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(object)));
+    for (size_t i = 0; i < native.GetComponentCount(); ++i)
+    {
+        Korva::Component* component = native.GetComponentAtIndex(i);
+        std::string name = component->GetClassName();
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(component);
+        if (behaviour != nullptr && behaviour->GetInstance() != nullptr)
+        {
+            auto* instance = reinterpret_cast<TarvicObject*>(behaviour->GetInstance());
+            name = instance->klass->name;
+            if (name == "Image" || name == "Text" || name == "RawImage")
+            {
+                const KorvaEngine_Color c = KorvaEngine_UI_Graphic_get_color(reinterpret_cast<KorvaEngine_UI_Graphic*>(instance), nullptr);
+                char colour[96];
+                std::snprintf(colour, sizeof(colour), " (%.3f, %.3f, %.3f, %.3f)", c.r, c.g, c.b, c.a);
+                name += colour;
+            }
+            if (name.rfind("Text", 0) == 0)
+                name += " \"" + Utf8(KorvaEngine_UI_Text_get_text(reinterpret_cast<KorvaEngine_UI_Text*>(instance), nullptr)) + "\"";
+        }
+        out += " [" + name + "]";
+    }
+    auto* rect = reinterpret_cast<KorvaEngine_RectTransform*>(KorvaEngine_GameObject_get_transform(object, nullptr));
+    char numbers[256];
+    const KorvaEngine_Vector2 values[] = {KorvaEngine_RectTransform_get_anchorMin(rect, nullptr), KorvaEngine_RectTransform_get_anchorMax(rect, nullptr),
+                                          KorvaEngine_RectTransform_get_anchoredPosition(rect, nullptr),
+                                          KorvaEngine_RectTransform_get_sizeDelta(rect, nullptr), KorvaEngine_RectTransform_get_pivot(rect, nullptr)};
+    std::snprintf(numbers, sizeof(numbers), " min (%g, %g) max (%g, %g) pos (%g, %g) size (%g, %g) pivot (%g, %g)", values[0].x, values[0].y,
+                  values[1].x, values[1].y, values[2].x, values[2].y, values[3].x, values[3].y, values[4].x, values[4].y);
+    out += numbers;
+    out += "\n";
+    KorvaEngine_Transform* transform = KorvaEngine_GameObject_get_transform(object, nullptr);
+    for (int32_t i = 0; i < KorvaEngine_Transform_get_childCount(transform, nullptr); ++i)
+        out += Hierarchy(KorvaEngine_Component_get_gameObject(
+                             reinterpret_cast<KorvaEngine_Component*>(KorvaEngine_Transform_GetChild(transform, i, nullptr)), nullptr),
+                         depth + 1);
+    return out;
+}
+
+// Every object, component, rectangle, colour and text of the eleven
+// controls, made with no sprites (the images stay without one and nothing
+// fails). The slider's and scrollbars' handles and fill already show the
+// anchors their controls' values give them.
+constexpr const char* kDefaultControls = R"(Panel layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 0.392)] min (0, 0) max (1, 1) pos (0, 0) size (0, 0) pivot (0.5, 0.5)
+Button layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Button] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 30) pivot (0.5, 0.5)
+  Text layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) "Button"] min (0, 0) max (1, 1) pos (0, 0) size (0, 0) pivot (0.5, 0.5)
+Text layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) "Sample text"] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 30) pivot (0.5, 0.5)
+Image layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (100, 100) pivot (0.5, 0.5)
+RawImage layer 0 [RectTransform] [CanvasRenderer] [RawImage (1.000, 1.000, 1.000, 1.000)] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (100, 100) pivot (0.5, 0.5)
+Slider layer 0 [RectTransform] [Slider] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 20) pivot (0.5, 0.5)
+  Background layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0.25) max (1, 0.75) pos (0, 0) size (0, 0) pivot (0.5, 0.5)
+  Fill Area layer 0 [RectTransform] min (0, 0.25) max (1, 0.75) pos (-5, 0) size (-20, 0) pivot (0.5, 0.5)
+    Fill layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0) max (0, 1) pos (0, 0) size (10, 0) pivot (0.5, 0.5)
+  Handle Slide Area layer 0 [RectTransform] min (0, 0) max (1, 1) pos (0, 0) size (-20, 0) pivot (0.5, 0.5)
+    Handle layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0) max (0, 1) pos (0, 0) size (20, 0) pivot (0.5, 0.5)
+Scrollbar layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Scrollbar] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 20) pivot (0.5, 0.5)
+  Sliding Area layer 0 [RectTransform] min (0, 0) max (1, 1) pos (0, 0) size (-20, -20) pivot (0.5, 0.5)
+    Handle layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0) max (0.2, 1) pos (0, 0) size (20, 20) pivot (0.5, 0.5)
+Toggle layer 0 [RectTransform] [Toggle] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 20) pivot (0.5, 0.5)
+  Background layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 1) max (0, 1) pos (10, -10) size (20, 20) pivot (0.5, 0.5)
+    Checkmark layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (20, 20) pivot (0.5, 0.5)
+  Label layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) "Toggle"] min (0, 0) max (1, 1) pos (9, -0.5) size (-28, -3) pivot (0.5, 0.5)
+InputField layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [InputField] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 30) pivot (0.5, 0.5)
+  Placeholder layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 0.500) "Enter text..."] min (0, 0) max (1, 1) pos (0, -0.5) size (-20, -13) pivot (0.5, 0.5)
+  Text layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) ""] min (0, 0) max (1, 1) pos (0, -0.5) size (-20, -13) pivot (0.5, 0.5)
+Dropdown layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Dropdown] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 30) pivot (0.5, 0.5)
+  Label layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) "Option A"] min (0, 0) max (1, 1) pos (-7.5, -0.5) size (-35, -13) pivot (0.5, 0.5)
+  Arrow layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (1, 0.5) max (1, 0.5) pos (-15, 0) size (20, 20) pivot (0.5, 0.5)
+  Template (inactive) layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [ScrollRect] min (0, 0) max (1, 0) pos (0, 2) size (0, 150) pivot (0.5, 1)
+    Viewport layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Mask] min (0, 0) max (1, 1) pos (0, 0) size (-18, 0) pivot (0, 1)
+      Content layer 0 [RectTransform] min (0, 1) max (1, 1) pos (0, 0) size (0, 28) pivot (0.5, 1)
+        Item layer 0 [RectTransform] [Toggle] min (0, 0.5) max (1, 0.5) pos (0, 0) size (0, 20) pivot (0.5, 0.5)
+          Item Background layer 0 [RectTransform] [CanvasRenderer] [Image (0.961, 0.961, 0.961, 1.000)] min (0, 0) max (1, 1) pos (0, 0) size (0, 0) pivot (0.5, 0.5)
+          Item Checkmark layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0.5) max (0, 0.5) pos (10, 0) size (20, 20) pivot (0.5, 0.5)
+          Item Label layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) "Option A"] min (0, 0) max (1, 1) pos (5, -0.5) size (-30, -3) pivot (0.5, 0.5)
+    Scrollbar layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Scrollbar] min (1, 0) max (1, 1) pos (0, 0) size (20, 0) pivot (1, 1)
+      Sliding Area layer 0 [RectTransform] min (0, 0) max (1, 1) pos (0, 0) size (-20, -20) pivot (0.5, 0.5)
+        Handle layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0) max (1, 0.2) pos (0, 0) size (20, 20) pivot (0.5, 0.5)
+Scroll View layer 0 [RectTransform] [ScrollRect] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 0.392)] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (200, 200) pivot (0.5, 0.5)
+  Viewport layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Mask] min (0, 0) max (1, 1) pos (0, 0) size (0, 0) pivot (0, 1)
+    Content layer 0 [RectTransform] min (0, 1) max (1, 1) pos (0, 0) size (0, 300) pivot (0, 1)
+  Scrollbar Horizontal layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Scrollbar] min (0, 0) max (1, 0) pos (0, 0) size (0, 20) pivot (0, 0)
+    Sliding Area layer 0 [RectTransform] min (0, 0) max (1, 1) pos (0, 0) size (-20, -20) pivot (0.5, 0.5)
+      Handle layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0) max (0.2, 1) pos (0, 0) size (20, 20) pivot (0.5, 0.5)
+  Scrollbar Vertical layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Scrollbar] min (1, 0) max (1, 1) pos (0, 0) size (20, 0) pivot (1, 1)
+    Sliding Area layer 0 [RectTransform] min (0, 0) max (1, 1) pos (0, 0) size (-20, -20) pivot (0.5, 0.5)
+      Handle layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0) max (1, 0.2) pos (0, 0) size (20, 20) pivot (0.5, 0.5)
+)";
+
+TEST_F(UIInputKeyboard, TheDefaultControlsAreBuiltWithTheirChildrenRectanglesAndColours)
+{
+    const KorvaEngine_UI_DefaultControls_Resources none{};
+    KorvaEngine_GameObject* made[] = {
+        KorvaEngine_UI_DefaultControls_CreatePanel(none, nullptr),      KorvaEngine_UI_DefaultControls_CreateButton(none, nullptr),
+        KorvaEngine_UI_DefaultControls_CreateText(nullptr),             KorvaEngine_UI_DefaultControls_CreateImage(nullptr),
+        KorvaEngine_UI_DefaultControls_CreateRawImage(nullptr),         KorvaEngine_UI_DefaultControls_CreateSlider(none, nullptr),
+        KorvaEngine_UI_DefaultControls_CreateScrollbar(none, nullptr),  KorvaEngine_UI_DefaultControls_CreateToggle(none, nullptr),
+        KorvaEngine_UI_DefaultControls_CreateInputField(none, nullptr), KorvaEngine_UI_DefaultControls_CreateDropdown(none, nullptr),
+        KorvaEngine_UI_DefaultControls_CreateScrollView(none, nullptr)};
+    std::string shown;
+    for (KorvaEngine_GameObject* root : made)
+        shown += Hierarchy(root);
+    EXPECT_EQ(kDefaultControls, shown);
+    EXPECT_TRUE(s_UIExceptions.empty());
+    EXPECT_TRUE(ui_testing::ErrorsLogged().empty());
+    for (KorvaEngine_GameObject* root : made)
+        DestroyObjectHighLevel(static_cast<GameObject*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(root))));
+}
+
+// A made control takes the layer of what it is put under, all the way down;
+// the dropdown's list starts hidden, its caption showing the first option.
+TEST_F(UIInputKeyboard, MadeControlsTakeTheirParentsLayerAndTheDropdownStartsClosed)
+{
+    const KorvaEngine_UI_DefaultControls_Resources none{};
+    KorvaEngine_GameObject* dropdown = KorvaEngine_UI_DefaultControls_CreateDropdown(none, nullptr);
+    EXPECT_EQ(0, KorvaEngine_GameObject_get_layer(dropdown, nullptr)) << "a root keeps the default layer";
+    GameObject& canvas = NewUIObject("Layered", nullptr);
+    canvas.SetLayer(5);
+    KorvaEngine_UI_DefaultControls_SetParentAndAlign(dropdown, ui_testing::WrapperOf(canvas), nullptr);
+    const std::string hierarchy = Hierarchy(dropdown);
+    EXPECT_EQ(std::string::npos, hierarchy.find(" layer 0 ")) << hierarchy;
+    EXPECT_NE(std::string::npos, hierarchy.find("Item Label layer 5")) << "the inactive list too";
+    auto* control = reinterpret_cast<KorvaEngine_UI_Dropdown*>(KorvaEngine_GameObject_GetComponent_Type(
+        dropdown, korva_api::TypeObjectOf(UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Dropdown")), nullptr));
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ(0, KorvaEngine_UI_Dropdown_get_value(control, nullptr));
+    EXPECT_EQ("Option A", Utf8(KorvaEngine_UI_Text_get_text(KorvaEngine_UI_Dropdown_get_captionText(control, nullptr), nullptr)));
+    EXPECT_FALSE(KorvaEngine_GameObject_get_activeSelf(
+        KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(KorvaEngine_UI_Dropdown_get_template(control, nullptr)),
+                                             nullptr),
+        nullptr));
 }
 
 TEST_F(UIInput, CharacterTestsAndCaseMaps)
