@@ -277,8 +277,8 @@ TEST(UIInputGolden, KeyboardTextReachesTheFieldsAndTheFieldsDrawTheirCaretAndSel
 
     const std::string frames = folder.Path() + "/frames";
     const ProcessResult result =
-        RunProcess({KORVA_PLAYER_PLAY_PATH, "--bundle", bundle, "--touches", KORVA_UI_INPUT_TOUCHES, "--fake", "log", "--frames", "66", "--dt",
-                    "0.02", "--screen", "320x480", "--frames-out", frames, "--frames-out-at", "60,66"},
+        RunProcess({KORVA_PLAYER_PLAY_PATH, "--bundle", bundle, "--touches", KORVA_UI_INPUT_TOUCHES, "--fake", "log", "--frames", "66",
+                    "--dt", "0.02", "--screen", "320x480", "--frames-out", frames, "--frames-out-at", "60,66"},
                    folder.Path() + "/play");
     ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
     EXPECT_EQ(LoggedLines(result.out, {"Input "}), expected) << result.out;

@@ -135,13 +135,14 @@ TV_BODY(Test_InputRunProbe_LateUpdate)
     const bool focused = KorvaEngine_UI_InputField_get_isFocused(self->field, TV_METHOD(KorvaEngine.UI.InputField::get_isFocused()));
     if (focused && !self->m_Focused)
     {
-        const std::string keyboard =
-            self->field->m_Keyboard == nullptr
-                ? std::string()
-                : InputRunUtf8(KorvaEngine_TouchScreenKeyboard_get_text(self->field->m_Keyboard, TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_text())));
+        const std::string keyboard = self->field->m_Keyboard == nullptr
+                                         ? std::string()
+                                         : InputRunUtf8(KorvaEngine_TouchScreenKeyboard_get_text(
+                                               self->field->m_Keyboard, TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_text())));
         InputRunSay(self,
                     "focused caret " +
-                        std::to_string(KorvaEngine_UI_InputField_get_caretPosition(self->field, TV_METHOD(KorvaEngine.UI.InputField::get_caretPosition()))) +
+                        std::to_string(KorvaEngine_UI_InputField_get_caretPosition(
+                            self->field, TV_METHOD(KorvaEngine.UI.InputField::get_caretPosition()))) +
                         " keyboard \"" + keyboard + "\"",
                     TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
         if (self->selectAnchor >= 0)
@@ -175,5 +176,6 @@ TV_BODY(Test_InputRunProbe_Ended)
 {
     TV_METHOD_INIT(Test_InputRunProbe_Ended);
     (void)method;
-    InputRunSay(self, "end " + InputRunUtf8(text), TV_METHOD(KorvaEngine.Object::get_name()), TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
+    InputRunSay(self, "end " + InputRunUtf8(text), TV_METHOD(KorvaEngine.Object::get_name()),
+                TV_METHOD(KorvaEngine.DebugLog::Log(System.Object)));
 }

@@ -906,7 +906,8 @@ input_field::LabelLayout ThreeLines()
     input_field::LabelLayout layout;
     const float columns[] = {0, 10, 20, 30, 40, 0, 10, 20, 0, 10, 20, 30, 40};
     for (int32_t i = 0; i < 13; ++i)
-        layout.characters.push_back(KorvaEngine_UICharInfo{KorvaEngine_Vector2{columns[i], 0.0f}, i == 4 || i == 7 || i == 12 ? 0.0f : 10.0f});
+        layout.characters.push_back(
+            KorvaEngine_UICharInfo{KorvaEngine_Vector2{columns[i], 0.0f}, i == 4 || i == 7 || i == 12 ? 0.0f : 10.0f});
     layout.lines = {KorvaEngine_UILineInfo{0, 10, 0.0f}, KorvaEngine_UILineInfo{5, 10, -10.0f}, KorvaEngine_UILineInfo{8, 10, -20.0f}};
     layout.visible = 12;
     return layout;
@@ -1013,7 +1014,8 @@ TEST_F(UIInputKeyboard, TheCaretObjectIsMadeBehindTheLabelOnlyWhereTheFieldDraws
     ASSERT_NE(nullptr, field->m_CachedInputRenderer);
     ASSERT_NE(nullptr, field->m_CaretRectTrans);
     EXPECT_NE(nullptr, field->m_Mesh);
-    KorvaEngine_GameObject* caret = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(field->m_CaretRectTrans), nullptr);
+    KorvaEngine_GameObject* caret =
+        KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(field->m_CaretRectTrans), nullptr);
     EXPECT_EQ("Field Input Caret", Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(caret), nullptr)));
     EXPECT_EQ(52, KorvaEngine_Object_get_hideFlags(reinterpret_cast<KorvaEngine_Object*>(caret), nullptr));
     EXPECT_EQ(5, KorvaEngine_GameObject_get_layer(caret, nullptr)) << "the field's layer";
@@ -1076,11 +1078,12 @@ std::string Hierarchy(KorvaEngine_GameObject* object, int depth = 0)
     }
     auto* rect = reinterpret_cast<KorvaEngine_RectTransform*>(KorvaEngine_GameObject_get_transform(object, nullptr));
     char numbers[256];
-    const KorvaEngine_Vector2 values[] = {KorvaEngine_RectTransform_get_anchorMin(rect, nullptr), KorvaEngine_RectTransform_get_anchorMax(rect, nullptr),
-                                          KorvaEngine_RectTransform_get_anchoredPosition(rect, nullptr),
-                                          KorvaEngine_RectTransform_get_sizeDelta(rect, nullptr), KorvaEngine_RectTransform_get_pivot(rect, nullptr)};
-    std::snprintf(numbers, sizeof(numbers), " min (%g, %g) max (%g, %g) pos (%g, %g) size (%g, %g) pivot (%g, %g)", values[0].x, values[0].y,
-                  values[1].x, values[1].y, values[2].x, values[2].y, values[3].x, values[3].y, values[4].x, values[4].y);
+    const KorvaEngine_Vector2 values[] = {
+        KorvaEngine_RectTransform_get_anchorMin(rect, nullptr), KorvaEngine_RectTransform_get_anchorMax(rect, nullptr),
+        KorvaEngine_RectTransform_get_anchoredPosition(rect, nullptr), KorvaEngine_RectTransform_get_sizeDelta(rect, nullptr),
+        KorvaEngine_RectTransform_get_pivot(rect, nullptr)};
+    std::snprintf(numbers, sizeof(numbers), " min (%g, %g) max (%g, %g) pos (%g, %g) size (%g, %g) pivot (%g, %g)", values[0].x,
+                  values[0].y, values[1].x, values[1].y, values[2].x, values[2].y, values[3].x, values[3].y, values[4].x, values[4].y);
     out += numbers;
     out += "\n";
     KorvaEngine_Transform* transform = KorvaEngine_GameObject_get_transform(object, nullptr);
@@ -1095,7 +1098,8 @@ std::string Hierarchy(KorvaEngine_GameObject* object, int depth = 0)
 // controls, made with no sprites (the images stay without one and nothing
 // fails). The slider's and scrollbars' handles and fill already show the
 // anchors their controls' values give them.
-constexpr const char* kDefaultControls = R"(Panel layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 0.392)] min (0, 0) max (1, 1) pos (0, 0) size (0, 0) pivot (0.5, 0.5)
+constexpr const char* kDefaultControls =
+    R"(Panel layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 0.392)] min (0, 0) max (1, 1) pos (0, 0) size (0, 0) pivot (0.5, 0.5)
 Button layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Button] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 30) pivot (0.5, 0.5)
   Text layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) "Button"] min (0, 0) max (1, 1) pos (0, 0) size (0, 0) pivot (0.5, 0.5)
 Text layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) "Sample text"] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 30) pivot (0.5, 0.5)
@@ -1144,13 +1148,17 @@ Scroll View layer 0 [RectTransform] [ScrollRect] [CanvasRenderer] [Image (1.000,
 TEST_F(UIInputKeyboard, TheDefaultControlsAreBuiltWithTheirChildrenRectanglesAndColours)
 {
     const KorvaEngine_UI_DefaultControls_Resources none{};
-    KorvaEngine_GameObject* made[] = {
-        KorvaEngine_UI_DefaultControls_CreatePanel(none, nullptr),      KorvaEngine_UI_DefaultControls_CreateButton(none, nullptr),
-        KorvaEngine_UI_DefaultControls_CreateText(nullptr),             KorvaEngine_UI_DefaultControls_CreateImage(nullptr),
-        KorvaEngine_UI_DefaultControls_CreateRawImage(nullptr),         KorvaEngine_UI_DefaultControls_CreateSlider(none, nullptr),
-        KorvaEngine_UI_DefaultControls_CreateScrollbar(none, nullptr),  KorvaEngine_UI_DefaultControls_CreateToggle(none, nullptr),
-        KorvaEngine_UI_DefaultControls_CreateInputField(none, nullptr), KorvaEngine_UI_DefaultControls_CreateDropdown(none, nullptr),
-        KorvaEngine_UI_DefaultControls_CreateScrollView(none, nullptr)};
+    KorvaEngine_GameObject* made[] = {KorvaEngine_UI_DefaultControls_CreatePanel(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateButton(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateText(nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateImage(nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateRawImage(nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateSlider(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateScrollbar(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateToggle(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateInputField(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateDropdown(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateScrollView(none, nullptr)};
     std::string shown;
     for (KorvaEngine_GameObject* root : made)
         shown += Hierarchy(root);
@@ -1180,8 +1188,8 @@ TEST_F(UIInputKeyboard, MadeControlsTakeTheirParentsLayerAndTheDropdownStartsClo
     EXPECT_EQ(0, KorvaEngine_UI_Dropdown_get_value(control, nullptr));
     EXPECT_EQ("Option A", Utf8(KorvaEngine_UI_Text_get_text(KorvaEngine_UI_Dropdown_get_captionText(control, nullptr), nullptr)));
     EXPECT_FALSE(KorvaEngine_GameObject_get_activeSelf(
-        KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(KorvaEngine_UI_Dropdown_get_template(control, nullptr)),
-                                             nullptr),
+        KorvaEngine_Component_get_gameObject(
+            reinterpret_cast<KorvaEngine_Component*>(KorvaEngine_UI_Dropdown_get_template(control, nullptr)), nullptr),
         nullptr));
 }
 

@@ -127,7 +127,8 @@ void FactorySetColor(void* graphic, KorvaEngine_Color color)
 }
 
 // An image with the sprite; sliced when asked, tinted when a colour is given.
-KorvaEngine_UI_Image* FactoryNewImage(KorvaEngine_GameObject* object, KorvaEngine_Sprite* sprite, bool sliced, const KorvaEngine_Color* color)
+KorvaEngine_UI_Image* FactoryNewImage(KorvaEngine_GameObject* object, KorvaEngine_Sprite* sprite, bool sliced,
+                                      const KorvaEngine_Color* color)
 {
     auto* image = reinterpret_cast<KorvaEngine_UI_Image*>(FactoryAddGraphic(object, FactoryCalls().image));
     KorvaEngine_UI_Image_set_sprite(image, sprite, FactoryCalls().setSprite);
@@ -163,6 +164,14 @@ KorvaEngine_UI_DefaultControls_StaticFields* FactoryStatics(TarvicClass* factory
 {
     tarvic::vm::Runtime::ClassInit(factory);
     return tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_DefaultControls_StaticFields>(factory);
+}
+
+// A root of the image size holding one graphic of the class.
+KorvaEngine_GameObject* FactoryImageRoot(System_String* name, TarvicClass* graphic, KorvaEngine_UI_DefaultControls_StaticFields* statics)
+{
+    KorvaEngine_GameObject* root = FactoryRoot(name, statics->s_ImageElementSize);
+    FactoryAddGraphic(root, graphic);
+    return root;
 }
 } // namespace
 
@@ -274,10 +283,9 @@ TV_BODY(KorvaEngine_UI_DefaultControls_SetLayerRecursively)
     const int32_t count = KorvaEngine_Transform_get_childCount(transform, TV_METHOD(KorvaEngine.Transform::get_childCount()));
     for (int32_t i = 0; i < count; ++i)
         KorvaEngine_UI_DefaultControls_SetLayerRecursively(
-            KorvaEngine_Component_get_gameObject(
-                reinterpret_cast<KorvaEngine_Component*>(
-                    KorvaEngine_Transform_GetChild(transform, i, TV_METHOD(KorvaEngine.Transform::GetChild(System.Int32)))),
-                TV_METHOD(KorvaEngine.Component::get_gameObject())),
+            KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(KorvaEngine_Transform_GetChild(
+                                                     transform, i, TV_METHOD(KorvaEngine.Transform::GetChild(System.Int32)))),
+                                                 TV_METHOD(KorvaEngine.Component::get_gameObject())),
             layer, TV_METHOD(KorvaEngine.UI.DefaultControls::SetLayerRecursively(KorvaEngine.GameObject, System.Int32)));
 }
 
@@ -318,7 +326,8 @@ TV_BODY(KorvaEngine_UI_DefaultControls_CreateText)
 {
     TV_METHOD_INIT(KorvaEngine_UI_DefaultControls_CreateText);
     (void)method;
-    KorvaEngine_GameObject* root = FactoryRoot(TV_STR("Text"), FactoryStatics(TV_CLASS(KorvaEngine.UI.DefaultControls))->s_ThickElementSize);
+    KorvaEngine_GameObject* root =
+        FactoryRoot(TV_STR("Text"), FactoryStatics(TV_CLASS(KorvaEngine.UI.DefaultControls))->s_ThickElementSize);
     FactoryNewText(root, TV_STR("Sample text"));
     return root;
 }
@@ -327,18 +336,15 @@ TV_BODY(KorvaEngine_UI_DefaultControls_CreateImage)
 {
     TV_METHOD_INIT(KorvaEngine_UI_DefaultControls_CreateImage);
     (void)method;
-    KorvaEngine_GameObject* root = FactoryRoot(TV_STR("Image"), FactoryStatics(TV_CLASS(KorvaEngine.UI.DefaultControls))->s_ImageElementSize);
-    FactoryAddGraphic(root, TV_CLASS(KorvaEngine.UI.Image));
-    return root;
+    return FactoryImageRoot(TV_STR("Image"), TV_CLASS(KorvaEngine.UI.Image), FactoryStatics(TV_CLASS(KorvaEngine.UI.DefaultControls)));
 }
 
 TV_BODY(KorvaEngine_UI_DefaultControls_CreateRawImage)
 {
     TV_METHOD_INIT(KorvaEngine_UI_DefaultControls_CreateRawImage);
     (void)method;
-    KorvaEngine_GameObject* root = FactoryRoot(TV_STR("RawImage"), FactoryStatics(TV_CLASS(KorvaEngine.UI.DefaultControls))->s_ImageElementSize);
-    FactoryAddGraphic(root, TV_CLASS(KorvaEngine.UI.RawImage));
-    return root;
+    return FactoryImageRoot(TV_STR("RawImage"), TV_CLASS(KorvaEngine.UI.RawImage),
+                            FactoryStatics(TV_CLASS(KorvaEngine.UI.DefaultControls)));
 }
 
 TV_BODY(KorvaEngine_UI_DefaultControls_CreateSlider)
@@ -368,8 +374,10 @@ TV_BODY(KorvaEngine_UI_DefaultControls_CreateSlider)
     FactorySizeDelta(handle, {20.0f, 0.0f});
 
     auto* slider = reinterpret_cast<KorvaEngine_UI_Slider*>(FactoryAdd(root, TV_CLASS(KorvaEngine.UI.Slider)));
-    KorvaEngine_UI_Slider_set_fillRect(slider, FactoryRectOf(fill), TV_METHOD(KorvaEngine.UI.Slider::set_fillRect(KorvaEngine.RectTransform)));
-    KorvaEngine_UI_Slider_set_handleRect(slider, FactoryRectOf(handle), TV_METHOD(KorvaEngine.UI.Slider::set_handleRect(KorvaEngine.RectTransform)));
+    KorvaEngine_UI_Slider_set_fillRect(slider, FactoryRectOf(fill),
+                                       TV_METHOD(KorvaEngine.UI.Slider::set_fillRect(KorvaEngine.RectTransform)));
+    KorvaEngine_UI_Slider_set_handleRect(slider, FactoryRectOf(handle),
+                                         TV_METHOD(KorvaEngine.UI.Slider::set_handleRect(KorvaEngine.RectTransform)));
     KorvaEngine_UI_Selectable_set_targetGraphic(reinterpret_cast<KorvaEngine_UI_Selectable*>(slider),
                                                 reinterpret_cast<KorvaEngine_UI_Graphic*>(handleImage),
                                                 TV_METHOD(KorvaEngine.UI.Selectable::set_targetGraphic(KorvaEngine.UI.Graphic)));
@@ -486,10 +494,12 @@ TV_BODY(KorvaEngine_UI_DefaultControls_CreateDropdown)
     KorvaEngine_UI_DefaultControls_SetParentAndAlign(
         scrollbarObject, templateObject,
         TV_METHOD(KorvaEngine.UI.DefaultControls::SetParentAndAlign(KorvaEngine.GameObject, KorvaEngine.GameObject)));
-    auto* scrollbar = reinterpret_cast<KorvaEngine_UI_Scrollbar*>(KorvaEngine_GameObject_GetComponent_Type(
-        scrollbarObject, korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.UI.Scrollbar)), TV_METHOD(KorvaEngine.GameObject::GetComponent(System.Type))));
-    KorvaEngine_UI_Scrollbar_SetDirection(scrollbar, kBottomToTop, true,
-                                          TV_METHOD(KorvaEngine.UI.Scrollbar::SetDirection(KorvaEngine.UI.Scrollbar + Direction, System.Boolean)));
+    auto* scrollbar = reinterpret_cast<KorvaEngine_UI_Scrollbar*>(
+        KorvaEngine_GameObject_GetComponent_Type(scrollbarObject, korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.UI.Scrollbar)),
+                                                 TV_METHOD(KorvaEngine.GameObject::GetComponent(System.Type))));
+    KorvaEngine_UI_Scrollbar_SetDirection(
+        scrollbar, kBottomToTop, true,
+        TV_METHOD(KorvaEngine.UI.Scrollbar::SetDirection(KorvaEngine.UI.Scrollbar + Direction, System.Boolean)));
     const float scrollbarWidth = KorvaEngine_RectTransform_get_sizeDelta(FactoryRectOf(scrollbarObject), FactoryCalls().getSizeDelta).x;
     FactoryAnchors(scrollbarObject, {1.0f, 0.0f}, {1.0f, 1.0f});
     FactoryPivot(scrollbarObject, {1.0f, 1.0f});
@@ -498,8 +508,9 @@ TV_BODY(KorvaEngine_UI_DefaultControls_CreateDropdown)
     KorvaEngine_UI_Text* itemText = FactoryNewText(itemLabel, nullptr);
     KorvaEngine_UI_Text_set_alignment(itemText, kMiddleLeft, FactoryCalls().setAlignment);
     auto* itemBackgroundImage = reinterpret_cast<KorvaEngine_UI_Image*>(FactoryAddGraphic(itemBackground, FactoryCalls().image));
-    FactorySetColor(itemBackgroundImage, KorvaEngine_Color32_op_Implicit_Color32(KorvaEngine_Color32{245, 245, 245, 255},
-                                                                         TV_METHOD(KorvaEngine.Color32::op_Implicit(KorvaEngine.Color32))));
+    FactorySetColor(itemBackgroundImage,
+                    KorvaEngine_Color32_op_Implicit_Color32(KorvaEngine_Color32{245, 245, 245, 255},
+                                                            TV_METHOD(KorvaEngine.Color32::op_Implicit(KorvaEngine.Color32))));
     KorvaEngine_UI_Image* itemCheckmarkImage = FactoryNewImage(itemCheckmark, resources.checkmark, false, nullptr);
     auto* itemToggle = reinterpret_cast<KorvaEngine_UI_Toggle*>(FactoryAdd(item, TV_CLASS(KorvaEngine.UI.Toggle)));
     KorvaEngine_UI_Selectable_set_targetGraphic(reinterpret_cast<KorvaEngine_UI_Selectable*>(itemToggle),
@@ -515,15 +526,15 @@ TV_BODY(KorvaEngine_UI_DefaultControls_CreateDropdown)
     KorvaEngine_UI_ScrollRect_set_viewport(scrollRect, FactoryRectOf(viewport),
                                            TV_METHOD(KorvaEngine.UI.ScrollRect::set_viewport(KorvaEngine.RectTransform)));
     KorvaEngine_UI_ScrollRect_set_horizontal(scrollRect, false, TV_METHOD(KorvaEngine.UI.ScrollRect::set_horizontal(System.Boolean)));
-    KorvaEngine_UI_ScrollRect_set_movementType(scrollRect, kClamped,
-                                               TV_METHOD(KorvaEngine.UI.ScrollRect::set_movementType(KorvaEngine.UI.ScrollRect + MovementType)));
+    KorvaEngine_UI_ScrollRect_set_movementType(
+        scrollRect, kClamped, TV_METHOD(KorvaEngine.UI.ScrollRect::set_movementType(KorvaEngine.UI.ScrollRect + MovementType)));
     KorvaEngine_UI_ScrollRect_set_verticalScrollbar(scrollRect, scrollbar,
                                                     TV_METHOD(KorvaEngine.UI.ScrollRect::set_verticalScrollbar(KorvaEngine.UI.Scrollbar)));
     KorvaEngine_UI_ScrollRect_set_verticalScrollbarVisibility(
         scrollRect, kAutoHideAndExpandViewport,
         TV_METHOD(KorvaEngine.UI.ScrollRect::set_verticalScrollbarVisibility(KorvaEngine.UI.ScrollRect + ScrollbarVisibility)));
-    KorvaEngine_UI_ScrollRect_set_verticalScrollbarSpacing(scrollRect, -3.0f,
-                                                           TV_METHOD(KorvaEngine.UI.ScrollRect::set_verticalScrollbarSpacing(System.Single)));
+    KorvaEngine_UI_ScrollRect_set_verticalScrollbarSpacing(
+        scrollRect, -3.0f, TV_METHOD(KorvaEngine.UI.ScrollRect::set_verticalScrollbarSpacing(System.Single)));
 
     FactoryNewImage(viewport, resources.mask, true, nullptr);
     auto* mask = reinterpret_cast<KorvaEngine_UI_Mask*>(FactoryAdd(viewport, TV_CLASS(KorvaEngine.UI.Mask)));
@@ -552,8 +563,8 @@ TV_BODY(KorvaEngine_UI_DefaultControls_CreateDropdown)
     System_String* names[] = {TV_STR("Option A"), TV_STR("Option B"), TV_STR("Option C")};
     for (System_String* name : names)
     {
-        auto* option = reinterpret_cast<KorvaEngine_UI_Dropdown_OptionData*>(
-            tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.Dropdown + OptionData)));
+        auto* option =
+            reinterpret_cast<KorvaEngine_UI_Dropdown_OptionData*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.Dropdown + OptionData)));
         KorvaEngine_UI_Dropdown_OptionData_ctor_String(option, name, TV_METHOD(KorvaEngine.UI.Dropdown + OptionData::.ctor(System.String)));
         Call<void>(listClass, "Add", 1, options, option);
     }
@@ -598,7 +609,8 @@ TV_BODY(KorvaEngine_UI_DefaultControls_CreateScrollView)
     const Method setName = TV_METHOD(KorvaEngine.Object::set_name(System.String));
     const Method align = TV_METHOD(KorvaEngine.UI.DefaultControls::SetParentAndAlign(KorvaEngine.GameObject, KorvaEngine.GameObject));
     const Method getComponent = TV_METHOD(KorvaEngine.GameObject::GetComponent(System.Type));
-    const auto scrollbarOf = [&](KorvaEngine_GameObject* object) {
+    const auto scrollbarOf = [&](KorvaEngine_GameObject* object)
+    {
         return reinterpret_cast<KorvaEngine_UI_Scrollbar*>(
             KorvaEngine_GameObject_GetComponent_Type(object, korva_api::TypeObjectOf(TV_CLASS(KorvaEngine.UI.Scrollbar)), getComponent));
     };
@@ -614,8 +626,9 @@ TV_BODY(KorvaEngine_UI_DefaultControls_CreateScrollView)
     KorvaEngine_GameObject* vertical = KorvaEngine_UI_DefaultControls_CreateScrollbar(resources, createScrollbar);
     KorvaEngine_Object_set_name(reinterpret_cast<KorvaEngine_Object*>(vertical), TV_STR("Scrollbar Vertical"), setName);
     KorvaEngine_UI_DefaultControls_SetParentAndAlign(vertical, root, align);
-    KorvaEngine_UI_Scrollbar_SetDirection(scrollbarOf(vertical), kBottomToTop, true,
-                                          TV_METHOD(KorvaEngine.UI.Scrollbar::SetDirection(KorvaEngine.UI.Scrollbar + Direction, System.Boolean)));
+    KorvaEngine_UI_Scrollbar_SetDirection(
+        scrollbarOf(vertical), kBottomToTop, true,
+        TV_METHOD(KorvaEngine.UI.Scrollbar::SetDirection(KorvaEngine.UI.Scrollbar + Direction, System.Boolean)));
     const float verticalWidth = KorvaEngine_RectTransform_get_sizeDelta(FactoryRectOf(vertical), FactoryCalls().getSizeDelta).x;
     FactoryAnchors(vertical, {1.0f, 0.0f}, {1.0f, 1.0f});
     FactoryPivot(vertical, {1.0f, 1.0f});
@@ -632,8 +645,8 @@ TV_BODY(KorvaEngine_UI_DefaultControls_CreateScrollView)
                                           TV_METHOD(KorvaEngine.UI.ScrollRect::set_content(KorvaEngine.RectTransform)));
     KorvaEngine_UI_ScrollRect_set_viewport(scrollRect, FactoryRectOf(viewport),
                                            TV_METHOD(KorvaEngine.UI.ScrollRect::set_viewport(KorvaEngine.RectTransform)));
-    KorvaEngine_UI_ScrollRect_set_horizontalScrollbar(scrollRect, scrollbarOf(horizontal),
-                                                      TV_METHOD(KorvaEngine.UI.ScrollRect::set_horizontalScrollbar(KorvaEngine.UI.Scrollbar)));
+    KorvaEngine_UI_ScrollRect_set_horizontalScrollbar(
+        scrollRect, scrollbarOf(horizontal), TV_METHOD(KorvaEngine.UI.ScrollRect::set_horizontalScrollbar(KorvaEngine.UI.Scrollbar)));
     KorvaEngine_UI_ScrollRect_set_verticalScrollbar(scrollRect, scrollbarOf(vertical),
                                                     TV_METHOD(KorvaEngine.UI.ScrollRect::set_verticalScrollbar(KorvaEngine.UI.Scrollbar)));
     KorvaEngine_UI_ScrollRect_set_horizontalScrollbarVisibility(
@@ -642,10 +655,10 @@ TV_BODY(KorvaEngine_UI_DefaultControls_CreateScrollView)
     KorvaEngine_UI_ScrollRect_set_verticalScrollbarVisibility(
         scrollRect, kAutoHideAndExpandViewport,
         TV_METHOD(KorvaEngine.UI.ScrollRect::set_verticalScrollbarVisibility(KorvaEngine.UI.ScrollRect + ScrollbarVisibility)));
-    KorvaEngine_UI_ScrollRect_set_horizontalScrollbarSpacing(scrollRect, -3.0f,
-                                                             TV_METHOD(KorvaEngine.UI.ScrollRect::set_horizontalScrollbarSpacing(System.Single)));
-    KorvaEngine_UI_ScrollRect_set_verticalScrollbarSpacing(scrollRect, -3.0f,
-                                                           TV_METHOD(KorvaEngine.UI.ScrollRect::set_verticalScrollbarSpacing(System.Single)));
+    KorvaEngine_UI_ScrollRect_set_horizontalScrollbarSpacing(
+        scrollRect, -3.0f, TV_METHOD(KorvaEngine.UI.ScrollRect::set_horizontalScrollbarSpacing(System.Single)));
+    KorvaEngine_UI_ScrollRect_set_verticalScrollbarSpacing(
+        scrollRect, -3.0f, TV_METHOD(KorvaEngine.UI.ScrollRect::set_verticalScrollbarSpacing(System.Single)));
     FactoryNewImage(root, resources.background, true, &statics->s_PanelColor);
 
     FactoryNewImage(viewport, resources.mask, true, nullptr);

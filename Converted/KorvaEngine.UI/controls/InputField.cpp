@@ -423,8 +423,10 @@ TV_BODY(KorvaEngine_UI_InputField_OnEnable)
     self->m_DrawEnd = Length(self->m_Text);
     if (!IsNull(self->m_CachedInputRenderer))
         KorvaEngine_CanvasRenderer_SetMaterial_Material_Texture(
-            self->m_CachedInputRenderer, KorvaEngine_UI_Graphic_get_defaultGraphicMaterial(TV_METHOD(KorvaEngine.UI.Graphic::get_defaultGraphicMaterial())),
-            reinterpret_cast<KorvaEngine_Texture*>(KorvaEngine_Texture2D_get_whiteTexture(TV_METHOD(KorvaEngine.Texture2D::get_whiteTexture()))),
+            self->m_CachedInputRenderer,
+            KorvaEngine_UI_Graphic_get_defaultGraphicMaterial(TV_METHOD(KorvaEngine.UI.Graphic::get_defaultGraphicMaterial())),
+            reinterpret_cast<KorvaEngine_Texture*>(
+                KorvaEngine_Texture2D_get_whiteTexture(TV_METHOD(KorvaEngine.Texture2D::get_whiteTexture()))),
             TV_METHOD(KorvaEngine.CanvasRenderer::SetMaterial(KorvaEngine.Material, KorvaEngine.Texture)));
     if (!IsNull(self->m_TextComponent))
     {
@@ -1639,8 +1641,8 @@ TV_BODY(KorvaEngine_UI_InputField_CreateCaretObject)
 {
     TV_METHOD_INIT(KorvaEngine_UI_InputField_CreateCaretObject);
     (void)method;
-    KorvaEngine_GameObject* owner =
-        KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self), TV_METHOD(KorvaEngine.Component::get_gameObject()));
+    KorvaEngine_GameObject* owner = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
     // The caret object is named after its field.
     System_String* name = System_String_Concat_String_String(
         KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(owner), TV_METHOD(KorvaEngine.Object::get_name())),
@@ -1654,22 +1656,22 @@ TV_BODY(KorvaEngine_UI_InputField_CreateCaretObject)
     KorvaEngine_Transform* caretTransform = KorvaEngine_GameObject_get_transform(caret, TV_METHOD(KorvaEngine.GameObject::get_transform()));
     KorvaEngine_Transform_SetParent_Transform(
         caretTransform,
-        KorvaEngine_Transform_get_parent(KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self->m_TextComponent), transformOf),
-                                         parentOf),
+        KorvaEngine_Transform_get_parent(
+            KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self->m_TextComponent), transformOf), parentOf),
         TV_METHOD(KorvaEngine.Transform::SetParent(KorvaEngine.Transform)));
     KorvaEngine_Transform_SetAsFirstSibling(caretTransform, TV_METHOD(KorvaEngine.Transform::SetAsFirstSibling()));
-    KorvaEngine_GameObject_set_layer(
-        caret, KorvaEngine_GameObject_get_layer(owner, TV_METHOD(KorvaEngine.GameObject::get_layer())),
-        TV_METHOD(KorvaEngine.GameObject::set_layer(System.Int32)));
+    KorvaEngine_GameObject_set_layer(caret, KorvaEngine_GameObject_get_layer(owner, TV_METHOD(KorvaEngine.GameObject::get_layer())),
+                                     TV_METHOD(KorvaEngine.GameObject::set_layer(System.Int32)));
     const Method add = TV_METHOD(KorvaEngine.GameObject::AddComponent(System.Type));
-    const auto addComponent = [&](TarvicClass* klass) {
-        return KorvaEngine_GameObject_AddComponent_Type(caret, korva_api::TypeObjectOf(klass), add);
-    };
+    const auto addComponent = [&](TarvicClass* klass)
+    { return KorvaEngine_GameObject_AddComponent_Type(caret, korva_api::TypeObjectOf(klass), add); };
     self->m_CaretRectTrans = reinterpret_cast<KorvaEngine_RectTransform*>(addComponent(TV_CLASS(KorvaEngine.RectTransform)));
     self->m_CachedInputRenderer = reinterpret_cast<KorvaEngine_CanvasRenderer*>(addComponent(TV_CLASS(KorvaEngine.CanvasRenderer)));
     KorvaEngine_CanvasRenderer_SetMaterial_Material_Texture(
-        self->m_CachedInputRenderer, KorvaEngine_UI_Graphic_get_defaultGraphicMaterial(TV_METHOD(KorvaEngine.UI.Graphic::get_defaultGraphicMaterial())),
-        reinterpret_cast<KorvaEngine_Texture*>(KorvaEngine_Texture2D_get_whiteTexture(TV_METHOD(KorvaEngine.Texture2D::get_whiteTexture()))),
+        self->m_CachedInputRenderer,
+        KorvaEngine_UI_Graphic_get_defaultGraphicMaterial(TV_METHOD(KorvaEngine.UI.Graphic::get_defaultGraphicMaterial())),
+        reinterpret_cast<KorvaEngine_Texture*>(
+            KorvaEngine_Texture2D_get_whiteTexture(TV_METHOD(KorvaEngine.Texture2D::get_whiteTexture()))),
         TV_METHOD(KorvaEngine.CanvasRenderer::SetMaterial(KorvaEngine.Material, KorvaEngine.Texture)));
     auto* element = reinterpret_cast<KorvaEngine_UI_LayoutElement*>(addComponent(TV_CLASS(KorvaEngine.UI.LayoutElement)));
     KorvaEngine_UI_LayoutElement_set_ignoreLayout(element, true, TV_METHOD(KorvaEngine.UI.LayoutElement::set_ignoreLayout(System.Boolean)));
@@ -1691,24 +1693,29 @@ TV_BODY(KorvaEngine_UI_InputField_AssignPositioningIfNeeded)
     const Method getPosition = TV_METHOD(KorvaEngine.Transform::get_localPosition());
     const Method getRotation = TV_METHOD(KorvaEngine.Transform::get_localRotation());
     const Method getScale = TV_METHOD(KorvaEngine.Transform::get_localScale());
-    const Method getAnchorMin = TV_METHOD(KorvaEngine.RectTransform::get_anchorMin());
-    const Method getAnchorMax = TV_METHOD(KorvaEngine.RectTransform::get_anchorMax());
-    const Method getAnchored = TV_METHOD(KorvaEngine.RectTransform::get_anchoredPosition());
-    const Method getSize = TV_METHOD(KorvaEngine.RectTransform::get_sizeDelta());
-    const Method getPivot = TV_METHOD(KorvaEngine.RectTransform::get_pivot());
-    const auto differs2 = [&](Method get) {
-        return KorvaEngine_Vector2_op_Inequality(korva_api::CallVirtual<KorvaEngine_Vector2>(caret, get),
-                                                 korva_api::CallVirtual<KorvaEngine_Vector2>(label, get), v2);
+    // The rectangle's four placement vectors, each a getter and its setter.
+    const Method placement[4][2] = {
+        {TV_METHOD(KorvaEngine.RectTransform::get_anchorMin()), TV_METHOD(KorvaEngine.RectTransform::set_anchorMin(KorvaEngine.Vector2))},
+        {TV_METHOD(KorvaEngine.RectTransform::get_anchorMax()), TV_METHOD(KorvaEngine.RectTransform::set_anchorMax(KorvaEngine.Vector2))},
+        {TV_METHOD(KorvaEngine.RectTransform::get_anchoredPosition()),
+         TV_METHOD(KorvaEngine.RectTransform::set_anchoredPosition(KorvaEngine.Vector2))},
+        {TV_METHOD(KorvaEngine.RectTransform::get_sizeDelta()), TV_METHOD(KorvaEngine.RectTransform::set_sizeDelta(KorvaEngine.Vector2))},
     };
-    const bool differs =
-        KorvaEngine_Vector3_op_Inequality(KorvaEngine_Transform_get_localPosition(caretTransform, getPosition),
-                                          KorvaEngine_Transform_get_localPosition(labelTransform, getPosition), v3) ||
-        KorvaEngine_Quaternion_op_Inequality(KorvaEngine_Transform_get_localRotation(caretTransform, getRotation),
-                                             KorvaEngine_Transform_get_localRotation(labelTransform, getRotation),
-                                             TV_METHOD(KorvaEngine.Quaternion::op_Inequality(KorvaEngine.Quaternion, KorvaEngine.Quaternion))) ||
-        KorvaEngine_Vector3_op_Inequality(KorvaEngine_Transform_get_localScale(caretTransform, getScale),
-                                          KorvaEngine_Transform_get_localScale(labelTransform, getScale), v3) ||
-        differs2(getAnchorMin) || differs2(getAnchorMax) || differs2(getAnchored) || differs2(getSize) || differs2(getPivot);
+    const Method getPivot = TV_METHOD(KorvaEngine.RectTransform::get_pivot());
+    const Method setPivot = TV_METHOD(KorvaEngine.RectTransform::set_pivot(KorvaEngine.Vector2));
+    bool differs = KorvaEngine_Vector3_op_Inequality(KorvaEngine_Transform_get_localPosition(caretTransform, getPosition),
+                                                     KorvaEngine_Transform_get_localPosition(labelTransform, getPosition), v3) ||
+                   KorvaEngine_Quaternion_op_Inequality(
+                       KorvaEngine_Transform_get_localRotation(caretTransform, getRotation),
+                       KorvaEngine_Transform_get_localRotation(labelTransform, getRotation),
+                       TV_METHOD(KorvaEngine.Quaternion::op_Inequality(KorvaEngine.Quaternion, KorvaEngine.Quaternion))) ||
+                   KorvaEngine_Vector3_op_Inequality(KorvaEngine_Transform_get_localScale(caretTransform, getScale),
+                                                     KorvaEngine_Transform_get_localScale(labelTransform, getScale), v3);
+    for (const auto& property : placement)
+        differs = differs || KorvaEngine_Vector2_op_Inequality(korva_api::CallVirtual<KorvaEngine_Vector2>(caret, property[0]),
+                                                               korva_api::CallVirtual<KorvaEngine_Vector2>(label, property[0]), v2);
+    differs = differs || KorvaEngine_Vector2_op_Inequality(korva_api::CallVirtual<KorvaEngine_Vector2>(caret, getPivot),
+                                                           korva_api::CallVirtual<KorvaEngine_Vector2>(label, getPivot), v2);
     if (!differs)
         return;
     KorvaEngine_Transform_set_localPosition(caretTransform, KorvaEngine_Transform_get_localPosition(labelTransform, getPosition),
@@ -1717,16 +1724,9 @@ TV_BODY(KorvaEngine_UI_InputField_AssignPositioningIfNeeded)
                                             TV_METHOD(KorvaEngine.Transform::set_localRotation(KorvaEngine.Quaternion)));
     KorvaEngine_Transform_set_localScale(caretTransform, KorvaEngine_Transform_get_localScale(labelTransform, getScale),
                                          TV_METHOD(KorvaEngine.Transform::set_localScale(KorvaEngine.Vector3)));
-    KorvaEngine_RectTransform_set_anchorMin(caret, KorvaEngine_RectTransform_get_anchorMin(label, getAnchorMin),
-                                            TV_METHOD(KorvaEngine.RectTransform::set_anchorMin(KorvaEngine.Vector2)));
-    KorvaEngine_RectTransform_set_anchorMax(caret, KorvaEngine_RectTransform_get_anchorMax(label, getAnchorMax),
-                                            TV_METHOD(KorvaEngine.RectTransform::set_anchorMax(KorvaEngine.Vector2)));
-    KorvaEngine_RectTransform_set_anchoredPosition(caret, KorvaEngine_RectTransform_get_anchoredPosition(label, getAnchored),
-                                                   TV_METHOD(KorvaEngine.RectTransform::set_anchoredPosition(KorvaEngine.Vector2)));
-    KorvaEngine_RectTransform_set_sizeDelta(caret, KorvaEngine_RectTransform_get_sizeDelta(label, getSize),
-                                            TV_METHOD(KorvaEngine.RectTransform::set_sizeDelta(KorvaEngine.Vector2)));
-    KorvaEngine_RectTransform_set_pivot(caret, KorvaEngine_RectTransform_get_pivot(label, getPivot),
-                                        TV_METHOD(KorvaEngine.RectTransform::set_pivot(KorvaEngine.Vector2)));
+    for (const auto& property : placement)
+        korva_api::CallVirtual<void>(caret, property[1], korva_api::CallVirtual<KorvaEngine_Vector2>(label, property[0]));
+    korva_api::CallVirtual<void>(caret, setPivot, korva_api::CallVirtual<KorvaEngine_Vector2>(label, getPivot));
 }
 
 TV_BODY(KorvaEngine_UI_InputField_OnFillVBO)
@@ -1750,10 +1750,12 @@ TV_BODY(KorvaEngine_UI_InputField_OnFillVBO)
             TV_METHOD(KorvaEngine.UI.Graphic::PixelAdjustPoint(KorvaEngine.Vector2)));
         if (!HasSelection(self))
             KorvaEngine_UI_InputField_GenerateCaret(
-                self, helper, offset, TV_METHOD(KorvaEngine.UI.InputField::GenerateCaret(KorvaEngine.UI.VertexHelper, KorvaEngine.Vector2)));
+                self, helper, offset,
+                TV_METHOD(KorvaEngine.UI.InputField::GenerateCaret(KorvaEngine.UI.VertexHelper, KorvaEngine.Vector2)));
         else
             KorvaEngine_UI_InputField_GenerateHighlight(
-                self, helper, offset, TV_METHOD(KorvaEngine.UI.InputField::GenerateHighlight(KorvaEngine.UI.VertexHelper, KorvaEngine.Vector2)));
+                self, helper, offset,
+                TV_METHOD(KorvaEngine.UI.InputField::GenerateHighlight(KorvaEngine.UI.VertexHelper, KorvaEngine.Vector2)));
     }
     KorvaEngine_UI_VertexHelper_FillMesh(helper, vbo, TV_METHOD(KorvaEngine.UI.VertexHelper::FillMesh(KorvaEngine.Mesh)));
 }
@@ -1781,11 +1783,12 @@ TV_BODY(KorvaEngine_UI_InputField_GenerateCaret)
         KorvaEngine_UI_Text_get_cachedTextGenerator(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGenerator()));
     if (generator == nullptr)
         return;
-    const float pixelsPerUnit = KorvaEngine_UI_Text_get_pixelsPerUnit(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_pixelsPerUnit()));
+    const float pixelsPerUnit =
+        KorvaEngine_UI_Text_get_pixelsPerUnit(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_pixelsPerUnit()));
     const KorvaEngine_Rect rect = LabelRectangleOf(self);
     input_field::LabelRectangle caret;
-    if (!input_field::CaretRectangle(LayoutOf(generator), CaretInternal(self), self->m_DrawStart, pixelsPerUnit,
-                                     rect.m_XMin + rect.m_Width, float(self->m_CaretWidth), &caret))
+    if (!input_field::CaretRectangle(LayoutOf(generator), CaretInternal(self), self->m_DrawStart, pixelsPerUnit, rect.m_XMin + rect.m_Width,
+                                     float(self->m_CaretWidth), &caret))
         return;
     const KorvaEngine_Color32 color = KorvaEngine_Color32_op_Implicit_Color(
         KorvaEngine_UI_InputField_get_caretColor(self, TV_METHOD(KorvaEngine.UI.InputField::get_caretColor())),
@@ -1804,8 +1807,8 @@ TV_BODY(KorvaEngine_UI_InputField_GenerateCaret)
     // The input method places its candidate window at the caret, in screen
     // pixels from the top; the canvas's display gives the height.
     int32_t screenHeight = KorvaEngine_Screen_get_height(TV_METHOD(KorvaEngine.Screen::get_height()));
-    KorvaEngine_Canvas* canvas =
-        KorvaEngine_UI_Graphic_get_canvas(reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent), TV_METHOD(KorvaEngine.UI.Graphic::get_canvas()));
+    KorvaEngine_Canvas* canvas = KorvaEngine_UI_Graphic_get_canvas(reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent),
+                                                                   TV_METHOD(KorvaEngine.UI.Graphic::get_canvas()));
     if (IsNull(canvas))
         tarvic::vm::Exception::RaiseNullReferenceException();
     const int32_t display = KorvaEngine_Canvas_get_targetDisplay(canvas, TV_METHOD(KorvaEngine.Canvas::get_targetDisplay()));
@@ -1836,13 +1839,15 @@ TV_BODY(KorvaEngine_UI_InputField_GenerateHighlight)
         KorvaEngine_UI_Text_get_cachedTextGenerator(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGenerator()));
     if (generator == nullptr)
         return;
-    const float pixelsPerUnit = KorvaEngine_UI_Text_get_pixelsPerUnit(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_pixelsPerUnit()));
+    const float pixelsPerUnit =
+        KorvaEngine_UI_Text_get_pixelsPerUnit(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_pixelsPerUnit()));
     const KorvaEngine_Rect rect = LabelRectangleOf(self);
     const std::vector<input_field::LabelRectangle> rectangles =
         input_field::HighlightRectangles(LayoutOf(generator), CaretInternal(self), SelectInternal(self), self->m_DrawStart, pixelsPerUnit,
                                          rect.m_XMin, rect.m_XMin + rect.m_Width);
     KorvaEngine_UIVertex vertex = DefaultVertex();
-    vertex.color = KorvaEngine_Color32_op_Implicit_Color(self->m_SelectionColor, TV_METHOD(KorvaEngine.Color32::op_Implicit(KorvaEngine.Color)));
+    vertex.color =
+        KorvaEngine_Color32_op_Implicit_Color(self->m_SelectionColor, TV_METHOD(KorvaEngine.Color32::op_Implicit(KorvaEngine.Color)));
     const Method count = TV_METHOD(KorvaEngine.UI.VertexHelper::get_currentVertCount());
     const Method addVert = TV_METHOD(KorvaEngine.UI.VertexHelper::AddVert(KorvaEngine.UIVertex));
     const Method addTriangle = TV_METHOD(KorvaEngine.UI.VertexHelper::AddTriangle(System.Int32, System.Int32, System.Int32));
