@@ -285,6 +285,26 @@ TEST(UIInputGolden, KeyboardTextReachesTheFieldsAndTheFieldsDrawTheirCaretAndSel
     ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_INPUT_GOLDEN_DIR, KORVA_UI_INPUT_FAILURE_DIR, {"frame-00060.png", "frame-00066.png"});
 }
 
+// The eleven default controls made by a script under a canvas, printed
+// object by object; a tap opens the made dropdown and one on its second
+// option chooses it.
+TEST(UIDefaultControlsRun, TheMadeControlsPrintTheirHierarchiesAndTheMadeDropdownChooses)
+{
+    TempFolder folder;
+    const std::string bundle = BuildUIBundle(KORVA_UI_DEFAULTS_DESCRIPTION, folder.Path(), "ui-default-controls");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::vector<std::string> expected;
+    std::ifstream expectedFile(KORVA_UI_DEFAULTS_EXPECTED);
+    for (std::string line; std::getline(expectedFile, line);)
+        expected.push_back(line);
+    ASSERT_FALSE(expected.empty());
+    const ProcessResult result = RunProcess({KORVA_PLAYER_PLAY_PATH, "--bundle", bundle, "--touches", KORVA_UI_DEFAULTS_TOUCHES, "--fake",
+                                             "log", "--frames", "14", "--dt", "0.02", "--screen", "320x480"},
+                                            folder.Path() + "/play");
+    ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
+    EXPECT_EQ(LoggedLines(result.out, {"Defaults "}), expected) << result.out;
+}
+
 // The atlas the description names, 64 x 64: the button sprite at (0, 32) a
 // blue frame with an 8-pixel border over a light centre; the packed tile at
 // (32, 48) in red and yellow quarters; an orange disc at (0, 0); at (32, 0)
