@@ -1037,7 +1037,12 @@ TEST_F(UIInputKeyboard, TheCaretObjectIsMadeBehindTheLabelOnlyWhereTheFieldDraws
     EXPECT_EQ(1.0f, pivot.y);
 
     KorvaEngine_CanvasRenderer* renderer = field->m_CachedInputRenderer;
+    auto* labelGraphic = reinterpret_cast<KorvaEngine_UI_Graphic*>(field->m_TextComponent);
     KorvaEngine_Behaviour_set_enabled(reinterpret_cast<KorvaEngine_Behaviour*>(field), false, nullptr);
+    KorvaEngine_Behaviour_set_enabled(reinterpret_cast<KorvaEngine_Behaviour*>(field), true, nullptr);
+    EXPECT_NE(nullptr, labelGraphic->m_OnDirtyVertsCallback) << "an enabled field listens to its label's vertices";
+    KorvaEngine_Behaviour_set_enabled(reinterpret_cast<KorvaEngine_Behaviour*>(field), false, nullptr);
+    EXPECT_EQ(nullptr, labelGraphic->m_OnDirtyVertsCallback) << "and a disabled one no longer";
     EXPECT_EQ(nullptr, field->m_Mesh) << "disabling destroys the mesh";
     EXPECT_EQ(renderer, field->m_CachedInputRenderer) << "the caret object stays";
     EXPECT_TRUE(s_UIExceptions.empty());
