@@ -261,9 +261,10 @@ TEST(UIScrollingGolden, AListGlidesSlidersTakeTheirValuesAndADropdownChoosesOnSc
 }
 
 // The keyboard road of six fields on the player's keyboard platform: taps
-// focus, the scripted keyboard's text and its done and cancel end editing;
-// then a field narrower than its text draws its caret at the right end of
-// its scrolled label (frame 60), and a second one its selection (frame 66).
+// focus, the scripted keyboard's text, its done and cancel and a typed line
+// feed end editing; then a field narrower than its text draws its caret at
+// the right end of its scrolled label (frame 66), and a second one its
+// selection (frame 72).
 TEST(UIInputGolden, KeyboardTextReachesTheFieldsAndTheFieldsDrawTheirCaretAndSelection)
 {
     TempFolder folder;
@@ -277,12 +278,12 @@ TEST(UIInputGolden, KeyboardTextReachesTheFieldsAndTheFieldsDrawTheirCaretAndSel
 
     const std::string frames = folder.Path() + "/frames";
     const ProcessResult result =
-        RunProcess({KORVA_PLAYER_PLAY_PATH, "--bundle", bundle, "--touches", KORVA_UI_INPUT_TOUCHES, "--fake", "log", "--frames", "66",
-                    "--dt", "0.02", "--screen", "320x480", "--frames-out", frames, "--frames-out-at", "60,66"},
+        RunProcess({KORVA_PLAYER_PLAY_PATH, "--bundle", bundle, "--touches", KORVA_UI_INPUT_TOUCHES, "--fake", "log", "--frames", "72",
+                    "--dt", "0.02", "--screen", "320x480", "--frames-out", frames, "--frames-out-at", "66,72"},
                    folder.Path() + "/play");
     ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
     EXPECT_EQ(LoggedLines(result.out, {"Input "}), expected) << result.out;
-    ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_INPUT_GOLDEN_DIR, KORVA_UI_INPUT_FAILURE_DIR, {"frame-00060.png", "frame-00066.png"});
+    ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_INPUT_GOLDEN_DIR, KORVA_UI_INPUT_FAILURE_DIR, {"frame-00066.png", "frame-00072.png"});
 }
 
 // The eleven default controls made by a script under a canvas, printed
