@@ -59,6 +59,9 @@ struct FieldCallRecords
     Method markGeometry = nullptr;
     Method actionCtor = nullptr;
     Method rect = nullptr;
+    Method defaultMaterial = nullptr;
+    Method whiteTexture = nullptr;
+    Method setMaterial = nullptr;
     TarvicClass* actionClass = nullptr;
     Method invokeText = nullptr;
     Method invokeValidator = nullptr;
@@ -284,6 +287,23 @@ KorvaEngine_Events_KorvaAction* FieldAction(Field* self, Method callee)
     return action;
 }
 
+// Adds (or removes) the field's redraws to the label's dirty-vertices
+// callbacks: the caret's geometry and the label.
+void LabelCallbacks(Field* self, void (*change)(KorvaEngine_UI_Graphic*, KorvaEngine_Events_KorvaAction*, Method), Method changeMethod)
+{
+    auto* label = reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent);
+    change(label, FieldAction(self, C().markGeometry), changeMethod);
+    change(label, FieldAction(self, C().updateLabel), changeMethod);
+}
+
+// The caret renderer draws with the default UI material and the white texture.
+void CaretMaterial(Field* self)
+{
+    KorvaEngine_CanvasRenderer_SetMaterial_Material_Texture(
+        self->m_CachedInputRenderer, KorvaEngine_UI_Graphic_get_defaultGraphicMaterial(C().defaultMaterial),
+        reinterpret_cast<KorvaEngine_Texture*>(KorvaEngine_Texture2D_get_whiteTexture(C().whiteTexture)), C().setMaterial);
+}
+
 KorvaEngine_RectTransform* LabelRect(Field* self)
 {
     return KorvaEngine_UI_Graphic_get_rectTransform(reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent), C().labelRect);
@@ -361,6 +381,9 @@ TV_BODY(KorvaEngine_UI_InputField_cctor)
     c.actionCtor = TV_METHOD(KorvaEngine.Events.KorvaAction::.ctor(System.Object, System.IntPtr));
     c.rect = TV_METHOD(KorvaEngine.RectTransform::get_rect());
     c.actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction);
+    c.defaultMaterial = TV_METHOD(KorvaEngine.UI.Graphic::get_defaultGraphicMaterial());
+    c.whiteTexture = TV_METHOD(KorvaEngine.Texture2D::get_whiteTexture());
+    c.setMaterial = TV_METHOD(KorvaEngine.CanvasRenderer::SetMaterial(KorvaEngine.Material, KorvaEngine.Texture));
     c.invokeText = TV_METHOD(KorvaEngine.Events.KorvaEvent<System.String>::Invoke(System.String));
     c.invokeValidator = TV_METHOD(KorvaEngine.UI.InputField + OnValidateInput::Invoke(System.String, System.Int32, System.Char));
     c.validate = TV_METHOD(KorvaEngine.UI.InputField::Validate(System.String, System.Int32, System.Char));
@@ -422,20 +445,11 @@ TV_BODY(KorvaEngine_UI_InputField_OnEnable)
     self->m_DrawStart = 0;
     self->m_DrawEnd = Length(self->m_Text);
     if (!IsNull(self->m_CachedInputRenderer))
-        KorvaEngine_CanvasRenderer_SetMaterial_Material_Texture(
-            self->m_CachedInputRenderer,
-            KorvaEngine_UI_Graphic_get_defaultGraphicMaterial(TV_METHOD(KorvaEngine.UI.Graphic::get_defaultGraphicMaterial())),
-            reinterpret_cast<KorvaEngine_Texture*>(
-                KorvaEngine_Texture2D_get_whiteTexture(TV_METHOD(KorvaEngine.Texture2D::get_whiteTexture()))),
-            TV_METHOD(KorvaEngine.CanvasRenderer::SetMaterial(KorvaEngine.Material, KorvaEngine.Texture)));
+        CaretMaterial(self);
     if (!IsNull(self->m_TextComponent))
     {
-        KorvaEngine_UI_Graphic_RegisterDirtyVerticesCallback(
-            reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent), FieldAction(self, C().markGeometry),
-            TV_METHOD(KorvaEngine.UI.Graphic::RegisterDirtyVerticesCallback(KorvaEngine.Events.KorvaAction)));
-        KorvaEngine_UI_Graphic_RegisterDirtyVerticesCallback(
-            reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent), FieldAction(self, C().updateLabel),
-            TV_METHOD(KorvaEngine.UI.Graphic::RegisterDirtyVerticesCallback(KorvaEngine.Events.KorvaAction)));
+        LabelCallbacks(self, KorvaEngine_UI_Graphic_RegisterDirtyVerticesCallback,
+                       TV_METHOD(KorvaEngine.UI.Graphic::RegisterDirtyVerticesCallback(KorvaEngine.Events.KorvaAction)));
         UpdateLabel(self);
     }
 }
@@ -448,12 +462,8 @@ TV_BODY(KorvaEngine_UI_InputField_OnDisable)
     KorvaEngine_UI_InputField_DeactivateInputField(self, TV_METHOD(KorvaEngine.UI.InputField::DeactivateInputField()));
     if (!IsNull(self->m_TextComponent))
     {
-        KorvaEngine_UI_Graphic_UnregisterDirtyVerticesCallback(
-            reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent), FieldAction(self, C().markGeometry),
-            TV_METHOD(KorvaEngine.UI.Graphic::UnregisterDirtyVerticesCallback(KorvaEngine.Events.KorvaAction)));
-        KorvaEngine_UI_Graphic_UnregisterDirtyVerticesCallback(
-            reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent), FieldAction(self, C().updateLabel),
-            TV_METHOD(KorvaEngine.UI.Graphic::UnregisterDirtyVerticesCallback(KorvaEngine.Events.KorvaAction)));
+        LabelCallbacks(self, KorvaEngine_UI_Graphic_UnregisterDirtyVerticesCallback,
+                       TV_METHOD(KorvaEngine.UI.Graphic::UnregisterDirtyVerticesCallback(KorvaEngine.Events.KorvaAction)));
     }
     KorvaEngine_UI_CanvasUpdateRegistry_UnRegisterCanvasElementForRebuild(
         reinterpret_cast<System_Object*>(self),
@@ -1667,12 +1677,7 @@ TV_BODY(KorvaEngine_UI_InputField_CreateCaretObject)
     { return KorvaEngine_GameObject_AddComponent_Type(caret, korva_api::TypeObjectOf(klass), add); };
     self->m_CaretRectTrans = reinterpret_cast<KorvaEngine_RectTransform*>(addComponent(TV_CLASS(KorvaEngine.RectTransform)));
     self->m_CachedInputRenderer = reinterpret_cast<KorvaEngine_CanvasRenderer*>(addComponent(TV_CLASS(KorvaEngine.CanvasRenderer)));
-    KorvaEngine_CanvasRenderer_SetMaterial_Material_Texture(
-        self->m_CachedInputRenderer,
-        KorvaEngine_UI_Graphic_get_defaultGraphicMaterial(TV_METHOD(KorvaEngine.UI.Graphic::get_defaultGraphicMaterial())),
-        reinterpret_cast<KorvaEngine_Texture*>(
-            KorvaEngine_Texture2D_get_whiteTexture(TV_METHOD(KorvaEngine.Texture2D::get_whiteTexture()))),
-        TV_METHOD(KorvaEngine.CanvasRenderer::SetMaterial(KorvaEngine.Material, KorvaEngine.Texture)));
+    CaretMaterial(self);
     auto* element = reinterpret_cast<KorvaEngine_UI_LayoutElement*>(addComponent(TV_CLASS(KorvaEngine.UI.LayoutElement)));
     KorvaEngine_UI_LayoutElement_set_ignoreLayout(element, true, TV_METHOD(KorvaEngine.UI.LayoutElement::set_ignoreLayout(System.Boolean)));
     KorvaEngine_UI_InputField_AssignPositioningIfNeeded(self, TV_METHOD(KorvaEngine.UI.InputField::AssignPositioningIfNeeded()));
