@@ -119,9 +119,16 @@ bool Type(const std::string& text)
 bool PressReturn()
 {
     UITextEditor* editor = s_FirstResponder;
-    if (editor == nullptr || dynamic_cast<UITextField*>(editor) == nullptr)
+    if (editor == nullptr)
         return false;
-    return editor->delegate != nullptr && editor->delegate->ShouldReturn(*editor);
+    if (dynamic_cast<UITextField*>(editor) != nullptr)
+        return editor->delegate != nullptr && editor->delegate->ShouldReturn(*editor);
+    // A text view takes the return key as a typed line feed at its end.
+    const size_t end = UTF16Length(editor->text);
+    if (editor->delegate != nullptr && !editor->delegate->ShouldChangeText(*editor, end, 0, "\n"))
+        return false;
+    editor->ReplaceAll(editor->text + "\n");
+    return true;
 }
 
 bool PressBarItem(UIBarButtonItem::SystemItem item)

@@ -113,7 +113,8 @@ UIRect Frame();
 // delegate's text-change question; false when nothing is first responder or
 // the delegate refused.
 bool Type(const std::string& text);
-// The return key: a text field asks its delegate.
+// The return key: a text field asks its delegate; a text view types a line
+// feed at its end through the delegate's text-change question.
 bool PressReturn();
 // A person presses the Done or Cancel button of the editor's toolbar: the
 // text view's input accessory, or the visible toolbar that holds the field.

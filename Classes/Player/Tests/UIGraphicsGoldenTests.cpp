@@ -260,6 +260,52 @@ TEST(UIScrollingGolden, AListGlidesSlidersTakeTheirValuesAndADropdownChoosesOnSc
                                    {"frame-00195.png", "frame-00240.png"});
 }
 
+// The keyboard road of six fields on the player's keyboard platform: taps
+// focus, the scripted keyboard's text, its done and cancel and a typed line
+// feed end editing; then a field narrower than its text draws its caret at
+// the right end of its scrolled label (frame 66), and a second one its
+// selection (frame 72).
+TEST(UIInputGolden, KeyboardTextReachesTheFieldsAndTheFieldsDrawTheirCaretAndSelection)
+{
+    TempFolder folder;
+    const std::string bundle = BuildUIBundle(KORVA_UI_INPUT_DESCRIPTION, folder.Path(), "ui-input");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::vector<std::string> expected;
+    std::ifstream expectedFile(KORVA_UI_INPUT_EXPECTED);
+    for (std::string line; std::getline(expectedFile, line);)
+        expected.push_back(line);
+    ASSERT_FALSE(expected.empty());
+
+    const std::string frames = folder.Path() + "/frames";
+    const ProcessResult result =
+        RunProcess({KORVA_PLAYER_PLAY_PATH, "--bundle", bundle, "--touches", KORVA_UI_INPUT_TOUCHES, "--fake", "log", "--frames", "72",
+                    "--dt", "0.02", "--screen", "320x480", "--frames-out", frames, "--frames-out-at", "66,72"},
+                   folder.Path() + "/play");
+    ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
+    EXPECT_EQ(LoggedLines(result.out, {"Input "}), expected) << result.out;
+    ExpectPlayerFramesEqualGoldens(frames, KORVA_UI_INPUT_GOLDEN_DIR, KORVA_UI_INPUT_FAILURE_DIR, {"frame-00066.png", "frame-00072.png"});
+}
+
+// The eleven default controls made by a script under a canvas, printed
+// object by object; a tap opens the made dropdown and one on its second
+// option chooses it.
+TEST(UIDefaultControlsRun, TheMadeControlsPrintTheirHierarchiesAndTheMadeDropdownChooses)
+{
+    TempFolder folder;
+    const std::string bundle = BuildUIBundle(KORVA_UI_DEFAULTS_DESCRIPTION, folder.Path(), "ui-default-controls");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::vector<std::string> expected;
+    std::ifstream expectedFile(KORVA_UI_DEFAULTS_EXPECTED);
+    for (std::string line; std::getline(expectedFile, line);)
+        expected.push_back(line);
+    ASSERT_FALSE(expected.empty());
+    const ProcessResult result = RunProcess({KORVA_PLAYER_PLAY_PATH, "--bundle", bundle, "--touches", KORVA_UI_DEFAULTS_TOUCHES, "--fake",
+                                             "log", "--frames", "14", "--dt", "0.02", "--screen", "320x480"},
+                                            folder.Path() + "/play");
+    ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
+    EXPECT_EQ(LoggedLines(result.out, {"Defaults "}), expected) << result.out;
+}
+
 // The atlas the description names, 64 x 64: the button sprite at (0, 32) a
 // blue frame with an 8-pixel border over a light centre; the packed tile at
 // (32, 48) in red and yellow quarters; an orange disc at (0, 0); at (32, 0)

@@ -6,17 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "Converted/KorvaEngine.UI/Tests/UITestSupport.h"
 #include "Converted/KorvaEngine.UI/controls/InputFieldLayout.h"
+#include "Converted/KorvaEngine/ApiSupport.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Objects/StandInClasses.h"
 #include "Runtime/InputEvent/InputEvent.h"
+#include "Runtime/Meshes/MeshPage.h"
 #include "Runtime/ScriptingBindings/RecordStorage.h"
 #include "Runtime/Services/Canvas.h"
+#include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Shell.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "tarvic-program.h"
@@ -491,11 +495,13 @@ protected:
         s_UIPlatform = 8;
         SetCanvasServices(&GetCanvasPage());
         SetShellDeviceServices(&m_Keyboard);
+        SetMeshServices(&m_MeshPage);
     }
 
     void TearDown() override
     {
         UIInput::TearDown();
+        SetMeshServices(nullptr);
         SetShellDeviceServices(nullptr);
         SetCanvasServices(nullptr);
     }
@@ -558,6 +564,7 @@ protected:
     }
 
     ScriptedKeyboard m_Keyboard;
+    MeshPage m_MeshPage;
 };
 
 TEST_F(UIInputKeyboard, TypedTextReachesTheFieldAndDoneEndsEditing)
@@ -891,6 +898,305 @@ TEST_F(UIInputKeyboard, PlatformQueriesAndActivationRequests)
 }
 
 // ---- The core library's character tests --------------------------------------------------
+
+// Three lines of a laid-out label, ten units a character: "abcd\n" (0-4),
+// "ef\n" (5-7) and "ghij" (8-11), 10 high, with the end-of-text cursor last.
+input_field::LabelLayout ThreeLines()
+{
+    input_field::LabelLayout layout;
+    const float columns[] = {0, 10, 20, 30, 40, 0, 10, 20, 0, 10, 20, 30, 40};
+    for (int32_t i = 0; i < 13; ++i)
+        layout.characters.push_back(
+            KorvaEngine_UICharInfo{KorvaEngine_Vector2{columns[i], 0.0f}, i == 4 || i == 7 || i == 12 ? 0.0f : 10.0f});
+    layout.lines = {KorvaEngine_UILineInfo{0, 10, 0.0f}, KorvaEngine_UILineInfo{5, 10, -10.0f}, KorvaEngine_UILineInfo{8, 10, -20.0f}};
+    layout.visible = 12;
+    return layout;
+}
+
+TEST(UIInputLabelRange, UpAndDownStepALineToTheNearestColumnAndStopAtTheEnds)
+{
+    const input_field::LabelLayout layout = ThreeLines();
+    const struct
+    {
+        const char* what;
+        bool up;
+        int32_t from;
+        bool toTheEnd;
+        int32_t target;
+    } rows[] = {
+        {"down from column 1 of the first line lands on column 1", false, 1, true, 6},
+        {"down past a short line's end lands on its end", false, 3, true, 7},
+        {"down from the middle line", false, 6, true, 9},
+        {"down on the last line goes to the text's end", false, 9, true, 12},
+        {"down on the last line without going to the end stays", false, 9, false, 9},
+        {"down from beyond the laid-out text goes to the end", false, 40, true, 12},
+        {"up from column 1 of the last line", true, 9, true, 6},
+        {"up from column 3 of the last line stops at the short line's end", true, 11, true, 7},
+        {"up from the middle line", true, 6, true, 1},
+        {"up on the first line goes to the start", true, 2, true, 0},
+        {"up on the first line without going to the start stays", true, 2, false, 2},
+        {"up from beyond the laid-out text goes to the start", true, 40, true, 0},
+    };
+    for (const auto& row : rows)
+    {
+        const int32_t target = row.up ? input_field::LineUpPosition(layout, row.from, row.toTheEnd)
+                                      : input_field::LineDownPosition(layout, row.from, row.toTheEnd, 12);
+        EXPECT_EQ(row.target, target) << row.what;
+    }
+    EXPECT_EQ(0, input_field::LineUpPosition(input_field::LabelLayout{}, 3, true)) << "no layout";
+    EXPECT_EQ(7, input_field::LineDownPosition(input_field::LabelLayout{}, 3, true, 7));
+}
+
+// The caret and the selection over the same label, two pixels a unit.
+TEST(UIInputLabelRange, TheCaretAndTheSelectionFollowTheLaidOutCharacters)
+{
+    const input_field::LabelLayout layout = ThreeLines();
+    input_field::LabelRectangle caret;
+    ASSERT_TRUE(input_field::CaretRectangle(layout, 7, 1, 2.0f, 100.0f, 1.0f, &caret));
+    EXPECT_EQ(5.0f, caret.left) << "shown index 6 is column 1 of the middle line";
+    EXPECT_EQ(6.0f, caret.right);
+    EXPECT_EQ(-5.0f, caret.top);
+    EXPECT_EQ(-10.0f, caret.bottom);
+    ASSERT_TRUE(input_field::CaretRectangle(layout, 4, 0, 2.0f, 12.0f, 2.0f, &caret));
+    EXPECT_EQ(12.0f, caret.left) << "kept within the label's right edge";
+    EXPECT_EQ(14.0f, caret.right);
+    ASSERT_TRUE(input_field::CaretRectangle(layout, 0, 5, 2.0f, 100.0f, 1.0f, &caret));
+    EXPECT_EQ(0.0f, caret.left) << "a caret before the shown range sits at its start";
+    EXPECT_FALSE(input_field::CaretRectangle(input_field::LabelLayout{}, 0, 0, 1.0f, 10.0f, 1.0f, &caret)) << "no lines, no caret";
+
+    const struct
+    {
+        const char* what;
+        int32_t caret, select, drawStart;
+        float xMax;
+        std::vector<std::array<float, 4>> rectangles; // left, bottom, right, top
+    } rows[] = {
+        {"within a line", 1, 3, 0, 100.0f, {{5, -5, 15, 0}}},
+        {"either way round", 3, 1, 0, 100.0f, {{5, -5, 15, 0}}},
+        {"over two lines: one rectangle a line", 2, 7, 0, 100.0f, {{10, -5, 20, 0}, {0, -10, 10, -5}}},
+        {"over three lines", 0, 10, 0, 100.0f, {{0, -5, 20, 0}, {0, -10, 10, -5}, {0, -15, 10, -10}}},
+        {"a right edge past the label snaps to it", 0, 3, 0, 12.0f, {{0, -5, 12, 0}}},
+        {"the shown range moves both ends", 4, 6, 3, 100.0f, {{5, -5, 15, 0}}},
+        {"past the last line's end nothing is drawn beyond it", 8, 40, 0, 100.0f, {{0, -15, 20, -10}}},
+    };
+    for (const auto& row : rows)
+    {
+        const std::vector<input_field::LabelRectangle> got =
+            input_field::HighlightRectangles(layout, row.caret, row.select, row.drawStart, 2.0f, 0.0f, row.xMax);
+        ASSERT_EQ(row.rectangles.size(), got.size()) << row.what;
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            EXPECT_EQ(row.rectangles[i][0], got[i].left) << row.what << " " << i;
+            EXPECT_EQ(row.rectangles[i][1], got[i].bottom) << row.what << " " << i;
+            EXPECT_EQ(row.rectangles[i][2], got[i].right) << row.what << " " << i;
+            EXPECT_EQ(row.rectangles[i][3], got[i].top) << row.what << " " << i;
+        }
+    }
+}
+
+// The caret object appears on the first redraw of a focused field where the
+// field draws its own caret: named after the field, hidden, first under the
+// label's parent and on the field's layer; the placement follows the label.
+TEST_F(UIInputKeyboard, TheCaretObjectIsMadeBehindTheLabelOnlyWhereTheFieldDrawsItsCaret)
+{
+    Field* field = FocusedField("abc");
+    KorvaEngine_GameObject* owner = GameObjectOf(field);
+    KorvaEngine_GameObject_set_layer(owner, 5, nullptr);
+    field->m_HideMobileInput = false;
+    KorvaEngine_UI_InputField_Rebuild(field, 4, nullptr);
+    EXPECT_EQ(nullptr, field->m_CachedInputRenderer) << "the platform keyboard shows the text: no caret object";
+    EXPECT_EQ(nullptr, field->m_Mesh);
+
+    field->m_HideMobileInput = true;
+    KorvaEngine_UI_InputField_Rebuild(field, 3, nullptr);
+    EXPECT_EQ(nullptr, field->m_CachedInputRenderer) << "only the late pre-render stage redraws the caret";
+    KorvaEngine_UI_InputField_Rebuild(field, 4, nullptr);
+    ASSERT_NE(nullptr, field->m_CachedInputRenderer);
+    ASSERT_NE(nullptr, field->m_CaretRectTrans);
+    EXPECT_NE(nullptr, field->m_Mesh);
+    KorvaEngine_GameObject* caret =
+        KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(field->m_CaretRectTrans), nullptr);
+    EXPECT_EQ("Field Input Caret", Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(caret), nullptr)));
+    EXPECT_EQ(52, KorvaEngine_Object_get_hideFlags(reinterpret_cast<KorvaEngine_Object*>(caret), nullptr));
+    EXPECT_EQ(5, KorvaEngine_GameObject_get_layer(caret, nullptr)) << "the field's layer";
+    KorvaEngine_Transform* labelParent = KorvaEngine_Transform_get_parent(
+        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(field->m_TextComponent), nullptr), nullptr);
+    EXPECT_EQ(reinterpret_cast<KorvaEngine_Transform*>(field->m_CaretRectTrans), KorvaEngine_Transform_GetChild(labelParent, 0, nullptr))
+        << "first under the label's parent, so it draws behind the label";
+
+    auto* label = reinterpret_cast<KorvaEngine_RectTransform*>(
+        KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(field->m_TextComponent), nullptr));
+    KorvaEngine_RectTransform_set_sizeDelta(label, KorvaEngine_Vector2{80.0f, 24.0f}, nullptr);
+    KorvaEngine_RectTransform_set_pivot(label, KorvaEngine_Vector2{0.0f, 1.0f}, nullptr);
+    KorvaEngine_UI_InputField_AssignPositioningIfNeeded(field, nullptr);
+    const KorvaEngine_Vector2 size = KorvaEngine_RectTransform_get_sizeDelta(field->m_CaretRectTrans, nullptr);
+    const KorvaEngine_Vector2 pivot = KorvaEngine_RectTransform_get_pivot(field->m_CaretRectTrans, nullptr);
+    EXPECT_EQ(80.0f, size.x);
+    EXPECT_EQ(24.0f, size.y);
+    EXPECT_EQ(0.0f, pivot.x);
+    EXPECT_EQ(1.0f, pivot.y);
+
+    KorvaEngine_CanvasRenderer* renderer = field->m_CachedInputRenderer;
+    auto* labelGraphic = reinterpret_cast<KorvaEngine_UI_Graphic*>(field->m_TextComponent);
+    KorvaEngine_Behaviour_set_enabled(reinterpret_cast<KorvaEngine_Behaviour*>(field), false, nullptr);
+    KorvaEngine_Behaviour_set_enabled(reinterpret_cast<KorvaEngine_Behaviour*>(field), true, nullptr);
+    EXPECT_NE(nullptr, labelGraphic->m_OnDirtyVertsCallback) << "an enabled field listens to its label's vertices";
+    KorvaEngine_Behaviour_set_enabled(reinterpret_cast<KorvaEngine_Behaviour*>(field), false, nullptr);
+    EXPECT_EQ(nullptr, labelGraphic->m_OnDirtyVertsCallback) << "and a disabled one no longer";
+    EXPECT_EQ(nullptr, field->m_Mesh) << "disabling destroys the mesh";
+    EXPECT_EQ(renderer, field->m_CachedInputRenderer) << "the caret object stays";
+    EXPECT_TRUE(s_UIExceptions.empty());
+}
+
+// ---- Default controls ----------------------------------------------------------------------
+
+// A made control's hierarchy, one line an object: depth, name, active flag,
+// layer, component classes, the rectangle and the graphics' colours.
+std::string Hierarchy(KorvaEngine_GameObject* object, int depth = 0)
+{
+    std::string out(size_t(depth) * 2, ' ');
+    out += Utf8(KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(object), nullptr));
+    if (!KorvaEngine_GameObject_get_activeSelf(object, nullptr))
+        out += " (inactive)";
+    out += " layer " + std::to_string(KorvaEngine_GameObject_get_layer(object, nullptr));
+    auto& native = *static_cast<GameObject*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(object)));
+    for (size_t i = 0; i < native.GetComponentCount(); ++i)
+    {
+        Korva::Component* component = native.GetComponentAtIndex(i);
+        std::string name = component->GetClassName();
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(component);
+        if (behaviour != nullptr && behaviour->GetInstance() != nullptr)
+        {
+            auto* instance = reinterpret_cast<TarvicObject*>(behaviour->GetInstance());
+            name = instance->klass->name;
+            if (name == "Image" || name == "Text" || name == "RawImage")
+            {
+                const KorvaEngine_Color c = KorvaEngine_UI_Graphic_get_color(reinterpret_cast<KorvaEngine_UI_Graphic*>(instance), nullptr);
+                char colour[96];
+                std::snprintf(colour, sizeof(colour), " (%.3f, %.3f, %.3f, %.3f)", c.r, c.g, c.b, c.a);
+                name += colour;
+            }
+            if (name.rfind("Text", 0) == 0)
+                name += " \"" + Utf8(KorvaEngine_UI_Text_get_text(reinterpret_cast<KorvaEngine_UI_Text*>(instance), nullptr)) + "\"";
+        }
+        out += " [" + name + "]";
+    }
+    auto* rect = reinterpret_cast<KorvaEngine_RectTransform*>(KorvaEngine_GameObject_get_transform(object, nullptr));
+    char numbers[256];
+    const KorvaEngine_Vector2 values[] = {
+        KorvaEngine_RectTransform_get_anchorMin(rect, nullptr), KorvaEngine_RectTransform_get_anchorMax(rect, nullptr),
+        KorvaEngine_RectTransform_get_anchoredPosition(rect, nullptr), KorvaEngine_RectTransform_get_sizeDelta(rect, nullptr),
+        KorvaEngine_RectTransform_get_pivot(rect, nullptr)};
+    std::snprintf(numbers, sizeof(numbers), " min (%g, %g) max (%g, %g) pos (%g, %g) size (%g, %g) pivot (%g, %g)", values[0].x,
+                  values[0].y, values[1].x, values[1].y, values[2].x, values[2].y, values[3].x, values[3].y, values[4].x, values[4].y);
+    out += numbers;
+    out += "\n";
+    KorvaEngine_Transform* transform = KorvaEngine_GameObject_get_transform(object, nullptr);
+    for (int32_t i = 0; i < KorvaEngine_Transform_get_childCount(transform, nullptr); ++i)
+        out += Hierarchy(KorvaEngine_Component_get_gameObject(
+                             reinterpret_cast<KorvaEngine_Component*>(KorvaEngine_Transform_GetChild(transform, i, nullptr)), nullptr),
+                         depth + 1);
+    return out;
+}
+
+// Every object, component, rectangle, colour and text of the eleven
+// controls, made with no sprites (the images stay without one and nothing
+// fails). The slider's and scrollbars' handles and fill already show the
+// anchors their controls' values give them.
+constexpr const char* kDefaultControls =
+    R"(Panel layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 0.392)] min (0, 0) max (1, 1) pos (0, 0) size (0, 0) pivot (0.5, 0.5)
+Button layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Button] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 30) pivot (0.5, 0.5)
+  Text layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) "Button"] min (0, 0) max (1, 1) pos (0, 0) size (0, 0) pivot (0.5, 0.5)
+Text layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) "Sample text"] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 30) pivot (0.5, 0.5)
+Image layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (100, 100) pivot (0.5, 0.5)
+RawImage layer 0 [RectTransform] [CanvasRenderer] [RawImage (1.000, 1.000, 1.000, 1.000)] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (100, 100) pivot (0.5, 0.5)
+Slider layer 0 [RectTransform] [Slider] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 20) pivot (0.5, 0.5)
+  Background layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0.25) max (1, 0.75) pos (0, 0) size (0, 0) pivot (0.5, 0.5)
+  Fill Area layer 0 [RectTransform] min (0, 0.25) max (1, 0.75) pos (-5, 0) size (-20, 0) pivot (0.5, 0.5)
+    Fill layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0) max (0, 1) pos (0, 0) size (10, 0) pivot (0.5, 0.5)
+  Handle Slide Area layer 0 [RectTransform] min (0, 0) max (1, 1) pos (0, 0) size (-20, 0) pivot (0.5, 0.5)
+    Handle layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0) max (0, 1) pos (0, 0) size (20, 0) pivot (0.5, 0.5)
+Scrollbar layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Scrollbar] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 20) pivot (0.5, 0.5)
+  Sliding Area layer 0 [RectTransform] min (0, 0) max (1, 1) pos (0, 0) size (-20, -20) pivot (0.5, 0.5)
+    Handle layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0) max (0.2, 1) pos (0, 0) size (20, 20) pivot (0.5, 0.5)
+Toggle layer 0 [RectTransform] [Toggle] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 20) pivot (0.5, 0.5)
+  Background layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 1) max (0, 1) pos (10, -10) size (20, 20) pivot (0.5, 0.5)
+    Checkmark layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (20, 20) pivot (0.5, 0.5)
+  Label layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) "Toggle"] min (0, 0) max (1, 1) pos (9, -0.5) size (-28, -3) pivot (0.5, 0.5)
+InputField layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [InputField] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 30) pivot (0.5, 0.5)
+  Placeholder layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 0.500) "Enter text..."] min (0, 0) max (1, 1) pos (0, -0.5) size (-20, -13) pivot (0.5, 0.5)
+  Text layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) ""] min (0, 0) max (1, 1) pos (0, -0.5) size (-20, -13) pivot (0.5, 0.5)
+Dropdown layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Dropdown] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (160, 30) pivot (0.5, 0.5)
+  Label layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) "Option A"] min (0, 0) max (1, 1) pos (-7.5, -0.5) size (-35, -13) pivot (0.5, 0.5)
+  Arrow layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (1, 0.5) max (1, 0.5) pos (-15, 0) size (20, 20) pivot (0.5, 0.5)
+  Template (inactive) layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [ScrollRect] min (0, 0) max (1, 0) pos (0, 2) size (0, 150) pivot (0.5, 1)
+    Viewport layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Mask] min (0, 0) max (1, 1) pos (0, 0) size (-18, 0) pivot (0, 1)
+      Content layer 0 [RectTransform] min (0, 1) max (1, 1) pos (0, 0) size (0, 28) pivot (0.5, 1)
+        Item layer 0 [RectTransform] [Toggle] min (0, 0.5) max (1, 0.5) pos (0, 0) size (0, 20) pivot (0.5, 0.5)
+          Item Background layer 0 [RectTransform] [CanvasRenderer] [Image (0.961, 0.961, 0.961, 1.000)] min (0, 0) max (1, 1) pos (0, 0) size (0, 0) pivot (0.5, 0.5)
+          Item Checkmark layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0.5) max (0, 0.5) pos (10, 0) size (20, 20) pivot (0.5, 0.5)
+          Item Label layer 0 [RectTransform] [CanvasRenderer] [Text (0.196, 0.196, 0.196, 1.000) "Option A"] min (0, 0) max (1, 1) pos (5, -0.5) size (-30, -3) pivot (0.5, 0.5)
+    Scrollbar layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Scrollbar] min (1, 0) max (1, 1) pos (0, 0) size (20, 0) pivot (1, 1)
+      Sliding Area layer 0 [RectTransform] min (0, 0) max (1, 1) pos (0, 0) size (-20, -20) pivot (0.5, 0.5)
+        Handle layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0) max (1, 0.2) pos (0, 0) size (20, 20) pivot (0.5, 0.5)
+Scroll View layer 0 [RectTransform] [ScrollRect] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 0.392)] min (0.5, 0.5) max (0.5, 0.5) pos (0, 0) size (200, 200) pivot (0.5, 0.5)
+  Viewport layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Mask] min (0, 0) max (1, 1) pos (0, 0) size (0, 0) pivot (0, 1)
+    Content layer 0 [RectTransform] min (0, 1) max (1, 1) pos (0, 0) size (0, 300) pivot (0, 1)
+  Scrollbar Horizontal layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Scrollbar] min (0, 0) max (1, 0) pos (0, 0) size (0, 20) pivot (0, 0)
+    Sliding Area layer 0 [RectTransform] min (0, 0) max (1, 1) pos (0, 0) size (-20, -20) pivot (0.5, 0.5)
+      Handle layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0) max (0.2, 1) pos (0, 0) size (20, 20) pivot (0.5, 0.5)
+  Scrollbar Vertical layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] [Scrollbar] min (1, 0) max (1, 1) pos (0, 0) size (20, 0) pivot (1, 1)
+    Sliding Area layer 0 [RectTransform] min (0, 0) max (1, 1) pos (0, 0) size (-20, -20) pivot (0.5, 0.5)
+      Handle layer 0 [RectTransform] [CanvasRenderer] [Image (1.000, 1.000, 1.000, 1.000)] min (0, 0) max (1, 0.2) pos (0, 0) size (20, 20) pivot (0.5, 0.5)
+)";
+
+TEST_F(UIInputKeyboard, TheDefaultControlsAreBuiltWithTheirChildrenRectanglesAndColours)
+{
+    const KorvaEngine_UI_DefaultControls_Resources none{};
+    KorvaEngine_GameObject* made[] = {KorvaEngine_UI_DefaultControls_CreatePanel(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateButton(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateText(nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateImage(nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateRawImage(nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateSlider(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateScrollbar(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateToggle(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateInputField(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateDropdown(none, nullptr),
+                                      KorvaEngine_UI_DefaultControls_CreateScrollView(none, nullptr)};
+    std::string shown;
+    for (KorvaEngine_GameObject* root : made)
+        shown += Hierarchy(root);
+    EXPECT_EQ(kDefaultControls, shown);
+    EXPECT_TRUE(s_UIExceptions.empty());
+    EXPECT_TRUE(ui_testing::ErrorsLogged().empty());
+    for (KorvaEngine_GameObject* root : made)
+        DestroyObjectHighLevel(static_cast<GameObject*>(GetCachedPtrFromScriptingWrapper(reinterpret_cast<ScriptingObjectPtr>(root))));
+}
+
+// A made control takes the layer of what it is put under, all the way down;
+// the dropdown's list starts hidden, its caption showing the first option.
+TEST_F(UIInputKeyboard, MadeControlsTakeTheirParentsLayerAndTheDropdownStartsClosed)
+{
+    const KorvaEngine_UI_DefaultControls_Resources none{};
+    KorvaEngine_GameObject* dropdown = KorvaEngine_UI_DefaultControls_CreateDropdown(none, nullptr);
+    EXPECT_EQ(0, KorvaEngine_GameObject_get_layer(dropdown, nullptr)) << "a root keeps the default layer";
+    GameObject& canvas = NewUIObject("Layered", nullptr);
+    canvas.SetLayer(5);
+    KorvaEngine_UI_DefaultControls_SetParentAndAlign(dropdown, ui_testing::WrapperOf(canvas), nullptr);
+    const std::string hierarchy = Hierarchy(dropdown);
+    EXPECT_EQ(std::string::npos, hierarchy.find(" layer 0 ")) << hierarchy;
+    EXPECT_NE(std::string::npos, hierarchy.find("Item Label layer 5")) << "the inactive list too";
+    auto* control = reinterpret_cast<KorvaEngine_UI_Dropdown*>(KorvaEngine_GameObject_GetComponent_Type(
+        dropdown, korva_api::TypeObjectOf(UIClass("KorvaEngine.UI", "KorvaEngine.UI", "Dropdown")), nullptr));
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ(0, KorvaEngine_UI_Dropdown_get_value(control, nullptr));
+    EXPECT_EQ("Option A", Utf8(KorvaEngine_UI_Text_get_text(KorvaEngine_UI_Dropdown_get_captionText(control, nullptr), nullptr)));
+    EXPECT_FALSE(KorvaEngine_GameObject_get_activeSelf(
+        KorvaEngine_Component_get_gameObject(
+            reinterpret_cast<KorvaEngine_Component*>(KorvaEngine_UI_Dropdown_get_template(control, nullptr)), nullptr),
+        nullptr));
+}
 
 TEST_F(UIInput, CharacterTestsAndCaseMaps)
 {

@@ -10,8 +10,10 @@
 
 #include "Converted/KorvaEngine.UI/controls/InputFieldLayout.h"
 #include "Converted/KorvaEngine/ApiSupport.h"
+#include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
+#include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
 
@@ -26,6 +28,9 @@ constexpr char16_t kWordSeparators[] = {u' ', u'.', u',', u'\t', u'\r', u'\n'};
 constexpr std::u16string_view kEmailSpecials = u"!#$%&'*+-/=?^_`{|}~";
 // The GUI command of the select-all shortcut.
 constexpr const char* kSelectAllCommand = "SelectAll";
+// The caret object is neither saved nor shown in hierarchies.
+constexpr int32_t kCaretHideFlags = 52;
+constexpr int32_t kLatePreRender = 4;
 
 constexpr int32_t kSingleLine = 0;
 constexpr int32_t kMultiLineSubmit = 1;
@@ -51,6 +56,13 @@ struct FieldCallRecords
     Method composition = nullptr;
     Method sendChanged = nullptr;
     Method updateLabel = nullptr;
+    Method markGeometry = nullptr;
+    Method actionCtor = nullptr;
+    Method rect = nullptr;
+    Method defaultMaterial = nullptr;
+    Method whiteTexture = nullptr;
+    Method setMaterial = nullptr;
+    TarvicClass* actionClass = nullptr;
     Method invokeText = nullptr;
     Method invokeValidator = nullptr;
     Method validate = nullptr;
@@ -164,6 +176,11 @@ void UpdateLabel(Field* self)
     KorvaEngine_UI_InputField_UpdateLabel(self, C().updateLabel);
 }
 
+void MarkGeometryAsDirty(Field* self)
+{
+    KorvaEngine_UI_InputField_MarkGeometryAsDirty(self, C().markGeometry);
+}
+
 void InvokeText(void* event, System_String* text)
 {
     if (event == nullptr)
@@ -260,9 +277,51 @@ input_field::LabelLayout LayoutOf(KorvaEngine_TextGenerator* generator)
     return layout;
 }
 
+// A callback of the field's own method, for the label's dirty-vertices list.
+// Delegates of the same target and method are equal, so a fresh one
+// unregisters what an earlier one registered.
+KorvaEngine_Events_KorvaAction* FieldAction(Field* self, Method callee)
+{
+    auto* action = reinterpret_cast<KorvaEngine_Events_KorvaAction*>(tarvic::vm::Object::New(C().actionClass));
+    KorvaEngine_Events_KorvaAction_ctor(action, reinterpret_cast<System_Object*>(self), reinterpret_cast<intptr_t>(callee), C().actionCtor);
+    return action;
+}
+
+// Adds (or removes) the field's redraws to the label's dirty-vertices
+// callbacks: the caret's geometry and the label.
+void LabelCallbacks(Field* self, void (*change)(KorvaEngine_UI_Graphic*, KorvaEngine_Events_KorvaAction*, Method), Method changeMethod)
+{
+    auto* label = reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent);
+    change(label, FieldAction(self, C().markGeometry), changeMethod);
+    change(label, FieldAction(self, C().updateLabel), changeMethod);
+}
+
+// The caret renderer draws with the default UI material and the white texture.
+void CaretMaterial(Field* self)
+{
+    KorvaEngine_CanvasRenderer_SetMaterial_Material_Texture(
+        self->m_CachedInputRenderer, KorvaEngine_UI_Graphic_get_defaultGraphicMaterial(C().defaultMaterial),
+        reinterpret_cast<KorvaEngine_Texture*>(KorvaEngine_Texture2D_get_whiteTexture(C().whiteTexture)), C().setMaterial);
+}
+
 KorvaEngine_RectTransform* LabelRect(Field* self)
 {
     return KorvaEngine_UI_Graphic_get_rectTransform(reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent), C().labelRect);
+}
+
+KorvaEngine_Rect LabelRectangleOf(Field* self)
+{
+    return KorvaEngine_RectTransform_get_rect(LabelRect(self), C().rect);
+}
+
+// The UI's default vertex (white, facing the camera) with uv0 at (0, 0).
+KorvaEngine_UIVertex DefaultVertex()
+{
+    KorvaEngine_UIVertex vertex{};
+    vertex.normal = KorvaEngine_Vector3{0.0f, 0.0f, -1.0f};
+    vertex.color = KorvaEngine_Color32{255, 255, 255, 255};
+    vertex.tangent = KorvaEngine_Vector4{1.0f, 0.0f, 0.0f, -1.0f};
+    return vertex;
 }
 
 // The pointer's position as a point of the label's rectangle, seen by its
@@ -318,6 +377,13 @@ TV_BODY(KorvaEngine_UI_InputField_cctor)
     c.composition = TV_METHOD(KorvaEngine.UI.InputField::get_compositionString());
     c.sendChanged = TV_METHOD(KorvaEngine.UI.InputField::SendOnValueChanged());
     c.updateLabel = TV_METHOD(KorvaEngine.UI.InputField::UpdateLabel());
+    c.markGeometry = TV_METHOD(KorvaEngine.UI.InputField::MarkGeometryAsDirty());
+    c.actionCtor = TV_METHOD(KorvaEngine.Events.KorvaAction::.ctor(System.Object, System.IntPtr));
+    c.rect = TV_METHOD(KorvaEngine.RectTransform::get_rect());
+    c.actionClass = TV_CLASS(KorvaEngine.Events.KorvaAction);
+    c.defaultMaterial = TV_METHOD(KorvaEngine.UI.Graphic::get_defaultGraphicMaterial());
+    c.whiteTexture = TV_METHOD(KorvaEngine.Texture2D::get_whiteTexture());
+    c.setMaterial = TV_METHOD(KorvaEngine.CanvasRenderer::SetMaterial(KorvaEngine.Material, KorvaEngine.Texture));
     c.invokeText = TV_METHOD(KorvaEngine.Events.KorvaEvent<System.String>::Invoke(System.String));
     c.invokeValidator = TV_METHOD(KorvaEngine.UI.InputField + OnValidateInput::Invoke(System.String, System.Int32, System.Char));
     c.validate = TV_METHOD(KorvaEngine.UI.InputField::Validate(System.String, System.Int32, System.Char));
@@ -378,8 +444,14 @@ TV_BODY(KorvaEngine_UI_InputField_OnEnable)
         self->m_Text = TV_STR("");
     self->m_DrawStart = 0;
     self->m_DrawEnd = Length(self->m_Text);
+    if (!IsNull(self->m_CachedInputRenderer))
+        CaretMaterial(self);
     if (!IsNull(self->m_TextComponent))
+    {
+        LabelCallbacks(self, KorvaEngine_UI_Graphic_RegisterDirtyVerticesCallback,
+                       TV_METHOD(KorvaEngine.UI.Graphic::RegisterDirtyVerticesCallback(KorvaEngine.Events.KorvaAction)));
         UpdateLabel(self);
+    }
 }
 
 TV_BODY(KorvaEngine_UI_InputField_OnDisable)
@@ -388,6 +460,20 @@ TV_BODY(KorvaEngine_UI_InputField_OnDisable)
     (void)method;
     self->m_BlinkCoroutine = nullptr;
     KorvaEngine_UI_InputField_DeactivateInputField(self, TV_METHOD(KorvaEngine.UI.InputField::DeactivateInputField()));
+    if (!IsNull(self->m_TextComponent))
+    {
+        LabelCallbacks(self, KorvaEngine_UI_Graphic_UnregisterDirtyVerticesCallback,
+                       TV_METHOD(KorvaEngine.UI.Graphic::UnregisterDirtyVerticesCallback(KorvaEngine.Events.KorvaAction)));
+    }
+    KorvaEngine_UI_CanvasUpdateRegistry_UnRegisterCanvasElementForRebuild(
+        reinterpret_cast<System_Object*>(self),
+        TV_METHOD(KorvaEngine.UI.CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(KorvaEngine.UI.ICanvasElement)));
+    if (!IsNull(self->m_CachedInputRenderer))
+        KorvaEngine_CanvasRenderer_Clear(self->m_CachedInputRenderer, TV_METHOD(KorvaEngine.CanvasRenderer::Clear()));
+    if (!IsNull(self->m_Mesh))
+        KorvaEngine_Object_DestroyImmediate_Object(reinterpret_cast<KorvaEngine_Object*>(self->m_Mesh),
+                                                   TV_METHOD(KorvaEngine.Object::DestroyImmediate(KorvaEngine.Object)));
+    self->m_Mesh = nullptr;
     KorvaEngine_UI_Selectable_OnDisable(reinterpret_cast<KorvaEngine_UI_Selectable*>(self),
                                         TV_METHOD(KorvaEngine.UI.Selectable::OnDisable()));
 }
@@ -1158,16 +1244,18 @@ TV_BODY(KorvaEngine_UI_InputField_MoveUp_Boolean)
                                                      TV_METHOD(KorvaEngine.UI.InputField::MoveUp(System.Boolean, System.Boolean)));
 }
 
-// The label's layout is not kept here, so a multi-line field moves up to its
-// start as a single-line one does.
+// A multi-line field steps a line through its label's layout; without one
+// (no font yet) it has no lines, and the move goes to the start.
 TV_BODY(KorvaEngine_UI_InputField_MoveUp_Boolean_Boolean)
 {
     TV_METHOD_INIT(KorvaEngine_UI_InputField_MoveUp_Boolean_Boolean);
     (void)method;
-    (void)goToFirstChar;
     if (HasSelection(self) && !shift)
         SetBoth(self, std::min(CaretInternal(self), SelectInternal(self)));
-    MoveTo(self, 0, shift);
+    int32_t target = 0;
+    if (IsMultiLine(self) && self->m_InputTextCache != nullptr)
+        target = input_field::LineUpPosition(LayoutOf(self->m_InputTextCache), SelectInternal(self), goToFirstChar);
+    MoveTo(self, target, shift);
 }
 
 TV_BODY(KorvaEngine_UI_InputField_MoveDown_Boolean)
@@ -1182,10 +1270,12 @@ TV_BODY(KorvaEngine_UI_InputField_MoveDown_Boolean_Boolean)
 {
     TV_METHOD_INIT(KorvaEngine_UI_InputField_MoveDown_Boolean_Boolean);
     (void)method;
-    (void)goToLastChar;
     if (HasSelection(self) && !shift)
         SetBoth(self, std::max(CaretInternal(self), SelectInternal(self)));
-    MoveTo(self, Length(self->m_Text), shift);
+    int32_t target = Length(self->m_Text);
+    if (IsMultiLine(self) && self->m_InputTextCache != nullptr)
+        target = input_field::LineDownPosition(LayoutOf(self->m_InputTextCache), SelectInternal(self), goToLastChar, target);
+    MoveTo(self, target, shift);
 }
 
 TV_BODY(KorvaEngine_UI_InputField_MoveTextStart)
@@ -1487,6 +1577,299 @@ TV_BODY(KorvaEngine_UI_InputField_SetDrawRangeToContainCaretPosition)
     input_field::ContainPosition(layout, IsMultiLine(self), caretPos, &self->m_DrawStart, &self->m_DrawEnd);
 }
 
+// ---- Caret and selection display ---------------------------------------------------------
+
+TV_BODY(KorvaEngine_UI_InputField_MarkGeometryAsDirty)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_MarkGeometryAsDirty);
+    (void)method;
+    KorvaEngine_UI_CanvasUpdateRegistry_RegisterCanvasElementForGraphicRebuild(
+        reinterpret_cast<System_Object*>(self),
+        TV_METHOD(KorvaEngine.UI.CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(KorvaEngine.UI.ICanvasElement)));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_Rebuild)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_Rebuild);
+    (void)method;
+    if (update == kLatePreRender)
+        KorvaEngine_UI_InputField_UpdateGeometry(self, TV_METHOD(KorvaEngine.UI.InputField::UpdateGeometry()));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_LayoutComplete)
+{
+    (void)self;
+    (void)method;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_GraphicUpdateComplete)
+{
+    (void)self;
+    (void)method;
+}
+
+TV_BODY(KorvaEngine_UI_InputField_KorvaEngine_UI_ICanvasElement_get_transform)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_KorvaEngine_UI_ICanvasElement_get_transform);
+    (void)method;
+    return KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self),
+                                               TV_METHOD(KorvaEngine.Component::get_transform()));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_KorvaEngine_UI_ICanvasElement_IsDestroyed)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_KorvaEngine_UI_ICanvasElement_IsDestroyed);
+    (void)method;
+    return KorvaEngine_EventSystems_UIBehaviour_IsDestroyed(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
+                                                            TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::IsDestroyed()));
+}
+
+// Where the platform keyboard shows the text itself nothing is drawn, and no
+// caret object is made.
+TV_BODY(KorvaEngine_UI_InputField_UpdateGeometry)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_UpdateGeometry);
+    (void)method;
+    if (!KorvaEngine_UI_InputField_get_shouldHideMobileInput(self, TV_METHOD(KorvaEngine.UI.InputField::get_shouldHideMobileInput())))
+        return;
+    if (IsNull(self->m_CachedInputRenderer) && !IsNull(self->m_TextComponent))
+        KorvaEngine_UI_InputField_CreateCaretObject(self, TV_METHOD(KorvaEngine.UI.InputField::CreateCaretObject()));
+    if (IsNull(self->m_CachedInputRenderer))
+        return;
+    if (IsNull(self->m_Mesh))
+    {
+        auto* mesh = reinterpret_cast<KorvaEngine_Mesh*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.Mesh)));
+        KorvaEngine_Mesh_ctor(mesh, TV_METHOD(KorvaEngine.Mesh::.ctor()));
+        self->m_Mesh = mesh;
+    }
+    KorvaEngine_UI_InputField_OnFillVBO(self, self->m_Mesh, TV_METHOD(KorvaEngine.UI.InputField::OnFillVBO(KorvaEngine.Mesh)));
+    KorvaEngine_CanvasRenderer_SetMesh(self->m_CachedInputRenderer, self->m_Mesh,
+                                       TV_METHOD(KorvaEngine.CanvasRenderer::SetMesh(KorvaEngine.Mesh)));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_CreateCaretObject)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_CreateCaretObject);
+    (void)method;
+    KorvaEngine_GameObject* owner = KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(self),
+                                                                         TV_METHOD(KorvaEngine.Component::get_gameObject()));
+    // The caret object is named after its field.
+    System_String* name = System_String_Concat_String_String(
+        KorvaEngine_Object_get_name(reinterpret_cast<KorvaEngine_Object*>(owner), TV_METHOD(KorvaEngine.Object::get_name())),
+        TV_STR(" Input Caret"), TV_METHOD(System.String::Concat(System.String, System.String)));
+    auto* caret = reinterpret_cast<KorvaEngine_GameObject*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.GameObject)));
+    KorvaEngine_GameObject_ctor_String(caret, name, TV_METHOD(KorvaEngine.GameObject::.ctor(System.String)));
+    KorvaEngine_Object_set_hideFlags(reinterpret_cast<KorvaEngine_Object*>(caret), kCaretHideFlags,
+                                     TV_METHOD(KorvaEngine.Object::set_hideFlags(KorvaEngine.HideFlags)));
+    const Method parentOf = TV_METHOD(KorvaEngine.Transform::get_parent());
+    const Method transformOf = TV_METHOD(KorvaEngine.Component::get_transform());
+    KorvaEngine_Transform* caretTransform = KorvaEngine_GameObject_get_transform(caret, TV_METHOD(KorvaEngine.GameObject::get_transform()));
+    KorvaEngine_Transform_SetParent_Transform(
+        caretTransform,
+        KorvaEngine_Transform_get_parent(
+            KorvaEngine_Component_get_transform(reinterpret_cast<KorvaEngine_Component*>(self->m_TextComponent), transformOf), parentOf),
+        TV_METHOD(KorvaEngine.Transform::SetParent(KorvaEngine.Transform)));
+    KorvaEngine_Transform_SetAsFirstSibling(caretTransform, TV_METHOD(KorvaEngine.Transform::SetAsFirstSibling()));
+    KorvaEngine_GameObject_set_layer(caret, KorvaEngine_GameObject_get_layer(owner, TV_METHOD(KorvaEngine.GameObject::get_layer())),
+                                     TV_METHOD(KorvaEngine.GameObject::set_layer(System.Int32)));
+    const Method add = TV_METHOD(KorvaEngine.GameObject::AddComponent(System.Type));
+    const auto addComponent = [&](TarvicClass* klass)
+    { return KorvaEngine_GameObject_AddComponent_Type(caret, korva_api::TypeObjectOf(klass), add); };
+    self->m_CaretRectTrans = reinterpret_cast<KorvaEngine_RectTransform*>(addComponent(TV_CLASS(KorvaEngine.RectTransform)));
+    self->m_CachedInputRenderer = reinterpret_cast<KorvaEngine_CanvasRenderer*>(addComponent(TV_CLASS(KorvaEngine.CanvasRenderer)));
+    CaretMaterial(self);
+    auto* element = reinterpret_cast<KorvaEngine_UI_LayoutElement*>(addComponent(TV_CLASS(KorvaEngine.UI.LayoutElement)));
+    KorvaEngine_UI_LayoutElement_set_ignoreLayout(element, true, TV_METHOD(KorvaEngine.UI.LayoutElement::set_ignoreLayout(System.Boolean)));
+    KorvaEngine_UI_InputField_AssignPositioningIfNeeded(self, TV_METHOD(KorvaEngine.UI.InputField::AssignPositioningIfNeeded()));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_AssignPositioningIfNeeded)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_AssignPositioningIfNeeded);
+    (void)method;
+    if (IsNull(self->m_TextComponent) || IsNull(self->m_CaretRectTrans))
+        return;
+    KorvaEngine_RectTransform* label = LabelRect(self);
+    KorvaEngine_RectTransform* caret = self->m_CaretRectTrans;
+    auto* labelTransform = reinterpret_cast<KorvaEngine_Transform*>(label);
+    auto* caretTransform = reinterpret_cast<KorvaEngine_Transform*>(caret);
+    const Method v3 = TV_METHOD(KorvaEngine.Vector3::op_Inequality(KorvaEngine.Vector3, KorvaEngine.Vector3));
+    const Method v2 = TV_METHOD(KorvaEngine.Vector2::op_Inequality(KorvaEngine.Vector2, KorvaEngine.Vector2));
+    const Method getPosition = TV_METHOD(KorvaEngine.Transform::get_localPosition());
+    const Method getRotation = TV_METHOD(KorvaEngine.Transform::get_localRotation());
+    const Method getScale = TV_METHOD(KorvaEngine.Transform::get_localScale());
+    // The rectangle's four placement vectors, each a getter and its setter.
+    const Method placement[4][2] = {
+        {TV_METHOD(KorvaEngine.RectTransform::get_anchorMin()), TV_METHOD(KorvaEngine.RectTransform::set_anchorMin(KorvaEngine.Vector2))},
+        {TV_METHOD(KorvaEngine.RectTransform::get_anchorMax()), TV_METHOD(KorvaEngine.RectTransform::set_anchorMax(KorvaEngine.Vector2))},
+        {TV_METHOD(KorvaEngine.RectTransform::get_anchoredPosition()),
+         TV_METHOD(KorvaEngine.RectTransform::set_anchoredPosition(KorvaEngine.Vector2))},
+        {TV_METHOD(KorvaEngine.RectTransform::get_sizeDelta()), TV_METHOD(KorvaEngine.RectTransform::set_sizeDelta(KorvaEngine.Vector2))},
+    };
+    const Method getPivot = TV_METHOD(KorvaEngine.RectTransform::get_pivot());
+    const Method setPivot = TV_METHOD(KorvaEngine.RectTransform::set_pivot(KorvaEngine.Vector2));
+    bool differs = KorvaEngine_Vector3_op_Inequality(KorvaEngine_Transform_get_localPosition(caretTransform, getPosition),
+                                                     KorvaEngine_Transform_get_localPosition(labelTransform, getPosition), v3) ||
+                   KorvaEngine_Quaternion_op_Inequality(
+                       KorvaEngine_Transform_get_localRotation(caretTransform, getRotation),
+                       KorvaEngine_Transform_get_localRotation(labelTransform, getRotation),
+                       TV_METHOD(KorvaEngine.Quaternion::op_Inequality(KorvaEngine.Quaternion, KorvaEngine.Quaternion))) ||
+                   KorvaEngine_Vector3_op_Inequality(KorvaEngine_Transform_get_localScale(caretTransform, getScale),
+                                                     KorvaEngine_Transform_get_localScale(labelTransform, getScale), v3);
+    for (const auto& property : placement)
+        differs = differs || KorvaEngine_Vector2_op_Inequality(korva_api::CallVirtual<KorvaEngine_Vector2>(caret, property[0]),
+                                                               korva_api::CallVirtual<KorvaEngine_Vector2>(label, property[0]), v2);
+    differs = differs || KorvaEngine_Vector2_op_Inequality(korva_api::CallVirtual<KorvaEngine_Vector2>(caret, getPivot),
+                                                           korva_api::CallVirtual<KorvaEngine_Vector2>(label, getPivot), v2);
+    if (!differs)
+        return;
+    KorvaEngine_Transform_set_localPosition(caretTransform, KorvaEngine_Transform_get_localPosition(labelTransform, getPosition),
+                                            TV_METHOD(KorvaEngine.Transform::set_localPosition(KorvaEngine.Vector3)));
+    KorvaEngine_Transform_set_localRotation(caretTransform, KorvaEngine_Transform_get_localRotation(labelTransform, getRotation),
+                                            TV_METHOD(KorvaEngine.Transform::set_localRotation(KorvaEngine.Quaternion)));
+    KorvaEngine_Transform_set_localScale(caretTransform, KorvaEngine_Transform_get_localScale(labelTransform, getScale),
+                                         TV_METHOD(KorvaEngine.Transform::set_localScale(KorvaEngine.Vector3)));
+    for (const auto& property : placement)
+        korva_api::CallVirtual<void>(caret, property[1], korva_api::CallVirtual<KorvaEngine_Vector2>(label, property[0]));
+    korva_api::CallVirtual<void>(caret, setPivot, korva_api::CallVirtual<KorvaEngine_Vector2>(label, getPivot));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_OnFillVBO)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_OnFillVBO);
+    (void)method;
+    auto* helper = reinterpret_cast<KorvaEngine_UI_VertexHelper*>(tarvic::vm::Object::New(TV_CLASS(KorvaEngine.UI.VertexHelper)));
+    KorvaEngine_UI_VertexHelper_ctor_0(helper, TV_METHOD(KorvaEngine.UI.VertexHelper::.ctor()));
+    const Method dispose = TV_METHOD(KorvaEngine.UI.VertexHelper::Dispose());
+    // The helper's pooled lists go back also when the caret update raises.
+    struct DisposeOnExit
+    {
+        KorvaEngine_UI_VertexHelper* helper;
+        Method dispose;
+        ~DisposeOnExit() { KorvaEngine_UI_VertexHelper_Dispose(helper, dispose); }
+    } disposeOnExit{helper, dispose};
+    if (self->m_AllowInput)
+    {
+        const KorvaEngine_Vector2 offset = KorvaEngine_UI_Graphic_PixelAdjustPoint(
+            reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent), KorvaEngine_Vector2{0.0f, 0.0f},
+            TV_METHOD(KorvaEngine.UI.Graphic::PixelAdjustPoint(KorvaEngine.Vector2)));
+        if (!HasSelection(self))
+            KorvaEngine_UI_InputField_GenerateCaret(
+                self, helper, offset,
+                TV_METHOD(KorvaEngine.UI.InputField::GenerateCaret(KorvaEngine.UI.VertexHelper, KorvaEngine.Vector2)));
+        else
+            KorvaEngine_UI_InputField_GenerateHighlight(
+                self, helper, offset,
+                TV_METHOD(KorvaEngine.UI.InputField::GenerateHighlight(KorvaEngine.UI.VertexHelper, KorvaEngine.Vector2)));
+    }
+    KorvaEngine_UI_VertexHelper_FillMesh(helper, vbo, TV_METHOD(KorvaEngine.UI.VertexHelper::FillMesh(KorvaEngine.Mesh)));
+}
+
+TV_BODY(KorvaEngine_UI_InputField_CreateCursorVerts)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_CreateCursorVerts);
+    (void)method;
+    TarvicArray* verts = tarvic::vm::Array::New(TV_CLASS(KorvaEngine.UIVertex), 4);
+    auto* first = reinterpret_cast<KorvaEngine_UIVertex*>(tarvic::vm::Array::GetFirstElementAddress(verts));
+    for (int32_t i = 0; i < 4; ++i)
+        first[i] = DefaultVertex();
+    self->m_CursorVerts = reinterpret_cast<decltype(self->m_CursorVerts)>(verts);
+}
+
+TV_BODY(KorvaEngine_UI_InputField_GenerateCaret)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_GenerateCaret);
+    (void)method;
+    if (!self->m_CaretVisible)
+        return;
+    if (self->m_CursorVerts == nullptr)
+        KorvaEngine_UI_InputField_CreateCursorVerts(self, TV_METHOD(KorvaEngine.UI.InputField::CreateCursorVerts()));
+    KorvaEngine_TextGenerator* generator =
+        KorvaEngine_UI_Text_get_cachedTextGenerator(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGenerator()));
+    if (generator == nullptr)
+        return;
+    const float pixelsPerUnit =
+        KorvaEngine_UI_Text_get_pixelsPerUnit(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_pixelsPerUnit()));
+    const KorvaEngine_Rect rect = LabelRectangleOf(self);
+    input_field::LabelRectangle caret;
+    if (!input_field::CaretRectangle(LayoutOf(generator), CaretInternal(self), self->m_DrawStart, pixelsPerUnit, rect.m_XMin + rect.m_Width,
+                                     float(self->m_CaretWidth), &caret))
+        return;
+    const KorvaEngine_Color32 color = KorvaEngine_Color32_op_Implicit_Color(
+        KorvaEngine_UI_InputField_get_caretColor(self, TV_METHOD(KorvaEngine.UI.InputField::get_caretColor())),
+        TV_METHOD(KorvaEngine.Color32::op_Implicit(KorvaEngine.Color)));
+    const KorvaEngine_Vector2 corners[4] = {
+        {caret.left, caret.bottom}, {caret.right, caret.bottom}, {caret.right, caret.top}, {caret.left, caret.top}};
+    auto* verts = reinterpret_cast<KorvaEngine_UIVertex*>(
+        tarvic::vm::Array::GetFirstElementAddress(reinterpret_cast<TarvicArray*>(self->m_CursorVerts)));
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        verts[i].color = color;
+        verts[i].position = KorvaEngine_Vector3{corners[i].x + roundingOffset.x, corners[i].y + roundingOffset.y, 0.0f};
+    }
+    KorvaEngine_UI_VertexHelper_AddUIVertexQuad(vbo, self->m_CursorVerts,
+                                                TV_METHOD(KorvaEngine.UI.VertexHelper::AddUIVertexQuad(KorvaEngine.UIVertex[])));
+    // The input method places its candidate window at the caret, in screen
+    // pixels from the top; the canvas's display gives the height.
+    int32_t screenHeight = KorvaEngine_Screen_get_height(TV_METHOD(KorvaEngine.Screen::get_height()));
+    KorvaEngine_Canvas* canvas = KorvaEngine_UI_Graphic_get_canvas(reinterpret_cast<KorvaEngine_UI_Graphic*>(self->m_TextComponent),
+                                                                   TV_METHOD(KorvaEngine.UI.Graphic::get_canvas()));
+    if (IsNull(canvas))
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    const int32_t display = KorvaEngine_Canvas_get_targetDisplay(canvas, TV_METHOD(KorvaEngine.Canvas::get_targetDisplay()));
+    if (display > 0)
+    {
+        TarvicClass* displayClass = TV_CLASS(KorvaEngine.Display);
+        tarvic::vm::Runtime::ClassInit(displayClass);
+        TarvicArray* list = tarvic::codegen::StaticFieldsOf<KorvaEngine_Display_StaticFields>(displayClass)->list;
+        if (list != nullptr && uint32_t(display) < tarvic::vm::Array::GetLength(list))
+            screenHeight = KorvaEngine_Display_get_renderHeight(
+                *reinterpret_cast<KorvaEngine_Display**>(tarvic::vm::Array::GetElementAddress(list, sizeof(void*), size_t(display))),
+                TV_METHOD(KorvaEngine.Display::get_renderHeight()));
+    }
+    KorvaEngine_EventSystems_BaseInput* input = ModuleInput(TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_current()),
+                                                            TV_METHOD(KorvaEngine.EventSystems.EventSystem::get_currentInputModule()),
+                                                            TV_METHOD(KorvaEngine.EventSystems.BaseInputModule::get_input()));
+    if (input == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    korva_api::CallVirtual<void>(input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::set_compositionCursorPos(KorvaEngine.Vector2)),
+                                 KorvaEngine_Vector2{caret.left, float(screenHeight) - caret.top});
+}
+
+TV_BODY(KorvaEngine_UI_InputField_GenerateHighlight)
+{
+    TV_METHOD_INIT(KorvaEngine_UI_InputField_GenerateHighlight);
+    (void)method;
+    KorvaEngine_TextGenerator* generator =
+        KorvaEngine_UI_Text_get_cachedTextGenerator(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_cachedTextGenerator()));
+    if (generator == nullptr)
+        return;
+    const float pixelsPerUnit =
+        KorvaEngine_UI_Text_get_pixelsPerUnit(self->m_TextComponent, TV_METHOD(KorvaEngine.UI.Text::get_pixelsPerUnit()));
+    const KorvaEngine_Rect rect = LabelRectangleOf(self);
+    const std::vector<input_field::LabelRectangle> rectangles =
+        input_field::HighlightRectangles(LayoutOf(generator), CaretInternal(self), SelectInternal(self), self->m_DrawStart, pixelsPerUnit,
+                                         rect.m_XMin, rect.m_XMin + rect.m_Width);
+    KorvaEngine_UIVertex vertex = DefaultVertex();
+    vertex.color =
+        KorvaEngine_Color32_op_Implicit_Color(self->m_SelectionColor, TV_METHOD(KorvaEngine.Color32::op_Implicit(KorvaEngine.Color)));
+    const Method count = TV_METHOD(KorvaEngine.UI.VertexHelper::get_currentVertCount());
+    const Method addVert = TV_METHOD(KorvaEngine.UI.VertexHelper::AddVert(KorvaEngine.UIVertex));
+    const Method addTriangle = TV_METHOD(KorvaEngine.UI.VertexHelper::AddTriangle(System.Int32, System.Int32, System.Int32));
+    for (const input_field::LabelRectangle& r : rectangles)
+    {
+        const int32_t k = KorvaEngine_UI_VertexHelper_get_currentVertCount(vbo, count);
+        const KorvaEngine_Vector2 corners[4] = {{r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}, {r.left, r.top}};
+        for (const KorvaEngine_Vector2& corner : corners)
+        {
+            vertex.position = KorvaEngine_Vector3{corner.x + roundingOffset.x, corner.y + roundingOffset.y, 0.0f};
+            KorvaEngine_UI_VertexHelper_AddVert_UIVertex(vbo, vertex, addVert);
+        }
+        KorvaEngine_UI_VertexHelper_AddTriangle(vbo, k, k + 1, k + 2, addTriangle);
+        KorvaEngine_UI_VertexHelper_AddTriangle(vbo, k + 2, k + 3, k, addTriangle);
+    }
+}
+
 TV_BODY(KorvaEngine_UI_InputField_get_shouldHideMobileInput)
 {
     TV_METHOD_INIT(KorvaEngine_UI_InputField_get_shouldHideMobileInput);
@@ -1624,6 +2007,7 @@ TV_BODY(KorvaEngine_UI_InputField_DeactivateInputField)
             korva_api::CallVirtual<void>(
                 input, TV_METHOD(KorvaEngine.EventSystems.BaseInput::set_imeCompositionMode(KorvaEngine.IMECompositionMode)), int32_t(0));
     }
+    MarkGeometryAsDirty(self);
 }
 
 TV_BODY(KorvaEngine_UI_InputField_OnSelect)
@@ -1698,6 +2082,7 @@ TV_BODY(KorvaEngine_UI_InputField_LateUpdate)
     }
     if (!TouchKeyboardSupported() || !self->m_AllowInput)
         return;
+    KorvaEngine_UI_InputField_AssignPositioningIfNeeded(self, TV_METHOD(KorvaEngine.UI.InputField::AssignPositioningIfNeeded()));
     const Method done = TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_done());
     const Method canceled = TV_METHOD(KorvaEngine.TouchScreenKeyboard::get_wasCanceled());
     const Method deselect = TV_METHOD(KorvaEngine.UI.InputField::OnDeselect(KorvaEngine.EventSystems.BaseEventData));
@@ -1823,6 +2208,7 @@ TV_BODY(KorvaEngine_UI_InputField_OnDrag)
     SetSelectInternal(self, self->m_DrawStart +
                                 KorvaEngine_UI_InputField_GetCharacterIndexFromPosition(
                                     self, local, TV_METHOD(KorvaEngine.UI.InputField::GetCharacterIndexFromPosition(KorvaEngine.Vector2))));
+    MarkGeometryAsDirty(self);
     self->m_DragPositionOutOfBounds = !KorvaEngine_RectTransformUtility_RectangleContainsScreenPoint(
         rect, position, camera,
         TV_METHOD(KorvaEngine.RectTransformUtility::RectangleContainsScreenPoint(KorvaEngine.RectTransform, KorvaEngine.Vector2,
@@ -2178,11 +2564,17 @@ TV_BODY(KorvaEngine_UI_InputFieldCaretBlink_MoveNext)
         self->m_State = -1;
         return false;
     }
-    // The geometry is redrawn only on a phase change without a selection;
-    // with no caret mesh drawn yet, the phase is all there is to keep.
+    // The geometry is redrawn only on a phase change, and not while a
+    // selection is shown: a selection does not blink.
     const float period = 1.0f / field->m_CaretBlinkRate;
     const float elapsed = KorvaEngine_Time_get_unscaledTime(TV_METHOD(KorvaEngine.Time::get_unscaledTime())) - field->m_BlinkStartTime;
-    field->m_CaretVisible = std::fmod(elapsed, period) < period / 2.0f;
+    const bool visible = std::fmod(elapsed, period) < period / 2.0f;
+    if (visible != field->m_CaretVisible)
+    {
+        field->m_CaretVisible = visible;
+        if (!HasSelection(field))
+            MarkGeometryAsDirty(field);
+    }
     return true;
 }
 

@@ -110,6 +110,108 @@ inline void ContainPosition(const LabelLayout& layout, bool multiLine, int32_t p
         --start;
     *drawStart = layout.LineStart(start);
 }
+// The caret's place among the moves of its select end: the index above or
+// below p on the neighbouring line (the first whose cursor x reaches p's),
+// the line's last index when none does, and the ends past the first or last
+// line.
+inline int32_t LineUpPosition(const LabelLayout& layout, int32_t p, bool goToFirstChar)
+{
+    if (layout.lines.empty() || p < 0 || p >= int32_t(layout.characters.size()))
+        return 0;
+    const int32_t line = layout.LineOf(p);
+    if (line < 1)
+        return goToFirstChar ? 0 : p;
+    const int32_t end = layout.lines[size_t(line)].startCharIdx - 1;
+    const float x = layout.characters[size_t(p)].cursorPos.x;
+    for (int32_t i = layout.lines[size_t(line) - 1].startCharIdx; i < end && i < int32_t(layout.characters.size()); ++i)
+        if (layout.characters[size_t(i)].cursorPos.x >= x)
+            return i;
+    return end;
+}
+
+inline int32_t LineDownPosition(const LabelLayout& layout, int32_t p, bool goToLastChar, int32_t textLength)
+{
+    if (layout.lines.empty() || p < 0 || p >= layout.visible || p >= int32_t(layout.characters.size()))
+        return textLength;
+    const int32_t line = layout.LineOf(p);
+    if (line + 1 >= int32_t(layout.lines.size()))
+        return goToLastChar ? textLength : p;
+    const int32_t end = layout.LineEnd(line + 1);
+    const float x = layout.characters[size_t(p)].cursorPos.x;
+    for (int32_t i = layout.lines[size_t(line) + 1].startCharIdx; i < end && i < int32_t(layout.characters.size()); ++i)
+        if (layout.characters[size_t(i)].cursorPos.x >= x)
+            return i;
+    return end;
+}
+
+// A rectangle of the caret or the selection in label units, before the
+// pixel rounding offset.
+struct LabelRectangle
+{
+    float left = 0.0f;
+    float bottom = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+};
+
+// The caret before the character at `caret` of the shown text (which begins
+// at drawStart), as tall as its line and `width` wide; its left edge kept
+// within the label's right edge. False without lines.
+inline bool CaretRectangle(const LabelLayout& layout, int32_t caret, int32_t drawStart, float pixelsPerUnit, float xMax, float width,
+                           LabelRectangle* out)
+{
+    if (layout.lines.empty())
+        return false;
+    const int32_t i = std::max(0, caret - drawStart);
+    float x = i < int32_t(layout.characters.size()) ? layout.characters[size_t(i)].cursorPos.x : 0.0f;
+    x = std::min(x / pixelsPerUnit, xMax);
+    const KorvaEngine_UILineInfo& line = layout.lines[size_t(layout.LineOf(i))];
+    out->top = line.topY / pixelsPerUnit;
+    out->bottom = out->top - float(line.height) / pixelsPerUnit;
+    out->left = x;
+    out->right = x + width;
+    return true;
+}
+
+// The selection between two positions of the full text as one rectangle a
+// shown line, each from its first selected character's cursor to the right
+// edge of its last; a right edge outside the label snaps to its right edge.
+inline std::vector<LabelRectangle> HighlightRectangles(const LabelLayout& layout, int32_t caret, int32_t select, int32_t drawStart,
+                                                       float pixelsPerUnit, float xMin, float xMax)
+{
+    std::vector<LabelRectangle> rectangles;
+    int32_t start = std::max(0, caret - drawStart);
+    int32_t end = std::max(0, select - drawStart);
+    if (start > end)
+        std::swap(start, end);
+    end -= 1;
+    if (layout.lines.empty())
+        return rectangles;
+    int32_t line = layout.LineOf(start);
+    int32_t lineEnd = layout.LineEnd(line);
+    for (int32_t c = start; c <= end && c < int32_t(layout.characters.size()); ++c)
+    {
+        if (c != lineEnd && c != end)
+            continue;
+        // A selection reaching past the last line's end has no line to draw on.
+        if (line >= int32_t(layout.lines.size()))
+            break;
+        const KorvaEngine_UILineInfo& info = layout.lines[size_t(line)];
+        LabelRectangle r;
+        r.left = layout.characters[size_t(start)].cursorPos.x / pixelsPerUnit;
+        r.top = info.topY / pixelsPerUnit;
+        r.right = (layout.characters[size_t(c)].cursorPos.x + layout.characters[size_t(c)].charWidth) / pixelsPerUnit;
+        r.bottom = r.top - float(info.height) / pixelsPerUnit;
+        if (r.right > xMax || r.right < xMin)
+            r.right = xMax;
+        rectangles.push_back(r);
+        start = c + 1;
+        ++line;
+        lineEnd = layout.LineEnd(line);
+    }
+    return rectangles;
+}
+
 // The line of a local y (in label units) before clamping: 0 on a single
 // line, the line count past the last line.
 inline int32_t UnclampedLineAt(const LabelLayout& layout, bool multiLine, float y, float pixelsPerUnit)

@@ -103,6 +103,9 @@ TEST_F(KeyboardTest, NullTextTypesAndLayout)
     EXPECT_EQ(keyboard.TextView().frame.height, 100.0);
     EXPECT_EQ(keyboard.TextView().frame.y, frame.y - 100.0);
     EXPECT_EQ(keyboard.TextView().traits.autocapitalizationType, 0) << "types 3 and 7 capitalise nothing";
+    EXPECT_TRUE(UIKitKeyboard::PressReturn()) << "a text view types the return key";
+    EXPECT_EQ(KorvaGetKeyboardText(), "lines\n");
+    EXPECT_FALSE(KorvaIsKeyboardDone()) << "and keeps editing";
 
     // The toolbars' touches never reach the touch table.
     EXPECT_EQ(KorvaTouchTable().ignoredViews.count(&keyboard.FieldToolbar()), 1u);
