@@ -43,6 +43,14 @@ struct StartedProcess
     std::string scratch;
 };
 
+// The processors the calling thread may run on (the set StartProcess narrows).
+inline int AvailableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
 // The first argument is the program's path. Standard output and error go to
 // scratch + ".out" and ".err". variables ("NAME=VALUE") replace or join this
 // process's environment for the program only, so runs can start side by side.

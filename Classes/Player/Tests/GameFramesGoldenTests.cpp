@@ -9,8 +9,6 @@
 // and on a multisampled quality level it must differ from the first frame.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -83,11 +81,8 @@ TEST(GameFramesGolden, TheTitleStaysTheSameWithOtherThreadAndWorkerCounts)
 {
     if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
         GTEST_SKIP() << "the goldens are being rewritten";
-    cpu_set_t whole;
-    CPU_ZERO(&whole);
-    ASSERT_EQ(sched_getaffinity(0, sizeof(whole), &whole), 0);
-    if (CPU_COUNT(&whole) < 5)
-        GTEST_SKIP() << "four job workers need five processors; this process has " << CPU_COUNT(&whole);
+    if (AvailableProcessors() < 5)
+        GTEST_SKIP() << "four job workers need five processors; this process has " << AvailableProcessors();
     TempFolder folder;
     std::vector<TitleRun> runs = {{"llvmpipe-threads-4", "4", 0, {}, {}}, {"one-worker", "1", 2, {}, {}}, {"four-workers", "1", 5, {}, {}}};
     // The three players run side by side: the frame must not depend on timing either.

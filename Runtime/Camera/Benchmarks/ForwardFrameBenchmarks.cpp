@@ -33,7 +33,6 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/Tests/RawGlQuads.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
-#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Managers/ManagerTransfers.h"
@@ -219,24 +218,14 @@ struct ForwardFrameScene
     void Frame()
     {
         CullResults results;
-        camera->Cull(results, 0);
-        SharedRendererScene* scene = CreateSharedRendererScene(results);
-        SyncFence(scene->perObjectLightFence);
-        RenderNode* nodes = scene->queue.GetNodes();
-        const uint32_t count = uint32_t(scene->queue.GetRendererNodeCount());
-        for (uint32_t n = 0; n < count; ++n)
-        {
-            RenderNode& node = nodes[n];
-            const size_t quad = size_t(static_cast<const TestRenderer*>(node.renderer)->serial - 1);
-            node.worldMatrix.SetIdentity();
-            node.worldMatrix.Get(0, 3) = quads[quad].x;
-            node.worldMatrix.Get(1, 3) = quads[quad].y;
-            node.worldMatrix.Get(2, 3) = quads[quad].z;
-            node.perClassData = &colors[quad];
-            node.singleDraw = &BatchTestNodes::DrawSingle;
-            node.batchDraw = &BatchTestNodes::DrawMerged;
-            node.callbackFlags = quads[quad].transparent ? 0 : 1;
-        }
+        SharedRendererScene* scene = CullTestRenderers(*camera, results,
+                                                       [&](RenderNode& node, const TestRenderer& renderer)
+                                                       {
+                                                           const size_t quad = size_t(renderer.serial - 1);
+                                                           BatchTestNodes::SetQuad(node, quads[quad].x, quads[quad].y, &colors[quad]);
+                                                           node.worldMatrix.Get(2, 3) = quads[quad].z;
+                                                           node.callbackFlags = quads[quad].transparent ? 0 : 1;
+                                                       });
         GfxDevice& device = GetGfxDevice();
         device.BeginFrame();
         CameraRenderLoop& loop = camera->GetRenderLoop();
@@ -406,15 +395,7 @@ void BM_RawGlSameDraws(benchmark::State& state)
     for (int32_t i = 0; i < kQuadsPerList; ++i)
         for (int32_t k = 0; k < 6; ++k)
             indices[size_t(i) * 6 + size_t(k)] = uint16_t(i * 4 + quad[k]);
-    GLuint buffers[2] = {};
-    glGenBuffers(2, buffers);
-    GLuint vertexArray = 0;
-    glGenVertexArrays(1, &vertexArray);
-    glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    BindRawGlVertexLayout();
+    const RawGlQuadBuffers quadBuffers(indices);
     glUseProgram(program);
     Matrix4x4f viewProjection;
     viewProjection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, -0.3f, -100.0f);
@@ -483,8 +464,6 @@ void BM_RawGlSameDraws(benchmark::State& state)
         glFinish();
     }
     state.counters["draws"] = double(draws);
-    glDeleteVertexArrays(1, &vertexArray);
-    glDeleteBuffers(2, buffers);
     glDeleteProgram(program);
 }
 BENCHMARK(BM_RawGlSameDraws)->Unit(benchmark::kMillisecond)->UseRealTime();

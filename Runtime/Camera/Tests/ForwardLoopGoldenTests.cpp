@@ -6,8 +6,6 @@
 // writes the frame and a difference image under the build tree.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -329,11 +327,8 @@ TEST(ForwardLoopGoldenRuns, TheFramesStayTheSameWithOtherThreadAndWorkerCounts)
 {
     if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
         GTEST_SKIP() << "the goldens are being rewritten";
-    cpu_set_t whole;
-    CPU_ZERO(&whole);
-    ASSERT_EQ(sched_getaffinity(0, sizeof(whole), &whole), 0);
-    if (CPU_COUNT(&whole) < 5)
-        GTEST_SKIP() << "four job workers need five processors; this process has " << CPU_COUNT(&whole);
+    if (AvailableProcessors() < 5)
+        GTEST_SKIP() << "four job workers need five processors; this process has " << AvailableProcessors();
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     TempFolder folder;
     const struct
