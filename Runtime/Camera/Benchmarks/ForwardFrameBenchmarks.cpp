@@ -45,6 +45,7 @@
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/TestSupport/TestRenderer.h"
 
@@ -120,6 +121,9 @@ struct ForwardFrameScene
 {
     bool Start(benchmark::State& state, bool onGles)
     {
+        // As a player's start-up: the device's dynamic geometry is then the
+        // main thread's, whose chunks NewFrame counts afresh.
+        Thread::InitMainThreadID();
         gl = onGles;
         if (gl)
         {
