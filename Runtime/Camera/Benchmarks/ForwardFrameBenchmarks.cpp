@@ -12,6 +12,12 @@
 //   each material's pass applied, its merged chunk drawn, then each
 //   transparent quad's pass (the materials alternate), world matrix and chunk.
 //   The difference is the loop's own cost: culling, filling, lists, sorts.
+// Nine interleaved repetitions on one processor of the busy machine: on
+// OpenGL ES 5.3 / 8.8 / 10.5 times the raw draws (target 1.3), about half of
+// the loop's frame being Mesa copying the device's 1 MiB dynamic-geometry
+// buffer under each of the 1,005 draws (a 32 KiB buffer halves the frame);
+// on the null device 1.7 / 3.4 / 5.9 times (target 1.5), the largest parts
+// being the empty light blocks, the job body and the built-in writes.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
