@@ -3,6 +3,7 @@
 // Runs a program the way a build or a person does and keeps what it printed.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,12 +43,40 @@ struct StartedProcess
     std::string scratch;
 };
 
+// The processors the calling thread may run on (the set StartProcess narrows).
+inline int AvailableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
 // The first argument is the program's path. Standard output and error go to
 // scratch + ".out" and ".err". variables ("NAME=VALUE") replace or join this
 // process's environment for the program only, so runs can start side by side.
+// With processors above 0 the program runs on the first that many processors
+// of the calling thread's set (a child inherits the set of the thread that
+// starts it, which gets its own back afterwards).
 inline StartedProcess StartProcess(const std::vector<std::string>& arguments, const std::string& scratch,
-                                   const std::vector<std::string>& variables = {})
+                                   const std::vector<std::string>& variables = {}, int processors = 0)
 {
+    cpu_set_t whole;
+    CPU_ZERO(&whole);
+    if (processors > 0)
+    {
+        if (sched_getaffinity(0, sizeof(whole), &whole) != 0)
+            return StartedProcess{-1, scratch};
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu)
+            if (CPU_ISSET(cpu, &whole))
+            {
+                CPU_SET(cpu, &narrowed);
+                ++taken;
+            }
+        if (sched_setaffinity(0, sizeof(narrowed), &narrowed) != 0)
+            return StartedProcess{-1, scratch};
+    }
     const std::string outPath = scratch + ".out";
     const std::string errPath = scratch + ".err";
     posix_spawn_file_actions_t actions;
@@ -78,6 +107,8 @@ inline StartedProcess StartProcess(const std::vector<std::string>& arguments, co
     if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
         started.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    if (processors > 0)
+        sched_setaffinity(0, sizeof(whole), &whole);
     return started;
 }
 

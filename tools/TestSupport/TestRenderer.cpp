@@ -1,6 +1,7 @@
 #include "tools/TestSupport/TestRenderer.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
@@ -163,4 +164,17 @@ std::vector<int32_t> CullDynamicNodes(SceneCullingParameters& parameters)
             FreeWithLabel(list.indices, MemLabel::TempJobAlloc);
     }
     return result;
+}
+
+SharedRendererScene* CullTestRenderers(Camera& camera, CullResults& results,
+                                       const std::function<void(RenderNode&, const TestRenderer&)>& fill)
+{
+    camera.Cull(results, 0);
+    SharedRendererScene* scene = CreateSharedRendererScene(results);
+    SyncFence(scene->perObjectLightFence);
+    RenderNode* nodes = scene->queue.GetNodes();
+    const uint32_t count = uint32_t(scene->queue.GetRendererNodeCount());
+    for (uint32_t n = 0; n < count; ++n)
+        fill(nodes[n], *static_cast<const TestRenderer*>(nodes[n].renderer));
+    return scene;
 }

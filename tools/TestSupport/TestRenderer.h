@@ -8,7 +8,9 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
 
+class Camera;
 struct RenderNodeFillContext;
+class SharedRendererScene;
 
 // A renderer of its own type for the culling and render-node tests: a box
 // at a layer with materials, counting its visibility notifications. Its
@@ -64,3 +66,9 @@ void ResetRendererSceneForTests();
 
 // The dynamic list of the parameters culled on the job queue, in node order.
 std::vector<int32_t> CullDynamicNodes(SceneCullingParameters& parameters);
+
+// The camera's cull and the shared renderer scene of its results, its
+// per-object light lists done, each renderer node handed to fill with the
+// test renderer it came from: every renderer of the scene is one.
+SharedRendererScene* CullTestRenderers(Camera& camera, CullResults& results,
+                                       const std::function<void(RenderNode&, const TestRenderer&)>& fill);

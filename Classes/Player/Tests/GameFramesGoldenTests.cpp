@@ -9,11 +9,6 @@
 // and on a multisampled quality level it must differ from the first frame.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -65,96 +60,41 @@ struct TitleRun
     const char* llvmpipeThreads;
     int processors;
     std::string folder;
-    pid_t pid = -1;
+    StartedProcess process;
 };
 
-bool StartTitleRun(TitleRun& run, const cpu_set_t& whole)
+bool StartTitleRun(TitleRun& run)
 {
     std::filesystem::create_directories(run.folder + "/documents");
     std::filesystem::create_directories(run.folder + "/preferences");
-    std::vector<std::string> environment = {std::string("LP_NUM_THREADS=") + run.llvmpipeThreads,
-                                            "KORVA_DOCUMENTS_PATH=" + run.folder + "/documents",
-                                            "KORVA_PREFERENCES_PATH=" + run.folder + "/preferences"};
-    for (char** entry = environ; *entry != nullptr; ++entry)
-    {
-        const std::string text = *entry;
-        const std::string name = text.substr(0, text.find('='));
-        if (name != "LP_NUM_THREADS" && name != "KORVA_DOCUMENTS_PATH" && name != "KORVA_PREFERENCES_PATH")
-            environment.push_back(text);
-    }
-    const std::vector<std::string> arguments = {KORVA_PLAYER_PLAY_PATH,
-                                                "--bundle",
-                                                KORVA_GAME_PLAY_BUNDLE,
-                                                "--frames",
-                                                "91",
-                                                "--dt",
-                                                "0.02",
-                                                "--screen",
-                                                "640x1136",
-                                                "--touches",
-                                                KORVA_GAME_TOUCHES,
-                                                "--fake",
-                                                "analytics,scenes",
-                                                "--gfx",
-                                                "gles",
-                                                "--frames-out",
-                                                run.folder + "/frames",
-                                                "--frames-out-at",
-                                                "90"};
-    std::vector<char*> argv, envp;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : environment)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
-    // The child inherits the starting thread's processor set.
-    cpu_set_t narrowed;
-    CPU_ZERO(&narrowed);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < run.processors; ++cpu)
-        if (CPU_ISSET(cpu, &whole))
-        {
-            CPU_SET(cpu, &narrowed);
-            ++taken;
-        }
-    if (run.processors > 0 && sched_setaffinity(0, sizeof(narrowed), &narrowed) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = run.folder + "/play.out", err = run.folder + "/play.err";
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const bool started = posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (run.processors > 0)
-        sched_setaffinity(0, sizeof(whole), &whole);
-    return started;
+    run.process = StartProcess({KORVA_PLAYER_PLAY_PATH, "--bundle", KORVA_GAME_PLAY_BUNDLE, "--frames", "91", "--dt", "0.02", "--screen",
+                                "640x1136", "--touches", KORVA_GAME_TOUCHES, "--fake", "analytics,scenes", "--gfx", "gles", "--frames-out",
+                                run.folder + "/frames", "--frames-out-at", "90"},
+                               run.folder + "/play",
+                               {std::string("LP_NUM_THREADS=") + run.llvmpipeThreads, "KORVA_DOCUMENTS_PATH=" + run.folder + "/documents",
+                                "KORVA_PREFERENCES_PATH=" + run.folder + "/preferences"},
+                               run.processors);
+    return run.process.pid > 0;
 }
 
 TEST(GameFramesGolden, TheTitleStaysTheSameWithOtherThreadAndWorkerCounts)
 {
     if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
         GTEST_SKIP() << "the goldens are being rewritten";
-    cpu_set_t whole;
-    CPU_ZERO(&whole);
-    ASSERT_EQ(sched_getaffinity(0, sizeof(whole), &whole), 0);
-    if (CPU_COUNT(&whole) < 5)
-        GTEST_SKIP() << "four job workers need five processors; this process has " << CPU_COUNT(&whole);
+    if (AvailableProcessors() < 5)
+        GTEST_SKIP() << "four job workers need five processors; this process has " << AvailableProcessors();
     TempFolder folder;
-    std::vector<TitleRun> runs = {{"llvmpipe-threads-4", "4", 0, {}, -1}, {"one-worker", "1", 2, {}, -1}, {"four-workers", "1", 5, {}, -1}};
+    std::vector<TitleRun> runs = {{"llvmpipe-threads-4", "4", 0, {}, {}}, {"one-worker", "1", 2, {}, {}}, {"four-workers", "1", 5, {}, {}}};
     // The three players run side by side: the frame must not depend on timing either.
     for (TitleRun& run : runs)
     {
         run.folder = folder.Path() + "/" + run.name;
-        ASSERT_TRUE(StartTitleRun(run, whole)) << run.name << ": " << std::strerror(errno);
+        ASSERT_TRUE(StartTitleRun(run)) << run.name << ": " << std::strerror(errno);
     }
     for (TitleRun& run : runs)
     {
-        int status = 0;
-        waitpid(run.pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << run.name << " failed: " << ReadWholeFileText(run.folder + "/play.err").substr(0, 4000);
+        const ProcessResult result = WaitForProcess(run.process);
+        ASSERT_EQ(result.exitCode, 0) << run.name << " failed: " << result.err.substr(0, 4000);
         ExpectPlayerFramesEqualGoldens(run.folder + "/frames", KORVA_GAME_GOLDEN_DIR, std::string(KORVA_GAME_FAILURE_DIR) + "/" + run.name,
                                        {"frame-00090.png"});
     }

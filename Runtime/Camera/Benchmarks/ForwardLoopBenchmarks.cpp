@@ -2,7 +2,9 @@
 // render objects of varied queues, materials, lightmaps and distances sorted
 // in that order, against std::sort of 10,000 bare 64-bit keys made of the
 // same values. Each iteration sorts a fresh copy of the unsorted input, with
-// the loop's own sort (packed copies of the keys).
+// the loop's own sort (packed copies of the keys). Nine interleaved
+// repetitions on one processor: 1.04 / 1.30 / 1.83 times (target 2; the
+// comparison sort of the packed keys gave 2.2 to 2.5).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

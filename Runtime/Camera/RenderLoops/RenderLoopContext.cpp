@@ -478,6 +478,43 @@ void ApplySortedOrder(RenderPassEntry* passes, size_t count, const std::vector<u
     std::copy(sorted.begin(), sorted.end(), passes);
 }
 
+// Keys of at most `bits` significant bits, unique through their entry bits,
+// sorted least significant byte first: one counting pass for every byte and
+// one scatter per byte that not all keys share, in place of comparisons.
+void SortKeysByDigits(std::vector<uint64_t>& keys, uint32_t bits)
+{
+    constexpr uint32_t kDigitBits = 8;
+    constexpr uint32_t kMaxDigits = 64 / kDigitBits;
+    const uint32_t digits = (bits + kDigitBits - 1) / kDigitBits;
+    const size_t count = keys.size();
+    std::vector<uint32_t> offsets(size_t(digits) << kDigitBits, 0);
+    for (const uint64_t key : keys)
+        for (uint32_t d = 0; d < digits; ++d)
+            ++offsets[(size_t(d) << kDigitBits) | ((key >> (d * kDigitBits)) & 0xFF)];
+    std::vector<uint64_t> scratch(count);
+    uint64_t* from = keys.data();
+    uint64_t* to = scratch.data();
+    for (uint32_t d = 0; d < digits && d < kMaxDigits; ++d)
+    {
+        uint32_t* digit = offsets.data() + (size_t(d) << kDigitBits);
+        const uint32_t shift = d * kDigitBits;
+        if (digit[(from[0] >> shift) & 0xFF] == count)
+            continue;
+        uint32_t total = 0;
+        for (uint32_t b = 0; b < (1u << kDigitBits); ++b)
+        {
+            const uint32_t bucket = digit[b];
+            digit[b] = total;
+            total += bucket;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[digit[(from[i] >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys.data())
+        std::copy(from, from + count, keys.data());
+}
+
 void SortOpaqueRecords(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input)
 {
     std::vector<OpaqueSortRecord> records(count);
@@ -497,7 +534,8 @@ void SortOpaqueRecords(RenderPassEntry* passes, size_t count, const RenderObject
 // group, so counting distinct values along the one sorted object list gives
 // ranks that order as the keys do. With the pass's first-pass flag and index
 // between them and the entry's position last, each pass becomes one 64-bit
-// key; too many objects or entries for 64 bits sort the packed records.
+// key, sorted by its bytes; too many objects or entries for 64 bits sort the
+// packed records.
 void SortForwardOpaquePasses(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input)
 {
     if (count < 2)
@@ -552,7 +590,7 @@ void SortForwardOpaquePasses(RenderPassEntry* passes, size_t count, const Render
         key = (key << rankBits) | r.last;
         keys[i] = (key << entryBits) | i;
     }
-    std::sort(keys.begin(), keys.end());
+    SortKeysByDigits(keys, 3 * rankBits + 9 + entryBits);
     std::vector<uint32_t> order(count);
     const uint64_t entryMask = (uint64_t(1) << entryBits) - 1;
     for (size_t i = 0; i < count; ++i)

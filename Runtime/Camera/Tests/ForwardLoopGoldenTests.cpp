@@ -6,6 +6,11 @@
 // writes the frame and a difference image under the build tree.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
@@ -31,6 +37,8 @@
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/PosixTestFiles.h"
+#include "tools/TestSupport/Subprocess.h"
 
 namespace
 {
@@ -124,10 +132,18 @@ protected:
     }
     // 20 opaque quads at queue 2000 in two materials, one at 2450, a custom
     // node at 2000 and 10 overlapping transparent quads at 3000 with two
-    // layering keys and their own depths.
-    void BuildScene()
+    // layering keys and their own depths; before them, when asked, a grid of
+    // overlapping opaque quads at three depths and both opaque queues, whose
+    // draw order shows where they overlap, left of the custom node's quad.
+    void BuildScene(int32_t gridSide = 0)
     {
-        m_Colors.reserve(64);
+        m_Colors.clear();
+        m_Pairs.clear();
+        m_Nodes.clear();
+        for (int32_t i = 0; i < gridSide * gridSide; ++i)
+            AddQuad(-1.0f + 1.3f * float(i % gridSide) / float(gridSide), -1.0f + 1.9f * float(i / gridSide) / float(gridSide),
+                    0.1f * float(i % 3), ColorRGBA32(uint8_t(i * 7), uint8_t(255 - i * 3), uint8_t(i * 13), 255), m_Opaque[i % 2],
+                    i % 7 == 0 ? 2450 : 2000, 0x80008000u, true);
         for (int32_t i = 0; i < 20; ++i)
             AddQuad(-0.95f + 0.19f * float(i % 5), -0.95f + 0.19f * float(i / 5), 0.0f,
                     ColorRGBA32(uint8_t(40 + 10 * i), uint8_t(200 - 8 * i), uint8_t(90 + 5 * i), 255), m_Opaque[i % 2], 2000, 0x80008000u,
@@ -252,6 +268,45 @@ TEST_F(ForwardLoopGolden, AnOrthographicAPerspectiveHalfAndADepthOnlyCameraOverT
     std::printf("forward-cameras: %d SetPass calls, %d draws, %d batches\n", stats.setPasses, stats.draws, stats.batches);
 }
 
+// Jobified, the pass list is split into one device job per job worker (at
+// least 128 passes each): 400 grid quads and the scene's 21 opaque ones make
+// up to four slices, whose state starts afresh at each slice and whose custom
+// node runs once, in the slice that reaches its queue. Every split draws the
+// frame of one job: the child runs below make it with one and four workers.
+TEST_F(ForwardLoopGolden, ThePassListSplitOverTheJobWorkersDrawsTheFrameOfOneJob)
+{
+    BuildScene(20);
+    Camera& camera = MakeCamera("Orthographic", Vector3f(0.0f, 0.0f, -5.0f), true, 0.0f);
+    camera.SetBackgroundColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f));
+    FrameStats oneJob{};
+    const std::vector<uint8_t> single = Frame({{&camera, 1}}, oneJob);
+    struct JobifiedScope
+    {
+        JobifiedScope()
+        {
+            CreateJobSystem();
+            GetDefaultPassContext().jobified = 1;
+        }
+        ~JobifiedScope()
+        {
+            GetDefaultPassContext().jobified = 0;
+            DestroyJobSystem();
+        }
+    };
+    FrameStats splitStats{};
+    std::vector<uint8_t> split;
+    int32_t workers = 0;
+    {
+        JobifiedScope jobified;
+        workers = GetJobQueueThreadCount();
+        split = Frame({{&camera, 1}}, splitStats);
+    }
+    EXPECT_TRUE(split == single) << "the frame of " << workers << " job workers differs from the frame of one job";
+    ExpectGoldenFrame(split, kForwardGoldenSide, KORVA_FORWARD_GOLDEN_DIR, KORVA_FORWARD_FAILURE_DIR, "forward-jobs");
+    std::printf("forward-jobs: %d job workers; one job: %d SetPass calls, %d draws; split: %d SetPass calls, %d draws\n", workers,
+                oneJob.setPasses, oneJob.draws, splitStats.setPasses, splitStats.draws);
+}
+
 TEST_F(ForwardLoopGolden, TheVertexLitPathDrawsTheSameQuads)
 {
     Camera& camera = MakeCamera("VertexLit", Vector3f(0.0f, 0.0f, -5.0f), true, 0.0f);
@@ -264,5 +319,36 @@ TEST_F(ForwardLoopGolden, TheVertexLitPathDrawsTheSameQuads)
     EXPECT_TRUE(vertexLit == forward) << "the vertex-lit frame differs from the forward one";
     EXPECT_EQ(vertexStats.draws, forwardStats.draws);
     ExpectGoldenFrame(vertexLit, kForwardGoldenSide, KORVA_FORWARD_GOLDEN_DIR, KORVA_FORWARD_FAILURE_DIR, "forward-vertex-lit");
+}
+// The frames again in child runs of this program, side by side, each
+// comparing with the goldens: with four llvmpipe threads, and with one on 2
+// and on 5 processors, where the job queue starts 1 and 4 workers.
+TEST(ForwardLoopGoldenRuns, TheFramesStayTheSameWithOtherThreadAndWorkerCounts)
+{
+    if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
+        GTEST_SKIP() << "the goldens are being rewritten";
+    if (AvailableProcessors() < 5)
+        GTEST_SKIP() << "four job workers need five processors; this process has " << AvailableProcessors();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    TempFolder folder;
+    const struct
+    {
+        const char* name;
+        const char* llvmpipeThreads;
+        int processors;
+    } runs[] = {{"llvmpipe-threads-4", "4", 0}, {"one-worker", "1", 2}, {"four-workers", "1", 5}};
+    std::vector<StartedProcess> started;
+    for (const auto& run : runs)
+    {
+        started.push_back(StartProcess({self, "--korva-program=ForwardLoopGoldenTests", "--gtest_filter=ForwardLoopGolden.*"},
+                                       folder.Path() + "/" + run.name, {std::string("LP_NUM_THREADS=") + run.llvmpipeThreads},
+                                       run.processors));
+        ASSERT_GT(started.back().pid, 0) << run.name << ": " << std::strerror(errno);
+    }
+    for (size_t i = 0; i < started.size(); ++i)
+    {
+        const ProcessResult result = WaitForProcessWithin(started[i], 120.0);
+        EXPECT_EQ(result.exitCode, 0) << runs[i].name << ":\n" << result.out.substr(0, 6000) << result.err.substr(0, 2000);
+    }
 }
 } // namespace

@@ -211,25 +211,17 @@ protected:
     {
         GetLightProbeProxyVolumeManager()->Update();
         CullResults results;
-        camera.Cull(results, 0);
-        SharedRendererScene* scene = CreateSharedRendererScene(results);
-        SyncFence(scene->perObjectLightFence);
-        RenderNode* nodes = scene->queue.GetNodes();
-        const uint32_t count = uint32_t(scene->queue.GetRendererNodeCount());
-        for (uint32_t n = 0; n < count; ++n)
-        {
-            RenderNode& node = nodes[n];
-            const auto* renderer = static_cast<const TestRenderer*>(node.renderer);
-            const size_t quad = size_t(renderer->serial - 1);
-            node.worldMatrix.SetScale(Vector3f(m_Scales[quad], m_Scales[quad], 1.0f));
-            node.worldMatrix.Get(0, 3) = m_Corners[quad].first;
-            node.worldMatrix.Get(1, 3) = m_Corners[quad].second;
-            node.perClassData = &m_Colors[quad];
-            node.singleDraw = &BatchTestNodes::DrawSingle;
-            node.batchDraw = &BatchTestNodes::DrawMerged;
-            // The merged draw moves quads but does not scale them.
-            node.callbackFlags = m_Scales[quad] == 1.0f ? 1 : 0;
-        }
+        SharedRendererScene* scene =
+            CullTestRenderers(camera, results,
+                              [&](RenderNode& node, const TestRenderer& renderer)
+                              {
+                                  const size_t quad = size_t(renderer.serial - 1);
+                                  BatchTestNodes::SetQuad(node, m_Corners[quad].first, m_Corners[quad].second, &m_Colors[quad]);
+                                  node.worldMatrix.Get(0, 0) = m_Scales[quad];
+                                  node.worldMatrix.Get(1, 1) = m_Scales[quad];
+                                  // The merged draw moves quads but does not scale them.
+                                  node.callbackFlags = m_Scales[quad] == 1.0f ? 1 : 0;
+                              });
         m_Gles.BeginBlackFrame();
         GfxDevice& device = m_Gles.Device();
         const int32_t before = device.GetFrameStats().drawCalls;

@@ -770,15 +770,15 @@ TEST_F(CameraRenderTest, ARenderingCameraAndOneMadeInvalidBeforeItsRenderWarn)
 }
 // The packed sort gives the comparator's order, equivalent entries in list
 // order, over entries whose keys tie often: static batches, first passes,
-// minus zero, equal distances and both front-to-back settings.
-TEST(RenderLoopOrderPacked, TheOpaqueSortGivesTheComparatorsOrder)
+// minus zero, equal distances and both front-to-back settings. The larger
+// list needs more key bytes than the smaller one.
+void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t passCount)
 {
     std::mt19937 random(95);
-    constexpr uint32_t kObjects = 300;
-    std::vector<RenderNode> nodes(kObjects);
-    std::vector<RenderObjectEntry> objects(kObjects);
+    std::vector<RenderNode> nodes(objectCount);
+    std::vector<RenderObjectEntry> objects(objectCount);
     const float distances[] = {-0.0f, 0.0f, 1.5f, -2.0f, 1.5f, 300.0f, -1e-30f};
-    for (uint32_t i = 0; i < kObjects; ++i)
+    for (uint32_t i = 0; i < objectCount; ++i)
     {
         nodes[i] = RenderNode{};
         nodes[i].data.layeringKey = random() % 3 == 0 ? 0x80018000u : 0x80008000u;
@@ -789,7 +789,7 @@ TEST(RenderLoopOrderPacked, TheOpaqueSortGivesTheComparatorsOrder)
         nodes[i].canvasBatchOrder = uint16_t(random() % 2 == 0 ? 0 : 0xFFFF);
         objects[i] = RenderObjectEntry{nullptr,
                                        int32_t(random() % 4) - 2,
-                                       kObjects - 1 - i,
+                                       objectCount - 1 - i,
                                        int16_t(int32_t(random() % 3) * 1000 - 1000),
                                        0,
                                        0,
@@ -799,9 +799,9 @@ TEST(RenderLoopOrderPacked, TheOpaqueSortGivesTheComparatorsOrder)
                                        uint32_t(random() % 3 == 0 ? 0xFFFF0001u : random() % 2)};
     }
     std::vector<RenderPassEntry> passes;
-    for (uint32_t i = 0; i < 2000; ++i)
+    for (uint32_t i = 0; i < passCount; ++i)
         passes.push_back(
-            {nullptr, uint32_t(random() % kObjects), uint32_t(random() % 2) | (random() % 3 == 0 ? uint32_t(kPassEntryFirstPass) : 0u)});
+            {nullptr, uint32_t(random() % objectCount), uint32_t(random() % 2) | (random() % 3 == 0 ? uint32_t(kPassEntryFirstPass) : 0u)});
     for (const bool frontToBack : {false, true})
     {
         const RenderObjectOrderInput input{objects.data(), nodes.data(), frontToBack};
@@ -815,6 +815,19 @@ TEST(RenderLoopOrderPacked, TheOpaqueSortGivesTheComparatorsOrder)
             ASSERT_EQ(sorted[i].objectIndex, expected[i].objectIndex) << "entry " << i << ", front to back " << frontToBack;
             ASSERT_EQ(sorted[i].passFlags, expected[i].passFlags) << "entry " << i << ", front to back " << frontToBack;
         }
+    }
+}
+
+TEST(RenderLoopOrderPacked, TheOpaqueSortGivesTheComparatorsOrder)
+{
+    const struct
+    {
+        uint32_t objects, passes;
+    } cases[] = {{300, 2000}, {3000, 12000}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.objects << " objects, " << c.passes << " passes");
+        ExpectPackedOpaqueSortMatchesComparator(c.objects, c.passes);
     }
 }
 } // namespace

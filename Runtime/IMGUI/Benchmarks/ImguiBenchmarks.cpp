@@ -291,15 +291,7 @@ void BM_RawGlClipTexturedQuads(benchmark::State& state)
     for (uint16_t q = 0; q < 2 * kControls; ++q)
         for (uint16_t k : {0, 1, 2, 2, 1, 3})
             indices.push_back(uint16_t(q * 4 + k));
-    GLuint buffers[2] = {};
-    glGenBuffers(2, buffers);
-    GLuint vertexArray = 0;
-    glGenVertexArrays(1, &vertexArray);
-    glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    BindRawGlVertexLayout();
+    const RawGlQuadBuffers quadBuffers(indices);
     glUseProgram(program);
     Matrix4x4f projection;
     projection.SetOrtho(0.0f, float(kSide), float(kSide), 0.0f, -1.0f, 1.0f);
@@ -331,8 +323,6 @@ void BM_RawGlClipTexturedQuads(benchmark::State& state)
         glFinish();
     }
     state.counters["draws"] = double(2 * kControls);
-    glDeleteBuffers(2, buffers);
-    glDeleteVertexArrays(1, &vertexArray);
     glDeleteProgram(program);
 }
 BENCHMARK(BM_RawGlClipTexturedQuads)->Unit(benchmark::kMillisecond)->UseRealTime();

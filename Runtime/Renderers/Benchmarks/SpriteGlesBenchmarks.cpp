@@ -216,15 +216,7 @@ void BM_RawGlSpritesOneDraw(benchmark::State& state)
     for (int32_t i = 0; i < kSprites; ++i)
         for (int32_t k = 0; k < 6; ++k)
             indices[static_cast<size_t>(i) * 6 + static_cast<size_t>(k)] = static_cast<uint16_t>(i * 4 + quad[k]);
-    GLuint buffers[2] = {};
-    glGenBuffers(2, buffers);
-    GLuint vertexArray = 0;
-    glGenVertexArrays(1, &vertexArray);
-    glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    BindRawGlVertexLayout();
+    const RawGlQuadBuffers quadBuffers(indices);
     glUseProgram(program);
     const Matrix4x4f projection = PixelProjection();
     glUniformMatrix4fv(glGetUniformLocation(program, "projection"), 1, GL_FALSE, projection.GetPtr());
@@ -258,8 +250,6 @@ void BM_RawGlSpritesOneDraw(benchmark::State& state)
         glFinish();
         ++frame;
     }
-    glDeleteVertexArrays(1, &vertexArray);
-    glDeleteBuffers(2, buffers);
     glDeleteTextures(1, &texture);
     glDeleteProgram(program);
 }

@@ -11,6 +11,9 @@
 // median frame against the read-back: 0.143 / 0.126, 0.157 / 0.144 and
 // 0.128 / 0.125 ms, 1.02 to 1.13 times (the present before this change read
 // into a fresh buffer and flipped every frame: 3.3 to 3.6 times).
+// The second argument pair runs both at the game's 640 x 1136 (--screen):
+// the title's frame against the read-back of an undrawn layer of that size
+// (report only).
 //
 // The whole game as the main job plays it (640 x 1136, --dt 0.02, the game's
 // touches, each scene's first frame and every 300th written), timed as the
@@ -45,6 +48,9 @@ namespace
 {
 constexpr int32_t kTitleWidth = 1024;
 constexpr int32_t kTitleHeight = 768;
+// The game's portrait screen, the second size of the title's pair.
+constexpr int32_t kPortraitWidth = 640;
+constexpr int32_t kPortraitHeight = 1136;
 constexpr const char* kTitleFrames = "600";
 
 TempFolder& TitleFrameFolder()
@@ -72,8 +78,10 @@ void BM_TitleFrameGles(benchmark::State& state)
     const std::string preferences = TitleFrameFolder() / "preferences";
     ::mkdir(documents.c_str(), 0755);
     ::mkdir(preferences.c_str(), 0755);
-    const std::vector<std::string> command = {
-        KORVA_PLAYER_PATH, "--bundle", KORVA_GAME_BUNDLE, "--frames", kTitleFrames, "--gfx", "gles", "--dt", "0.0166"};
+    std::vector<std::string> command = {KORVA_PLAYER_PATH, "--bundle", KORVA_GAME_BUNDLE, "--frames", kTitleFrames, "--gfx", "gles", "--dt",
+                                        "0.0166"};
+    if (state.range(0) == kPortraitWidth)
+        command.insert(command.end(), {"--screen", std::to_string(kPortraitWidth) + "x" + std::to_string(kPortraitHeight)});
     for (auto _ : state)
     {
         const ProcessResult result = RunProcessWithAppFolders(command, scratch, documents, preferences);
@@ -99,7 +107,7 @@ void BM_ReadBackUndrawnFrame(benchmark::State& state)
     }
     std::unique_ptr<EAGL::Context> context(EAGL::Context::Create(EAGL::kRenderingAPIOpenGLES3, nullptr, error));
     EAGL::Layer layer;
-    if (context == nullptr || !EAGL::SetCurrentContext(context.get()) || !layer.Create(kTitleWidth, kTitleHeight))
+    if (context == nullptr || !EAGL::SetCurrentContext(context.get()) || !layer.Create(int32_t(state.range(0)), int32_t(state.range(1))))
     {
         state.SkipWithError(("no display layer: " + error).c_str());
         return;
@@ -258,13 +266,19 @@ double MaxOf(const std::vector<double>& values)
 } // namespace
 
 BENCHMARK(BM_TitleFrameGles)
+    ->Args({kTitleWidth, kTitleHeight})
+    ->Args({kPortraitWidth, kPortraitHeight})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf)
     ->ComputeStatistics("max", MaxOf)
     ->UseManualTime();
-BENCHMARK(BM_ReadBackUndrawnFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBackUndrawnFrame)
+    ->Args({kTitleWidth, kTitleHeight})
+    ->Args({kPortraitWidth, kPortraitHeight})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // One process a repetition; run them interleaved with
 // --benchmark_filter=WholeGame and --benchmark_repetitions for the ratios.
 BENCHMARK(BM_WholeGameGles)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();

@@ -83,10 +83,9 @@ inline void DrawMerged(const RenderNode* nodes, const BatchDrawRecord& record, c
     DrawChunk(nodes, record.entries, record.count, true, *pass);
 }
 
-// A node of the grid at (x, y) with its colour.
-inline void MakeNode(RenderNode& node, float x, float y, const ColorRGBA32* color)
+// Makes a node, a filled one too, the quad at (x, y) with its colour.
+inline void SetQuad(RenderNode& node, float x, float y, const ColorRGBA32* color)
 {
-    node = RenderNode{};
     node.worldMatrix.SetIdentity();
     node.worldMatrix.Get(0, 3) = x;
     node.worldMatrix.Get(1, 3) = y;
@@ -94,5 +93,12 @@ inline void MakeNode(RenderNode& node, float x, float y, const ColorRGBA32* colo
     node.singleDraw = &DrawSingle;
     node.batchDraw = &DrawMerged;
     node.callbackFlags = 1;
+}
+
+// A node of the grid at (x, y) with its colour.
+inline void MakeNode(RenderNode& node, float x, float y, const ColorRGBA32* color)
+{
+    node = RenderNode{};
+    SetQuad(node, x, y, color);
 }
 } // namespace BatchTestNodes

@@ -1,13 +1,15 @@
 #pragma once
 
 // The raw GL side of the drawing benchmarks: a program linked from two
-// sources, and the quads' vertex layout (position, colour, texture
-// coordinate at attributes 0, 1 and 2) bound to the current array buffer.
+// sources, the quads' vertex layout (position, colour, texture coordinate at
+// attributes 0, 1 and 2) bound to the current array buffer, and the buffers
+// that hold them.
 
 #include <GLES3/gl3.h>
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 struct RawGlVertex
 {
@@ -49,3 +51,29 @@ inline void BindRawGlVertexLayout()
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawGlVertex), reinterpret_cast<const void*>(12));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RawGlVertex), reinterpret_cast<const void*>(16));
 }
+
+// A vertex array over an array buffer, bound with the layout above, and an
+// index buffer holding the indices; both left bound. The destructor frees them.
+struct RawGlQuadBuffers
+{
+    explicit RawGlQuadBuffers(const std::vector<uint16_t>& indices)
+    {
+        glGenBuffers(2, buffers);
+        glGenVertexArrays(1, &vertexArray);
+        glBindVertexArray(vertexArray);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        BindRawGlVertexLayout();
+    }
+    ~RawGlQuadBuffers()
+    {
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteBuffers(2, buffers);
+    }
+    RawGlQuadBuffers(const RawGlQuadBuffers&) = delete;
+    RawGlQuadBuffers& operator=(const RawGlQuadBuffers&) = delete;
+
+    GLuint buffers[2] = {};
+    GLuint vertexArray = 0;
+};
