@@ -174,8 +174,8 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         const char* error;
     };
     const Case cases[] = {
-        {"scene A\nobjekt Player\n",
-         "game.txt:2: expected a statement (set, omit, resource, asset, font, scene, settings, object, script or component), found 'objekt'"},
+        {"scene A\nobjekt Player\n", "game.txt:2: expected a statement (set, omit, resource, asset, font, scene, settings, object, script "
+                                     "or component), found 'objekt'"},
         {"object Player\n", "game.txt:1: expected a scene statement before the first object, found 'object'"},
         {"scene\n", "game.txt:1: expected a scene path, found the end of the line"},
         {"scene A B\n", "game.txt:1: expected the end of the line, found 'B'"},
@@ -217,8 +217,8 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"\n\nset A \"open\n", "game.txt:3: expected a closing '\"', found the end of the line"},
         {"set A \"b\"c d\n", "game.txt:1: expected a blank after the closing '\"', found 'c'"},
         {"set A b\"c\" d\n", "game.txt:1: expected a blank before the opening '\"', found 'b\"'"},
-        {"\"scene\" A\n",
-         "game.txt:1: expected a statement (set, omit, resource, asset, font, scene, settings, object, script or component), found 'scene'"},
+        {"\"scene\" A\n", "game.txt:1: expected a statement (set, omit, resource, asset, font, scene, settings, object, script or "
+                          "component), found 'scene'"},
         {"scene A\nobject P\n\nscene B\nscene A\n", "game.txt:5: expected a scene path not listed before (line 1), found 'A'"},
         {"settings LightmapSettings\n", "game.txt:1: expected a scene statement before its settings, found 'settings'"},
         {"scene A\nsettings\n", "game.txt:2: expected a scene manager class name, found the end of the line"},
