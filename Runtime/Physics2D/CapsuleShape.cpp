@@ -112,13 +112,12 @@ enum class GrownCast
 // The edge capsules' union, for a ray that starts outside it, is the polygon
 // grown by the radius with round corners. One slab test against the polygon
 // with its planes pushed out by the radius rejects the ray or finds the face
-// it enters; the entry is the hit when it lies on the face's side of the
-// capsule (within the one-sided segment test's slop, as the capsule's side
-// test reads it), else the ray is in a corner's wedge, where only that
-// vertex's disc can be met before the ray leaves the grown polygon. A ray
-// starting inside the grown polygon, a near-zero ray, an entry near a face's
-// end or almost along the face, and a polygon that is not convex
-// counter-clockwise with its edges' normals go edge by edge.
+// it enters; the entry is the hit when it lies within the face's edge, else
+// the ray is in a corner's wedge, where only that vertex's disc can be met
+// before the ray leaves the grown polygon. A ray starting inside the grown
+// polygon, an entry in a band at a face's end, a ray almost along the face or
+// of near-zero length at a corner, and a polygon whose first normal is not
+// its edge's go edge by edge, which keeps every answer of that cast.
 GrownCast GrownPolygonRayCast(const b2PolygonShape& polygon, b2RayCastOutput* output, const b2RayCastInput& local, float radius)
 {
     const int32 count = polygon.m_count;
