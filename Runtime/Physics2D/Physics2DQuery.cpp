@@ -468,53 +468,65 @@ int32_t Physics2DQuery::GetRayIntersectionAll(const Vector3f& origin, const Vect
     // plane: its hits are the colliders holding its start, whose z the
     // overlap's depth test has read already.
     const bool alongDepth = dx * dx + dy * dy <= kQueryShortestSquared;
-    QueryScratch<RaycastHit2D> scratch;
-    dynamic_array<RaycastHit2D>& hits = scratch.array;
-    QueryScratch<float> depthScratch;
-    dynamic_array<float>& depths = depthScratch.array;
+    if (std::fabs(unit.z) < 1e-6f)
+        return 0;
+    const bool forward = origin.z < zEnd;
+    // The ray against the plane z = the collider's depth: the hit is kept
+    // where that point lies in the collider. Along the depth axis the point
+    // is the start, which the overlap found inside it already.
+    auto keep = [&](Collider2D* collider, float depth, const Vector2f& centroid, const Vector2f& normal)
+    {
+        const float e = (depth - origin.z) / unit.z;
+        if (!(e > 0.0f))
+            return true;
+        const Vector2f point(origin.x + unit.x * e, origin.y + unit.y * e);
+        const bool atStart = alongDepth && point.x == start.x && point.y == start.y;
+        if (!atStart && !collider->OverlapPoint(point))
+            return true;
+        RaycastHit2D* hit = results.emplace_back();
+        if (hit == nullptr)
+            return false;
+        hit->centroid = centroid;
+        hit->point = point;
+        hit->normal = normal;
+        hit->distance = hit->fraction = e * scale;
+        hit->collider = collider;
+        return true;
+    };
     if (alongDepth)
     {
         b2World* world = QueryWorld();
         if (world == nullptr)
             return 0;
-        QueryScratch<Collider2D*> colliders;
-        CollectPointColliders(*world, start, Physics2DQueryFilter(layerMask, minDepth, maxDepth, ignore), colliders.array, &depths);
-        AppendStartHits(colliders.array, start, Vector2f(0.0f, 0.0f), hits);
+        QueryScratch<Collider2D*> colliderScratch;
+        QueryScratch<float> depthScratch;
+        dynamic_array<Collider2D*>& colliders = colliderScratch.array;
+        dynamic_array<float>& depths = depthScratch.array;
+        CollectPointColliders(*world, start, Physics2DQueryFilter(layerMask, minDepth, maxDepth, ignore), colliders, &depths);
+        // A touch finds a few colliders: ordered in place, both lists alike.
+        for (size_t i = 1; i < colliders.size(); ++i)
+            for (size_t j = i; j > 0 && (forward ? depths[j] < depths[j - 1] : depths[j] > depths[j - 1]); --j)
+            {
+                std::swap(depths[j], depths[j - 1]);
+                std::swap(colliders[j], colliders[j - 1]);
+            }
+        for (size_t i = 0; i < colliders.size() && keep(colliders[i], depths[i], start, Vector2f(0.0f, 0.0f)); ++i)
+        {
+        }
+        return static_cast<int32_t>(results.size());
     }
-    else
-    {
-        RaycastToList(start, end, layerMask, ignore, true, hits, minDepth, maxDepth);
-        for (const RaycastHit2D& hit : hits)
-            depths.push_back(QueryDepth(*static_cast<Collider2D*>(hit.collider)));
-    }
-    if (hits.empty() || std::fabs(unit.z) < 1e-6f)
-        return 0;
-    // Each hit's z rides in its fraction until the plane's point is found.
-    for (size_t i = 0; i < hits.size(); ++i)
-        hits[i].fraction = depths[i];
-    const bool forward = origin.z < zEnd;
+    QueryScratch<RaycastHit2D> scratch;
+    dynamic_array<RaycastHit2D>& hits = scratch.array;
+    RaycastToList(start, end, layerMask, ignore, true, hits, minDepth, maxDepth);
+    // Each hit's z rides in its fraction: one read of the transform each.
+    for (RaycastHit2D& hit : hits)
+        hit.fraction = QueryDepth(*static_cast<Collider2D*>(hit.collider));
     std::sort(hits.begin(), hits.end(),
               [forward](const RaycastHit2D& a, const RaycastHit2D& b)
               { return forward ? a.fraction < b.fraction : a.fraction > b.fraction; });
-    for (RaycastHit2D& hit : hits)
-    {
-        const Collider2D& collider = *static_cast<Collider2D*>(hit.collider);
-        // The ray against the plane z = the collider's depth.
-        const float e = (hit.fraction - origin.z) / unit.z;
-        if (!(e > 0.0f))
-            continue;
-        const Vector2f point(origin.x + unit.x * e, origin.y + unit.y * e);
-        // Along the depth axis the plane's point is the start, which the
-        // overlap found inside the collider.
-        const bool atStart = alongDepth && point.x == start.x && point.y == start.y;
-        if (!atStart && !collider.OverlapPoint(point))
-            continue;
-        RaycastHit2D* kept = results.emplace_back(hit);
-        if (kept == nullptr)
+    for (const RaycastHit2D& hit : hits)
+        if (!keep(static_cast<Collider2D*>(hit.collider), hit.fraction, hit.centroid, hit.normal))
             break;
-        kept->point = point;
-        kept->distance = kept->fraction = e * scale;
-    }
     return static_cast<int32_t>(results.size());
 }
 
