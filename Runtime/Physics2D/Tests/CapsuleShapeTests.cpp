@@ -306,6 +306,19 @@ TEST(Capsule, TheRoundedCastAgreesWithTheEdgeByEdgeCast)
             input.maxFraction = ray % 3 == 0 ? dice.Uniform(0.1f, 1.0f) : 1.0f;
             ExpectCastsAgree(polygon, transform, input, "random", ray);
         }
+        // Rays starting inside: in the polygon, in its edges' capsules and in
+        // the corners' wedges outside the round corners.
+        for (int ray = 0; ray < 600; ++ray)
+        {
+            const b2Vec2 vertex = polygon.m_vertices[ray % polygon.m_count];
+            const float spread = ray % 2 == 0 ? 1.5f * radius : 0.5f;
+            b2RayCastInput input;
+            input.p1 =
+                b2Mul(transform, dice.Uniform(0.3f, 1.0f) * vertex + b2Vec2(dice.Uniform(-spread, spread), dice.Uniform(-spread, spread)));
+            input.p2 = input.p1 + b2Vec2(dice.Uniform(-4, 4), dice.Uniform(-4, 4));
+            input.maxFraction = 1.0f;
+            ExpectCastsAgree(polygon, transform, input, "inside", ray);
+        }
         // Rays grazing each corner's disc, just inside, on and just outside
         // its radius, from every direction.
         for (int32 corner = 0; corner < polygon.m_count; ++corner)
