@@ -664,6 +664,9 @@ void* ReallocWithLabel(void* pointer, size_t size, size_t alignment, MemoryLabel
 
 void FreeWithLabel(void* pointer, MemoryLabel label)
 {
+    // An empty array's release frees null: nothing to look up.
+    if (pointer == nullptr)
+        return;
     if (label == MemLabel::TempAlloc)
     {
         MemoryManager* manager = s_ConstructedManager.load(std::memory_order_acquire);

@@ -121,12 +121,6 @@ void ApplyMassRules(b2Body& body, Rigidbody2D& rigidbody)
 }
 } // namespace
 
-LibraryTuning& GetLibraryTuning()
-{
-    static LibraryTuning s_AdapterTuning;
-    return s_AdapterTuning;
-}
-
 float ShapeArea(const b2Shape& shape)
 {
     switch (static_cast<int32>(shape.GetType()))

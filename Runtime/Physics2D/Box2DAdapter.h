@@ -32,7 +32,12 @@ struct LibraryTuning
     float polygonRadius = b2_polygonRadius;
     float velocityThreshold = 1.0f;
 };
-LibraryTuning& GetLibraryTuning();
+// Inline, constant-initialised: the ray casts read it on every call.
+inline LibraryTuning& GetLibraryTuning()
+{
+    static LibraryTuning s_AdapterTuning;
+    return s_AdapterTuning;
+}
 
 inline Collider2D* GetCollider(b2Fixture& fixture)
 {

@@ -11,6 +11,14 @@ constexpr float kCapsuleEpsilon = 1.1920929e-7f;
 constexpr float kCapsuleEpsilonSquared = 1.4210855e-14f;
 constexpr float kCapsuleSegmentSlop = 0.000011920929f;
 constexpr float kCapsulePi = 3.1415927f;
+// A polygon's own normal serves when it is its edge's within this, as
+// b2PolygonShape::Set leaves them (a few units in the last place).
+constexpr float kGrownNormalTolerance = 1e-5f;
+// Near a face's end the side and the corner's disc give fractions equal to
+// far below a float's step while their normals part by up to this much, and
+// the edge-by-edge cast's strict minimum picks one by rounding: an entry
+// this close to an end (relative to the edge) goes edge by edge.
+constexpr float kGrownBorderBand = 1e-3f;
 
 b2Vec2 NormalisedUnlessTiny(const b2Vec2& v)
 {
@@ -62,6 +70,122 @@ bool CoreSegmentRayCast(b2RayCastOutput* output, const b2RayCastInput& input, co
     const b2Vec2& nearer = secondFirst ? w2 : w1;
     const b2Vec2& farther = secondFirst ? w1 : w2;
     return CapDiscRayCast(output, input, nearer, radius, d, dd) || CapDiscRayCast(output, input, farther, radius, d, dd);
+}
+
+// The ray in the polygon's frame: the edges are cast there and only the
+// winning normal is taken back.
+b2RayCastInput LocalRay(const b2RayCastInput& input, const b2Transform& transform)
+{
+    b2RayCastInput local;
+    local.p1 = b2MulT(transform, input.p1);
+    local.p2 = b2MulT(transform, input.p2);
+    local.maxFraction = input.maxFraction;
+    return local;
+}
+
+// Every edge cast as a capsule of the radius, the smallest fraction winning.
+// A ray starting inside one capsule still meets the others.
+bool EdgeCapsulesRayCast(const b2PolygonShape& polygon, b2RayCastOutput* output, const b2RayCastInput& local, float radius)
+{
+    bool hit = false;
+    for (int32 i = 0; i < polygon.m_count; ++i)
+    {
+        const b2Vec2& v1 = polygon.m_vertices[i];
+        const b2Vec2& v2 = polygon.m_vertices[i + 1 < polygon.m_count ? i + 1 : 0];
+        b2RayCastOutput edge;
+        if (CoreSegmentRayCast(&edge, local, v1, v2, radius) && (!hit || edge.fraction < output->fraction))
+        {
+            *output = edge;
+            hit = true;
+        }
+    }
+    return hit;
+}
+
+enum class GrownCast
+{
+    kMiss,
+    kHit,
+    kByEdges,
+};
+
+// The edge capsules' union, for a ray that starts outside it, is the polygon
+// grown by the radius with round corners. One slab test against the polygon
+// with its planes pushed out by the radius rejects the ray or finds the face
+// it enters; the entry is the hit when it lies within the face's edge, else
+// the ray is in a corner's wedge, where only that vertex's disc can be met
+// before the ray leaves the grown polygon. A ray starting inside the grown
+// polygon, an entry in a band at a face's end, a ray almost along the face or
+// of near-zero length at a corner, and a polygon whose first normal is not
+// its edge's go edge by edge, which keeps every answer of that cast.
+GrownCast GrownPolygonRayCast(const b2PolygonShape& polygon, b2RayCastOutput* output, const b2RayCastInput& local, float radius)
+{
+    const int32 count = polygon.m_count;
+    const b2Vec2 d = local.p2 - local.p1;
+    const float dd = b2Dot(d, d);
+    if (count < 3 || count > b2_maxPolygonVertices)
+        return GrownCast::kByEdges;
+    // The polygon is taken as b2PolygonShape::Set leaves it, as the
+    // library's own cast takes it: counter-clockwise and convex, each normal
+    // its edge's outward one. A vertex list turned without its normals gives
+    // the first edge another edge's normal and goes edge by edge.
+    const b2Vec2& n0 = polygon.m_normals[0];
+    const b2Vec2 e0 = polygon.m_vertices[1] - polygon.m_vertices[0];
+    if (!(std::fabs(b2Dot(n0, e0)) < kGrownNormalTolerance * (n0.x * e0.y - n0.y * e0.x)))
+        return GrownCast::kByEdges;
+    float lower = 0.0f;
+    float upper = local.maxFraction;
+    int32 index = -1;
+    float entering = 0.0f;
+    for (int32 i = 0; i < count; ++i)
+    {
+        const b2Vec2& n = polygon.m_normals[i];
+        const float numerator = b2Dot(n, polygon.m_vertices[i] - local.p1) + radius;
+        const float denominator = b2Dot(n, d);
+        if (denominator == 0.0f)
+        {
+            if (numerator < 0.0f)
+                return GrownCast::kMiss;
+        }
+        else if (denominator < 0.0f && numerator < lower * denominator)
+        {
+            lower = numerator / denominator;
+            entering = denominator;
+            index = i;
+        }
+        else if (denominator > 0.0f && numerator < upper * denominator)
+        {
+            upper = numerator / denominator;
+        }
+        if (upper < lower)
+            return GrownCast::kMiss;
+    }
+    if (index < 0)
+        return GrownCast::kByEdges;
+    const b2Vec2& v1 = polygon.m_vertices[index];
+    const b2Vec2& v2 = polygon.m_vertices[index + 1 < count ? index + 1 : 0];
+    const b2Vec2 e = v2 - v1;
+    const float ee = b2Dot(e, e);
+    const float along = b2Dot(local.p1 + lower * d - v1, e);
+    // Both ends' bands hold the side test's slop: past them the side is
+    // the entry's face inside the edge and a corner outside it.
+    if (std::fmin(std::fabs(along), std::fabs(ee - along)) <= kGrownBorderBand * ee)
+        return GrownCast::kByEdges;
+    const bool side = along > 0.0f && along < ee;
+    if (side)
+    {
+        // The capsule's side test refuses a ray this close to parallel.
+        if (entering * entering * ee <= kCapsuleSegmentSlop * kCapsuleSegmentSlop)
+            return GrownCast::kByEdges;
+        output->fraction = lower;
+        output->normal = polygon.m_normals[index];
+        return GrownCast::kHit;
+    }
+    // The corner's disc, as the capsule's cap (which a near-zero ray never
+    // meets), in the same arithmetic.
+    if (dd < kCapsuleEpsilon)
+        return GrownCast::kByEdges;
+    return CapDiscRayCast(output, local, along < 0.0f ? v1 : v2, radius, d, dd) ? GrownCast::kHit : GrownCast::kMiss;
 }
 
 b2CapsuleContactResult& MixedContact(b2CapsuleContactResult& result, const b2CapsuleContactMaterial& a, const b2CapsuleContactMaterial& b,
@@ -202,34 +326,37 @@ b2Vec2 b2ClosestPointOnSegment(const b2Vec2& point, const b2Vec2& a1, const b2Ve
     return a1 + t * d;
 }
 
+// Out of line: the fast cast's rare way out stays out of its registers.
+__attribute__((noinline)) bool b2RoundedPolygonRayCastByEdges(const b2PolygonShape& polygon, b2RayCastOutput* output,
+                                                              const b2RayCastInput& input, const b2Transform& transform)
+{
+    const float polygonRadius = Box2DAdapter::GetLibraryTuning().polygonRadius;
+    if (!(polygon.m_radius > polygonRadius))
+        return polygon.RayCast(output, input, transform, 0);
+    const b2RayCastInput local = LocalRay(input, transform);
+    const bool hit = EdgeCapsulesRayCast(polygon, output, local, polygon.m_radius - polygonRadius);
+    if (hit)
+        output->normal = b2Mul(transform.q, output->normal);
+    return hit;
+}
+
 bool b2RoundedPolygonRayCast(const b2PolygonShape& polygon, b2RayCastOutput* output, const b2RayCastInput& input,
                              const b2Transform& transform)
 {
     const float polygonRadius = Box2DAdapter::GetLibraryTuning().polygonRadius;
     if (!(polygon.m_radius > polygonRadius))
         return polygon.RayCast(output, input, transform, 0);
-    // The edges' capsules are cast in the polygon's frame: the ray is
-    // brought there once, the winning normal taken back.
-    b2RayCastInput local;
-    local.p1 = b2MulT(transform, input.p1);
-    local.p2 = b2MulT(transform, input.p2);
-    local.maxFraction = input.maxFraction;
-    const float radius = polygon.m_radius - polygonRadius;
-    bool hit = false;
-    for (int32 i = 0; i < polygon.m_count; ++i)
+    switch (GrownPolygonRayCast(polygon, output, LocalRay(input, transform), polygon.m_radius - polygonRadius))
     {
-        const b2Vec2& v1 = polygon.m_vertices[i];
-        const b2Vec2& v2 = polygon.m_vertices[i + 1 < polygon.m_count ? i + 1 : 0];
-        b2RayCastOutput edge;
-        if (CoreSegmentRayCast(&edge, local, v1, v2, radius) && (!hit || edge.fraction < output->fraction))
-        {
-            *output = edge;
-            hit = true;
-        }
-    }
-    if (hit)
+    case GrownCast::kMiss:
+        return false;
+    case GrownCast::kHit:
         output->normal = b2Mul(transform.q, output->normal);
-    return hit;
+        return true;
+    case GrownCast::kByEdges:
+        break;
+    }
+    return b2RoundedPolygonRayCastByEdges(polygon, output, input, transform);
 }
 
 bool b2FixtureRoundedRayCast(const b2Fixture& fixture, b2RayCastOutput* output, const b2RayCastInput& input, int32 childIndex)

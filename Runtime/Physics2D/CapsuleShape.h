@@ -44,8 +44,13 @@ b2Vec2 b2ClosestPointOnSegment(const b2Vec2& point, const b2Vec2& a1, const b2Ve
 // The ray cast of a polygon whose radius exceeds the tuning's polygon radius
 // by some margin: each edge cast as a capsule of that margin, the smallest
 // fraction winning. Any other polygon takes the library's own ray cast.
+// A ray from outside the grown polygon is answered by one slab test and at
+// most one corner's disc; a ray starting inside it goes edge by edge.
 bool b2RoundedPolygonRayCast(const b2PolygonShape& polygon, b2RayCastOutput* output, const b2RayCastInput& input,
                              const b2Transform& transform);
+// The same cast always edge by edge: every edge's capsule cast in turn.
+bool b2RoundedPolygonRayCastByEdges(const b2PolygonShape& polygon, b2RayCastOutput* output, const b2RayCastInput& input,
+                                    const b2Transform& transform);
 
 // A fixture's ray cast with the rounded cast for its polygon: what the
 // library's fixture ray cast gives when its polygon cast is the rounded one.

@@ -424,7 +424,8 @@ void CollisionListener2D::SendCallbacks()
     for (size_t i = 0; i < m_Queue.size(); ++i)
         SendEvent(m_Queue[i], changeStops);
     m_Dispatching = false;
-    std::vector<CollisionRecord2D>().swap(m_Queue);
+    // Emptied, not freed: the next step queues into the same memory.
+    m_Queue.clear();
 }
 
 void CollisionListener2D::SendEvent(CollisionRecord2D& event, bool changeStopsCallbacks)

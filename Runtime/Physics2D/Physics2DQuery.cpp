@@ -63,6 +63,35 @@ template <class T> struct QueryScratch
         array.clear();
     }
 };
+// The colliders whose shapes hold the point, unordered (see OverlapPointQuery2D).
+void CollectPointColliders(b2World& world, const Vector2f& point, const Physics2DQueryFilter& filter, dynamic_array<Collider2D*>& colliders,
+                           dynamic_array<float>* depths)
+{
+    OverlapPointQuery2D query(point, filter, colliders);
+    query.KeepDepths(depths);
+    b2AABB box;
+    box.lowerBound = box.upperBound = b2Vec2(point.x, point.y);
+    world.QueryAABB(&query, box);
+}
+
+// A cast's hits on the colliders it starts in: at its start, fraction and
+// distance 0, the normal back along it.
+void AppendStartHits(const dynamic_array<Collider2D*>& colliders, const Vector2f& start, const Vector2f& back,
+                     dynamic_array<RaycastHit2D>& results)
+{
+    // Filled where it lies: a hit built aside and copied in waits on its
+    // own partly written bytes.
+    for (Collider2D* collider : colliders)
+    {
+        RaycastHit2D* hit = results.emplace_back();
+        if (hit == nullptr)
+            return;
+        hit->centroid = hit->point = start;
+        hit->normal = back;
+        hit->collider = collider;
+    }
+}
+
 // The first hits to the caller's buffer; an infinite cast's fractions become
 // distances along its 100000-long segment.
 int32_t CopyHits(const dynamic_array<RaycastHit2D>& hits, RaycastHit2D* results, int32_t capacity, bool infinite)
@@ -91,12 +120,18 @@ Physics2DQueryFilter::Physics2DQueryFilter(int32_t mask, float minimum, float ma
 
 bool Physics2DQueryFilter::Passes(const Collider2D* collider) const
 {
+    float depth;
+    return Passes(collider, depth);
+}
+
+bool Physics2DQueryFilter::Passes(const Collider2D* collider, float& depth) const
+{
     if (collider == nullptr || collider->GetGameObjectPtr() == nullptr)
         return false;
     if ((layerMask & (1 << (collider->GetGameObject().GetLayer() & 31))) == 0)
         return false;
-    const float z = QueryDepth(*collider);
-    return z >= minDepth && z <= maxDepth;
+    depth = QueryDepth(*collider);
+    return depth >= minDepth && depth <= maxDepth;
 }
 
 // ---- ray cast ----------------------------------------------------------------------------------
@@ -150,12 +185,17 @@ bool OverlapPointQuery2D::ReportFixture(b2Fixture* fixture)
     if (fixture->IsSensor() && !m_HitTriggers)
         return true;
     Collider2D* collider = Box2DAdapter::GetCollider(*fixture);
-    if (collider == m_Filter.ignore || !m_Filter.Passes(collider))
+    float depth;
+    if (collider == m_Filter.ignore || !m_Filter.Passes(collider, depth))
         return true;
     if (std::find(m_Results.begin(), m_Results.end(), collider) != m_Results.end())
         return true;
     if (fixture->TestPoint(b2Vec2(m_Point.x, m_Point.y)))
+    {
         m_Results.push_back(collider);
+        if (m_Depths != nullptr)
+            m_Depths->push_back(depth);
+    }
     return true;
 }
 
@@ -353,10 +393,7 @@ int32_t Physics2DQuery::OverlapPoint(const Vector2f& point, int32_t layerMask, c
     b2World* world = QueryWorld();
     if (world == nullptr)
         return 0;
-    OverlapPointQuery2D query(point, Physics2DQueryFilter(layerMask, minDepth, maxDepth, ignore), results);
-    b2AABB box;
-    box.lowerBound = box.upperBound = b2Vec2(point.x, point.y);
-    world->QueryAABB(&query, box);
+    CollectPointColliders(*world, point, Physics2DQueryFilter(layerMask, minDepth, maxDepth, ignore), results, nullptr);
     std::sort(results.begin(), results.end(), [](const Collider2D* a, const Collider2D* b) { return QueryDepth(*a) < QueryDepth(*b); });
     return static_cast<int32_t>(results.size());
 }
@@ -377,15 +414,8 @@ int32_t Physics2DQuery::RaycastToList(const Vector2f& start, const Vector2f& end
         QueryScratch<Collider2D*> scratch;
         dynamic_array<Collider2D*>& colliders = scratch.array;
         OverlapPoint(start, layerMask, ignore, colliders, filter.minDepth, filter.maxDepth);
-        const Vector2f back = d2 > kQueryShortestSquared ? NormalisedOrZero(Vector2f(-dx, -dy)) : Vector2f(0.0f, 0.0f);
-        for (Collider2D* collider : colliders)
-        {
-            RaycastHit2D hit;
-            hit.centroid = hit.point = start;
-            hit.normal = back;
-            hit.collider = collider;
-            results.push_back(hit);
-        }
+        AppendStartHits(colliders, start, d2 > kQueryShortestSquared ? NormalisedOrZero(Vector2f(-dx, -dy)) : Vector2f(0.0f, 0.0f),
+                        results);
     }
     if (d2 > kQueryShortestSquared)
     {
@@ -428,47 +458,89 @@ int32_t Physics2DQuery::GetRayIntersectionAll(const Vector3f& origin, const Vect
     const float zEnd = origin.z + unit.z * length;
     if (std::fabs(origin.z - zEnd) <= 1e-6f)
         return 0;
-    QueryScratch<RaycastHit2D> scratch;
-    dynamic_array<RaycastHit2D>& hits = scratch.array;
-    if (RaycastToList(Vector2f(origin.x, origin.y), Vector2f(origin.x + unit.x * length, origin.y + unit.y * length), layerMask, ignore,
-                      true, hits, std::min(origin.z, zEnd), std::max(origin.z, zEnd)) == 0)
+    const float minDepth = std::min(origin.z, zEnd);
+    const float maxDepth = std::max(origin.z, zEnd);
+    const Vector2f start(origin.x, origin.y);
+    const Vector2f end(origin.x + unit.x * length, origin.y + unit.y * length);
+    const float dx = end.x - start.x;
+    const float dy = end.y - start.y;
+    // A ray along the depth axis (a camera's touch) has no segment in the
+    // plane: its hits are the colliders holding its start, whose z the
+    // overlap's depth test has read already.
+    const bool alongDepth = dx * dx + dy * dy <= kQueryShortestSquared;
+    if (std::fabs(unit.z) < 1e-6f)
         return 0;
     const bool forward = origin.z < zEnd;
+    // The ray against the plane z = the collider's depth: the hit is kept
+    // where that point lies in the collider. Along the depth axis the point
+    // is the start, which the overlap found inside it already.
+    auto keep = [&](Collider2D* collider, float depth, const Vector2f& centroid, const Vector2f& normal)
+    {
+        const float e = (depth - origin.z) / unit.z;
+        if (!(e > 0.0f))
+            return true;
+        const Vector2f point(origin.x + unit.x * e, origin.y + unit.y * e);
+        const bool atStart = alongDepth && point.x == start.x && point.y == start.y;
+        if (!atStart && !collider->OverlapPoint(point))
+            return true;
+        RaycastHit2D* hit = results.emplace_back();
+        if (hit == nullptr)
+            return false;
+        hit->centroid = centroid;
+        hit->point = point;
+        hit->normal = normal;
+        hit->distance = hit->fraction = e * scale;
+        hit->collider = collider;
+        return true;
+    };
+    if (alongDepth)
+    {
+        b2World* world = QueryWorld();
+        if (world == nullptr)
+            return 0;
+        QueryScratch<Collider2D*> colliderScratch;
+        QueryScratch<float> depthScratch;
+        dynamic_array<Collider2D*>& colliders = colliderScratch.array;
+        dynamic_array<float>& depths = depthScratch.array;
+        CollectPointColliders(*world, start, Physics2DQueryFilter(layerMask, minDepth, maxDepth, ignore), colliders, &depths);
+        // A touch finds a few colliders: ordered in place, both lists alike.
+        for (size_t i = 1; i < colliders.size(); ++i)
+            for (size_t j = i; j > 0 && (forward ? depths[j] < depths[j - 1] : depths[j] > depths[j - 1]); --j)
+            {
+                std::swap(depths[j], depths[j - 1]);
+                std::swap(colliders[j], colliders[j - 1]);
+            }
+        for (size_t i = 0; i < colliders.size() && keep(colliders[i], depths[i], start, Vector2f(0.0f, 0.0f)); ++i)
+        {
+        }
+        return static_cast<int32_t>(results.size());
+    }
+    QueryScratch<RaycastHit2D> scratch;
+    dynamic_array<RaycastHit2D>& hits = scratch.array;
+    RaycastToList(start, end, layerMask, ignore, true, hits, minDepth, maxDepth);
+    // Each hit's z rides in its fraction: one read of the transform each.
+    for (RaycastHit2D& hit : hits)
+        hit.fraction = QueryDepth(*static_cast<Collider2D*>(hit.collider));
     std::sort(hits.begin(), hits.end(),
               [forward](const RaycastHit2D& a, const RaycastHit2D& b)
-              {
-                  const float za = QueryDepth(*static_cast<Collider2D*>(a.collider));
-                  const float zb = QueryDepth(*static_cast<Collider2D*>(b.collider));
-                  return forward ? za < zb : za > zb;
-              });
-    for (RaycastHit2D& hit : hits)
-    {
-        const Collider2D& collider = *static_cast<Collider2D*>(hit.collider);
-        // The ray against the plane z = the collider's depth.
-        if (std::fabs(unit.z) < 1e-6f)
-            continue;
-        const float e = (QueryDepth(collider) - origin.z) / unit.z;
-        if (!(e > 0.0f))
-            continue;
-        const Vector2f point(origin.x + unit.x * e, origin.y + unit.y * e);
-        if (!collider.OverlapPoint(point))
-            continue;
-        hit.point = point;
-        hit.distance = hit.fraction = e * scale;
-        results.push_back(hit);
-    }
+              { return forward ? a.fraction < b.fraction : a.fraction > b.fraction; });
+    for (const RaycastHit2D& hit : hits)
+        if (!keep(static_cast<Collider2D*>(hit.collider), hit.fraction, hit.centroid, hit.normal))
+            break;
     return static_cast<int32_t>(results.size());
 }
 
 int32_t Physics2DQuery::GetRayIntersection(const Vector3f& origin, const Vector3f& direction, int32_t layerMask, const Collider2D* ignore,
                                            RaycastHit2D* results, int32_t capacity, float distance)
 {
-    QueryScratch<RaycastHit2D> scratch;
-    dynamic_array<RaycastHit2D>& hits = scratch.array;
-    const int32_t count = std::min<int32_t>(capacity, GetRayIntersectionAll(origin, direction, layerMask, ignore, hits, distance));
-    for (int32_t i = 0; i < count; ++i)
-        results[i] = hits[i];
-    return std::max(count, 0);
+    if (capacity <= 0 || results == nullptr)
+        return 0;
+    // The hits are written straight into the caller's buffer, nearest
+    // first; past its end the list goes on in memory of its own, leaving the
+    // buffer's first hits in place.
+    dynamic_array<RaycastHit2D> hits(results, static_cast<size_t>(capacity), MemLabel::TempAlloc);
+    hits.clear();
+    return std::min<int32_t>(capacity, GetRayIntersectionAll(origin, direction, layerMask, ignore, hits, distance));
 }
 
 int32_t Physics2DQuery::CircleCast(const Vector2f& origin, const Vector2f& direction, int32_t layerMask, const Collider2D* ignore,

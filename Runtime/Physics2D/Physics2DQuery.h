@@ -29,6 +29,8 @@ struct Physics2DQueryFilter
     // The collider passes the layer and depth tests (a NaN z fails); null
     // colliders and colliders without a game object never pass.
     bool Passes(const Collider2D* collider) const;
+    // The same, with the z it read for a collider that passes.
+    bool Passes(const Collider2D* collider, float& depth) const;
 };
 
 // The segment cast's collector: one hit per collider, the nearest. With
@@ -56,11 +58,15 @@ class OverlapPointQuery2D : public b2QueryCallback
 public:
     OverlapPointQuery2D(const Vector2f& point, const Physics2DQueryFilter& filter, dynamic_array<Collider2D*>& results);
     bool ReportFixture(b2Fixture* fixture) override;
+    // Each result's z, as the depth test read it, to a caller that orders by
+    // it: one read of the transform per collider.
+    void KeepDepths(dynamic_array<float>* depths) { m_Depths = depths; }
 
 private:
     Vector2f m_Point;
     Physics2DQueryFilter m_Filter;
     dynamic_array<Collider2D*>& m_Results;
+    dynamic_array<float>* m_Depths = nullptr;
     bool m_HitTriggers;
 };
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/CapsuleShape.h"
@@ -228,4 +230,138 @@ TEST(Capsule, TheRoundedPolygonRayCast)
     EXPECT_NEAR(output.normal.x, -std::sqrt(0.5f), 1e-5f);
     EXPECT_NEAR(output.normal.y, -std::sqrt(0.5f), 1e-5f);
     EXPECT_FALSE(b2RoundedPolygonRayCast(rounded, &output, CapsuleRay(-3, 0.65f, 3, 0.65f), CapsuleIdentity()));
+}
+
+namespace
+{
+// A small deterministic generator: the same rays on every library.
+struct RayDice
+{
+    uint32_t state = 12345u;
+    float Uniform(float low, float high)
+    {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(state >> 8) / 16777216.0f;
+    }
+};
+
+struct RoundedCastCase
+{
+    const char* name;
+    std::vector<b2Vec2> points; // Empty: a box of half-size 0.5.
+    float extraRadius;
+    b2Vec2 position;
+    float angle;
+};
+
+// The fast cast against every edge's capsule cast in turn: hit or miss
+// alike, the fraction and the normal within 1e-5.
+void ExpectCastsAgree(const b2PolygonShape& polygon, const b2Transform& transform, const b2RayCastInput& input, const char* kind, int ray)
+{
+    b2RayCastOutput fast{};
+    b2RayCastOutput reference{};
+    const bool fastHit = b2RoundedPolygonRayCast(polygon, &fast, input, transform);
+    const bool referenceHit = b2RoundedPolygonRayCastByEdges(polygon, &reference, input, transform);
+    ASSERT_EQ(fastHit, referenceHit) << kind << " ray " << ray << " from (" << input.p1.x << ", " << input.p1.y << ") to (" << input.p2.x
+                                     << ", " << input.p2.y << ") up to " << input.maxFraction;
+    if (!fastHit)
+        return;
+    EXPECT_NEAR(fast.fraction, reference.fraction, 1e-5f) << kind << " ray " << ray;
+    EXPECT_NEAR(fast.normal.x, reference.normal.x, 1e-5f) << kind << " ray " << ray;
+    EXPECT_NEAR(fast.normal.y, reference.normal.y, 1e-5f) << kind << " ray " << ray;
+}
+} // namespace
+
+TEST(Capsule, TheRoundedCastAgreesWithTheEdgeByEdgeCast)
+{
+    const float polygonRadius = Box2DAdapter::GetLibraryTuning().polygonRadius;
+    const std::vector<RoundedCastCase> cases = {
+        {"box", {}, 0.1f, b2Vec2(0, 0), 0.0f},
+        {"turned box", {}, 0.1f, b2Vec2(0.3f, -0.2f), 0.3f},
+        {"hexagon", {{1, 0}, {0.5f, 0.866f}, {-0.5f, 0.866f}, {-1, 0}, {-0.5f, -0.866f}, {0.5f, -0.866f}}, 0.25f, b2Vec2(0, 0), 1.0f},
+        {"thin triangle", {{-1.5f, -0.1f}, {1.5f, -0.1f}, {0, 0.3f}}, 0.05f, b2Vec2(-0.2f, 0.1f), -0.7f},
+        {"octagon far away", {{2, 1}, {1, 2}, {-1, 2}, {-2, 1}, {-2, -1}, {-1, -2}, {1, -2}, {2, -1}}, 0.4f, b2Vec2(100, -50), 2.0f},
+    };
+    for (const RoundedCastCase& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        b2PolygonShape polygon;
+        if (row.points.empty())
+            polygon.SetAsBox(0.5f, 0.5f);
+        else
+            polygon.Set(row.points.data(), static_cast<int32>(row.points.size()));
+        polygon.m_radius = polygonRadius + row.extraRadius;
+        const float radius = polygon.m_radius - polygonRadius;
+        b2Transform transform;
+        transform.Set(row.position, row.angle);
+        RayDice dice;
+
+        // Rays anywhere around it, many starting inside the grown polygon,
+        // some with a shortened reach.
+        for (int ray = 0; ray < 3000; ++ray)
+        {
+            b2RayCastInput input;
+            input.p1 = transform.p + b2Vec2(dice.Uniform(-3, 3), dice.Uniform(-3, 3));
+            input.p2 = transform.p + b2Vec2(dice.Uniform(-3, 3), dice.Uniform(-3, 3));
+            input.maxFraction = ray % 3 == 0 ? dice.Uniform(0.1f, 1.0f) : 1.0f;
+            ExpectCastsAgree(polygon, transform, input, "random", ray);
+        }
+        // Rays starting inside: in the polygon, in its edges' capsules and in
+        // the corners' wedges outside the round corners.
+        for (int ray = 0; ray < 600; ++ray)
+        {
+            const b2Vec2 vertex = polygon.m_vertices[ray % polygon.m_count];
+            const float spread = ray % 2 == 0 ? 1.5f * radius : 0.5f;
+            b2RayCastInput input;
+            input.p1 =
+                b2Mul(transform, dice.Uniform(0.3f, 1.0f) * vertex + b2Vec2(dice.Uniform(-spread, spread), dice.Uniform(-spread, spread)));
+            input.p2 = input.p1 + b2Vec2(dice.Uniform(-4, 4), dice.Uniform(-4, 4));
+            input.maxFraction = 1.0f;
+            ExpectCastsAgree(polygon, transform, input, "inside", ray);
+        }
+        // Rays grazing each corner's disc, just inside, on and just outside
+        // its radius, from every direction.
+        for (int32 corner = 0; corner < polygon.m_count; ++corner)
+        {
+            const b2Vec2 vertex = b2Mul(transform, polygon.m_vertices[corner]);
+            int ray = 0;
+            for (int k = 0; k < 64; ++k)
+            {
+                const float angle = 6.2831853f * static_cast<float>(k) / 64.0f + 0.01f;
+                const b2Vec2 u(std::cos(angle), std::sin(angle));
+                for (const float offset : {-1e-3f, -1e-5f, 0.0f, 1e-5f, 1e-3f})
+                {
+                    b2RayCastInput input;
+                    input.p1 = vertex + (radius * (1.0f + offset)) * b2Vec2(-u.y, u.x) - 4.0f * u;
+                    input.p2 = input.p1 + 8.0f * u;
+                    input.maxFraction = 1.0f;
+                    ExpectCastsAgree(polygon, transform, input, "grazing", ray++);
+                }
+            }
+        }
+        // Rays aimed at each face's ends on the grown outline, where the
+        // side meets the corner (and mid-face), steep and shallow. A ray
+        // almost along a face is left out: its crossing is ill-conditioned
+        // (the fraction's rounding grows as one over the angle) in both.
+        for (int32 face = 0; face < polygon.m_count; ++face)
+        {
+            const b2Vec2 v1 = polygon.m_vertices[face];
+            const b2Vec2 v2 = polygon.m_vertices[face + 1 < polygon.m_count ? face + 1 : 0];
+            const b2Vec2 n = polygon.m_normals[face];
+            int ray = 0;
+            for (const float t : {-1e-3f, -2e-5f, -1.2e-5f, -1e-6f, 0.0f, 1e-6f, 0.5f, 1.0f, 1.0f + 1.2e-5f, 1.0f + 2e-5f, 1.001f})
+            {
+                const b2Vec2 target = v1 + t * (v2 - v1) + radius * n;
+                for (const float tilt : {1.0f, 0.3f, 0.05f})
+                {
+                    const b2Vec2 towards = -(tilt * n) + (1.0f - tilt) * (v2 - v1);
+                    b2RayCastInput input;
+                    input.p2 = b2Mul(transform, target + 0.5f * towards);
+                    input.p1 = b2Mul(transform, target - 2.0f * towards);
+                    input.maxFraction = 1.0f;
+                    ExpectCastsAgree(polygon, transform, input, "face end", ray++);
+                }
+            }
+        }
+    }
 }

@@ -153,6 +153,46 @@ TEST_F(Physics2DQueryTest, TheThreeDimensionalRayMeetsEachColliderInItsDepthPlan
     EXPECT_EQ(manager.CameraRaycast2D(::Ray(Vector3f(40, 0, -10), Vector3f(0, 0, 1)), INFINITY, -1), nullptr);
 }
 
+// A touch's ray along the depth axis: each collider holding the point, in
+// the ray's depth order, its distance the way to its plane, none behind the
+// start; the caller's buffer takes the nearest and no more than it holds.
+TEST_F(Physics2DQueryTest, ATouchAlongTheDepthAxisListsTheCollidersUnderItInDepthOrder)
+{
+    BoxCollider2D& five = Box(Vector3f(0, 0, 5));
+    BoxCollider2D& one = Box(Vector3f(0, 0, 1));
+    BoxCollider2D& three = Box(Vector3f(0, 0, 3));
+    Box(Vector3f(3, 0, 2));
+    Box(Vector3f(0, 0, -4));
+    dynamic_array<RaycastHit2D> hits(MemLabel::TempAlloc);
+    const Vector3f at(0.1f, 0.2f, -2);
+    ASSERT_EQ(Physics2DQuery::GetRayIntersectionAll(at, Vector3f(0, 0, 1), -1, nullptr, hits, 100), 3);
+    const BoxCollider2D* forward[] = {&one, &three, &five};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(hits[i].collider, forward[i]) << i;
+        EXPECT_EQ(hits[i].point, Vector2f(0.1f, 0.2f)) << i;
+        EXPECT_EQ(hits[i].centroid, Vector2f(0.1f, 0.2f)) << i;
+        EXPECT_EQ(hits[i].normal, Vector2f(0, 0)) << i;
+        EXPECT_NEAR(hits[i].distance, (3.0f + 2.0f * static_cast<float>(i)) / 100.0f, 1e-6f) << i;
+        EXPECT_EQ(hits[i].fraction, hits[i].distance) << i;
+    }
+    ASSERT_EQ(Physics2DQuery::GetRayIntersectionAll(Vector3f(0.1f, 0.2f, 10), Vector3f(0, 0, -1), -1, nullptr, hits, INFINITY), 4);
+    EXPECT_EQ(hits[0].collider, &five);
+    EXPECT_NEAR(hits[0].distance, 5.0f, 1e-5f) << "an infinite ray's distances";
+    EXPECT_EQ(hits[2].collider, &one);
+
+    RaycastHit2D buffer[3];
+    buffer[2].distance = 42.0f;
+    ASSERT_EQ(Physics2DQuery::GetRayIntersection(at, Vector3f(0, 0, 1), -1, nullptr, buffer, 1, 100), 1);
+    EXPECT_EQ(buffer[0].collider, &one);
+    ASSERT_EQ(Physics2DQuery::GetRayIntersection(at, Vector3f(0, 0, 1), -1, nullptr, buffer, 2, 100), 2);
+    EXPECT_EQ(buffer[1].collider, &three);
+    EXPECT_EQ(buffer[2].distance, 42.0f) << "past the capacity the buffer is left alone";
+    EXPECT_EQ(Physics2DQuery::GetRayIntersection(at, Vector3f(0, 0, 1), -1, nullptr, buffer, 0, 100), 0);
+    EXPECT_EQ(Physics2DQuery::GetRayIntersection(at, Vector3f(0, 0, 1), -1, &one, buffer, 3, 100), 2) << "the ignored collider";
+    EXPECT_EQ(buffer[0].collider, &three);
+}
+
 TEST_F(Physics2DQueryTest, AHitOnABodysChildNamesTheBodysGameObject)
 {
     GameObject& body = Make("Body", Vector3f(0, 0, 0), "Rigidbody2D");
