@@ -22,10 +22,12 @@
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Services/Canvas.h"
 #include "Runtime/Services/Meshes.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/Tests/FontClassSetup.h"
 #include "Runtime/Text/TextModule.h"
+#include "Runtime/Textures/TexturePage.h"
 #include "Runtime/UI/RectTransform.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/String.h"
@@ -116,6 +118,11 @@ public:
         return settings;
     }
 
+    // The caret at the end of text far wider than the label scrolls it: the
+    // shown range starts near the end. At 0 the glyphs had no width and the
+    // figure would leave out the cut to the visible range.
+    bool Scrolled() const { return m_Field->m_DrawStart > kInputCharacters / 2; }
+
     System_String* Text(int which) const { return m_Texts[which]; }
     KorvaEngine_UI_InputField* Field() const { return m_Field; }
 
@@ -128,6 +135,11 @@ private:
 void InputFieldUpdateLabel(benchmark::State& state)
 {
     FocusedField field;
+    if (!field.Scrolled())
+    {
+        state.SkipWithError("the label did not scroll: its font laid the text out without width");
+        return;
+    }
     int which = 0;
     for (auto _ : state)
     {
@@ -143,6 +155,11 @@ BENCHMARK(InputFieldUpdateLabel)->Unit(benchmark::kMicrosecond);
 void TextGeneratorPopulate(benchmark::State& state)
 {
     FocusedField field;
+    if (!field.Scrolled())
+    {
+        state.SkipWithError("the label did not scroll: its font laid the text out without width");
+        return;
+    }
     const KorvaEngine_TextGenerationSettings settings = field.Settings();
     auto* generator = reinterpret_cast<KorvaEngine_TextGenerator*>(tarvic::vm::Object::New(
         reinterpret_cast<TarvicClass*>(s_InputManager->GetScriptingClass("KorvaEngine.dll", "KorvaEngine", "TextGenerator"))));
@@ -165,6 +182,9 @@ int main(int argc, char** argv)
                                GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
                                GetGraphicsCaps()->maxTextureSize = 2048;
                                InitializeNullGfxDevice();
+                               // Without the texture page the font's atlas texture cannot be
+                               // sized, so no glyph is ever placed and every advance is 0.
+                               SetTextureServices(&GetTexturePage());
                                RegisterTextRenderingModule();
                                MeshPage meshes;
                                SetMeshServices(&meshes);
@@ -173,5 +193,6 @@ int main(int argc, char** argv)
                                SetCanvasServices(nullptr);
                                SetMeshServices(nullptr);
                                RemoveTextRenderingModule();
+                               SetTextureServices(nullptr);
                            });
 }
