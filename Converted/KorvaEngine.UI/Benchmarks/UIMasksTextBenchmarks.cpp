@@ -25,6 +25,7 @@
 #include "Runtime/Services/Meshes.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Text.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/MaterialHooks.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Text/TextMeshGeneratorCache.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TexturePage.h"
 #include "Runtime/UI/RectTransform.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/String.h"
@@ -247,6 +249,9 @@ int main(int argc, char** argv)
                                GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
                                GetGraphicsCaps()->maxTextureSize = 2048;
                                InitializeNullGfxDevice();
+                               // Without the texture page the font's atlas texture cannot be
+                               // sized, so no glyph is ever placed and every advance is 0.
+                               SetTextureServices(&GetTexturePage());
                                RegisterTextRenderingModule();
                                MeshPage meshes;
                                SetMeshServices(&meshes);
@@ -257,5 +262,6 @@ int main(int argc, char** argv)
                                SetCanvasServices(nullptr);
                                SetMeshServices(nullptr);
                                RemoveTextRenderingModule();
+                               SetTextureServices(nullptr);
                            });
 }
