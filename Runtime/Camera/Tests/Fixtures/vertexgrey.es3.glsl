@@ -1,6 +1,6 @@
 #version 300 es
-// The forward-loop goldens' test surface: the vertex colour times "_Color".
-// The vertex-lit pass draws the same colour in grey, so a frame shows which
+// The forward-loop goldens' vertex-lit pass: the built-in colored pass's
+// colour (the vertex colour times "_Color") in grey, so a frame shows which
 // path's pass drew each quad.
 #ifdef VERTEX
 in highp vec4 in_POSITION0;
@@ -20,9 +20,6 @@ layout(location = 0) out lowp vec4 SV_Target0;
 void main()
 {
     lowp vec4 color = vs_COLOR0 * _Color;
-#if defined(KORVA_TEST_VERTEX)
-    color.rgb = vec3(dot(color.rgb, vec3(0.299, 0.587, 0.114)));
-#endif
-    SV_Target0 = color;
+    SV_Target0 = vec4(vec3(dot(color.rgb, vec3(0.299, 0.587, 0.114))), color.a);
 }
 #endif
