@@ -624,6 +624,20 @@ function(korva_add_benchmark name)
   korva_link_executable(${name})
 endfunction()
 
+# korva_bake_test_shaders(<target> <description> <output> COMMENT <text>
+# [SOURCES ...]): target <target> bakes the shader description into <output>
+# with korva-shaderbake, again whenever the description or a source changes.
+function(korva_bake_test_shaders target description output)
+  cmake_parse_arguments(S "" "COMMENT" "SOURCES" ${ARGN})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND korva-shaderbake bake ${description} ${output}
+    DEPENDS korva-shaderbake ${description} ${S_SOURCES}
+    COMMENT "${S_COMMENT}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${output})
+endfunction()
+
 include(${CMAKE_CURRENT_LIST_DIR}/KorvaFuzz.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/KorvaIncludeCheck.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/KorvaPrecompiled.cmake)

@@ -1,7 +1,9 @@
 // The forward loop on the OpenGL ES device over Mesa (surfaceless EGL,
-// llvmpipe, 128 x 128) under the built-in "Hidden/Internal-Colored" pass:
-// cameras render test nodes through DoRenderLoop, and each frame equals its
-// golden PNG in Golden/forward/, which records GL_RENDERER and GL_VERSION.
+// llvmpipe, 128 x 128): cameras render test nodes through DoRenderLoop, the
+// quads under the test shaders baked from Fixtures/forward-shaders.txt (a
+// base pass and a vertex-lit pass each), the custom node under the built-in
+// "Hidden/Internal-Colored" pass, and each frame equals its golden PNG in
+// Golden/forward/, which records GL_RENDERER and GL_VERSION.
 // KORVA_UPDATE_GOLDEN=1 rewrites them after a reviewed change; a failure
 // writes the frame and a difference image under the build tree.
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -53,7 +56,7 @@ int32_t ForwardGoldenProperty(const char* name)
     return property.index;
 }
 
-// The custom draw node's quad, drawn with the pass of the first material.
+// The custom draw node's quad, drawn with the built-in colored pass.
 SharedMaterialData* s_CustomMaterial = nullptr;
 Shader* s_CustomShader = nullptr;
 const ColorRGBA32 s_CustomColor(255, 230, 0, 255);
@@ -80,13 +83,18 @@ protected:
         ASSERT_TRUE(m_Gles.Start(kGLLevelES3, kForwardGoldenSide)) << m_Gles.Shell().GetLastError();
         ResetDynamicVBOFramesForTests();
         std::string error;
-        m_Shader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/Internal-Colored", error);
-        ASSERT_NE(m_Shader, nullptr) << error;
-        m_Opaque[0] = MakeMaterial(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), false);
-        m_Opaque[1] = MakeMaterial(ColorRGBAf(0.5f, 1.0f, 1.0f, 1.0f), false);
-        m_Transparent = MakeMaterial(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), true);
-        s_CustomMaterial = m_Opaque[0];
-        s_CustomShader = m_Shader;
+        for (auto [shader, file, name] : {std::tuple(&m_Colored, KORVA_BUILTIN_SHADER_FILE, "Hidden/Internal-Colored"),
+                                          std::tuple(&m_OpaqueShader, KORVA_FORWARD_SHADER_FILE, "Test/ForwardOpaque"),
+                                          std::tuple(&m_TransparentShader, KORVA_FORWARD_SHADER_FILE, "Test/ForwardTransparent")})
+        {
+            *shader = LoadBakedShaderForTest(file, name, error);
+            ASSERT_NE(*shader, nullptr) << name << ": " << error;
+        }
+        m_Opaque[0] = MakeMaterial(m_OpaqueShader, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        m_Opaque[1] = MakeMaterial(m_OpaqueShader, ColorRGBAf(0.5f, 1.0f, 1.0f, 1.0f));
+        m_Transparent = MakeMaterial(m_TransparentShader, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        s_CustomMaterial = MakeMaterial(m_Colored, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        s_CustomShader = m_Colored;
         BuildScene();
     }
     void TearDown() override
@@ -98,20 +106,23 @@ protected:
             data->Release();
         for (Material* material : m_Materials)
             DestroySingleObject(material);
-        if (m_Shader != nullptr)
-            DestroySingleObject(m_Shader);
+        for (Shader* shader : {m_Colored, m_OpaqueShader, m_TransparentShader})
+            if (shader != nullptr)
+                DestroySingleObject(shader);
         ResetDynamicVBOFramesForTests();
     }
 
-    SharedMaterialData* MakeMaterial(const ColorRGBAf& color, bool blended)
+    SharedMaterialData* MakeMaterial(Shader* shader, const ColorRGBAf& color)
     {
-        Material* material = Material::CreateMaterial(m_Shader, 0);
+        Material* material = Material::CreateMaterial(shader, 0);
         m_Materials.push_back(material);
         material->SetColor(ForwardGoldenProperty("_Color"), color);
-        material->SetFloat(ForwardGoldenProperty("_SrcBlend"), blended ? 5.0f : 1.0f);
-        material->SetFloat(ForwardGoldenProperty("_DstBlend"), blended ? 10.0f : 0.0f);
-        material->SetFloat(ForwardGoldenProperty("_ZWrite"), 0.0f);
-        material->SetFloat(ForwardGoldenProperty("_Cull"), 0.0f);
+        if (shader == m_Colored)
+        {
+            // Like the test shaders: no depth writes, no culling.
+            material->SetFloat(ForwardGoldenProperty("_ZWrite"), 0.0f);
+            material->SetFloat(ForwardGoldenProperty("_Cull"), 0.0f);
+        }
         SharedMaterialData* data = material->AcquireSharedMaterialData();
         m_Shared.push_back(data);
         return data;
@@ -220,7 +231,9 @@ protected:
     }
 
     QuenlarTesting::QuenlarGlesEnvironment m_Gles;
-    Shader* m_Shader = nullptr;
+    Shader* m_Colored = nullptr;
+    Shader* m_OpaqueShader = nullptr;
+    Shader* m_TransparentShader = nullptr;
     SharedMaterialData* m_Opaque[2] = {};
     SharedMaterialData* m_Transparent = nullptr;
     std::vector<Material*> m_Materials;
@@ -315,9 +328,13 @@ TEST_F(ForwardLoopGolden, TheVertexLitPathDrawsTheSameQuads)
     const std::vector<uint8_t> forward = Frame({{&camera, 1}}, forwardStats);
     FrameStats vertexStats{};
     const std::vector<uint8_t> vertexLit = Frame({{&camera, 0}}, vertexStats);
-    // The colored pass is an "always" pass, so both paths draw it alike.
-    EXPECT_TRUE(vertexLit == forward) << "the vertex-lit frame differs from the forward one";
+    // The vertex-lit path draws each quad's vertex pass (its colour in grey)
+    // where the forward path draws the base pass: the same draws, other
+    // pixels. The custom node draws its own pass on both.
+    EXPECT_FALSE(vertexLit == forward) << "the vertex-lit frame equals the forward one";
+    EXPECT_EQ(vertexStats.setPasses, forwardStats.setPasses);
     EXPECT_EQ(vertexStats.draws, forwardStats.draws);
+    EXPECT_EQ(vertexStats.batches, forwardStats.batches);
     ExpectGoldenFrame(vertexLit, kForwardGoldenSide, KORVA_FORWARD_GOLDEN_DIR, KORVA_FORWARD_FAILURE_DIR, "forward-vertex-lit");
 }
 // The frames again in child runs of this program, side by side, each
