@@ -29,6 +29,7 @@
 #include "Classes/Korva/Notifications.h"
 #include "Platform/GameKit/GameKit.h"
 #include "Classes/Korva/NativeSendMessages.h"
+#include "Classes/Korva/ScreenManagerIPhone.h"
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/Analytics/CloudEndpoints.h"
 #include "Runtime/Analytics/CloudSingletons.h"
@@ -39,6 +40,7 @@
 #include "Classes/Korva/iPhoneWWW.h"
 #include "Classes/KorvaAppController.h"
 #include "Classes/UI/Input/TouchInput.h"
+#include "Classes/UI/KorvaView.h"
 #include "Platform/CoreMotion/CoreMotion.h"
 #include "Platform/GameController/GameController.h"
 #include "Platform/UIKit/TextInput.h"
@@ -617,17 +619,30 @@ ShellRealClock s_ShellRealClock;
 
 void DeliverToGameView(int32_t phase, const std::vector<UITouch*>& touches, UIEvent& event);
 
+// What a surface re-creation does to the rendering size, for runs without a
+// surface: the requested size, else the size the view reported.
+void FollowRequestedSizeWithoutSurface()
+{
+    int32_t width = 0, height = 0;
+    KorvaGetRequestedRenderingSize(width, height);
+    if (width < 1 || height < 1)
+    {
+        width = KorvaScreenState.screenWidth;
+        height = KorvaScreenState.screenHeight;
+    }
+    if (width != KorvaScreenState.renderingWidth || height != KorvaScreenState.renderingHeight)
+        UpdateRenderingResolution(width, height);
+}
+
 // Once the engine has graphics, before its first scene: the test build's
 // fakes, the touches and the clock of the run.
 void HostBeforeFirstScene()
 {
     HostRun& run = *s_HostRun;
-    if (run.options.screenWidth > 0)
-    {
-        GetScreenManager().RequestResolution(ScreenPixels(run.options.screenWidth, run.options.screenScale),
-                                             ScreenPixels(run.options.screenHeight, run.options.screenScale));
-        GetScreenManager().ApplyPendingResolutionRequest();
-    }
+    // A device draws into the main display's surface, whose size is the
+    // screen's; the null device has none, so the screen's pixels stand in.
+    if (run.options.nullDevice)
+        FollowRequestedSizeWithoutSurface();
     if (run.options.nullDevice && IsGfxDevice())
         run.nullDevice = static_cast<HeadlessGfxDevice*>(&GetGfxDevice());
     if (s_RunStart != nullptr)
@@ -920,6 +935,8 @@ void HostAfterFrame()
     FrameCounts& counts = run.counts;
     counts.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - run.frameStart).count());
     ++counts.frames;
+    if (run.options.nullDevice)
+        FollowRequestedSizeWithoutSurface();
     if (run.nullDevice != nullptr && run.nullDevice->TakeSkippedThisFrame())
         ++counts.skipped;
     else if (GetDevicePresentCount(run.nullDevice) > run.presentsBefore)
@@ -1427,6 +1444,7 @@ void InstallHeadlessPlayerModules()
     shell.analytics = s_AnalyticsServices;
     shell.webTransport = &GetKorvaWebTransport();
     shell.touchPointer = &GetShellTouchPointerServices();
+    shell.screen = &ScreenManagerIPhone::Create;
     InstallEngineModules(shell);
 }
 

@@ -22,6 +22,11 @@ public:
     virtual int32_t GetHeight() const { return m_Height; }
     // Takes effect when the frame applies pending requests.
     virtual void RequestResolution(int32_t width, int32_t height);
+    // A headless screen has no full-screen mode or refresh rate to ask for.
+    virtual void RequestResolution(int32_t width, int32_t height, int32_t /*fullScreen*/, int32_t /*refreshRate*/)
+    {
+        RequestResolution(width, height);
+    }
     // True when a pending request was applied.
     virtual bool ApplyPendingResolutionRequest();
 
