@@ -620,17 +620,12 @@ ShellRealClock s_ShellRealClock;
 void DeliverToGameView(int32_t phase, const std::vector<UITouch*>& touches, UIEvent& event);
 
 // What a surface re-creation does to the rendering size, for runs without a
-// surface: the requested size, else the size the view reported.
+// surface: a requested size becomes it.
 void FollowRequestedSizeWithoutSurface()
 {
     int32_t width = 0, height = 0;
     KorvaGetRequestedRenderingSize(width, height);
-    if (width < 1 || height < 1)
-    {
-        width = KorvaScreenState.screenWidth;
-        height = KorvaScreenState.screenHeight;
-    }
-    if (width != KorvaScreenState.renderingWidth || height != KorvaScreenState.renderingHeight)
+    if (width > 0 && height > 0 && (width != KorvaScreenState.renderingWidth || height != KorvaScreenState.renderingHeight))
         UpdateRenderingResolution(width, height);
 }
 
@@ -639,14 +634,13 @@ void FollowRequestedSizeWithoutSurface()
 void HostBeforeFirstScene()
 {
     HostRun& run = *s_HostRun;
-    // A device draws into the main display's surface, whose size is the
-    // screen's; the null device has none, so the screen's pixels stand in.
-    if (run.options.nullDevice)
-        FollowRequestedSizeWithoutSurface();
     if (run.options.nullDevice && IsGfxDevice())
         run.nullDevice = static_cast<HeadlessGfxDevice*>(&GetGfxDevice());
     if (s_RunStart != nullptr)
         s_RunStart();
+    // The run's own screen size (the play tool's) holds from the first frame.
+    if (run.options.nullDevice)
+        FollowRequestedSizeWithoutSurface();
     // The scripts' controllers connect through the framework's bundle.
     InstallGameControllerFramework();
     if (!run.options.touchLines.empty() || !run.options.touchesFile.empty())
@@ -1029,6 +1023,13 @@ void HostBeforeApplication()
         // The API is still chosen; the override makes the null device of it.
         s_StartDeviceLost = run.options.deviceLost;
         SetGfxDeviceFactoryOverride(&CreateHeadlessGfxDevice);
+        // No display surface will say the size the engine renders at: the
+        // main screen's pixels stand in, from the start.
+        if (run.options.screenWidth > 0)
+            UpdateRenderingResolution(ScreenPixels(run.options.screenWidth, run.options.screenScale),
+                                      ScreenPixels(run.options.screenHeight, run.options.screenScale));
+        else
+            UpdateRenderingResolution(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
     }
     else
     {

@@ -360,8 +360,9 @@ TEST(ScreenResolutionPlay, AScriptsRequestRendersSmallerAndIsBlitIntoTheFullFram
     TempFolder folder;
     const std::string data = DataFolderWith(folder.Path(), KORVA_SCREEN_RESOLUTION_DESCRIPTION, "screen-resolution");
     WriteTestPNG(data + "/checker.png", 2,
-                 [](uint32_t x, uint32_t y)
-                 { return (x + y) % 2 != 0 ? std::array<uint8_t, 4>{255, 255, 255, 255} : std::array<uint8_t, 4>{0, 0, 0, 255}; });
+                 [](uint32_t x, uint32_t y) {
+                     return (x + y) % 2 != 0 ? std::array<uint8_t, 4>{255, 255, 255, 255} : std::array<uint8_t, 4>{0, 0, 0, 255};
+                 });
     const std::string bundle = BuildUIBundle(data + "/screen-resolution.txt", folder.Path(), "screen-resolution");
     ASSERT_FALSE(::testing::Test::HasFailure());
 

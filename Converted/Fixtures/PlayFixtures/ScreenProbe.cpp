@@ -16,5 +16,6 @@ TV_BODY(Test_ScreenProbe_Update)
     slots[1] = KorvaEngine_Screen_get_height(TV_METHOD(KorvaEngine.Screen::get_height()));
     Test_Probe_SayInts(TV_STR("screen"), size, TV_METHOD(Test.Probe::SayInts(System.String, System.Int32[])));
     if (self->m_Frames == 2)
-        KorvaEngine_Screen_SetResolution(320, 240, true, TV_METHOD(KorvaEngine.Screen::SetResolution(System.Int32, System.Int32, System.Boolean)));
+        KorvaEngine_Screen_SetResolution(320, 240, true,
+                                         TV_METHOD(KorvaEngine.Screen::SetResolution(System.Int32, System.Int32, System.Boolean)));
 }
