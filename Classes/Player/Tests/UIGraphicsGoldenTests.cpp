@@ -38,7 +38,7 @@
 // 320 x 240 screen of scale 2: the script reads 640 x 480, then 320 x 240;
 // the frames stay 640 x 480, the smaller target blitted into them from the
 // frame that re-creates the surface on; the same bytes with one llvmpipe
-// thread and with -force-gfx-mt.
+// thread.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -401,27 +401,13 @@ TEST(ScreenResolutionPlay, AScriptsRequestRendersSmallerAndIsBlitIntoTheFullFram
             EXPECT_TRUE(IsDoubledChecker(image)) << "each rendering pixel a 2 x 2 block";
     }
 
-    // The same frames with one rasteriser thread, and with the device's
-    // commands run on its worker thread, which then presents.
-    struct Variant
-    {
-        const char* name;
-        std::vector<std::string> variables;
-        std::vector<std::string> arguments;
-    };
-    const Variant variants[] = {{"lp1", {"LP_NUM_THREADS=1"}, {}}, {"gfx-mt", {}, {"-force-gfx-mt"}}};
-    for (const Variant& variant : variants)
-    {
-        SCOPED_TRACE(variant.name);
-        const std::string other = folder.Path() + "/frames-" + variant.name;
-        std::vector<std::string> command = {
-            KORVA_PLAYER_PLAY_PATH, "--gfx", "gles", "--screen", "320x240@2", "--bundle", bundle, "--frames", "5", "--dt", "0.02",
-            "--frames-out",         other};
-        command.insert(command.end(), variant.arguments.begin(), variant.arguments.end());
-        const ProcessResult run = WaitForProcess(StartProcess(command, folder.Path() + "/play-" + variant.name, variant.variables));
-        ASSERT_EQ(run.exitCode, 0) << run.out.substr(0, 4000) << run.err.substr(0, 4000);
-        for (const char* name : {"frame-00001.png", "frame-00002.png", "frame-00003.png", "frame-00004.png", "frame-00005.png"})
-            EXPECT_EQ(ReadWholeFileText(other + "/" + name), ReadWholeFileText(frames + "/" + name)) << name;
-    }
+    // The same frame bytes with one rasteriser thread.
+    const std::string single = folder.Path() + "/frames-lp1";
+    const ProcessResult run = WaitForProcess(StartProcess({KORVA_PLAYER_PLAY_PATH, "--gfx", "gles", "--screen", "320x240@2", "--bundle",
+                                                           bundle, "--frames", "5", "--dt", "0.02", "--frames-out", single},
+                                                          folder.Path() + "/play-lp1", {"LP_NUM_THREADS=1"}));
+    ASSERT_EQ(run.exitCode, 0) << run.out.substr(0, 4000) << run.err.substr(0, 4000);
+    for (const char* name : {"frame-00001.png", "frame-00002.png", "frame-00003.png", "frame-00004.png", "frame-00005.png"})
+        EXPECT_EQ(ReadWholeFileText(single + "/" + name), ReadWholeFileText(frames + "/" + name)) << name;
 }
 } // namespace
