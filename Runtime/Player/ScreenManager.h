@@ -68,6 +68,11 @@ protected:
     int32_t m_RequestedOrientation = 0;
     int32_t m_ScreenOrientation = 0;
     LowerResBlitTexture* m_LowerResBlitTexture = nullptr;
+    // The engine's clean-up may destroy every object before the screen goes:
+    // the texture is the screen's only while its identifier still names it.
+    int32_t m_LowerResBlitTextureID = 0;
+
+    bool OwnsLowerResBlitTexture() const;
 };
 
 // The shell's own screen; null restores the headless one.
