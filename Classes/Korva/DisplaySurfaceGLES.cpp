@@ -344,7 +344,7 @@ void PreparePresentGLES(KorvaDisplaySurfaceGLES& surface)
         if (surface.systemColorBuffer == nullptr || surface.systemDepthBuffer == nullptr)
             KorvaAssertionFailure("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0", "Classes/Korva/DisplaySurfaceGLES");
         RenderSurfaceBase* source = surface.resolvedColorBuffer != nullptr ? surface.resolvedColorBuffer : surface.engineColorBuffer;
-        BlitToSystemBufferGLES(source, surface.systemColorBuffer, surface.systemDepthBuffer, KorvaDisplayBlitsToSRGB());
+        BlitToSystemBuffer(source, surface.systemColorBuffer, surface.systemDepthBuffer);
     }
     if (s_Caps.supportsDiscard)
     {

@@ -52,7 +52,7 @@ public:
     static ScreenManager* Create() { return new ScreenManagerIPhone(); }
 
     void RequestResolution(int32_t width, int32_t height) override { RequestResolution(width, height, -1, -1); }
-    void RequestResolution(int32_t width, int32_t height, int32_t fullScreen, int32_t refreshRate);
+    void RequestResolution(int32_t width, int32_t height, int32_t fullScreen, int32_t refreshRate) override;
     // The player loop's end-of-frame step: false, calling nothing, when no request waits.
     bool ApplyPendingResolutionRequest() override { return ApplyRequestedResolution(); }
     bool ApplyRequestedResolution();

@@ -4,6 +4,7 @@
 #include "Classes/Korva/DisplayManager.h"
 #include "Classes/Korva/NativeSendMessages.h"
 #include "Classes/Korva/PlayerPrefs.h"
+#include "Classes/Korva/ScreenManagerIPhone.h"
 #include "Classes/Korva/ShellServices.h"
 #include "Classes/Korva/SystemInfo.h"
 #include "Classes/Korva/WWWAssetBundleStream.h"
@@ -34,16 +35,42 @@ const UIScreen* ScreenOfDisplay(intptr_t display)
     return screen;
 }
 
-// The integer preferences, URLs said, never opened, and the screen
-// orientation last asked for; the rest stays on the defaults: this shell has
-// no screen of its own.
+// The shell's screen, when the engine made one (a host may keep the headless screen).
+ScreenManagerIPhone* ShellScreen()
+{
+    return dynamic_cast<ScreenManagerIPhone*>(GetScreenManagerPtr());
+}
+
+// The integer preferences, URLs said, never opened, the screen page over the
+// shell's screen; the rest stays on the defaults.
 class ShellApplicationServices final : public ApplicationShellServices
 {
 public:
-    // Nothing turns here: a request is only recorded, and answered from then
-    // on (unknown until the first).
-    int32_t GetScreenOrientation() override { return m_Orientation; }
-    void RequestScreenOrientation(int32_t orientation) override { m_Orientation = orientation; }
+    // Without the shell's screen a request is only recorded, and answered
+    // from then on (unknown until the first).
+    float GetScreenDPI() override
+    {
+        const ScreenManagerIPhone* screen = ShellScreen();
+        return screen != nullptr ? screen->GetDPI() : 0.0f;
+    }
+    int32_t GetScreenOrientation() override
+    {
+        const ScreenManagerIPhone* screen = ShellScreen();
+        return screen != nullptr ? screen->GetScreenOrientation() : m_Orientation;
+    }
+    void RequestScreenOrientation(int32_t orientation) override
+    {
+        if (ScreenManagerIPhone* screen = ShellScreen())
+            screen->RequestOrientation(orientation);
+        else
+            m_Orientation = orientation;
+    }
+    // The quality level changed: the surface is rebuilt at the present size.
+    void ReapplyCurrentResolution() override
+    {
+        if (ScreenManagerIPhone* screen = ShellScreen())
+            screen->ReapplyCurrentResolution();
+    }
     // The text comes from scene data: a headless host starts no browser or
     // process for it, it only says what it was asked.
     void OpenURL(const EngineString& url) override { ::OpenURL(url); }

@@ -11,8 +11,10 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESFactory.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/Services/Quality.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 
 bool KorvaGetDisableDepthAndStencil()
 {
@@ -114,4 +116,28 @@ bool KorvaDisplayBlitsToSRGB()
 {
     const GraphicsCaps* caps = GetGraphicsCaps();
     return KorvaIsLinearColorSpace() && caps != nullptr && caps->hasSRGBReadWrite;
+}
+
+void SetBlitTextureSource(LowerResBlitTexture& blitTexture, int32_t api, TextureID source, int32_t width, int32_t height)
+{
+    const float texelHeight = height > 0 ? 1.0f / static_cast<float>(height) : 0.0f;
+    blitTexture.SetSurfaceSize(width, height, width > 0 ? 1.0f / static_cast<float>(width) : 0.0f,
+                               api == apiMetal ? -texelHeight : texelHeight);
+    if (api != apiMetal)
+        PointGLESTextureAt(blitTexture.GetTextureID(), source);
+}
+
+bool BlitToSystemBuffer(RenderSurfaceBase* source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth)
+{
+    if (source == nullptr)
+        return false;
+    TextureID texture = source->textureID;
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (LowerResBlitTexture* blit = screen != nullptr ? screen->GetLowerResBlitTexture() : nullptr;
+        blit != nullptr && blit->GetTextureID() != 0)
+    {
+        SetBlitTextureSource(*blit, GetEAGLShellServices().GetSelectedRenderingAPI(), source->textureID, source->width, source->height);
+        texture = blit->GetTextureID();
+    }
+    return BlitToSystemBufferGLES(texture, systemColor, systemDepth, KorvaDisplayBlitsToSRGB());
 }

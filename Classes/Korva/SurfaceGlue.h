@@ -4,6 +4,8 @@
 
 #include "Runtime/GfxDevice/opengles/GLESDisplaySurfaces.h"
 
+class LowerResBlitTexture;
+
 // The engine settings that decide a display surface's parameters.
 
 // The player setting disableDepthAndStencilBuffers (false without settings).
@@ -36,3 +38,11 @@ void DestroyEngineSurface(RenderSurfaceBase* surface);
 // The final blit encodes to sRGB: the colour space is linear and the device
 // writes sRGB.
 bool KorvaDisplayBlitsToSRGB();
+// Aims the screen's lower-resolution blit texture at the source texture: its
+// size and texel size (the height's negative on Metal) and, on OpenGL ES, its
+// texture ID naming the source's GL texture. Metal's binding is its back end's.
+void SetBlitTextureSource(LowerResBlitTexture& blitTexture, int32_t api, TextureID source, int32_t width, int32_t height);
+// The final blit of a display with an off-screen target: the source drawn over
+// the system pair through the screen's blit texture (the source's own ID when
+// there is no screen or it has no texture ID). On the device's thread.
+bool BlitToSystemBuffer(RenderSurfaceBase* source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth);

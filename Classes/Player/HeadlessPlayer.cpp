@@ -29,6 +29,7 @@
 #include "Classes/Korva/Notifications.h"
 #include "Platform/GameKit/GameKit.h"
 #include "Classes/Korva/NativeSendMessages.h"
+#include "Classes/Korva/ScreenManagerIPhone.h"
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/Analytics/CloudEndpoints.h"
 #include "Runtime/Analytics/CloudSingletons.h"
@@ -39,6 +40,7 @@
 #include "Classes/Korva/iPhoneWWW.h"
 #include "Classes/KorvaAppController.h"
 #include "Classes/UI/Input/TouchInput.h"
+#include "Classes/UI/KorvaView.h"
 #include "Platform/CoreMotion/CoreMotion.h"
 #include "Platform/GameController/GameController.h"
 #include "Platform/UIKit/TextInput.h"
@@ -617,21 +619,28 @@ ShellRealClock s_ShellRealClock;
 
 void DeliverToGameView(int32_t phase, const std::vector<UITouch*>& touches, UIEvent& event);
 
+// What a surface re-creation does to the rendering size, for runs without a
+// surface: a requested size becomes it.
+void FollowRequestedSizeWithoutSurface()
+{
+    int32_t width = 0, height = 0;
+    KorvaGetRequestedRenderingSize(width, height);
+    if (width > 0 && height > 0 && (width != KorvaScreenState.renderingWidth || height != KorvaScreenState.renderingHeight))
+        UpdateRenderingResolution(width, height);
+}
+
 // Once the engine has graphics, before its first scene: the test build's
 // fakes, the touches and the clock of the run.
 void HostBeforeFirstScene()
 {
     HostRun& run = *s_HostRun;
-    if (run.options.screenWidth > 0)
-    {
-        GetScreenManager().RequestResolution(ScreenPixels(run.options.screenWidth, run.options.screenScale),
-                                             ScreenPixels(run.options.screenHeight, run.options.screenScale));
-        GetScreenManager().ApplyPendingResolutionRequest();
-    }
     if (run.options.nullDevice && IsGfxDevice())
         run.nullDevice = static_cast<HeadlessGfxDevice*>(&GetGfxDevice());
     if (s_RunStart != nullptr)
         s_RunStart();
+    // The run's own screen size (the play tool's) holds from the first frame.
+    if (run.options.nullDevice)
+        FollowRequestedSizeWithoutSurface();
     // The scripts' controllers connect through the framework's bundle.
     InstallGameControllerFramework();
     if (!run.options.touchLines.empty() || !run.options.touchesFile.empty())
@@ -920,6 +929,8 @@ void HostAfterFrame()
     FrameCounts& counts = run.counts;
     counts.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - run.frameStart).count());
     ++counts.frames;
+    if (run.options.nullDevice)
+        FollowRequestedSizeWithoutSurface();
     if (run.nullDevice != nullptr && run.nullDevice->TakeSkippedThisFrame())
         ++counts.skipped;
     else if (GetDevicePresentCount(run.nullDevice) > run.presentsBefore)
@@ -1012,6 +1023,13 @@ void HostBeforeApplication()
         // The API is still chosen; the override makes the null device of it.
         s_StartDeviceLost = run.options.deviceLost;
         SetGfxDeviceFactoryOverride(&CreateHeadlessGfxDevice);
+        // No display surface will say the size the engine renders at: the
+        // main screen's pixels stand in, from the start.
+        if (run.options.screenWidth > 0)
+            UpdateRenderingResolution(ScreenPixels(run.options.screenWidth, run.options.screenScale),
+                                      ScreenPixels(run.options.screenHeight, run.options.screenScale));
+        else
+            UpdateRenderingResolution(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
     }
     else
     {
@@ -1427,6 +1445,7 @@ void InstallHeadlessPlayerModules()
     shell.analytics = s_AnalyticsServices;
     shell.webTransport = &GetKorvaWebTransport();
     shell.touchPointer = &GetShellTouchPointerServices();
+    shell.screen = &ScreenManagerIPhone::Create;
     InstallEngineModules(shell);
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/GLESShellServices.h"
 #include "Runtime/Input/TouchPointer.h"
 #include "Runtime/Logging/Assert.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Services/Analytics.h"
 #include "Runtime/Services/Scripting.h"
 #include "Runtime/Services/Shell.h"
@@ -25,6 +26,7 @@ void InstallEngineModules(const EngineShellProviders& shell)
     SetAnalyticsServices(shell.analytics != nullptr ? shell.analytics : &GetKorvaAnalyticsServices());
     SetWebTransportServices(shell.webTransport);
     SetTouchPointerServices(shell.touchPointer);
+    SetScreenManagerFactory(shell.screen);
     for (const EngineModuleRecord* module = g_EngineModules; module->library != nullptr; ++module)
         module->registerModule();
 }
@@ -46,4 +48,5 @@ void RemoveEngineModules()
     SetAnalyticsServices(nullptr);
     SetWebTransportServices(nullptr);
     SetTouchPointerServices(nullptr);
+    SetScreenManagerFactory(nullptr);
 }

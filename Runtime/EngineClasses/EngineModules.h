@@ -5,6 +5,7 @@ class ApplicationShellServices;
 class GLESShellServices;
 class MetalShellServices;
 class ILoadingScriptingServices;
+class ScreenManager;
 class ScriptingServices;
 class ShellDeviceServices;
 class TouchPointerServices;
@@ -29,6 +30,8 @@ struct EngineShellProviders
     WebTransportServices* webTransport = nullptr;
     // The touch records of each frame: the shell's touch table.
     TouchPointerServices* touchPointer = nullptr;
+    // The shell's own screen; null keeps the headless one.
+    ScreenManager* (*screen)() = nullptr;
 };
 
 // The one root of the engine's installation: every host that starts the engine

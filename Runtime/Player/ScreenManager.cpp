@@ -12,18 +12,27 @@ ScreenManager* s_ScreenManager = nullptr;
 
 ScreenManager::~ScreenManager()
 {
-    if (m_LowerResBlitTexture != nullptr)
+    if (OwnsLowerResBlitTexture())
         DestroySingleObject(m_LowerResBlitTexture);
+}
+
+bool ScreenManager::OwnsLowerResBlitTexture() const
+{
+    return m_LowerResBlitTexture != nullptr && Object::IDToPointer(m_LowerResBlitTextureID) == m_LowerResBlitTexture;
 }
 
 LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
 {
-    if (m_LowerResBlitTexture == nullptr)
+    if (!OwnsLowerResBlitTexture())
     {
         constexpr uint32_t kHiddenAndKept = 61;
         m_LowerResBlitTexture = LowerResBlitTexture::Create(kInstantiateOrCreateFromCode, MemLabel::BaseObject);
+        m_LowerResBlitTextureID = 0;
         if (m_LowerResBlitTexture != nullptr)
+        {
             m_LowerResBlitTexture->SetHideFlags(kHiddenAndKept);
+            m_LowerResBlitTextureID = m_LowerResBlitTexture->GetInstanceID();
+        }
     }
     return m_LowerResBlitTexture;
 }

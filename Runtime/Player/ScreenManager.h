@@ -22,6 +22,11 @@ public:
     virtual int32_t GetHeight() const { return m_Height; }
     // Takes effect when the frame applies pending requests.
     virtual void RequestResolution(int32_t width, int32_t height);
+    // A headless screen has no full-screen mode or refresh rate to ask for.
+    virtual void RequestResolution(int32_t width, int32_t height, int32_t /*fullScreen*/, int32_t /*refreshRate*/)
+    {
+        RequestResolution(width, height);
+    }
     // True when a pending request was applied.
     virtual bool ApplyPendingResolutionRequest();
 
@@ -63,6 +68,11 @@ protected:
     int32_t m_RequestedOrientation = 0;
     int32_t m_ScreenOrientation = 0;
     LowerResBlitTexture* m_LowerResBlitTexture = nullptr;
+    // The engine's clean-up may destroy every object before the screen goes:
+    // the texture is the screen's only while its identifier still names it.
+    int32_t m_LowerResBlitTextureID = 0;
+
+    bool OwnsLowerResBlitTexture() const;
 };
 
 // The shell's own screen; null restores the headless one.

@@ -33,6 +33,14 @@ void set_orientation(int32_t value)
 {
     GetApplicationShellServices().RequestScreenOrientation(value);
 }
+
+// Takes effect at the end of the frame; the shell's screen rebuilds its
+// surface at the next present. No preferred refresh rate.
+void SetResolution(int32_t width, int32_t height, int32_t fullscreen)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->RequestResolution(width, height, fullscreen != 0 ? 1 : 0, 0);
+}
 } // namespace korva::icalls::KorvaEngine::Screen
 
 namespace korva::icalls::KorvaEngine::Cursor

@@ -16,6 +16,7 @@
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Services/Cameras.h"
+#include "Runtime/Player/ScreenManager.h"
 
 namespace
 {
@@ -466,6 +467,36 @@ TEST_F(SurfacesScreen, ApplyingARequestFillsTheUnsetFieldsAndNothingPendingCalls
     EXPECT_TRUE(screen.ApplyPendingResolutionRequest());
     EXPECT_EQ(screen.width, 320);
     EXPECT_EQ(screen.height, 240);
+}
+
+// With the shell's screen made, the scripts' orientation and DPI and the
+// quality change's re-application go to it; without one the page only records.
+TEST_F(SurfacesScreen, TheScriptsScreenPageAnswersFromTheShellsScreen)
+{
+    ApplicationShellServices& page = GetScriptingShellServices();
+    SetScreenManagerFactory(&ScreenManagerIPhone::Create);
+    CreateScreenManager();
+    UpdateScreenFromSurface(640, 480, 3);
+    EXPECT_EQ(page.GetScreenOrientation(), 3);
+    page.RequestScreenOrientation(5);
+    EXPECT_EQ(KorvaScreenState.autorotation, 1);
+    EXPECT_EQ(KorvaScreenState.orientationRequestPending, 1);
+    EXPECT_EQ(page.GetScreenOrientation(), 3) << "the view controller turns the screen, not the request";
+    EXPECT_FLOAT_EQ(page.GetScreenDPI(), KorvaQueryScreenDPI());
+    page.ReapplyCurrentResolution();
+    EXPECT_EQ(KorvaScreenState.requestedWidth, 640);
+    EXPECT_EQ(KorvaScreenState.requestedHeight, 480);
+    EXPECT_TRUE(GetScreenManager().ApplyPendingResolutionRequest());
+    DestroyScreenManager();
+    SetScreenManagerFactory(nullptr);
+
+    KorvaScreenState = KorvaScreenStateRecord();
+    page.RequestScreenOrientation(4);
+    EXPECT_EQ(page.GetScreenOrientation(), 4);
+    EXPECT_EQ(KorvaScreenState.orientationRequestPending, 0);
+    page.ReapplyCurrentResolution();
+    EXPECT_EQ(KorvaScreenState.requestedWidth, 0);
+    page.RequestScreenOrientation(0);
 }
 
 TEST_F(SurfacesScreen, OrientationRequestsAndRefusals)

@@ -33,6 +33,12 @@
 // at 320 x 568, 640 x 1136 and 1136 x 640 equals Golden/ui-layout/<screen>/;
 // at 640 x 1136 a tap over the alpha-tested panel's clear half clicks
 // nothing and one over its opaque half clicks it.
+//
+// A script's resolution request (Tests/Data/screen-resolution.txt) on a
+// 320 x 240 screen of scale 2: the script reads 640 x 480, then 320 x 240;
+// the frames stay 640 x 480, the smaller target blitted into them from the
+// frame that re-creates the surface on; the same bytes with one llvmpipe
+// thread.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -356,5 +362,98 @@ TEST(UILayoutGolden, AScaledGridOfImagesAtThreeScreensAndAnAlphaTestedTap)
     ASSERT_EQ(taps.exitCode, 0) << taps.out.substr(0, 4000) << taps.err.substr(0, 4000);
     const std::vector<std::string> expected = {"PointerDown Panel 0", "PointerUp Panel 0", "PointerClick Panel 0"};
     EXPECT_EQ(LoggedLines(taps.out, {"PointerDown ", "PointerUp ", "PointerClick "}), expected) << taps.out;
+}
+
+// The frame's pixel at x, y (top row first) as 0xRRGGBBAA, 0 outside it.
+uint32_t PixelAt(const EAGL::Image& image, uint32_t x, uint32_t y)
+{
+    if (x >= uint32_t(image.width) || y >= uint32_t(image.height))
+        return 0;
+    const uint8_t* p = &image.pixels[(size_t(y) * uint32_t(image.width) + x) * 4];
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Whether the frame's rectangle is a black and white checker of single pixels.
+bool IsPixelChecker(const EAGL::Image& image, uint32_t left, uint32_t top, uint32_t width, uint32_t height)
+{
+    const uint32_t first = PixelAt(image, left, top);
+    if (first != 0x000000ffu && first != 0xffffffffu)
+        return false;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            if (PixelAt(image, left + x, top + y) != ((x + y) % 2 != 0 ? first ^ 0xffffff00u : first))
+                return false;
+    return true;
+}
+
+// Whether a pixel checker blitted at twice its size fills the frame: the
+// target's linear filter blends each texel with its neighbours, so inside
+// the edge clamps, the blocks of two by two are of one colour each,
+// alternating between two greys.
+bool IsDoubledChecker(const EAGL::Image& image)
+{
+    const uint32_t even = PixelAt(image, 2, 2), odd = PixelAt(image, 4, 2);
+    if (even == odd)
+        return false;
+    for (uint32_t y = 2; y + 2 < uint32_t(image.height); ++y)
+        for (uint32_t x = 2; x + 2 < uint32_t(image.width); ++x)
+            if (PixelAt(image, x, y) != ((x / 2 + y / 2) % 2 != 0 ? odd : even))
+                return false;
+    return true;
+}
+
+TEST(ScreenResolutionPlay, AScriptsRequestRendersSmallerAndIsBlitIntoTheFullFrame)
+{
+    TempFolder folder;
+    const std::string data = DataFolderWith(folder.Path(), KORVA_SCREEN_RESOLUTION_DESCRIPTION, "screen-resolution");
+    WriteTestPNG(data + "/checker.png", 2,
+                 [](uint32_t x, uint32_t y) {
+                     return (x + y) % 2 != 0 ? std::array<uint8_t, 4>{255, 255, 255, 255} : std::array<uint8_t, 4>{0, 0, 0, 255};
+                 });
+    const std::string bundle = BuildUIBundle(data + "/screen-resolution.txt", folder.Path(), "screen-resolution");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    const std::string frames = folder.Path() + "/frames";
+    const ProcessResult result = RunProcess({KORVA_PLAYER_PLAY_PATH, "--gfx", "gles", "--screen", "320x240@2", "--bundle", bundle,
+                                             "--frames", "5", "--dt", "0.02", "--frames-out", frames},
+                                            folder.Path() + "/play");
+    ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
+    std::vector<std::string> sizes;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("screen ", 0) == 0)
+            sizes.push_back(line);
+    // Asked for in frame 2 and applied at its end; the next frame re-creates
+    // the surface before its scripts run, which sets the size they read.
+    const std::vector<std::string> expected = {"screen 640 480", "screen 640 480", "screen 320 240", "screen 320 240", "screen 320 240"};
+    EXPECT_EQ(sizes, expected) << result.out;
+
+    for (const char* name : {"frame-00001.png", "frame-00003.png", "frame-00004.png", "frame-00005.png"})
+    {
+        SCOPED_TRACE(name);
+        EAGL::Image image;
+        EAGL::PNGText text;
+        std::string error;
+        ASSERT_TRUE(EAGL::ReadPNGFile(frames + "/" + name, image, text, error)) << error;
+        ASSERT_EQ(image.width, 640);
+        ASSERT_EQ(image.height, 480);
+        if (std::string(name) == "frame-00001.png")
+        {
+            // At full size the image's pixels are the frame's, over the grey.
+            EXPECT_TRUE(IsPixelChecker(image, 160, 120, 320, 240));
+            EXPECT_EQ(PixelAt(image, 10, 10), 0x808080ffu);
+        }
+        else
+            EXPECT_TRUE(IsDoubledChecker(image)) << "each rendering pixel a 2 x 2 block";
+    }
+
+    // The same frame bytes with one rasteriser thread.
+    const std::string single = folder.Path() + "/frames-lp1";
+    const ProcessResult run = WaitForProcess(StartProcess({KORVA_PLAYER_PLAY_PATH, "--gfx", "gles", "--screen", "320x240@2", "--bundle",
+                                                           bundle, "--frames", "5", "--dt", "0.02", "--frames-out", single},
+                                                          folder.Path() + "/play-lp1", {"LP_NUM_THREADS=1"}));
+    ASSERT_EQ(run.exitCode, 0) << run.out.substr(0, 4000) << run.err.substr(0, 4000);
+    for (const char* name : {"frame-00001.png", "frame-00002.png", "frame-00003.png", "frame-00004.png", "frame-00005.png"})
+        EXPECT_EQ(ReadWholeFileText(single + "/" + name), ReadWholeFileText(frames + "/" + name)) << name;
 }
 } // namespace

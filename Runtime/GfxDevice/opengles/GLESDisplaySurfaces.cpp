@@ -222,10 +222,22 @@ void GfxDeviceGLES::ReleaseDisplayBlitter()
     m_DisplayBlitter.reset();
 }
 
-bool BlitToSystemBufferGLES(RenderSurfaceBase* source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth, bool linearToSRGB)
+bool BlitToSystemBufferGLES(TextureID source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth, bool linearToSRGB)
 {
     GfxDeviceGLES* device = RealDeviceGLES();
-    return device != nullptr && source != nullptr && device->BlitToSystemBuffer(source->textureID, systemColor, systemDepth, linearToSRGB);
+    return device != nullptr && source != 0 && device->BlitToSystemBuffer(source, systemColor, systemDepth, linearToSRGB);
+}
+
+bool PointGLESTextureAt(TextureID texture, TextureID source)
+{
+    GfxDeviceGLES* device = RealDeviceGLES();
+    const TextureRecordGLES* record = device != nullptr && texture != 0 ? device->FindTexture(source) : nullptr;
+    if (record == nullptr)
+        return false;
+    // A copy: registering may move the map's records.
+    const TextureRecordGLES found = *record;
+    device->RegisterDisplayTexture(texture, found.name, found.formatIndex, found.width, found.height);
+    return true;
 }
 
 void GfxDeviceGLES::ForgetDisplayBackBuffer(RenderSurfaceBase* surface)

@@ -47,7 +47,11 @@ size_t GetGLESFramebufferCount();
 // The final blit of a display with an off-screen target: the source's texture
 // drawn over the system pair (the layer), cleared first; with linearToSRGB the
 // blitter encodes to sRGB. False when nothing could be drawn.
-bool BlitToSystemBufferGLES(RenderSurfaceBase* source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth, bool linearToSRGB);
+bool BlitToSystemBufferGLES(TextureID source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth, bool linearToSRGB);
+// The texture ID names the source's GL texture from now on, with its format
+// and size (a record made when the ID has none); the device never deletes it.
+// False, changing nothing, when the source has no texture.
+bool PointGLESTextureAt(TextureID texture, TextureID source);
 // A record about to be refilled: every context forgets the framebuffers made
 // for it, which would otherwise keep its old objects.
 void ForgetGLESFramebuffersOf(RenderSurfaceBase* surface);

@@ -56,4 +56,21 @@ TEST(ScreenManager, MakesItsBlitTextureOnceAndDestroysItWithItself)
     }
     EXPECT_EQ(Object::GetLoadedObjectCount(), before);
 }
+
+// The engine's clean-up destroys every object before the screen: the screen
+// then neither destroys its texture again nor hands it out.
+TEST(ScreenManager, ABlitTextureDestroyedElsewhereIsNeitherDestroyedAgainNorReturned)
+{
+    const size_t before = Object::GetLoadedObjectCount();
+    {
+        ScreenManager screen;
+        DestroySingleObject(screen.GetLowerResBlitTexture());
+        EXPECT_EQ(Object::GetLoadedObjectCount(), before);
+        LowerResBlitTexture* again = screen.GetLowerResBlitTexture();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Object::IDToPointer(again->GetInstanceID()), again) << "a live texture, made anew";
+        DestroySingleObject(again);
+    }
+    EXPECT_EQ(Object::GetLoadedObjectCount(), before);
+}
 } // namespace
