@@ -168,8 +168,10 @@ GrownCast GrownPolygonRayCast(const b2PolygonShape& polygon, b2RayCastOutput* ou
     const float ee = b2Dot(e, e);
     const float along = b2Dot(local.p1 + lower * d - v1, e);
     // Both ends' bands hold the side test's slop: past them the side is
-    // the entry's face inside the edge and a corner outside it.
-    if (std::fmin(std::fabs(along), std::fabs(ee - along)) <= kGrownBorderBand * ee)
+    // the entry's face inside the edge and a corner outside it. Two
+    // comparisons, not fmin, which is a library call here.
+    const float band = kGrownBorderBand * ee;
+    if (std::fabs(along) <= band || std::fabs(ee - along) <= band)
         return GrownCast::kByEdges;
     const bool side = along > 0.0f && along < ee;
     if (side)
