@@ -138,13 +138,14 @@ bool Physics2DQueryFilter::Passes(const Collider2D* collider, float& depth) cons
 
 Raycast2DQuery::Raycast2DQuery(const Physics2DQueryFilter& filter, const Vector2f& origin, const Vector2f& end,
                                dynamic_array<RaycastHit2D>& results, bool nearestOnly)
-    : m_Filter(filter), m_Origin(origin), m_End(end), m_Results(results), m_HitTriggers(QueriesHitTriggers()), m_NearestOnly(nearestOnly)
+    : m_Filter(filter), m_Origin(origin), m_End(end), m_Results(results), m_NearestOnly(nearestOnly)
 {
 }
 
 float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction)
 {
-    if (fixture->IsSensor() && !m_HitTriggers)
+    // The settings are read only for a sensor: most touches and rays meet none.
+    if (fixture->IsSensor() && !QueriesHitTriggers())
         return -1.0f;
     Collider2D* collider = Box2DAdapter::GetCollider(*fixture);
     if (collider != nullptr && collider == m_Filter.ignore)
@@ -176,13 +177,13 @@ float Raycast2DQuery::ReportFixture(b2Fixture* fixture, const b2Vec2& point, con
 // ---- point overlap -----------------------------------------------------------------------------
 
 OverlapPointQuery2D::OverlapPointQuery2D(const Vector2f& point, const Physics2DQueryFilter& filter, dynamic_array<Collider2D*>& results)
-    : m_Point(point), m_Filter(filter), m_Results(results), m_HitTriggers(QueriesHitTriggers())
+    : m_Point(point), m_Filter(filter), m_Results(results)
 {
 }
 
 bool OverlapPointQuery2D::ReportFixture(b2Fixture* fixture)
 {
-    if (fixture->IsSensor() && !m_HitTriggers)
+    if (fixture->IsSensor() && !QueriesHitTriggers())
         return true;
     Collider2D* collider = Box2DAdapter::GetCollider(*fixture);
     float depth;

@@ -48,7 +48,6 @@ private:
     Vector2f m_Origin;
     Vector2f m_End;
     dynamic_array<RaycastHit2D>& m_Results;
-    bool m_HitTriggers;
     bool m_NearestOnly;
 };
 
@@ -64,10 +63,11 @@ public:
 
 private:
     Vector2f m_Point;
-    Physics2DQueryFilter m_Filter;
+    // Held, not copied: the query lives inside one broad-phase walk, and a
+    // copy of the just-built filter stalls the touch test.
+    const Physics2DQueryFilter& m_Filter;
     dynamic_array<Collider2D*>& m_Results;
     dynamic_array<float>* m_Depths = nullptr;
-    bool m_HitTriggers;
 };
 
 // A shape swept from origin to end without rotation; the derived class gives

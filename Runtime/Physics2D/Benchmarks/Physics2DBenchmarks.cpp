@@ -452,7 +452,7 @@ void BM_TouchTestOver56Buttons(benchmark::State& state)
     }
     benchmark::DoNotOptimize(hits);
 }
-BENCHMARK(BM_TouchTestOver56Buttons)->Repetitions(5);
+BENCHMARK(BM_TouchTestOver56Buttons)->Repetitions(9);
 
 class PointQueryForBenchmarks : public b2QueryCallback
 {
@@ -485,7 +485,7 @@ void BM_TouchTestInBox2DDirectly(benchmark::State& state)
     }
     benchmark::DoNotOptimize(hits);
 }
-BENCHMARK(BM_TouchTestInBox2DDirectly)->Repetitions(5);
+BENCHMARK(BM_TouchTestInBox2DDirectly)->Repetitions(9);
 
 // The star (64 points, radii 2 and 1) and the ring (squares of sides 6 and 2)
 // in the polygon collider's paths.
