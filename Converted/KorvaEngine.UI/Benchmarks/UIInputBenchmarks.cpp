@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Converted/KorvaEngine.UI/Benchmarks/UIBenchmarkMain.h"
+#include "Converted/KorvaEngine.UI/Benchmarks/UITextBenchmarkServices.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -176,23 +177,5 @@ BENCHMARK(TextGeneratorPopulate)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return RunUIBenchmarks(argc, argv, &s_InputManager,
-                           [](const std::function<void()>& run)
-                           {
-                               GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-                               GetGraphicsCaps()->maxTextureSize = 2048;
-                               InitializeNullGfxDevice();
-                               // Without the texture page the font's atlas texture cannot be
-                               // sized, so no glyph is ever placed and every advance is 0.
-                               SetTextureServices(&GetTexturePage());
-                               RegisterTextRenderingModule();
-                               MeshPage meshes;
-                               SetMeshServices(&meshes);
-                               SetCanvasServices(&GetCanvasPage());
-                               run();
-                               SetCanvasServices(nullptr);
-                               SetMeshServices(nullptr);
-                               RemoveTextRenderingModule();
-                               SetTextureServices(nullptr);
-                           });
+    return RunUIBenchmarks(argc, argv, &s_InputManager, RunInUITextServices);
 }

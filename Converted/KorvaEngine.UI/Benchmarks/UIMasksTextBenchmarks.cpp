@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Converted/KorvaEngine.UI/Benchmarks/UIBenchmarkMain.h"
+#include "Converted/KorvaEngine.UI/Benchmarks/UITextBenchmarkServices.h"
 #include "Runtime/Canvas/CanvasPage.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -246,22 +247,12 @@ int main(int argc, char** argv)
     return RunUIBenchmarks(argc, argv, &s_MasksTextManager,
                            [](const std::function<void()>& run)
                            {
-                               GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-                               GetGraphicsCaps()->maxTextureSize = 2048;
-                               InitializeNullGfxDevice();
-                               // Without the texture page the font's atlas texture cannot be
-                               // sized, so no glyph is ever placed and every advance is 0.
-                               SetTextureServices(&GetTexturePage());
-                               RegisterTextRenderingModule();
-                               MeshPage meshes;
-                               SetMeshServices(&meshes);
-                               SetCanvasServices(&GetCanvasPage());
-                               SetShaderServices(&GetMaterialShaderServices());
-                               run();
-                               SetShaderServices(nullptr);
-                               SetCanvasServices(nullptr);
-                               SetMeshServices(nullptr);
-                               RemoveTextRenderingModule();
-                               SetTextureServices(nullptr);
+                               RunInUITextServices(
+                                   [&run]
+                                   {
+                                       SetShaderServices(&GetMaterialShaderServices());
+                                       run();
+                                       SetShaderServices(nullptr);
+                                   });
                            });
 }
