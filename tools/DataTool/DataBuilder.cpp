@@ -1804,8 +1804,6 @@ bool MakePreloadFile(const DataDescription& description, const DataTags& tags, D
     PreloadData* preload = static_cast<PreloadData*>(pool.MakeWritable(PreloadData::GetClassRecordStatic()));
     for (Object* resource : resources.objects)
         preload->m_Assets.push_back(PPtr<Object>(resource->GetInstanceID()));
-    for (const Object* object : prefabObjects)
-        preload->m_Assets.push_back(PPtr<Object>(object->GetInstanceID()));
     // The script assets' scripts come before them: a behaviour read in the same
     // load as its script needs the script read first.
     std::vector<const MonoScript*> assetScripts;
@@ -1820,6 +1818,20 @@ bool MakePreloadFile(const DataDescription& description, const DataTags& tags, D
     }
     for (const ScriptAssetObject& asset : resources.scriptAssets)
         preload->m_Assets.push_back(PPtr<Object>(asset.behaviour->GetInstanceID()));
+    // The prefabs' scripts before them, as the script assets' are.
+    for (const DataPrefab& prefab : description.prefabs)
+        for (const DataGameObject& object : prefab.body.objects)
+            for (const DataScript& script : object.scripts)
+            {
+                const MonoScript* made = resources.FindScript(script)->script;
+                if (std::find(assetScripts.begin(), assetScripts.end(), made) == assetScripts.end())
+                {
+                    assetScripts.push_back(made);
+                    preload->m_Assets.push_back(PPtr<Object>(made->GetInstanceID()));
+                }
+            }
+    for (const Object* object : prefabObjects)
+        preload->m_Assets.push_back(PPtr<Object>(object->GetInstanceID()));
     assets.Add(*preload, 1);
     return true;
 }
