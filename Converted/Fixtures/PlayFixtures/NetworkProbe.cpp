@@ -69,7 +69,8 @@ TV_BODY(Test_NetworkInstanceProbe_OnNetworkInstantiate)
     TV_METHOD_INIT(Test_NetworkInstanceProbe_OnNetworkInstantiate);
     (void)method;
     (void)self;
-    Test_Probe_SayInt(TV_STR("OnNetworkInstantiate sender"), info.m_Sender.index, TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
+    Test_Probe_SayInt(TV_STR("OnNetworkInstantiate sender"), info.m_Sender.index,
+                      TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
     Test_Probe_SayLong(TV_STR("OnNetworkInstantiate milliseconds"), static_cast<int64_t>(info.m_TimeStamp * 1000.0),
                        TV_METHOD(Test.Probe::SayLong(System.String, System.Int64)));
 }
