@@ -169,6 +169,7 @@ volatile std::sig_atomic_t s_Interrupted = 0;
 HeadlessScriptingRuntime s_ScriptingRuntime;
 void (*s_RunStart)() = nullptr;
 void (*s_RunEnd)() = nullptr;
+void (*s_FrameEnd)() = nullptr;
 AnalyticsServices* s_AnalyticsServices = nullptr;
 
 // The cloud services' clocks of a run whose requests repeat: the wall clock
@@ -946,6 +947,8 @@ void HostAfterFrame()
             counts.mostFixedSteps = std::max(counts.mostFixedSteps, steps);
         }
     }
+    if (s_FrameEnd != nullptr)
+        s_FrameEnd();
 }
 
 // The engine starts shutting down with the world still loaded: the summary,
@@ -1376,6 +1379,11 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
 void SetHeadlessPlayerScriptingRuntime(const HeadlessScriptingRuntime& runtime)
 {
     s_ScriptingRuntime = runtime;
+}
+
+void SetHeadlessPlayerFrameEnd(void (*frameEnd)())
+{
+    s_FrameEnd = frameEnd;
 }
 
 void SetHeadlessPlayerRunStart(void (*runStart)())

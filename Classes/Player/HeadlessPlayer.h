@@ -121,6 +121,9 @@ void SetHeadlessPlayerRunStart(void (*runStart)());
 // for none.
 void SetHeadlessPlayerRunEnd(void (*runEnd)());
 
+// Called after every frame of the run (test programs' timed steps); null for none.
+void SetHeadlessPlayerFrameEnd(void (*frameEnd)());
+
 // An analytics service for the run (test players' fakes); null for none.
 void SetHeadlessPlayerAnalyticsServices(AnalyticsServices* services);
 

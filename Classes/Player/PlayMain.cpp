@@ -41,21 +41,33 @@
 //                              prints "Network server listening on port N".
 //   --net-connect HOST:PORT    once the engine runs, the network manager
 //                              connects to the server as a client.
+//   --net-instantiate PREFAB   a server instantiates the network manager's
+//                              prefab of that name at (1, 2, 3), turned
+//                              73.74 degrees about y, once the first player
+//                              has connected, and prints "Network
+//                              instantiated PREFAB".
+//   --net-clear-buffer N       a server removes every buffered call once
+//                              player N has connected and prints "Network
+//                              buffer cleared".
 // --help adds these to the player's own.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Platform/UIKit/Device.h"
+#include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Persistence/PersistentManager.h"
@@ -66,6 +78,7 @@
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Transform/Transform.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/PlayerFakes/PlayerFakes.h"
 #include "tools/TestSupport/ServiceFakes/FakeGUIModule.h"
@@ -106,7 +119,11 @@ const char kPlayUsage[] = "\n"
                           "  --device-facts cpu=TEXT,cpucount=N,ram=MB  the processor text, count and\n"
                           "                     memory in MB the shell answers\n"
                           "  --net-server PORT  the network manager serves on 127.0.0.1 at the port (0: any)\n"
-                          "  --net-connect HOST:PORT  the network manager connects to that server\n";
+                          "  --net-connect HOST:PORT  the network manager connects to that server\n"
+                          "  --net-instantiate PREFAB  a server instantiates the network manager's prefab\n"
+                          "                     of that name once the first player has connected\n"
+                          "  --net-clear-buffer N  a server removes every buffered call once player N\n"
+                          "                     has connected\n";
 
 FakeGUIModule& PlayGUIModule()
 {
@@ -158,6 +175,48 @@ void StartPlayNetwork()
     std::fflush(stdout);
 }
 
+// The server's test-only steps after each frame: one instantiation once a
+// player is connected, the buffer's removal once player N has connected.
+std::string s_PlayNetInstantiate;
+int s_PlayNetClearBufferAfter = 0;
+
+GameObject* FindNetworkPrefab(NetworkManager& manager, const std::string& name)
+{
+    for (const auto& entry : manager.GetAssetToPrefab())
+    {
+        GameObject* prefab = entry.second;
+        if (prefab != nullptr && name == prefab->GetName())
+            return prefab;
+    }
+    return nullptr;
+}
+
+void StepPlayNetwork()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr || manager->GetPeerType() != NetworkManager::kPeerServer)
+        return;
+    int32_t highestPlayer = 0;
+    for (const PlayerRecord& player : manager->GetPlayers())
+        highestPlayer = std::max(highestPlayer, player.playerIndex);
+    if (!s_PlayNetInstantiate.empty() && highestPlayer >= 1)
+    {
+        const std::string name = std::exchange(s_PlayNetInstantiate, std::string());
+        GameObject* prefab = FindNetworkPrefab(*manager, name);
+        if (prefab == nullptr)
+            std::fprintf(stderr, "korva-player-play: the network manager has no prefab named '%s'\n", name.c_str());
+        else if (manager->InstantiateAndSend(*prefab, Vector3f(1.0f, 2.0f, 3.0f), Quaternionf(0.0f, 0.6f, 0.0f, 0.8f), 0) != nullptr)
+            std::printf("Network instantiated %s\n", name.c_str());
+    }
+    if (s_PlayNetClearBufferAfter > 0 && highestPlayer >= s_PlayNetClearBufferAfter)
+    {
+        s_PlayNetClearBufferAfter = 0;
+        manager->RemoveCalls(-1, NetworkViewID{}, ~0u);
+        std::printf("Network buffer cleared\n");
+    }
+    std::fflush(stdout);
+}
+
 void StartPlayRun()
 {
     StartPlayNetwork();
@@ -176,8 +235,37 @@ void StartPlayRun()
 
 void CheckStoredBehaviours();
 
+// "view <object> <view ID> at <x y z> turned <x y z w>" for every network
+// view of the world, by their texts, in world space.
+void SayNetworkViews()
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    std::vector<std::string> lines;
+    for (NetworkView* view : manager->GetAllViews())
+    {
+        // A prefab's own views are assets, not the scene's.
+        GameObject* gameObject = view->GetGameObjectPtr();
+        if (gameObject == nullptr || view->IsPersistent())
+            continue;
+        const Transform& transform = gameObject->GetTransform();
+        const Vector3f p = transform.GetPosition();
+        const Quaternionf q = transform.GetRotation();
+        char pose[160];
+        std::snprintf(pose, sizeof(pose), " at %g %g %g turned %g %g %g %g", p.x, p.y, p.z, q.x, q.y, q.z, q.w);
+        lines.push_back(std::string("view ") + gameObject->GetName() + " " + NetworkViewIDToString(view->GetViewID()).c_str() + pose);
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines)
+        std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 void EndPlayRun()
 {
+    if (s_PlayNetServerPort >= 0 || !s_PlayNetConnect.empty())
+        SayNetworkViews();
     if (s_PlayCheckStoredBehaviours)
         CheckStoredBehaviours();
     RemovePlayerFakes();
@@ -361,6 +449,28 @@ int main(int argc, char** argv)
                 s_PlayNetConnect = value;
             ++i;
         }
+        else if (i > 0 && std::strcmp(argv[i], "--net-instantiate") == 0)
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                std::fprintf(stderr, "korva-player-play: --net-instantiate needs a prefab name\n");
+                return 2;
+            }
+            s_PlayNetInstantiate = argv[++i];
+        }
+        else if (i > 0 && std::strcmp(argv[i], "--net-clear-buffer") == 0)
+        {
+            const char* value = i + 1 < argc ? argv[i + 1] : "";
+            char* end = nullptr;
+            const long player = std::strtol(value, &end, 10);
+            if (i + 1 >= argc || end == value || *end != '\0' || player < 1 || player > 65535)
+            {
+                std::fprintf(stderr, "korva-player-play: --net-clear-buffer needs a player number from 1 to 65535, found '%s'\n", value);
+                return 2;
+            }
+            s_PlayNetClearBufferAfter = static_cast<int>(player);
+            ++i;
+        }
         else if (i > 0 && std::strcmp(argv[i], "--fake-gui") == 0)
         {
             s_PlayFakeGUI = true;
@@ -403,6 +513,8 @@ int main(int argc, char** argv)
         PlayGUIModule().Install();
     SetHeadlessPlayerRunStart(&StartPlayRun);
     SetHeadlessPlayerRunEnd(&EndPlayRun);
+    if (!s_PlayNetInstantiate.empty() || s_PlayNetClearBufferAfter > 0)
+        SetHeadlessPlayerFrameEnd(&StepPlayNetwork);
     // The action list is installed at launch, before the engine starts.
     InstallEarlyPlayerFakes(s_PlayFakes);
     HeadlessScriptingRuntime runtime;

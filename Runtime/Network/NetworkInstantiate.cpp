@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "Platform/RakNet/RakPeerInterface.h"
+
 #include "Platform/RakNet/BitStream.h"
 #include "Runtime/Cloning/CloneObject.h"
 #include "Runtime/Cloning/TempRemapTable.h"
@@ -34,6 +36,11 @@ void CollectNetworkViews(Transform& transform, std::vector<NetworkView*>& views)
 } // namespace
 
 Object* NetworkManager::Instantiate(RakNet::BitStream& stream, const RakNet::SystemAddress& sender, uint64_t timestamp)
+{
+    return InstantiateFromPlayer(stream, PlayerIndexForAddress(sender), timestamp);
+}
+
+Object* NetworkManager::InstantiateFromPlayer(RakNet::BitStream& stream, int32_t sender, uint64_t timestamp)
 {
     int32_t count = 0;
     const InstantiateArguments arguments = ReadReceivedInstantiateArguments(stream, count);
@@ -100,7 +107,7 @@ void CollectScriptBehaviours(Transform& transform, std::vector<MonoBehaviour*>& 
 }
 } // namespace
 
-void NetworkManager::SendNetworkInstantiate(Transform* root, const RakNet::SystemAddress& sender, uint64_t timestamp)
+void NetworkManager::SendNetworkInstantiate(Transform* root, int32_t sender, uint64_t timestamp)
 {
     if (root == nullptr)
         return;
@@ -108,7 +115,7 @@ void NetworkManager::SendNetworkInstantiate(Transform* root, const RakNet::Syste
     CollectScriptBehaviours(*root, behaviours);
     NetworkMessageInfo info;
     info.timeStamp = static_cast<double>(timestamp) / 1000.0;
-    info.sender = PlayerIndexForAddress(sender);
+    info.sender = sender;
     for (MonoBehaviour* behaviour : behaviours)
     {
         if (behaviour->GetInstance() == nullptr)
@@ -126,4 +133,77 @@ void NetworkManager::SendNetworkInstantiate(Transform* root, const RakNet::Syste
         ScriptingExceptionPtr exception = nullptr;
         invocation.Invoke(&exception);
     }
+}
+
+bool NetworkManager::AllocateViewID(NetworkViewID& viewID)
+{
+    uint32_t id = 0;
+    if (!m_ViewIDPool.TakeID(id) && m_PeerType == kPeerServer)
+    {
+        const int32_t batch = m_ViewIDPool.AssignBatch(m_OwnPlayerIndex);
+        const auto size = static_cast<uint32_t>(m_ViewIDPool.GetBatchSize());
+        m_ViewIDPool.AddFreeRange(static_cast<uint32_t>(batch) * size, size);
+        if (!m_ViewIDPool.TakeID(id))
+            id = 0;
+    }
+    if (id == 0)
+    {
+        NetworkLogError(nullptr, "No free network view ID is left: the server has sent no further batch");
+        return false;
+    }
+    viewID = NetworkViewID{0, static_cast<int32_t>(id), 0};
+    return true;
+}
+
+Object* NetworkManager::InstantiateAndSend(GameObject& prefab, const Vector3f& position, const Quaternionf& rotation, int32_t group)
+{
+    if (m_PeerType != kPeerServer && m_PeerType != kPeerClient)
+    {
+        NetworkLogError(&prefab, "Network instantiation of %s needs a running server or a connection to one", prefab.GetName());
+        return nullptr;
+    }
+    const auto known = m_PrefabToGUID.find(prefab.GetInstanceID());
+    if (known == m_PrefabToGUID.end())
+    {
+        NetworkLogError(&prefab, "Network instantiation of %s failed because it is not among the network manager's prefabs",
+                        prefab.GetName());
+        return nullptr;
+    }
+    const PlayerRecord* server = m_PeerType == kPeerClient ? FindPlayerRecord(m_ServerAddress) : nullptr;
+    if (m_PeerType == kPeerClient && server == nullptr)
+    {
+        NetworkLogError(&prefab, "Network instantiation of %s failed because the server is not connected", prefab.GetName());
+        return nullptr;
+    }
+    std::vector<NetworkView*> views;
+    if (Transform* root = prefab.QueryTransform())
+        CollectNetworkViews(*root, views);
+    InstantiateArguments arguments;
+    arguments.group = group;
+    for (size_t k = 0; k < 4; ++k)
+        arguments.prefab[k] = known->second.data[k];
+    arguments.position = position;
+    arguments.rotation = rotation;
+    arguments.viewIDs.resize(views.size());
+    for (NetworkViewID& viewID : arguments.viewIDs)
+        if (!AllocateViewID(viewID))
+            return nullptr;
+    RakNet::BitStream stream;
+    WriteInstantiateArguments(stream, arguments);
+
+    // Sent before the clone is made here, as a receiver would relay it: the
+    // local scripts' messages may already send calls of their own.
+    const uint64_t now = RakNet::GetTime();
+    if (server != nullptr)
+    {
+        if (!SendCall(kInstantiateCall, stream, RakNet::HIGH_PRIORITY, *server, &now))
+            NetworkLogError(&prefab, "Couldn't send RPC function '%s'\n", kInstantiateCall);
+    }
+    else
+    {
+        BroadcastCall(kInstantiateCall, stream, RakNet::HIGH_PRIORITY, RakNet::UNASSIGNED_SYSTEM_ADDRESS, &now, group);
+        BufferCall(kInstantiateCall, m_OwnPlayerIndex, NetworkViewID{}, group, stream);
+    }
+    stream.ResetReadPointer();
+    return InstantiateFromPlayer(stream, m_OwnPlayerIndex, now);
 }

@@ -854,7 +854,9 @@ bool NetworkManager::StartServer(uint16_t port, uint16_t maximumConnections, con
     m_SendGroups = ~0u;
     m_ViewIDPool.Reset(m_ViewIDPool.GetBatchSize(), m_MinimumFreeViewIDs, 0, 0);
     // The server owns batch 0 for its own views.
-    m_ViewIDPool.AssignBatch(0);
+    const int32_t batch = m_ViewIDPool.AssignBatch(0);
+    const auto size = static_cast<uint32_t>(m_ViewIDPool.GetBatchSize());
+    m_ViewIDPool.AddFreeRange(static_cast<uint32_t>(batch) * size, size);
     SendScriptMessage(kOnServerInitialized, 0);
     return true;
 }

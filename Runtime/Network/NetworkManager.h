@@ -12,6 +12,8 @@
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/RakNetTypes.h"
 #include "Runtime/Network/Reachability.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/ViewIDPool.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
@@ -142,6 +144,15 @@ public:
     // Clones the registered prefab the arguments name; the clone, or null with
     // the failure logged.
     Object* Instantiate(RakNet::BitStream& stream, const RakNet::SystemAddress& sender, uint64_t timestamp);
+    // The sending side: clones a registered prefab here with newly allocated
+    // view IDs and sends the instantiation, which a server relays to every
+    // player and buffers for those who join later, and a client sends to the
+    // server. Nothing in the engine calls it; the player's test option and the
+    // tests do. The clone, or null with the failure logged.
+    Object* InstantiateAndSend(GameObject& prefab, const Vector3f& position, const Quaternionf& rotation, int32_t group);
+    // The next free view ID of this process; a server opens a batch of its own
+    // when its ranges run out. False with the failure logged.
+    bool AllocateViewID(NetworkViewID& viewID);
 
     // The script-facing answers of KorvaEngine.NetworkPlayer and NetworkViewID.
     EngineString NetworkPlayerGetIPAddress(int32_t player) const;
@@ -274,7 +285,8 @@ private:
                   const uint64_t* timestamp);
     void LoadWorkStreamFromPacket();
     // Tells the clone's scripts of their instantiation.
-    void SendNetworkInstantiate(Transform* root, const RakNet::SystemAddress& sender, uint64_t timestamp);
+    void SendNetworkInstantiate(Transform* root, int32_t sender, uint64_t timestamp);
+    Object* InstantiateFromPlayer(RakNet::BitStream& stream, int32_t sender, uint64_t timestamp);
 
     static void RPCNetworkInstantiate(RakNet::RPCParameters* call);
     static void RPCReceiveViewIDBatch(RakNet::RPCParameters* call);

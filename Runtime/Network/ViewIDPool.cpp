@@ -36,6 +36,30 @@ void ViewIDPool::AddBatch(uint32_t batch)
     m_FreeRanges.emplace_back(batch * size, size);
 }
 
+void ViewIDPool::AddFreeRange(uint32_t first, uint32_t count)
+{
+    if (count != 0)
+        m_FreeRanges.emplace_back(first, count);
+}
+
+bool ViewIDPool::TakeID(uint32_t& id)
+{
+    while (!m_FreeRanges.empty())
+    {
+        std::pair<uint32_t, uint32_t>& range = m_FreeRanges.front();
+        const uint32_t taken = range.first;
+        ++range.first;
+        if (--range.second == 0)
+            m_FreeRanges.erase(m_FreeRanges.begin());
+        if (taken != 0)
+        {
+            id = taken;
+            return true;
+        }
+    }
+    return false;
+}
+
 int32_t ViewIDPool::FindOwner(const NetworkViewID& viewID) const
 {
     if (viewID.kind == kSceneViewID)

@@ -20,6 +20,12 @@ public:
     // The new batch number, owned by the player.
     int32_t AssignBatch(int32_t player);
     void AddBatch(uint32_t batch);
+    // IDs this process may hand out without owning their batch as a client:
+    // the server's own batches, whose owner the batch owners record.
+    void AddFreeRange(uint32_t first, uint32_t count);
+    // The lowest ID of the first free range; false when none is left. Allocated
+    // ID 0 would equal the zero view ID, so it is never handed out.
+    bool TakeID(uint32_t& id);
     // The player index owning the view ID; -1 on the server for a batch nobody owns.
     int32_t FindOwner(const NetworkViewID& viewID) const;
 

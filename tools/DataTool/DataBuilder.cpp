@@ -29,6 +29,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/PersistentManagerInterface.h"
@@ -42,6 +43,7 @@
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Strings/GUID.h"
 #include "Runtime/Strings/StringUtility.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/Tags/TagManager.h"
@@ -586,6 +588,15 @@ struct ResourceObjects
     std::vector<ScriptClassObject> scripts;
     // In the order of the description's script assets.
     std::vector<ScriptAssetObject> scriptAssets;
+    // In the order of the description's prefabs: each root game object, its
+    // path identifier and GUID.
+    struct Prefab
+    {
+        GameObject* root = nullptr;
+        int64_t pathID = 0;
+        GUID guid;
+    };
+    std::vector<Prefab> prefabs;
 
     const ScriptClassObject* FindScript(const DataScript& script) const
     {
@@ -615,21 +626,27 @@ struct DataTags
     {
         const ClassRecord* record = FindClassByName("TagManager");
         const TagManager* builtIn = record != nullptr ? dynamic_cast<TagManager*>(pool.Make(*record)) : nullptr;
+        // The scenes' objects, then the prefabs'.
+        std::vector<const DataGameObject*> objects;
         for (const DataScene& scene : description.scenes)
-        {
             for (const DataGameObject& object : scene.objects)
+                objects.push_back(&object);
+        for (const DataPrefab& prefab : description.prefabs)
+            for (const DataGameObject& object : prefab.body.objects)
+                objects.push_back(&object);
+        for (const DataGameObject* tagged : objects)
+        {
+            const DataGameObject& object = *tagged;
+            if (object.tag.empty() || numbers.count(object.tag) != 0)
+                continue;
+            const int32_t known = builtIn != nullptr ? builtIn->StringToTag(EngineString(object.tag.c_str())) : -1;
+            if (known >= 0)
             {
-                if (object.tag.empty() || numbers.count(object.tag) != 0)
-                    continue;
-                const int32_t known = builtIn != nullptr ? builtIn->StringToTag(EngineString(object.tag.c_str())) : -1;
-                if (known >= 0)
-                {
-                    numbers[object.tag] = static_cast<uint32_t>(known);
-                    continue;
-                }
-                numbers[object.tag] = TagManager::kFirstUserTag + static_cast<uint32_t>(userTags.size());
-                userTags.push_back(object.tag);
+                numbers[object.tag] = static_cast<uint32_t>(known);
+                continue;
             }
+            numbers[object.tag] = TagManager::kFirstUserTag + static_cast<uint32_t>(userTags.size());
+            userTags.push_back(object.tag);
         }
     }
 };
@@ -732,8 +749,30 @@ void MakeManagers(const DataDescription& description, const ResourceObjects& res
                 managers.ReferToObjectIn(kGlobalManagersAssetsFile, *resources.objects[i], resources.pathIDs[i]);
             }
         }
+        if (NetworkManager* network = dynamic_cast<NetworkManager*>(manager))
+        {
+            for (const ResourceObjects::Prefab& prefab : resources.prefabs)
+            {
+                network->GetAssetToPrefab()[prefab.guid] = PPtr<GameObject>(prefab.root->GetInstanceID());
+                managers.ReferToObjectIn(kGlobalManagersAssetsFile, *prefab.root, prefab.pathID);
+            }
+        }
         managers.Add(*manager, pathID);
     }
+}
+
+// A GUID from the text the engine prints for it: each word's eight digits
+// from its lowest four bits up. The parser accepted only hexadecimal digits.
+GUID GUIDFromText(const std::string& text)
+{
+    GUID guid;
+    for (size_t i = 0; i < 32 && i < text.size(); ++i)
+    {
+        const char c = text[i];
+        const uint32_t digit = static_cast<uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        guid.data[i / 8] |= digit << (4 * (i % 8));
+    }
+    return guid;
 }
 
 // The name of the asset at the path: its last component without extension.
@@ -806,7 +845,10 @@ struct SceneReferences
         {
             if (description->scriptAssets[i].path == target)
             {
-                fileID = file != nullptr ? file->GetExternalFileID(kGlobalManagersAssetsFile) : 0;
+                // A prefab's script refers to a script asset of its own file.
+                fileID = file != nullptr && file->GetName() != kGlobalManagersAssetsFile
+                             ? file->GetExternalFileID(kGlobalManagersAssetsFile)
+                             : 0;
                 pathID = resources->scriptAssets[i].pathID;
                 return true;
             }
@@ -1409,14 +1451,16 @@ bool MakeSceneSettings(const DataDescription& description, const DataScene& scen
     return true;
 }
 
-bool MakeScene(const DataDescription& description, const DataScene& scene, size_t buildIndex, const ResourceObjects& resources,
-               const DataTags& tags, DataFileSet& files, DataObjectPool& pool, std::string& error)
+// The game objects of a scene or a prefab and their transforms from path
+// identifier first on (a game object, then its transform), then a script
+// behaviour per script block; references resolves what their fields name.
+bool MakeDataObjects(const DataDescription& description, const DataScene& scene, const ResourceObjects& resources, const DataTags& tags,
+                     DataFile& file, int64_t first, DataObjectPool& pool, SceneReferences& references,
+                     std::vector<GameObject*>& gameObjects, int64_t& nextPathID, std::string& error)
 {
-    DataFile& level = files.Add("level" + std::to_string(buildIndex));
     const ClassRecord& gameObjectClass = GameObject::GetClassRecordStatic();
     const ClassRecord& transformClass = Transform::GetClassRecordStatic();
     std::vector<Transform*> transforms;
-    std::vector<GameObject*> gameObjects;
     for (size_t i = 0; i < scene.objects.size(); ++i)
     {
         const DataGameObject& description = scene.objects[i];
@@ -1449,23 +1493,18 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
         }
         transforms.push_back(transform);
         gameObjects.push_back(gameObject);
-        level.Add(*gameObject, static_cast<int64_t>(2 * i + 1));
-        level.Add(*transform, static_cast<int64_t>(2 * i + 2));
+        file.Add(*gameObject, first + static_cast<int64_t>(2 * i));
+        file.Add(*transform, first + static_cast<int64_t>(2 * i + 1));
     }
 
     // Script behaviours after every game object and transform, so that their
     // fields may refer to any of them.
-    SceneReferences references;
-    references.description = &description;
-    references.resources = &resources;
-    references.scene = &scene;
-    references.file = &level;
-    int64_t nextPathID = static_cast<int64_t>(2 * scene.objects.size() + 1);
+    nextPathID = first + static_cast<int64_t>(2 * scene.objects.size());
     std::vector<std::vector<MonoBehaviour*>> behaviours(scene.objects.size());
     for (size_t i = 0; i < scene.objects.size(); ++i)
     {
-        references.gameObjects.push_back(static_cast<int64_t>(2 * i + 1));
-        references.transforms.push_back(static_cast<int64_t>(2 * i + 2));
+        references.gameObjects.push_back(first + static_cast<int64_t>(2 * i));
+        references.transforms.push_back(first + static_cast<int64_t>(2 * i + 1));
         references.behaviours.emplace_back();
         for (const DataScript& script : scene.objects[i].scripts)
         {
@@ -1475,12 +1514,13 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
             behaviour->SetStoredScript(PPtr<MonoScript>(made->script->GetInstanceID()));
             gameObjects[i]->GetComponentContainerInternal().push_back(
                 ComponentPair{MonoBehaviour::GetClassRecordStatic().runtimeTypeIndex, behaviour});
-            level.ReferToObjectIn(kGlobalManagersAssetsFile, *made->script, made->pathID);
+            if (file.GetName() != kGlobalManagersAssetsFile)
+                file.ReferToObjectIn(kGlobalManagersAssetsFile, *made->script, made->pathID);
             behaviours[i].push_back(behaviour);
             references.behaviours.back().push_back(nextPathID++);
         }
     }
-    // The engine components' identifiers, as they are given below.
+    // The engine components' identifiers, as MakeDataComponents gives them.
     int64_t componentPathID = nextPathID;
     for (const DataGameObject& object : scene.objects)
     {
@@ -1488,7 +1528,6 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
         for (const DataComponent& component : object.components)
             references.components.back().emplace_back(component.className, componentPathID++);
     }
-    references.sharedName = "sharedassets" + std::to_string(buildIndex) + ".assets";
     const DataReferenceResolver resolve = [&references](const std::string& target, int32_t& fileID, int64_t& pathID)
     { return references.Resolve(target, fileID, pathID); };
     for (size_t i = 0; i < scene.objects.size(); ++i)
@@ -1499,11 +1538,63 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
             if (!EncodeDataScriptFields(scene.objects[i].scripts[k].fields, resolve, description.fileName, fields, error))
                 return false;
             const DataScript& script = scene.objects[i].scripts[k];
-            level.Add(*behaviours[i][k], references.behaviours[i][k], std::move(fields), ScriptFieldsTree(description, script),
-                      ScriptTypeKey(script));
+            file.Add(*behaviours[i][k], references.behaviours[i][k], std::move(fields), ScriptFieldsTree(description, script),
+                     ScriptTypeKey(script));
         }
     }
+    return true;
+}
 
+// The engine component blocks of the objects MakeDataObjects made, from
+// nextPathID on, their reference fields resolved by resolveClip.
+bool MakeDataComponents(const DataDescription& description, const DataScene& scene, const std::vector<GameObject*>& gameObjects,
+                        const std::vector<Object*>& madeAssets, const std::string& sharedName, const DataReferenceResolver& resolveClip,
+                        DataFile& file, int64_t& nextPathID, DataObjectPool& pool, std::string& error)
+{
+    for (size_t i = 0; i < scene.objects.size(); ++i)
+    {
+        for (const DataComponent& component : scene.objects[i].components)
+        {
+            const ClassRecord* record = FindClassByName(component.className.c_str());
+            if (record == nullptr || !IsDescribableComponent(*record))
+            {
+                error = LineError(description, component.line, "a component class with stored fields", component.className);
+                return false;
+            }
+            auto* made = static_cast<Korva::Component*>(pool.MakeWritable(*record));
+            if (made == nullptr)
+            {
+                error = LineError(description, component.line, "a component class that can be written", component.className);
+                return false;
+            }
+            made->SetGameObjectInternal(gameObjects[i]);
+            gameObjects[i]->GetComponentContainerInternal().push_back(ComponentPair{record->runtimeTypeIndex, made});
+            if (!SetDataRendererMaterials(description, scene, component, madeAssets, sharedName, file, *made, error) ||
+                !SetDataPolygonPaths(description, component, *made, error))
+                return false;
+            const std::string& fileName = description.fileName;
+            file.AddPatched(*made, nextPathID++,
+                            [&component, &fileName, resolveClip](const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
+                            { return ApplyDataComponentFields(component, tree, bytes, resolveClip, fileName, patchError); });
+        }
+    }
+    return true;
+}
+
+bool MakeScene(const DataDescription& description, const DataScene& scene, size_t buildIndex, const ResourceObjects& resources,
+               const DataTags& tags, DataFileSet& files, DataObjectPool& pool, std::string& error)
+{
+    DataFile& level = files.Add("level" + std::to_string(buildIndex));
+    SceneReferences references;
+    references.description = &description;
+    references.resources = &resources;
+    references.scene = &scene;
+    references.file = &level;
+    references.sharedName = "sharedassets" + std::to_string(buildIndex) + ".assets";
+    std::vector<GameObject*> gameObjects;
+    int64_t nextPathID = 0;
+    if (!MakeDataObjects(description, scene, resources, tags, level, 1, pool, references, gameObjects, nextPathID, error))
+        return false;
     // The clips of the scene's shared assets, after its preload data; the
     // scene refers to them by name.
     const std::string sharedName = "sharedassets" + std::to_string(buildIndex) + ".assets";
@@ -1584,34 +1675,8 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
         return false;
 
     // Engine components after the script behaviours.
-    for (size_t i = 0; i < scene.objects.size(); ++i)
-    {
-        for (const DataComponent& component : scene.objects[i].components)
-        {
-            const ClassRecord* record = FindClassByName(component.className.c_str());
-            if (record == nullptr || !IsDescribableComponent(*record))
-            {
-                error = LineError(description, component.line, "a component class with stored fields", component.className);
-                return false;
-            }
-            auto* made = static_cast<Korva::Component*>(pool.MakeWritable(*record));
-            if (made == nullptr)
-            {
-                error = LineError(description, component.line, "a component class that can be written", component.className);
-                return false;
-            }
-            made->SetGameObjectInternal(gameObjects[i]);
-            gameObjects[i]->GetComponentContainerInternal().push_back(ComponentPair{record->runtimeTypeIndex, made});
-            if (!SetDataRendererMaterials(description, scene, component, madeAssets, sharedName, level, *made, error) ||
-                !SetDataPolygonPaths(description, component, *made, error))
-                return false;
-            const std::string& fileName = description.fileName;
-            level.AddPatched(
-                *made, nextPathID++,
-                [&component, &fileName, resolveClip](const TypeTree& tree, std::vector<uint8_t>& bytes, std::string& patchError)
-                { return ApplyDataComponentFields(component, tree, bytes, resolveClip, fileName, patchError); });
-        }
-    }
+    if (!MakeDataComponents(description, scene, gameObjects, madeAssets, sharedName, resolveClip, level, nextPathID, pool, error))
+        return false;
     return MakeSceneSettings(description, scene, level, nextPathID, resolveClip, pool, error);
 }
 
@@ -1631,21 +1696,25 @@ std::vector<const DataScript*> CollectScriptClasses(const DataDescription& descr
     };
     for (const DataScriptAsset& asset : description.scriptAssets)
         add(asset.script);
-    for (const DataScene& scene : description.scenes)
+    const auto addObjects = [&add](const DataScene& holder)
     {
-        for (const DataGameObject& object : scene.objects)
+        for (const DataGameObject& object : holder.objects)
         {
             for (const DataScript& script : object.scripts)
                 add(script);
         }
-    }
+    };
+    for (const DataScene& scene : description.scenes)
+        addObjects(scene);
+    for (const DataPrefab& prefab : description.prefabs)
+        addObjects(prefab.body);
     return classes;
 }
 
 // "globalgamemanagers.assets": the preload data at 1, listing the resources,
 // the scripts' MonoScripts and the script assets.
-bool MakePreloadFile(const DataDescription& description, DataFileSet& files, DataObjectPool& pool, ResourceObjects& resources,
-                     std::string& error)
+bool MakePreloadFile(const DataDescription& description, const DataTags& tags, DataFileSet& files, DataObjectPool& pool,
+                     ResourceObjects& resources, std::string& error)
 {
     DataFile& assets = files.Add(kGlobalManagersAssetsFile);
     int64_t nextPathID = 2;
@@ -1701,6 +1770,37 @@ bool MakePreloadFile(const DataDescription& description, DataFileSet& files, Dat
         assets.Add(*resources.scriptAssets[i].behaviour, resources.scriptAssets[i].pathID, std::move(fields),
                    ScriptFieldsTree(description, script), ScriptTypeKey(script));
     }
+    // The prefabs after the script assets, each object's game object and
+    // transform, then the behaviours, then the components. The preload data
+    // lists them, so they load with the file, in no scene and never active.
+    std::vector<const Object*> prefabObjects;
+    for (const DataPrefab& prefab : description.prefabs)
+    {
+        if (prefab.body.objects.empty())
+        {
+            error = LineError(description, prefab.line, "an object line after the prefab statement", prefab.name);
+            return false;
+        }
+        SceneReferences prefabReferences;
+        prefabReferences.description = &description;
+        prefabReferences.resources = &resources;
+        prefabReferences.scene = &prefab.body;
+        prefabReferences.file = &assets;
+        std::vector<GameObject*> gameObjects;
+        const int64_t first = nextPathID;
+        const DataReferenceResolver noClips = [](const std::string&, int32_t&, int64_t&) { return false; };
+        if (!MakeDataObjects(description, prefab.body, resources, tags, assets, first, pool, prefabReferences, gameObjects, nextPathID,
+                             error) ||
+            !MakeDataComponents(description, prefab.body, gameObjects, {}, std::string(), noClips, assets, nextPathID, pool, error))
+            return false;
+        resources.prefabs.push_back(ResourceObjects::Prefab{gameObjects[0], first, GUIDFromText(prefab.guid)});
+        for (GameObject* gameObject : gameObjects)
+        {
+            prefabObjects.push_back(gameObject);
+            for (const ComponentPair& pair : gameObject->GetComponentContainerInternal())
+                prefabObjects.push_back(pair.component);
+        }
+    }
     PreloadData* preload = static_cast<PreloadData*>(pool.MakeWritable(PreloadData::GetClassRecordStatic()));
     for (Object* resource : resources.objects)
         preload->m_Assets.push_back(PPtr<Object>(resource->GetInstanceID()));
@@ -1718,6 +1818,20 @@ bool MakePreloadFile(const DataDescription& description, DataFileSet& files, Dat
     }
     for (const ScriptAssetObject& asset : resources.scriptAssets)
         preload->m_Assets.push_back(PPtr<Object>(asset.behaviour->GetInstanceID()));
+    // The prefabs' scripts before them, as the script assets' are.
+    for (const DataPrefab& prefab : description.prefabs)
+        for (const DataGameObject& object : prefab.body.objects)
+            for (const DataScript& script : object.scripts)
+            {
+                const MonoScript* made = resources.FindScript(script)->script;
+                if (std::find(assetScripts.begin(), assetScripts.end(), made) == assetScripts.end())
+                {
+                    assetScripts.push_back(made);
+                    preload->m_Assets.push_back(PPtr<Object>(made->GetInstanceID()));
+                }
+            }
+    for (const Object* object : prefabObjects)
+        preload->m_Assets.push_back(PPtr<Object>(object->GetInstanceID()));
     assets.Add(*preload, 1);
     return true;
 }
@@ -2112,7 +2226,7 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
         DataTags tags;
         ShaderNameMap shaderNames;
         tags.Collect(description, pool);
-        built = MakePreloadFile(description, files, pool, resources, error);
+        built = MakePreloadFile(description, tags, files, pool, resources, error);
         if (built)
             MakeManagers(description, resources, tags, files, pool, shaderNames);
         for (size_t i = 0; built && i < description.scenes.size(); ++i)

@@ -1,6 +1,7 @@
 #include "tools/DataTool/DataTool.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -117,6 +118,14 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  # <name> refers to the font\n"
                            "  font Label file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf size 32 names \"DejaVu Sans\"\n"
                            "  font Digits file fonts/digits.ttf size 20 characters \"0123456789 :\"\n"
+                           "\n"
+                           "  # A prefab among the global assets, known to the network manager by its GUID\n"
+                           "  # (32 hexadecimal digits): the object, script and component lines up to the\n"
+                           "  # next scene are its, the first object its root and the others under it\n"
+                           "  prefab Ball guid 00112233445566778899aabbccddeeff\n"
+                           "  object Ball\n"
+                           "  component NetworkView\n"
+                           "  end\n"
                            "\n"
                            "Component and clip fields take the script-field types that match their stored\n"
                            "type (bool, int, ushort, uint, float, string, Vector2, Vector3, Vector4, Rect,\n"
@@ -390,7 +399,23 @@ struct ScriptBlockState
     std::vector<Open> open;
     // The open "settings" block of a scene; its lines are "set" and "end".
     DataSceneSettings* sceneSettings = nullptr;
+    // Object lines go to the last prefab from its statement to the next scene.
+    bool inPrefab = false;
 };
+
+// Where object, script and component lines go: the last prefab or scene.
+DataScene* ObjectHolder(DataDescription& out, const ScriptBlockState& state)
+{
+    if (state.inPrefab)
+        return &out.prefabs.back().body;
+    return out.scenes.empty() ? nullptr : &out.scenes.back();
+}
+
+bool IsGUIDText(const std::string& text)
+{
+    return text.size() == 32 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
 
 bool IsScriptArrayType(const std::string& type)
 {
@@ -867,7 +892,21 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         state.sceneSettings->settings.push_back(std::move(setting));
         return true;
     }
-    const char* const expectedStatement = "a statement (set, omit, resource, asset, font, scene, settings, object, script or component)";
+    const char* const expectedStatement =
+        "a statement (set, omit, resource, asset, font, scene, settings, prefab, object, script or component)";
+    // A prefab holds objects with their scripts and components only.
+    if (state.inPrefab && (keyword == "settings" || keyword == "font" || (keyword == "asset" && parser.Peek() != nullptr)))
+    {
+        LineParser lookahead(out.fileName, line, error);
+        lookahead.Split(text);
+        std::string ignored;
+        lookahead.Take("a statement", ignored);
+        lookahead.Take("an asset path", ignored);
+        const Word* kind = lookahead.Peek();
+        const bool scriptAsset = keyword == "asset" && kind != nullptr && !kind->quoted && kind->text == "script";
+        if (!scriptAsset)
+            return parser.Fail("a scene statement before this line (a prefab holds objects, scripts and components)", statement);
+    }
     if (keyword == "set")
     {
         parser.Take(expectedStatement, keyword);
@@ -963,18 +1002,52 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
             }
         }
         out.scenes.push_back(std::move(scene));
+        state.inPrefab = false;
+        return true;
+    }
+    if (keyword == "prefab")
+    {
+        parser.Take(expectedStatement, keyword);
+        DataPrefab prefab;
+        prefab.line = line;
+        const Word* nameWord = parser.Peek();
+        if (!parser.TakeNonEmpty("a prefab name", prefab.name))
+            return false;
+        const Word* guidWord = parser.Peek();
+        std::string ignored;
+        if (guidWord == nullptr || guidWord->quoted || guidWord->text != "guid")
+            return parser.Fail("'guid'", guidWord);
+        parser.Take("'guid'", ignored);
+        if (!parser.TakeNonEmpty("a GUID of 32 hexadecimal digits", prefab.guid))
+            return false;
+        if (!IsGUIDText(prefab.guid))
+            return parser.Fail("a GUID of 32 hexadecimal digits", nullptr, prefab.guid);
+        if (!parser.ExpectEnd())
+            return false;
+        std::transform(prefab.guid.begin(), prefab.guid.end(), prefab.guid.begin(),
+                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        for (const DataPrefab& earlier : out.prefabs)
+        {
+            if (earlier.name == prefab.name)
+                return parser.Fail(("a prefab name not listed before (line " + std::to_string(earlier.line) + ")").c_str(), nameWord);
+            if (earlier.guid == prefab.guid)
+                return parser.Fail(("a GUID not listed before (line " + std::to_string(earlier.line) + ")").c_str(), nullptr, prefab.guid);
+        }
+        out.prefabs.push_back(std::move(prefab));
+        state.inPrefab = true;
         return true;
     }
     if (keyword == "script")
     {
-        if (out.scenes.empty() || out.scenes.back().objects.empty())
+        DataScene* holder = ObjectHolder(out, state);
+        if (holder == nullptr || holder->objects.empty())
             return parser.Fail("an object statement before its script", statement);
         parser.Take(expectedStatement, keyword);
         DataScript script;
         script.line = line;
         if (!ParseScriptClass(parser, script))
             return false;
-        std::vector<DataScript>& scripts = out.scenes.back().objects.back().scripts;
+        std::vector<DataScript>& scripts = holder->objects.back().scripts;
         scripts.push_back(std::move(script));
         state.script = &scripts.back();
         state.open.push_back({&state.script->fields, nullptr, line});
@@ -982,7 +1055,8 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
     }
     if (keyword == "component")
     {
-        if (out.scenes.empty() || out.scenes.back().objects.empty())
+        DataScene* holder = ObjectHolder(out, state);
+        if (holder == nullptr || holder->objects.empty())
             return parser.Fail("an object statement before its component", statement);
         parser.Take(expectedStatement, keyword);
         DataComponent component;
@@ -991,7 +1065,7 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         if (!parser.TakeNonEmpty("a component class", component.className) || !parser.ExpectEnd())
             return false;
         component.fields.className = component.className;
-        std::vector<DataComponent>& components = out.scenes.back().objects.back().components;
+        std::vector<DataComponent>& components = holder->objects.back().components;
         components.push_back(std::move(component));
         state.script = &components.back().fields;
         state.open.push_back({&state.script->fields, nullptr, line});
@@ -1090,10 +1164,16 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
     }
     if (keyword == "object")
     {
-        if (out.scenes.empty())
+        DataScene* holder = ObjectHolder(out, state);
+        if (holder == nullptr)
             return parser.Fail("a scene statement before the first object", statement);
         parser.Take(expectedStatement, keyword);
-        return ParseObject(parser, out.scenes.back(), line);
+        if (!ParseObject(parser, *holder, line))
+            return false;
+        // One root: the clone is made of the first object and what lies under it.
+        if (state.inPrefab && holder->objects.size() > 1 && holder->objects.back().parent < 0)
+            return parser.Fail("a parent option (a prefab's objects after its first lie under it)", nullptr, holder->objects.back().name);
+        return true;
     }
     return parser.Fail(expectedStatement, statement);
 }

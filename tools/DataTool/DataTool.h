@@ -211,6 +211,19 @@ struct DataScene
     int line = 0;
 };
 
+// "prefab <name> guid <32 hex digits>": a game object hierarchy stored among
+// the global assets, its first object the root; the network manager knows it
+// by the GUID. Its object, script and component lines follow as a scene's do.
+struct DataPrefab
+{
+    std::string name;
+    // As the engine prints a GUID: each word from its lowest four bits up.
+    std::string guid;
+    // Only the objects are used.
+    DataScene body;
+    int line = 0;
+};
+
 struct DataDescription
 {
     // The name errors give: the description's file.
@@ -221,6 +234,7 @@ struct DataDescription
     std::vector<DataScriptAsset> scriptAssets;
     // In build order: scene i becomes "level<i>".
     std::vector<DataScene> scenes;
+    std::vector<DataPrefab> prefabs;
     // The build settings' graphics APIs in the shell's order of preference (11
     // OpenGL ES 3, 8 OpenGL ES 2, 16 Metal); "graphicsAPIs N..." sets others.
     std::vector<int32_t> graphicsAPIs = {11, 8};

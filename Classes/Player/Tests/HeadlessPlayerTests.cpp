@@ -2323,11 +2323,14 @@ TEST_F(FieldProbeTest, ThePauseProbeHearsFocusAndPauseOnceEachInTheShellsOrder)
 namespace
 {
 // The network probe's lines of a run, in order: those the frames heard, then
-// those of the shutdown (from the shell's last line on).
+// those of the shutdown (from the shell's last line on); the network views the
+// run ended with; and the instantiations' time stamps.
 struct NetworkProbeRun
 {
     std::vector<std::string> running;
     std::vector<std::string> shutdown;
+    std::vector<std::string> views;
+    std::vector<long long> milliseconds;
 };
 
 NetworkProbeRun NetworkProbeLines(const std::string& output)
@@ -2335,29 +2338,39 @@ NetworkProbeRun NetworkProbeLines(const std::string& output)
     NetworkProbeRun run;
     std::vector<std::string>* lines = &run.running;
     std::istringstream in(output);
+    const std::string stamp = "OnNetworkInstantiate milliseconds ";
     for (std::string line; std::getline(in, line);)
     {
         if (line == "-> applicationWillTerminate()")
             lines = &run.shutdown;
-        else if (line.rfind("On", 0) == 0 || line.rfind("player index ", 0) == 0 || line.rfind("server ", 0) == 0)
+        else if (line.rfind(stamp, 0) == 0)
+            run.milliseconds.push_back(std::atoll(line.c_str() + stamp.size()));
+        else if (line.rfind("view ", 0) == 0)
+            run.views.push_back(line);
+        else if (line.rfind("On", 0) == 0 || line.rfind("player index ", 0) == 0 || line.rfind("server ", 0) == 0 ||
+                 line.rfind("Network instantiated ", 0) == 0 || line == "Network buffer cleared")
             lines->push_back(line);
     }
     return run;
 }
 } // namespace
 
-// A server process and two client processes on 127.0.0.1, each with the
-// network probe: the first client connects as player 1, reads the server
-// player's address and port and quits; the second joins as player 2 and hears
-// the server quit. A quitting peer's own disconnect tells its scripts too.
-TEST_F(FieldProbeTest, NetworkManagerServerAndClientProcessesConnectAndHearEachOtherLeave)
+// A server process and three client processes on 127.0.0.1, each with the
+// network probe: the first client connects as player 1, receives the
+// server's instantiation of the prefab as it happens, reads the server
+// player's address and port and quits; the second joins as player 2, receives
+// the instantiation from the server's buffer and hears the server quit; the
+// server then empties its buffer, so the third, player 3, receives nothing. A
+// quitting peer's own disconnect tells its scripts too.
+TEST_F(FieldProbeTest, NetworkManagerServerAndClientProcessesConnectInstantiateAndHearEachOtherLeave)
 {
     const std::string bundle = BuildProbe("network", KORVA_PLAY_MANAGED, false, false, KORVA_NETWORK_DESCRIPTION);
     const std::string scratch = m_Folder.Path() + "/network-";
-    // Wall-clock runs: the server outlives the first client and the second's
-    // connection, the second client outlives the server.
-    const StartedProcess server =
-        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "14", "--net-server", "0"}), scratch + "server");
+    // Wall-clock runs: the server outlives the first and third clients and the
+    // second's connection, the second client outlives the server.
+    const StartedProcess server = StartProcess(
+        PlayCommand({"--bundle", bundle, "--seconds", "18", "--net-server", "0", "--net-instantiate", "Ball", "--net-clear-buffer", "2"}),
+        scratch + "server");
     const std::string listening = WaitForOutputLine(server, "Network server listening on port ", 60);
     ASSERT_FALSE(listening.empty()) << WaitForProcessWithin(server, 1).out;
     const std::string port = listening.substr(listening.rfind(' ') + 1);
@@ -2365,34 +2378,65 @@ TEST_F(FieldProbeTest, NetworkManagerServerAndClientProcessesConnectAndHearEachO
     const std::string address = "127.0.0.1:" + port;
 
     const ProcessResult first = WaitForProcessWithin(
-        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "2", "--net-connect", address}), scratch + "first"), 60);
+        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "3", "--net-connect", address}), scratch + "first"), 60);
     const StartedProcess second =
-        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "12", "--net-connect", address}), scratch + "second");
+        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "16", "--net-connect", address}), scratch + "second");
+    // Once the second is connected the server has sent it the buffer and emptied it.
+    EXPECT_FALSE(WaitForOutputLine(second, "OnConnectedToServer", 60).empty());
+    const ProcessResult third = WaitForProcessWithin(
+        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "2", "--net-connect", address}), scratch + "third"), 60);
     const ProcessResult served = WaitForProcessWithin(server, 60);
     const ProcessResult joined = WaitForProcessWithin(second, 60);
 
+    // The clone at the sent pose, its views holding the server's IDs.
+    const std::vector<std::string> clone = {"view Ball(Clone) AllocatedID: 1 at 1 2 3 turned 0 0.6 0 0.8",
+                                            "view Core AllocatedID: 2 at 1 3 3 turned 0 0.6 0 0.8"};
     const std::vector<std::string> ownDisconnect = {"OnDisconnectedFromServer 19"};
+    const auto connected = [&port](int player)
+    {
+        return std::vector<std::string>{"OnConnectedToServer", "player index " + std::to_string(player), "server address 127.0.0.1",
+                                        "server port " + port};
+    };
     EXPECT_EQ(first.exitCode, 0) << first.out << first.err;
     const NetworkProbeRun firstRun = NetworkProbeLines(first.out);
-    const std::vector<std::string> firstExpected = {"OnConnectedToServer", "player index 1", "server address 127.0.0.1",
-                                                    "server port " + port};
+    std::vector<std::string> firstExpected = connected(1);
+    firstExpected.push_back("OnNetworkInstantiate sender 0");
     EXPECT_EQ(firstRun.running, firstExpected) << first.out;
     EXPECT_EQ(firstRun.shutdown, ownDisconnect) << first.out;
+    EXPECT_EQ(firstRun.views, clone) << first.out;
 
     EXPECT_EQ(served.exitCode, 0) << served.out << served.err;
     const NetworkProbeRun serverRun = NetworkProbeLines(served.out);
-    const std::vector<std::string> serverExpected = {"OnPlayerConnected 1", "OnPlayerDisconnected 1", "OnPlayerConnected 2"};
+    const std::vector<std::string> serverExpected = {"OnPlayerConnected 1",    "OnNetworkInstantiate sender 0", "Network instantiated Ball",
+                                                     "OnPlayerDisconnected 1", "OnPlayerConnected 2",           "Network buffer cleared",
+                                                     "OnPlayerConnected 3",    "OnPlayerDisconnected 3"};
     EXPECT_EQ(serverRun.running, serverExpected) << served.out;
     EXPECT_EQ(serverRun.shutdown, ownDisconnect) << served.out;
+    EXPECT_EQ(serverRun.views, clone) << served.out;
 
     // The server's notice, heard while the second client still runs; its own
     // disconnect at the end finds no connection.
     EXPECT_EQ(joined.exitCode, 0) << joined.out << joined.err;
     const NetworkProbeRun secondRun = NetworkProbeLines(joined.out);
-    const std::vector<std::string> secondExpected = {"OnConnectedToServer", "player index 2", "server address 127.0.0.1",
-                                                     "server port " + port, "OnDisconnectedFromServer 19"};
+    std::vector<std::string> secondExpected = connected(2);
+    secondExpected.push_back("OnNetworkInstantiate sender 0");
+    secondExpected.push_back("OnDisconnectedFromServer 19");
     EXPECT_EQ(secondRun.running, secondExpected) << joined.out;
     EXPECT_EQ(secondRun.shutdown, std::vector<std::string>{}) << joined.out;
+    EXPECT_EQ(secondRun.views, clone) << joined.out;
+
+    EXPECT_EQ(third.exitCode, 0) << third.out << third.err;
+    const NetworkProbeRun thirdRun = NetworkProbeLines(third.out);
+    EXPECT_EQ(thirdRun.running, connected(3)) << third.out;
+    EXPECT_EQ(thirdRun.shutdown, ownDisconnect) << third.out;
+    EXPECT_EQ(thirdRun.views, std::vector<std::string>{}) << third.out;
+
+    // Each instantiation's time stamp, in the receiver's clock.
+    for (const NetworkProbeRun* run : {&serverRun, &firstRun, &secondRun})
+    {
+        ASSERT_EQ(run->milliseconds.size(), 1u);
+        EXPECT_GT(run->milliseconds[0], 0);
+    }
 }
 
 // A script's Application.OpenURL reaches the shell's page, which logs the URL

@@ -61,3 +61,16 @@ TV_BODY(Test_NetworkProbe_OnFailedToConnect)
     (void)self;
     Test_Probe_SayInt(TV_STR("OnFailedToConnect"), error, TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
 }
+
+// Probe.SayInt("OnNetworkInstantiate sender", info.sender.index); then
+// Probe.SayLong("OnNetworkInstantiate milliseconds", (long)(info.timestamp * 1000)).
+TV_BODY(Test_NetworkInstanceProbe_OnNetworkInstantiate)
+{
+    TV_METHOD_INIT(Test_NetworkInstanceProbe_OnNetworkInstantiate);
+    (void)method;
+    (void)self;
+    Test_Probe_SayInt(TV_STR("OnNetworkInstantiate sender"), info.m_Sender.index,
+                      TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
+    Test_Probe_SayLong(TV_STR("OnNetworkInstantiate milliseconds"), static_cast<int64_t>(info.m_TimeStamp * 1000.0),
+                       TV_METHOD(Test.Probe::SayLong(System.String, System.Int64)));
+}

@@ -18,10 +18,13 @@
 #include "Runtime/Network/WireMessages.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "tools/TestSupport/LogRecorder.h"
 
 namespace
 {
+using network_testing::PumpUntil;
+
 RakNet::SystemAddress Address(const char* text)
 {
     RakNet::SystemAddress address;
@@ -448,18 +451,6 @@ TEST(NetworkManager, ResetHookOnlyWithItsFlags)
     NetworkManager::SetResetHookFlagsForTests(false);
     EXPECT_EQ(manager->GetPeerType(), NetworkManager::kPeerNone);
     EXPECT_EQ(manager.m_Events, (std::vector<Event>{{"OnDisconnectedFromServer", true, 19}}));
-}
-
-void PumpUntil(std::vector<NetworkManager*> managers, const std::function<bool()>& done,
-               std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-    {
-        for (NetworkManager* manager : managers)
-            manager->ManagerHook25();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
 }
 
 // A server and clients over loopback: connection, the buffered call for a late

@@ -15,6 +15,7 @@
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "Runtime/Network/WireMessages.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Transform/Transform.h"
@@ -238,5 +239,132 @@ TEST_F(NetworkInstantiateTest, Failures)
     RakNet::BitStream stream = Arguments({});
     EXPECT_EQ(m_Manager->Instantiate(stream, RakNet::SystemAddress{}, 0), nullptr);
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"Network.Instantiate sent component but found asset is not a prefab."});
+}
+// A second manager over loopback, outside the manager table, knowing the prefab.
+class PeerManager
+{
+public:
+    PeerManager(const GUID& guid, GameObject& prefab)
+    {
+        m_Manager = static_cast<NetworkManager*>(
+            CreateObjectFromClassRecord(FindClassByClassID(NetworkManager::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        m_Manager->SetScriptMessageHook([](const MessageIdentifier&, const int32_t*) {});
+        m_Manager->GetAssetToPrefab()[guid] = PPtr<GameObject>(&prefab);
+        m_Manager->AwakeAfterLoad(kDefaultAwakeFromLoad);
+    }
+    ~PeerManager() { DestroySingleObject(m_Manager); }
+    PeerManager(const PeerManager&) = delete;
+    PeerManager& operator=(const PeerManager&) = delete;
+    NetworkManager* operator->() { return m_Manager; }
+    NetworkManager* get() { return m_Manager; }
+
+private:
+    NetworkManager* m_Manager = nullptr;
+};
+
+// The sending side over loopback. Every clone's views join the manager in the
+// table, so the clones made by any of the managers are counted there by ID.
+TEST_F(NetworkInstantiateTest, InstantiationsReachConnectedPlayersLiveAndLaterOnesFromTheBuffer)
+{
+    using network_testing::PumpUntil;
+    m_Manager->AwakeAfterLoad(kDefaultAwakeFromLoad);
+    const Quaternionf turned(0.0f, 0.6f, 0.0f, 0.8f);
+    {
+        LogRecorder log;
+        EXPECT_EQ(m_Manager->InstantiateAndSend(*m_Prefab, Vector3f(1, 2, 3), turned, 0), nullptr);
+        EXPECT_EQ(log.Messages(),
+                  std::vector<std::string>{"Network instantiation of Prefab needs a running server or a connection to one"});
+    }
+    ASSERT_TRUE(m_Manager->StartServer(0, 8));
+    const uint16_t port = m_Manager->GetPort();
+    {
+        LogRecorder log;
+        NetworkView& stranger = MakeView("Stranger");
+        EXPECT_EQ(m_Manager->InstantiateAndSend(*stranger.GetGameObjectPtr(), Vector3f(), turned, 0), nullptr);
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"Network instantiation of Stranger failed because it is not among the "
+                                                           "network manager's prefabs"});
+    }
+    // Unsynchronized: the state the server would send about every view is not what this test is about.
+    for (NetworkView* view : std::vector<NetworkView*>(m_Manager->GetAllViews()))
+    {
+        view->SetEnabled(false);
+        view->SetStateSynchronization(NetworkView::kSynchronizationOff);
+        view->SetEnabled(true);
+    }
+    const auto clones = [this](int32_t id)
+    {
+        int count = 0;
+        for (NetworkView* view : m_Manager->GetAllViews())
+            count += view->GetViewID() == NetworkViewID{0, id, 0} ? 1 : 0;
+        return count;
+    };
+
+    PeerManager first(kGUID, *m_Prefab);
+    ASSERT_EQ(first->Connect("127.0.0.1", port, ""), 0);
+    PumpUntil({m_Manager, first.get()}, [&] { return m_Manager->GetPlayers().size() == 1 && first->GetOwnPlayerIndex() == 1; });
+    ASSERT_EQ(first->GetOwnPlayerIndex(), 1);
+
+    // The server's own batch 0 gives IDs 1 and 2, root first; ID 0 would be the zero view ID.
+    Object* clone = m_Manager->InstantiateAndSend(*m_Prefab, Vector3f(1, 2, 3), turned, 0);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(static_cast<GameObject*>(clone)->QueryTransform()->GetPosition(), Vector3f(1, 2, 3));
+    std::vector<NetworkViewID> ids = CloneViewIDs(clone);
+    std::sort(ids.begin(), ids.end(), [](const NetworkViewID& a, const NetworkViewID& b) { return a.identifier < b.identifier; });
+    EXPECT_EQ(ids, (std::vector<NetworkViewID>{{0, 1, 0}, {0, 2, 0}}));
+    PumpUntil({m_Manager, first.get()}, [&] { return clones(1) == 2; });
+    EXPECT_EQ(clones(1), 2);
+    EXPECT_EQ(clones(2), 2);
+
+    // A client's instantiation takes IDs from its first batch and the server relays and buffers it.
+    ASSERT_NE(first->InstantiateAndSend(*m_Prefab, Vector3f(4, 5, 6), turned, 0), nullptr);
+    PumpUntil({m_Manager, first.get()}, [&] { return clones(50) == 2; });
+    EXPECT_EQ(clones(50), 2);
+    ASSERT_EQ(m_Manager->GetBufferedCalls().size(), 2u);
+    EXPECT_EQ(m_Manager->GetBufferedCalls()[0].name, "__RPCNetworkInstantiate");
+    EXPECT_EQ(m_Manager->GetBufferedCalls()[0].sender, 0);
+    EXPECT_EQ(m_Manager->GetBufferedCalls()[1].sender, 1);
+
+    PeerManager second(kGUID, *m_Prefab);
+    ASSERT_EQ(second->Connect("127.0.0.1", port, ""), 0);
+    PumpUntil({m_Manager, first.get(), second.get()}, [&] { return clones(1) == 3 && clones(50) == 3; });
+    EXPECT_EQ(clones(1), 3);
+    EXPECT_EQ(clones(50), 3);
+    // Neither client made its copy twice.
+    EXPECT_EQ(clones(2), 3);
+
+    m_Manager->RemoveCalls(-1, NetworkViewID{}, ~0u);
+    EXPECT_TRUE(m_Manager->GetBufferedCalls().empty());
+    PeerManager third(kGUID, *m_Prefab);
+    ASSERT_EQ(third->Connect("127.0.0.1", port, ""), 0);
+    PumpUntil({m_Manager, third.get()}, [&] { return third->GetOwnPlayerIndex() == 3; });
+    EXPECT_EQ(third->GetOwnPlayerIndex(), 3);
+    PumpUntil(
+        {m_Manager, first.get(), second.get(), third.get()}, [] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(clones(1), 3);
+    EXPECT_EQ(clones(50), 3);
+
+    std::vector<GameObject*> roots;
+    for (NetworkView* view : m_Manager->GetAllViews())
+        if (view->GetViewID() != NetworkViewID{})
+        {
+            GameObject* root = view->GetGameObjectPtr()->QueryTransform()->GetRoot().GetGameObjectPtr();
+            if (std::find(roots.begin(), roots.end(), root) == roots.end())
+                roots.push_back(root);
+        }
+    m_Objects.insert(m_Objects.end(), roots.begin(), roots.end());
+}
+
+TEST(ViewIDPoolAllocation, IDsComeFromTheFreeRangesSkippingTheZeroID)
+{
+    ViewIDPool pool;
+    pool.Reset(3, 100, 0, 0);
+    pool.AddFreeRange(0, 3);
+    pool.AddFreeRange(9, 0);
+    pool.AddFreeRange(6, 2);
+    std::vector<uint32_t> taken;
+    for (uint32_t id = 0; pool.TakeID(id);)
+        taken.push_back(id);
+    EXPECT_EQ(taken, (std::vector<uint32_t>{1, 2, 6, 7}));
+    EXPECT_TRUE(pool.GetFreeRanges().empty());
 }
 } // namespace

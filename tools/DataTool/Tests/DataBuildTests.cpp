@@ -46,6 +46,8 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -870,6 +872,58 @@ TEST_F(DataBuildTest, ThePreloadDataListsTheScriptAssetsScriptsBeforeThem)
     }
     EXPECT_EQ(listed, (std::vector<std::string>{"MonoScript Tuning", "MonoScript Other", "MonoBehaviour One", "MonoBehaviour Two",
                                                 "MonoBehaviour Three"}));
+}
+
+// A prefab is written among the global assets, outside every scene, and the
+// network manager finds it by its GUID; objects after the scene line are the
+// scene's again.
+TEST_F(DataBuildTest, APrefabIsAGlobalAssetTheNetworkManagerKnowsByItsGUID)
+{
+    ASSERT_TRUE(Build("prefab Ball guid 0123456789abcdef0000000000000001\n"
+                      "object Ball position 1 2 3\n"
+                      "component NetworkView\n"
+                      "end\n"
+                      "object Core parent Ball tag Player\n"
+                      "script Game.Greeter\n"
+                      "end\n"
+                      "component NetworkView\n"
+                      "end\n"
+                      "scene A\n"
+                      "object Floor\n",
+                      false));
+    EnterDataFolder();
+    ASSERT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
+    LogCapture log; // the scripts find no class without the scripting runtime
+    ASSERT_EQ(std::string(LoadGlobalManagersSecondPass("globalgamemanagers", "globalgamemanagers.assets", ~0u).c_str()), "");
+    NetworkManager* network = GetNetworkManagerPtr();
+    ASSERT_NE(network, nullptr);
+    ASSERT_EQ(network->GetAssetToPrefab().size(), 1u);
+    const auto& [guid, prefab] = *network->GetAssetToPrefab().begin();
+    // The engine's text of a GUID: each word from its lowest four bits up.
+    EXPECT_EQ(GUIDToString(guid), "0123456789abcdef0000000000000001");
+    GameObject* root = prefab;
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->GetName(), "Ball");
+    EXPECT_EQ(root->GetTransform().GetLocalPosition(), Vector3f(1, 2, 3));
+    ASSERT_EQ(root->GetTransform().GetChildrenCount(), 1u);
+    GameObject& core = *root->GetTransform().GetChild(0).GetGameObjectPtr();
+    EXPECT_STREQ(core.GetName(), "Core");
+    EXPECT_EQ(core.GetTag(), 6u);
+    EXPECT_NE(root->QueryComponentByType(NetworkView::GetClassRecordStatic()), nullptr);
+    EXPECT_NE(core.QueryComponentByType(NetworkView::GetClassRecordStatic()), nullptr);
+    EXPECT_EQ(core.GetComponentCount(), 3u) << "transform, script behaviour and network view";
+    EXPECT_EQ(network->GetPrefabToGUID().count(root->GetInstanceID()), 1u);
+
+    // The scene holds only its own object.
+    ASSERT_EQ(GetPersistentManager().LoadFileCompletelyByPath("level0"), 0);
+    std::vector<std::string> names;
+    for (GameObject* object : LoadedGameObjects())
+        names.push_back(object->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Ball", "Core", "Floor"}));
+
+    std::string error;
+    EXPECT_FALSE(Build("prefab Ball guid 0123456789abcdef0000000000000001\nscene A\n", false, &error));
+    EXPECT_EQ(error, "game.txt:1: expected an object line after the prefab statement, found 'Ball'");
 }
 
 // A texture asset from a PNG our encoder writes, converted and mip-mapped,

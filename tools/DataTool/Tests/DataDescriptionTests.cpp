@@ -174,8 +174,8 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         const char* error;
     };
     const Case cases[] = {
-        {"scene A\nobjekt Player\n", "game.txt:2: expected a statement (set, omit, resource, asset, font, scene, settings, object, script "
-                                     "or component), found 'objekt'"},
+        {"scene A\nobjekt Player\n", "game.txt:2: expected a statement (set, omit, resource, asset, font, scene, settings, prefab, "
+                                     "object, script or component), found 'objekt'"},
         {"object Player\n", "game.txt:1: expected a scene statement before the first object, found 'object'"},
         {"scene\n", "game.txt:1: expected a scene path, found the end of the line"},
         {"scene A B\n", "game.txt:1: expected the end of the line, found 'B'"},
@@ -217,8 +217,8 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"\n\nset A \"open\n", "game.txt:3: expected a closing '\"', found the end of the line"},
         {"set A \"b\"c d\n", "game.txt:1: expected a blank after the closing '\"', found 'c'"},
         {"set A b\"c\" d\n", "game.txt:1: expected a blank before the opening '\"', found 'b\"'"},
-        {"\"scene\" A\n", "game.txt:1: expected a statement (set, omit, resource, asset, font, scene, settings, object, script or "
-                          "component), found 'scene'"},
+        {"\"scene\" A\n", "game.txt:1: expected a statement (set, omit, resource, asset, font, scene, settings, prefab, object, "
+                          "script or component), found 'scene'"},
         {"scene A\nobject P\n\nscene B\nscene A\n", "game.txt:5: expected a scene path not listed before (line 1), found 'A'"},
         {"settings LightmapSettings\n", "game.txt:1: expected a scene statement before its settings, found 'settings'"},
         {"scene A\nsettings\n", "game.txt:2: expected a scene manager class name, found the end of the line"},
@@ -235,7 +235,23 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"scene A\nsettings LightmapSettings\nend\nsettings LightmapSettings\nend\n",
          "game.txt:4: expected a class without a settings block in this scene (line 2), found 'LightmapSettings'"},
         {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n", "game.txt:1: expected a statement (set, omit, resource, asset, font, scene, settings, "
-                                              "object, script or component), found '\xEF\xBB\xBFscene'"},
+                                              "prefab, object, script or component), found '\xEF\xBB\xBFscene'"},
+        {"prefab Ball\n", "game.txt:1: expected 'guid', found the end of the line"},
+        {"prefab Ball uid 00112233445566778899aabbccddeeff\n", "game.txt:1: expected 'guid', found 'uid'"},
+        {"prefab Ball guid 00112233445566778899aabbccddeef\n",
+         "game.txt:1: expected a GUID of 32 hexadecimal digits, found '00112233445566778899aabbccddeef'"},
+        {"prefab Ball guid 00112233445566778899aabbccddeefg\n",
+         "game.txt:1: expected a GUID of 32 hexadecimal digits, found '00112233445566778899aabbccddeefg'"},
+        {"prefab Ball guid 00112233445566778899aabbccddeeff\nprefab Ball guid 00112233445566778899aabbccddee00\n",
+         "game.txt:2: expected a prefab name not listed before (line 1), found 'Ball'"},
+        {"prefab A guid 00112233445566778899AABBCCDDEEFF\nprefab B guid 00112233445566778899aabbccddeeff\n",
+         "game.txt:2: expected a GUID not listed before (line 1), found '00112233445566778899aabbccddeeff'"},
+        {"prefab Ball guid 00112233445566778899aabbccddeeff\nobject Ball\nobject Other\n",
+         "game.txt:3: expected a parent option (a prefab's objects after its first lie under it), found 'Other'"},
+        {"prefab Ball guid 00112233445566778899aabbccddeeff\nobject Ball\nasset Beep clip\nend\n",
+         "game.txt:3: expected a scene statement before this line (a prefab holds objects, scripts and components), found 'asset'"},
+        {"scene A\nprefab Ball guid 00112233445566778899aabbccddeeff\nsettings LightmapSettings\nend\n",
+         "game.txt:3: expected a scene statement before this line (a prefab holds objects, scripts and components), found 'settings'"},
     };
     for (const Case& c : cases)
     {
