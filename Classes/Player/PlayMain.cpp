@@ -49,10 +49,18 @@
 //   --net-clear-buffer N       a server removes every buffered call once
 //                              player N has connected and prints "Network
 //                              buffer cleared".
+//   --net-rpc NAME:MODE[@P]:ARGS  once connected, a client sends the remote
+//                              call NAME in MODE (0-7; 3 with @P for player
+//                              P) on the world's first network view, with
+//                              ARGS: comma-separated int=N, float=F,
+//                              string=TEXT and vector3=X/Y/Z; repeated, in
+//                              order. It prints "Network sent NAME".
 // --help adds these to the player's own.
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,11 +71,14 @@
 
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Classes/Player/HeadlessPlayer.h"
+#include "Platform/RakNet/BitStream.h"
+#include "Platform/RakNet/StringCompressor.h"
 #include "Platform/UIKit/Device.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Persistence/PersistentManager.h"
@@ -123,7 +134,10 @@ const char kPlayUsage[] = "\n"
                           "  --net-instantiate PREFAB  a server instantiates the network manager's prefab\n"
                           "                     of that name once the first player has connected\n"
                           "  --net-clear-buffer N  a server removes every buffered call once player N\n"
-                          "                     has connected\n";
+                          "                     has connected\n"
+                          "  --net-rpc NAME:MODE[@P]:ARGS  a connected client sends the remote call on the\n"
+                          "                     world's first network view (ARGS: int=N, float=F,\n"
+                          "                     string=TEXT, vector3=X/Y/Z, comma-separated)\n";
 
 FakeGUIModule& PlayGUIModule()
 {
@@ -180,6 +194,139 @@ void StartPlayNetwork()
 std::string s_PlayNetInstantiate;
 int s_PlayNetClearBufferAfter = 0;
 
+// The remote calls a client sends once connected, as the option gave them.
+struct PlayRemoteCall
+{
+    std::string name;
+    int32_t mode = 0;
+    int32_t target = -1;
+    std::string arguments;
+};
+std::vector<PlayRemoteCall> s_PlayNetCalls;
+
+bool ParseFloatText(const std::string& text, float& value)
+{
+    char* end = nullptr;
+    value = std::strtof(text.c_str(), &end);
+    return !text.empty() && end != nullptr && *end == '\0' && std::isfinite(value);
+}
+
+// The arguments as a remote call carries them; false naming the item that is
+// not int=N, float=F, string=TEXT or vector3=X/Y/Z.
+bool WritePlayRPCArguments(const std::string& text, RakNet::BitStream& stream, std::string& bad)
+{
+    BitStream packer(stream, false);
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = item.find('=');
+        const std::string kind = item.substr(0, equals);
+        const std::string value = equals == std::string::npos ? std::string() : item.substr(equals + 1);
+        bad = item;
+        if (equals == std::string::npos)
+            return false;
+        if (kind == "int")
+        {
+            char* last = nullptr;
+            const long number = std::strtol(value.c_str(), &last, 10);
+            if (value.empty() || *last != '\0' || number < INT32_MIN || number > INT32_MAX)
+                return false;
+            int32_t written = static_cast<int32_t>(number);
+            BitStreamSerializei(packer, written);
+        }
+        else if (kind == "float")
+        {
+            float written = 0.0f;
+            if (!ParseFloatText(value, written))
+                return false;
+            BitStreamSerializef(packer, written, 0.0f);
+        }
+        else if (kind == "string")
+            RakNet::StringCompressor::Instance()->EncodeString(value, RakNet::StringCompressor::kMaximumCharacters, stream);
+        else if (kind == "vector3")
+        {
+            const size_t a = value.find('/');
+            const size_t b = a == std::string::npos ? a : value.find('/', a + 1);
+            Vector3f written;
+            if (b == std::string::npos || !ParseFloatText(value.substr(0, a), written.x) ||
+                !ParseFloatText(value.substr(a + 1, b - a - 1), written.y) || !ParseFloatText(value.substr(b + 1), written.z))
+                return false;
+            BitStreamSerializev(packer, written, 0.0f);
+        }
+        else
+            return false;
+    }
+    bad.clear();
+    return true;
+}
+
+// "NAME:MODE[@P]:ARGS"; false for another form.
+bool ParsePlayRemoteCall(const std::string& text, PlayRemoteCall& call)
+{
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (first == 0 || second == std::string::npos)
+        return false;
+    call.name = text.substr(0, first);
+    std::string mode = text.substr(first + 1, second - first - 1);
+    const size_t at = mode.find('@');
+    char* end = nullptr;
+    if (at != std::string::npos)
+    {
+        const std::string target = mode.substr(at + 1);
+        const long player = std::strtol(target.c_str(), &end, 10);
+        if (target.empty() || *end != '\0' || player < 0 || player > 65535)
+            return false;
+        call.target = static_cast<int32_t>(player);
+        mode.resize(at);
+    }
+    const long number = std::strtol(mode.c_str(), &end, 10);
+    if (mode.empty() || *end != '\0' || number < 0 || number > 7 || ((number & 3) == 3) != (call.target >= 0))
+        return false;
+    call.mode = static_cast<int32_t>(number);
+    call.arguments = text.substr(second + 1);
+    RakNet::BitStream check;
+    std::string bad;
+    return WritePlayRPCArguments(call.arguments, check, bad);
+}
+
+// The world's network view with the lowest ID, the prefabs' own left out.
+NetworkView* FirstWorldNetworkView(NetworkManager& manager)
+{
+    NetworkView* first = nullptr;
+    for (NetworkView* view : manager.GetAllViews())
+        if (!view->IsPersistent() && (first == nullptr || view->GetViewID().identifier < first->GetViewID().identifier))
+            first = view;
+    return first;
+}
+
+void SendPlayRemoteCalls(NetworkManager& manager)
+{
+    if (s_PlayNetCalls.empty() || manager.GetPeerType() != NetworkManager::kPeerClient || manager.GetOwnPlayerIndex() < 1 ||
+        manager.FindPlayerRecord(manager.GetServerAddress()) == nullptr)
+        return;
+    NetworkView* view = FirstWorldNetworkView(manager);
+    if (view == nullptr)
+    {
+        std::fprintf(stderr, "korva-player-play: --net-rpc found no network view in the world\n");
+        s_PlayNetCalls.clear();
+        return;
+    }
+    for (const PlayRemoteCall& call : std::exchange(s_PlayNetCalls, {}))
+    {
+        RakNet::BitStream arguments;
+        std::string bad;
+        WritePlayRPCArguments(call.arguments, arguments, bad);
+        if (manager.SendRemoteCall(call.name, *view, call.mode, call.target, arguments))
+            std::printf("Network sent %s\n", call.name.c_str());
+    }
+}
+
 GameObject* FindNetworkPrefab(NetworkManager& manager, const std::string& name)
 {
     for (const auto& entry : manager.GetAssetToPrefab())
@@ -194,8 +341,13 @@ GameObject* FindNetworkPrefab(NetworkManager& manager, const std::string& name)
 void StepPlayNetwork()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager != nullptr)
+        SendPlayRemoteCalls(*manager);
     if (manager == nullptr || manager->GetPeerType() != NetworkManager::kPeerServer)
+    {
+        std::fflush(stdout);
         return;
+    }
     int32_t highestPlayer = 0;
     for (const PlayerRecord& player : manager->GetPlayers())
         highestPlayer = std::max(highestPlayer, player.playerIndex);
@@ -471,6 +623,20 @@ int main(int argc, char** argv)
             s_PlayNetClearBufferAfter = static_cast<int>(player);
             ++i;
         }
+        else if (i > 0 && std::strcmp(argv[i], "--net-rpc") == 0)
+        {
+            PlayRemoteCall call;
+            if (i + 1 >= argc || !ParsePlayRemoteCall(argv[i + 1], call))
+            {
+                std::fprintf(stderr,
+                             "korva-player-play: --net-rpc needs NAME:MODE[@PLAYER]:ARGS (MODE 0-7, @PLAYER exactly for mode 3, ARGS "
+                             "int=N, float=F, string=TEXT or vector3=X/Y/Z, comma-separated), found '%s'\n",
+                             i + 1 < argc ? argv[i + 1] : "");
+                return 2;
+            }
+            s_PlayNetCalls.push_back(std::move(call));
+            ++i;
+        }
         else if (i > 0 && std::strcmp(argv[i], "--fake-gui") == 0)
         {
             s_PlayFakeGUI = true;
@@ -513,7 +679,7 @@ int main(int argc, char** argv)
         PlayGUIModule().Install();
     SetHeadlessPlayerRunStart(&StartPlayRun);
     SetHeadlessPlayerRunEnd(&EndPlayRun);
-    if (!s_PlayNetInstantiate.empty() || s_PlayNetClearBufferAfter > 0)
+    if (!s_PlayNetInstantiate.empty() || s_PlayNetClearBufferAfter > 0 || !s_PlayNetCalls.empty())
         SetHeadlessPlayerFrameEnd(&StepPlayNetwork);
     // The action list is installed at launch, before the engine starts.
     InstallEarlyPlayerFakes(s_PlayFakes);

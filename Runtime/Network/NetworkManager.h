@@ -136,6 +136,13 @@ public:
     void BroadcastCall(const std::string& name, const RakNet::BitStream& arguments, RakNet::PacketPriority priority,
                        const RakNet::SystemAddress& excluded, const uint64_t* timestamp, int32_t group);
     void SendCallToPlayer(const std::string& name, const RakNet::BitStream& arguments, int32_t player);
+    // The sending side of a script remote call, which no script of this system
+    // uses (the player's test option and the tests do): the head for the view,
+    // the mode (bits 0-1 the receivers, 3 one target; bit 2 buffering) and the
+    // target, then the arguments. A client sends it to the server, which runs
+    // and relays it as it arrives; a server sends it to the target or to every
+    // player in the view's group. False with the failure logged.
+    bool SendRemoteCall(const std::string& name, const NetworkView& view, int32_t mode, int32_t target, const RakNet::BitStream& arguments);
     void BufferCall(const std::string& name, int32_t sender, const NetworkViewID& viewID, int32_t group,
                     const RakNet::BitStream& arguments);
     void SendBufferedCalls(const PlayerRecord& player);

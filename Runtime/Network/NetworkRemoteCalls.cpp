@@ -75,6 +75,42 @@ void NetworkManager::SendCallToPlayer(const std::string& name, const RakNet::Bit
         NetworkLogError(nullptr, "Couldn't relay RPC call '%s'", name.c_str());
 }
 
+bool NetworkManager::SendRemoteCall(const std::string& name, const NetworkView& view, int32_t mode, int32_t target,
+                                    const RakNet::BitStream& arguments)
+{
+    const int32_t receivers = mode & kReceiversMask;
+    const PlayerRecord* server = m_PeerType == kPeerClient ? FindPlayerRecord(m_ServerAddress) : nullptr;
+    if (m_PeerType == kPeerNone || (m_PeerType == kPeerClient && server == nullptr))
+    {
+        NetworkLogError(&view, "Couldn't send RPC function '%s' because no connection is open", name.c_str());
+        return false;
+    }
+    RemoteCallHead head;
+    head.viewID = view.GetViewID();
+    head.mode = static_cast<uint8_t>(mode & 7);
+    // A server reaches the target itself: its call carries no target on.
+    head.hasTarget = receivers == kReceiversTarget && server != nullptr;
+    head.target = static_cast<uint32_t>(target);
+    RakNet::BitStream stream;
+    WriteRemoteCallHead(stream, head);
+    stream.WriteBits(arguments.GetData(), arguments.GetNumberOfBitsUsed(), false);
+    const uint64_t now = RakNet::GetTime();
+    if (server == nullptr)
+    {
+        if (receivers == kReceiversTarget)
+            SendCallToPlayer(name, stream, target);
+        else if (receivers != 0)
+            BroadcastCall(name, stream, RakNet::HIGH_PRIORITY, RakNet::UNASSIGNED_SYSTEM_ADDRESS, &now, view.GetGroup());
+        return true;
+    }
+    if (!SendCall(name, stream, RakNet::HIGH_PRIORITY, *server, &now))
+    {
+        NetworkLogError(&view, "Couldn't send RPC function '%s'\n", name.c_str());
+        return false;
+    }
+    return true;
+}
+
 void NetworkManager::BufferCall(const std::string& name, int32_t sender, const NetworkViewID& viewID, int32_t group,
                                 const RakNet::BitStream& arguments)
 {

@@ -74,14 +74,25 @@ bool ApplyDataComponentFields(const DataComponent& component, const TypeTree& tr
         // So are a polygon collider's paths.
         if (field.type == "path" && field.name == "m_Points")
             continue;
-        TypeTreeIterator node;
-        for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        // "a.b" names the field b of the stored record a.
+        TypeTreeIterator node = tree.Root();
+        for (size_t start = 0; !node.IsNull();)
         {
-            if (field.name == child.Name())
+            const size_t dot = field.name.find('.', start);
+            const std::string part = field.name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+            TypeTreeIterator found;
+            for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
             {
-                node = child;
-                break;
+                if (part == child.Name())
+                {
+                    found = child;
+                    break;
+                }
             }
+            node = found;
+            if (dot == std::string::npos)
+                break;
+            start = dot + 1;
         }
         if (node.IsNull())
         {

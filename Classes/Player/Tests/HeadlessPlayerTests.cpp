@@ -2439,6 +2439,80 @@ TEST_F(FieldProbeTest, NetworkManagerServerAndClientProcessesConnectInstantiateA
     }
 }
 
+// Remote calls between a server and two client processes: the sending
+// client's call in mode 1 runs in both scripts of the object on the server and
+// on the other client, with equal arguments; its call for one target is
+// forwarded once by the server without running there; a method with a double
+// parameter never runs.
+TEST_F(FieldProbeTest, NetworkPlayRemoteCallsRunOnTheServerAndTheOtherClient)
+{
+    const std::string bundle = BuildProbe("network-calls", KORVA_PLAY_MANAGED, false, false, KORVA_NETWORK_CALLS_DESCRIPTION);
+    const std::string scratch = m_Folder.Path() + "/calls-";
+    const StartedProcess server =
+        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "9", "--net-server", "0"}), scratch + "server");
+    const std::string listening = WaitForOutputLine(server, "Network server listening on port ", 60);
+    ASSERT_FALSE(listening.empty()) << WaitForProcessWithin(server, 1).out;
+    const std::string address = "127.0.0.1:" + listening.substr(listening.rfind(' ') + 1);
+    const StartedProcess receiver =
+        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "7", "--net-connect", address}), scratch + "receiver");
+    ASSERT_FALSE(WaitForOutputLine(receiver, "OnConnectedToServer", 60).empty()) << WaitForProcessWithin(receiver, 1).out;
+    const ProcessResult sender =
+        WaitForProcessWithin(StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "2", "--net-connect", address, "--net-rpc",
+                                                       "Hit:1:int=7,string=hello,vector3=1/2.5/-3", "--net-rpc",
+                                                       "Hit:3@1:int=8,string=only,vector3=4/5/6", "--net-rpc", "TakeDouble:1:float=2.5"}),
+                                          scratch + "sender"),
+                             60);
+    const ProcessResult served = WaitForProcessWithin(server, 60);
+    const ProcessResult received = WaitForProcessWithin(receiver, 60);
+
+    // "<label> Hit ..." lines with their time stamps cut off, and the stamps.
+    struct Calls
+    {
+        std::vector<std::string> lines;
+        std::vector<std::string> stamps;
+    };
+    const auto calls = [](const std::string& output)
+    {
+        Calls found;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+        {
+            if (line.rfind("first ", 0) != 0 && line.rfind("second ", 0) != 0)
+                continue;
+            const size_t stamp = line.find(" ms ");
+            found.lines.push_back(line.substr(0, stamp));
+            found.stamps.push_back(stamp == std::string::npos ? std::string() : line.substr(stamp + 4));
+        }
+        return found;
+    };
+    const std::string mismatch =
+        "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. 'TakeDouble' of 'RpcProbe'.";
+
+    EXPECT_EQ(sender.exitCode, 0) << sender.out << sender.err;
+    EXPECT_EQ(LinesStartingWith(LinesBeforeTheSummary(sender.out), {"Network sent "}),
+              (std::vector<std::string>{"Network sent Hit", "Network sent Hit", "Network sent TakeDouble"}))
+        << sender.out;
+    EXPECT_TRUE(calls(sender.out).lines.empty()) << sender.out;
+
+    EXPECT_EQ(served.exitCode, 0) << served.out << served.err;
+    const Calls onServer = calls(served.out);
+    EXPECT_EQ(onServer.lines, (std::vector<std::string>{"first Hit 7 hello 1,2.5,-3 sender 2", "second Hit 7 hello 1,2.5,-3 sender 2"}))
+        << served.out;
+    ASSERT_EQ(onServer.stamps.size(), 2u);
+    EXPECT_EQ(onServer.stamps[0], onServer.stamps[1]);
+    EXPECT_NE((served.out + served.err).find(mismatch), std::string::npos) << served.out;
+
+    EXPECT_EQ(received.exitCode, 0) << received.out << received.err;
+    const Calls onReceiver = calls(received.out);
+    EXPECT_EQ(onReceiver.lines, (std::vector<std::string>{"first Hit 7 hello 1,2.5,-3 sender 0", "second Hit 7 hello 1,2.5,-3 sender 0",
+                                                          "first Hit 8 only 4,5,6 sender 0", "second Hit 8 only 4,5,6 sender 0"}))
+        << received.out;
+    ASSERT_EQ(onReceiver.stamps.size(), 4u);
+    EXPECT_EQ(onReceiver.stamps[0], onReceiver.stamps[1]);
+    EXPECT_EQ(onReceiver.stamps[2], onReceiver.stamps[3]);
+    EXPECT_NE((received.out + received.err).find(mismatch), std::string::npos) << received.out;
+}
+
 // A script's Application.OpenURL reaches the shell's page, which logs the URL
 // and opens nothing on this system.
 TEST_F(FieldProbeTest, TheOpenURLProbeLogsTheURLItOpens)

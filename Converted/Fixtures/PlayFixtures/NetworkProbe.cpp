@@ -1,6 +1,19 @@
 // Bodies of the network probe, written as converted code calls its callees.
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "libtarvic/include/vm/String.h"
 #include "tarvic-program.h"
+
+namespace
+{
+std::string RpcProbeText(const System_String* text)
+{
+    return text != nullptr ? tarvic::vm::String::ToUtf8(reinterpret_cast<const TarvicString*>(text)) : std::string("null");
+}
+} // namespace
 
 TV_BODY(Test_NetworkProbe_OnServerInitialized)
 {
@@ -73,4 +86,25 @@ TV_BODY(Test_NetworkInstanceProbe_OnNetworkInstantiate)
                       TV_METHOD(Test.Probe::SayInt(System.String, System.Int32)));
     Test_Probe_SayLong(TV_STR("OnNetworkInstantiate milliseconds"), static_cast<int64_t>(info.m_TimeStamp * 1000.0),
                        TV_METHOD(Test.Probe::SayLong(System.String, System.Int64)));
+}
+
+// Probe.Say("<label> Hit <step> <text> <x>,<y>,<z> sender <index> ms <timestamp * 1000>").
+TV_BODY(Test_RpcProbe_Hit)
+{
+    TV_METHOD_INIT(Test_RpcProbe_Hit);
+    (void)method;
+    char numbers[160];
+    std::snprintf(numbers, sizeof(numbers), " %g,%g,%g sender %d ms %lld", position.x, position.y, position.z, info.m_Sender.index,
+                  static_cast<long long>(std::llround(info.m_TimeStamp * 1000.0)));
+    const std::string line = RpcProbeText(self->label) + " Hit " + std::to_string(step) + " " + RpcProbeText(text) + numbers;
+    Test_Probe_Say(reinterpret_cast<System_String*>(tarvic::vm::String::New(line.c_str())), TV_METHOD(Test.Probe::Say(System.String)));
+}
+
+TV_BODY(Test_RpcProbe_TakeDouble)
+{
+    TV_METHOD_INIT(Test_RpcProbe_TakeDouble);
+    (void)method;
+    (void)value;
+    const std::string line = RpcProbeText(self->label) + " TakeDouble";
+    Test_Probe_Say(reinterpret_cast<System_String*>(tarvic::vm::String::New(line.c_str())), TV_METHOD(Test.Probe::Say(System.String)));
 }

@@ -196,6 +196,9 @@ TEST_F(ComponentLinesTest, MistakesNameTheFileAndLine)
     };
     const Case cases[] = {
         {"component AudioSource\nfloat m_Volum 1\nend\n", "game.txt:4: expected a stored field of AudioSource, found 'm_Volum'"},
+        {"component NetworkView\nuint m_ViewID.m_Id 1\nend\n", "game.txt:4: expected a stored field of NetworkView, found 'm_ViewID.m_Id'"},
+        {"component NetworkView\nuint m_ViewID 1\nend\n",
+         "game.txt:4: expected a field NetworkView lets the description set, found 'uint'"},
         {"component AudioSource\nint m_Volume 1\nend\n", "game.txt:4: expected a float line for AudioSource.m_Volume, found 'int'"},
         {"component AudioSource\nref m_audioClip Boop\nend\n", "game.txt:4: expected a clip of this scene's assets, found 'Boop'"},
         {"component AudioSource\nfloat m_Volume loud\nend\n",

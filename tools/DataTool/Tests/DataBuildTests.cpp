@@ -882,6 +882,8 @@ TEST_F(DataBuildTest, APrefabIsAGlobalAssetTheNetworkManagerKnowsByItsGUID)
     ASSERT_TRUE(Build("prefab Ball guid 0123456789abcdef0000000000000001\n"
                       "object Ball position 1 2 3\n"
                       "component NetworkView\n"
+                      "uint m_ViewID.m_ID 5\n"
+                      "uint m_ViewID.m_Type 1\n"
                       "end\n"
                       "object Core parent Ball tag Player\n"
                       "script Game.Greeter\n"
@@ -909,7 +911,10 @@ TEST_F(DataBuildTest, APrefabIsAGlobalAssetTheNetworkManagerKnowsByItsGUID)
     GameObject& core = *root->GetTransform().GetChild(0).GetGameObjectPtr();
     EXPECT_STREQ(core.GetName(), "Core");
     EXPECT_EQ(core.GetTag(), 6u);
-    EXPECT_NE(root->QueryComponentByType(NetworkView::GetClassRecordStatic()), nullptr);
+    const auto* rootView = static_cast<const NetworkView*>(root->QueryComponentByType(NetworkView::GetClassRecordStatic()));
+    ASSERT_NE(rootView, nullptr);
+    // A component line reaches a field of a stored record by its dotted name.
+    EXPECT_EQ(rootView->GetViewID(), (NetworkViewID{0, 5, 1}));
     EXPECT_NE(core.QueryComponentByType(NetworkView::GetClassRecordStatic()), nullptr);
     EXPECT_EQ(core.GetComponentCount(), 3u) << "transform, script behaviour and network view";
     EXPECT_EQ(network->GetPrefabToGUID().count(root->GetInstanceID()), 1u);
