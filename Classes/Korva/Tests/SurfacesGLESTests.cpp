@@ -670,6 +670,21 @@ TEST_F(SurfacesGLES2, TheExtensionsDecideTheStorageResolveAndDiscards)
     }
 }
 
+// Mesa's own discard entry point, as InitRenderingGLES looks it up.
+TEST_F(SurfacesGLES2, MesasDiscardRunsWithoutAnError)
+{
+    DisplayManager::Destroy();
+    InitRenderingGLES(2, &MesasExtensions);
+    m_Main = DisplayManager::Instance().mainDisplay();
+    m_Main->createWithWindowAndView(&m_Window, &m_View);
+    KorvaDisplaySurfaceGLES& surface = Make(0, 16, 16);
+    ClearEngineTarget(surface);
+    DisplayManager::Instance().present();
+    EAGL::SetCurrentContext(surface.glContext);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(m_Presented.count, 1);
+}
+
 // Without a driver's entry points (Mesa has no APPLE ones) nothing is called.
 TEST_F(SurfacesGLES2, MissingEntryPointsAreNotCalled)
 {
