@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesGoldenImage.h"
 #include "Platform/EAGL/PNGImage.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -363,6 +364,23 @@ TEST_F(SurfacesGLESEngine, ReCreatingAnOffscreenTargetLeavesNoOldRecordBehind)
         EXPECT_EQ(GetGLESFramebufferCount(), framebuffers) << "at " << size;
         EXPECT_TRUE(glIsFramebuffer(surface.layerFramebuffer)) << "the display's framebuffer is never the device's to delete";
     }
+}
+
+// The present's final blit leaves the system pair bound; the next re-creation
+// destroys that pair, which is the display's and no render texture of a user.
+TEST_F(SurfacesGLESEngine, ReCreatingAfterTheFinalBlitLogsNoActiveRenderTextureWarning)
+{
+    const KorvaDisplaySurfaceGLES& surface = Make(0, 16, 16);
+    KorvaSetDisplayBackBuffer(surface.engineColorBuffer, surface.engineDepthBuffer);
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    device.Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    device.EndFrame();
+    device.PresentFrame();
+    LogCapture capture;
+    Make(4, 16, 16);
+    Make(0, -1, -1);
+    EXPECT_EQ(LogCapture::AllText().find("RenderTexture warning"), std::string::npos) << LogCapture::AllText();
 }
 
 TEST_F(SurfacesGLESEngine, AnEmptySurfaceOverARecordWithATextureDeletesItOnce)
