@@ -4,6 +4,7 @@
 #include "Classes/Korva/ObjCRuntime.h"
 #include "Classes/Korva/SurfaceGlue.h"
 
+#include <EGL/egl.h>
 #include <GLES3/gl3.h>
 
 #include <string>
@@ -15,6 +16,7 @@ constexpr uint32_t kDepth24Stencil8 = 0x88F0;
 constexpr uint32_t kDepthComponent24 = 0x81A6;
 
 GLESSurfaceCaps s_Caps;
+GLESSurfaceExtensionCalls s_Extensions;
 EAGL::Context* s_ProbeContext = nullptr;
 GLESPresentListener s_Listener = nullptr;
 void* s_ListenerUser = nullptr;
@@ -32,19 +34,24 @@ int32_t ContextAPI(const KorvaDisplaySurfaceGLES& surface)
     return surface.glContext != nullptr ? surface.glContext->GetAPI() : surface.renderingAPI;
 }
 
-// OpenGL ES 2's multisample storage needs the APPLE extension, which Mesa
-// lacks: the flags keep it off there, so only ES 3 storage is made.
+// OpenGL ES 2 stores multisamples through the APPLE extension, which Mesa
+// lacks: its flag keeps multisampling off there.
 void MultisampleStorage(const KorvaDisplaySurfaceGLES& surface, uint32_t format)
 {
+    const auto width = static_cast<GLsizei>(surface.targetWidth);
+    const auto height = static_cast<GLsizei>(surface.targetHeight);
     if (ContextAPI(surface) >= 3)
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface.antiAliasingSamples, format, static_cast<GLsizei>(surface.targetWidth),
-                                         static_cast<GLsizei>(surface.targetHeight));
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface.antiAliasingSamples, format, width, height);
+    else if (s_Extensions.renderbufferStorageMultisampleAPPLE != nullptr)
+        s_Extensions.renderbufferStorageMultisampleAPPLE(GL_RENDERBUFFER, surface.antiAliasingSamples, format, width, height);
 }
 
 void Discard(const KorvaDisplaySurfaceGLES& surface, GLenum target, int32_t count, const GLenum* attachments)
 {
     if (ContextAPI(surface) >= 3)
         glInvalidateFramebuffer(target, count, attachments);
+    else if (s_Caps.supportsDiscard && s_Extensions.discardFramebufferEXT != nullptr)
+        s_Extensions.discardFramebufferEXT(target, count, attachments);
 }
 
 void DeleteFramebuffer(uint32_t& name)
@@ -98,6 +105,7 @@ const GLESSurfaceCaps& GetGLESSurfaceCaps()
 
 void InitRenderingGLES(int32_t api, bool (*hasExtension)(const char* name))
 {
+    s_Extensions = GLESSurfaceExtensionCalls();
     if (api >= 3)
     {
         s_Caps = GLESSurfaceCaps{true, true, true};
@@ -107,6 +115,21 @@ void InitRenderingGLES(int32_t api, bool (*hasExtension)(const char* name))
     s_Caps.supportsDiscard = has("GL_EXT_discard_framebuffer");
     s_Caps.supportsMSAA = has("GL_APPLE_framebuffer_multisample");
     s_Caps.supportsPackedDepthStencil = has("GL_OES_packed_depth_stencil");
+    if (s_Caps.supportsMSAA)
+    {
+        s_Extensions.renderbufferStorageMultisampleAPPLE = reinterpret_cast<decltype(s_Extensions.renderbufferStorageMultisampleAPPLE)>(
+            eglGetProcAddress("glRenderbufferStorageMultisampleAPPLE"));
+        s_Extensions.resolveMultisampleFramebufferAPPLE = reinterpret_cast<decltype(s_Extensions.resolveMultisampleFramebufferAPPLE)>(
+            eglGetProcAddress("glResolveMultisampleFramebufferAPPLE"));
+    }
+    if (s_Caps.supportsDiscard)
+        s_Extensions.discardFramebufferEXT =
+            reinterpret_cast<decltype(s_Extensions.discardFramebufferEXT)>(eglGetProcAddress("glDiscardFramebufferEXT"));
+}
+
+void SetGLESSurfaceExtensionCalls(const GLESSurfaceExtensionCalls& calls)
+{
+    s_Extensions = calls;
 }
 
 ScopedContextGLES::ScopedContextGLES(EAGL::Context* context)
@@ -336,6 +359,8 @@ void PreparePresentGLES(KorvaDisplaySurfaceGLES& surface)
         const auto h = static_cast<GLint>(surface.targetHeight);
         if (ContextAPI(surface) >= 3)
             glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        else if (s_Extensions.resolveMultisampleFramebufferAPPLE != nullptr)
+            s_Extensions.resolveMultisampleFramebufferAPPLE();
     }
     // The screenshot and the render delegate come with the periphery issue.
     // Without a device there are no engine surfaces, and nothing to blit.

@@ -23,6 +23,18 @@ const GLESSurfaceCaps& GetGLESSurfaceCaps();
 // reports (hasExtension; null reports none).
 void InitRenderingGLES(int32_t api, bool (*hasExtension)(const char* name));
 
+// OpenGL ES 2's extension entry points the surfaces call: the multisample
+// storage and resolve of "GL_APPLE_framebuffer_multisample" and the discard of
+// "GL_EXT_discard_framebuffer". InitRenderingGLES looks them up on OpenGL ES 2
+// (null where the driver has none); tests install recording ones after it.
+struct GLESSurfaceExtensionCalls
+{
+    void (*renderbufferStorageMultisampleAPPLE)(uint32_t target, int32_t samples, uint32_t format, int32_t width, int32_t height) = nullptr;
+    void (*resolveMultisampleFramebufferAPPLE)() = nullptr;
+    void (*discardFramebufferEXT)(uint32_t target, int32_t count, const uint32_t* attachments) = nullptr;
+};
+void SetGLESSurfaceExtensionCalls(const GLESSurfaceExtensionCalls& calls);
+
 // Makes a context current for a scope and puts the caller's back after, each
 // only when it differs from the current one.
 class ScopedContextGLES

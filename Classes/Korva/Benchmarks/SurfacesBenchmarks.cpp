@@ -206,6 +206,9 @@ void PresentRawGL(benchmark::State& state)
     glDeleteShader(vs);
     glDeleteShader(fs);
     glDeleteProgram(program);
+    // The calls above went past the device's cached bindings; interleaved
+    // present runs after this one would draw with stale ones.
+    display.device->InvalidateState();
 }
 BENCHMARK(PresentRawGL);
 } // namespace

@@ -3,11 +3,12 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/Korva/CVTextureCache.h"
 #include "Classes/Korva/DisplaySurfaceGLES.h"
@@ -22,6 +23,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/GlesFactorySetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesGoldenImage.h"
 #include "Platform/EAGL/PNGImage.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -364,6 +366,23 @@ TEST_F(SurfacesGLESEngine, ReCreatingAnOffscreenTargetLeavesNoOldRecordBehind)
     }
 }
 
+// The present's final blit leaves the system pair bound; the next re-creation
+// destroys that pair, which is the display's and no render texture of a user.
+TEST_F(SurfacesGLESEngine, ReCreatingAfterTheFinalBlitLogsNoActiveRenderTextureWarning)
+{
+    const KorvaDisplaySurfaceGLES& surface = Make(0, 16, 16);
+    KorvaSetDisplayBackBuffer(surface.engineColorBuffer, surface.engineDepthBuffer);
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    device.Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    device.EndFrame();
+    device.PresentFrame();
+    LogCapture capture;
+    Make(4, 16, 16);
+    Make(0, -1, -1);
+    EXPECT_EQ(LogCapture::AllText().find("RenderTexture warning"), std::string::npos) << LogCapture::AllText();
+}
+
 TEST_F(SurfacesGLESEngine, AnEmptySurfaceOverARecordWithATextureDeletesItOnce)
 {
     KorvaDisplaySurfaceGLES& surface = Make(0, 16, 16);
@@ -515,29 +534,10 @@ protected:
     }
     void ExpectGolden(const EAGL::Image& image, const std::string& name)
     {
-        const std::string path = std::string(KORVA_SURFACES_GOLDEN_DIR) + "/" + name + ".png";
         GLESApi& api = GetGfxDeviceGLESApi(GetRealGfxDevice());
         const EAGL::PNGText text = {{"GL_RENDERER", api.GetDriverString(1)}, {"GL_VERSION", api.GetDriverString(2)}};
-        const GlesGoldenComparison comparison = CompareWithGoldenPNG(path, image, text);
-        ASSERT_TRUE(comparison.error.empty()) << comparison.error;
-        if (comparison.rewritten || comparison.same)
-            return;
-        const EAGL::Image& golden = comparison.golden;
-        std::string error;
-        // The frame and where it differs (white), for review.
-        std::filesystem::create_directories(KORVA_SURFACES_FAILURE_DIR);
-        const std::string failed = std::string(KORVA_SURFACES_FAILURE_DIR) + "/" + name;
-        EAGL::WritePNGFile(failed + ".png", image, text, error);
-        EAGL::Image difference = image;
-        for (size_t i = 0; i + 3 < difference.pixels.size() && i + 3 < golden.pixels.size(); i += 4)
-        {
-            const bool same = std::memcmp(&image.pixels[i], &golden.pixels[i], 4) == 0;
-            for (size_t c = 0; c < 3; ++c)
-                difference.pixels[i + c] = same ? 0 : 255;
-            difference.pixels[i + 3] = 255;
-        }
-        EAGL::WritePNGFile(failed + "-difference.png", difference, text, error);
-        ADD_FAILURE() << name << " differs from its golden (made on " << comparison.madeOn << "); the frame is in " << failed << ".png";
+        const std::string failure = CheckGoldenPNG(KORVA_SURFACES_GOLDEN_DIR, KORVA_SURFACES_FAILURE_DIR, name, image, text);
+        EXPECT_TRUE(failure.empty()) << failure;
     }
 };
 
@@ -561,5 +561,157 @@ TEST_F(SurfaceGoldenTests, TheFourConfigurationsPresentTheirGoldens)
         ASSERT_EQ(image.height, 128);
         ExpectGolden(image, row.name);
     }
+}
+} // namespace
+
+namespace
+{
+// What the OpenGL ES 2 extension entry points were called with, one line a call.
+std::vector<std::string> s_ExtensionCalls;
+
+GLESSurfaceExtensionCalls RecordingExtensionCalls()
+{
+    GLESSurfaceExtensionCalls calls;
+    calls.renderbufferStorageMultisampleAPPLE = [](uint32_t, int32_t samples, uint32_t format, int32_t width, int32_t height)
+    {
+        char line[64];
+        std::snprintf(line, sizeof(line), "storage %d %04X %dx%d", samples, format, width, height);
+        s_ExtensionCalls.emplace_back(line);
+    };
+    calls.resolveMultisampleFramebufferAPPLE = [] { s_ExtensionCalls.emplace_back("resolve"); };
+    calls.discardFramebufferEXT = [](uint32_t target, int32_t count, const uint32_t*)
+    {
+        char line[64];
+        std::snprintf(line, sizeof(line), "discard %04X %d", target, count);
+        s_ExtensionCalls.emplace_back(line);
+    };
+    return calls;
+}
+
+// The main display's surface in a context made at OpenGL ES 2 (Mesa gives
+// it the full API; the surfaces go by the API asked for), with the extension
+// list each row scripts and recording extension calls.
+class SurfacesGLES2 : public SurfacesGLES
+{
+protected:
+    void SetUp() override
+    {
+        SurfacesGLES::SetUp();
+        std::string error;
+        DisplayManager::Destroy();
+        m_Probe2.reset(EAGL::Context::Create(EAGL::kRenderingAPIOpenGLES2, nullptr, error));
+        ASSERT_NE(m_Probe2, nullptr) << error;
+        GetEAGLShellServices().SetSelectedRenderingAPI(2);
+        SetGLESProbeContext(m_Probe2.get());
+        SetDisplaySurfaceSteps(2, GetGLESDisplaySurfaceSteps());
+    }
+    void TearDown() override
+    {
+        DisplayManager::Destroy();
+        SetDisplaySurfaceSteps(2, DisplaySurfaceSteps());
+        SetGLESSurfaceExtensionCalls(GLESSurfaceExtensionCalls());
+        s_ExtensionCalls.clear();
+        SurfacesGLES::TearDown();
+        m_Probe2.reset();
+    }
+    void Start(bool (*hasExtension)(const char*))
+    {
+        DisplayManager::Destroy();
+        InitRenderingGLES(2, hasExtension);
+        SetGLESSurfaceExtensionCalls(RecordingExtensionCalls());
+        s_ExtensionCalls.clear();
+        m_Main = DisplayManager::Instance().mainDisplay();
+        m_Main->createWithWindowAndView(&m_Window, &m_View);
+    }
+    std::unique_ptr<EAGL::Context> m_Probe2;
+};
+
+bool MesasExtensions(const char* name)
+{
+    return std::strcmp(name, "GL_APPLE_framebuffer_multisample") != 0;
+}
+
+bool MultisampleWithoutDiscard(const char* name)
+{
+    return std::strcmp(name, "GL_EXT_discard_framebuffer") != 0;
+}
+
+// 4 samples and a 16 x 16 target asked for on a 32 x 32 screen: what each
+// extension list makes, and what the present resolves and discards.
+TEST_F(SurfacesGLES2, TheExtensionsDecideTheStorageResolveAndDiscards)
+{
+    struct Row
+    {
+        const char* name;
+        bool (*hasExtension)(const char*);
+        int32_t samples;
+        uint32_t depthFormat;
+        std::vector<std::string> made;
+        std::vector<std::string> presented;
+    };
+    const Row rows[] = {
+        {"no-extensions", nullptr, 0, 0x81A6u, {}, {}},
+        {"Mesa's", &MesasExtensions, 0, 0x88F0u, {}, {"discard 8D40 3", "discard 8D40 2"}},
+        {"all",
+         [](const char*) { return true; },
+         4,
+         0x88F0u,
+         {"storage 4 8058 16x16", "storage 4 88F0 16x16"},
+         {"discard 8CA8 2", "resolve", "discard 8CA8 3", "discard 8D40 3", "discard 8D40 2"}},
+        // Storage without the discard extension too: a multisample renderbuffer
+        // without storage leaves the framebuffer the engine draws into incomplete.
+        {"multisample without discard",
+         &MultisampleWithoutDiscard,
+         4,
+         0x88F0u,
+         {"storage 4 8058 16x16", "storage 4 88F0 16x16"},
+         {"resolve"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Start(row.hasExtension);
+        KorvaDisplaySurfaceGLES& surface = Make(4, 16, 16);
+        EXPECT_EQ(surface.glContext->GetAPI(), 2);
+        EXPECT_EQ(surface.antiAliasingSamples, row.samples);
+        EXPECT_EQ(surface.msaaFramebuffer != 0, row.samples > 0);
+        EXPECT_NE(surface.targetFramebuffer, 0u);
+        EXPECT_EQ(surface.depthInternalFormat, row.depthFormat);
+        EXPECT_EQ(DepthAttachmentOf(surface.msaaFramebuffer != 0 ? surface.msaaFramebuffer : surface.targetFramebuffer),
+                  static_cast<GLint>(surface.depthRenderbuffer));
+        EXPECT_EQ(s_ExtensionCalls, row.made);
+        s_ExtensionCalls.clear();
+        DisplayManager::Instance().present();
+        EXPECT_EQ(s_ExtensionCalls, row.presented);
+        EAGL::SetCurrentContext(surface.glContext);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+// Mesa's own discard entry point, as InitRenderingGLES looks it up.
+TEST_F(SurfacesGLES2, MesasDiscardRunsWithoutAnError)
+{
+    DisplayManager::Destroy();
+    InitRenderingGLES(2, &MesasExtensions);
+    m_Main = DisplayManager::Instance().mainDisplay();
+    m_Main->createWithWindowAndView(&m_Window, &m_View);
+    KorvaDisplaySurfaceGLES& surface = Make(0, 16, 16);
+    ClearEngineTarget(surface);
+    DisplayManager::Instance().present();
+    EAGL::SetCurrentContext(surface.glContext);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(m_Presented.count, 1);
+}
+
+// Without a driver's entry points (Mesa has no APPLE ones) nothing is called.
+TEST_F(SurfacesGLES2, MissingEntryPointsAreNotCalled)
+{
+    Start([](const char*) { return true; });
+    SetGLESSurfaceExtensionCalls(GLESSurfaceExtensionCalls());
+    KorvaDisplaySurfaceGLES& surface = Make(4, 16, 16);
+    EXPECT_EQ(surface.antiAliasingSamples, 4);
+    DisplayManager::Instance().present();
+    EXPECT_EQ(m_Presented.count, 1);
+    EXPECT_TRUE(s_ExtensionCalls.empty());
 }
 } // namespace

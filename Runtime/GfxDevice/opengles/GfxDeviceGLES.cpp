@@ -247,6 +247,10 @@ void GLESFramebufferState::SetScissor(const RectInt& rect)
 
 void GLESFramebufferState::DestroySurface(RenderSurfaceBase* surface, bool deleteObjects)
 {
+    // A display's records (registered over its outside framebuffer) stand for
+    // its back buffer: a re-creation destroys the pair the last present's blit
+    // drew into, which is no render texture to warn of.
+    bool displays = false;
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
         if (!it->first.Holds(surface))
@@ -254,6 +258,7 @@ void GLESFramebufferState::DestroySurface(RenderSurfaceBase* surface, bool delet
             ++it;
             continue;
         }
+        displays = displays || std::find(m_External.begin(), m_External.end(), it->second) != m_External.end();
         if (deleteObjects)
         {
             m_Api.BindFramebuffer(0, {m_BackBufferFramebuffer, m_Context});
@@ -262,7 +267,7 @@ void GLESFramebufferState::DestroySurface(RenderSurfaceBase* surface, bool delet
         it = m_Framebuffers.erase(it);
     }
     const bool applied = m_AppliedValid && m_Applied.Holds(surface);
-    if (applied)
+    if (applied && !displays)
         ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
     if (applied || m_Pending.Holds(surface))
     {

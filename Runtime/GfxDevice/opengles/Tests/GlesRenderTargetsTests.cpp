@@ -127,6 +127,20 @@ float HalfToFloat(uint16_t half)
 }
 } // namespace
 
+// Destroying the render texture the device last drew into warns once.
+TEST_F(GlesRenderTargets, DestroyingTheActiveRenderTextureWarns)
+{
+    LogCapture capture;
+    RenderSurfaceGLES* color = Color(true, 1);
+    SetTarget(color);
+    m_Device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    RenderSurfaceHandle handle = color;
+    m_Surfaces.erase(std::find(m_Surfaces.begin(), m_Surfaces.end(), handle));
+    m_Device->DestroyRenderSurface(handle);
+    EXPECT_EQ(LogCapture::Count("RenderTexture warning: Destroying active render texture. Switching to main context."), 1)
+        << LogCapture::AllText();
+}
+
 TEST_F(GlesRenderTargets, SurfacesMakeTheirRenderbuffersAndTextures)
 {
     const std::string storage = std::to_string(GL_RGBA8) + ", 16, 16)";
