@@ -654,6 +654,14 @@ void EnlightenRuntimeManager::RecreateUpdateManager()
     UpdateProbeSets(m_LoadedData.m_LoadedProbeSetHashes, false);
 }
 
+bool EnlightenRuntimeManager::UpdateWorkerThreadCount()
+{
+    if (m_UpdateManager == nullptr || GetGIWorkerThreadCount(m_ProcessorCount) == m_WorkerThreadCount)
+        return false;
+    RecreateUpdateManager();
+    return true;
+}
+
 void EnlightenRuntimeManager::ApplyWorkerProperties(bool force)
 {
     const GISettings& settings = GetGISettings();

@@ -102,6 +102,9 @@ public:
     static EngineString GetSceneDataFolder(const EngineString& scenePath);
 
     void RecreateUpdateManager();
+    // The frame's thread-count check: rebuilds the kit side when the count
+    // computed now differs from the one it was made with; true when it did.
+    bool UpdateWorkerThreadCount();
     void ApplyWorkerProperties(bool force);
     void UpdateEnvironment(const GIEnvironmentInputs& inputs);
     void UpdateLights(const GILight* lights, size_t count);
@@ -126,6 +129,7 @@ public:
     dynamic_array<float>& GetProbeOutputBuffer() { return m_ProbeOutputBuffer; }
     const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
     const float* GetEnvironmentBuffer() const { return m_EnvironmentBuffer; }
+    size_t GetLightCount() const { return m_Lights.size(); }
     uint64_t GetMaterialQueueSize() const { return m_MaterialUpdateQueue.size(); }
     void SetAlwaysOn(bool alwaysOn) { m_AlwaysOn = alwaysOn; }
     // The probe-set table: first probe index per probe set identifier, and the
