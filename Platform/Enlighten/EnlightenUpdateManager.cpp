@@ -132,35 +132,26 @@ void EncodeRgbm(const float* colour, uint8_t* out)
     out[3] = static_cast<uint8_t>(step);
 }
 
-// What a task item runs: one piece of work per call while pieces are left.
-struct TaskContext
-{
-    std::atomic<uint32_t> next{0};
-    uint32_t count = 0;
-    const std::function<void(uint32_t)>* item = nullptr;
-
-    static bool Run(void* self, uint32_t)
-    {
-        auto* context = static_cast<TaskContext*>(self);
-        const uint32_t index = context->next.fetch_add(1);
-        if (index >= context->count)
-            return false;
-        (*context->item)(index);
-        return true;
-    }
-};
-
 IGpuTextureUpdater* UpdaterOf(IGpuTexture* texture)
 {
     return texture != nullptr ? texture->GetTextureUpdater() : nullptr;
 }
 } // namespace
 
+bool ThreadGroupWork::RunNext()
+{
+    const uint32_t index = next.fetch_add(1);
+    if (index >= count)
+        return false;
+    (*piece)(index);
+    return true;
+}
+
 void RunThreadGroupTask(const ThreadGroupTask& task)
 {
     if (task.context == nullptr)
         return;
-    while (TaskContext::Run(task.context, task.taskIndex))
+    while (static_cast<ThreadGroupWork*>(task.context)->RunNext())
     {
         if (task.limiter != nullptr && !task.limiter->HasTimeRemaining())
             break;
@@ -751,14 +742,13 @@ void MultithreadCpuUpdateManager::RunParallel(uint32_t itemCount, const std::fun
 {
     if (itemCount == 0)
         return;
-    TaskContext context;
+    ThreadGroupWork context;
     context.count = itemCount;
-    context.item = &item;
+    context.piece = &item;
     const int32_t workers = m_ThreadGroup != nullptr ? m_ThreadGroup->GetThreadCount() : 0;
     if (workers <= 0)
     {
-        ThreadGroupTask task{&context, nullptr, 0};
-        while (TaskContext::Run(task.context, 0))
+        while (context.RunNext())
         {
         }
         return;
@@ -768,7 +758,7 @@ void MultithreadCpuUpdateManager::RunParallel(uint32_t itemCount, const std::fun
         tasks[static_cast<size_t>(i)] = {&context, m_Limiter, static_cast<uint32_t>(i)};
     m_ThreadGroup->Execute(tasks.data(), workers);
     // A limiter may have stopped the workers early; what is left runs here.
-    while (TaskContext::Run(&context, 0))
+    while (context.RunNext())
     {
     }
 }

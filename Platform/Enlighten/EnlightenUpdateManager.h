@@ -58,6 +58,17 @@ struct ThreadGroupTask
 };
 static_assert(sizeof(ThreadGroupTask) == 24);
 
+// A work item's context: pieces 0 .. count - 1, each handed to whichever
+// worker asks next; a piece must not depend on which worker runs it.
+struct ThreadGroupWork
+{
+    std::atomic<uint32_t> next{0};
+    uint32_t count = 0;
+    const std::function<void(uint32_t)>* piece = nullptr;
+    // Runs the next piece; false when none is left.
+    bool RunNext();
+};
+
 // Runs the item's task function while it answers true (it takes one piece of
 // work per call), stopping early when the limiter's time is up.
 void RunThreadGroupTask(const ThreadGroupTask& task);
