@@ -130,6 +130,7 @@ public:
     const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
     const float* GetEnvironmentBuffer() const { return m_EnvironmentBuffer; }
     size_t GetLightCount() const { return m_Lights.size(); }
+    size_t GetProbeSetCount() const { return m_ProbeSets.size(); }
     uint64_t GetMaterialQueueSize() const { return m_MaterialUpdateQueue.size(); }
     void SetAlwaysOn(bool alwaysOn) { m_AlwaysOn = alwaysOn; }
     // The probe-set table: first probe index per probe set identifier, and the
