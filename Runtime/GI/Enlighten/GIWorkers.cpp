@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GI/Enlighten/GIAtlasTextures.h"
@@ -46,6 +45,9 @@ void HLRTThreadGroup::Start()
         record.m_Work = nullptr;
         record.m_Wake.Reset();
         record.m_Thread->SetName("EnlightenWorker");
+        // Set before the start as well: Run applies it while it still owns
+        // the thread record, so the worker's own call changes nothing.
+        record.m_Thread->SetPriority(Thread::kBelowNormalPriority);
         record.m_Thread->Run(&HLRTThreadGroup::WorkerLoop, &record, 0, -1);
     }
 }
@@ -56,9 +58,9 @@ void HLRTThreadGroup::Stop()
     {
         if (record == nullptr || record->m_Thread == nullptr)
             continue;
-        // The quit request is published before the wake-up the worker sees.
+        // The quit request is a sequentially consistent store, published
+        // before the wake-up the worker sees.
         record->m_Thread->SignalQuit();
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         record->m_Wake.Signal();
         record->m_Thread->WaitForExit();
     }
