@@ -97,12 +97,36 @@ void CubeTexelDirection(int face, float u, float v, float* d)
 {
     switch (face)
     {
-    case 0: d[0] = 1; d[1] = -v; d[2] = -u; break;
-    case 1: d[0] = -1; d[1] = -v; d[2] = u; break;
-    case 2: d[0] = u; d[1] = 1; d[2] = v; break;
-    case 3: d[0] = u; d[1] = -1; d[2] = -v; break;
-    case 4: d[0] = u; d[1] = -v; d[2] = 1; break;
-    default: d[0] = -u; d[1] = -v; d[2] = -1; break;
+    case 0:
+        d[0] = 1;
+        d[1] = -v;
+        d[2] = -u;
+        break;
+    case 1:
+        d[0] = -1;
+        d[1] = -v;
+        d[2] = u;
+        break;
+    case 2:
+        d[0] = u;
+        d[1] = 1;
+        d[2] = v;
+        break;
+    case 3:
+        d[0] = u;
+        d[1] = -1;
+        d[2] = -v;
+        break;
+    case 4:
+        d[0] = u;
+        d[1] = -v;
+        d[2] = 1;
+        break;
+    default:
+        d[0] = -u;
+        d[1] = -v;
+        d[2] = -1;
+        break;
     }
 }
 
@@ -449,12 +473,14 @@ void MultithreadCpuUpdateManager::RemoveSystem(CpuSystem* system)
     const bool wasAdded = added != m_AddedSystems.end();
     if (wasAdded)
         m_AddedSystems.erase(added);
-    Enqueue([this, system, wasAdded] {
-        if (wasAdded)
-            m_Systems.erase(system->GetSystemId());
-        ReleaseSystemSolutionSpacesNow(system);
-        system->Release();
-    });
+    Enqueue(
+        [this, system, wasAdded]
+        {
+            if (wasAdded)
+                m_Systems.erase(system->GetSystemId());
+            ReleaseSystemSolutionSpacesNow(system);
+            system->Release();
+        });
 }
 
 SystemSolutionSpace* MultithreadCpuUpdateManager::AllocateSystemSolutionSpace(const RadSystemCore* core, IGpuTexture* const textures[4],
@@ -499,11 +525,13 @@ void MultithreadCpuUpdateManager::ReleaseSystemSolutionSpacesNow(CpuSystem* syst
 
 void MultithreadCpuUpdateManager::SetSystemSolutionSpace(CpuSystem* system, SystemSolutionSpace* space)
 {
-    Enqueue([this, system, space] {
-        ReleaseSystemSolutionSpacesNow(system);
-        system->m_SolutionSpace = space;
-        system->m_InputsChanged = true;
-    });
+    Enqueue(
+        [this, system, space]
+        {
+            ReleaseSystemSolutionSpacesNow(system);
+            system->m_SolutionSpace = space;
+            system->m_InputsChanged = true;
+        });
 }
 
 void MultithreadCpuUpdateManager::ReleaseSystemSolutionSpaces(CpuSystem* system)
@@ -513,21 +541,25 @@ void MultithreadCpuUpdateManager::ReleaseSystemSolutionSpaces(CpuSystem* system)
 
 void MultithreadCpuUpdateManager::SetSystemEnvironment(CpuSystem* system, const Geo::GeoGuid& environmentId)
 {
-    Enqueue([system, environmentId] {
-        system->m_EnvironmentId = environmentId;
-        system->m_InputsChanged = true;
-    });
+    Enqueue(
+        [system, environmentId]
+        {
+            system->m_EnvironmentId = environmentId;
+            system->m_InputsChanged = true;
+        });
 }
 
 void MultithreadCpuUpdateManager::SetSystemAlbedoBuffer(CpuSystem* system, const void* albedoBuffer)
 {
-    Enqueue([system, albedoBuffer] {
-        const auto* header = static_cast<const ClusterBufferHeader*>(albedoBuffer);
-        // A buffer of another system's shape is ignored: the default stays.
-        system->m_AlbedoBuffer =
-            header != nullptr && header->clusterCount == system->m_Workspace->clusterCount ? ClusterColours(albedoBuffer) : nullptr;
-        system->m_InputsChanged = true;
-    });
+    Enqueue(
+        [system, albedoBuffer]
+        {
+            const auto* header = static_cast<const ClusterBufferHeader*>(albedoBuffer);
+            // A buffer of another system's shape is ignored: the default stays.
+            system->m_AlbedoBuffer =
+                header != nullptr && header->clusterCount == system->m_Workspace->clusterCount ? ClusterColours(albedoBuffer) : nullptr;
+            system->m_InputsChanged = true;
+        });
 }
 
 bool MultithreadCpuUpdateManager::IsSystemConverged(const CpuSystem* system) const
@@ -563,25 +595,29 @@ void MultithreadCpuUpdateManager::RemoveProbeSet(const Geo::GeoGuid& probeSetId)
 {
     if (m_AddedProbeSets.erase(probeSetId) == 0)
         return;
-    Enqueue([this, probeSetId] {
-        auto found = m_ProbeSets.find(probeSetId);
-        if (found == m_ProbeSets.end())
-            return;
-        found->second->Release();
-        m_ProbeSets.erase(found);
-        m_ProbeSetNewOutput.erase(probeSetId);
-    });
+    Enqueue(
+        [this, probeSetId]
+        {
+            auto found = m_ProbeSets.find(probeSetId);
+            if (found == m_ProbeSets.end())
+                return;
+            found->second->Release();
+            m_ProbeSets.erase(found);
+            m_ProbeSetNewOutput.erase(probeSetId);
+        });
 }
 
 void MultithreadCpuUpdateManager::SetProbeSetEnvironment(const Geo::GeoGuid& probeSetId, const Geo::GeoGuid& environmentId)
 {
-    Enqueue([this, probeSetId, environmentId] {
-        auto found = m_ProbeSets.find(probeSetId);
-        if (found == m_ProbeSets.end())
-            return;
-        found->second->m_EnvironmentId = environmentId;
-        found->second->m_InputsChanged = true;
-    });
+    Enqueue(
+        [this, probeSetId, environmentId]
+        {
+            auto found = m_ProbeSets.find(probeSetId);
+            if (found == m_ProbeSets.end())
+                return;
+            found->second->m_EnvironmentId = environmentId;
+            found->second->m_InputsChanged = true;
+        });
 }
 
 bool MultithreadCpuUpdateManager::ProbeSetHasNewOutput(const Geo::GeoGuid& probeSetId) const
@@ -593,23 +629,27 @@ bool MultithreadCpuUpdateManager::ProbeSetHasNewOutput(const Geo::GeoGuid& probe
 
 void MultithreadCpuUpdateManager::SetEnvironment(const Geo::GeoGuid& environmentId, int32_t resolution, const float* texels)
 {
-    Enqueue([this, environmentId, resolution, texels] {
-        m_EnvironmentId = environmentId;
-        m_EnvironmentResolution = texels != nullptr && resolution > 0 ? resolution : 0;
-        m_EnvironmentTexels = m_EnvironmentResolution > 0 ? texels : nullptr;
-        ProjectEnvironment();
-    });
+    Enqueue(
+        [this, environmentId, resolution, texels]
+        {
+            m_EnvironmentId = environmentId;
+            m_EnvironmentResolution = texels != nullptr && resolution > 0 ? resolution : 0;
+            m_EnvironmentTexels = m_EnvironmentResolution > 0 ? texels : nullptr;
+            ProjectEnvironment();
+        });
 }
 
 void MultithreadCpuUpdateManager::RemoveEnvironment(const Geo::GeoGuid& environmentId)
 {
-    Enqueue([this, environmentId] {
-        if (!(m_EnvironmentId == environmentId))
-            return;
-        m_EnvironmentResolution = 0;
-        m_EnvironmentTexels = nullptr;
-        ProjectEnvironment();
-    });
+    Enqueue(
+        [this, environmentId]
+        {
+            if (!(m_EnvironmentId == environmentId))
+                return;
+            m_EnvironmentResolution = 0;
+            m_EnvironmentTexels = nullptr;
+            ProjectEnvironment();
+        });
 }
 
 void MultithreadCpuUpdateManager::ProjectEnvironment()
@@ -655,43 +695,51 @@ void MultithreadCpuUpdateManager::ProjectEnvironment()
 
 void MultithreadCpuUpdateManager::UpdateSpotLight(const Geo::GeoGuid& lightId, const SpotLight& light)
 {
-    Enqueue([this, lightId, light] {
-        Light& entry = m_Lights[lightId];
-        entry = {};
-        entry.kind = 0;
-        entry.spot = light;
-        MarkAllChangedNow();
-    });
+    Enqueue(
+        [this, lightId, light]
+        {
+            Light& entry = m_Lights[lightId];
+            entry = {};
+            entry.kind = 0;
+            entry.spot = light;
+            MarkAllChangedNow();
+        });
 }
 
 void MultithreadCpuUpdateManager::UpdateDirectionalLight(const Geo::GeoGuid& lightId, const DirectionalLight& light)
 {
-    Enqueue([this, lightId, light] {
-        Light& entry = m_Lights[lightId];
-        entry = {};
-        entry.kind = 1;
-        entry.directional = light;
-        MarkAllChangedNow();
-    });
+    Enqueue(
+        [this, lightId, light]
+        {
+            Light& entry = m_Lights[lightId];
+            entry = {};
+            entry.kind = 1;
+            entry.directional = light;
+            MarkAllChangedNow();
+        });
 }
 
 void MultithreadCpuUpdateManager::UpdatePointLight(const Geo::GeoGuid& lightId, const PointLight& light)
 {
-    Enqueue([this, lightId, light] {
-        Light& entry = m_Lights[lightId];
-        entry = {};
-        entry.kind = 2;
-        entry.point = light;
-        MarkAllChangedNow();
-    });
+    Enqueue(
+        [this, lightId, light]
+        {
+            Light& entry = m_Lights[lightId];
+            entry = {};
+            entry.kind = 2;
+            entry.point = light;
+            MarkAllChangedNow();
+        });
 }
 
 void MultithreadCpuUpdateManager::RemoveLight(const Geo::GeoGuid& lightId)
 {
-    Enqueue([this, lightId] {
-        if (m_Lights.erase(lightId) != 0)
-            MarkAllChangedNow();
-    });
+    Enqueue(
+        [this, lightId]
+        {
+            if (m_Lights.erase(lightId) != 0)
+                MarkAllChangedNow();
+        });
 }
 
 void MultithreadCpuUpdateManager::MarkAllChangedNow()
@@ -709,14 +757,16 @@ void MultithreadCpuUpdateManager::MarkAllChanged()
 
 void MultithreadCpuUpdateManager::SetUpdateCounters(int32_t systems, int32_t probeSets, int32_t cubeMaps)
 {
-    Enqueue([this, systems, probeSets, cubeMaps] {
-        for (auto& entry : m_Systems)
-            entry.second->m_UpdateCounter = systems;
-        for (auto& entry : m_ProbeSets)
-            entry.second->m_UpdateCounter = probeSets;
-        m_ProbeSetCounter = probeSets;
-        m_CubeMapCounter = cubeMaps;
-    });
+    Enqueue(
+        [this, systems, probeSets, cubeMaps]
+        {
+            for (auto& entry : m_Systems)
+                entry.second->m_UpdateCounter = systems;
+            for (auto& entry : m_ProbeSets)
+                entry.second->m_UpdateCounter = probeSets;
+            m_ProbeSetCounter = probeSets;
+            m_CubeMapCounter = cubeMaps;
+        });
 }
 
 int32_t MultithreadCpuUpdateManager::GetMaxSystemUpdateCounter() const
@@ -730,10 +780,12 @@ int32_t MultithreadCpuUpdateManager::GetMaxSystemUpdateCounter() const
 
 void MultithreadCpuUpdateManager::SetWorkerProperties(const UpdateManagerWorkerProperties& properties)
 {
-    Enqueue([this, properties] {
-        m_WorkerProperties = properties;
-        MarkAllChangedNow();
-    });
+    Enqueue(
+        [this, properties]
+        {
+            m_WorkerProperties = properties;
+            MarkAllChangedNow();
+        });
 }
 
 // ---- Solver ----------------------------------------------------------------

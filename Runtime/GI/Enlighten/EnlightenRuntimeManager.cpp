@@ -262,7 +262,9 @@ dynamic_array<const GILight*> CollectRealtimeLights(const GILight* lights, size_
 
 // ---- Manager ---------------------------------------------------------------
 
-EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount) : m_ProcessorCount(processorCount) {}
+EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount) : m_ProcessorCount(processorCount)
+{
+}
 
 EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
@@ -282,7 +284,9 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     Enlighten::FreeFalloffTable(m_LightFalloffTable);
 }
 
-void EnlightenRuntimeManager::SetEmissive(Object&, const ColorRGBAf&) {}
+void EnlightenRuntimeManager::SetEmissive(Object&, const ColorRGBAf&)
+{
+}
 
 bool EnlightenRuntimeManager::UpdateMaterials(int32_t rendererInstanceID)
 {
@@ -302,11 +306,14 @@ void EnlightenRuntimeManager::UpdateAllMaterials()
         m_MaterialUpdateQueue.push_back(entry.first);
 }
 
-void EnlightenRuntimeManager::OnSceneLoaded(int32_t) {}
+void EnlightenRuntimeManager::OnSceneLoaded(int32_t)
+{
+}
 
 EngineString EnlightenRuntimeManager::GetSceneDataFolder(const EngineString& scenePath)
 {
-    return AppendPathName(AppendPathName(DeleteLastPathNameComponent(scenePath), "GI"), DeletePathNameExtension(GetLastPathNameComponent(scenePath)));
+    return AppendPathName(AppendPathName(DeleteLastPathNameComponent(scenePath), "GI"),
+                          DeletePathNameExtension(GetLastPathNameComponent(scenePath)));
 }
 
 void EnlightenRuntimeManager::SetLightProbes(const std::map<Hash128, int32_t, GIHashLess>& firstProbes, int32_t probeCount)
@@ -597,8 +604,8 @@ void EnlightenRuntimeManager::AddProbeSet(const Hash128& hash)
     // The kit writes every probe of the set: the set must lie inside the buffer.
     const int64_t end = static_cast<int64_t>(first->second) + core.probeCount;
     Enlighten::CpuProbeSet* probeSet = nullptr;
-    if (first->second >= 0 && end * kProbeRecordFloats <= static_cast<int64_t>(m_ProbeOutputBuffer.size()) &&
-        data.m_Positions != nullptr && data.m_Positions->size() >= core.probeCount)
+    if (first->second >= 0 && end * kProbeRecordFloats <= static_cast<int64_t>(m_ProbeOutputBuffer.size()) && data.m_Positions != nullptr &&
+        data.m_Positions->size() >= core.probeCount)
     {
         probeSet = m_UpdateManager->AllocateProbeSet(&core, 0, reinterpret_cast<const float*>(data.m_Positions->data()), 9,
                                                      m_ProbeOutputBuffer.data() + static_cast<size_t>(first->second) * kProbeRecordFloats);

@@ -162,8 +162,8 @@ private:
     GIGuidMap<uint64_t> m_Lights; // light hash to the light's instance identifier
     std::map<Hash128, Enlighten::CpuProbeSet*, GIHashLess> m_ProbeSets;
     dynamic_array<float> m_ProbeOutputBuffer{MemLabel::DynamicArray}; // 27 floats a probe
-    GIGuidMap<Hash128> m_ActiveSystems;   // radiosity data hash to system identifier
-    GIGuidMap<Hash128> m_ActiveProbeSets; // probe-set data hash to probe-set identifier
+    GIGuidMap<Hash128> m_ActiveSystems;                               // radiosity data hash to system identifier
+    GIGuidMap<Hash128> m_ActiveProbeSets;                             // probe-set data hash to probe-set identifier
     Hash128 m_EnvironmentHash;
     int32_t m_EnvironmentResolution = 8;
     float* m_EnvironmentBuffer = nullptr;

@@ -15,7 +15,9 @@ HLRTThreadGroup* HLRTThreadGroup::Create(int32_t threadCount)
     return KORVA_NEW(HLRTThreadGroup, MemLabel::GI, threadCount);
 }
 
-HLRTThreadGroup::HLRTThreadGroup(int32_t threadCount) : m_ThreadCount(std::max(threadCount, 1)) {}
+HLRTThreadGroup::HLRTThreadGroup(int32_t threadCount) : m_ThreadCount(std::max(threadCount, 1))
+{
+}
 
 HLRTThreadGroup::~HLRTThreadGroup()
 {

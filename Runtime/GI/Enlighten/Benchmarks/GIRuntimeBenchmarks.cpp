@@ -167,15 +167,17 @@ void BM_FourSemaphoreRoundTrips(benchmark::State& state)
     Semaphore ping;
     Semaphore pong;
     std::atomic<bool> quit{false};
-    std::thread partner([&] {
-        for (;;)
+    std::thread partner(
+        [&]
         {
-            ping.WaitForSignal();
-            if (quit.load())
-                return;
-            pong.Signal();
-        }
-    });
+            for (;;)
+            {
+                ping.WaitForSignal();
+                if (quit.load())
+                    return;
+                pong.Signal();
+            }
+        });
     for (auto _ : state)
     {
         for (int i = 0; i < 4; ++i)

@@ -124,9 +124,9 @@ TEST_F(GIAtlasTest, ASystemOutsideItsAtlasGetsNoneWithTheError)
         MakeManager();
         LogCapture log;
         m_Manager->LoadSceneData(m_Folder.c_str());
-        EXPECT_EQ(LogCapture::Count("GI system " + std::string(Hash128ToString(m_Scene.inputB).c_str()) +
-                                    " does not fit in its output atlas."),
-                  1)
+        EXPECT_EQ(
+            LogCapture::Count("GI system " + std::string(Hash128ToString(m_Scene.inputB).c_str()) + " does not fit in its output atlas."),
+            1)
             << c.offsetX << "," << c.offsetY;
         ASSERT_NE(Atlas(), nullptr);
         EXPECT_EQ(Atlas()->m_ReferenceCount.load(), 2) << "only system A holds the atlas";
@@ -176,7 +176,8 @@ TEST_F(GIAtlasTest, TheSystemsLightUpUnderTheTestLightAlikeOnOneAndFourWorkers)
     EXPECT_NE(AtlasBytes(0), bytes);
     HLRTManager& kit = *m_Manager->GetUpdateManager();
     int32_t updates = 1;
-    auto converged = [&] {
+    auto converged = [&]
+    {
         for (const auto& entry : m_Manager->GetSystems())
             if (!kit.IsSystemConverged(entry.second))
                 return false;

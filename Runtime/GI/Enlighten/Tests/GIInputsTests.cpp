@@ -173,11 +173,14 @@ TEST_F(GIInputsTest, OnlyChangedLightsReachTheKit)
         {"spot colour", [](GILight& l) { l.colour[0] = 0.5f; }, 2, 1},
         {"bounce 0", [](GILight& l) { l.bounceIntensity = 0; }, 1, 1},
         {"area", [](GILight& l) { l.type = 3; }, 1, 0},
-        {"far away", [](GILight& l) {
+        {"far away",
+         [](GILight& l)
+         {
              l.type = 2;
              l.bounceIntensity = 1;
              l.localToWorld[12] = l.position[0] = 1e10f;
-         }, 1, 1},
+         },
+         1, 1},
     };
     for (const Step& step : steps)
     {

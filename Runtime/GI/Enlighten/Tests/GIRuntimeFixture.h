@@ -140,7 +140,8 @@ protected:
     void SetUp() override
     {
         m_Folder = m_Temp / "Assets/GI/Level";
-        ASSERT_TRUE(WriteGIFixtureFolder(m_Folder.c_str(), m_Scene.dataA, m_Scene.probeData, Enlighten::BuildFixtureFiles(m_Scene.Walls())));
+        ASSERT_TRUE(
+            WriteGIFixtureFolder(m_Folder.c_str(), m_Scene.dataA, m_Scene.probeData, Enlighten::BuildFixtureFiles(m_Scene.Walls())));
         ASSERT_TRUE(
             WriteGIFixtureFolder(m_Folder.c_str(), m_Scene.dataB, m_Scene.unusedProbeData, Enlighten::BuildFixtureFiles(m_Scene.Floor())));
         m_Settings = static_cast<LightmapSettings*>(
