@@ -5,8 +5,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -35,13 +34,9 @@ AtlasedSystem::~AtlasedSystem()
 
 Texture2D* CreateGITexture(int32_t width, int32_t height, int32_t type, const char* name)
 {
-    Object* object = CreateObjectFromClassRecord(&Texture2D::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
-    auto* texture = dynamic_cast<Texture2D*>(object);
+    Texture2D* texture = CreateTexture2DFromCode(kGITextureHideFlags);
     if (texture == nullptr)
         return nullptr;
-    texture->ResetToDefaults();
-    texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-    texture->SetHideFlags(kGITextureHideFlags);
     if (!texture->InitTexture(width, height, kTexFormatRGBA32, 0u, 1, -1, 0))
     {
         DestroySingleObject(texture);

@@ -37,6 +37,16 @@ TEST(GIWorkers, ThreadCountFromTheProcessorShare)
     EXPECT_EQ(GetGIWorkerThreadCount(12), 3);
 }
 
+// Runs count pieces through the group's three workers.
+void ExecutePieces(HLRTThreadGroup& group, const std::function<void(uint32_t)>& piece, uint32_t count)
+{
+    Enlighten::ThreadGroupWork work;
+    work.count = count;
+    work.piece = &piece;
+    Enlighten::ThreadGroupTask tasks[3] = {{&work, nullptr, 0}, {&work, nullptr, 1}, {&work, nullptr, 2}};
+    group.Execute(tasks, 3);
+}
+
 TEST(GIWorkers, EachItemRunsOnItsWorkerAndAStoppedGroupRunsNothing)
 {
     LogCapture log;
@@ -45,24 +55,13 @@ TEST(GIWorkers, EachItemRunsOnItsWorkerAndAStoppedGroupRunsNothing)
     group->Start();
     std::atomic<int32_t> runs{0};
     const std::function<void(uint32_t)> piece = [&runs](uint32_t) { runs.fetch_add(1); };
-    Enlighten::ThreadGroupWork work;
-    work.count = 50;
-    work.piece = &piece;
-    std::vector<Enlighten::ThreadGroupTask> tasks(3);
-    for (uint32_t i = 0; i < 3; ++i)
-        tasks[i] = {&work, nullptr, i};
-    group->Execute(tasks.data(), 3);
+    ExecutePieces(*group, piece, 50);
     EXPECT_EQ(runs.load(), 50) << "execute returns after every item finished";
 
     // Stopping idle workers joins them; a later execute finds no worker.
     group->Stop();
     group->Stop();
-    Enlighten::ThreadGroupWork late;
-    late.count = 5;
-    late.piece = &piece;
-    for (auto& task : tasks)
-        task.context = &late;
-    group->Execute(tasks.data(), 3);
+    ExecutePieces(*group, piece, 5);
     EXPECT_EQ(runs.load(), 50);
 
     int32_t setUp = 0;
@@ -76,12 +75,7 @@ TEST(GIWorkers, EachItemRunsOnItsWorkerAndAStoppedGroupRunsNothing)
     EXPECT_EQ(threadLines, 3);
     // A restart makes fresh threads.
     group->Start();
-    Enlighten::ThreadGroupWork again;
-    again.count = 7;
-    again.piece = &piece;
-    for (auto& task : tasks)
-        task.context = &again;
-    group->Execute(tasks.data(), 3);
+    ExecutePieces(*group, piece, 7);
     EXPECT_EQ(runs.load(), 57);
     group->Release();
 }
