@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
@@ -34,6 +40,58 @@ bool RectIsBlack(const std::vector<uint8_t>& bytes, int32_t x0, int32_t y0, int3
                 if (Texel(bytes, x, y)[k] != 0)
                     return false;
     return true;
+}
+
+// The reviewed dump of the lit fixture: the RGBM bytes of both systems'
+// rectangles row by row in hex, then the probes' floats exactly (%a).
+std::string FixtureDump(const std::vector<uint8_t>& atlas, const std::vector<uint8_t>& probes)
+{
+    std::ostringstream dump;
+    struct Rect
+    {
+        const char* name;
+        int32_t x, y, w, h;
+    };
+    for (const Rect& rect : {Rect{"walls", 0, 0, 8, 4}, Rect{"floor", 16, 0, 8, 8}})
+    {
+        dump << rect.name << "\n";
+        for (int32_t y = rect.y; y < rect.y + rect.h; ++y)
+        {
+            for (int32_t x = rect.x; x < rect.x + rect.w; ++x)
+            {
+                char texel[10];
+                const uint8_t* t = Texel(atlas, x, y);
+                std::snprintf(texel, sizeof(texel), "%02x%02x%02x%02x ", t[0], t[1], t[2], t[3]);
+                dump << texel;
+            }
+            dump << "\n";
+        }
+    }
+    dump << "probes\n";
+    for (size_t i = 0; i + 4 <= probes.size(); i += 4)
+    {
+        float value;
+        std::memcpy(&value, probes.data() + i, 4);
+        char text[32];
+        std::snprintf(text, sizeof(text), "%a%s", static_cast<double>(value), (i / 4) % 9 == 8 ? "\n" : " ");
+        dump << text;
+    }
+    return dump.str();
+}
+
+void ExpectGoldenDump(const std::string& dump)
+{
+    const std::string path = std::string(KORVA_GI_GOLDEN_DIR) + "/GIFixtureLit.txt";
+    if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
+    {
+        std::ofstream(path, std::ios::binary) << dump;
+        return;
+    }
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file.good()) << path;
+    std::ostringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(dump, golden.str());
 }
 
 TEST_F(GIAtlasTest, TwoSystemsShareThreeTexturesUntilTheReleaseStepAfterTheLastWent)
@@ -153,6 +211,7 @@ TEST_F(GIAtlasTest, TheSystemsLightUpUnderTheTestLightAlikeOnOneAndFourWorkers)
     EXPECT_EQ(atlas[0], atlas[1]);
     EXPECT_EQ(probes[0], probes[1]);
     ASSERT_EQ(probes[0].size(), 4u * 108u);
+    ExpectGoldenDump(FixtureDump(atlas[0], probes[0]));
 
     // Lit inside both systems' rectangles, black elsewhere; the walls face the
     // light alike, so their halves match.
