@@ -23,6 +23,9 @@
 #include "Runtime/Math/LightAttenuation.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Materials/KorvaPropertySheet.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -182,6 +185,47 @@ Hash128 ComputeEnvironmentHash(const GIEnvironmentInputs& inputs)
     }
     HashValue(hash, inputs.ambientMode);
     HashValue(hash, kEnvironmentHashConstant);
+    return hash;
+}
+
+Hash128 ComputeMaterialHash(const Material* material)
+{
+    Hash128 hash;
+    if (material == nullptr)
+        return hash;
+    KorvaPropertySheet& sheet = const_cast<Material*>(material)->GetSavedProperties();
+    dynamic_array<Hash128> entries(MemLabel::TempAlloc);
+    auto named = [](int32_t id)
+    {
+        Hash128 entry;
+        const char* name = FastPropertyName::GetName(id);
+        HashInto(entry, name, std::strlen(name));
+        return entry;
+    };
+    for (const auto& [id, texture] : sheet.m_TexEnvs)
+    {
+        Hash128 entry = named(id);
+        HashValue(entry, texture.m_Scale);
+        HashValue(entry, texture.m_Offset);
+        entries.push_back(entry);
+    }
+    for (const auto& [id, value] : sheet.m_Floats)
+    {
+        Hash128 entry = named(id);
+        HashValue(entry, value);
+        entries.push_back(entry);
+    }
+    for (const auto& [id, colour] : sheet.m_Colors)
+    {
+        Hash128 entry = named(id);
+        HashValue(entry, colour);
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(), GIGuidLess);
+    HashInto(hash, entries.data(), entries.size() * sizeof(Hash128));
+    HashValue(hash, material->GetLightmapFlags());
+    const EngineString& keywords = material->GetShaderKeywords();
+    HashInto(hash, keywords.c_str(), keywords.size());
     return hash;
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/Strings/EngineString.h"
 
 class AtlasedSystem;
+class Material;
 class HLRTManager;
 class Texture2D;
 struct SystemAtlasTextures;
@@ -73,6 +74,11 @@ struct GIEnvironmentInputs
 // limits, 0 for NaN.
 int32_t QuantizeGIHashValue(float value);
 Hash128 ComputeEnvironmentHash(const GIEnvironmentInputs& inputs);
+// The skybox material's part of the environment hash: one entry per saved
+// texture, float and colour property (its name's hash, then its values),
+// sorted, hashed, then chained with the lightmap flags and the keywords;
+// (0, 0) for none.
+Hash128 ComputeMaterialHash(const Material* material);
 Hash128 ComputeLightHash(const GILight& light);
 // The lights that are not persistent, enabled, active, and whose bake bits b
 // (2 for area lights) satisfy b & mask == b.

@@ -13,6 +13,8 @@
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "Runtime/Hashing/SpookyHash.h"
 #include "Runtime/Math/LightAttenuation.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "cmake/TestMain/TestEnvironment.h"
 
 using namespace gi_runtime_testing;
@@ -102,6 +104,35 @@ TEST(GIInputs, EnvironmentHashesAndFills)
     // Skybox mode with a material needs the device.
     skybox.hasSkyboxMaterial = true;
     EXPECT_FALSE(RenderEnvironment(skybox, r, buffer.data()));
+}
+
+TEST(GIInputs, MaterialHashesFollowTheSavedValuesNotTheirOrder)
+{
+    EXPECT_EQ(ComputeMaterialHash(nullptr), Hash128());
+    auto make = []
+    {
+        return static_cast<Material*>(
+            CreateObjectFromClassRecord(FindClassByClassID(Material::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    };
+    Material* a = make();
+    Material* b = make();
+    FastPropertyName tint;
+    tint.Init("_Tint");
+    FastPropertyName exposure;
+    exposure.Init("_Exposure");
+    a->GetSavedProperties().m_Floats[exposure.index] = 1.3f;
+    a->GetSavedProperties().m_Colors[tint.index] = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
+    b->GetSavedProperties().m_Colors[tint.index] = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
+    b->GetSavedProperties().m_Floats[exposure.index] = 1.3f;
+    EXPECT_EQ(ComputeMaterialHash(a), ComputeMaterialHash(b));
+    EXPECT_NE(ComputeMaterialHash(a), Hash128());
+    b->GetSavedProperties().m_Floats[exposure.index] = 1.4f;
+    EXPECT_NE(ComputeMaterialHash(a), ComputeMaterialHash(b));
+    b->GetSavedProperties().m_Floats[exposure.index] = 1.3f;
+    b->SetLightmapFlags(a->GetLightmapFlags() + 1);
+    EXPECT_NE(ComputeMaterialHash(a), ComputeMaterialHash(b));
+    DestroyObjectHighLevel(a, false);
+    DestroyObjectHighLevel(b, false);
 }
 
 TEST(GIInputs, LightHashes)
