@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -40,8 +41,17 @@ int32_t IndexOf(const std::vector<std::string>& messages, const std::string& tex
 
 TEST_F(GISceneDataTest, TheMappedSystemsAndProbeSetEnterTheKit)
 {
+    m_Manager = std::make_unique<EnlightenRuntimeManager>(GetGIProcessorCount());
+    std::map<Hash128, int32_t, GIHashLess> table;
+    table[m_Scene.probeData] = 0;
+    m_Manager->SetLightProbes(table, 4);
     LogCapture log;
     m_Manager->LoadSceneData(m_Folder.c_str());
+    // The first kit's worker count is the machine's share.
+    const std::string setUp =
+        "Setting up " + std::to_string(GetGIWorkerThreadCount(GetGIProcessorCount())) + " worker threads for Enlighten.\n";
+    const std::vector<std::string> console = LogCapture::ConsoleLines();
+    EXPECT_EQ(std::count(console.begin(), console.end(), setUp), 1);
     EXPECT_EQ(m_Manager->GetSystems().size(), 2u);
     EXPECT_EQ(m_Manager->GetProbeSetCount(), 1u);
     EXPECT_EQ(m_Manager->GetProbeOutputBuffer().size(), 4u * 27u);
