@@ -9,13 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Archive/ArchiveFormat.h"
-#include "Runtime/Archive/ArchiveStorageReader.h"
-#include "Runtime/AssetBundleFileSystem/AssetBundleFileSystem.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
+#include "Runtime/GI/Enlighten/Tests/GIArchiveMount.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "cmake/TestMain/TestEnvironment.h"
-#include "tools/ArchiveTool/ArchiveTool.h"
 #include "tools/TestSupport/LogCapture.h"
 
 using namespace gi_runtime_testing;
@@ -85,23 +82,14 @@ TEST_F(GISceneDataTest, AnArchivedSceneFindsItsFilesUnderLightmaps)
     const std::string packed = m_Temp / "packed";
     std::filesystem::create_directories(packed);
     std::filesystem::rename(m_Folder, packed + "/Lightmaps");
-    const std::string archive = m_Temp / "gi.korva";
-    std::string summary, error;
-    ASSERT_TRUE(PackFolder(packed, archive, ArchivePackMode::kStoredChunks, 0, summary, error)) << error;
-    ArchiveStorageReader* reader = new ArchiveStorageReader();
-    ASSERT_EQ(reader->Initialize(archive.c_str(), 0), kArchiveReadOK);
-    reader->ReleaseFile();
-    reader->SetMountFolder("CAB-gi/");
-    AssetBundleFileSystem handler;
-    ASSERT_TRUE(handler.MountArchive(reader));
+    GIArchiveMount mount(packed, m_Temp / "gi.korva");
+    ASSERT_TRUE(mount.Mounted());
     LogCapture log;
     m_Manager->LoadSceneData("archive:/CAB-gi/GI/Level");
     EXPECT_EQ(m_Manager->GetSystems().size(), 2u);
     EXPECT_EQ(m_Manager->GetProbeSetCount(), 1u);
     EXPECT_TRUE(LogCapture::Messages().empty());
     m_Manager.reset();
-    handler.UnmountArchive(reader);
-    reader->Release();
 }
 
 TEST_F(GISceneDataTest, TheSameMappingTwiceLoadsAndChangesNothing)
