@@ -106,6 +106,7 @@ public:
     GISettings& GetGISettings() { return m_GISettings; }
     StoredReference<LightProbesReference>& GetLightProbesReference() { return m_LightProbes; }
     int32_t GetRuntimeCPUUsage() const { return m_RuntimeCPUUsage; }
+    void SetRuntimeCPUUsage(int32_t usage) { m_RuntimeCPUUsage = usage; }
 
     // Additive loads: the loaded scene's lightmaps, mapping and probes join this
     // (the active scene's) instance.

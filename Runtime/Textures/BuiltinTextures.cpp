@@ -131,8 +131,9 @@ void SpecularTablePixel(Texture2D& texture, uint8_t* pixel, int32_t x, int32_t y
     WriteTableValue(texture, pixel, s);
 }
 
-Texture2D* CreateBuiltin(const char* name, int32_t width, int32_t height, int32_t format, BuiltinPixelGenerator generator,
-                         int32_t colorSpace, bool withMipMaps, int32_t step)
+} // namespace
+
+Texture2D* CreateTexture2DFromCode(uint32_t hideFlags)
 {
     Object* object = CreateObjectFromClassRecord(&Texture2D::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
     auto* texture = dynamic_cast<Texture2D*>(object);
@@ -140,7 +141,18 @@ Texture2D* CreateBuiltin(const char* name, int32_t width, int32_t height, int32_
         return nullptr;
     texture->ResetToDefaults();
     texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-    texture->SetHideFlags(kBuiltinTexture2DHideFlags);
+    texture->SetHideFlags(hideFlags);
+    return texture;
+}
+
+namespace
+{
+Texture2D* CreateBuiltin(const char* name, int32_t width, int32_t height, int32_t format, BuiltinPixelGenerator generator,
+                         int32_t colorSpace, bool withMipMaps, int32_t step)
+{
+    Texture2D* texture = CreateTexture2DFromCode(kBuiltinTexture2DHideFlags);
+    if (texture == nullptr)
+        return nullptr;
     if (!texture->InitTexture(width, height, format, withMipMaps ? Texture2D::kMipMaps : 0u))
         return texture;
     texture->InitColorSpace(colorSpace);
@@ -273,12 +285,8 @@ void CreateDitherMaskTextures()
 {
     uint8_t layers[256];
     FillDitherLayers(layers);
-    Object* object = CreateObjectFromClassRecord(&Texture2D::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault);
-    if (auto* mask = dynamic_cast<Texture2D*>(object))
+    if (Texture2D* mask = CreateTexture2DFromCode(kBuiltinShapeHideFlags))
     {
-        mask->ResetToDefaults();
-        mask->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-        mask->SetHideFlags(kBuiltinShapeHideFlags);
         mask->SetName("KorvaDitherMask2D");
         if (mask->InitTexture(4, 64, kTexFormatAlpha8, 0))
         {

@@ -32,6 +32,10 @@ Texture2D* CreateBuiltinTexture2D16(const char* name, int32_t width, int32_t hei
 // hide flags 61, named; null when the class cannot be made.
 Texture3D* CreateTexture3DFromCode(const char* name);
 
+// A Texture2D made from code, reset and awake, with those hide flags; null
+// when the class cannot make one.
+Texture2D* CreateTexture2DFromCode(uint32_t hideFlags);
+
 // Makes the textures and binds them; a second call does nothing.
 void CreateBuiltinTextures();
 void CreateDitherMaskTextures();

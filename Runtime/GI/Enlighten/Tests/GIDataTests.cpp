@@ -8,11 +8,8 @@
 #include "Platform/Enlighten/EnlightenData.h"
 #include "Platform/Enlighten/GIFixtureBuilder.h"
 #include "Platform/Enlighten/GeoRGBXTexture.h"
-#include "Runtime/Archive/ArchiveFormat.h"
-#include "Runtime/Archive/ArchiveStorageReader.h"
-#include "Runtime/AssetBundleFileSystem/AssetBundleFileSystem.h"
+#include "Runtime/GI/Enlighten/Tests/GIArchiveMount.h"
 #include "Runtime/GI/Enlighten/Tests/GIFixtureScene.h"
-#include "tools/ArchiveTool/ArchiveTool.h"
 #include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/TestSupport/LogCapture.h"
 
@@ -139,15 +136,8 @@ TEST_F(GIDataTest, AnArchivedSceneFindsItsFilesInTheLightmapsFolderTwoLevelsUp)
     // "archive:/CAB-gi/GI/Level" does not exist in the archive.
     const std::string packed = m_Temp / "packed";
     ASSERT_TRUE(WriteGIFixtureFolder((packed + "/Lightmaps").c_str(), m_System, m_ProbeSet, m_Files));
-    const std::string archive = m_Temp / "gi.korva";
-    std::string summary, error;
-    ASSERT_TRUE(PackFolder(packed, archive, ArchivePackMode::kStoredChunks, 0, summary, error)) << error;
-    ArchiveStorageReader* reader = new ArchiveStorageReader();
-    ASSERT_EQ(reader->Initialize(archive.c_str(), 0), kArchiveReadOK);
-    reader->ReleaseFile();
-    reader->SetMountFolder("CAB-gi/");
-    AssetBundleFileSystem handler;
-    ASSERT_TRUE(handler.MountArchive(reader));
+    GIArchiveMount mount(packed, m_Temp / "gi.korva");
+    ASSERT_TRUE(mount.Mounted());
 
     EXPECT_TRUE(StoreAllSystemFields("archive:/CAB-gi/GI/Level"));
     ExpectFixtureLoaded();
@@ -157,8 +147,6 @@ TEST_F(GIDataTest, AnArchivedSceneFindsItsFilesInTheLightmapsFolderTwoLevelsUp)
     FileAccessor file;
     EXPECT_FALSE(OpenGIFile(file, "archive:/CAB-gi/Nothing", Relative("rgb").c_str(), false));
     EXPECT_EQ(LogCapture::Count("Failed opening GI file: '" + Relative("rgb") + "'.\n"), 1);
-    handler.UnmountArchive(reader);
-    reader->Release();
 }
 
 TEST_F(GIDataTest, AMissingOrCutFileLogsItsRelativeNameAndStoresNothing)
