@@ -3,7 +3,11 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Director/DirectorPlayer.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -113,6 +117,45 @@ public:
     // The Animators of the entries that a pass runs on.
     static void SelectAnimators(DirectorBindingList& entries, dynamic_array<Animator*>& out);
 
+    // ---- Evaluation ----
+
+    // The frame's root motion, in world space.
+    struct RootMotion
+    {
+        Vector3f deltaPosition = Vector3f(0, 0, 0);
+        Quaternionf deltaRotation = Quaternionf::identity();
+        Vector3f velocity = Vector3f(0, 0, 0);
+        Vector3f angularVelocity = Vector3f(0, 0, 0);
+        Vector3f pivotPosition = Vector3f(0, 0, 0);
+        Vector3f bodyPosition = Vector3f(0, 0, 0);
+        Quaternionf bodyRotation = Quaternionf::identity();
+    };
+
+    // Pass A (update) and pass B (evaluation) over the entries; forced runs
+    // a disabled Animator too.
+    static void RunPasses(DirectorBindingList& entries, bool update, bool evaluate, bool forced);
+    // Both passes for one Animator that just became visible.
+    static void AnimatorForcedUpdate(Animator& animator);
+    // The update job body: evaluates the bound graph into the output.
+    void UpdateAnimatorController();
+    void ApplyRootMotion();
+    void WriteAnimatorResults(float deltaTime, float unscaledDeltaTime);
+    void FireAnimationEvents();
+    // The write-back job body, once per pending write-back.
+    void WriteBackStep();
+
+    JobFence& GetEvaluationFence() { return m_EvaluationFence; }
+    const AnimationEvaluationConstants& GetEvaluationConstants() const { return m_EvaluationConstants; }
+    const vorbelt::PlayableEvalOutput* GetEvaluationOutput() const { return m_EvaluationOutput; }
+    const RootMotion& GetRootMotion() const { return m_RootMotion; }
+    const AnimationEventList& GetPendingEvents() const { return m_PendingEvents; }
+    bool IsFirstEvaluation() const { return m_FirstEval; }
+    // Fires one event of a clip stretch; the module's managed side installs
+    // the call of script methods. False when the game object is inactive.
+    using AnimationEventCallback = bool (*)(Animator& animator, const AnimationClip& clip, int32_t eventIndex,
+                                            const AnimationEventRequest& request);
+    static void SetAnimationEventCallback(AnimationEventCallback callback);
+
     // Stored form, version 3; version 2 and lower stored "m_AnimatePhysics".
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
@@ -151,6 +194,23 @@ private:
     AnimatorGenericBindings* m_BindingOutput = nullptr;
     AnimationSetBindings* m_OwnedSetBindings = nullptr;
     dynamic_array<AnimationClip*> m_AnimationClips{MemLabel::DynamicArray};
+    // The evaluation constants, clip binding table and output of the bound
+    // graph; made with the bindings.
+    void BuildEvaluationState(const AnimationSetBindings& set);
+    void ReleaseEvaluationState();
+    AnimationPlayable* GetRootAnimationPlayable() const;
+    AnimationEvaluationConstants m_EvaluationConstants;
+    dynamic_array<AnimationClipBindingEntry> m_ClipBindingEntries{MemLabel::Animation};
+    vorbelt::PlayableEvalOutput* m_EvaluationOutput = nullptr;
+    AnimationEventList m_PendingEvents{MemLabel::TempJobAlloc};
+    JobFence m_EvaluationFence;
+    RootMotion m_RootMotion;
+    float m_PassDeltaTime = 0.0f;
+    bool m_FirstEval = true;
+    bool m_WriteBackPending = false;
+    Vector3f m_RootPosition = Vector3f(0, 0, 0);
+    Quaternionf m_RootRotation = Quaternionf::identity();
+
     // The own controller playable, the avatar data set, the binding output.
     vorbelt::memory::VorbeltAllocator m_PlayableAllocator{MemLabel::Animation};
     vorbelt::memory::VorbeltAllocator m_AvatarAllocator{MemLabel::Animation};

@@ -25,13 +25,7 @@
 
 namespace
 {
-class AnimationBindingEnvironment : public EngineClassesTestEnvironment
-{
-protected:
-    void BeforeShutdown() override { DestroyAnimationBindingCache(); }
-};
-
-const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new AnimationBindingEnvironment());
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new animation_test::AnimationTestEnvironment());
 
 using animation_test::Crc;
 using animation_test::RecordingBinding;

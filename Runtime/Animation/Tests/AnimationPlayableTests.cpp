@@ -8,13 +8,17 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/Tests/Common/AnimationPlayableFixture.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Director/Playable.h"
 #include "Runtime/Vorbelt/Avatar.h"
+#include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace
 {
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new animation_test::AnimationTestEnvironment());
+
 using animation_test::FloatClip;
 using animation_test::FloatEvaluation;
 

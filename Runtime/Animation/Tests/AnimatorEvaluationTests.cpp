@@ -1,0 +1,297 @@
+// An Animator playing graphs of clip and mixer playables over a small
+// hierarchy: the child follows the clip's curve bit for bit on 1 and 4
+// workers, mixers weight a camera field, culling keeps passes off, event
+// requests reach the firing, and the runtime flags clear on every way out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEvents.h"
+#include "Runtime/Animation/AnimationPlayable.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Director/DirectorManager.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Vorbelt/Clip.h"
+#include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/VorbeltWriter.h"
+
+namespace
+{
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new animation_test::AnimationTestEnvironment());
+
+using animation_test::Binding;
+using animation_test::Crc;
+
+constexpr float kFrameStep = 0.02f;
+
+// Dense curves: the child's position (x, y, z) and the root camera's depth,
+// 31 frames at 30 per second.
+struct CurveClip
+{
+    vorbelt_test::VorbeltBlob blob;
+    AnimationClip clip{MemLabel::BaseObject, kCreateObjectDefault};
+
+    CurveClip(float scale, bool animateDepth, bool looping = false)
+    {
+        vorbelt_test::ClipDescription description;
+        const uint32_t curves = animateDepth ? 4 : 3;
+        description.denseCurveCount = curves;
+        description.denseFrameCount = 31;
+        description.denseSampleRate = 30.0f;
+        description.stopTime = 1.0f;
+        description.looping = looping;
+        for (uint32_t frame = 0; frame < 31; ++frame)
+        {
+            const float t = static_cast<float>(frame) / 30.0f;
+            description.denseSamples.push_back(scale * t);
+            description.denseSamples.push_back(scale * t * t);
+            description.denseSamples.push_back(0.5f - scale * t);
+            if (animateDepth)
+                description.denseSamples.push_back(scale * 10.0f * t);
+        }
+        blob = vorbelt_test::WriteClip(description);
+        dynamic_array<GenericBinding> bindings(MemLabel::Animation);
+        bindings.push_back(Binding(Crc("Child"), kBindTransformPosition, 4));
+        if (animateDepth)
+            bindings.push_back(Binding(0, Crc("m_Depth"), 20));
+        clip.SetRuntimeClip(&blob.Root<vorbelt::ClipConstant>(), blob.bytes.size(), std::move(bindings));
+    }
+
+    // The runtime's own sampling at a clip playable's time.
+    std::vector<float> Sample(float playableTime)
+    {
+        const vorbelt::ClipConstant& constant = blob.Root<vorbelt::ClipConstant>();
+        float cycleTime = 0.0f;
+        float cycles = 0.0f;
+        const vorbelt::ClipTime time =
+            vorbelt::ComputeClipTime(constant.m_Looping, cycleTime, cycles, playableTime < 0.0f, playableTime / clip.GetLength(),
+                                     constant.m_StartTime, constant.m_StopTime, constant.m_CycleOffset, 1.0f);
+        std::vector<float> out(constant.m_Curves->m_DenseClip.m_CurveCount);
+        vorbelt::SampleDenseClip(constant.m_Curves->m_DenseClip, out.data(), time.m_Time);
+        return out;
+    }
+};
+
+class AnimatorEvaluationTest : public ::testing::TestWithParam<int32_t>
+{
+protected:
+    void SetUp() override
+    {
+        m_HadJobSystem = GetJobQueue() != nullptr;
+        DestroyJobSystem();
+        CreateJobQueue("Korva Job System", "Worker Thread", GetParam());
+        m_OwnsDirector = GetDirectorManagerPtr() == nullptr;
+        if (m_OwnsDirector)
+            CreateDirectorManager(nullptr);
+        m_Root = CreateGameObjectWithComponents("Root", "Transform", "Camera", "Animator", nullptr);
+        m_Child = CreateGameObjectWithComponents("Child", "Transform", nullptr);
+        m_Child->GetTransform().SetParent(&m_Root->GetTransform());
+        m_Animator = static_cast<Animator*>(m_Root->GetComponentAtIndex(2));
+        m_Camera = static_cast<Camera*>(m_Root->GetComponentAtIndex(1));
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_Root, true);
+        for (AnimationPlayable* root : m_Graphs)
+            root->ReleaseRecursive(m_Allocator);
+        if (m_OwnsDirector)
+        {
+            GetDirectorManager().RunPhase(2);
+            DestroyDirectorManager(nullptr);
+        }
+        DestroyJobSystem();
+        if (m_HadJobSystem)
+            CreateJobSystem();
+    }
+
+    AnimationClipPlayable* MakeClip(AnimationClip& clip)
+    {
+        AnimationClipPlayable* playable = AnimationClipPlayable::Create(m_Allocator, 16);
+        playable->SetClip(&clip);
+        return playable;
+    }
+    void Play(AnimationPlayable& root)
+    {
+        m_Graphs.push_back(&root);
+        m_Animator->Play(root.GetHandle(), nullptr);
+        ASSERT_TRUE(m_Animator->IsInitialized());
+    }
+    // One frame: the graph's prepare walk by hand, then both passes.
+    void Frame(AnimationPlayable& root, const std::vector<AnimationClipPlayable*>& clips, float delta)
+    {
+        ++m_UpdateId;
+        FrameData& frame = m_Animator->GetPlayRecord()->m_FrameData;
+        frame.m_LastTime = frame.m_Time;
+        frame.m_Time += delta;
+        frame.m_UpdateId = m_UpdateId;
+        for (AnimationClipPlayable* clip : clips)
+            clip->PrepareFrame(frame, nullptr);
+        DirectorBindingList entries(MemLabel::TempAlloc);
+        entries.push_back({m_Animator->GetPlayRecord(), m_Animator, 0, &root, 0});
+        Animator::AnimatorUpdatePass(entries);
+        Animator::AnimatorEvaluatePass(entries);
+    }
+    Vector3f ChildPosition() const { return m_Child->GetTransform().GetLocalPosition(); }
+
+    vorbelt::memory::VorbeltAllocator m_Allocator{MemLabel::Animation};
+    std::vector<AnimationPlayable*> m_Graphs;
+    GameObject* m_Root = nullptr;
+    GameObject* m_Child = nullptr;
+    Animator* m_Animator = nullptr;
+    Camera* m_Camera = nullptr;
+    uint32_t m_UpdateId = 0;
+    bool m_HadJobSystem = false;
+    bool m_OwnsDirector = false;
+};
+
+TEST_P(AnimatorEvaluationTest, OneClipMovesTheChildAlongItsCurve)
+{
+    CurveClip clip(1.0f, true);
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    Play(*playable);
+    for (int32_t frame = 0; frame <= 30; ++frame)
+    {
+        Frame(*playable, {playable}, frame == 0 ? 0.0f : kFrameStep);
+        if (frame % 15 != 0)
+            continue;
+        SCOPED_TRACE(frame);
+        const std::vector<float> expected = clip.Sample(playable->m_Time);
+        const Vector3f position = ChildPosition();
+        EXPECT_EQ(0, std::memcmp(&expected[0], &position.x, sizeof(float)));
+        EXPECT_EQ(0, std::memcmp(&expected[1], &position.y, sizeof(float)));
+        EXPECT_EQ(0, std::memcmp(&expected[2], &position.z, sizeof(float)));
+        EXPECT_EQ(expected[3], m_Camera->GetDepth());
+    }
+    EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
+    EXPECT_FALSE(m_Animator->IsFirstEvaluation());
+}
+
+TEST_P(AnimatorEvaluationTest, MixerWeightsTheClipsAgainstTheDefaults)
+{
+    CurveClip first(1.0f, true);
+    CurveClip second(2.0f, false);
+    m_Camera->SetDepth(5.0f);
+    AnimationMixerPlayable* mixer = AnimationMixerPlayable::Create(m_Allocator, 16);
+    AnimationClipPlayable* a = MakeClip(first.clip);
+    AnimationClipPlayable* b = MakeClip(second.clip);
+    for (AnimationClipPlayable* clip : {a, b})
+    {
+        mixer->SetInputConnection(nullptr, -1);
+        ASSERT_TRUE(Playable::Connect(clip, mixer, 0, mixer->GetInputCount() - 1));
+    }
+    mixer->SetInputWeight(0, 0.25f);
+    mixer->SetInputWeight(1, 0.75f);
+    Play(*mixer);
+    for (int32_t frame = 0; frame < 10; ++frame)
+        Frame(*mixer, {a, b}, kFrameStep);
+    const std::vector<float> sa = first.Sample(a->m_Time);
+    const std::vector<float> sb = second.Sample(b->m_Time);
+    EXPECT_FLOAT_EQ(0.25f * sa[0] + 0.75f * sb[0], ChildPosition().x);
+    EXPECT_FLOAT_EQ(0.25f * sa[1] + 0.75f * sb[1], ChildPosition().y);
+    EXPECT_FLOAT_EQ(0.25f * sa[3] + 0.75f * 5.0f, m_Camera->GetDepth()) << "the second clip leaves the depth at its default";
+}
+
+TEST_P(AnimatorEvaluationTest, CullingModesKeepThePassesOff)
+{
+    CurveClip clip(1.0f, true);
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_CullingMode = 2;
+    m_Animator->Rebind(false); // no renderer: invisible
+    Play(*playable);
+    ASSERT_FALSE(m_Animator->IsVisible());
+    // The first frame evaluates once (the first evaluation), then nothing.
+    Frame(*playable, {playable}, kFrameStep);
+    const float first = m_Camera->GetDepth();
+    for (int32_t frame = 0; frame < 5; ++frame)
+        Frame(*playable, {playable}, kFrameStep);
+    EXPECT_EQ(first, m_Camera->GetDepth()) << "mode 2 while invisible runs neither pass";
+
+    // Mode 1: pass A runs but nothing is written back.
+    m_Animator->m_CullingMode = 1;
+    const Vector3f before = ChildPosition();
+    for (int32_t frame = 0; frame < 5; ++frame)
+        Frame(*playable, {playable}, kFrameStep);
+    EXPECT_EQ(before.x, ChildPosition().x);
+    EXPECT_EQ(first, m_Camera->GetDepth());
+
+    // Visible again: both passes.
+    m_Animator->SetVisible(true);
+    Frame(*playable, {playable}, kFrameStep);
+    EXPECT_EQ(clip.Sample(playable->m_Time)[3], m_Camera->GetDepth());
+}
+
+TEST_P(AnimatorEvaluationTest, EventRequestsReachTheFiringInOrder)
+{
+    CurveClip clip(1.0f, true, true);
+    clip.clip.m_Events.push_back({0.0f});
+    clip.clip.m_Events.push_back({0.5f});
+    clip.clip.m_Events.push_back({1.0f});
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    playable->m_EventStateInfo.m_Speed = 1.0f;
+    Play(*playable);
+
+    static std::vector<int32_t> s_Fired;
+    static uint32_t s_FlagsDuringEvents = 0;
+    s_Fired.clear();
+    Animator::SetAnimationEventCallback(
+        [](Animator& animator, const AnimationClip&, int32_t index, const AnimationEventRequest&)
+        {
+            s_Fired.push_back(index);
+            s_FlagsDuringEvents = animator.GetRuntimeFlags();
+            return true;
+        });
+    // Frames of 0.2 s from 0 to 1.4: across the loop boundary at 1.0.
+    for (int32_t frame = 0; frame < 7; ++frame)
+        Frame(*playable, {playable}, 0.2f);
+    Animator::SetAnimationEventCallback(nullptr);
+    // Entering fires the event at 0; 0.5; the end at 1.0; then 0 of the
+    // second cycle is the same instant as the end and does not fire again.
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), s_Fired);
+    EXPECT_EQ(static_cast<uint32_t>(Animator::kFiringEvents), s_FlagsDuringEvents);
+    EXPECT_TRUE(m_Animator->GetPendingEvents().empty());
+    EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
+}
+
+TEST_P(AnimatorEvaluationTest, AThrowingEventClearsTheFiringFlag)
+{
+    CurveClip clip(1.0f, true);
+    clip.clip.m_Events.push_back({0.01f});
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    playable->m_EventStateInfo.m_Speed = 1.0f;
+    Play(*playable);
+    Animator::SetAnimationEventCallback([](Animator&, const AnimationClip&, int32_t, const AnimationEventRequest&) -> bool
+                                        { throw std::runtime_error("event"); });
+    EXPECT_THROW(Frame(*playable, {playable}, kFrameStep), std::runtime_error);
+    Animator::SetAnimationEventCallback(nullptr);
+    EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
+}
+
+TEST_P(AnimatorEvaluationTest, ZeroVelocityLeavesTheTransformUntouched)
+{
+    CurveClip clip(1.0f, true);
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_ApplyRootMotion = true;
+    m_Root->GetTransform().SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    Play(*playable);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Frame(*playable, {playable}, kFrameStep);
+    const Vector3f position = m_Root->GetTransform().GetPosition();
+    EXPECT_EQ(1.0f, position.x);
+    EXPECT_EQ(2.0f, position.y);
+    EXPECT_EQ(3.0f, position.z);
+    EXPECT_EQ(0.0f, m_Animator->GetRootMotion().velocity.x);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, AnimatorEvaluationTest, ::testing::Values(1, 4));
+} // namespace
