@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Services/Animation.h"
 #include "Runtime/Vorbelt/Memory.h"
+#include "Runtime/Vorbelt/Skeleton.h"
 
 class AnimationClip;
 struct AnimationSetBindings;
@@ -156,6 +157,20 @@ public:
                                             const AnimationEventRequest& request);
     static void SetAnimationEventCallback(AnimationEventCallback callback);
 
+    // ---- Avatar skeleton ----
+
+    // The avatar constant and the object it came from (its name names the
+    // avatar in messages); null for an Animator without avatar.
+    void SetAvatarConstant(const vorbelt::AvatarConstant* constant, Object* avatar);
+    const vorbelt::AvatarConstant* GetAvatarConstant() const { return m_AvatarConstant; }
+    // The skeleton index of each bone path hash; see IAnimation.
+    bool GetSkeletonBoneIndices(const uint32_t* hashes, int32_t count, uint16_t* out);
+    // The evaluated global skeleton pose, one entry per skeleton node; the
+    // write-back without a transform hierarchy stores it.
+    void SetSkeletonGlobalPose(const vorbelt::TRS* pose, uint32_t count);
+    const dynamic_array<vorbelt::TRS>& GetSkeletonGlobalPose() const { return m_SkeletonGlobalPose; }
+    bool IsSkeletonPoseOutputReady() const { return m_SkeletonPoseOutputReady; }
+
     // Stored form, version 3; version 2 and lower stored "m_AnimatePhysics".
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
@@ -210,6 +225,10 @@ private:
     bool m_WriteBackPending = false;
     Vector3f m_RootPosition = Vector3f(0, 0, 0);
     Quaternionf m_RootRotation = Quaternionf::identity();
+
+    const vorbelt::AvatarConstant* m_AvatarConstant = nullptr;
+    dynamic_array<vorbelt::TRS> m_SkeletonGlobalPose{MemLabel::Animation};
+    bool m_SkeletonPoseOutputReady = false;
 
     // The own controller playable, the avatar data set, the binding output.
     vorbelt::memory::VorbeltAllocator m_PlayableAllocator{MemLabel::Animation};

@@ -4,6 +4,8 @@
 // requests reach the firing, and the runtime flags clear on every way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
@@ -22,8 +25,10 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Clip.h"
 #include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/VorbeltWriter.h"
 
 namespace
@@ -291,6 +296,118 @@ TEST_P(AnimatorEvaluationTest, ZeroVelocityLeavesTheTransformUntouched)
     EXPECT_EQ(2.0f, position.y);
     EXPECT_EQ(3.0f, position.z);
     EXPECT_EQ(0.0f, m_Animator->GetRootMotion().velocity.x);
+}
+
+// ---- The module interface and the skin pose job ----
+
+class AnimatorSkeletonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Root = CreateGameObjectWithComponents("Root", "Transform", "Animator", nullptr);
+        m_Animator = static_cast<Animator*>(m_Root->GetComponentAtIndex(1));
+        m_Skeleton = vorbelt_test::WriteSkeleton({-1, 0, 1}, {0, Crc("Hips"), Crc("Hips/Spine")});
+        m_Constant = vorbelt::NewAvatarConstant(&m_Skeleton.Root<vorbelt::SkeletonConstant>(), nullptr, nullptr, nullptr, nullptr, -1,
+                                                vorbelt::TRS::Identity(), m_Allocator);
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_Root, true);
+        vorbelt::FreeAvatarConstant(m_Constant, m_Allocator);
+    }
+    static SkinPoseJobRecord* Record(Animator& animator, const uint16_t* bones, int32_t count, float* out, const float* bindPoses,
+                                     int32_t noRoot)
+    {
+        auto* record = static_cast<SkinPoseJobRecord*>(MallocWithLabel(sizeof(SkinPoseJobRecord), MemLabel::TempJobAlloc, 8));
+        *record = {&animator, bones, 0, count, bindPoses, noRoot, out};
+        return record;
+    }
+
+    vorbelt::memory::VorbeltAllocator m_Allocator{MemLabel::Animation};
+    vorbelt_test::VorbeltBlob m_Skeleton;
+    vorbelt::AvatarConstant* m_Constant = nullptr;
+    GameObject* m_Root = nullptr;
+    Animator* m_Animator = nullptr;
+};
+
+TEST_F(AnimatorSkeletonTest, TheModuleInstallsItsInterfaceAndSkinHook)
+{
+    IAnimation* module = GetIAnimation();
+    ASSERT_NE(nullptr, module);
+    EXPECT_EQ(&m_Animator->GetEvaluationFence(), module->GetAnimatorFence(*m_Animator));
+    EXPECT_EQ(&SkinPoseJob, GetSkinPoseJobHook());
+    EXPECT_EQ(nullptr, module->GetAnimatorFence(*m_Root)) << "not an Animator";
+}
+
+TEST_F(AnimatorSkeletonTest, BoneIndicesFromTheAvatarSkeleton)
+{
+    IAnimation& module = *GetIAnimation();
+    // Any named object with an identifier stands for the avatar asset.
+    GameObject* avatar = CreateGameObjectWithComponents("Hero", "Transform", nullptr);
+    const uint32_t hashes[] = {Crc("Hips/Spine"), Crc("Missing"), Crc("Hips")};
+    uint16_t out[3] = {7, 7, 7};
+    m_Animator->SetAvatarConstant(m_Constant, avatar);
+    {
+        LogCapture log;
+        EXPECT_FALSE(module.GetSkeletonBoneIndices(*m_Animator, hashes, 1, out)) << "a hierarchy has real bones";
+        EXPECT_TRUE(LogCapture::Entries().empty());
+    }
+    m_Animator->m_HasTransformHierarchy = false;
+    EXPECT_TRUE(module.GetSkeletonBoneIndices(*m_Animator, hashes, 0, out));
+    EXPECT_TRUE(module.GetSkeletonBoneIndices(*m_Animator, hashes + 2, 1, out));
+    EXPECT_EQ(1, out[0]);
+    LogCapture log;
+    EXPECT_FALSE(module.GetSkeletonBoneIndices(*m_Animator, hashes, 3, out));
+    EXPECT_EQ(2, out[0]);
+    EXPECT_EQ(0xFFFF, out[1]) << "-1 at the first miss";
+    EXPECT_EQ(7, out[2]) << "the search stops there";
+    ASSERT_EQ(1u, LogCapture::Entries().size());
+    EXPECT_EQ("The input bones do not match the skeleton of the Avatar(Hero).\nPlease check if the Avatar is generated in optimized mode, "
+              "or if the Avatar is valid for the attached SkinnedMeshRenderer.",
+              LogCapture::Entries()[0].message);
+    m_Animator->SetAvatarConstant(nullptr, nullptr);
+    EXPECT_FALSE(module.GetSkeletonBoneIndices(*m_Animator, hashes, 0, out)) << "no avatar skeleton";
+    DestroyObjectHighLevel(avatar, true);
+}
+
+TEST_F(AnimatorSkeletonTest, SkinPoseJobMatrices)
+{
+    const uint16_t bones[] = {1, 2};
+    float out[32];
+    std::fill(std::begin(out), std::end(out), 9.0f);
+    LogCapture log;
+    SkinPoseJob(Record(*m_Animator, bones, 0, out, nullptr, 0));
+    EXPECT_EQ(9.0f, out[0]) << "a bone count of 0 writes nothing";
+    EXPECT_TRUE(LogCapture::Entries().empty());
+
+    SkinPoseJob(Record(*m_Animator, bones, 2, out, nullptr, 0));
+    ASSERT_EQ(1u, LogCapture::Entries().size());
+    EXPECT_EQ("no animated pose. thread failure.", LogCapture::Entries()[0].message);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ((i % 16) % 5 == 0 ? 1.0f : 0.0f, out[i]) << i;
+
+    // Root at (1, 0, 0) turned 90 degrees about z; bone 1 at (1, 2, 0) with
+    // the same turn; its bind pose moves by (0, 0, 3).
+    const float half = std::sqrt(0.5f);
+    vorbelt::TRS pose[3] = {vorbelt::TRS::Identity(), vorbelt::TRS::Identity(), vorbelt::TRS::Identity()};
+    pose[0].t = {1, 0, 0, 0};
+    pose[0].q = {0, 0, half, half};
+    pose[1].t = {1, 2, 0, 0};
+    pose[1].q = {0, 0, half, half};
+    m_Animator->SetSkeletonGlobalPose(pose, 3);
+    float bind[32] = {};
+    for (int k : {0, 5, 10, 15, 16, 21, 26, 31})
+        bind[k] = 1.0f;
+    bind[14] = 3.0f;
+    SkinPoseJob(Record(*m_Animator, bones, 1, out, bind, 0));
+    // root inverse x global: no turn, translation (2, 0, 0) in the root's frame; then the bind pose's z.
+    const float expected[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 3, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected[i], out[i], 1e-6f) << i;
+    SkinPoseJob(Record(*m_Animator, bones, 1, out, nullptr, 1));
+    EXPECT_NEAR(1.0f, out[12], 1e-6f) << "without the root: the global matrix";
+    EXPECT_NEAR(2.0f, out[13], 1e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, AnimatorEvaluationTest, ::testing::Values(1, 4));
