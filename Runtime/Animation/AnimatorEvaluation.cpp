@@ -336,12 +336,11 @@ void FireClipEvents(AnimationClip& clip, Animator& animator, const AnimationEven
     const vorbelt::ClipConstant* runtime = clip.GetRuntimeClip();
     const bool looping = runtime != nullptr && runtime->m_Looping;
     const float length = clip.GetLength();
-    const float reach = from < to ? to : from;
     int32_t repetitions = 1;
     // A clip of length 0 plays one repetition: to / length has no end.
-    if (length > 0.0f && length < reach && looping)
+    if (length > 0.0f && length < to && looping)
     {
-        const float count = std::floor(reach / length) + 1.0f;
+        const float count = std::floor(to / length) + 1.0f;
         if (count < 1.0f)
             return;
         repetitions = static_cast<int32_t>(count);
