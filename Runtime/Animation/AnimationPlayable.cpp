@@ -15,6 +15,8 @@
 
 namespace
 {
+constexpr size_t kClipScratchBytes = 4096;
+
 bool NeedsRootMotionRecord(const AnimationEvaluationConstants& constants)
 {
     return constants.rootMotion || constants.humanoid;
@@ -478,7 +480,14 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstants&
 
     const bool motion = NeedsRootMotionRecord(constants);
     const bool negative = m_Time < 0.0f;
-    vorbelt::memory::VorbeltAllocator temporary(MemLabel::TempAlloc);
+    // The samples of a clip of a few hundred curves fit on the stack; a
+    // locked heap allocation per clip and frame would serialise the workers.
+    alignas(16) uint8_t scratch[kClipScratchBytes];
+    vorbelt::memory::InPlaceAllocator inPlace(scratch, sizeof(scratch));
+    vorbelt::memory::VorbeltAllocator heap(MemLabel::TempAlloc);
+    const size_t sampleBytes = 2 * (sizeof(vorbelt::ClipSampleBuffer) + sizeof(float) * vorbelt::ClipCurveCount(curves) + 32);
+    vorbelt::memory::Allocator& temporary =
+        sampleBytes <= sizeof(scratch) ? static_cast<vorbelt::memory::Allocator&>(inPlace) : static_cast<vorbelt::memory::Allocator&>(heap);
     vorbelt::ClipSampleBuffer* currentSample = vorbelt::NewClipSampleBuffer(curves, temporary);
     vorbelt::ClipSampleBuffer* previousSample = motion ? vorbelt::NewClipSampleBuffer(curves, temporary) : nullptr;
     if (previousSample != nullptr)
