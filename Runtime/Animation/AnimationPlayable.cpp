@@ -67,6 +67,25 @@ template <class T> T* CreatePlayable(vorbelt::memory::Allocator& allocator, size
 
 // ---- AnimationPlayable ----
 
+namespace
+{
+// Calls the function on the animation playable each input port forwards to.
+template <class Function> void ForEachForwardedInput(const AnimationPlayable& playable, Function function)
+{
+    for (int32_t i = 0; i < playable.GetInputCount(); ++i)
+        if (AnimationPlayable* input = playable.GetForwardedInput(i))
+            function(*input, i);
+}
+
+// The OR of a query over the forwarded inputs; every input is asked.
+template <class Query> bool AnyForwardedInput(const AnimationPlayable& playable, Query query)
+{
+    bool answer = false;
+    ForEachForwardedInput(playable, [&](AnimationPlayable& input, int32_t) { answer = query(input) || answer; });
+    return answer;
+}
+} // namespace
+
 AnimationPlayable::AnimationPlayable() = default;
 
 AnimationPlayable::~AnimationPlayable()
@@ -92,9 +111,7 @@ void AnimationPlayable::AllocateBindings(const AnimationEvaluationConstants&)
 void AnimationPlayable::ProcessAnimation(const AnimationEvaluationConstants& constants, const AnimationEvaluationInput& input,
                                          AnimationEvaluationOutput& output)
 {
-    for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* playable = GetForwardedInput(i))
-            playable->ProcessAnimation(constants, input, output);
+    ForEachForwardedInput(*this, [&](AnimationPlayable& forwarded, int32_t) { forwarded.ProcessAnimation(constants, input, output); });
 }
 
 const char* AnimationPlayable::GetTypeName() const
@@ -104,79 +121,54 @@ const char* AnimationPlayable::GetTypeName() const
 
 void AnimationPlayable::CollectAnimationClips(AnimationClipList& clips)
 {
-    for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* playable = GetForwardedInput(i))
-            playable->CollectAnimationClips(clips);
+    ForEachForwardedInput(*this, [&](AnimationPlayable& forwarded, int32_t) { forwarded.CollectAnimationClips(clips); });
 }
 
 void AnimationPlayable::BindEvaluationConstants(const AnimationEvaluationConstants& constants, vorbelt::PlayableEvalOutput* workspace)
 {
     m_GraphChanged = false;
-    for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* playable = GetForwardedInput(i))
-            playable->BindEvaluationConstants(constants, workspace);
+    ForEachForwardedInput(*this, [&](AnimationPlayable& forwarded, int32_t) { forwarded.BindEvaluationConstants(constants, workspace); });
 }
 
 void AnimationPlayable::CollectAnimationEvents(AnimationEventList& events, float weight)
 {
-    for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* playable = GetForwardedInput(i))
-            playable->CollectAnimationEvents(events, GetInputWeight(i) * weight);
+    ForEachForwardedInput(*this, [&](AnimationPlayable& input, int32_t port)
+                          { input.CollectAnimationEvents(events, GetInputWeight(port) * weight); });
 }
 
 void AnimationPlayable::CollectControllerPlayables(AnimationPlayableList& playables)
 {
-    for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* playable = GetForwardedInput(i))
-            playable->CollectControllerPlayables(playables);
+    ForEachForwardedInput(*this, [&](AnimationPlayable& forwarded, int32_t) { forwarded.CollectControllerPlayables(playables); });
 }
 
 void AnimationPlayable::DestroyStateMachineBehaviours()
 {
-    for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* playable = GetForwardedInput(i))
-            playable->DestroyStateMachineBehaviours();
+    ForEachForwardedInput(*this, [&](AnimationPlayable& forwarded, int32_t) { forwarded.DestroyStateMachineBehaviours(); });
 }
 
 void AnimationPlayable::ReleaseEvaluationState()
 {
-    for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* playable = GetForwardedInput(i))
-            playable->ReleaseEvaluationState();
+    ForEachForwardedInput(*this, [&](AnimationPlayable& forwarded, int32_t) { forwarded.ReleaseEvaluationState(); });
 }
 
 void AnimationPlayable::CollectDependencies(AnimationDependencyList& dependencies)
 {
-    for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* playable = GetForwardedInput(i))
-            playable->CollectDependencies(dependencies);
+    ForEachForwardedInput(*this, [&](AnimationPlayable& forwarded, int32_t) { forwarded.CollectDependencies(dependencies); });
 }
 
 bool AnimationPlayable::NeedsRebind()
 {
-    bool answer = m_GraphChanged;
-    for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* playable = GetForwardedInput(i))
-            answer = playable->NeedsRebind() || answer;
-    return answer;
+    return AnyForwardedInput(*this, [](AnimationPlayable& input) { return input.NeedsRebind(); }) || m_GraphChanged;
 }
 
 bool AnimationPlayable::IsRootMotionSource()
 {
-    bool answer = false;
-    for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* playable = GetForwardedInput(i))
-            answer = playable->IsRootMotionSource() || answer;
-    return answer;
+    return AnyForwardedInput(*this, [](AnimationPlayable& input) { return input.IsRootMotionSource(); });
 }
 
 bool AnimationPlayable::HasStateMachineBehaviours()
 {
-    bool answer = false;
-    for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* playable = GetForwardedInput(i))
-            answer = playable->HasStateMachineBehaviours() || answer;
-    return answer;
+    return AnyForwardedInput(*this, [](AnimationPlayable& input) { return input.HasStateMachineBehaviours(); });
 }
 
 AnimationClip* AnimationPlayable::GetAnimationClip() const
@@ -190,9 +182,7 @@ void AnimationPlayable::SetClipEventFlags(uint32_t)
 
 void AnimationPlayable::ReleaseRecursive(vorbelt::memory::Allocator& allocator)
 {
-    for (int32_t i = 0; i < GetInputCount(); ++i)
-        if (AnimationPlayable* playable = GetForwardedInput(i))
-            playable->ReleaseRecursive(allocator);
+    ForEachForwardedInput(*this, [&](AnimationPlayable& forwarded, int32_t) { forwarded.ReleaseRecursive(allocator); });
     Release(allocator);
 }
 
@@ -228,16 +218,12 @@ bool AnimationPlayable::SetInputConnection(Playable* source, int32_t port)
 void AnimationPlayable::AllocateBindingsRecursive(AnimationPlayable& playable, const AnimationEvaluationConstants& constants)
 {
     playable.AllocateBindings(constants);
-    for (int32_t i = 0; i < playable.GetInputCount(); ++i)
-        if (AnimationPlayable* input = playable.GetForwardedInput(i))
-            AllocateBindingsRecursive(*input, constants);
+    ForEachForwardedInput(playable, [&](AnimationPlayable& input, int32_t) { AllocateBindingsRecursive(input, constants); });
 }
 
 void AnimationPlayable::ReleaseBindingsRecursive(AnimationPlayable& playable)
 {
-    for (int32_t i = 0; i < playable.GetInputCount(); ++i)
-        if (AnimationPlayable* input = playable.GetForwardedInput(i))
-            ReleaseBindingsRecursive(*input);
+    ForEachForwardedInput(playable, [](AnimationPlayable& input, int32_t) { ReleaseBindingsRecursive(input); });
     playable.OnDestroy();
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestWorld.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -32,12 +33,7 @@ constexpr int32_t kAnimatorCount = 100;
 
 TEST(AnimatorConcurrencyTest, PassesOfHundredAnimatorsWithSkinJobsOnTheirFences)
 {
-    const bool hadJobs = GetJobQueue() != nullptr;
-    DestroyJobSystem();
-    CreateJobQueue("Korva Job System", "Worker Thread", 4);
-    const bool ownsDirector = GetDirectorManagerPtr() == nullptr;
-    if (ownsDirector)
-        CreateDirectorManager(nullptr);
+    animation_test::JobsAndDirector world(4);
 
     vorbelt_test::ClipDescription description;
     description.denseCurveCount = 3;
@@ -117,13 +113,5 @@ TEST(AnimatorConcurrencyTest, PassesOfHundredAnimatorsWithSkinJobsOnTheirFences)
         DestroyObjectHighLevel(root, true);
     for (AnimationClipPlayable* playable : playables)
         playable->ReleaseRecursive(allocator);
-    if (ownsDirector)
-    {
-        GetDirectorManager().RunPhase(2);
-        DestroyDirectorManager(nullptr);
-    }
-    DestroyJobSystem();
-    if (hadJobs)
-        CreateJobSystem();
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestWorld.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -93,12 +95,7 @@ class AnimatorEvaluationTest : public ::testing::TestWithParam<int32_t>
 protected:
     void SetUp() override
     {
-        m_HadJobSystem = GetJobQueue() != nullptr;
-        DestroyJobSystem();
-        CreateJobQueue("Korva Job System", "Worker Thread", GetParam());
-        m_OwnsDirector = GetDirectorManagerPtr() == nullptr;
-        if (m_OwnsDirector)
-            CreateDirectorManager(nullptr);
+        m_World = std::make_unique<animation_test::JobsAndDirector>(GetParam());
         m_Root = CreateGameObjectWithComponents("Root", "Transform", "Camera", "Animator", nullptr);
         m_Child = CreateGameObjectWithComponents("Child", "Transform", nullptr);
         m_Child->GetTransform().SetParent(&m_Root->GetTransform());
@@ -110,14 +107,7 @@ protected:
         DestroyObjectHighLevel(m_Root, true);
         for (AnimationPlayable* root : m_Graphs)
             root->ReleaseRecursive(m_Allocator);
-        if (m_OwnsDirector)
-        {
-            GetDirectorManager().RunPhase(2);
-            DestroyDirectorManager(nullptr);
-        }
-        DestroyJobSystem();
-        if (m_HadJobSystem)
-            CreateJobSystem();
+        m_World.reset();
     }
 
     AnimationClipPlayable* MakeClip(AnimationClip& clip)
@@ -156,8 +146,7 @@ protected:
     Animator* m_Animator = nullptr;
     Camera* m_Camera = nullptr;
     uint32_t m_UpdateId = 0;
-    bool m_HadJobSystem = false;
-    bool m_OwnsDirector = false;
+    std::unique_ptr<animation_test::JobsAndDirector> m_World;
 };
 
 TEST_P(AnimatorEvaluationTest, OneClipMovesTheChildAlongItsCurve)
