@@ -20,6 +20,7 @@
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Clip.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
 

@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Director/Playable.h"
 #include "Runtime/Vorbelt/Avatar.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
 

@@ -19,6 +19,7 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/VorbeltWriter.h"
 

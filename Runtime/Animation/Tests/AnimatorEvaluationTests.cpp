@@ -29,6 +29,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Clip.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/VorbeltWriter.h"

@@ -4,18 +4,10 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationBindingCache.h"
-#include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/Hashing/CRC32.h"
 
 namespace animation_test
 {
-// The engine classes with the binding cache freed before they shut down.
-class AnimationTestEnvironment : public EngineClassesTestEnvironment
-{
-protected:
-    void BeforeShutdown() override { DestroyAnimationBindingCache(); }
-};
-
 inline uint32_t Crc(const char* text)
 {
     return CRC32End(UpdateCRC32(CRC32Begin(), text, std::strlen(text)));
