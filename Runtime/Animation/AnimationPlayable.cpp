@@ -247,13 +247,16 @@ void AnimationPlayable::FinishOutput(const AnimationEvaluationConstants& constan
     motion.m_DeltaTime = input.deltaTime;
     if (input.linearVelocityBlending)
         return;
+    // The clips' records already hold velocities per second (the runtime
+    // divides each clip's change by its own time step): dividing again by
+    // the frame's step would scale the motion by its inverse.
     if (input.deltaTime == 0.0f)
     {
         motion.m_Velocity = motion.m_TurnVelocity = vorbelt::float4{0, 0, 0, 0};
         return;
     }
-    for (vorbelt::float4* v : {&motion.m_Velocity, &motion.m_TurnVelocity})
-        *v = vorbelt::float4{v->x / input.deltaTime, v->y / input.deltaTime, v->z / input.deltaTime, 0.0f};
+    motion.m_Velocity.w = 0.0f;
+    motion.m_TurnVelocity.w = 0.0f;
 }
 
 bool AnimationPlayable::ConnectQuietly(Playable* source, Playable* target, int32_t sourceOutputPort, int32_t targetInputPort)

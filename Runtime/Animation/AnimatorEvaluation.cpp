@@ -21,6 +21,7 @@
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Avatar.h"
+#include "Runtime/Vorbelt/Clip.h"
 #include "Runtime/Vorbelt/RootMotion.h"
 
 namespace
@@ -159,9 +160,15 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
     m_EvaluationConstants.bindingsCarryIndices = true;
     m_EvaluationConstants.layout = memory.layout;
     m_EvaluationConstants.defaults = memory.defaults;
+    // Without an avatar the clips' own motion or root curves give the
+    // Animator a root motion record.
     m_EvaluationConstants.rootMotion = set.hasRootMotion;
+    for (AnimationClip* clip : m_AnimationClips)
+        if (const vorbelt::ClipConstant* runtime = clip != nullptr ? clip->GetRuntimeClip() : nullptr)
+            for (uint32_t slot : {0u, 2u, 4u, 6u, 7u, 8u, 10u, 12u})
+                m_EvaluationConstants.rootMotion = m_EvaluationConstants.rootMotion || runtime->m_HumanCurveIndex[slot] >= 0;
     m_EvaluationConstants.singlePass = true;
-    m_EvaluationOutput = vorbelt::NewPlayableEvalOutput(*memory.layout, set.hasRootMotion, false, true, m_AvatarAllocator);
+    m_EvaluationOutput = vorbelt::NewPlayableEvalOutput(*memory.layout, m_EvaluationConstants.rootMotion, false, true, m_AvatarAllocator);
     if (m_EvaluationOutput != nullptr)
         vorbelt::CopyValueArray(*memory.defaults, *m_EvaluationOutput->m_Values);
     if (AnimationPlayable* root = GetRootAnimationPlayable())

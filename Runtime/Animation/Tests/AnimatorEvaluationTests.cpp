@@ -288,6 +288,51 @@ TEST_P(AnimatorEvaluationTest, ZeroVelocityLeavesTheTransformUntouched)
     EXPECT_EQ(0.0f, m_Animator->GetRootMotion().velocity.x);
 }
 
+// Motion curves: the motion transform's position x goes from 0 to 2 over the
+// clip's second, the rotation stays identity.
+struct MotionClip
+{
+    vorbelt_test::VorbeltBlob blob;
+    AnimationClip clip{MemLabel::BaseObject, kCreateObjectDefault};
+
+    MotionClip()
+    {
+        vorbelt_test::ClipDescription description;
+        description.denseCurveCount = 7;
+        description.denseFrameCount = 2;
+        description.denseSampleRate = 1.0f;
+        description.denseSamples = {0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 1};
+        blob = vorbelt_test::WriteClip(description);
+        auto& constant = const_cast<vorbelt::ClipConstant&>(blob.Root<vorbelt::ClipConstant>());
+        for (int32_t slot = 0; slot < 7; ++slot)
+            constant.m_HumanCurveIndex[slot] = slot;
+        dynamic_array<GenericBinding> bindings(MemLabel::Animation);
+        for (const char* name : {"MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y", "MotionQ.z", "MotionQ.w"})
+            bindings.push_back(Binding(0, Crc(name), 95));
+        clip.SetRuntimeClip(&constant, blob.bytes.size(), std::move(bindings));
+    }
+};
+
+TEST_P(AnimatorEvaluationTest, MotionCurvesMoveTheAnimatorsTransform)
+{
+    MotionClip clip;
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_ApplyRootMotion = true;
+    Play(*playable);
+    ASSERT_TRUE(m_Animator->GetEvaluationConstants().rootMotion);
+    Frame(*playable, {playable}, 0.0f);
+    for (int32_t frame = 0; frame < 10; ++frame)
+        Frame(*playable, {playable}, 0.05f);
+    EXPECT_NEAR(1.0f, m_Root->GetTransform().GetPosition().x, 1e-4f);
+    EXPECT_NEAR(2.0f, m_Animator->GetRootMotion().velocity.x, 1e-3f);
+    EXPECT_EQ(0.0f, m_Root->GetTransform().GetPosition().y);
+
+    // Without applying, the transform stays where it is.
+    m_Animator->m_ApplyRootMotion = false;
+    Frame(*playable, {playable}, 0.05f);
+    EXPECT_NEAR(1.0f, m_Root->GetTransform().GetPosition().x, 1e-4f);
+}
+
 // ---- The module interface and the skin pose job ----
 
 class AnimatorSkeletonTest : public ::testing::Test
