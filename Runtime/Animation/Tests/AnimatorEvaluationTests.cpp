@@ -26,6 +26,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Clip.h"
@@ -36,7 +37,7 @@
 
 namespace
 {
-const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new animation_test::AnimationTestEnvironment());
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new animation_test::AnimationWorldTestEnvironment());
 
 using animation_test::Binding;
 using animation_test::Crc;
@@ -331,6 +332,55 @@ TEST_P(AnimatorEvaluationTest, MotionCurvesMoveTheAnimatorsTransform)
     m_Animator->m_ApplyRootMotion = false;
     Frame(*playable, {playable}, 0.05f);
     EXPECT_NEAR(1.0f, m_Root->GetTransform().GetPosition().x, 1e-4f);
+}
+
+TEST_P(AnimatorEvaluationTest, ARigidbody2DConsumesTheRootMotion)
+{
+    MotionClip clip;
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_ApplyRootMotion = true;
+    auto* body = static_cast<Rigidbody2D*>(AddComponentByName(*m_Root, "Rigidbody2D", nullptr));
+    ASSERT_NE(nullptr, body);
+    ASSERT_NE(nullptr, body->GetBody()) << "the 2D world makes the body";
+    body->SetBodyType(Rigidbody2D::kKinematic);
+    Play(*playable);
+    Frame(*playable, {playable}, 0.0f);
+    for (int32_t frame = 0; frame < 10; ++frame)
+        Frame(*playable, {playable}, 0.05f);
+    EXPECT_NEAR(1.0f, body->GetBody()->GetPosition().x, 1e-4f) << "the body moved by the motion";
+    EXPECT_EQ(0.0f, m_Root->GetTransform().GetPosition().x) << "the Animator left the transform to the body";
+}
+
+TEST_P(AnimatorEvaluationTest, AnEventThatTearsTheAnimatorDownEndsItsPass)
+{
+    // Two clip playables under a mixer: two requests, one event each.
+    CurveClip clip(1.0f, true);
+    clip.clip.m_Events.push_back({0.01f});
+    AnimationMixerPlayable* mixer = AnimationMixerPlayable::Create(m_Allocator, 16);
+    std::vector<AnimationClipPlayable*> clips = {MakeClip(clip.clip), MakeClip(clip.clip)};
+    for (AnimationClipPlayable* playable : clips)
+    {
+        playable->m_EventStateInfo.m_Speed = 1.0f;
+        mixer->SetInputConnection(nullptr, -1);
+        ASSERT_TRUE(Playable::Connect(playable, mixer, 0, mixer->GetInputCount() - 1));
+        mixer->SetInputWeight(mixer->GetInputCount() - 1, 0.5f);
+    }
+    m_Camera->SetDepth(-1.0f);
+    Play(*mixer);
+    static int32_t s_Calls = 0;
+    s_Calls = 0;
+    Animator::SetAnimationEventCallback(
+        [](Animator& animator, const AnimationClip&, int32_t, const AnimationEventRequest&)
+        {
+            ++s_Calls;
+            animator.ClearBindings();
+            return true;
+        });
+    Frame(*mixer, clips, kFrameStep);
+    Animator::SetAnimationEventCallback(nullptr);
+    EXPECT_EQ(1, s_Calls) << "the second request is skipped";
+    EXPECT_EQ(-1.0f, m_Camera->GetDepth()) << "nothing written back";
+    EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
 }
 
 // ---- The module interface and the skin pose job ----
