@@ -26,6 +26,10 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Avatar.h"
@@ -33,11 +37,57 @@
 #include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
 #include "tools/TestSupport/VorbeltWriter.h"
 
 namespace
 {
-const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new animation_test::AnimationWorldTestEnvironment());
+constexpr int32_t kMoveProbeClassID = 1380;
+
+// A component that handles "OnAnimatorMove" as a script would: it counts the
+// calls, notes the Animator's flags and throws on request.
+class AnimatorMoveProbe : public Korva::Component
+{
+    KORVA_DECLARE_OBJECT_CLASS(AnimatorMoveProbe, Korva::Component)
+public:
+    AnimatorMoveProbe(MemoryLabel label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
+    static void InitializeClass()
+    {
+        GetMessageHandler().RegisterMessageCallback(GetClassRecordStatic(), kOnAnimatorMove, &OnAnimatorMove, nullptr);
+    }
+    static void CleanupClass() {}
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+
+    static void OnAnimatorMove(Object* receiver, int32_t, MessageData&)
+    {
+        auto* probe = static_cast<AnimatorMoveProbe*>(receiver);
+        ++probe->calls;
+        if (auto* animator = static_cast<Animator*>(probe->GetGameObject().QueryComponentByType(Animator::GetClassRecordStatic())))
+            probe->flags = animator->GetRuntimeFlags();
+        if (probe->throws)
+            throw std::runtime_error("move");
+    }
+
+    int32_t calls = 0;
+    uint32_t flags = 0;
+    bool throws = false;
+};
+} // namespace
+
+KORVA_IMPLEMENT_OBJECT_CLASS(AnimatorMoveProbe)
+
+namespace
+{
+class EvaluationEnvironment : public animation_test::AnimationWorldTestEnvironment
+{
+protected:
+    void RegisterTestClasses(ClassRegistry& registry) override
+    {
+        RegisterClassForTest<AnimatorMoveProbe, true>(registry, kMoveProbeClassID, "AnimatorMoveProbe");
+    }
+};
+
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EvaluationEnvironment());
 
 using animation_test::Binding;
 using animation_test::Crc;
@@ -381,6 +431,26 @@ TEST_P(AnimatorEvaluationTest, AnEventThatTearsTheAnimatorDownEndsItsPass)
     EXPECT_EQ(1, s_Calls) << "the second request is skipped";
     EXPECT_EQ(-1.0f, m_Camera->GetDepth()) << "nothing written back";
     EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
+}
+
+TEST_P(AnimatorEvaluationTest, AComponentHandlingOnAnimatorMoveTakesTheRootMotion)
+{
+    MotionClip clip;
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_ApplyRootMotion = true;
+    auto* probe = static_cast<AnimatorMoveProbe*>(AddComponentByName(*m_Root, "AnimatorMoveProbe", nullptr));
+    ASSERT_NE(nullptr, probe);
+    Play(*playable);
+    for (int32_t frame = 0; frame < 5; ++frame)
+        Frame(*playable, {playable}, 0.05f);
+    EXPECT_EQ(5, probe->calls);
+    EXPECT_EQ(static_cast<uint32_t>(Animator::kApplyingRootMotion), probe->flags);
+    EXPECT_EQ(0.0f, m_Root->GetTransform().GetPosition().x) << "the handler suppresses the built-in motion";
+    EXPECT_GT(m_Animator->GetRootMotion().velocity.x, 0.0f) << "the motion is there for the handler";
+
+    probe->throws = true;
+    EXPECT_THROW(Frame(*playable, {playable}, 0.05f), std::runtime_error);
+    EXPECT_EQ(0u, m_Animator->GetRuntimeFlags()) << "a throwing handler clears the root-motion flag";
 }
 
 // ---- The module interface and the skin pose job ----
