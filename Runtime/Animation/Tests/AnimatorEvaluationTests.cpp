@@ -22,10 +22,13 @@
 #include "Runtime/Animation/Tests/Common/AnimationTestWorld.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Director/DirectorManager.h"
+#include "Runtime/Director/Tests/DirectorTestSupport.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -36,6 +39,7 @@
 #include "Runtime/Vorbelt/Clip.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
 #include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/FakeRealClock.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 #include "tools/TestSupport/VorbeltWriter.h"
@@ -452,6 +456,88 @@ TEST_P(AnimatorEvaluationTest, AComponentHandlingOnAnimatorMoveTakesTheRootMotio
     EXPECT_THROW(Frame(*playable, {playable}, 0.05f), std::runtime_error);
     EXPECT_EQ(0u, m_Animator->GetRuntimeFlags()) << "a throwing handler clears the root-motion flag";
 }
+
+// The engine's road: the frame loop runs the director's phases, whose prepare
+// walk advances the clip and whose phases 3 and 4 run the Animator's passes.
+class AnimatorFrameLoopTest : public AnimatorEvaluationTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorEvaluationTest::SetUp();
+        SetGlobalTimeManager(&m_Time);
+        PlayerLoopServices services;
+        services.isWorldPlaying = [] { return true; };
+        SetPlayerLoopServices(services);
+        m_Time.Update();
+    }
+    void TearDown() override
+    {
+        AnimatorEvaluationTest::TearDown();
+        SetGlobalTimeManager(nullptr);
+        SetPlayerLoopServices(PlayerLoopServices{});
+    }
+    void LoopFrame(double seconds)
+    {
+        m_Clock.Advance(seconds);
+        m_Time.Update();
+        PlayerLoop();
+    }
+
+    FakeRealClock m_Clock{100.0};
+    TimeManager m_Time{&m_Clock};
+};
+
+TEST_P(AnimatorFrameLoopTest, TheDirectorsPhasesDriveTheAnimator)
+{
+    CurveClip clip(1.0f, true);
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    Play(*playable);
+    for (int32_t frame = 0; frame < 10; ++frame)
+        LoopFrame(0.02);
+    EXPECT_GT(playable->m_Time, 0.0f) << "the prepare walk advanced the clip";
+    EXPECT_EQ(clip.Sample(playable->m_Time)[3], m_Camera->GetDepth());
+    const std::vector<float> sample = clip.Sample(playable->m_Time);
+    const Vector3f position = ChildPosition();
+    EXPECT_EQ(0, std::memcmp(&sample[0], &position.x, sizeof(float)));
+}
+
+TEST_P(AnimatorFrameLoopTest, BecomingVisibleRunsBothPassesAtOnce)
+{
+    CurveClip clip(1.0f, true);
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_CullingMode = 2;
+    m_Animator->Rebind(false);
+    Play(*playable);
+    for (int32_t frame = 0; frame < 5; ++frame)
+        LoopFrame(0.02);
+    const float hidden = m_Camera->GetDepth();
+    for (int32_t frame = 0; frame < 5; ++frame)
+        LoopFrame(0.02);
+    EXPECT_EQ(hidden, m_Camera->GetDepth()) << "invisible in mode 2: no pass";
+    m_Animator->SetVisible(true);
+    EXPECT_NE(hidden, m_Camera->GetDepth()) << "both passes ran on becoming visible";
+    EXPECT_EQ(clip.Sample(playable->m_Time)[3], m_Camera->GetDepth());
+}
+
+TEST_P(AnimatorFrameLoopTest, UpdateMode2StepsByTheUnscaledDelta)
+{
+    director_testing::TimeSettings settings;
+    settings.timeScale = 0.5f;
+    m_Time.Transfer(settings);
+    MotionClip clip;
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_ApplyRootMotion = true;
+    m_Animator->m_UpdateMode = 2;
+    Play(*playable);
+    for (int32_t frame = 0; frame < 11; ++frame)
+        LoopFrame(0.02);
+    // Eleven frames of 0.02 s unscaled (0.01 s scaled) at 2 units a second.
+    EXPECT_NEAR(0.44f, m_Root->GetTransform().GetPosition().x, 1e-3f);
+    EXPECT_NEAR(0.22f, playable->m_Time, 1e-4f) << "the unscaled clock plays the clip";
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, AnimatorFrameLoopTest, ::testing::Values(1, 4));
 
 // ---- The module interface and the skin pose job ----
 
