@@ -26,8 +26,6 @@
 
 namespace
 {
-Animator::AnimationEventCallback s_EventCallback = nullptr;
-
 // Sets a runtime flag for a scope; clears it on every way out, exceptions
 // included.
 class RuntimeFlagScope
@@ -41,19 +39,6 @@ public:
 private:
     uint32_t& m_Flags;
     uint32_t m_Flag;
-};
-
-// Scripts may not destroy objects immediately while this lives.
-class DisallowDestructionScope
-{
-public:
-    DisallowDestructionScope() : m_Previous(SetDisallowImmediateDestruction(kDisallowImmediateDestruction)) {}
-    ~DisallowDestructionScope() { SetDisallowImmediateDestruction(m_Previous); }
-    DisallowDestructionScope(const DisallowDestructionScope&) = delete;
-    DisallowDestructionScope& operator=(const DisallowDestructionScope&) = delete;
-
-private:
-    int32_t m_Previous;
 };
 
 Quaternionf NormalizedOrIdentity(const Quaternionf& q)
@@ -117,11 +102,6 @@ float PassDeltaTime(const DirectorBindingList& entries)
     return static_cast<float>(frame.m_Time - frame.m_LastTime);
 }
 } // namespace
-
-void Animator::SetAnimationEventCallback(AnimationEventCallback callback)
-{
-    s_EventCallback = callback;
-}
 
 AnimationPlayable* Animator::GetRootAnimationPlayable() const
 {
@@ -325,62 +305,6 @@ void Animator::FireAnimationEvents()
     // Freed, not only emptied: the list lives under the frame's job label.
     AnimationEventList freed(MemLabel::TempJobAlloc);
     std::swap(freed, m_PendingEvents);
-}
-
-bool FireAnimationEvent(Animator& animator, const AnimationClip& clip, int32_t eventIndex, const AnimationEventRequest& request)
-{
-    GameObject* gameObject = animator.GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
-        return false;
-    return s_EventCallback == nullptr || s_EventCallback(animator, clip, eventIndex, request);
-}
-
-void FireClipEvents(AnimationClip& clip, Animator& animator, const AnimationEventRequest& request, bool reversed, float from, float to)
-{
-    const dynamic_array<AnimationClip::Event>& events = clip.m_Events;
-    if (from == to || events.empty())
-        return;
-    const vorbelt::ClipConstant* runtime = clip.GetRuntimeClip();
-    const bool looping = runtime != nullptr && runtime->m_Looping;
-    const float length = clip.GetLength();
-    int32_t repetitions = 1;
-    // A clip of length 0 plays one repetition: to / length has no end.
-    if (length > 0.0f && length < to && looping)
-    {
-        const float count = std::floor(to / length) + 1.0f;
-        if (count < 1.0f)
-            return;
-        repetitions = static_cast<int32_t>(count);
-    }
-    const int32_t count = static_cast<int32_t>(events.size());
-    if (from < to)
-    {
-        if (reversed)
-            return;
-        for (int32_t k = 0; k < repetitions; ++k)
-        {
-            for (int32_t i = 0; i < count; ++i)
-            {
-                const float t = length * static_cast<float>(k) + events[static_cast<size_t>(i)].time;
-                if (from < t && t <= to)
-                    FireAnimationEvent(animator, clip, i, request);
-                if (t > to)
-                    break;
-            }
-        }
-        return;
-    }
-    for (int32_t k = 0; k < repetitions; ++k)
-    {
-        for (int32_t i = count - 1; i >= 0; --i)
-        {
-            const float t = events[static_cast<size_t>(i)].time - length * static_cast<float>(k);
-            if (to <= t && t < from)
-                FireAnimationEvent(animator, clip, i, request);
-            if (t <= to)
-                break;
-        }
-    }
 }
 
 void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluate, bool forced)
