@@ -7,6 +7,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Tests/Common/AnimationPlayableFixture.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -48,19 +49,10 @@ protected:
 };
 
 // A clip of the given length with events at the given times.
-struct EventClip
+struct EventClip : animation_test::FloatClip
 {
-    vorbelt_test::VorbeltBlob blob;
-    AnimationClip clip{MemLabel::BaseObject, kCreateObjectDefault};
-
-    EventClip(float length, bool looping, const std::vector<float>& times)
+    EventClip(float length, bool looping, const std::vector<float>& times) : FloatClip(1, {{0, 0.0f}}, length, looping)
     {
-        vorbelt_test::ClipDescription description;
-        description.constants = {0.0f};
-        description.stopTime = length;
-        description.looping = looping;
-        blob = vorbelt_test::WriteClip(description);
-        clip.SetRuntimeClip(&blob.Root<vorbelt::ClipConstant>(), blob.bytes.size(), dynamic_array<GenericBinding>(MemLabel::Animation));
         for (float time : times)
             clip.m_Events.push_back({time});
     }
