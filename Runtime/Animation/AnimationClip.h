@@ -7,6 +7,7 @@
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Services/Animation.h"
+#include "Runtime/Strings/EngineString.h"
 #include "Runtime/Tags/NamedObject.h"
 
 namespace vorbelt
@@ -45,10 +46,26 @@ public:
     {
         dynamic_array<PPtrKeyframe> keys{MemLabel::Animation};
     };
-    // The time of an event; the event's payload belongs to the event firing.
+    // One event of the clip: at its time, the named method is called on the
+    // animated game object's scripts with at most one of the parameters.
     struct Event
     {
-        float time;
+        Event() = default;
+        // An event at the time that names no method yet.
+        Event(float eventTime) : time(eventTime) {}
+
+        float time = 0.0f;
+        EngineString functionName;
+        EngineString stringParameter;
+        PPtr<Object> objectReferenceParameter;
+        float floatParameter = 0.0f;
+        int32_t intParameter = 0;
+        int32_t messageOptions = 0;
+        // Set only while the event is called: the legacy state (null for an
+        // Animator), the state information and the clip information.
+        const void* stateSender = nullptr;
+        const void* stateInfo = nullptr;
+        const void* clipInfo = nullptr;
     };
 
     AnimationClip(MemoryLabel label, ObjectCreationMode mode);

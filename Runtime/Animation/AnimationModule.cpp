@@ -2,6 +2,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationBindingCache.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Player/ModuleCallbacks.h"
 #include "Runtime/Director/Playable.h"
 #include "Runtime/Services/Animation.h"
 #include "Runtime/Vorbelt/Avatar.h"
@@ -55,19 +57,53 @@ public:
     ScriptingObjectPtr CastTo(Playable& playable, ScriptingClassPtr klass) override { return Playable::CastTo(playable, klass); }
 };
 
-// Custom bindings that modules register land in the process's binding cache.
-class AnimationInterface final : public IAnimation
+void NothingToDo()
 {
-public:
-    void RegisterCustomBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) override
-    {
-        if (AnimationBindingCache* cache = GetAnimationBindingCache())
-            cache->RegisterCustomBinding(classID, bindingKind, binding);
-    }
-};
+}
 
-AnimationInterface s_AnimationInterface;
+// Installed once at engine initialisation (and at registration, so that the
+// classes registering their bindings before it find it).
+void InstallAnimationModule()
+{
+    SetSkinPoseJobHook(&SkinPoseJob);
+    if (GetIAnimation() != nullptr)
+        return;
+    void* storage = NewWithLabel(sizeof(VorbeltAnimation), MemLabel::Animation, 16, __FILE__, __LINE__);
+    if (storage != nullptr)
+        SetIAnimation(new (storage) VorbeltAnimation());
+}
+
+void CleanupAnimationModule()
+{
+    if (GetSkinPoseJobHook() == &SkinPoseJob)
+        SetSkinPoseJobHook(nullptr);
+    auto* module = dynamic_cast<VorbeltAnimation*>(GetIAnimation());
+    if (module == nullptr)
+        return;
+    SetIAnimation(nullptr);
+    module->~VorbeltAnimation();
+    DeleteWithLabel(module, MemLabel::Animation);
+}
 } // namespace
+
+bool VorbeltAnimation::GetSkeletonBoneIndices(Object& animator, const uint32_t* hashes, int32_t count, uint16_t* out)
+{
+    auto* owner = dynamic_cast<Animator*>(&animator);
+    return owner != nullptr && owner->GetSkeletonBoneIndices(hashes, count, out);
+}
+
+// Custom bindings that modules register land in the process's binding cache.
+void VorbeltAnimation::RegisterCustomBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding)
+{
+    if (AnimationBindingCache* cache = GetAnimationBindingCache())
+        cache->RegisterCustomBinding(classID, bindingKind, binding);
+}
+
+JobFence* VorbeltAnimation::GetAnimatorFence(Object& animator)
+{
+    auto* owner = dynamic_cast<Animator*>(&animator);
+    return owner != nullptr ? &owner->GetEvaluationFence() : nullptr;
+}
 
 AnimationServices& GetAnimationPage()
 {
@@ -85,14 +121,24 @@ void RegisterAnimationModule()
     // Modules register their custom bindings as their classes initialise,
     // after this; the start-up registry may have made the cache already.
     CreateAnimationBindingCache();
-    if (GetIAnimation() == nullptr)
-        SetIAnimation(&s_AnimationInterface);
+    InstallAnimationModule();
+    ModuleCallbacks& callbacks = GetModuleCallbacks();
+    // Once, however often the module registers.
+    callbacks.initialize.Unregister(&InstallAnimationModule);
+    callbacks.reserved.Unregister(&NothingToDo);
+    callbacks.cleanup.Unregister(&CleanupAnimationModule);
+    callbacks.initialize.Register(&InstallAnimationModule);
+    callbacks.reserved.Register(&NothingToDo);
+    callbacks.cleanup.Register(&CleanupAnimationModule);
 }
 
 void RemoveAnimationModule()
 {
     if (&GetAnimationServices() == &GetAnimationPage())
         SetAnimationServices(nullptr);
-    if (GetIAnimation() == &s_AnimationInterface)
-        SetIAnimation(nullptr);
+    ModuleCallbacks& callbacks = GetModuleCallbacks();
+    callbacks.initialize.Unregister(&InstallAnimationModule);
+    callbacks.reserved.Unregister(&NothingToDo);
+    callbacks.cleanup.Unregister(&CleanupAnimationModule);
+    CleanupAnimationModule();
 }

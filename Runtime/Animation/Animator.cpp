@@ -6,6 +6,8 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EventManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Objects/MessageData.h"
@@ -96,6 +98,7 @@ void Animator::OnWorldUnloading()
 
 void Animator::ReleaseBindingOutput()
 {
+    ReleaseEvaluationState();
     m_AnimationClips.clear();
     DestroyGenericBindings(m_BindingOutput, m_BindingAllocator);
     m_BindingOutput = nullptr;
@@ -105,6 +108,7 @@ void Animator::ReleaseBindingOutput()
 
 void Animator::BindGenericCurves(const AnimationSetBindings& set)
 {
+    ReleaseEvaluationState();
     DestroyGenericBindings(m_BindingOutput, m_BindingAllocator);
     m_BindingOutput = nullptr;
     GameObject* gameObject = GetGameObjectPtr();
@@ -113,6 +117,7 @@ void Animator::BindGenericCurves(const AnimationSetBindings& set)
     Transform& root = FindAvatarRoot(gameObject->GetTransform(), nullptr, nullptr, 0, true);
     m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator);
     m_AvatarDataSetReady = true;
+    BuildEvaluationState(set);
 }
 
 int32_t Animator::GetEffectiveUpdateMode() const
@@ -206,7 +211,14 @@ const void* Animator::GetStateMachineBehaviours() const
 
 void Animator::OnTransformChanged(int32_t)
 {
-    // The avatar memory's root transform is read here once the avatar data set exists.
+    // A transform moved from outside carries the root along.
+    if ((m_RuntimeFlags & kApplyingRootMotion) != 0)
+        return;
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        m_RootPosition = gameObject->GetTransform().GetPosition();
+        m_RootRotation = gameObject->GetTransform().GetRotation();
+    }
 }
 
 void Animator::ClearBindings()
@@ -239,6 +251,14 @@ void Animator::BuildBindings()
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
     ClearBindings();
+    // Without a controller the bound animation graph names the clips.
+    AnimationPlayable* root = GetRootAnimationPlayable();
+    if (root == nullptr)
+        return;
+    root->CollectAnimationClips(m_AnimationClips);
+    m_OwnedSetBindings = CreateAnimationSetBindings(m_AnimationClips, m_BindingAllocator);
+    if (m_OwnedSetBindings != nullptr)
+        BindGenericCurves(*m_OwnedSetBindings);
 }
 
 bool Animator::IsInitialized()
@@ -360,9 +380,17 @@ void Animator::OnRendererEvent(void* userData, Object* sender, int32_t eventType
 
 void Animator::SetVisible(bool visible)
 {
-    // Catching up on becoming visible needs the controller playable's
-    // evaluation, which is not built here.
+    const bool becameVisible = visible && !m_Visible;
     m_Visible = visible;
+    if (!IsWorldPlayingThisFrame())
+        return;
+    if (becameVisible)
+    {
+        TimeManager* time = GetTimeManager();
+        if (time == nullptr || time->GetDeltaTime() == 0.0f || m_PlayRecord == nullptr)
+            return;
+        AnimatorForcedUpdate(*this);
+    }
     UpdateCullingState();
 }
 
@@ -387,12 +415,10 @@ void Animator::SelectAnimators(DirectorBindingList& entries, dynamic_array<Anima
 
 void Animator::AnimatorUpdatePass(DirectorBindingList& entries)
 {
-    dynamic_array<Animator*> animators(MemLabel::TempAlloc);
-    SelectAnimators(entries, animators);
+    RunPasses(entries, true, false, false);
 }
 
 void Animator::AnimatorEvaluatePass(DirectorBindingList& entries)
 {
-    dynamic_array<Animator*> animators(MemLabel::TempAlloc);
-    SelectAnimators(entries, animators);
+    RunPasses(entries, false, true, false);
 }

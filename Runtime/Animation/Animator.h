@@ -3,12 +3,17 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Director/DirectorPlayer.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Services/Animation.h"
 #include "Runtime/Vorbelt/Memory.h"
+#include "Runtime/Vorbelt/Skeleton.h"
 
 class AnimationClip;
 struct AnimationSetBindings;
@@ -113,6 +118,59 @@ public:
     // The Animators of the entries that a pass runs on.
     static void SelectAnimators(DirectorBindingList& entries, dynamic_array<Animator*>& out);
 
+    // ---- Evaluation ----
+
+    // The frame's root motion, in world space.
+    struct RootMotion
+    {
+        Vector3f deltaPosition = Vector3f(0, 0, 0);
+        Quaternionf deltaRotation = Quaternionf::identity();
+        Vector3f velocity = Vector3f(0, 0, 0);
+        Vector3f angularVelocity = Vector3f(0, 0, 0);
+        Vector3f pivotPosition = Vector3f(0, 0, 0);
+        Vector3f bodyPosition = Vector3f(0, 0, 0);
+        Quaternionf bodyRotation = Quaternionf::identity();
+    };
+
+    // Pass A (update) and pass B (evaluation) over the entries; forced runs
+    // a disabled Animator too.
+    static void RunPasses(DirectorBindingList& entries, bool update, bool evaluate, bool forced);
+    // Both passes for one Animator that just became visible.
+    static void AnimatorForcedUpdate(Animator& animator);
+    // The update job body: evaluates the bound graph into the output.
+    void UpdateAnimatorController();
+    void ApplyRootMotion();
+    void WriteAnimatorResults(float deltaTime, float unscaledDeltaTime);
+    void FireAnimationEvents();
+    // The write-back job body, once per pending write-back.
+    void WriteBackStep();
+
+    JobFence& GetEvaluationFence() { return m_EvaluationFence; }
+    const AnimationEvaluationConstants& GetEvaluationConstants() const { return m_EvaluationConstants; }
+    const vorbelt::PlayableEvalOutput* GetEvaluationOutput() const { return m_EvaluationOutput; }
+    const RootMotion& GetRootMotion() const { return m_RootMotion; }
+    const AnimationEventList& GetPendingEvents() const { return m_PendingEvents; }
+    bool IsFirstEvaluation() const { return m_FirstEval; }
+    // Fires one event of a clip stretch; the module's managed side installs
+    // the call of script methods. False when the game object is inactive.
+    using AnimationEventCallback = bool (*)(Animator& animator, const AnimationClip& clip, int32_t eventIndex,
+                                            const AnimationEventRequest& request);
+    static void SetAnimationEventCallback(AnimationEventCallback callback);
+
+    // ---- Avatar skeleton ----
+
+    // The avatar constant and the object it came from (its name names the
+    // avatar in messages); null for an Animator without avatar.
+    void SetAvatarConstant(const vorbelt::AvatarConstant* constant, Object* avatar);
+    const vorbelt::AvatarConstant* GetAvatarConstant() const { return m_AvatarConstant; }
+    // The skeleton index of each bone path hash; see IAnimation.
+    bool GetSkeletonBoneIndices(const uint32_t* hashes, int32_t count, uint16_t* out);
+    // The evaluated global skeleton pose, one entry per skeleton node; the
+    // write-back without a transform hierarchy stores it.
+    void SetSkeletonGlobalPose(const vorbelt::TRS* pose, uint32_t count);
+    const dynamic_array<vorbelt::TRS>& GetSkeletonGlobalPose() const { return m_SkeletonGlobalPose; }
+    bool IsSkeletonPoseOutputReady() const { return m_SkeletonPoseOutputReady; }
+
     // Stored form, version 3; version 2 and lower stored "m_AnimatePhysics".
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
@@ -151,6 +209,27 @@ private:
     AnimatorGenericBindings* m_BindingOutput = nullptr;
     AnimationSetBindings* m_OwnedSetBindings = nullptr;
     dynamic_array<AnimationClip*> m_AnimationClips{MemLabel::DynamicArray};
+    // The evaluation constants, clip binding table and output of the bound
+    // graph; made with the bindings.
+    void BuildEvaluationState(const AnimationSetBindings& set);
+    void ReleaseEvaluationState();
+    AnimationPlayable* GetRootAnimationPlayable() const;
+    AnimationEvaluationConstants m_EvaluationConstants;
+    dynamic_array<AnimationClipBindingEntry> m_ClipBindingEntries{MemLabel::Animation};
+    vorbelt::PlayableEvalOutput* m_EvaluationOutput = nullptr;
+    AnimationEventList m_PendingEvents{MemLabel::TempJobAlloc};
+    JobFence m_EvaluationFence;
+    RootMotion m_RootMotion;
+    float m_PassDeltaTime = 0.0f;
+    bool m_FirstEval = true;
+    bool m_WriteBackPending = false;
+    Vector3f m_RootPosition = Vector3f(0, 0, 0);
+    Quaternionf m_RootRotation = Quaternionf::identity();
+
+    const vorbelt::AvatarConstant* m_AvatarConstant = nullptr;
+    dynamic_array<vorbelt::TRS> m_SkeletonGlobalPose{MemLabel::Animation};
+    bool m_SkeletonPoseOutputReady = false;
+
     // The own controller playable, the avatar data set, the binding output.
     vorbelt::memory::VorbeltAllocator m_PlayableAllocator{MemLabel::Animation};
     vorbelt::memory::VorbeltAllocator m_AvatarAllocator{MemLabel::Animation};

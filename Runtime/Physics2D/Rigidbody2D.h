@@ -9,21 +9,13 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/PhysicsMaterial2DReference.h"
+#include "Runtime/Services/Animation.h"
 
 class b2Body;
 class b2Joint;
 class b2WheelJoint;
 class Collider2D;
 class GameObject;
-
-// The animator's root motion of one frame ("OnAnimatorMoveBuiltin").
-struct RootMotionData
-{
-    Vector3f deltaPosition;
-    Quaternionf targetRotation;
-    float gravityWeight = 0.0f;
-    bool didApply = false;
-};
 
 // What a joint component does when its body is rebuilt or goes away; no class
 // of this system implements it yet.

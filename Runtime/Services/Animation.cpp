@@ -46,3 +46,18 @@ void SetIAnimation(IAnimation* module)
 {
     s_IAnimation = module;
 }
+
+namespace
+{
+SkinPoseJobFunction s_SkinPoseJobHook = nullptr;
+}
+
+SkinPoseJobFunction GetSkinPoseJobHook()
+{
+    return s_SkinPoseJobHook;
+}
+
+void SetSkinPoseJobHook(SkinPoseJobFunction hook)
+{
+    s_SkinPoseJobHook = hook;
+}

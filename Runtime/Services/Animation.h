@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabel.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Strings/EngineString.h"
 #include "Runtime/Threads/AtomicNode.h"
@@ -193,14 +195,54 @@ public:
 // uses it first checks that GetIAnimation returns an interface and does
 // without the feature otherwise. There is no null default: a caller that finds
 // none skips the work, so a binding is made only when a module keeps it.
+struct JobFence;
+
 class IAnimation
 {
 public:
-    virtual ~IAnimation() = default;
+    // The skeleton index of each bone path hash; false when the Animator has a
+    // transform hierarchy, no avatar skeleton, or a bone is missing.
+    virtual bool GetSkeletonBoneIndices(Object& /*animator*/, const uint32_t* /*hashes*/, int32_t /*count*/, uint16_t* /*out*/)
+    {
+        return false;
+    }
     // Records class ID -> binding kind and keeps the binding at that kind.
     virtual void RegisterCustomBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) = 0;
+    // The fence of the Animator's last evaluation jobs; a skinning job chains
+    // on it and stores its own fence there.
+    virtual JobFence* GetAnimatorFence(Object& /*animator*/) { return nullptr; }
+    virtual ~IAnimation() = default;
 };
 
 // Null until the module installs it. Main thread.
 IAnimation* GetIAnimation();
 void SetIAnimation(IAnimation* module);
+
+// The job record of the skinning hook: the skinned mesh renderer fills it from
+// its bones and the Animator, and the hook frees it (label TempJobAlloc).
+struct SkinPoseJobRecord
+{
+    Object* animator;
+    const uint16_t* boneSkeletonIndices;
+    int32_t rootBoneSkeletonIndex;
+    int32_t boneCount;
+    // Column-major 4x4 bind poses, one per bone, or null.
+    const float* bindPoses;
+    int32_t noRoot;
+    // Column-major 4x4 output matrices, one per bone.
+    float* outputMatrices;
+};
+using SkinPoseJobFunction = void (*)(SkinPoseJobRecord* record);
+// Null until the animation module installs its skin pose job.
+SkinPoseJobFunction GetSkinPoseJobHook();
+void SetSkinPoseJobHook(SkinPoseJobFunction hook);
+
+// The animator's root motion of one frame ("OnAnimatorMoveBuiltin"): a
+// handler that consumes it sets didApply.
+struct RootMotionData
+{
+    Vector3f deltaPosition;
+    Quaternionf targetRotation;
+    float gravityWeight = 0.0f;
+    bool didApply = false;
+};

@@ -20,18 +20,13 @@
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Clip.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace
 {
-class AnimationBindingEnvironment : public EngineClassesTestEnvironment
-{
-protected:
-    void BeforeShutdown() override { DestroyAnimationBindingCache(); }
-};
-
-const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new AnimationBindingEnvironment());
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new animation_test::AnimationTestEnvironment());
 
 using animation_test::Crc;
 using animation_test::RecordingBinding;

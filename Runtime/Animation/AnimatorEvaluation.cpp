@@ -1,0 +1,393 @@
+// The Animator's frame: pass A (graph evaluation in one job group, events,
+// root motion) and pass B (write-back in one job group, then the main-thread
+// writes). Scripts and messages run on the main thread between the groups.
+#include <cmath>
+#include <utility>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEvents.h"
+#include "Runtime/Animation/AnimationPlayable.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Director/DirectorManager.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Vorbelt/Avatar.h"
+#include "Runtime/Vorbelt/Clip.h"
+#include "Runtime/Vorbelt/RootMotion.h"
+
+namespace
+{
+// Sets a runtime flag for a scope; clears it on every way out, exceptions
+// included.
+class RuntimeFlagScope
+{
+public:
+    RuntimeFlagScope(uint32_t& flags, uint32_t flag) : m_Flags(flags), m_Flag(flag) { m_Flags |= flag; }
+    ~RuntimeFlagScope() { m_Flags &= ~m_Flag; }
+    RuntimeFlagScope(const RuntimeFlagScope&) = delete;
+    RuntimeFlagScope& operator=(const RuntimeFlagScope&) = delete;
+
+private:
+    uint32_t& m_Flags;
+    uint32_t m_Flag;
+};
+
+Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+{
+    const float length = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (length <= 1e-30f)
+        return Quaternionf::identity();
+    const float inverse = 1.0f / std::sqrt(length);
+    return {q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse};
+}
+
+Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
+{
+    // v + 2w (u x v) + 2 u x (u x v), u the vector part.
+    const Vector3f u(q.x, q.y, q.z);
+    const Vector3f t(2.0f * (u.y * v.z - u.z * v.y), 2.0f * (u.z * v.x - u.x * v.z), 2.0f * (u.x * v.y - u.y * v.x));
+    return Vector3f(v.x + q.w * t.x + (u.y * t.z - u.z * t.y), v.y + q.w * t.y + (u.z * t.x - u.x * t.z),
+                    v.z + q.w * t.z + (u.x * t.y - u.y * t.x));
+}
+
+Quaternionf Multiply(const Quaternionf& a, const Quaternionf& b)
+{
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+bool AnyComponentHandles(GameObject& gameObject, const MessageIdentifier& message)
+{
+    const MessageHandler& handler = GetMessageHandler();
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Korva::Component* component = gameObject.GetComponentAtIndex(i);
+        if (component != nullptr && handler.CanHandleMessage(gameObject.GetComponentTypeIndexAtIndex(i), component, message))
+            return true;
+    }
+    return false;
+}
+
+bool IsZero(const Vector3f& v)
+{
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+// Runs a member over the Animators as one job group, one item each, and waits.
+template <void (Animator::*Step)()> void RunJobGroup(dynamic_array<Animator*>& animators)
+{
+    if (animators.empty())
+        return;
+    JobFence fence;
+    ScheduleJobForEach(
+        fence, [](void* userData, unsigned index) { (static_cast<Animator**>(userData)[index]->*Step)(); }, animators.data(),
+        static_cast<int32_t>(animators.size()));
+    SyncFence(fence);
+}
+
+float PassDeltaTime(const DirectorBindingList& entries)
+{
+    if (entries.empty() || entries[0].record == nullptr)
+        return 0.0f;
+    const FrameData& frame = entries[0].record->m_FrameData;
+    return static_cast<float>(frame.m_Time - frame.m_LastTime);
+}
+} // namespace
+
+AnimationPlayable* Animator::GetRootAnimationPlayable() const
+{
+    if (!m_BoundPlayable.IsValid())
+        return nullptr;
+    return dynamic_cast<AnimationPlayable*>(m_BoundPlayable.record->playable);
+}
+
+void Animator::BuildEvaluationState(const AnimationSetBindings& set)
+{
+    ReleaseEvaluationState();
+    if (m_BindingOutput == nullptr || m_BindingOutput->memory == nullptr)
+        return;
+    const AnimatorMemory& memory = *m_BindingOutput->memory;
+    if (set.clipMaps.size() == m_AnimationClips.size())
+    {
+        for (size_t i = 0; i < set.clipMaps.size(); ++i)
+        {
+            const ClipBindingMaps& maps = set.clipMaps[i];
+            AnimationClipBindingEntry entry{};
+            entry.clip = m_AnimationClips[i];
+            entry.clipIndex = static_cast<int32_t>(i);
+            entry.binding.m_PositionCurves = const_cast<int16_t*>(maps.positions.data());
+            entry.binding.m_QuaternionCurves = const_cast<int16_t*>(maps.rotations.data());
+            entry.binding.m_EulerCurves = const_cast<int16_t*>(maps.eulers.data());
+            entry.binding.m_RotationOrders = const_cast<int16_t*>(maps.eulerOrders.data());
+            entry.binding.m_ScaleCurves = const_cast<int16_t*>(maps.scales.data());
+            entry.binding.m_FloatCurves = const_cast<int16_t*>(maps.floats.data());
+            entry.binding.m_IntegerCurves = const_cast<int16_t*>(maps.objects.data());
+            m_ClipBindingEntries.push_back(entry);
+        }
+    }
+    m_EvaluationConstants = AnimationEvaluationConstants{};
+    m_EvaluationConstants.clipBindings = m_ClipBindingEntries.data();
+    m_EvaluationConstants.clipBindingCount = static_cast<uint32_t>(m_ClipBindingEntries.size());
+    m_EvaluationConstants.bindingsCarryIndices = true;
+    m_EvaluationConstants.layout = memory.layout;
+    m_EvaluationConstants.defaults = memory.defaults;
+    // Without an avatar the clips' own motion or root curves give the
+    // Animator a root motion record.
+    m_EvaluationConstants.rootMotion = set.hasRootMotion;
+    for (AnimationClip* clip : m_AnimationClips)
+        if (const vorbelt::ClipConstant* runtime = clip != nullptr ? clip->GetRuntimeClip() : nullptr)
+            for (uint32_t slot : {0u, 2u, 4u, 6u, 7u, 8u, 10u, 12u})
+                m_EvaluationConstants.rootMotion = m_EvaluationConstants.rootMotion || runtime->m_HumanCurveIndex[slot] >= 0;
+    m_EvaluationConstants.singlePass = true;
+    m_EvaluationOutput = vorbelt::NewPlayableEvalOutput(*memory.layout, m_EvaluationConstants.rootMotion, false, true, m_AvatarAllocator);
+    if (m_EvaluationOutput != nullptr)
+        vorbelt::CopyValueArray(*memory.defaults, *m_EvaluationOutput->m_Values);
+    if (AnimationPlayable* root = GetRootAnimationPlayable())
+    {
+        AnimationPlayable::AllocateBindingsRecursive(*root, m_EvaluationConstants);
+        root->BindEvaluationConstants(m_EvaluationConstants, nullptr);
+    }
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        m_RootPosition = gameObject->GetTransform().GetPosition();
+        m_RootRotation = gameObject->GetTransform().GetRotation();
+    }
+    m_FirstEval = true;
+}
+
+void Animator::ReleaseEvaluationState()
+{
+    SyncFence(m_EvaluationFence);
+    if (AnimationPlayable* root = GetRootAnimationPlayable())
+        AnimationPlayable::ReleaseBindingsRecursive(*root);
+    vorbelt::FreePlayableEvalOutput(m_EvaluationOutput, m_AvatarAllocator);
+    m_EvaluationOutput = nullptr;
+    m_ClipBindingEntries.clear();
+    m_EvaluationConstants = AnimationEvaluationConstants{};
+    m_PendingEvents.clear();
+}
+
+void Animator::UpdateAnimatorController()
+{
+    if (!m_AvatarDataSetReady || m_BindingOutput == nullptr || m_EvaluationOutput == nullptr)
+        return;
+    m_RootMotion.deltaPosition = m_RootMotion.velocity = m_RootMotion.angularVelocity = Vector3f(0, 0, 0);
+    m_RootMotion.deltaRotation = Quaternionf::identity();
+    AnimationPlayable* root = GetRootAnimationPlayable();
+    if (root == nullptr)
+        return;
+
+    AnimationEvaluationInput input;
+    input.deltaTime = m_PassDeltaTime;
+    input.linearVelocityBlending = m_LinearVelocityBlending;
+    AnimationEvaluationOutput output{m_EvaluationOutput, 0};
+    if (root->m_ConstantsStale)
+        root->BindEvaluationConstants(m_EvaluationConstants, nullptr);
+    if (root->m_BindingsStale)
+        AnimationPlayable::AllocateBindingsRecursive(*root, m_EvaluationConstants);
+    AnimationPlayable::PrepareOutput(m_EvaluationConstants, input, output);
+    root->ProcessAnimation(m_EvaluationConstants, input, output);
+    AnimationPlayable::FinishOutput(m_EvaluationConstants, input, output);
+
+    if (m_EvaluationConstants.rootMotion && m_EvaluationOutput->m_RootMotion != nullptr)
+    {
+        const vorbelt::RootMotionOutput& record = *m_EvaluationOutput->m_RootMotion;
+        const Quaternionf rotation = NormalizedOrIdentity(m_RootRotation);
+        const Vector3f velocity(record.m_Velocity.x, record.m_Velocity.y, record.m_Velocity.z);
+        m_RootMotion.velocity = Rotate(rotation, velocity);
+        m_RootMotion.deltaPosition = Rotate(rotation, velocity * record.m_DeltaTime);
+        const vorbelt::float4 turn{record.m_TurnVelocity.x * record.m_DeltaTime, record.m_TurnVelocity.y * record.m_DeltaTime,
+                                   record.m_TurnVelocity.z * record.m_DeltaTime, 0.0f};
+        const vorbelt::float4 q = vorbelt::QuatFromRotationVector(turn);
+        m_RootMotion.deltaRotation = NormalizedOrIdentity(Quaternionf(q.x, q.y, q.z, q.w));
+        m_RootMotion.angularVelocity =
+            Rotate(rotation, Vector3f(record.m_TurnVelocity.x, record.m_TurnVelocity.y, record.m_TurnVelocity.z));
+        m_RootPosition = m_RootPosition + m_RootMotion.deltaPosition;
+        m_RootRotation = NormalizedOrIdentity(Multiply(rotation, m_RootMotion.deltaRotation));
+        m_RootMotion.bodyPosition = m_RootPosition;
+        m_RootMotion.bodyRotation = m_RootRotation;
+        m_RootMotion.pivotPosition = m_RootPosition;
+    }
+    if ((m_RuntimeFlags & kFiringEvents) == 0)
+        root->CollectAnimationEvents(m_PendingEvents, 1.0f);
+}
+
+void Animator::ApplyRootMotion()
+{
+    RuntimeFlagScope scope(m_RuntimeFlags, kApplyingRootMotion);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    bool handled = false;
+    if (AnyComponentHandles(*gameObject, kOnAnimatorMove))
+    {
+        MessageData data;
+        gameObject->SendMessage(kOnAnimatorMove, data);
+        handled = true;
+    }
+    if (!m_AvatarDataSetReady || m_BindingOutput == nullptr || m_EvaluationOutput == nullptr)
+        return;
+    Transform& transform = gameObject->GetTransform();
+    if (m_ApplyRootMotion && !handled)
+    {
+        RootMotionData motion;
+        motion.deltaPosition = m_RootMotion.deltaPosition;
+        motion.targetRotation = NormalizedOrIdentity(m_RootRotation);
+        motion.gravityWeight = m_EvaluationOutput->m_RootMotion != nullptr ? m_EvaluationOutput->m_RootMotion->m_GravityWeight : 0.0f;
+        MessageData data;
+        data.SetData(&motion, &PseudoTypes::RootMotionData);
+        gameObject->SendMessage(kOnAnimatorMoveBuiltin, data);
+        if (!motion.didApply && (!IsZero(m_RootMotion.velocity) || !IsZero(m_RootMotion.angularVelocity)))
+            transform.SetPositionAndRotation(m_RootPosition, NormalizedOrIdentity(m_RootRotation));
+    }
+    if (HasRootTransformBinding(*m_BindingOutput, m_ApplyRootMotion))
+    {
+        WriteRootTransformBindings(*m_BindingOutput, *m_EvaluationOutput->m_Values, transform, m_ApplyRootMotion);
+        m_RootPosition = transform.GetPosition();
+        m_RootRotation = transform.GetRotation();
+    }
+}
+
+void Animator::WriteBackStep()
+{
+    if (!m_WriteBackPending)
+        return;
+    m_WriteBackPending = false;
+    if (!m_AvatarDataSetReady || m_BindingOutput == nullptr || m_EvaluationOutput == nullptr || !m_HasTransformHierarchy)
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    WriteTransformBindings(*m_BindingOutput, *m_EvaluationOutput->m_Values, gameObject != nullptr ? &gameObject->GetTransform() : nullptr);
+}
+
+void Animator::WriteAnimatorResults(float deltaTime, float unscaledDeltaTime)
+{
+    RuntimeFlagScope scope(m_RuntimeFlags, kWritingBack);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || m_BindingOutput == nullptr || m_EvaluationOutput == nullptr)
+        return;
+    WriteFloatBindings(*m_BindingOutput, *m_EvaluationOutput->m_Values);
+    if (m_AvatarDataSetReady && m_BindingOutput != nullptr)
+    {
+        WriteObjectBindings(*m_BindingOutput, *m_EvaluationOutput->m_Values);
+        gameObject->GetTransform().FlushPendingChangeNotifications();
+    }
+    const float step = GetEffectiveUpdateMode() == 2 && IsWorldPlayingThisFrame() ? unscaledDeltaTime : deltaTime;
+    if (step != 0.0f)
+        m_FirstEval = false;
+}
+
+void Animator::FireAnimationEvents()
+{
+    if ((m_RuntimeFlags & kFiringEvents) != 0)
+        return;
+    RuntimeFlagScope scope(m_RuntimeFlags, kFiringEvents);
+    // Collection is off while the flag is set, so the list stays as it is
+    // until it is freed below; a torn-down Animator fires nothing more.
+    if (m_BoundPlayable.IsValid())
+    {
+        for (size_t i = 0; i < m_PendingEvents.size(); ++i)
+        {
+            if (!m_AvatarDataSetReady || m_BindingOutput == nullptr)
+                break;
+            const AnimationEventRequest request = m_PendingEvents[i];
+            FireClipEvents(*request.clip, *this, request, std::signbit(request.speed), request.previousTime, request.time);
+        }
+    }
+    // Freed, not only emptied: the list lives under the frame's job label.
+    AnimationEventList freed(MemLabel::TempJobAlloc);
+    std::swap(freed, m_PendingEvents);
+}
+
+void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluate, bool forced)
+{
+    const float deltaTime = PassDeltaTime(entries);
+    TimeManager* time = GetTimeManager();
+    const float unscaled = time != nullptr ? static_cast<float>(time->GetUnscaledDeltaTime()) : 0.0f;
+    dynamic_array<Animator*> selected(MemLabel::TempAlloc);
+    for (DirectorBindingEntry& entry : entries)
+    {
+        if (entry.player == nullptr || !entry.player->IsDerivedFrom(Animator::GetClassRecordStatic()))
+            continue;
+        auto* animator = static_cast<Animator*>(entry.player);
+        if (update && entry.playable != nullptr)
+            animator->BindToSourcePlayable(entry.playable, entry.outputPort);
+        if (!animator->m_BoundPlayable.IsValid() || animator->m_BoundPlayable.record->playable == nullptr)
+            continue;
+        if (!forced && !animator->GetEnabled())
+            continue;
+        if (!animator->IsInitialized())
+            continue;
+        if (update && animator->m_CullingMode == 2 && !animator->m_Visible && !animator->m_FirstEval)
+            continue;
+        if (!update && !animator->m_Visible)
+            continue;
+        selected.push_back(animator);
+    }
+
+    if (update)
+    {
+        for (Animator* animator : selected)
+        {
+            const bool unscaledMode = animator->GetEffectiveUpdateMode() == 2 && IsWorldPlayingThisFrame();
+            animator->m_PassDeltaTime = unscaledMode ? unscaled : deltaTime;
+            SyncFence(animator->m_EvaluationFence);
+        }
+        RunJobGroup<&Animator::UpdateAnimatorController>(selected);
+        {
+            DisallowDestructionScope noDestruction;
+            for (Animator* animator : selected)
+                if (animator->IsInitialized())
+                    animator->FireAnimationEvents();
+        }
+        for (Animator* animator : selected)
+        {
+            if (!animator->IsInitialized())
+                continue;
+            animator->ApplyRootMotion();
+            if (!animator->m_Visible && animator->m_PassDeltaTime != 0.0f)
+                animator->m_FirstEval = false;
+        }
+    }
+    if (!evaluate)
+        return;
+    dynamic_array<Animator*> visible(MemLabel::TempAlloc);
+    for (Animator* animator : selected)
+        if (animator->m_Visible && animator->IsInitialized())
+        {
+            animator->m_WriteBackPending = true;
+            visible.push_back(animator);
+        }
+    // The transform writes stay on the main thread: Transform accepts writes
+    // from no other thread, notification or not.
+    for (Animator* animator : visible)
+        animator->WriteBackStep();
+    DisallowDestructionScope noDestruction;
+    for (Animator* animator : visible)
+        animator->WriteAnimatorResults(update ? animator->m_PassDeltaTime : deltaTime, unscaled);
+}
+
+void Animator::AnimatorForcedUpdate(Animator& animator)
+{
+    if (!animator.IsInitialized() || animator.m_PlayRecord == nullptr)
+        return;
+    const bool wasFirst = animator.m_FirstEval;
+    animator.m_FirstEval = true;
+    if (animator.GetRootAnimationPlayable() == nullptr)
+        return;
+    TimeManager* time = GetTimeManager();
+    const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    DirectorManager::AdvanceRecordTime(*animator.m_PlayRecord, delta);
+    DirectorBindingEntry entry{animator.m_PlayRecord, &animator, 0, nullptr, 0};
+    DirectorBindingList entries(MemLabel::TempAlloc);
+    entries.push_back(entry);
+    RunPasses(entries, animator.m_CullingMode == 2 || wasFirst, true, true);
+}

@@ -1,0 +1,118 @@
+// Both Animator passes over 100 Animators on 4 workers, with a skin pose job
+// chained on each Animator's fence and stored back into it, as a skinned mesh
+// renderer schedules it; the next frame's update waits for it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/AnimationPlayable.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestWorld.h"
+#include "Runtime/Director/DirectorManager.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
+#include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/VorbeltWriter.h"
+
+namespace
+{
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new animation_test::AnimationTestEnvironment());
+
+using animation_test::Binding;
+using animation_test::Crc;
+
+constexpr int32_t kAnimatorCount = 100;
+
+TEST(AnimatorConcurrencyTest, PassesOfHundredAnimatorsWithSkinJobsOnTheirFences)
+{
+    animation_test::JobsAndDirector world(4);
+
+    vorbelt_test::ClipDescription description;
+    description.denseCurveCount = 3;
+    description.denseFrameCount = 2;
+    description.denseSamples = {0.0f, 0.0f, 0.0f, 1.0f, 2.0f, 3.0f};
+    description.denseSampleRate = 1.0f;
+    vorbelt_test::VorbeltBlob blob = vorbelt_test::WriteClip(description);
+    AnimationClip clip(MemLabel::BaseObject, kCreateObjectDefault);
+    dynamic_array<GenericBinding> bindings(MemLabel::Animation);
+    bindings.push_back(Binding(Crc("Child"), kBindTransformPosition, 4));
+    clip.SetRuntimeClip(&blob.Root<vorbelt::ClipConstant>(), blob.bytes.size(), std::move(bindings));
+
+    vorbelt::memory::VorbeltAllocator allocator(MemLabel::Animation);
+    std::vector<GameObject*> roots;
+    std::vector<Transform*> children;
+    std::vector<Animator*> animators;
+    std::vector<AnimationClipPlayable*> playables;
+    vorbelt::TRS pose[2] = {vorbelt::TRS::Identity(), vorbelt::TRS::Identity()};
+    pose[1].t = {0.0f, 1.0f, 0.0f, 0.0f};
+    for (int32_t i = 0; i < kAnimatorCount; ++i)
+    {
+        GameObject* root = CreateGameObjectWithComponents("Animated", "Transform", "Animator", nullptr);
+        GameObject* child = CreateGameObjectWithComponents("Child", "Transform", nullptr);
+        child->GetTransform().SetParent(&root->GetTransform());
+        auto* animator = static_cast<Animator*>(root->GetComponentAtIndex(1));
+        AnimationClipPlayable* playable = AnimationClipPlayable::Create(allocator, 16);
+        playable->SetClip(&clip);
+        animator->Play(playable->GetHandle(), nullptr);
+        ASSERT_TRUE(animator->IsInitialized());
+        animator->SetSkeletonGlobalPose(pose, 2);
+        roots.push_back(root);
+        children.push_back(&child->GetTransform());
+        animators.push_back(animator);
+        playables.push_back(playable);
+    }
+
+    std::vector<float> matrices(static_cast<size_t>(kAnimatorCount) * 16, 0.0f);
+    const uint16_t bone = 1;
+    uint32_t updateId = 0;
+    for (int32_t frame = 0; frame < 10; ++frame)
+    {
+        ++updateId;
+        DirectorBindingList entries(MemLabel::TempAlloc);
+        for (int32_t i = 0; i < kAnimatorCount; ++i)
+        {
+            FrameData& data = animators[static_cast<size_t>(i)]->GetPlayRecord()->m_FrameData;
+            data.m_LastTime = data.m_Time;
+            data.m_Time += 0.05;
+            data.m_UpdateId = updateId;
+            playables[static_cast<size_t>(i)]->PrepareFrame(data, nullptr);
+            entries.push_back({animators[static_cast<size_t>(i)]->GetPlayRecord(), animators[static_cast<size_t>(i)], 0,
+                               playables[static_cast<size_t>(i)], 0});
+        }
+        Animator::AnimatorUpdatePass(entries);
+        Animator::AnimatorEvaluatePass(entries);
+        for (int32_t i = 0; i < kAnimatorCount; ++i)
+        {
+            Animator& animator = *animators[static_cast<size_t>(i)];
+            auto* record = static_cast<SkinPoseJobRecord*>(MallocWithLabel(sizeof(SkinPoseJobRecord), MemLabel::TempJobAlloc, 8));
+            *record = {&animator, &bone, 0, 1, nullptr, 0, &matrices[static_cast<size_t>(i) * 16]};
+            JobFence& fence = *GetIAnimation()->GetAnimatorFence(animator);
+            JobFence skinning;
+            ScheduleJobDepends(
+                skinning, [](void* data) { GetSkinPoseJobHook()(static_cast<SkinPoseJobRecord*>(data)); }, record, fence);
+            fence = skinning;
+        }
+    }
+    for (Animator* animator : animators)
+        SyncFence(animator->GetEvaluationFence());
+    for (int32_t i = 0; i < kAnimatorCount; ++i)
+    {
+        EXPECT_FLOAT_EQ(1.0f, matrices[static_cast<size_t>(i) * 16 + 13]);
+        EXPECT_FLOAT_EQ(0.5f, children[static_cast<size_t>(i)]->GetLocalPosition().x);
+    }
+
+    for (GameObject* root : roots)
+        DestroyObjectHighLevel(root, true);
+    for (AnimationClipPlayable* playable : playables)
+        playable->ReleaseRecursive(allocator);
+}
+} // namespace

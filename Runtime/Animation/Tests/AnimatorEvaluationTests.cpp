@@ -1,0 +1,655 @@
+// An Animator playing graphs of clip and mixer playables over a small
+// hierarchy: the child follows the clip's curve bit for bit on 1 and 4
+// workers, mixers weight a camera field, culling keeps passes off, event
+// requests reach the firing, and the runtime flags clear on every way out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEvents.h"
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/AnimationPlayable.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestWorld.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Director/DirectorManager.h"
+#include "Runtime/Director/Tests/DirectorTestSupport.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Vorbelt/Avatar.h"
+#include "Runtime/Vorbelt/Clip.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
+#include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/FakeRealClock.h"
+#include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
+#include "tools/TestSupport/VorbeltWriter.h"
+
+namespace
+{
+constexpr int32_t kMoveProbeClassID = 1380;
+
+// A component that handles "OnAnimatorMove" as a script would: it counts the
+// calls, notes the Animator's flags and throws on request.
+class AnimatorMoveProbe : public Korva::Component
+{
+    KORVA_DECLARE_OBJECT_CLASS(AnimatorMoveProbe, Korva::Component)
+public:
+    AnimatorMoveProbe(MemoryLabel label, ObjectCreationMode mode) : Korva::Component(label, mode) {}
+    static void InitializeClass()
+    {
+        GetMessageHandler().RegisterMessageCallback(GetClassRecordStatic(), kOnAnimatorMove, &OnAnimatorMove, nullptr);
+    }
+    static void CleanupClass() {}
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+
+    static void OnAnimatorMove(Object* receiver, int32_t, MessageData&)
+    {
+        auto* probe = static_cast<AnimatorMoveProbe*>(receiver);
+        ++probe->calls;
+        if (auto* animator = static_cast<Animator*>(probe->GetGameObject().QueryComponentByType(Animator::GetClassRecordStatic())))
+            probe->flags = animator->GetRuntimeFlags();
+        if (probe->throws)
+            throw std::runtime_error("move");
+    }
+
+    int32_t calls = 0;
+    uint32_t flags = 0;
+    bool throws = false;
+};
+} // namespace
+
+KORVA_IMPLEMENT_OBJECT_CLASS(AnimatorMoveProbe)
+
+namespace
+{
+class EvaluationEnvironment : public animation_test::AnimationWorldTestEnvironment
+{
+protected:
+    void RegisterTestClasses(ClassRegistry& registry) override
+    {
+        RegisterClassForTest<AnimatorMoveProbe, true>(registry, kMoveProbeClassID, "AnimatorMoveProbe");
+    }
+};
+
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EvaluationEnvironment());
+
+using animation_test::Binding;
+using animation_test::Crc;
+
+constexpr float kFrameStep = 0.02f;
+
+// Dense curves: the child's position (x, y, z) and the root camera's depth,
+// 31 frames at 30 per second.
+struct CurveClip
+{
+    vorbelt_test::VorbeltBlob blob;
+    AnimationClip clip{MemLabel::BaseObject, kCreateObjectDefault};
+
+    CurveClip(float scale, bool animateDepth, bool looping = false)
+    {
+        vorbelt_test::ClipDescription description;
+        const uint32_t curves = animateDepth ? 4 : 3;
+        description.denseCurveCount = curves;
+        description.denseFrameCount = 31;
+        description.denseSampleRate = 30.0f;
+        description.stopTime = 1.0f;
+        description.looping = looping;
+        for (uint32_t frame = 0; frame < 31; ++frame)
+        {
+            const float t = static_cast<float>(frame) / 30.0f;
+            description.denseSamples.push_back(scale * t);
+            description.denseSamples.push_back(scale * t * t);
+            description.denseSamples.push_back(0.5f - scale * t);
+            if (animateDepth)
+                description.denseSamples.push_back(scale * 10.0f * t);
+        }
+        blob = vorbelt_test::WriteClip(description);
+        dynamic_array<GenericBinding> bindings(MemLabel::Animation);
+        bindings.push_back(Binding(Crc("Child"), kBindTransformPosition, 4));
+        if (animateDepth)
+            bindings.push_back(Binding(0, Crc("m_Depth"), 20));
+        clip.SetRuntimeClip(&blob.Root<vorbelt::ClipConstant>(), blob.bytes.size(), std::move(bindings));
+    }
+
+    // The runtime's own sampling at a clip playable's time.
+    std::vector<float> Sample(float playableTime)
+    {
+        const vorbelt::ClipConstant& constant = blob.Root<vorbelt::ClipConstant>();
+        float cycleTime = 0.0f;
+        float cycles = 0.0f;
+        const vorbelt::ClipTime time =
+            vorbelt::ComputeClipTime(constant.m_Looping, cycleTime, cycles, playableTime < 0.0f, playableTime / clip.GetLength(),
+                                     constant.m_StartTime, constant.m_StopTime, constant.m_CycleOffset, 1.0f);
+        std::vector<float> out(constant.m_Curves->m_DenseClip.m_CurveCount);
+        vorbelt::SampleDenseClip(constant.m_Curves->m_DenseClip, out.data(), time.m_Time);
+        return out;
+    }
+};
+
+class AnimatorEvaluationTest : public ::testing::TestWithParam<int32_t>
+{
+protected:
+    void SetUp() override
+    {
+        m_World = std::make_unique<animation_test::JobsAndDirector>(GetParam());
+        m_Root = CreateGameObjectWithComponents("Root", "Transform", "Camera", "Animator", nullptr);
+        m_Child = CreateGameObjectWithComponents("Child", "Transform", nullptr);
+        m_Child->GetTransform().SetParent(&m_Root->GetTransform());
+        m_Animator = static_cast<Animator*>(m_Root->GetComponentAtIndex(2));
+        m_Camera = static_cast<Camera*>(m_Root->GetComponentAtIndex(1));
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_Root, true);
+        for (AnimationPlayable* root : m_Graphs)
+            root->ReleaseRecursive(m_Allocator);
+        m_World.reset();
+    }
+
+    AnimationClipPlayable* MakeClip(AnimationClip& clip)
+    {
+        AnimationClipPlayable* playable = AnimationClipPlayable::Create(m_Allocator, 16);
+        playable->SetClip(&clip);
+        return playable;
+    }
+    void Play(AnimationPlayable& root)
+    {
+        m_Graphs.push_back(&root);
+        m_Animator->Play(root.GetHandle(), nullptr);
+        ASSERT_TRUE(m_Animator->IsInitialized());
+    }
+    // One frame: the graph's prepare walk by hand, then both passes.
+    void Frame(AnimationPlayable& root, const std::vector<AnimationClipPlayable*>& clips, float delta)
+    {
+        ++m_UpdateId;
+        FrameData& frame = m_Animator->GetPlayRecord()->m_FrameData;
+        frame.m_LastTime = frame.m_Time;
+        frame.m_Time += delta;
+        frame.m_UpdateId = m_UpdateId;
+        for (AnimationClipPlayable* clip : clips)
+            clip->PrepareFrame(frame, nullptr);
+        DirectorBindingList entries(MemLabel::TempAlloc);
+        entries.push_back({m_Animator->GetPlayRecord(), m_Animator, 0, &root, 0});
+        Animator::AnimatorUpdatePass(entries);
+        Animator::AnimatorEvaluatePass(entries);
+    }
+    Vector3f ChildPosition() const { return m_Child->GetTransform().GetLocalPosition(); }
+
+    vorbelt::memory::VorbeltAllocator m_Allocator{MemLabel::Animation};
+    std::vector<AnimationPlayable*> m_Graphs;
+    GameObject* m_Root = nullptr;
+    GameObject* m_Child = nullptr;
+    Animator* m_Animator = nullptr;
+    Camera* m_Camera = nullptr;
+    uint32_t m_UpdateId = 0;
+    std::unique_ptr<animation_test::JobsAndDirector> m_World;
+};
+
+TEST_P(AnimatorEvaluationTest, OneClipMovesTheChildAlongItsCurve)
+{
+    CurveClip clip(1.0f, true);
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    Play(*playable);
+    for (int32_t frame = 0; frame <= 30; ++frame)
+    {
+        Frame(*playable, {playable}, frame == 0 ? 0.0f : kFrameStep);
+        if (frame % 15 != 0)
+            continue;
+        SCOPED_TRACE(frame);
+        const std::vector<float> expected = clip.Sample(playable->m_Time);
+        const Vector3f position = ChildPosition();
+        EXPECT_EQ(0, std::memcmp(&expected[0], &position.x, sizeof(float)));
+        EXPECT_EQ(0, std::memcmp(&expected[1], &position.y, sizeof(float)));
+        EXPECT_EQ(0, std::memcmp(&expected[2], &position.z, sizeof(float)));
+        EXPECT_EQ(expected[3], m_Camera->GetDepth());
+    }
+    EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
+    EXPECT_FALSE(m_Animator->IsFirstEvaluation());
+}
+
+TEST_P(AnimatorEvaluationTest, MixerWeightsTheClipsAgainstTheDefaults)
+{
+    CurveClip first(1.0f, true);
+    CurveClip second(2.0f, false);
+    m_Camera->SetDepth(5.0f);
+    AnimationMixerPlayable* mixer = AnimationMixerPlayable::Create(m_Allocator, 16);
+    AnimationClipPlayable* a = MakeClip(first.clip);
+    AnimationClipPlayable* b = MakeClip(second.clip);
+    for (AnimationClipPlayable* clip : {a, b})
+    {
+        mixer->SetInputConnection(nullptr, -1);
+        ASSERT_TRUE(Playable::Connect(clip, mixer, 0, mixer->GetInputCount() - 1));
+    }
+    mixer->SetInputWeight(0, 0.25f);
+    mixer->SetInputWeight(1, 0.75f);
+    Play(*mixer);
+    for (int32_t frame = 0; frame < 10; ++frame)
+        Frame(*mixer, {a, b}, kFrameStep);
+    const std::vector<float> sa = first.Sample(a->m_Time);
+    const std::vector<float> sb = second.Sample(b->m_Time);
+    EXPECT_FLOAT_EQ(0.25f * sa[0] + 0.75f * sb[0], ChildPosition().x);
+    EXPECT_FLOAT_EQ(0.25f * sa[1] + 0.75f * sb[1], ChildPosition().y);
+    EXPECT_FLOAT_EQ(0.25f * sa[3] + 0.75f * 5.0f, m_Camera->GetDepth()) << "the second clip leaves the depth at its default";
+}
+
+TEST_P(AnimatorEvaluationTest, CullingModesKeepThePassesOff)
+{
+    CurveClip clip(1.0f, true);
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_CullingMode = 2;
+    m_Animator->Rebind(false); // no renderer: invisible
+    Play(*playable);
+    ASSERT_FALSE(m_Animator->IsVisible());
+    // The first frame evaluates once (the first evaluation), then nothing.
+    Frame(*playable, {playable}, kFrameStep);
+    const float first = m_Camera->GetDepth();
+    for (int32_t frame = 0; frame < 5; ++frame)
+        Frame(*playable, {playable}, kFrameStep);
+    EXPECT_EQ(first, m_Camera->GetDepth()) << "mode 2 while invisible runs neither pass";
+
+    // Mode 1: pass A runs but nothing is written back.
+    m_Animator->m_CullingMode = 1;
+    const Vector3f before = ChildPosition();
+    for (int32_t frame = 0; frame < 5; ++frame)
+        Frame(*playable, {playable}, kFrameStep);
+    EXPECT_EQ(before.x, ChildPosition().x);
+    EXPECT_EQ(first, m_Camera->GetDepth());
+
+    // Visible again: both passes.
+    m_Animator->SetVisible(true);
+    Frame(*playable, {playable}, kFrameStep);
+    EXPECT_EQ(clip.Sample(playable->m_Time)[3], m_Camera->GetDepth());
+}
+
+TEST_P(AnimatorEvaluationTest, EventRequestsReachTheFiringInOrder)
+{
+    CurveClip clip(1.0f, true, true);
+    clip.clip.m_Events.push_back({0.0f});
+    clip.clip.m_Events.push_back({0.5f});
+    clip.clip.m_Events.push_back({1.0f});
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    playable->m_EventStateInfo.m_Speed = 1.0f;
+    Play(*playable);
+
+    static std::vector<int32_t> s_Fired;
+    static uint32_t s_FlagsDuringEvents = 0;
+    s_Fired.clear();
+    Animator::SetAnimationEventCallback(
+        [](Animator& animator, const AnimationClip&, int32_t index, const AnimationEventRequest&)
+        {
+            s_Fired.push_back(index);
+            s_FlagsDuringEvents = animator.GetRuntimeFlags();
+            return true;
+        });
+    // Frames of 0.2 s from 0 to 1.4: across the loop boundary at 1.0.
+    for (int32_t frame = 0; frame < 7; ++frame)
+        Frame(*playable, {playable}, 0.2f);
+    Animator::SetAnimationEventCallback(nullptr);
+    // Entering fires the event at 0; 0.5; the end at 1.0; then 0 of the
+    // second cycle is the same instant as the end and does not fire again.
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), s_Fired);
+    EXPECT_EQ(static_cast<uint32_t>(Animator::kFiringEvents), s_FlagsDuringEvents);
+    EXPECT_TRUE(m_Animator->GetPendingEvents().empty());
+    EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
+}
+
+TEST_P(AnimatorEvaluationTest, AThrowingEventClearsTheFiringFlag)
+{
+    CurveClip clip(1.0f, true);
+    clip.clip.m_Events.push_back({0.01f});
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    playable->m_EventStateInfo.m_Speed = 1.0f;
+    Play(*playable);
+    Animator::SetAnimationEventCallback([](Animator&, const AnimationClip&, int32_t, const AnimationEventRequest&) -> bool
+                                        { throw std::runtime_error("event"); });
+    EXPECT_THROW(Frame(*playable, {playable}, kFrameStep), std::runtime_error);
+    Animator::SetAnimationEventCallback(nullptr);
+    EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
+}
+
+TEST_P(AnimatorEvaluationTest, ZeroVelocityLeavesTheTransformUntouched)
+{
+    CurveClip clip(1.0f, true);
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_ApplyRootMotion = true;
+    m_Root->GetTransform().SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    Play(*playable);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Frame(*playable, {playable}, kFrameStep);
+    const Vector3f position = m_Root->GetTransform().GetPosition();
+    EXPECT_EQ(1.0f, position.x);
+    EXPECT_EQ(2.0f, position.y);
+    EXPECT_EQ(3.0f, position.z);
+    EXPECT_EQ(0.0f, m_Animator->GetRootMotion().velocity.x);
+}
+
+// Motion curves: the motion transform's position x goes from 0 to 2 over the
+// clip's second, the rotation stays identity.
+struct MotionClip
+{
+    vorbelt_test::VorbeltBlob blob;
+    AnimationClip clip{MemLabel::BaseObject, kCreateObjectDefault};
+
+    MotionClip()
+    {
+        vorbelt_test::ClipDescription description;
+        description.denseCurveCount = 7;
+        description.denseFrameCount = 2;
+        description.denseSampleRate = 1.0f;
+        description.denseSamples = {0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 1};
+        blob = vorbelt_test::WriteClip(description);
+        auto& constant = const_cast<vorbelt::ClipConstant&>(blob.Root<vorbelt::ClipConstant>());
+        for (int32_t slot = 0; slot < 7; ++slot)
+            constant.m_HumanCurveIndex[slot] = slot;
+        dynamic_array<GenericBinding> bindings(MemLabel::Animation);
+        for (const char* name : {"MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y", "MotionQ.z", "MotionQ.w"})
+            bindings.push_back(Binding(0, Crc(name), 95));
+        clip.SetRuntimeClip(&constant, blob.bytes.size(), std::move(bindings));
+    }
+};
+
+TEST_P(AnimatorEvaluationTest, MotionCurvesMoveTheAnimatorsTransform)
+{
+    MotionClip clip;
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_ApplyRootMotion = true;
+    Play(*playable);
+    ASSERT_TRUE(m_Animator->GetEvaluationConstants().rootMotion);
+    Frame(*playable, {playable}, 0.0f);
+    for (int32_t frame = 0; frame < 10; ++frame)
+        Frame(*playable, {playable}, 0.05f);
+    EXPECT_NEAR(1.0f, m_Root->GetTransform().GetPosition().x, 1e-4f);
+    EXPECT_NEAR(2.0f, m_Animator->GetRootMotion().velocity.x, 1e-3f);
+    EXPECT_EQ(0.0f, m_Root->GetTransform().GetPosition().y);
+
+    // Without applying, the transform stays where it is.
+    m_Animator->m_ApplyRootMotion = false;
+    Frame(*playable, {playable}, 0.05f);
+    EXPECT_NEAR(1.0f, m_Root->GetTransform().GetPosition().x, 1e-4f);
+}
+
+TEST_P(AnimatorEvaluationTest, ARigidbody2DConsumesTheRootMotion)
+{
+    MotionClip clip;
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_ApplyRootMotion = true;
+    auto* body = static_cast<Rigidbody2D*>(AddComponentByName(*m_Root, "Rigidbody2D", nullptr));
+    ASSERT_NE(nullptr, body);
+    ASSERT_NE(nullptr, body->GetBody()) << "the 2D world makes the body";
+    body->SetBodyType(Rigidbody2D::kKinematic);
+    Play(*playable);
+    Frame(*playable, {playable}, 0.0f);
+    for (int32_t frame = 0; frame < 10; ++frame)
+        Frame(*playable, {playable}, 0.05f);
+    EXPECT_NEAR(1.0f, body->GetBody()->GetPosition().x, 1e-4f) << "the body moved by the motion";
+    EXPECT_EQ(0.0f, m_Root->GetTransform().GetPosition().x) << "the Animator left the transform to the body";
+}
+
+TEST_P(AnimatorEvaluationTest, AnEventThatTearsTheAnimatorDownEndsItsPass)
+{
+    // Two clip playables under a mixer: two requests, one event each.
+    CurveClip clip(1.0f, true);
+    clip.clip.m_Events.push_back({0.01f});
+    AnimationMixerPlayable* mixer = AnimationMixerPlayable::Create(m_Allocator, 16);
+    std::vector<AnimationClipPlayable*> clips = {MakeClip(clip.clip), MakeClip(clip.clip)};
+    for (AnimationClipPlayable* playable : clips)
+    {
+        playable->m_EventStateInfo.m_Speed = 1.0f;
+        mixer->SetInputConnection(nullptr, -1);
+        ASSERT_TRUE(Playable::Connect(playable, mixer, 0, mixer->GetInputCount() - 1));
+        mixer->SetInputWeight(mixer->GetInputCount() - 1, 0.5f);
+    }
+    m_Camera->SetDepth(-1.0f);
+    Play(*mixer);
+    static int32_t s_Calls = 0;
+    s_Calls = 0;
+    Animator::SetAnimationEventCallback(
+        [](Animator& animator, const AnimationClip&, int32_t, const AnimationEventRequest&)
+        {
+            ++s_Calls;
+            animator.ClearBindings();
+            return true;
+        });
+    Frame(*mixer, clips, kFrameStep);
+    Animator::SetAnimationEventCallback(nullptr);
+    EXPECT_EQ(1, s_Calls) << "the second request is skipped";
+    EXPECT_EQ(-1.0f, m_Camera->GetDepth()) << "nothing written back";
+    EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
+}
+
+TEST_P(AnimatorEvaluationTest, AComponentHandlingOnAnimatorMoveTakesTheRootMotion)
+{
+    MotionClip clip;
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_ApplyRootMotion = true;
+    auto* probe = static_cast<AnimatorMoveProbe*>(AddComponentByName(*m_Root, "AnimatorMoveProbe", nullptr));
+    ASSERT_NE(nullptr, probe);
+    Play(*playable);
+    for (int32_t frame = 0; frame < 5; ++frame)
+        Frame(*playable, {playable}, 0.05f);
+    EXPECT_EQ(5, probe->calls);
+    EXPECT_EQ(static_cast<uint32_t>(Animator::kApplyingRootMotion), probe->flags);
+    EXPECT_EQ(0.0f, m_Root->GetTransform().GetPosition().x) << "the handler suppresses the built-in motion";
+    EXPECT_GT(m_Animator->GetRootMotion().velocity.x, 0.0f) << "the motion is there for the handler";
+
+    probe->throws = true;
+    EXPECT_THROW(Frame(*playable, {playable}, 0.05f), std::runtime_error);
+    EXPECT_EQ(0u, m_Animator->GetRuntimeFlags()) << "a throwing handler clears the root-motion flag";
+}
+
+// The engine's road: the frame loop runs the director's phases, whose prepare
+// walk advances the clip and whose phases 3 and 4 run the Animator's passes.
+class AnimatorFrameLoopTest : public AnimatorEvaluationTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorEvaluationTest::SetUp();
+        SetGlobalTimeManager(&m_Time);
+        PlayerLoopServices services;
+        services.isWorldPlaying = [] { return true; };
+        SetPlayerLoopServices(services);
+        m_Time.Update();
+    }
+    void TearDown() override
+    {
+        AnimatorEvaluationTest::TearDown();
+        SetGlobalTimeManager(nullptr);
+        SetPlayerLoopServices(PlayerLoopServices{});
+    }
+    void LoopFrame(double seconds)
+    {
+        m_Clock.Advance(seconds);
+        m_Time.Update();
+        PlayerLoop();
+    }
+
+    FakeRealClock m_Clock{100.0};
+    TimeManager m_Time{&m_Clock};
+};
+
+TEST_P(AnimatorFrameLoopTest, TheDirectorsPhasesDriveTheAnimator)
+{
+    CurveClip clip(1.0f, true);
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    Play(*playable);
+    for (int32_t frame = 0; frame < 10; ++frame)
+        LoopFrame(0.02);
+    EXPECT_GT(playable->m_Time, 0.0f) << "the prepare walk advanced the clip";
+    EXPECT_EQ(clip.Sample(playable->m_Time)[3], m_Camera->GetDepth());
+    const std::vector<float> sample = clip.Sample(playable->m_Time);
+    const Vector3f position = ChildPosition();
+    EXPECT_EQ(0, std::memcmp(&sample[0], &position.x, sizeof(float)));
+}
+
+TEST_P(AnimatorFrameLoopTest, BecomingVisibleRunsBothPassesAtOnce)
+{
+    CurveClip clip(1.0f, true);
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_CullingMode = 2;
+    m_Animator->Rebind(false);
+    Play(*playable);
+    for (int32_t frame = 0; frame < 5; ++frame)
+        LoopFrame(0.02);
+    const float hidden = m_Camera->GetDepth();
+    for (int32_t frame = 0; frame < 5; ++frame)
+        LoopFrame(0.02);
+    EXPECT_EQ(hidden, m_Camera->GetDepth()) << "invisible in mode 2: no pass";
+    m_Animator->SetVisible(true);
+    EXPECT_NE(hidden, m_Camera->GetDepth()) << "both passes ran on becoming visible";
+    EXPECT_EQ(clip.Sample(playable->m_Time)[3], m_Camera->GetDepth());
+}
+
+TEST_P(AnimatorFrameLoopTest, UpdateMode2StepsByTheUnscaledDelta)
+{
+    director_testing::TimeSettings settings;
+    settings.timeScale = 0.5f;
+    m_Time.Transfer(settings);
+    MotionClip clip;
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    m_Animator->m_ApplyRootMotion = true;
+    m_Animator->m_UpdateMode = 2;
+    Play(*playable);
+    for (int32_t frame = 0; frame < 11; ++frame)
+        LoopFrame(0.02);
+    // Eleven frames of 0.02 s unscaled (0.01 s scaled) at 2 units a second.
+    EXPECT_NEAR(0.44f, m_Root->GetTransform().GetPosition().x, 1e-3f);
+    EXPECT_NEAR(0.22f, playable->m_Time, 1e-4f) << "the unscaled clock plays the clip";
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, AnimatorFrameLoopTest, ::testing::Values(1, 4));
+
+// ---- The module interface and the skin pose job ----
+
+class AnimatorSkeletonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Root = CreateGameObjectWithComponents("Root", "Transform", "Animator", nullptr);
+        m_Animator = static_cast<Animator*>(m_Root->GetComponentAtIndex(1));
+        m_Skeleton = vorbelt_test::WriteSkeleton({-1, 0, 1}, {0, Crc("Hips"), Crc("Hips/Spine")});
+        m_Constant = vorbelt::NewAvatarConstant(&m_Skeleton.Root<vorbelt::SkeletonConstant>(), nullptr, nullptr, nullptr, nullptr, -1,
+                                                vorbelt::TRS::Identity(), m_Allocator);
+    }
+    void TearDown() override
+    {
+        DestroyObjectHighLevel(m_Root, true);
+        vorbelt::FreeAvatarConstant(m_Constant, m_Allocator);
+    }
+    static SkinPoseJobRecord* Record(Animator& animator, const uint16_t* bones, int32_t count, float* out, const float* bindPoses,
+                                     int32_t noRoot)
+    {
+        auto* record = static_cast<SkinPoseJobRecord*>(MallocWithLabel(sizeof(SkinPoseJobRecord), MemLabel::TempJobAlloc, 8));
+        *record = {&animator, bones, 0, count, bindPoses, noRoot, out};
+        return record;
+    }
+
+    vorbelt::memory::VorbeltAllocator m_Allocator{MemLabel::Animation};
+    vorbelt_test::VorbeltBlob m_Skeleton;
+    vorbelt::AvatarConstant* m_Constant = nullptr;
+    GameObject* m_Root = nullptr;
+    Animator* m_Animator = nullptr;
+};
+
+TEST_F(AnimatorSkeletonTest, TheModuleInstallsItsInterfaceAndSkinHook)
+{
+    IAnimation* module = GetIAnimation();
+    ASSERT_NE(nullptr, module);
+    EXPECT_EQ(&m_Animator->GetEvaluationFence(), module->GetAnimatorFence(*m_Animator));
+    EXPECT_EQ(&SkinPoseJob, GetSkinPoseJobHook());
+    EXPECT_EQ(nullptr, module->GetAnimatorFence(*m_Root)) << "not an Animator";
+}
+
+TEST_F(AnimatorSkeletonTest, BoneIndicesFromTheAvatarSkeleton)
+{
+    IAnimation& module = *GetIAnimation();
+    // Any named object with an identifier stands for the avatar asset.
+    GameObject* avatar = CreateGameObjectWithComponents("Hero", "Transform", nullptr);
+    const uint32_t hashes[] = {Crc("Hips/Spine"), Crc("Missing"), Crc("Hips")};
+    uint16_t out[3] = {7, 7, 7};
+    m_Animator->SetAvatarConstant(m_Constant, avatar);
+    {
+        LogCapture log;
+        EXPECT_FALSE(module.GetSkeletonBoneIndices(*m_Animator, hashes, 1, out)) << "a hierarchy has real bones";
+        EXPECT_TRUE(LogCapture::Entries().empty());
+    }
+    m_Animator->m_HasTransformHierarchy = false;
+    EXPECT_TRUE(module.GetSkeletonBoneIndices(*m_Animator, hashes, 0, out));
+    EXPECT_TRUE(module.GetSkeletonBoneIndices(*m_Animator, hashes + 2, 1, out));
+    EXPECT_EQ(1, out[0]);
+    LogCapture log;
+    EXPECT_FALSE(module.GetSkeletonBoneIndices(*m_Animator, hashes, 3, out));
+    EXPECT_EQ(2, out[0]);
+    EXPECT_EQ(0xFFFF, out[1]) << "-1 at the first miss";
+    EXPECT_EQ(7, out[2]) << "the search stops there";
+    ASSERT_EQ(1u, LogCapture::Entries().size());
+    EXPECT_EQ("The input bones do not match the skeleton of the Avatar(Hero).\nPlease check if the Avatar is generated in optimized mode, "
+              "or if the Avatar is valid for the attached SkinnedMeshRenderer.",
+              LogCapture::Entries()[0].message);
+    m_Animator->SetAvatarConstant(nullptr, nullptr);
+    EXPECT_FALSE(module.GetSkeletonBoneIndices(*m_Animator, hashes, 0, out)) << "no avatar skeleton";
+    DestroyObjectHighLevel(avatar, true);
+}
+
+TEST_F(AnimatorSkeletonTest, SkinPoseJobMatrices)
+{
+    const uint16_t bones[] = {1, 2};
+    float out[32];
+    std::fill(std::begin(out), std::end(out), 9.0f);
+    LogCapture log;
+    SkinPoseJob(Record(*m_Animator, bones, 0, out, nullptr, 0));
+    EXPECT_EQ(9.0f, out[0]) << "a bone count of 0 writes nothing";
+    EXPECT_TRUE(LogCapture::Entries().empty());
+
+    SkinPoseJob(Record(*m_Animator, bones, 2, out, nullptr, 0));
+    ASSERT_EQ(1u, LogCapture::Entries().size());
+    EXPECT_EQ("no animated pose. thread failure.", LogCapture::Entries()[0].message);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ((i % 16) % 5 == 0 ? 1.0f : 0.0f, out[i]) << i;
+
+    // Root at (1, 0, 0) turned 90 degrees about z; bone 1 at (1, 2, 0) with
+    // the same turn; its bind pose moves by (0, 0, 3).
+    const float half = std::sqrt(0.5f);
+    vorbelt::TRS pose[3] = {vorbelt::TRS::Identity(), vorbelt::TRS::Identity(), vorbelt::TRS::Identity()};
+    pose[0].t = {1, 0, 0, 0};
+    pose[0].q = {0, 0, half, half};
+    pose[1].t = {1, 2, 0, 0};
+    pose[1].q = {0, 0, half, half};
+    m_Animator->SetSkeletonGlobalPose(pose, 3);
+    float bind[32] = {};
+    for (int k : {0, 5, 10, 15, 16, 21, 26, 31})
+        bind[k] = 1.0f;
+    bind[14] = 3.0f;
+    SkinPoseJob(Record(*m_Animator, bones, 1, out, bind, 0));
+    // root inverse x global: no turn, translation (2, 0, 0) in the root's frame; then the bind pose's z.
+    const float expected[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 3, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected[i], out[i], 1e-6f) << i;
+    SkinPoseJob(Record(*m_Animator, bones, 1, out, nullptr, 1));
+    EXPECT_NEAR(1.0f, out[12], 1e-6f) << "without the root: the global matrix";
+    EXPECT_NEAR(2.0f, out[13], 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, AnimatorEvaluationTest, ::testing::Values(1, 4));
+} // namespace
