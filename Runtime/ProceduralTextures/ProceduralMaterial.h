@@ -150,6 +150,27 @@ public:
     bool IsReadable() const { return (m_Data.flags & ProceduralMaterialData::kReadable) != 0; }
     int32_t GetPendingGenerations() const { return m_PendingGenerations; }
     void AddPendingGenerations(int32_t count) { m_PendingGenerations += count; }
+    // The material's package; the material holds one counted reference.
+    SubstancePackage* GetPackage() const { return m_Package; }
+    void SetPackage(SubstancePackage* package);
+    void SetAnimationInterval(int32_t milliseconds) { m_AnimationInterval = milliseconds; }
+    float GetLastAnimationTime() const { return m_LastAnimationTime; }
+
+    void RequestGeneration();
+    void CloneTextures(bool rename);
+    void RefreshTextures();
+    // Every live procedural material, by instance ID: flushes their textures
+    // and regenerates them. The textures' after-reload hook.
+    static void RegenerateAll(bool flushTextures, bool regenerate);
+    ProceduralInput* FindInput(const char* name) { return m_Data.FindInput(name); }
+    // Four 32-bit components (floats; for a texture input the texture's
+    // instance ID follows in the value array's fifth word).
+    void SetInputValueByName(const char* name, const float value[4], InstanceID texture = 0);
+    void SetInputValue(ProceduralInput& input, const float value[4], InstanceID texture);
+    bool CanSetInputs() const;
+    void CheckNotFrozen(const char* operation) const;
+    void UpdateAnimation(float time);
+    void ReleaseLinkedData();
 
     // The output cache (mode 4 and 5 materials), on the substance worker.
     // LoadCachedOutputs merges what it read into outputs and answers whether
@@ -167,6 +188,9 @@ public:
 private:
     std::vector<InstanceID> m_Textures;
     int32_t m_PendingGenerations = 0;
+    SubstancePackage* m_Package = nullptr;
+    int32_t m_AnimationInterval = 0;
+    float m_LastAnimationTime = 0.0f;
     ProceduralMaterialData m_Data;
 };
 

@@ -213,7 +213,9 @@ void ProceduralTexture::UnloadFromGfxDevice(bool)
 {
     if ((m_Info.flags & ProceduralTextureInfo::kFlagHasDeviceTexture) == 0)
         return;
-    GetGfxDevice().DeleteTexture(m_TexID);
+    // A texture may outlive the device (destroyed at shutdown).
+    if (IsGfxDevice())
+        GetGfxDevice().DeleteTexture(m_TexID);
     m_Info.flags &= ~ProceduralTextureInfo::kFlagHasDeviceTexture;
     m_Info.uploadState = ProceduralTextureInfo::kUploadNothing;
 }

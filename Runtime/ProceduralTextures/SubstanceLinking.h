@@ -42,6 +42,7 @@ private:
 struct SubstanceLinkedData
 {
     const uint8_t* bytes = nullptr;
+    // The bytes when they are the record's own (not the package's).
     std::vector<uint8_t> ownBytes;
     Substance::EngineHandle* engineHandle = nullptr;
     std::atomic<int32_t> references{1};

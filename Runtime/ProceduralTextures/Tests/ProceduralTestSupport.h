@@ -21,9 +21,15 @@ namespace procedural_testing
 class ProceduralClassesEnvironment : public texture_testing::TextureClassesEnvironment
 {
 protected:
+    void RegisterClassList(ClassRegistry& registry) override
+    {
+        SetClassImplementation(Material::kClassID, "Material", MakeClassImplementation<Material>({&Material::InitializeClass, nullptr, &Material::CleanupClass}));
+        texture_testing::TextureClassesEnvironment::RegisterClassList(registry);
+    }
     void RegisterTestClasses(ClassRegistry& registry) override
     {
         RegisterTestClassAs<ProceduralTexture>(registry, ProceduralTexture::kClassID, "ProceduralTexture");
+        RegisterTestClassAs<ProceduralMaterial>(registry, ProceduralMaterial::kClassID, "ProceduralMaterial");
     }
 };
 
