@@ -96,6 +96,7 @@ protected:
         GetSubstanceSystem()->WaitUntilIdle(nullptr);
     }
 
+    FileSystemScope m_Files;
     TempFolder m_Library;
     SubstancePackage* m_Package = nullptr;
 };
@@ -163,7 +164,9 @@ TEST_F(ProceduralSystem, ACachedMaterialReadsItsOutputsOnTheNextRunAndRecomputes
     CreateSubstanceSystem(true, true);
     Substance::ResetComputedOutputCount();
     ProceduralMaterial& third = MakeMaterial(kSubstanceLoadCached);
-    const std::string file = ProceduralMaterial::GetCacheFolder(third.GetData()) + "/11.cache";
+    const std::string folder = ProceduralMaterial::GetCacheFolder(third.GetData());
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + "/11.cache";
     std::string bytes = ReadFileBytes(file);
     ASSERT_FALSE(bytes.empty());
     bytes.pop_back();
