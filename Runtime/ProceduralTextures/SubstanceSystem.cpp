@@ -269,7 +269,8 @@ void SubstanceSystem::Execute(SubstanceCommand& command)
             m_OutputsWaiting.fetch_add(1);
             break;
         case SubstanceCommand::kWaitFence:
-            if (IsGfxDevice())
+            // A direct device answers every fence with 0: nothing to wait for.
+            if (command.value != 0 && IsGfxDevice())
                 GetGfxDevice().WaitOnCPUFence(command.value);
             m_FencesOutstanding.fetch_sub(1);
             break;

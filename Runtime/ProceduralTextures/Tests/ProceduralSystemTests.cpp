@@ -25,17 +25,6 @@ namespace
 using namespace procedural_testing;
 const bool s_SystemEnvironment = (InstallTestEnvironmentOnce<ProceduralClassesEnvironment>(), true);
 
-ProceduralInput MakeInput(const char* name, uint32_t type, uint32_t uid, int32_t index, std::set<uint32_t> altered)
-{
-    ProceduralInput input;
-    input.name = name;
-    input.type = type;
-    input.packageUID = uid;
-    input.engineIndex = index;
-    input.alteredOutputs = std::move(altered);
-    return input;
-}
-
 class ProceduralSystem : public ProceduralTest
 {
 protected:
@@ -59,36 +48,7 @@ protected:
         FileManager::SetFolderPath(FileManager::Folder::Library, nullptr);
     }
 
-    // A material of the sample graph with its gradient and checker textures.
-    ProceduralMaterial& MakeMaterial(uint32_t mode, const char* name = "Sample")
-    {
-        auto* material = static_cast<ProceduralMaterial*>(
-            Object::AllocateAndAssignInstanceID(ProduceObject<ProceduralMaterial>(MemLabel::BaseObject, kCreateObjectDefault)));
-        m_Made.push_back(material);
-        material->SetName(name);
-        material->SetPackage(m_Package);
-        ProceduralMaterialData& data = material->GetData();
-        data.materialID = material->GetInstanceID();
-        data.name = name;
-        data.loadingMode = mode;
-        data.hash[0] = 1;
-        data.hash[1] = 200;
-        data.inputs = {MakeInput("$outputsize", 8, SubstanceSamples::kSizeUID, 0, {SubstanceSamples::kGradientUID, SubstanceSamples::kCheckerUID}),
-                       MakeInput("$randomseed", 4, SubstanceSamples::kSeedUID, 1, {SubstanceSamples::kCheckerUID}),
-                       MakeInput("amount", 0, SubstanceSamples::kAmountUID, 2, {})};
-        data.inputs[0].value[0] = data.inputs[0].value[1] = 3;
-        for (uint32_t uid : {SubstanceSamples::kGradientUID, SubstanceSamples::kCheckerUID})
-        {
-            ProceduralTexture& texture = MakeProcedural();
-            texture.GetTextureInfo().substanceTextureUID = uint64_t(uid) << 32;
-            texture.GetTextureInfo().format = 1;
-            texture.GetTextureInfo().mipmaps = 1;
-            texture.AwakeAfterLoadThreaded();
-            material->GetTextures().push_back(texture.GetInstanceID());
-        }
-        material->RefreshTextures();
-        return *material;
-    }
+    ProceduralMaterial& MakeMaterial(uint32_t mode, const char* name = "Sample") { return MakeSampleMaterial(m_Made, m_Package, mode, name); }
     ProceduralTexture& TextureOf(ProceduralMaterial& material, size_t i) { return *FindProceduralTexture(material.GetTextures()[i]); }
     void Generate(ProceduralMaterial& material)
     {

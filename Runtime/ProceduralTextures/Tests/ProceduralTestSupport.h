@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
+#include "Platform/Substance/Tests/SamplePackage.h"
 #include "Runtime/ProceduralTextures/ProceduralMaterial.h"
 #include "Runtime/ProceduralTextures/ProceduralTexture.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
@@ -46,6 +48,53 @@ inline void ReadStoredForm(ProceduralTexture& texture, std::vector<uint8_t> byte
     transfer.GetCachedReader().InitRead(source, 0, bytes.size());
     texture.Transfer(transfer);
     transfer.GetCachedReader().End();
+}
+
+inline ProceduralInput MakeInput(const char* name, uint32_t type, uint32_t uid, int32_t index, std::set<uint32_t> altered)
+{
+    ProceduralInput input;
+    input.name = name;
+    input.type = type;
+    input.packageUID = uid;
+    input.engineIndex = index;
+    input.alteredOutputs = std::move(altered);
+    return input;
+}
+
+// A material of the sample package's graph (Platform/Substance/Tests) with its
+// gradient and checker textures, sides of 1 << sizeLog2; kept in made.
+inline ProceduralMaterial& MakeSampleMaterial(std::vector<Object*>& made, SubstancePackage* package, uint32_t mode, const char* name,
+                                              int sizeLog2 = 3)
+{
+    auto* material = static_cast<ProceduralMaterial*>(
+        Object::AllocateAndAssignInstanceID(ProduceObject<ProceduralMaterial>(MemLabel::BaseObject, kCreateObjectDefault)));
+    made.push_back(material);
+    material->SetName(name);
+    material->SetPackage(package);
+    ProceduralMaterialData& data = material->GetData();
+    data.materialID = material->GetInstanceID();
+    data.name = name;
+    data.loadingMode = mode;
+    data.hash[0] = 1;
+    data.hash[1] = 200;
+    data.inputs = {MakeInput("$outputsize", 8, SubstanceSamples::kSizeUID, 0, {SubstanceSamples::kGradientUID, SubstanceSamples::kCheckerUID}),
+                   MakeInput("$randomseed", 4, SubstanceSamples::kSeedUID, 1, {SubstanceSamples::kCheckerUID}),
+                   MakeInput("amount", 0, SubstanceSamples::kAmountUID, 2, {})};
+    data.inputs[0].value[0] = data.inputs[0].value[1] = static_cast<float>(sizeLog2);
+    for (uint32_t uid : {SubstanceSamples::kGradientUID, SubstanceSamples::kCheckerUID})
+    {
+        ProceduralTexture* texture = ProceduralTexture::Create(kInstantiateOrCreateFromCode, MemLabel::BaseObject);
+        made.push_back(texture);
+        texture->GetTextureInfo().substanceTextureUID = uint64_t(uid) << 32;
+        texture->GetTextureInfo().format = 1;
+        texture->GetTextureInfo().mipmaps = 1;
+        // Alpha from the output's own alpha channel, not its red one.
+        texture->GetTextureInfo().alphaSourceIsGrayscale = false;
+        texture->AwakeAfterLoadThreaded();
+        material->GetTextures().push_back(texture->GetInstanceID());
+    }
+    material->RefreshTextures();
+    return *material;
 }
 
 class ProceduralTest : public texture_testing::TextureTest
