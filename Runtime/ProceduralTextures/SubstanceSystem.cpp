@@ -257,7 +257,10 @@ void SubstanceSystem::Execute(SubstanceCommand& command)
             if (ProceduralMaterial* material = FindProceduralMaterial(command.materialID))
                 QueueSubstance(*material, true);
             break;
-        case SubstanceCommand::kQueueLink: m_PendingLinks.push_back(command.data); break;
+        case SubstanceCommand::kQueueLink:
+            m_PendingLinks.push_back(command.data);
+            m_PendingLinkCount.store(static_cast<int32_t>(m_PendingLinks.size()));
+            break;
         case SubstanceCommand::kApplyAndGenerate:
             if (ProceduralMaterial* material = ApplyDataToMaterial(command.data))
                 QueueSubstance(*material, false);
@@ -368,17 +371,17 @@ void SubstanceSystem::Update(uint32_t flags)
 void SubstanceSystem::WaitUntilIdle(Progress* progress)
 {
     m_Waiting = true;
-    size_t remembered = m_PendingLinks.size();
+    int32_t remembered = m_PendingLinkCount.load();
     if (progress != nullptr)
-        progress->total += static_cast<int32_t>(remembered);
+        progress->total += remembered;
     while (IsBusy())
     {
         if (Thread::CurrentThreadIsMainThread())
             Update(0);
         if (progress != nullptr)
         {
-            const size_t current = m_PendingLinks.size();
-            progress->done = std::min(progress->done + static_cast<int32_t>(remembered) - static_cast<int32_t>(current), progress->total);
+            const int32_t current = m_PendingLinkCount.load();
+            progress->done = std::min(progress->done + remembered - current, progress->total);
             if (progress->value != nullptr)
                 *progress->value = progress->total == 0 ? 1.0f : float(progress->done) * progress->weight / float(progress->total);
             remembered = current;
@@ -601,6 +604,7 @@ void SubstanceSystem::LinkPending()
     }
     UnlockResults();
     m_PendingLinks.clear();
+    m_PendingLinkCount.store(0);
 }
 
 ProceduralMaterial* SubstanceSystem::ApplyDataToMaterial(ProceduralMaterialData* data)

@@ -167,6 +167,8 @@ private:
     std::atomic<int32_t> m_ResultWaiter{0};
     std::atomic<int32_t> m_LinkRequests{0};
     std::vector<ProceduralMaterialData*> m_PendingLinks;
+    // Its length for the main thread's progress (the list is the worker's).
+    std::atomic<int32_t> m_PendingLinkCount{0};
     ProceduralMaterialData* m_Current = nullptr;
     GeneratedOutputs m_GeneratedOutputs;
     std::map<uint32_t, ProceduralTextureInfo*> m_OutputMap;

@@ -1,24 +1,19 @@
 // The system with the kit and its worker: a two-output material of the test
-// package linked and generated, inputs, the cache across runs, the queues.
+// package linked and generated, inputs, the queues (also under the thread
+// sanitizer; the cache across runs is in ProceduralCacheRunTests.cpp).
 
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "Platform/Foundation/FileManager.h"
 #include "Platform/Substance/Substance.h"
 #include "Platform/Substance/Tests/SamplePackage.h"
-#include "Runtime/AssetBundleCache/CachingManager.h"
-#include "Runtime/FileUtilities/FileUtilities.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/ProceduralTextures/SubstanceLinking.h"
 #include "Runtime/ProceduralTextures/SubstanceSystem.h"
 #include "Runtime/ProceduralTextures/Tests/ProceduralTestSupport.h"
-#include "Runtime/Threads/Thread.h"
-#include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/TestSupport/LogCapture.h"
-#include "tools/TestSupport/PosixTestFiles.h"
 
 namespace
 {
@@ -31,12 +26,6 @@ protected:
     void SetUp() override
     {
         ProceduralTest::SetUp();
-        FileManager::SetFolderPath(FileManager::Folder::Library, m_Library.Path().c_str());
-        ASSERT_TRUE(GetCachingManager().OpenCache("ProceduralSystem", CachingManager::kUnlimited));
-        // Until its index is read the cache has no room to give.
-        Cache& cache = *GetCachingManager().GetCurrentCache();
-        for (int i = 0; i < 2000 && !cache.IsIndexReady(); ++i)
-            Thread::Sleep(0.005);
         m_Package = new SubstancePackage(SubstanceSamples::MakePackageBytes());
         Substance::ResetComputedOutputCount();
     }
@@ -45,9 +34,7 @@ protected:
         DestroySubstanceSystem();
         m_Package->Release();
         ProceduralTest::TearDown();
-        FileManager::SetFolderPath(FileManager::Folder::Library, nullptr);
     }
-
     ProceduralMaterial& MakeMaterial(uint32_t mode, const char* name = "Sample") { return MakeSampleMaterial(m_Made, m_Package, mode, name); }
     ProceduralTexture& TextureOf(ProceduralMaterial& material, size_t i) { return *FindProceduralTexture(material.GetTextures()[i]); }
     void Generate(ProceduralMaterial& material)
@@ -56,8 +43,6 @@ protected:
         GetSubstanceSystem()->WaitUntilIdle(nullptr);
     }
 
-    FileSystemScope m_Files;
-    TempFolder m_Library;
     SubstancePackage* m_Package = nullptr;
 };
 
@@ -97,51 +82,6 @@ TEST_F(ProceduralSystem, ATwoOutputMaterialGeneratesOnTheWorkerAndInputsRecomput
     Generate(material);
     EXPECT_EQ(Substance::GetComputedOutputCount(), 1u);
     EXPECT_EQ(material.GetPendingGenerations(), 0);
-}
-
-TEST_F(ProceduralSystem, ACachedMaterialReadsItsOutputsOnTheNextRunAndRecomputesADamagedOne)
-{
-    CreateSubstanceSystem(true, true);
-    std::vector<uint8_t> first[2];
-    {
-        ProceduralMaterial& material = MakeMaterial(kSubstanceLoadCached);
-        Generate(material);
-        EXPECT_EQ(Substance::GetComputedOutputCount(), 2u);
-        EXPECT_NE(material.GetData().flags & ProceduralMaterialData::kOutputsCached, 0u);
-    }
-    // A fresh system and material with the same hash: nothing is computed.
-    DestroySubstanceSystem();
-    CreateSubstanceSystem(true, true);
-    Substance::ResetComputedOutputCount();
-    ProceduralMaterial& again = MakeMaterial(kSubstanceLoadCached);
-    Generate(again);
-    EXPECT_EQ(Substance::GetComputedOutputCount(), 0u);
-    for (size_t i = 0; i < 2; ++i)
-        EXPECT_EQ(TextureOf(again, i).GetTextureInfo().uploadState, ProceduralTextureInfo::kUploadGenerated) << i;
-
-    // One file cut by a byte: deleted, that output recomputed and written again.
-    DestroySubstanceSystem();
-    CreateSubstanceSystem(true, true);
-    Substance::ResetComputedOutputCount();
-    ProceduralMaterial& third = MakeMaterial(kSubstanceLoadCached);
-    const std::string folder = ProceduralMaterial::GetCacheFolder(third.GetData());
-    ASSERT_FALSE(folder.empty());
-    const std::string file = folder + "/11.cache";
-    std::string bytes = ReadFileBytes(file);
-    ASSERT_FALSE(bytes.empty());
-    bytes.pop_back();
-    WriteFileBytes(file, bytes);
-    Generate(third);
-    EXPECT_EQ(Substance::GetComputedOutputCount(), 1u);
-    EXPECT_EQ(ReadFileBytes(file).size(), bytes.size() + 1);
-
-    // A changed input stops cache use: both outputs are computed again.
-    Substance::ResetComputedOutputCount();
-    const float seed[4] = {5, 0, 0, 0};
-    third.SetInputValueByName("$randomseed", seed);
-    EXPECT_NE(third.GetData().flags & ProceduralMaterialData::kCacheDisabled, 0u);
-    Generate(third);
-    EXPECT_EQ(Substance::GetComputedOutputCount(), 2u);
 }
 
 TEST_F(ProceduralSystem, QueueingCoalescesAndRefusedGenerationOnlyAnswers)
