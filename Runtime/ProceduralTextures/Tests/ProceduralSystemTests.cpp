@@ -232,4 +232,231 @@ TEST_F(ProceduralSystem, ATextureInputOfADestroyedTextureIsOpaqueRed)
     for (size_t i = 0; i < pixels.size(); i += 4)
         EXPECT_EQ((std::vector<uint8_t>(pixels.begin() + long(i), pixels.begin() + long(i) + 4)), (std::vector<uint8_t>{0xFF, 0, 0, 0xFF}));
 }
+// Results handed to the main thread as the worker would post them.
+SubstanceCommand UploadCommand(InstanceID material, InstanceID texture)
+{
+    SubstanceCommand command;
+    command.code = SubstanceCommand::kUploadOutput;
+    command.materialID = material;
+    command.value = static_cast<uint32_t>(texture);
+    command.output.width = command.output.height = 2;
+    command.output.mipCount = 1;
+    command.output.pixels = SubstanceSystem::OnMalloc(16, 16);
+    std::memset(command.output.pixels, 0x5A, 16);
+    return command;
+}
+
+TEST_F(ProceduralSystem, AHeldResultLockSkipsTheQueueButHandsOverWorkAndUploads)
+{
+    SubstanceSystem& system = *CreateSubstanceSystem(false, false);
+    ProceduralMaterial& material = MakeMaterial(kSubstanceLoadGenerate);
+    material.AddPendingGenerations(1);
+    std::vector<SubstanceCommand> results = {UploadCommand(material.GetInstanceID(), material.GetTextures()[0])};
+    system.ProcessCommands(results);
+    system.PostResult(UploadCommand(material.GetInstanceID(), material.GetTextures()[1]), true);
+    system.QueueForLinking(material);
+    ASSERT_TRUE(system.TryLockResults());
+    system.Update(0);
+    ASSERT_EQ(system.GetWorkerQueue().size(), 2u) << "the work (8 and 3) is handed over";
+    EXPECT_EQ(TextureOf(material, 0).GetTextureInfo().uploadState, ProceduralTextureInfo::kUploadGenerated) << "waiting results upload";
+    EXPECT_EQ(TextureOf(material, 1).GetTextureInfo().uploadState, ProceduralTextureInfo::kUploadPlaceholder) << "the result queue waits";
+    EXPECT_EQ(material.GetPendingGenerations(), 0);
+    system.UnlockResults();
+    system.Update(0);
+    EXPECT_EQ(TextureOf(material, 1).GetTextureInfo().uploadState, ProceduralTextureInfo::kUploadGenerated);
+}
+
+TEST_F(ProceduralSystem, ADestroyedMaterialLosesItsOutputsAndTheSystemGoesIdle)
+{
+    SubstanceSystem& system = *CreateSubstanceSystem(false, false);
+    std::vector<SubstanceCommand> results = {UploadCommand(123456, 0), UploadCommand(123456, 0)};
+    system.ProcessCommands(results);
+    EXPECT_EQ(system.GetOutputsWaiting(), 2);
+    EXPECT_TRUE(system.IsBusy());
+    system.Update(0);
+    EXPECT_EQ(system.GetOutputsWaiting(), 0);
+    EXPECT_EQ(system.GetResultsMaterialCount(), 0u);
+    system.StartWorker(false);
+    system.WaitUntilIdle(nullptr);
+    EXPECT_FALSE(system.IsBusy());
+}
+
+TEST_F(ProceduralSystem, FortyOneMaterialsUploadFortyThenOne)
+{
+    SubstanceSystem& system = *CreateSubstanceSystem(false, false);
+    std::vector<SubstanceCommand> results;
+    ProceduralMaterial* last = nullptr;
+    for (int i = 0; i < 41; ++i)
+    {
+        auto* material = static_cast<ProceduralMaterial*>(
+            Object::AllocateAndAssignInstanceID(ProduceObject<ProceduralMaterial>(MemLabel::BaseObject, kCreateObjectDefault)));
+        m_Made.push_back(material);
+        material->AddPendingGenerations(1);
+        results.push_back(UploadCommand(material->GetInstanceID(), 0));
+        if (last == nullptr || material->GetInstanceID() > last->GetInstanceID())
+            last = material;
+    }
+    system.ProcessCommands(results);
+    EXPECT_EQ(system.GetResultsMaterialCount(), 41u);
+    system.Update(0);
+    EXPECT_EQ(system.GetResultsMaterialCount(), 1u);
+    EXPECT_EQ(last->GetPendingGenerations(), 1) << "the highest ID waits";
+    system.Update(0);
+    EXPECT_EQ(system.GetResultsMaterialCount(), 0u);
+    EXPECT_EQ(last->GetPendingGenerations(), 0);
+}
+
+TEST_F(ProceduralSystem, AModeZeroCopyWithoutAnExplicitRequestIsOnlyApplied)
+{
+    SubstanceSystem& system = *CreateSubstanceSystem(true, true);
+    ProceduralMaterial& material = MakeMaterial(kSubstanceLoadDoNothing);
+    system.QueueForLinking(material);
+    system.WaitUntilIdle(nullptr);
+    EXPECT_NE(material.GetData().linkedData, nullptr);
+    EXPECT_EQ(Substance::GetComputedOutputCount(), 0u);
+    EXPECT_EQ(TextureOf(material, 0).GetTextureInfo().uploadState, ProceduralTextureInfo::kUploadPlaceholder);
+    // An explicit request sets 0x40 and generates.
+    Generate(material);
+    EXPECT_EQ(Substance::GetComputedOutputCount(), 2u);
+}
+
+TEST_F(ProceduralSystem, ABrokenCopySucceedsWithNoOutputs)
+{
+    SubstanceSystem& system = *CreateSubstanceSystem(false, true);
+    ProceduralMaterial& material = MakeMaterial(kSubstanceLoadGenerate);
+    ProceduralMaterialData copy;
+    copy.CopyFromMaterial(material);
+    copy.flags |= ProceduralMaterialData::kBroken;
+    GeneratedOutputs outputs;
+    EXPECT_TRUE(system.GenerateMaterial(copy, outputs));
+    EXPECT_TRUE(outputs.empty());
+}
+
+// The batch as the worker links it: the copies of the materials given.
+struct Batch
+{
+    std::vector<ProceduralMaterialData*> list;
+    explicit Batch(std::initializer_list<ProceduralMaterial*> materials)
+    {
+        for (ProceduralMaterial* material : materials)
+        {
+            list.push_back(new ProceduralMaterialData());
+            list.back()->CopyFromMaterial(*material);
+        }
+        PackSubstances(list);
+    }
+    ~Batch()
+    {
+        for (ProceduralMaterialData* data : list)
+            delete data;
+    }
+};
+
+TEST_F(ProceduralSystem, SameNameMaterialsPushTwiceAndFollowTheNewUIDs)
+{
+    CreateSubstanceSystem(false, false);
+    ProceduralMaterial& a = MakeMaterial(kSubstanceLoadGenerate);
+    ProceduralMaterial& b = MakeMaterial(kSubstanceLoadGenerate);
+    Batch batch{&a, &b};
+    ProceduralMaterialData& first = *batch.list[0];
+    ProceduralMaterialData& second = *batch.list[1];
+    ASSERT_FALSE(first.IsBroken());
+    ASSERT_FALSE(second.IsBroken());
+    EXPECT_EQ(first.linkedData, second.linkedData) << "one blob and handle for the batch";
+    EXPECT_EQ(first.inputs[1].linkedUID, SubstanceSamples::kSeedUID);
+    EXPECT_NE(second.inputs[1].linkedUID, SubstanceSamples::kSeedUID) << "the second push's UIDs were replaced";
+    EXPECT_NE(second.inputs[1].engineIndex, first.inputs[1].engineIndex);
+    EXPECT_NE(second.textureInfos[0].sourceOutputUID, first.textureInfos[0].sourceOutputUID);
+    EXPECT_NE(first.linkedData->engineHandle, nullptr);
+}
+
+TEST_F(ProceduralSystem, LinkingFailuresBreakOnlyTheirMaterial)
+{
+    CreateSubstanceSystem(false, false);
+    ProceduralMaterial& lacking = MakeMaterial(kSubstanceLoadGenerate, "Lacking");
+    lacking.GetData().inputs.push_back(MakeInput("missing", 0, 99, 3, {}));
+    ProceduralMaterial& dxt = MakeMaterial(kSubstanceLoadGenerate, "Compressed");
+    dxt.GetData().textureInfos[0].textureFormat = 10;
+    ProceduralMaterial& good = MakeMaterial(kSubstanceLoadGenerate, "Good");
+    LogCapture log;
+    Batch batch{&lacking, &dxt, &good};
+    EXPECT_TRUE(batch.list[0]->IsBroken());
+    EXPECT_EQ(LogCapture::Count("Failed to pack substances (SubstanceInputDesc)"), 1);
+    EXPECT_TRUE(batch.list[1]->IsBroken());
+    EXPECT_EQ(LogCapture::Count("Failed to pack substance (ShuffleOutputs, 5)"), 1) << "the kit makes 8-bit RGBA only";
+    EXPECT_FALSE(batch.list[2]->IsBroken());
+    EXPECT_NE(batch.list[2]->linkedData, nullptr);
+    EXPECT_EQ(batch.list[0]->linkedData, nullptr);
+}
+
+TEST_F(ProceduralSystem, AStoredSingleMaterialLinkIsReusedAndNotFreed)
+{
+    CreateSubstanceSystem(false, false);
+    ProceduralMaterial& material = MakeMaterial(kSubstanceLoadGenerate);
+    material.GetData().flags |= ProceduralMaterialData::kLinkedInPackage;
+    const uint8_t* stored = nullptr;
+    {
+        Batch first{&material};
+        ASSERT_NE(first.list[0]->linkedData, nullptr);
+        ASSERT_NE(m_Package->FindLinkedData("Sample"), nullptr);
+        stored = m_Package->FindLinkedData("Sample")->data();
+        EXPECT_EQ(first.list[0]->linkedData->bytes, stored);
+        EXPECT_TRUE(first.list[0]->linkedData->packageOwned);
+    }
+    Batch second{&material};
+    ASSERT_NE(second.list[0]->linkedData, nullptr);
+    EXPECT_EQ(second.list[0]->linkedData->bytes, stored) << "the package's bytes, kept after the first record went";
+    EXPECT_FALSE(second.list[0]->IsBroken());
+}
+
+TEST_F(ProceduralSystem, AnARGBTextureWithAnInvertedGrayscaleAlphaShufflesAlphaFirst)
+{
+    Substance::LinkerContext* context = nullptr;
+    Substance::LinkerHandle* handle = nullptr;
+    ASSERT_EQ(Substance::CreateLinkerContext(&context, Substance::kLinkerApiVersion, Substance::kEngineIdentifier), 0u);
+    ASSERT_EQ(Substance::CreateLinkerHandle(&handle, context), 0u);
+    const std::vector<uint8_t> bytes = SubstanceSamples::MakePackageBytes();
+    ASSERT_EQ(Substance::PushAssembly(handle, bytes.data(), bytes.size()), 0u);
+    std::vector<ProceduralTextureInfo> infos(1);
+    infos[0].substanceTextureUID = (uint64_t(SubstanceSamples::kGradientUID) << 32) | SubstanceSamples::kGradientUID;
+    infos[0].alphaSourceUID = (uint64_t(SubstanceSamples::kCheckerUID) << 32) | SubstanceSamples::kCheckerUID;
+    infos[0].alphaSource = 1;
+    infos[0].alphaSourceIsGrayscale = true;
+    infos[0].alphaSourceIsInverted = true;
+    infos[0].textureFormat = kTexFormatARGB32;
+    infos[0].mipmaps = 1;
+    std::vector<ProceduralInput> inputs = {MakeInput("$randomseed", 4, SubstanceSamples::kSeedUID, 1, {SubstanceSamples::kCheckerUID})};
+    ASSERT_EQ(ShuffleOutputs(handle, infos, inputs), 0u);
+    EXPECT_EQ(infos[0].sourceOutputUID, SubstanceSamples::kGradientUID);
+    EXPECT_EQ(inputs[0].alteredOutputs.count(SubstanceSamples::kGradientUID), 1u) << "the alpha source's inputs regenerate it";
+    const uint32_t uid = infos[0].GetLinkedUID();
+    ASSERT_EQ(Substance::SelectOutputs(handle, Substance::kSelectSelect, uid), 0u);
+    const uint8_t* blob = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(Substance::Link(handle, &blob, &size), 0u);
+    GeneratedOutputs outputs;
+    struct Sink
+    {
+        static void Store(Substance::EngineHandle*, uint32_t, const SubstanceOutputImage& image, void* user)
+        {
+            *static_cast<SubstanceOutputImage*>(user) = image;
+        }
+    };
+    SubstanceOutputImage image;
+    Substance::EngineContext engine{&SubstanceSystem::OnMalloc, &Sink::Store, &image};
+    Substance::EngineHandle* computing = nullptr;
+    ASSERT_EQ(Substance::CreateEngineHandle(&computing, &engine, blob, size, nullptr), 0u);
+    ASSERT_EQ(Substance::PushOutputs(computing, Substance::kOutputsPush, &uid, 1, nullptr), 0u);
+    ASSERT_EQ(Substance::StartComputation(computing, 0), 0u);
+    const uint8_t* p = static_cast<const uint8_t*>(image.pixels);
+    // Alpha (the checker's red, inverted: its first square is black), then the gradient's red, green, blue.
+    EXPECT_EQ(p[0], 0xFF);
+    EXPECT_EQ(p[1], 0x10);
+    EXPECT_EQ(p[2], 0x20);
+    EXPECT_EQ(p[3], 0xF0);
+    SubstanceSystem::FreeOutput(image);
+    Substance::ReleaseEngineHandle(computing);
+    Substance::ReleaseLinkerHandle(handle);
+    Substance::ReleaseLinkerContext(context);
+}
 } // namespace
