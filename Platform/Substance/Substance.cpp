@@ -124,15 +124,20 @@ uint32_t ComponentCount(uint32_t type)
 {
     switch (type)
     {
-        case 0:
-        case 4: return 1;
-        case 1:
-        case 8: return 2;
-        case 2:
-        case 9: return 3;
-        case 3:
-        case 10: return 4;
-        default: return 0;
+    case 0:
+    case 4:
+        return 1;
+    case 1:
+    case 8:
+        return 2;
+    case 2:
+    case 9:
+        return 3;
+    case 3:
+    case 10:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -653,7 +658,8 @@ uint32_t Link(LinkerHandle* handle, const uint8_t** bytes, size_t* size)
             blob.inputs.push_back(std::move(b));
         }
     }
-    auto generatorIndex = [&](uint32_t uid) -> uint32_t {
+    auto generatorIndex = [&](uint32_t uid) -> uint32_t
+    {
         for (size_t i = 0; i < blob.generators.size(); ++i)
             if (blob.generators[i].uid == uid)
                 return static_cast<uint32_t>(i);
@@ -776,28 +782,32 @@ Image Generate(const Blob& blob, const BlobGenerator& g)
             float t = 0.0f;
             switch (g.generator)
             {
-                case kGeneratorSolid: t = 0.0f; break;
-                case kGeneratorLinearGradient: t = image.width > 1 ? float(x) / float(image.width - 1) : 0.0f; break;
-                case kGeneratorChecker:
-                {
-                    // The seed slides the squares along x.
-                    const uint32_t shifted = uint32_t(x) + seed % cellW;
-                    t = float(((shifted / cellW) + uint32_t(y) / cellH) & 1);
-                    break;
-                }
-                default:
-                {
-                    const float fx = float(x) / float(cellW), fy = float(y) / float(cellH);
-                    const uint32_t ix = uint32_t(fx), iy = uint32_t(fy);
-                    float sx = fx - float(ix), sy = fy - float(iy);
-                    sx = sx * sx * (3.0f - 2.0f * sx);
-                    sy = sy * sy * (3.0f - 2.0f * sy);
-                    auto corner = [&](uint32_t cx, uint32_t cy) { return float(HashCell(seed, cx, cy) & 0xFFFF) / 65535.0f; };
-                    const float top = corner(ix, iy) + (corner(ix + 1, iy) - corner(ix, iy)) * sx;
-                    const float bottom = corner(ix, iy + 1) + (corner(ix + 1, iy + 1) - corner(ix, iy + 1)) * sx;
-                    t = top + (bottom - top) * sy;
-                    break;
-                }
+            case kGeneratorSolid:
+                t = 0.0f;
+                break;
+            case kGeneratorLinearGradient:
+                t = image.width > 1 ? float(x) / float(image.width - 1) : 0.0f;
+                break;
+            case kGeneratorChecker:
+            {
+                // The seed slides the squares along x.
+                const uint32_t shifted = uint32_t(x) + seed % cellW;
+                t = float(((shifted / cellW) + uint32_t(y) / cellH) & 1);
+                break;
+            }
+            default:
+            {
+                const float fx = float(x) / float(cellW), fy = float(y) / float(cellH);
+                const uint32_t ix = uint32_t(fx), iy = uint32_t(fy);
+                float sx = fx - float(ix), sy = fy - float(iy);
+                sx = sx * sx * (3.0f - 2.0f * sx);
+                sy = sy * sy * (3.0f - 2.0f * sy);
+                auto corner = [&](uint32_t cx, uint32_t cy) { return float(HashCell(seed, cx, cy) & 0xFFFF) / 65535.0f; };
+                const float top = corner(ix, iy) + (corner(ix + 1, iy) - corner(ix, iy)) * sx;
+                const float bottom = corner(ix, iy + 1) + (corner(ix + 1, iy + 1) - corner(ix, iy + 1)) * sx;
+                t = top + (bottom - top) * sy;
+                break;
+            }
             }
             uint8_t* p = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
             for (int c = 0; c < 4; ++c)
@@ -944,8 +954,8 @@ uint32_t PushOutputs(EngineHandle* handle, uint32_t flags, const uint32_t* uids,
         return kErrorBadArgument;
     for (uint32_t i = 0; i < count; ++i)
     {
-        const bool known = std::any_of(handle->blob.outputs.begin(), handle->blob.outputs.end(),
-                                       [&](const BlobOutput& o) { return o.uid == uids[i]; });
+        const bool known =
+            std::any_of(handle->blob.outputs.begin(), handle->blob.outputs.end(), [&](const BlobOutput& o) { return o.uid == uids[i]; });
         if (!known)
             return kErrorUnknownUID;
     }

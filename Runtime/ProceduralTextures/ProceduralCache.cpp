@@ -85,8 +85,8 @@ std::string ProceduralMaterial::GetCacheFolder(const ProceduralMaterialData& dat
     return cache->GetFolderPath(name.c_str(), true).c_str();
 }
 
-bool ProceduralMaterial::ReadCachedOutput(const ProceduralMaterialData&, std::string& path, GeneratedOutputs& outputs, const std::string& folder,
-                                          const ProceduralTextureInfo& info, bool validateOnly)
+bool ProceduralMaterial::ReadCachedOutput(const ProceduralMaterialData&, std::string& path, GeneratedOutputs& outputs,
+                                          const std::string& folder, const ProceduralTextureInfo& info, bool validateOnly)
 {
     path = folder + "/" + GetProceduralCacheFileName(info);
     File file;
@@ -163,7 +163,8 @@ bool ProceduralMaterial::WriteCachedOutput(const ProceduralMaterialData&, std::s
     ICompressor* compressor = CreateCompressor(kCompressionLz4, MemLabel::Substance);
     const size_t bound = compressor != nullptr && uncompressed <= 0x7FFFFFFE ? compressor->GetMaxCompressedSize(size_t(uncompressed)) : 0;
     // The header goes in front of the block, so the file is one write.
-    uint8_t* buffer = static_cast<uint8_t*>(MallocWithLabel(bound + kProceduralCacheHeaderSize, 16, MemLabel::TempAlloc, kAllocateOptionsCanFail));
+    uint8_t* buffer =
+        static_cast<uint8_t*>(MallocWithLabel(bound + kProceduralCacheHeaderSize, 16, MemLabel::TempAlloc, kAllocateOptionsCanFail));
     size_t compressed = bound;
     if (buffer == nullptr)
         ErrorString(Format("Could not allocate %d bytes for cache data compression", static_cast<int>(bound)));

@@ -16,15 +16,20 @@ uint32_t GetProceduralInputComponentCount(uint32_t type)
 {
     switch (type)
     {
-        case 0:
-        case 4: return 1;
-        case 1:
-        case 8: return 2;
-        case 2:
-        case 9: return 3;
-        case 3:
-        case 10: return 4;
-        default: return 0;
+    case 0:
+    case 4:
+        return 1;
+    case 1:
+    case 8:
+        return 2;
+    case 2:
+    case 9:
+        return 3;
+    case 3:
+    case 10:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -269,7 +274,8 @@ bool ProceduralMaterial::CanSetInputs() const
 {
     if (!IsBakeAndDiscardWhilePlaying(m_Data))
         return true;
-    WarningStringObject(Format("ProceduralMaterial %s is in 'BakeAndDiscard' mode and its inputs cannot be set.", GetName()), GetInstanceID());
+    WarningStringObject(Format("ProceduralMaterial %s is in 'BakeAndDiscard' mode and its inputs cannot be set.", GetName()),
+                        GetInstanceID());
     return false;
 }
 
@@ -277,7 +283,8 @@ void ProceduralMaterial::CheckNotFrozen(const char* operation) const
 {
     if ((m_Data.flags & ProceduralMaterialData::kFrozen) != 0)
         RaiseInvalidOperationException(
-            "ProceduralMaterial %s has been frozen with FreezeAndReleaseSourceData() and %s() cannot be used anymore.", GetName(), operation);
+            "ProceduralMaterial %s has been frozen with FreezeAndReleaseSourceData() and %s() cannot be used anymore.", GetName(),
+            operation);
 }
 
 void ProceduralMaterial::SetInputValueByName(const char* name, const float value[4], InstanceID texture)

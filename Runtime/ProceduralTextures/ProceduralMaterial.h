@@ -177,8 +177,8 @@ public:
     // every texture came from the cache.
     static bool LoadCachedOutputs(ProceduralMaterialData& data, std::set<uint32_t>& loaded, GeneratedOutputs& outputs);
     static void SaveCachedOutputs(ProceduralMaterialData& data, const GeneratedOutputs& outputs, const std::set<uint32_t>& loaded);
-    static bool ReadCachedOutput(const ProceduralMaterialData& data, std::string& path, GeneratedOutputs& outputs, const std::string& folder,
-                                 const ProceduralTextureInfo& info, bool validateOnly);
+    static bool ReadCachedOutput(const ProceduralMaterialData& data, std::string& path, GeneratedOutputs& outputs,
+                                 const std::string& folder, const ProceduralTextureInfo& info, bool validateOnly);
     static bool WriteCachedOutput(const ProceduralMaterialData& data, std::string& path, const std::string& folder,
                                   const ProceduralTextureInfo& info, const SubstanceOutputImage& output);
     // The hash's bytes as decimal numbers, inside the current cache, created

@@ -21,10 +21,13 @@ int32_t ProceduralFormatToTextureFormat(uint32_t format)
 {
     switch (format)
     {
-        case 1:
-        case 3: return kTexFormatRGBA32;
-        case 2: return kTexFormatPVRTC_RGB4;
-        default: return kTexFormatPVRTC_RGBA4;
+    case 1:
+    case 3:
+        return kTexFormatRGBA32;
+    case 2:
+        return kTexFormatPVRTC_RGB4;
+    default:
+        return kTexFormatPVRTC_RGBA4;
     }
 }
 
@@ -33,12 +36,19 @@ int32_t SubstancePixelFormatToTextureFormat(uint8_t pixelFormat, bool& known)
     known = true;
     switch (pixelFormat)
     {
-        case 0: return kTexFormatRGBA32;
-        case 1: return kTexFormatDXT1;
-        case 7: return kTexFormatPVRTC_RGBA4;
-        case 11: return kTexFormatETC_RGB4;
-        case 17: return kTexFormatDXT5;
-        default: known = false; return kTexFormatRGBA32;
+    case 0:
+        return kTexFormatRGBA32;
+    case 1:
+        return kTexFormatDXT1;
+    case 7:
+        return kTexFormatPVRTC_RGBA4;
+    case 11:
+        return kTexFormatETC_RGB4;
+    case 17:
+        return kTexFormatDXT5;
+    default:
+        known = false;
+        return kTexFormatRGBA32;
     }
 }
 
@@ -291,7 +301,8 @@ bool ProceduralTexture::GetPixels32(uint8_t* colors) const
     if (m_Owner != nullptr && !m_Owner->IsReadable())
     {
         WarningString(
-            Format("The isReadable property of Substance %s should be set to true in order to use GetPixels32 on its texture outputs.", ownerName));
+            Format("The isReadable property of Substance %s should be set to true in order to use GetPixels32 on its texture outputs.",
+                   ownerName));
         return false;
     }
     const int32_t format = m_BakedParameters.textureFormat;

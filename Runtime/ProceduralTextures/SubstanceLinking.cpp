@@ -69,12 +69,17 @@ uint32_t ShufflePixelFormat(uint32_t textureFormat)
 {
     switch (textureFormat)
     {
-        case 10: return 1;
-        case 12: return 17;
-        case 32:
-        case 33: return 7;
-        case 34: return 11;
-        default: return 0;
+    case 10:
+        return 1;
+    case 12:
+        return 17;
+    case 32:
+    case 33:
+        return 7;
+    case 34:
+        return 11;
+    default:
+        return 0;
     }
 }
 
@@ -276,7 +281,8 @@ std::vector<ProceduralMaterialData*>& PackSubstances(std::vector<ProceduralMater
             for (const ProceduralInput& input : data->inputs)
                 if (IsConstantInput(*data, input))
                 {
-                    const int32_t value[4] = {int32_t(input.value[0]), int32_t(input.value[1]), int32_t(input.value[2]), int32_t(input.value[3])};
+                    const int32_t value[4] = {int32_t(input.value[0]), int32_t(input.value[1]), int32_t(input.value[2]),
+                                              int32_t(input.value[3])};
                     if (Substance::MakeInputConstant(handle, input.linkedUID, value) != 0)
                         break;
                 }

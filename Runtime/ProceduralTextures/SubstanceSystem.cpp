@@ -233,55 +233,68 @@ void SubstanceSystem::Execute(SubstanceCommand& command)
 {
     switch (command.code)
     {
-        case SubstanceCommand::kAddHandleMaterial: m_HandleRegistry[command.handle].insert(command.materialID); break;
-        case SubstanceCommand::kFlushHandle: FlushHandle(command.data); break;
-        case SubstanceCommand::kLogError:
+    case SubstanceCommand::kAddHandleMaterial:
+        m_HandleRegistry[command.handle].insert(command.materialID);
+        break;
+    case SubstanceCommand::kFlushHandle:
+        FlushHandle(command.data);
+        break;
+    case SubstanceCommand::kLogError:
+    {
+        ProceduralMaterial* material = FindProceduralMaterial(command.materialID);
+        ErrorStringObject(Format("%s Material(%s) Error Code (%u)", command.message != nullptr ? command.message : "",
+                                 material != nullptr ? material->GetName() : "INVALID", command.value),
+                          command.materialID);
+        break;
+    }
+    case SubstanceCommand::kLinkPending:
+        LinkPending();
+        break;
+    case SubstanceCommand::kEnable:
+    {
+        int32_t expected = m_Enabled.load();
+        while (!m_Enabled.compare_exchange_weak(expected, 1))
         {
-            ProceduralMaterial* material = FindProceduralMaterial(command.materialID);
-            ErrorStringObject(Format("%s Material(%s) Error Code (%u)", command.message != nullptr ? command.message : "",
-                                     material != nullptr ? material->GetName() : "INVALID", command.value),
-                              command.materialID);
-            break;
         }
-        case SubstanceCommand::kLinkPending: LinkPending(); break;
-        case SubstanceCommand::kEnable:
-        {
-            int32_t expected = m_Enabled.load();
-            while (!m_Enabled.compare_exchange_weak(expected, 1))
-            {
-            }
-            break;
-        }
-        case SubstanceCommand::kGenerate: GenerateQueued(command.data); break;
-        case SubstanceCommand::kQueueFlush:
-            if (ProceduralMaterial* material = FindProceduralMaterial(command.materialID))
-                QueueSubstance(*material, true);
-            break;
-        case SubstanceCommand::kQueueLink:
-            m_PendingLinks.push_back(command.data);
-            m_PendingLinkCount.store(static_cast<int32_t>(m_PendingLinks.size()));
-            break;
-        case SubstanceCommand::kApplyAndGenerate:
-            if (ProceduralMaterial* material = ApplyDataToMaterial(command.data))
-                QueueSubstance(*material, false);
-            break;
-        case SubstanceCommand::kReleaseHandle: Substance::ReleaseEngineHandle(command.handle); break;
-        case SubstanceCommand::kApply: ApplyDataToMaterial(command.data); break;
-        case SubstanceCommand::kUploadOutput:
-            m_Results[command.materialID].emplace_back(static_cast<InstanceID>(command.value), command.output);
-            m_OutputsWaiting.fetch_add(1);
-            break;
-        case SubstanceCommand::kWaitFence:
-            // A direct device answers every fence with 0: nothing to wait for.
-            if (command.value != 0 && IsGfxDevice())
-                GetGfxDevice().WaitOnCPUFence(command.value);
-            m_FencesOutstanding.fetch_sub(1);
-            break;
-        case SubstanceCommand::kGenerationDone:
-            if (ProceduralMaterial* material = FindProceduralMaterial(command.materialID))
-                material->AddPendingGenerations(-1);
-            break;
-        default: break;
+        break;
+    }
+    case SubstanceCommand::kGenerate:
+        GenerateQueued(command.data);
+        break;
+    case SubstanceCommand::kQueueFlush:
+        if (ProceduralMaterial* material = FindProceduralMaterial(command.materialID))
+            QueueSubstance(*material, true);
+        break;
+    case SubstanceCommand::kQueueLink:
+        m_PendingLinks.push_back(command.data);
+        m_PendingLinkCount.store(static_cast<int32_t>(m_PendingLinks.size()));
+        break;
+    case SubstanceCommand::kApplyAndGenerate:
+        if (ProceduralMaterial* material = ApplyDataToMaterial(command.data))
+            QueueSubstance(*material, false);
+        break;
+    case SubstanceCommand::kReleaseHandle:
+        Substance::ReleaseEngineHandle(command.handle);
+        break;
+    case SubstanceCommand::kApply:
+        ApplyDataToMaterial(command.data);
+        break;
+    case SubstanceCommand::kUploadOutput:
+        m_Results[command.materialID].emplace_back(static_cast<InstanceID>(command.value), command.output);
+        m_OutputsWaiting.fetch_add(1);
+        break;
+    case SubstanceCommand::kWaitFence:
+        // A direct device answers every fence with 0: nothing to wait for.
+        if (command.value != 0 && IsGfxDevice())
+            GetGfxDevice().WaitOnCPUFence(command.value);
+        m_FencesOutstanding.fetch_sub(1);
+        break;
+    case SubstanceCommand::kGenerationDone:
+        if (ProceduralMaterial* material = FindProceduralMaterial(command.materialID))
+            material->AddPendingGenerations(-1);
+        break;
+    default:
+        break;
     }
 }
 
@@ -500,10 +513,11 @@ void SubstanceSystem::ServeTextureInput()
             ErrorStringObject(Format("ProceduralMaterial(%s): Unexpected error (Texture input is not in RAM), try a reimport", name),
                               texture->GetInstanceID());
         else
-            ErrorStringObject(Format("ProceduralMaterial(%s): Texture input is compressed in undecompressable format, you should switch it to "
-                                     "RAW, then reimport the material",
-                                     name),
-                              texture->GetInstanceID());
+            ErrorStringObject(
+                Format("ProceduralMaterial(%s): Texture input is compressed in undecompressable format, you should switch it to "
+                       "RAW, then reimport the material",
+                       name),
+                texture->GetInstanceID());
     }
     // Opaque red: the pixels are the caller's, whatever format they are in.
     const uint8_t red[4] = {0xFF, 0x00, 0x00, 0xFF};
@@ -544,7 +558,8 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterial& material, bool release)
         {
             FlushInputImages(data.linkedData->engineHandle);
             for (const SubstanceCommand& command : m_MainQueue)
-                if (command.code == SubstanceCommand::kFlushHandle && command.data != nullptr && command.data->linkedData == data.linkedData)
+                if (command.code == SubstanceCommand::kFlushHandle && command.data != nullptr &&
+                    command.data->linkedData == data.linkedData)
                     return;
             SubstanceCommand flush;
             flush.code = SubstanceCommand::kFlushHandle;
@@ -554,7 +569,8 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterial& material, bool release)
             return;
         }
         for (SubstanceCommand& command : m_MainQueue)
-            if (command.code == SubstanceCommand::kGenerate && command.data != nullptr && command.data->materialID == material.GetInstanceID())
+            if (command.code == SubstanceCommand::kGenerate && command.data != nullptr &&
+                command.data->materialID == material.GetInstanceID())
             {
                 command.data->CopyFromMaterial(material);
                 material.AddPendingGenerations(-1);
@@ -584,9 +600,8 @@ void SubstanceSystem::LinkPending()
     for (ProceduralMaterialData* data : m_PendingLinks)
     {
         SubstanceCommand command;
-        const bool applyOnly = data->IsBroken() ||
-                               ((data->flags & ProceduralMaterialData::kGenerateRequested) == 0 && IsWorldPlaying() &&
-                                GeneratesOnlyWhenAsked(data->loadingMode));
+        const bool applyOnly = data->IsBroken() || ((data->flags & ProceduralMaterialData::kGenerateRequested) == 0 && IsWorldPlaying() &&
+                                                    GeneratesOnlyWhenAsked(data->loadingMode));
         command.code = applyOnly ? SubstanceCommand::kApply : SubstanceCommand::kApplyAndGenerate;
         command.data = data;
         command.materialID = data->materialID;
@@ -831,6 +846,7 @@ void SubstanceSystem::ApplyOutputs(ProceduralMaterialData& data, bool& changed, 
     }
     Substance::EngineHandle* handle = data.linkedData != nullptr ? data.linkedData->engineHandle : nullptr;
     const uint32_t flags = pass == 0 ? Substance::kOutputsPush : Substance::kOutputsHint;
-    if (const uint32_t code = Substance::PushOutputs(handle, flags, listed.data(), static_cast<uint32_t>(listed.size()), nullptr); code != 0)
+    if (const uint32_t code = Substance::PushOutputs(handle, flags, listed.data(), static_cast<uint32_t>(listed.size()), nullptr);
+        code != 0)
         PostError(data, "Failed to apply substance texture outputs", code);
 }

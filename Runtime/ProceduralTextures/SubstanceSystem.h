@@ -107,7 +107,8 @@ public:
     void GenerateQueued(ProceduralMaterialData* data);
     bool GenerateMaterial(ProceduralMaterialData& data, GeneratedOutputs& outputs);
     void ApplyInputs(ProceduralMaterialData& data, bool& changed, int pass, std::set<uint32_t>& outputSet);
-    void ApplyOutputs(ProceduralMaterialData& data, bool& changed, int pass, std::set<uint32_t>& outputSet, const std::set<uint32_t>& loaded);
+    void ApplyOutputs(ProceduralMaterialData& data, bool& changed, int pass, std::set<uint32_t>& outputSet,
+                      const std::set<uint32_t>& loaded);
     ProceduralMaterial* ApplyDataToMaterial(ProceduralMaterialData* data);
     void FlushHandle(ProceduralMaterialData* data);
     void LinkPending();
@@ -207,6 +208,7 @@ void FillSubstanceProcessors(int32_t mode, int32_t processorCount, uint8_t proce
 // Links a batch of data copies into one blob and engine handle shared by the
 // batch; failures are logged and mark their copies broken.
 std::vector<ProceduralMaterialData*>& PackSubstances(std::vector<ProceduralMaterialData*>& list);
-uint32_t ShuffleOutputs(Substance::LinkerHandle* handle, std::vector<ProceduralTextureInfo>& infos, std::vector<struct ProceduralInput>& inputs);
+uint32_t ShuffleOutputs(Substance::LinkerHandle* handle, std::vector<ProceduralTextureInfo>& infos,
+                        std::vector<struct ProceduralInput>& inputs);
 void OnLinkerUIDCollision(Substance::LinkerHandle* handle, uint32_t kind, uint32_t previousUID, uint32_t newUID);
 void MarkMaterialsBroken(std::vector<ProceduralMaterialData*>& list);

@@ -50,7 +50,8 @@ KORVA_FUZZ_ENTRY(SubstanceKitFuzzer)(const uint8_t* data, size_t size)
                     channels[c] = ChannelDescriptor{output.uid, c, 0.0f, 1.0f};
                 uint32_t uid = 0;
                 // Colliding UIDs were replaced, so an output's own may name another graph's.
-                if (ShuffleOutputs(handle, &uid, kPixelFormatRGBA8, 0, 2, channels, 0) == kOk && SelectOutputs(handle, kSelectSelect, uid) == kOk)
+                if (ShuffleOutputs(handle, &uid, kPixelFormatRGBA8, 0, 2, channels, 0) == kOk &&
+                    SelectOutputs(handle, kSelectSelect, uid) == kOk)
                     uids.push_back(uid);
             }
         const uint8_t* blob = nullptr;
@@ -59,7 +60,8 @@ KORVA_FUZZ_ENTRY(SubstanceKitFuzzer)(const uint8_t* data, size_t size)
         {
             EngineContext engineContext{&FuzzAllocate, &FuzzOutput, &outputs};
             EngineHandle* engine = nullptr;
-            KORVA_FUZZ_CHECK(CreateEngineHandle(&engine, &engineContext, blob, blobSize, nullptr) == kOk, "the engine loads what the linker wrote");
+            KORVA_FUZZ_CHECK(CreateEngineHandle(&engine, &engineContext, blob, blobSize, nullptr) == kOk,
+                             "the engine loads what the linker wrote");
             // Small outputs keep each run short.
             InputDescription description;
             for (uint32_t i = 0; GetInputDescription(engine, i, &description) == kOk; ++i)

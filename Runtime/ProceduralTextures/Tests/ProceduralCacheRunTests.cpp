@@ -49,7 +49,10 @@ protected:
         ProceduralTest::TearDown();
     }
 
-    ProceduralMaterial& MakeMaterial(uint32_t mode, const char* name = "Sample") { return MakeSampleMaterial(m_Made, m_Package, mode, name); }
+    ProceduralMaterial& MakeMaterial(uint32_t mode, const char* name = "Sample")
+    {
+        return MakeSampleMaterial(m_Made, m_Package, mode, name);
+    }
     ProceduralTexture& TextureOf(ProceduralMaterial& material, size_t i) { return *FindProceduralTexture(material.GetTextures()[i]); }
     void Generate(ProceduralMaterial& material)
     {

@@ -25,7 +25,8 @@ class ProceduralClassesEnvironment : public texture_testing::TextureClassesEnvir
 protected:
     void RegisterClassList(ClassRegistry& registry) override
     {
-        SetClassImplementation(Material::kClassID, "Material", MakeClassImplementation<Material>({&Material::InitializeClass, nullptr, &Material::CleanupClass}));
+        SetClassImplementation(Material::kClassID, "Material",
+                               MakeClassImplementation<Material>({&Material::InitializeClass, nullptr, &Material::CleanupClass}));
         texture_testing::TextureClassesEnvironment::RegisterClassList(registry);
     }
     void RegisterTestClasses(ClassRegistry& registry) override
@@ -77,9 +78,10 @@ inline ProceduralMaterial& MakeSampleMaterial(std::vector<Object*>& made, Substa
     data.loadingMode = mode;
     data.hash[0] = 1;
     data.hash[1] = 200;
-    data.inputs = {MakeInput("$outputsize", 8, SubstanceSamples::kSizeUID, 0, {SubstanceSamples::kGradientUID, SubstanceSamples::kCheckerUID}),
-                   MakeInput("$randomseed", 4, SubstanceSamples::kSeedUID, 1, {SubstanceSamples::kCheckerUID}),
-                   MakeInput("amount", 0, SubstanceSamples::kAmountUID, 2, {})};
+    data.inputs = {
+        MakeInput("$outputsize", 8, SubstanceSamples::kSizeUID, 0, {SubstanceSamples::kGradientUID, SubstanceSamples::kCheckerUID}),
+        MakeInput("$randomseed", 4, SubstanceSamples::kSeedUID, 1, {SubstanceSamples::kCheckerUID}),
+        MakeInput("amount", 0, SubstanceSamples::kAmountUID, 2, {})};
     data.inputs[0].value[0] = data.inputs[0].value[1] = static_cast<float>(sizeLog2);
     for (uint32_t uid : {SubstanceSamples::kGradientUID, SubstanceSamples::kCheckerUID})
     {
