@@ -119,8 +119,9 @@ private:
     size_t m_Offset = 0;
     bool m_Ok = true;
 };
+} // namespace
 
-uint32_t ComponentCount(uint32_t type)
+uint32_t GetInputComponentCount(uint32_t type)
 {
     switch (type)
     {
@@ -141,6 +142,8 @@ uint32_t ComponentCount(uint32_t type)
     }
 }
 
+namespace
+{
 uint32_t Mix(uint32_t hash, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -543,31 +546,25 @@ uint32_t PushAssembly(LinkerHandle* handle, const void* bytes, size_t size)
         linked.name = graph.name;
         // Colliding UIDs are replaced in push order, inputs first; the
         // callback hears of each replacement.
+        auto claim = [handle](uint32_t& uid, uint32_t kind)
+        {
+            if (!handle->Used(uid) && uid != 0)
+            {
+                handle->Use(uid);
+                return;
+            }
+            const uint32_t previous = uid;
+            uid = handle->Fresh();
+            if (handle->context->collision)
+                handle->context->collision(handle, kind, previous, uid);
+        };
         for (PackageInput& input : graph.inputs)
         {
-            if (handle->Used(input.uid) || input.uid == 0)
-            {
-                const uint32_t previous = input.uid;
-                input.uid = handle->Fresh();
-                if (handle->context->collision)
-                    handle->context->collision(handle, kCollisionInput, previous, input.uid);
-            }
-            else
-                handle->Use(input.uid);
+            claim(input.uid, kCollisionInput);
             linked.inputs.push_back(LinkedInput{input, false, {}});
         }
         for (PackageOutput& output : graph.outputs)
-        {
-            if (handle->Used(output.uid) || output.uid == 0)
-            {
-                const uint32_t previous = output.uid;
-                output.uid = handle->Fresh();
-                if (handle->context->collision)
-                    handle->context->collision(handle, kCollisionOutput, previous, output.uid);
-            }
-            else
-                handle->Use(output.uid);
-        }
+            claim(output.uid, kCollisionOutput);
         linked.outputs = std::move(graph.outputs);
         handle->graphs.push_back(std::move(linked));
     }
@@ -941,7 +938,7 @@ uint32_t SetInput(EngineHandle* handle, uint32_t flags, uint32_t index, uint32_t
         input.value[1] = image->height;
         return kOk;
     }
-    const uint32_t count = ComponentCount(type);
+    const uint32_t count = GetInputComponentCount(type);
     if (count == 0)
         return kErrorBadType;
     std::memcpy(input.value, value, count * 4);

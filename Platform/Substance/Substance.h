@@ -49,6 +49,9 @@ constexpr int kMaxSizeLog2 = 11;
 // Input types (the engine's type codes); 5 is an image.
 constexpr uint32_t kInputImage = 5;
 constexpr uint32_t kMaxInputType = 10;
+// Components of an input type: 1 to 4 for the float (0 to 3) and integer (4,
+// 8, 9, 10) types, 0 for images and the codes without values.
+uint32_t GetInputComponentCount(uint32_t type);
 // Outputs without a "$outputsize" input are this big.
 constexpr int kDefaultSizeLog2 = 6;
 

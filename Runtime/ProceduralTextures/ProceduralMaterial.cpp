@@ -14,23 +14,7 @@ KORVA_IMPLEMENT_OBJECT_CLASS(ProceduralMaterial)
 
 uint32_t GetProceduralInputComponentCount(uint32_t type)
 {
-    switch (type)
-    {
-    case 0:
-    case 4:
-        return 1;
-    case 1:
-    case 8:
-        return 2;
-    case 2:
-    case 9:
-        return 3;
-    case 3:
-    case 10:
-        return 4;
-    default:
-        return 0;
-    }
+    return Substance::GetInputComponentCount(type);
 }
 
 bool IsProceduralIntegerType(uint32_t type)

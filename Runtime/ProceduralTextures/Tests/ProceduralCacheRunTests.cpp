@@ -19,49 +19,27 @@ namespace
 using namespace procedural_testing;
 const bool s_CacheRunEnvironment = (InstallTestEnvironmentOnce<ProceduralClassesEnvironment>(), true);
 
-class ProceduralCacheRun : public ProceduralTest
+class ProceduralCacheRun : public ProceduralSystemTest
 {
 protected:
     void SetUp() override
     {
-        ProceduralTest::SetUp();
-        // One Library folder and cache for the program: each opened cache
-        // starts an index thread of its own.
-        static TempFolder s_Library;
-        static bool s_Opened = false;
-        FileManager::SetFolderPath(FileManager::Folder::Library, s_Library.Path().c_str());
-        if (!s_Opened)
-        {
-            ASSERT_TRUE(GetCachingManager().OpenCache("ProceduralSystem", CachingManager::kUnlimited));
-            s_Opened = true;
-        }
+        ProceduralSystemTest::SetUp();
+        FileManager::SetFolderPath(FileManager::Folder::Library, m_Library.Path().c_str());
+        ASSERT_TRUE(GetCachingManager().OpenCache("ProceduralCacheRun", CachingManager::kUnlimited));
         // Until its index is read the cache has no room to give.
         Cache& cache = *GetCachingManager().GetCurrentCache();
         for (int i = 0; i < 2000 && !cache.IsIndexReady(); ++i)
             Thread::Sleep(0.005);
-        m_Package = new SubstancePackage(SubstanceSamples::MakePackageBytes());
-        Substance::ResetComputedOutputCount();
     }
     void TearDown() override
     {
-        DestroySubstanceSystem();
-        m_Package->Release();
-        ProceduralTest::TearDown();
-    }
-
-    ProceduralMaterial& MakeMaterial(uint32_t mode, const char* name = "Sample")
-    {
-        return MakeSampleMaterial(m_Made, m_Package, mode, name);
-    }
-    ProceduralTexture& TextureOf(ProceduralMaterial& material, size_t i) { return *FindProceduralTexture(material.GetTextures()[i]); }
-    void Generate(ProceduralMaterial& material)
-    {
-        material.RequestGeneration();
-        GetSubstanceSystem()->WaitUntilIdle(nullptr);
+        ProceduralSystemTest::TearDown();
+        FileManager::SetFolderPath(FileManager::Folder::Library, nullptr);
     }
 
     FileSystemScope m_Files;
-    SubstancePackage* m_Package = nullptr;
+    TempFolder m_Library;
 };
 
 TEST_F(ProceduralCacheRun, ACachedMaterialReadsItsOutputsOnTheNextRunAndRecomputesADamagedOne)

@@ -1,5 +1,5 @@
 // A two-output procedural material generated on the worker with our kit and
-// drawn on the OpenGL ES device over Mesa: the gradient on the left half and
+// sampled on the OpenGL ES device over Mesa: the gradient on the left half and
 // the checker on the right, exact against Golden/procedural-outputs.png,
 // which records GL_RENDERER and GL_VERSION. KORVA_UPDATE_GOLDEN=1 rewrites
 // the golden after a reviewed change. A second run with a fresh system reads
@@ -8,23 +8,23 @@
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "Platform/EAGL/PNGImage.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Runtime/AssetBundleCache/CachingManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/ProceduralTextures/SubstanceLinking.h"
 #include "Runtime/ProceduralTextures/SubstanceSystem.h"
 #include "Runtime/ProceduralTextures/Tests/ProceduralTestSupport.h"
-#include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
+#include "Runtime/Textures/Tests/TexelFetchPass.h"
+#include "Runtime/Textures/Tests/TextureGolden.h"
 #include "Runtime/Threads/Thread.h"
 #include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/TestSupport/PosixTestFiles.h"
@@ -36,106 +36,30 @@ const bool s_GlesEnvironment = (InstallTestEnvironmentOnce<ProceduralClassesEnvi
 
 constexpr int32_t kSide = 128;
 
-// Draws texture a on the left half and b on the right, each stretched over
-// its half by texelFetch, into a framebuffer of our own; the device's state
-// is put back.
-std::vector<uint8_t> DrawTwoTextures(GfxDevice& device, TextureID a, TextureID b)
+// Texture a on the left half and b on the right, each level 0 read back on the
+// device by the texel-fetch pass and stretched over its half.
+std::vector<uint8_t> DrawTwoTextures(GfxDevice& device, const ProceduralTexture& a, const ProceduralTexture& b)
 {
-    const char* vertex = "#version 300 es\n"
-                         "void main() { vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
-                         "  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0); }\n";
-    const char* fragment = "#version 300 es\nprecision highp float;\nuniform highp sampler2D ta;\nuniform highp sampler2D tb;\n"
-                           "out vec4 color;\nvoid main() {\n"
-                           "  ivec2 p = ivec2(gl_FragCoord.xy); bool left = p.x < 64;\n"
-                           "  ivec2 size = left ? textureSize(ta, 0) : textureSize(tb, 0);\n"
-                           "  ivec2 at = ivec2((p.x % 64) * size.x / 64, p.y * size.y / 128);\n"
-                           "  color = left ? texelFetch(ta, at, 0) : texelFetch(tb, at, 0); }\n";
-    const GLuint program = glCreateProgram();
-    for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}})
+    texture_testing::TexelFetchPass pass;
+    std::vector<uint8_t> frame(size_t(kSide) * kSide * 4);
+    const ProceduralTexture* halves[2] = {&a, &b};
+    for (int half = 0; half < 2; ++half)
     {
-        const GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
+        const int32_t width = std::max(1, halves[half]->GetDataWidth()), height = std::max(1, halves[half]->GetDataHeight());
+        const std::vector<uint8_t> texels = pass.Fetch(device, halves[half]->GetTextureID(), 0, width, height);
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide / 2; ++x)
+            {
+                const size_t at = (size_t(y * height / kSide) * size_t(width) + size_t(x * width / (kSide / 2))) * 4;
+                std::memcpy(&frame[(size_t(y) * kSide + size_t(half * kSide / 2 + x)) * 4], &texels[at], 4);
+            }
     }
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    EXPECT_EQ(linked, GL_TRUE);
-    GLint framebuffer = 0, previous = 0, vertexArray = 0, viewport[4] = {};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE);
-    GLuint target = 0, colour = 0, arrays = 0;
-    glGenFramebuffers(1, &target);
-    glGenRenderbuffers(1, &colour);
-    glGenVertexArrays(1, &arrays);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSide, kSide);
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glViewport(0, 0, kSide, kSide);
-    glUseProgram(program);
-    const GLuint names[2] = {static_cast<GLuint>(reinterpret_cast<uintptr_t>(device.GetNativeTexturePointer(a))),
-                             static_cast<GLuint>(reinterpret_cast<uintptr_t>(device.GetNativeTexturePointer(b)))};
-    for (int i = 0; i < 2; ++i)
-    {
-        glActiveTexture(GL_TEXTURE0 + i);
-        glBindTexture(GL_TEXTURE_2D, names[i]);
-    }
-    glUniform1i(glGetUniformLocation(program, "ta"), 0);
-    glUniform1i(glGetUniformLocation(program, "tb"), 1);
-    glBindVertexArray(arrays);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    glBindVertexArray(static_cast<GLuint>(vertexArray));
-    glDeleteVertexArrays(1, &arrays);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-    glDeleteFramebuffers(1, &target);
-    glDeleteRenderbuffers(1, &colour);
-    glActiveTexture(GL_TEXTURE0);
-    glUseProgram(static_cast<GLuint>(previous));
-    glDeleteProgram(program);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    return pixels;
+    return frame;
 }
 
 void ExpectGolden(const std::vector<uint8_t>& bottomUp, const char* name)
 {
-    EAGL::Image image;
-    image.width = image.height = kSide;
-    image.pixels.resize(bottomUp.size());
-    const size_t row = size_t(kSide) * 4;
-    for (int32_t y = 0; y < kSide; ++y)
-        std::memcpy(&image.pixels[size_t(y) * row], &bottomUp[size_t(kSide - 1 - y) * row], row);
-    const GraphicsCaps& caps = *GetGraphicsCaps();
-    const EAGL::PNGText text = {{"GL_RENDERER", caps.rendererString.c_str()}, {"GL_VERSION", caps.driverVersionString.c_str()}};
-    const std::string goldenPath = std::string(KORVA_PROCEDURAL_GOLDEN_DIR) + "/" + name + ".png";
-    std::string error;
-    if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
-    {
-        ::mkdir(KORVA_PROCEDURAL_GOLDEN_DIR, 0755);
-        ASSERT_TRUE(EAGL::WritePNGFile(goldenPath, image, text, error)) << error;
-        return;
-    }
-    EAGL::Image golden;
-    EAGL::PNGText goldenText;
-    ASSERT_TRUE(EAGL::ReadPNGFile(goldenPath, golden, goldenText, error)) << error;
-    if (golden.pixels == image.pixels)
-        return;
-    ::mkdir(KORVA_PROCEDURAL_FAILURE_DIR, 0755);
-    const std::string failurePath = std::string(KORVA_PROCEDURAL_FAILURE_DIR) + "/" + name + ".png";
-    EAGL::WritePNGFile(failurePath, image, text, error);
-    ADD_FAILURE() << name << " differs from its golden; written to " << failurePath;
+    texture_testing::ExpectTextureGolden(bottomUp, kSide, KORVA_PROCEDURAL_GOLDEN_DIR, KORVA_PROCEDURAL_FAILURE_DIR, name);
 }
 
 class ProceduralGles : public ::testing::Test
@@ -182,8 +106,8 @@ protected:
     }
     std::vector<uint8_t> Draw(ProceduralMaterial& material)
     {
-        return DrawTwoTextures(m_Gles.Device(), FindProceduralTexture(material.GetTextures()[0])->GetTextureID(),
-                               FindProceduralTexture(material.GetTextures()[1])->GetTextureID());
+        return DrawTwoTextures(m_Gles.Device(), *FindProceduralTexture(material.GetTextures()[0]),
+                               *FindProceduralTexture(material.GetTextures()[1]));
     }
 
     QuenlarTesting::QuenlarGlesEnvironment m_Gles;

@@ -20,34 +20,7 @@ namespace
 using namespace procedural_testing;
 const bool s_SystemEnvironment = (InstallTestEnvironmentOnce<ProceduralClassesEnvironment>(), true);
 
-class ProceduralSystem : public ProceduralTest
-{
-protected:
-    void SetUp() override
-    {
-        ProceduralTest::SetUp();
-        m_Package = new SubstancePackage(SubstanceSamples::MakePackageBytes());
-        Substance::ResetComputedOutputCount();
-    }
-    void TearDown() override
-    {
-        DestroySubstanceSystem();
-        m_Package->Release();
-        ProceduralTest::TearDown();
-    }
-    ProceduralMaterial& MakeMaterial(uint32_t mode, const char* name = "Sample")
-    {
-        return MakeSampleMaterial(m_Made, m_Package, mode, name);
-    }
-    ProceduralTexture& TextureOf(ProceduralMaterial& material, size_t i) { return *FindProceduralTexture(material.GetTextures()[i]); }
-    void Generate(ProceduralMaterial& material)
-    {
-        material.RequestGeneration();
-        GetSubstanceSystem()->WaitUntilIdle(nullptr);
-    }
-
-    SubstancePackage* m_Package = nullptr;
-};
+using ProceduralSystem = ProceduralSystemTest;
 
 TEST_F(ProceduralSystem, WithoutASystemEveryEntryPointDoesNothing)
 {

@@ -12,9 +12,8 @@
 #include "Platform/Substance/Tests/SamplePackage.h"
 #include "Runtime/ProceduralTextures/ProceduralMaterial.h"
 #include "Runtime/ProceduralTextures/ProceduralTexture.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/StoredFormBytes.h"
-#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/ProceduralTextures/SubstanceLinking.h"
+#include "Runtime/ProceduralTextures/SubstanceSystem.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
@@ -35,21 +34,6 @@ protected:
         RegisterTestClassAs<ProceduralMaterial>(registry, ProceduralMaterial::kClassID, "ProceduralMaterial");
     }
 };
-
-// Reads stored bytes into the texture through its stream transfer.
-inline void ReadStoredForm(ProceduralTexture& texture, std::vector<uint8_t> bytes)
-{
-    std::vector<uint8_t*> blocks;
-    constexpr size_t kBlockSize = 256;
-    for (size_t at = 0; at < bytes.size() || blocks.empty(); at += kBlockSize)
-        blocks.push_back(bytes.data() + at);
-    MemoryCacherReadBlocks source(blocks.data(), bytes.size(), kBlockSize);
-    StreamReadTransfer transfer;
-    transfer.SetFlags(0);
-    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
-    texture.Transfer(transfer);
-    transfer.GetCachedReader().End();
-}
 
 inline ProceduralInput MakeInput(const char* name, uint32_t type, uint32_t uid, int32_t index, std::set<uint32_t> altered)
 {
@@ -108,5 +92,35 @@ protected:
         m_Made.push_back(texture);
         return *texture;
     }
+};
+
+// The sample package and the system's teardown; tests create the system.
+class ProceduralSystemTest : public ProceduralTest
+{
+protected:
+    void SetUp() override
+    {
+        ProceduralTest::SetUp();
+        m_Package = new SubstancePackage(SubstanceSamples::MakePackageBytes());
+        Substance::ResetComputedOutputCount();
+    }
+    void TearDown() override
+    {
+        DestroySubstanceSystem();
+        m_Package->Release();
+        ProceduralTest::TearDown();
+    }
+    ProceduralMaterial& MakeMaterial(uint32_t mode, const char* name = "Sample")
+    {
+        return MakeSampleMaterial(m_Made, m_Package, mode, name);
+    }
+    ProceduralTexture& TextureOf(ProceduralMaterial& material, size_t i) { return *FindProceduralTexture(material.GetTextures()[i]); }
+    void Generate(ProceduralMaterial& material)
+    {
+        material.RequestGeneration();
+        GetSubstanceSystem()->WaitUntilIdle(nullptr);
+    }
+
+    SubstancePackage* m_Package = nullptr;
 };
 } // namespace procedural_testing

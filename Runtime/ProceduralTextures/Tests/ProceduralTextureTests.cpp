@@ -3,6 +3,7 @@
 
 #include "Platform/Substance/Substance.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/ProceduralTextures/Fuzz/ProceduralTextureStoredForm.h"
 #include "Runtime/ProceduralTextures/SubstanceSystem.h"
 #include "Runtime/ProceduralTextures/Tests/ProceduralTestSupport.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -190,9 +191,9 @@ TEST_F(ProceduralTest, StoredFormRoundTripsAndReadsFormatsAbove3AsZero)
     for (const auto& format : formats)
     {
         source.GetTextureInfo().format = format[0];
-        const std::vector<uint8_t> bytes = WriteStoredFormBytes(source);
+        const std::vector<uint8_t> bytes = WriteProceduralTextureStoredForm(source);
         ProceduralTexture& read = MakeProcedural();
-        ReadStoredForm(read, bytes);
+        ReadProceduralTextureStoredForm(read, bytes);
         EXPECT_EQ(read.GetTextureInfo().format, format[1]) << format[0];
         EXPECT_EQ(read.GetTextureInfo().substanceTextureUID, source.GetTextureInfo().substanceTextureUID);
         EXPECT_EQ(read.GetTextureInfo().mipmaps, 3);
