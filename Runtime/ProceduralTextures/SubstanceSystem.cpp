@@ -13,6 +13,7 @@
 #include "Runtime/Services/Shell.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TexturePage.h"
 
 namespace
 {
@@ -36,6 +37,27 @@ SubstanceSystem* GetSubstanceSystem()
     return s_SubstanceSystem;
 }
 
+namespace
+{
+bool IsSystemBusy()
+{
+    return s_SubstanceSystem != nullptr && s_SubstanceSystem->IsBusy();
+}
+
+void UpdateSystem(uint32_t flags)
+{
+    if (s_SubstanceSystem != nullptr)
+        s_SubstanceSystem->Update(flags);
+}
+
+void RegenerateMaterials(bool flush, bool regenerate)
+{
+    ProceduralMaterial::RegenerateAll(flush, regenerate);
+}
+
+const ProceduralTextureSystemHooks s_LoadingHooks = {&IsSystemBusy, &UpdateSystem};
+} // namespace
+
 SubstanceSystem* CreateSubstanceSystem(bool startWorker, bool enable)
 {
     if (s_SubstanceSystem == nullptr)
@@ -43,12 +65,23 @@ SubstanceSystem* CreateSubstanceSystem(bool startWorker, bool enable)
         s_SubstanceSystem = new SubstanceSystem();
         if (startWorker)
             s_SubstanceSystem->StartWorker(enable);
+        // Loading, the frame step and the textures' reload find the system.
+        SetProceduralTextureSystemHooks(&s_LoadingHooks);
+        TextureReloadHooks hooks = GetTextureReloadHooks();
+        hooks.regenerateProceduralMaterials = &RegenerateMaterials;
+        SetTextureReloadHooks(hooks);
     }
     return s_SubstanceSystem;
 }
 
 void DestroySubstanceSystem()
 {
+    if (s_SubstanceSystem == nullptr)
+        return;
+    SetProceduralTextureSystemHooks(nullptr);
+    TextureReloadHooks hooks = GetTextureReloadHooks();
+    hooks.regenerateProceduralMaterials = nullptr;
+    SetTextureReloadHooks(hooks);
     delete s_SubstanceSystem;
     s_SubstanceSystem = nullptr;
 }

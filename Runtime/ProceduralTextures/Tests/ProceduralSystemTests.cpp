@@ -13,6 +13,7 @@
 #include "Runtime/ProceduralTextures/SubstanceLinking.h"
 #include "Runtime/ProceduralTextures/SubstanceSystem.h"
 #include "Runtime/ProceduralTextures/Tests/ProceduralTestSupport.h"
+#include "Runtime/Textures/TexturePage.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace
@@ -33,6 +34,28 @@ TEST_F(ProceduralSystem, WithoutASystemEveryEntryPointDoesNothing)
     ProceduralMaterial::RegenerateAll(true, true);
     EXPECT_EQ(Substance::GetComputedOutputCount(), 0u);
     EXPECT_EQ(TextureOf(material, 0).GetTextureInfo().uploadState, ProceduralTextureInfo::kUploadPlaceholder);
+}
+
+// Loading, the frame step (slot 72) and the textures' reload reach the system
+// through its hooks: present only while it exists.
+TEST_F(ProceduralSystem, LoadingAndReloadFindTheSystemOnlyWhileItExists)
+{
+    TextureLoadingPage loading;
+    EXPECT_FALSE(loading.HasSubstanceSystem());
+    EXPECT_FALSE(loading.IsSubstanceSystemBusy());
+    loading.UpdateSubstanceSystem(false);
+    EXPECT_EQ(GetTextureReloadHooks().regenerateProceduralMaterials, nullptr);
+    SubstanceSystem& system = *CreateSubstanceSystem(false, false);
+    EXPECT_TRUE(loading.HasSubstanceSystem());
+    ProceduralMaterial& material = MakeMaterial(kSubstanceLoadGenerate);
+    system.QueueForLinking(material);
+    EXPECT_TRUE(loading.IsSubstanceSystemBusy());
+    loading.UpdateSubstanceSystem(false);
+    EXPECT_EQ(system.GetMainQueueSize(), 0u) << "the update handed the work over";
+    EXPECT_NE(GetTextureReloadHooks().regenerateProceduralMaterials, nullptr);
+    DestroySubstanceSystem();
+    EXPECT_FALSE(loading.HasSubstanceSystem());
+    EXPECT_EQ(GetTextureReloadHooks().regenerateProceduralMaterials, nullptr);
 }
 
 TEST_F(ProceduralSystem, ATwoOutputMaterialGeneratesOnTheWorkerAndInputsRecomputeWhatTheyAlter)
