@@ -148,8 +148,14 @@ void SubstanceSystem::StartWorker(bool enable)
 {
     if (m_WorkerRunning)
         return;
+    // Generation is enabled by the worker's first command.
     if (enable)
-        m_Enabled.store(1);
+    {
+        SubstanceCommand command;
+        command.code = SubstanceCommand::kEnable;
+        m_MainQueue.insert(m_MainQueue.begin(), command);
+        m_PendingCommands.fetch_add(1);
+    }
     m_Quit.store(false);
     m_WorkerRunning = m_Worker.Run(&SubstanceSystem::WorkerMain, this);
 }
