@@ -673,7 +673,9 @@ uint32_t Link(LinkerHandle* handle, const uint8_t** bytes, size_t* size)
         for (size_t i = 0; i < graph.inputs.size(); ++i)
         {
             const uint32_t index = static_cast<uint32_t>(firstInput[g] + i);
-            if (graph.inputs[i].input.name == kOutputSizeName)
+            // The size is two integers; another type leaves the default size.
+            const uint32_t type = graph.inputs[i].input.type;
+            if (graph.inputs[i].input.name == kOutputSizeName && (type == 8 || type == 9 || type == 10))
                 b.sizeInput = static_cast<int32_t>(index);
             else if (std::find(output.reads.begin(), output.reads.end(), graph.inputs[i].input.name) != output.reads.end())
                 b.reads.push_back(index);

@@ -76,7 +76,8 @@ struct PackageInput
 };
 
 // An output's generator mixes the values of the inputs it reads (by name, in
-// its graph) into a seed; "$outputsize" (log2 width, log2 height) sizes it.
+// its graph) into a seed; an integer "$outputsize" (log2 width, log2 height,
+// types 8 to 10) sizes it.
 struct PackageOutput
 {
     uint32_t uid = 0;
