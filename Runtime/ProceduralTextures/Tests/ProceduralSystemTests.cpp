@@ -204,6 +204,33 @@ TEST_F(ProceduralSystem, AMissingSecondTextureBreaksTheMaterial)
     EXPECT_EQ(material.GetData().textureInfos[1].textureInstanceID, 0);
 }
 
+TEST_F(ProceduralSystem, TheGeneratingHandleHoldsTheBudgetAndTheLastGoesIdle)
+{
+    SubstanceSystem& system = *CreateSubstanceSystem(true, true);
+    ProceduralMaterial& first = MakeMaterial(kSubstanceLoadGenerate, "First");
+    Generate(first);
+    ProceduralMaterial& second = MakeMaterial(kSubstanceLoadGenerate, "Second");
+    Generate(second);
+    ASSERT_NE(first.GetData().linkedData, nullptr);
+    ASSERT_NE(second.GetData().linkedData, nullptr);
+    ASSERT_NE(first.GetData().linkedData, second.GetData().linkedData);
+    EXPECT_EQ(system.GetBudgetHolder(), second.GetData().linkedData);
+    // After each batch's flush (command 1) its handle has the idle budget: 1 byte.
+    EXPECT_EQ(Substance::GetHardResources(first.GetData().linkedData->engineHandle).memoryBudget, 1u);
+    EXPECT_EQ(Substance::GetHardResources(second.GetData().linkedData->engineHandle).memoryBudget, 1u);
+    // Generating again takes the budget over.
+    const float seed[4] = {4, 0, 0, 0};
+    first.SetInputValueByName("$randomseed", seed);
+    Generate(first);
+    EXPECT_EQ(system.GetBudgetHolder(), first.GetData().linkedData);
+    EXPECT_EQ(Substance::GetHardResources(second.GetData().linkedData->engineHandle).memoryBudget, 1u);
+    SubstanceSystem::Progress progress;
+    float value = 0.0f;
+    progress.value = &value;
+    system.WaitUntilIdle(&progress);
+    EXPECT_EQ(progress.total, 0);
+}
+
 TEST_F(ProceduralSystem, BudgetsAndProcessors)
 {
     uint8_t processors[32];
