@@ -502,6 +502,17 @@ struct LinkerHandle
     }
 };
 
+namespace
+{
+template <class T> uint32_t DeleteKitObject(T* object)
+{
+    if (object == nullptr)
+        return kErrorBadArgument;
+    delete object;
+    return kOk;
+}
+} // namespace
+
 uint32_t CreateLinkerContext(LinkerContext** context, uint32_t apiVersion, uint32_t engineIdentifier)
 {
     if (!context)
@@ -722,18 +733,12 @@ uint32_t Link(LinkerHandle* handle, const uint8_t** bytes, size_t* size)
 
 uint32_t ReleaseLinkerHandle(LinkerHandle* handle)
 {
-    if (!handle)
-        return kErrorBadArgument;
-    delete handle;
-    return kOk;
+    return DeleteKitObject(handle);
 }
 
 uint32_t ReleaseLinkerContext(LinkerContext* context)
 {
-    if (!context)
-        return kErrorBadArgument;
-    delete context;
-    return kOk;
+    return DeleteKitObject(context);
 }
 
 // --- Engine -----------------------------------------------------------------
@@ -900,10 +905,7 @@ uint32_t CreateEngineHandle(EngineHandle** handle, const EngineContext* context,
 
 uint32_t ReleaseEngineHandle(EngineHandle* handle)
 {
-    if (!handle)
-        return kErrorBadArgument;
-    delete handle;
-    return kOk;
+    return DeleteKitObject(handle);
 }
 
 uint32_t GetInputDescription(EngineHandle* handle, uint32_t index, InputDescription* description)
