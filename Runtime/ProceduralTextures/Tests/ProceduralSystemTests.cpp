@@ -307,6 +307,25 @@ TEST_F(ProceduralSystem, ADestroyedMaterialLosesItsOutputsAndTheSystemGoesIdle)
     EXPECT_FALSE(system.IsBusy());
 }
 
+TEST_F(ProceduralSystem, WorkerFailuresAreLoggedWithTheMaterialsName)
+{
+    SubstanceSystem& system = *CreateSubstanceSystem(false, false);
+    ProceduralMaterial& material = MakeMaterial(kSubstanceLoadGenerate);
+    for (InstanceID id : {material.GetInstanceID(), InstanceID(424242)})
+    {
+        SubstanceCommand error;
+        error.code = SubstanceCommand::kLogError;
+        error.materialID = id;
+        error.value = 6;
+        error.message = "Failed to apply substance input";
+        system.PostResult(error, true);
+    }
+    LogCapture log;
+    system.Update(0);
+    EXPECT_EQ(LogCapture::Count("Failed to apply substance input Material(Sample) Error Code (6)"), 1);
+    EXPECT_EQ(LogCapture::Count("Failed to apply substance input Material(INVALID) Error Code (6)"), 1);
+}
+
 TEST_F(ProceduralSystem, FortyOneMaterialsUploadFortyThenOne)
 {
     SubstanceSystem& system = *CreateSubstanceSystem(false, false);
