@@ -162,14 +162,16 @@ void Sprite::InitializeClass()
 {
     RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<Sprite>::Get());
     // Reloaded textures may have another device size.
-    TextureReloadHooks hooks;
+    TextureReloadHooks hooks = GetTextureReloadHooks();
     hooks.markAllSpriteRenderDataDirty = &Sprite::MarkAllRenderDataDirty;
     SetTextureReloadHooks(hooks);
 }
 
 void Sprite::CleanupClass()
 {
-    SetTextureReloadHooks(TextureReloadHooks());
+    TextureReloadHooks hooks = GetTextureReloadHooks();
+    hooks.markAllSpriteRenderDataDirty = nullptr;
+    SetTextureReloadHooks(hooks);
     UnregisterObjectTransferFunctions(kClassID);
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Logging/Assert.h"
 
 #include <atomic>
+#include <thread>
 
 namespace
 {
@@ -65,4 +66,10 @@ void SetShellDeviceServices(ShellDeviceServices* services)
 bool IsDefaultShellDeviceServices()
 {
     return s_ShellDeviceServicesSlot.IsDefault();
+}
+
+int32_t ShellDeviceServices::GetProcessorCount()
+{
+    const unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? static_cast<int32_t>(count) : 1;
 }

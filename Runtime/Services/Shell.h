@@ -282,6 +282,11 @@ public:
     // The system's font families for fallbacks, most wanted first, ending in a
     // null entry; null when the platform names none.
     virtual const char* const* GetLocaleFontRecord() { return nullptr; }
+    // The machine's processor count, at least 1.
+    virtual int32_t GetProcessorCount();
+    // Marks a file as one the device's backups leave out; true when marked.
+    // Nothing is marked by default.
+    virtual bool KorvaSetExcludedFromBackup(const char* /*path*/, bool /*exclude*/) { return false; }
 };
 
 // The installed ShellDeviceServices or the default; null restores the default;

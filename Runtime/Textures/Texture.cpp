@@ -351,6 +351,11 @@ void SetTextureReloadHooks(const TextureReloadHooks& hooks)
     s_ReloadHooks = hooks;
 }
 
+const TextureReloadHooks& GetTextureReloadHooks()
+{
+    return s_ReloadHooks;
+}
+
 void RunTextureAfterReloadHooks(bool unload, bool load)
 {
     if (s_ReloadHooks.regenerateProceduralMaterials != nullptr)

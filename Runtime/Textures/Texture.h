@@ -177,4 +177,6 @@ struct TextureReloadHooks
     void (*markAllSpriteRenderDataDirty)() = nullptr;
 };
 void SetTextureReloadHooks(const TextureReloadHooks& hooks);
+// The installed hooks, so that each subsystem changes only its own entry.
+const TextureReloadHooks& GetTextureReloadHooks();
 void RunTextureAfterReloadHooks(bool unload, bool load);

@@ -238,6 +238,32 @@ void TexturePage::DestroyTemporaryRenderTexturePool()
     TemporaryRenderTexturePool::Destroy();
 }
 
+namespace
+{
+const ProceduralTextureSystemHooks* s_ProceduralHooks = nullptr;
+}
+
+void SetProceduralTextureSystemHooks(const ProceduralTextureSystemHooks* hooks)
+{
+    s_ProceduralHooks = hooks;
+}
+
+bool TextureLoadingPage::HasSubstanceSystem()
+{
+    return s_ProceduralHooks != nullptr;
+}
+
+bool TextureLoadingPage::IsSubstanceSystemBusy()
+{
+    return s_ProceduralHooks != nullptr && s_ProceduralHooks->isBusy != nullptr && s_ProceduralHooks->isBusy();
+}
+
+void TextureLoadingPage::UpdateSubstanceSystem(bool stopping)
+{
+    if (s_ProceduralHooks != nullptr && s_ProceduralHooks->update != nullptr)
+        s_ProceduralHooks->update(stopping ? 1u : 0u);
+}
+
 void TextureLoadingPage::ApplyUploadQualitySettings()
 {
     if (AsyncUploadManager* manager = GetAsyncUploadManager())

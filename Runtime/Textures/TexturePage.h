@@ -49,12 +49,26 @@ public:
     void DestroyTemporaryRenderTexturePool() override;
 };
 
+// The procedural-texture system lives above textures; a configuration that has
+// it installs these entries (none in the player, so loading finds no system).
+struct ProceduralTextureSystemHooks
+{
+    bool (*isBusy)() = nullptr;
+    void (*update)(uint32_t flags) = nullptr;
+};
+// Null removes them. Main thread.
+void SetProceduralTextureSystemHooks(const ProceduralTextureSystemHooks* hooks);
+
 // What loading asks of textures: the streamed uploads (from the upload
-// manager) and the pool's collection at the end of an asynchronous scene load.
-// Procedural textures keep the default answers.
+// manager), the pool's collection at the end of an asynchronous scene load and
+// the procedural-texture system through its hooks.
 class TextureLoadingPage : public ILoadingTextureServices
 {
 public:
+    bool HasSubstanceSystem() override;
+    bool IsSubstanceSystemBusy() override;
+    // Stopping skips the system's animation step (flag bit 0).
+    void UpdateSubstanceSystem(bool stopping) override;
     void ApplyUploadQualitySettings() override;
     bool IsUploadPending(uint64_t uploadCommand, uint64_t fence) override;
     bool GetPendingUpload(Object& object, uint64_t& command, uint64_t& fence) override;

@@ -33,6 +33,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2DArray.h"
 #include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Textures/Tests/TextureGolden.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "cmake/TestMain/TestEnvironment.h"
 
@@ -125,34 +126,7 @@ GLuint NameOf(TextureID texture)
 // The frame against its golden (rows from the top in the file).
 void ExpectBuiltinGolden(const std::vector<uint8_t>& bottomUp, const char* name)
 {
-    EAGL::Image image;
-    image.width = image.height = kBuiltinGlesSide;
-    image.pixels.resize(bottomUp.size());
-    const size_t row = static_cast<size_t>(kBuiltinGlesSide) * 4;
-    for (int32_t y = 0; y < kBuiltinGlesSide; ++y)
-        std::memcpy(&image.pixels[static_cast<size_t>(y) * row], &bottomUp[static_cast<size_t>(kBuiltinGlesSide - 1 - y) * row], row);
-    const GraphicsCaps& caps = *GetGraphicsCaps();
-    const EAGL::PNGText text = {{"GL_RENDERER", caps.rendererString.c_str()}, {"GL_VERSION", caps.driverVersionString.c_str()}};
-    const std::string goldenPath = std::string(KORVA_TEXTURE_GOLDEN_DIR) + "/" + name + ".png";
-    std::string error;
-    if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
-    {
-        ::mkdir(KORVA_TEXTURE_GOLDEN_DIR, 0755);
-        ASSERT_TRUE(EAGL::WritePNGFile(goldenPath, image, text, error)) << error;
-        return;
-    }
-    EAGL::Image golden;
-    EAGL::PNGText goldenText;
-    ASSERT_TRUE(EAGL::ReadPNGFile(goldenPath, golden, goldenText, error)) << error;
-    if (golden.pixels == image.pixels)
-        return;
-    ::mkdir(KORVA_TEXTURE_FAILURE_DIR, 0755);
-    const std::string failurePath = std::string(KORVA_TEXTURE_FAILURE_DIR) + "/" + name + ".png";
-    EAGL::WritePNGFile(failurePath, image, text, error);
-    std::string made;
-    for (const auto& entry : goldenText)
-        made += " " + entry.first + "=" + entry.second;
-    ADD_FAILURE() << name << " differs from its golden; written to " << failurePath << "\n  golden made with" << made;
+    texture_testing::ExpectTextureGolden(bottomUp, kBuiltinGlesSide, KORVA_TEXTURE_GOLDEN_DIR, KORVA_TEXTURE_FAILURE_DIR, name);
 }
 
 TEST_F(BuiltinTexturesGles, EveryTileShowsItsTableColour)

@@ -1,0 +1,248 @@
+#include <cstring>
+#include <vector>
+
+#include "Platform/Substance/Substance.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/ProceduralTextures/Fuzz/ProceduralTextureStoredForm.h"
+#include "Runtime/ProceduralTextures/SubstanceSystem.h"
+#include "Runtime/ProceduralTextures/Tests/ProceduralTestSupport.h"
+#include "tools/TestSupport/LogCapture.h"
+
+namespace
+{
+using namespace procedural_testing;
+const bool s_ProceduralEnvironment = (InstallTestEnvironmentOnce<ProceduralClassesEnvironment>(), true);
+
+std::vector<uint8_t> Ramp(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+    return bytes;
+}
+
+// An output of the kit's 8-bit RGBA format over its own pixels.
+struct Output
+{
+    std::vector<uint8_t> pixels;
+    SubstanceOutputImage image;
+    Output(uint16_t width, uint16_t height, uint8_t mipCount, uint8_t pixelFormat = 0)
+    {
+        const int32_t levels = mipCount == 0 ? CalculateMipMapCount(width, height, 1) : mipCount;
+        pixels = Ramp(static_cast<size_t>(CalculateImageSizeWithMips(width, height, kTexFormatRGBA32, levels)));
+        image.pixels = pixels.data();
+        image.width = width;
+        image.height = height;
+        image.mipCount = mipCount;
+        image.pixelFormat = pixelFormat;
+    }
+};
+
+TEST_F(ProceduralTest, AFreshTextureWithoutBakedDataShowsTheRedPlaceholder)
+{
+    m_Device->ClearRecords();
+    ProceduralTexture& texture = MakeProcedural();
+    ASSERT_EQ(m_Device->uploads.size(), 1u);
+    const texture_testing::RecordedUpload& upload = m_Device->uploads[0];
+    EXPECT_EQ(upload.width, 1);
+    EXPECT_EQ(upload.height, 1);
+    EXPECT_EQ(upload.format, kTexFormatARGB32);
+    EXPECT_EQ(upload.firstBytes, (std::vector<uint8_t>{0xFF, 0x00, 0x00, 0xFF}));
+    EXPECT_EQ(texture.GetTextureInfo().uploadState, ProceduralTextureInfo::kUploadPlaceholder);
+    EXPECT_EQ(texture.GetTextureInfo().textureInstanceID, texture.GetInstanceID());
+    EXPECT_EQ(Texture::FindTextureByID(texture.GetTextureID()), &texture);
+}
+
+TEST_F(ProceduralTest, BakedDataUploadsOnceAndIsThenGone)
+{
+    ProceduralTexture& texture = MakeProcedural();
+    const std::vector<uint8_t> baked = Ramp(static_cast<size_t>(CalculateImageSizeWithMips(4, 4, kTexFormatRGBA32, 3)));
+    texture.SetBakedData(baked, TextureParameters{4, 4, 3, kTexFormatRGBA32});
+    m_Device->ClearRecords();
+    texture.AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_EQ(m_Device->uploads.size(), 1u);
+    EXPECT_EQ(m_Device->uploads[0].width, 4);
+    EXPECT_EQ(m_Device->uploads[0].mipCount, 3);
+    EXPECT_EQ(m_Device->uploads[0].dataSize, baked.size());
+    EXPECT_EQ(texture.GetTextureInfo().uploadState, ProceduralTextureInfo::kUploadBaked);
+    EXPECT_TRUE(texture.GetBakedData().empty());
+    EXPECT_EQ(texture.GetTextureParameters(), (TextureParameters{4, 4, 3, kTexFormatRGBA32}));
+    // The bytes are gone: a later upload has to reload the file, and a texture
+    // made in code has none, so nothing is uploaded.
+    m_Device->ClearRecords();
+    texture.UploadToGfxDevice();
+    EXPECT_TRUE(m_Device->uploads.empty());
+}
+
+TEST_F(ProceduralTest, BakedDataShorterThanItsParametersIsRefused)
+{
+    ProceduralTexture& texture = MakeProcedural(static_cast<AwakeFromLoadMode>(0x2));
+    texture.UnloadFromGfxDevice(true);
+    texture.SetBakedData(Ramp(4 * 4 * 4 - 1), TextureParameters{4, 4, 1, kTexFormatRGBA32});
+    LogCapture log;
+    m_Device->ClearRecords();
+    texture.AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_EQ(LogCapture::Count("fewer than its parameters need"), 1);
+    ASSERT_EQ(m_Device->uploads.size(), 1u);
+    EXPECT_EQ(m_Device->uploads[0].width, 1) << "the placeholder stands in";
+    EXPECT_EQ(texture.GetTextureInfo().uploadState, ProceduralTextureInfo::kUploadPlaceholder);
+    std::vector<uint8_t> colors(4 * 4 * 4);
+    EXPECT_FALSE(texture.GetPixels32(colors.data()));
+}
+
+TEST_F(ProceduralTest, GeneratedOutputsUploadWithTheirChainAndKeepAnUnchangedDeviceTexture)
+{
+    ProceduralTexture& texture = MakeProcedural();
+    Output full(8, 8, 0);
+    m_Device->ClearRecords();
+    texture.UploadSubstanceTexture(full.image);
+    ASSERT_EQ(m_Device->uploads.size(), 1u);
+    EXPECT_EQ(m_Device->uploads[0].mipCount, 4) << "mip count 0 is the full chain";
+    EXPECT_EQ(m_Device->uploads[0].dataSize, full.pixels.size());
+    EXPECT_EQ(m_Device->deleted.size(), 1u) << "the placeholder goes";
+    EXPECT_TRUE(texture.IsGenerated());
+    EXPECT_EQ(texture.GetTextureInfo().uploadState, ProceduralTextureInfo::kUploadGenerated);
+
+    struct Case
+    {
+        uint16_t width, height;
+        uint8_t mips;
+        size_t deletes;
+    };
+    const Case cases[] = {{8, 8, 4, 0}, {8, 8, 4, 0}, {16, 8, 1, 1}, {16, 8, 1, 0}, {16, 8, 2, 1}};
+    for (const Case& c : cases)
+    {
+        Output output(c.width, c.height, c.mips);
+        m_Device->ClearRecords();
+        texture.UploadSubstanceTexture(output.image);
+        EXPECT_EQ(m_Device->deleted.size(), c.deletes) << c.width << "x" << c.height << " " << int(c.mips);
+        EXPECT_EQ(m_Device->uploads.size(), 1u);
+    }
+}
+
+TEST_F(ProceduralTest, AnUnknownOutputFormatIsUploadedAsRGBA32AfterTheError)
+{
+    ProceduralTexture& texture = MakeProcedural();
+    Output output(4, 4, 1, 3);
+    LogCapture log;
+    m_Device->ClearRecords();
+    texture.UploadSubstanceTexture(output.image);
+    EXPECT_EQ(LogCapture::Count("Substance output format 3 is not supposed to be generated by the Substance engine"), 1);
+    ASSERT_EQ(m_Device->uploads.size(), 1u);
+    EXPECT_EQ(m_Device->uploads[0].format, kTexFormatRGBA32);
+}
+
+TEST_F(ProceduralTest, PixelReadsNeedRawReadableOutputs)
+{
+    ProceduralTexture& texture = MakeProcedural();
+    const std::vector<uint8_t> baked = Ramp(4 * 4 * 4);
+    std::vector<uint8_t> colors(4 * 4 * 4, 0xEE);
+    struct Case
+    {
+        int32_t format;
+        const char* warning;
+        bool read;
+    };
+    const Case cases[] = {
+        {0, "Substance  should be set to RAW in order to use GetPixels32 on its texture outputs.", false},
+        {3, "should be set to RAW", false},
+        {1, nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        texture.GetTextureInfo().format = c.format;
+        texture.SetBakedData(baked, TextureParameters{4, 4, 1, kTexFormatRGBA32});
+        LogCapture log;
+        std::fill(colors.begin(), colors.end(), 0xEE);
+        EXPECT_EQ(texture.GetPixels32(colors.data()), c.read) << c.format;
+        if (c.warning != nullptr)
+        {
+            EXPECT_EQ(LogCapture::Count(c.warning), 1) << c.format;
+            EXPECT_EQ(colors, std::vector<uint8_t>(colors.size(), 0xEE)) << "nothing read";
+        }
+        else
+            EXPECT_EQ(colors, baked);
+    }
+    // Extraction into another format goes through a temporary image.
+    LogCapture log;
+    texture.GetTextureInfo().format = 0;
+    std::vector<uint8_t> argb(4 * 4 * 4);
+    ImageReference destination(4, 4, 16, kTexFormatARGB32, argb.data());
+    EXPECT_FALSE(texture.ExtractImage(destination, ImageBlitMode::Exact, 0));
+    EXPECT_EQ(LogCapture::Count("Texture data not accessible."), 1);
+    texture.GetTextureInfo().format = 1;
+    EXPECT_TRUE(texture.ExtractImage(destination, ImageBlitMode::Exact, 0));
+    EXPECT_EQ(argb[0], baked[3]) << "alpha first";
+    EXPECT_EQ(argb[1], baked[0]);
+}
+
+// The stored form as written and read by the texture's own transfers.
+TEST_F(ProceduralTest, StoredFormRoundTripsAndReadsFormatsAbove3AsZero)
+{
+    ProceduralTexture& source = MakeProcedural();
+    source.GetTextureInfo().substanceTextureUID = (uint64_t(11) << 32) | 40;
+    source.GetTextureInfo().type = 2;
+    source.GetTextureInfo().alphaSource = 1;
+    source.GetTextureInfo().alphaSourceIsGrayscale = false;
+    source.GetTextureInfo().alphaSourceIsInverted = true;
+    source.GetTextureInfo().mipmaps = 3;
+    source.SetBakedData(Ramp(5), TextureParameters{1, 1, 1, kTexFormatRGBA32});
+    const int32_t formats[][2] = {{1, 1}, {3, 3}, {7, 0}, {-1, 0}};
+    for (const auto& format : formats)
+    {
+        source.GetTextureInfo().format = format[0];
+        const std::vector<uint8_t> bytes = WriteProceduralTextureStoredForm(source);
+        ProceduralTexture& read = MakeProcedural();
+        ReadProceduralTextureStoredForm(read, bytes);
+        EXPECT_EQ(read.GetTextureInfo().format, format[1]) << format[0];
+        EXPECT_EQ(read.GetTextureInfo().substanceTextureUID, source.GetTextureInfo().substanceTextureUID);
+        EXPECT_EQ(read.GetTextureInfo().mipmaps, 3);
+        EXPECT_FALSE(read.GetTextureInfo().alphaSourceIsGrayscale);
+        EXPECT_TRUE(read.GetTextureInfo().alphaSourceIsInverted);
+        EXPECT_EQ(read.GetBakedData(), Ramp(5));
+        EXPECT_EQ(read.GetBakedParameters(), (TextureParameters{1, 1, 1, kTexFormatRGBA32}));
+        EXPECT_EQ(std::string(read.GetName()), std::string(source.GetName()));
+    }
+    // Usage mode 3 becomes 4 when the texture awakes, in the info too.
+    ProceduralTexture& normal = MakeProcedural();
+    normal.SetLightmapFormat(3);
+    normal.GetTextureInfo().format = 1;
+    normal.AwakeAfterLoadThreaded();
+    EXPECT_EQ(normal.GetUsageMode(), 4);
+    EXPECT_EQ(normal.GetTextureInfo().usageMode, 4u);
+    EXPECT_EQ(normal.GetTextureInfo().textureFormat, uint32_t(kTexFormatRGBA32));
+}
+
+TEST_F(ProceduralTest, ClonesReplaceTheirSourceAndInfosExchangeAllButState)
+{
+    ProceduralTexture& source = MakeProcedural();
+    source.SetName("Albedo");
+    source.SetLightmapFormat(2);
+    source.GetTextureInfo().flags |= ProceduralTextureInfo::kFlagCloneMask;
+    source.GetTextureInfo().substanceTextureUID = uint64_t(10) << 32;
+    ProceduralTexture* clone = ProceduralTexture::CreateClone(source, nullptr);
+    ASSERT_NE(clone, nullptr);
+    m_Made.push_back(clone);
+    EXPECT_EQ(std::string(clone->GetName()), "Albedo");
+    EXPECT_EQ(clone->GetReplacedTextureID(), source.GetTextureID());
+    EXPECT_EQ(clone->GetTextureInfo().textureInstanceID, clone->GetInstanceID());
+    EXPECT_EQ(clone->GetTextureInfo().flags & (ProceduralTextureInfo::kFlagBindToMaterial | ProceduralTextureInfo::kFlagCloneMask),
+              ProceduralTextureInfo::kFlagBindToMaterial);
+    EXPECT_EQ(clone->GetUsageMode(), 2);
+    EXPECT_EQ(clone->GetTextureInfo().uploadState, ProceduralTextureInfo::kUploadPlaceholder);
+
+    ProceduralTextureInfo info = ProceduralTextureInfo::FromTexture(clone);
+    EXPECT_EQ(info.usageMode, 2u);
+    EXPECT_FALSE(info.valid);
+    info.uploadState = ProceduralTextureInfo::kUploadGenerated;
+    info.flags = 0;
+    info.type = 5;
+    clone->SetTextureInfo(info);
+    EXPECT_EQ(clone->GetTextureInfo().type, 5);
+    EXPECT_EQ(clone->GetTextureInfo().uploadState, ProceduralTextureInfo::kUploadPlaceholder) << "the texture keeps its state";
+    EXPECT_NE(clone->GetTextureInfo().flags, 0u);
+    const ProceduralTextureInfo none = ProceduralTextureInfo::FromTexture(nullptr);
+    EXPECT_TRUE(none.alphaSourceIsGrayscale);
+    EXPECT_EQ(none.textureInstanceID, 0);
+}
+} // namespace
