@@ -208,6 +208,7 @@ CullResults::~CullResults()
     SyncFence(sceneCullingFence);
     SyncFence(postCullFilterFence);
     SyncFence(shadowCasterFence);
+    ClearShadowedLightRecords(*this);
     if (sharedRendererScene != nullptr)
         sharedRendererScene->Release();
     for (IndexList& list : visible)
@@ -217,6 +218,20 @@ CullResults::~CullResults()
     }
     if (shadowCullData != nullptr)
         KORVA_DELETE(shadowCullData, MemLabel::TempJobAlloc);
+}
+
+void ClearShadowedLightRecords(CullResults& results)
+{
+    for (ShadowedLightRecord& record : results.shadowedLights)
+    {
+        SyncFence(record.casterFence);
+        for (IndexList& list : record.casters)
+        {
+            if (list.indices != nullptr)
+                KORVA_FREE(MemLabel::TempJobAlloc, list.indices);
+        }
+    }
+    results.shadowedLights.clear();
 }
 
 int32_t CalculateSceneCullingBlockCount(int32_t nodeCount)

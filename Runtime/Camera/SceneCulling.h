@@ -139,6 +139,21 @@ struct ShadowCullData
 // shadow projection 0 the sphere is unused.
 void CalculateShadowCullingSphere(ShadowCullData& data, int32_t shadowProjection);
 
+// The casters of one shadowed light: a list per node list, the fence of the
+// jobs that fill them, and the parameters they cull with (the light's caster
+// planes, layer cull mode 0). Directional lights keep their negated
+// direction beside the parameters. The extension handle stays 0 without
+// occlusion.
+struct ShadowedLightRecord
+{
+    int32_t lightIndex = -1;
+    IndexList casters[kCullingNodeListCount];
+    JobFence casterFence;
+    SceneCullingParameters parameters;
+    Vector3f negatedLightDirection{0.0f, 0.0f, 0.0f};
+    uint64_t extensionHandle = 0;
+};
+
 // One camera's culling of one frame; every fence is waited before it goes.
 struct CullResults
 {
@@ -155,8 +170,10 @@ struct CullResults
     JobFence postCullFilterFence;
     dynamic_array<BaseRenderer*> willRenderObjectRenderers;
     dynamic_array<BaseRenderer*> willRenderRenderers[10];
-    // Shadowed-light records come with the shadows.
     CulledLightSet lights;
+    // One per culled light whose shadows are rendered; a light's shadow map
+    // slot indexes it.
+    dynamic_array<ShadowedLightRecord> shadowedLights{MemLabel::TempJobAlloc};
     SceneCullingParameters sceneCullParameters;
     dynamic_array<LODVisibilityArray> lodVisibility;
     ShadowCullData* shadowCullData = nullptr;
@@ -167,6 +184,8 @@ struct CullResults
     SharedRendererScene* sharedRendererScene = nullptr;
 };
 
+// Waits every shadowed light's caster jobs and frees their lists.
+void ClearShadowedLightRecords(CullResults& results);
 // The blocks scene culling splits a list of that many nodes into.
 int32_t CalculateSceneCullingBlockCount(int32_t nodeCount);
 void CreateVisibleIndexLists(const CullingNodeListView* nodeLists, IndexList* lists);
