@@ -9,8 +9,12 @@
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/Lights/LightCulling.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Shadows/CameraShadowMapCache.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 #include "tools/TestSupport/TestLights.h"
 #include "tools/TestSupport/TestRenderer.h"
 
@@ -442,5 +446,81 @@ TEST(ShadowCullingRange, ReceiversAndFade)
     EXPECT_TRUE(IsInShadowCullingRange(view.data, AABB(centre + Vector3f(reach + 0.4f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f))))
         << "a box that reaches into the sphere";
     EXPECT_FALSE(IsInShadowCullingRange(view.data, AABB(centre + Vector3f(reach + 0.6f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f))));
+}
+} // namespace
+
+namespace
+{
+class ShadowMapCacheTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!IsGfxDevice())
+        {
+            SetGfxDeviceFactoryOverride([](int32_t) -> GfxDevice* { return new NullGfxDevice(); });
+            InitializeGfxDevice(0);
+            SetGfxDeviceFactoryOverride(nullptr);
+            m_OwnsDevice = true;
+        }
+        if (GetRenderTexturePool() == nullptr)
+        {
+            TemporaryRenderTexturePool::Create();
+            m_OwnsPool = true;
+        }
+        m_Cache = CameraShadowMapCache::Create();
+    }
+    void TearDown() override
+    {
+        CameraShadowMapCache::ReleaseAll(*m_Cache);
+        CameraShadowMapCache::Destroy(m_Cache);
+        if (m_OwnsPool)
+        {
+            GetRenderTexturePool()->ReleaseAll();
+            TemporaryRenderTexturePool::Destroy();
+        }
+        if (m_OwnsDevice)
+            DestroyGfxDevice();
+    }
+    RenderTexture* Map() { return GetRenderTexturePool()->GetTempBuffer(32, 32, 1, 1, 0, 1, 0, 1); }
+
+    CameraShadowMapCache* m_Cache = nullptr;
+    bool m_OwnsPool = false;
+    bool m_OwnsDevice = false;
+};
+
+TEST_F(ShadowMapCacheTest, InsertFindAndRelease)
+{
+    RenderTexturePool& pool = *GetRenderTexturePool();
+    CameraShadowMapCache::ReleaseAll(*m_Cache);
+    EXPECT_EQ(pool.GetFreeCount(), 0) << "an empty cache returns nothing";
+
+    CachedShadowMap first;
+    first.shadowMap = Map();
+    ASSERT_NE(first.shadowMap, nullptr);
+    first.cascadeCount = 2;
+    first.shadowData = 0.25f;
+    CachedShadowMap second;
+    second.shadowMap = Map();
+    second.cascadeCount = 4;
+    CameraShadowMapCache::Insert(*m_Cache, first, 7);
+    CameraShadowMapCache::Insert(*m_Cache, second, 7);
+    const CachedShadowMap* found = CameraShadowMapCache::Find(*m_Cache, 7);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->shadowMap, first.shadowMap) << "the first insertion stays";
+    EXPECT_EQ(found->cascadeCount, 2);
+    EXPECT_EQ(found->shadowData, 0.25f);
+    EXPECT_EQ(CameraShadowMapCache::Find(*m_Cache, 8), nullptr);
+    EXPECT_EQ(pool.GetTakenCount(), 2) << "the second map is neither kept nor released";
+
+    CameraShadowMapCache::Insert(*m_Cache, CachedShadowMap(), -3);
+    CameraShadowMapCache::Insert(*m_Cache, CachedShadowMap(), 100);
+    ASSERT_EQ(m_Cache->entries.size(), 3u);
+    EXPECT_EQ(m_Cache->entries.begin()->first, -3) << "keys sort as signed integers";
+    CameraShadowMapCache::ReleaseAll(*m_Cache);
+    EXPECT_TRUE(m_Cache->entries.empty());
+    EXPECT_EQ(pool.GetTakenCount(), 1) << "one map back; the null maps make no pool call";
+    EXPECT_EQ(pool.GetFreeCount(), 1);
+    pool.ReleaseTempBuffer(second.shadowMap);
 }
 } // namespace
