@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "Runtime/Camera/CameraCulling.h"
+#include "Runtime/Camera/Shadows/ShadowSetup.h"
+#include "Runtime/Services/Quality.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "tools/TestSupport/TestLights.h"
+
+namespace
+{
+// Caps the size rules read, restored afterwards.
+class ShadowSetupCaps : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+        m_Saved = *GetGraphicsCaps();
+    }
+    void TearDown() override { *GetGraphicsCaps() = m_Saved; }
+    GraphicsCaps m_Saved;
+};
+
+TEST_F(ShadowSetupCaps, MapSizes)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t type;
+        float videoMemory;
+        int32_t shift;
+        int32_t custom;
+        float screen;
+        int32_t expected;
+    };
+    // A 400 x 300 camera; 3.8 x 400 = 1520 rounds up to 2048.
+    const Row rows[] = {
+        {"directional, big memory, shift 0", kLightDirectional, 1024.0f, 0, 0, 1.0f, 2048},
+        {"directional, small memory caps at 1024", kLightDirectional, 256.0f, 0, 0, 1.0f, 1024},
+        {"directional, custom 3000 on big memory", kLightDirectional, 1024.0f, 0, 3000, 1.0f, 4096},
+        {"directional, custom 3000 with shift 1 caps at 2048", kLightDirectional, 1024.0f, 1, 3000, 1.0f, 2048},
+        {"directional never below 32", kLightDirectional, 1024.0f, 0, 5, 1.0f, 32},
+        {"directional, shift 3", kLightDirectional, 1024.0f, 3, 0, 1.0f, 256},
+        {"spot: twice the screen size", kLightSpot, 1024.0f, 0, 0, 0.5f, 512},
+        {"spot never below 16", kLightSpot, 1024.0f, 0, 0, 0.001f, 16},
+        {"spot custom: no shift", kLightSpot, 1024.0f, 3, 100, 0.5f, 128},
+        {"point: the screen size", kLightPoint, 1024.0f, 0, 0, 0.5f, 256},
+        {"point caps at 512 on small memory", kLightPoint, 256.0f, 0, 4000, 0.5f, 512},
+        {"point never below 16", kLightPoint, 256.0f, 3, 0, 0.01f, 16},
+        {"area: 128", kLightArea, 1024.0f, 0, 0, 1.0f, 128},
+    };
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    caps.maxTextureSize = 8192;
+    caps.maxCubeMapSize = 8192;
+    ShadowCullData camera;
+    camera.pixelWidth = 400.0f;
+    camera.pixelHeight = 300.0f;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        caps.videoMemoryMB = row.videoMemory;
+        EXPECT_EQ(CalculateShadowMapSize(camera, row.type, Vector2f(row.screen, row.screen), row.shift, row.custom), row.expected);
+    }
+    caps.videoMemoryMB = 1024.0f;
+    caps.maxTextureSize = 1024;
+    EXPECT_EQ(CalculateShadowMapSize(camera, kLightDirectional, Vector2f(1.0f, 1.0f), 0, 3000), 1024) << "the device's maximum caps it";
+}
+
+TEST(ShadowSetupSplits, CascadeSplits)
+{
+    QualityLevelSettings quality;
+    quality.shadowCascade2Split = 0.25f;
+    quality.shadowCascade4Split = Vector3f(0.1f, 0.3f, 0.6f);
+    struct Row
+    {
+        const char* name;
+        int32_t cascades;
+        bool tier;
+        bool orthographic;
+        int32_t type;
+        int32_t expectedCount;
+        float expectedSplits[5];
+    };
+    // Near 1, shadow distance 41: split i = 1 + 40 x fraction i.
+    const Row rows[] = {
+        {"four cascades", 4, true, false, kLightDirectional, 4, {1.0f, 5.0f, 13.0f, 25.0f, 41.0f}},
+        {"two cascades", 2, true, false, kLightDirectional, 2, {1.0f, 11.0f, 41.0f, 41.41f, 41.8241f}},
+        {"one cascade", 1, true, false, kLightDirectional, 1, {1.0f, 41.0f, 41.41f, 41.8241f, 42.242341f}},
+        {"the tier without cascades", 4, false, false, kLightDirectional, 1, {1.0f, 41.0f, 41.41f, 41.8241f, 42.242341f}},
+        {"an orthographic camera", 4, true, true, kLightDirectional, 1, {1.0f, 41.0f, 41.41f, 41.8241f, 42.242341f}},
+        {"a spot light", 4, true, false, kLightSpot, 1, {1.0f, 41.0f, 41.41f, 41.8241f, 42.242341f}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        quality.shadowCascades = row.cascades;
+        ShadowMapJobHeader* header = new ShadowMapJobHeader();
+        header->camera.nearClip = 1.0f;
+        header->camera.orthographic = row.orthographic ? 1 : 0;
+        header->shadowDistance = 41.0f;
+        header->lightType = row.type;
+        SetupShadowCascadeSplits(*header, quality, row.tier);
+        EXPECT_EQ(header->cascadeCount, row.expectedCount);
+        for (int32_t i = 0; i < 5; ++i)
+            EXPECT_NEAR(header->splitDistances[i], row.expectedSplits[i], 1e-3f) << "split " << i;
+        EXPECT_EQ(header->splitFractions[0], 0.0f);
+        EXPECT_EQ(header->splitFractions[row.expectedCount], 1.0f);
+        for (int32_t i = row.expectedCount; i < 4; ++i)
+            EXPECT_FLOAT_EQ(header->splitFractions[i + 1], 1.01f * header->splitFractions[i]) << "unused fractions grow by 1.01";
+        for (const Vector4f& sphere : header->splitSpheres)
+            EXPECT_EQ(sphere.w, -std::numeric_limits<float>::infinity());
+        header->Release();
+    }
+}
+
+// A 60-degree camera at the origin looking down +z (near 0.3, far 100,
+// shadow distance 40) over a floor of casters below a sun.
+struct ShadowJobScene
+{
+    ShadowJobScene()
+    {
+        Matrix4x4f projection;
+        projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+        Matrix4x4f view;
+        view.SetIdentity();
+        view.Get(2, 2) = -1.0f;
+        ShadowCullData& data = header->camera;
+        MultiplyMatrices4x4(&projection, &view, &data.worldToClip);
+        data.cullingMatrix = data.worldToClip;
+        InvertMatrix4x4_Full(data.worldToClip.GetPtr(), data.clipToWorld.GetPtr());
+        data.shadowProjection = projection;
+        InvertMatrix4x4_Full(view.GetPtr(), data.cameraToWorld.GetPtr());
+        data.viewDirection = Vector3f(0.0f, 0.0f, 1.0f);
+        data.projectionNear = 0.3f;
+        data.projectionFar = 100.0f;
+        data.nearClip = 0.3f;
+        data.farClip = 100.0f;
+        data.fieldOfView = 60.0f;
+        data.shadowDistance = 40.0f;
+        data.pixelWidth = 128.0f;
+        data.pixelHeight = 128.0f;
+        ExtractCullingPlanes(data.worldToClip, data.frustumPlanes);
+        data.farPlaneBase = data.frustumPlanes[5].distance - data.farClip;
+        header->shadowDistance = 40.0f;
+        header->width = 1024;
+        header->height = 1024;
+        receivers = MinMaxAABB(Vector3f(-30.0f, -2.0f, 0.0f), Vector3f(30.0f, 0.0f, 45.0f));
+        header->receiverBounds = &receivers;
+        for (int32_t x = -4; x <= 4; ++x)
+        {
+            for (int32_t z = 0; z < 8; ++z)
+                boxes.emplace_back(Vector3f(float(x) * 4.0f, 1.0f, 2.0f + float(z) * 5.0f), Vector3f(0.5f, 1.0f, 0.5f));
+        }
+    }
+    ~ShadowJobScene() { header->Release(); }
+
+    void Run(LightData& light, int32_t cascades, int32_t projection, bool reversedZ)
+    {
+        header->light = &light;
+        light.AddRef();
+        header->lightType = light.type;
+        header->projectionMode = projection;
+        header->reversedZ = reversedZ;
+        QualityLevelSettings quality;
+        quality.shadowCascades = cascades;
+        SetupShadowCascadeSplits(*header, quality, true);
+        if (projection == 1)
+        {
+            header->stableFitCameraMatrices[0] = header->camera.shadowProjection;
+            header->stableFitCameraMatrices[1] = header->camera.cameraToWorld;
+        }
+        if (cascades == 2)
+            header->height /= 2;
+        for (size_t i = 0; i < boxes.size(); ++i)
+        {
+            ShadowCasterRecord& caster = *header->casters.emplace_back();
+            caster.bounds = &boxes[i];
+            caster.nodeIndex = int32_t(i);
+        }
+        header->lightPosition = light.localToWorld.GetPosition();
+        header->lightDirection = Normalize(light.localToWorld.GetAxisZ());
+        header->range = light.range;
+        header->lightShadowNearPlane = light.shadowNearPlane;
+        CalculateShadowMapMatrices(*header);
+    }
+
+    MinMaxAABB receivers;
+    std::vector<AABB> boxes;
+    ShadowMapJobHeader* header = new ShadowMapJobHeader();
+};
+
+Vector4f Project(const Matrix4x4f& m, const Vector3f& p)
+{
+    const float* e = m.GetPtr();
+    return Vector4f(e[0] * p.x + e[4] * p.y + e[8] * p.z + e[12], e[1] * p.x + e[5] * p.y + e[9] * p.z + e[13],
+                    e[2] * p.x + e[6] * p.y + e[10] * p.z + e[14], e[3] * p.x + e[7] * p.y + e[11] * p.z + e[15]);
+}
+
+TEST(ShadowSetupJob, DirectionalCascades)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t cascades;
+        int32_t projection;
+        int32_t columns;
+        int32_t rows;
+    };
+    const Row rows[] = {
+        {"one cascade, close fit", 1, 0, 1, 1}, {"two cascades, close fit", 2, 0, 2, 1}, {"four cascades, stable fit", 4, 1, 2, 2},
+        {"four cascades, close fit", 4, 0, 2, 2}, {"two cascades, stable fit", 2, 1, 2, 1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        TestLights lights;
+        LightData& sun = lights.AddDirectional(Normalize(Vector3f(0.3f, -1.0f, 0.5f)));
+        ShadowJobScene scene;
+        scene.Run(sun, row.cascades, row.projection, false);
+        const ShadowMapJobHeader& h = *scene.header;
+        EXPECT_EQ(h.cascadeColumns, row.columns);
+        EXPECT_EQ(h.cascadeRows, row.rows);
+        EXPECT_EQ(h.cascadeWidth, 1024 / row.columns);
+        EXPECT_EQ(h.cascadeHeight, h.height / row.rows);
+        for (int32_t c = 0; c < row.cascades; ++c)
+        {
+            SCOPED_TRACE(c);
+            const ShadowCascadeRecord& cascade = h.cascades[c];
+            ASSERT_TRUE(cascade.valid);
+            // Texel snapping: the light camera's origin sits on whole texels.
+            const float x = Dot(cascade.lightMatrix.GetPosition(), sun.localToWorld.GetAxisX());
+            const double texels = double(x) / double(cascade.texelSizeX);
+            EXPECT_NEAR(texels, std::round(texels), 1e-2);
+            // Receivers of the cascade's slice land inside its atlas cell.
+            const int32_t column = c % row.columns;
+            const int32_t rowIndex = c / row.columns;
+            const float middle = 0.5f * (cascade.nearDistance + cascade.farDistance);
+            const Vector4f p = Project(h.worldToShadow[c], Vector3f(0.0f, -std::min(1.0f, 0.25f * middle), middle));
+            EXPECT_GE(p.x, float(column) / float(row.columns));
+            EXPECT_LE(p.x, float(column + 1) / float(row.columns));
+            EXPECT_GE(p.y, float(rowIndex) / float(row.rows));
+            EXPECT_LE(p.y, float(rowIndex + 1) / float(row.rows));
+            EXPECT_GT(p.z, 0.0f);
+            EXPECT_LT(p.z, 1.0f);
+            if (row.projection == 1)
+                EXPECT_FLOAT_EQ(h.splitSpheres[c].w, cascade.sphereRadius * cascade.sphereRadius);
+        }
+        // A caster drawn into no cascade would be lost; each lands in one.
+        for (const ShadowCasterRecord& caster : h.casters)
+        {
+            if (IntersectAABBFrustum(*caster.bounds, h.camera.frustumPlanes) && caster.bounds->m_Center.z < 30.0f)
+                EXPECT_NE(caster.cascadeMask, 0) << "caster " << caster.nodeIndex;
+        }
+        for (int32_t c = row.cascades; c < 4; ++c)
+            EXPECT_EQ(h.worldToShadow[c].Get(3, 3), 0.0f) << "unused cascades stay zero";
+    }
+}
+
+TEST(ShadowSetupJob, EmptyCascadesWithReversedDepth)
+{
+    TestLights lights;
+    LightData& sun = lights.AddDirectional(Vector3f(0.0f, -1.0f, 0.0f));
+    ShadowJobScene scene;
+    scene.boxes.clear();
+    scene.Run(sun, 4, 1, true);
+    for (const Matrix4x4f& matrix : scene.header->worldToShadow)
+    {
+        const Vector4f p = Project(matrix, Vector3f(3.0f, -7.0f, 11.0f));
+        EXPECT_EQ(p.z, 1.0f) << "every point at depth 1";
+    }
+    ShadowJobScene plain;
+    plain.Run(sun, 2, 0, true);
+    const Vector4f near = Project(plain.header->worldToShadow[0], Vector3f(0.0f, 5.0f, 5.0f));
+    const Vector4f far = Project(plain.header->worldToShadow[0], Vector3f(0.0f, -1.0f, 5.0f));
+    EXPECT_GT(near.z, far.z) << "reversed depth: nearer the light is larger";
+}
+
+TEST(ShadowSetupJob, PointFacesAndSpotFrustum)
+{
+    TestLights lights;
+    LightData& point = lights.AddPoint(Vector3f(1.0f, 2.0f, 3.0f), 10.0f);
+    point.shadowNearPlane = 0.05f;
+    ShadowJobScene scene;
+    scene.Run(point, 1, 0, false);
+    const ShadowMapJobHeader& h = *scene.header;
+    const Vector3f directions[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        SCOPED_TRACE(face);
+        EXPECT_EQ(h.cubeFaceDirection[face], -directions[face]);
+        Matrix4x4f clip;
+        MultiplyMatrices4x4(&h.cubeFaceProjection[face], &h.cubeFaceView[face], &clip);
+        for (int32_t other = 0; other < 6; ++other)
+        {
+            const Vector4f p = Project(clip, h.lightPosition + directions[other] * 5.0f);
+            const bool inside = p.w > 0.0f && std::fabs(p.x) <= p.w && std::fabs(p.y) <= p.w && std::fabs(p.z) <= p.w;
+            EXPECT_EQ(inside, other == face) << "direction " << other;
+        }
+    }
+    // near = max(0.05, min(0.1, 0.01 x 10)), far = 1.01 x range
+    const Matrix4x4f& projection = h.cubeFaceProjection[0];
+    const float n = projection.Get(2, 3) / (projection.Get(2, 2) - 1.0f);
+    const float f = projection.Get(2, 3) / (projection.Get(2, 2) + 1.0f);
+    EXPECT_NEAR(n, 0.1f, 1e-4f);
+    EXPECT_NEAR(f, 10.1f, 1e-3f);
+
+    LightData& spot = lights.AddSpot(Vector3f(0.0f, 10.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f), 20.0f, 60.0f);
+    ShadowJobScene spotScene;
+    spotScene.Run(spot, 1, 0, false);
+    const Matrix4x4f& toShadow = spotScene.header->worldToShadow[0];
+    const Vector4f below = Project(toShadow, Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(below.x / below.w, 0.5f, 1e-4f) << "the spot's axis maps to the map's centre";
+    EXPECT_NEAR(below.y / below.w, 0.5f, 1e-4f);
+    const Vector4f above = Project(toShadow, Vector3f(0.0f, 20.0f, 0.0f));
+    EXPECT_LT(above.w, 0.0f) << "behind the spot";
+}
+
+TEST(ShadowSetupKeywords, DisableShadowKeywordsClearsBits5To10)
+{
+    ShaderPassContext context;
+    context.keywords.words[0] = ~uint64_t(0);
+    DisableShadowKeywords(context);
+    EXPECT_EQ(context.keywords.words[0], ~uint64_t(0x7E0));
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 1.0f, 10.0f);
+    Matrix4x4f reversed;
+    ApplyReversedZ(true, projection, reversed);
+    for (int32_t column = 0; column < 4; ++column)
+    {
+        EXPECT_EQ(reversed.Get(2, column), -projection.Get(2, column));
+        EXPECT_EQ(reversed.Get(3, column), projection.Get(3, column));
+    }
+    ApplyReversedZ(false, projection, reversed);
+    EXPECT_EQ(reversed.Get(2, 2), projection.Get(2, 2));
+}
+} // namespace
+
+namespace
+{
+TEST(ShadowSetupPrepare, RefusalsGiveNoMap)
+{
+    TestLights lights;
+    LightData& sun = lights.AddDirectional(Vector3f(0.0f, -1.0f, 0.0f));
+    sun.shadowType = 1;
+    ShadowCullData data;
+    CullResults results;
+    results.shadowCullData = &data;
+    CulledLight& culled = *results.lights.lights.emplace_back();
+    culled.light = &sun;
+    sun.AddRef();
+    culled.shadowMapSlot = 0;
+    ShadowedLightRecord& record = *results.shadowedLights.emplace_back();
+    record.lightIndex = 0;
+    CreateVisibleIndexLists(record.parameters.nodeLists, record.casters);
+
+    const MinMaxAABB empty;
+    EXPECT_EQ(PrepareShadowMaps(results, culled, &empty, nullptr), nullptr) << "an empty receiver box";
+    const MinMaxAABB receivers(Vector3f(-1.0f, -1.0f, -1.0f), Vector3f(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(PrepareShadowMaps(results, culled, &receivers, nullptr), nullptr) << "a light without casters";
+    culled.shadowMapSlot = -1;
+    EXPECT_EQ(PrepareShadowMaps(results, culled, &receivers, nullptr), nullptr) << "a light without a caster record";
+    EXPECT_EQ(sun.GetRefCount(), 2) << "refused headers drop their light again";
+    results.shadowCullData = nullptr;
+}
+} // namespace
