@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "Runtime/Camera/CameraCulling.h"
+#include "Runtime/Camera/Shadows/ShadowRendering.h"
 #include "Runtime/Camera/Shadows/ShadowSetup.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Services/Quality.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
@@ -366,5 +370,77 @@ TEST(ShadowSetupPrepare, RefusalsGiveNoMap)
     EXPECT_EQ(PrepareShadowMaps(results, culled, &receivers, nullptr), nullptr) << "a light without a caster record";
     EXPECT_EQ(sun.GetRefCount(), 2) << "refused headers drop their light again";
     results.shadowCullData = nullptr;
+}
+} // namespace
+
+namespace
+{
+TEST(ShadowRenderingKeys, KeyBitsAndOrder)
+{
+    // A camera looking down +z, near 0.3.
+    ShadowCullData camera;
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    Matrix4x4f view;
+    view.SetIdentity();
+    view.Get(2, 2) = -1.0f;
+    MultiplyMatrices4x4(&projection, &view, &camera.worldToClip);
+    RenderNode node{};
+    node.perClassValue = 0x12345;
+    node.data.flags = 0x80;
+    SharedMaterialData* material = new SharedMaterialData();
+    material->shadowCasterHash = 0xFFABCDEFu;
+    ShadowCasterEntry entry;
+    entry.submesh = 0x1FF;
+    entry.material = material;
+    struct Row
+    {
+        const char* name;
+        Vector3f centre;
+        uint64_t depth;
+    };
+    const Row rows[] = {
+        {"straddling the near plane", Vector3f(0.0f, 0.0f, 0.3f), 0},
+        {"behind the camera: clamped to 1", Vector3f(0.0f, 0.0f, -5.0f), 16383},
+        {"at the far plane", Vector3f(0.0f, 0.0f, 100.0f), 16383},
+        {"in the middle", Vector3f(0.0f, 0.0f, 1.0f), uint64_t(int32_t((100.3f - 60.0f) / 99.7f * 16383.0f))},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const AABB box(row.centre, Vector3f(0.5f, 0.5f, 0.5f));
+        ShadowCasterRecord caster;
+        caster.bounds = &box;
+        const uint64_t key = CalculateShadowCasterSortKey(camera, caster, entry, node);
+        EXPECT_NEAR(double(key & 0x3FFF), double(row.depth), 2.0);
+        EXPECT_EQ((key >> 16) & 0xFF, 0xFFu) << "the submesh's low 8 bits";
+        EXPECT_EQ((key >> 24) & 0xFFFF, 0x2345u) << "the node's per-class value";
+        EXPECT_EQ((key >> 40) & 0x7FFFFF, 0x2BCDEFu) << "the material's low 23 bits";
+        EXPECT_EQ(key >> 63, 1u) << "two-sided casters";
+    }
+    node.data.staticBatchSubMeshCount = 3;
+    node.data.staticBatchFirstSubMesh = 77;
+    const AABB box(Vector3f(0.0f, 0.0f, 50.0f), Vector3f(0.5f, 0.5f, 0.5f));
+    ShadowCasterRecord caster;
+    caster.bounds = &box;
+    const uint64_t key = CalculateShadowCasterSortKey(camera, caster, entry, node);
+    EXPECT_EQ(key & 0x3FFF, 77u) << "static batches keep their first submesh in the depth bits";
+    EXPECT_EQ((key >> 16) & 0xFF, 0u);
+    material->Release();
+
+    std::mt19937_64 random(5);
+    for (const size_t count : {size_t(0), size_t(1), size_t(31), size_t(32), size_t(1000), size_t(10000)})
+    {
+        std::vector<ShadowCasterSortEntry> entries(count);
+        for (size_t i = 0; i < count; ++i)
+            entries[i] = ShadowCasterSortEntry{random() % (count / 4 + 1), uint32_t(i), 0};
+        std::vector<uint64_t> expected;
+        for (const ShadowCasterSortEntry& e : entries)
+            expected.push_back(e.key);
+        std::sort(expected.begin(), expected.end());
+        SortShadowCasterEntries(entries.data(), entries.size());
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(entries[i].key, expected[i]) << count << " entries, at " << i;
+    }
 }
 } // namespace

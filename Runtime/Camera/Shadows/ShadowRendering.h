@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Allocator/DynamicArray.h"
+
+struct RenderNode;
+struct ShadowCasterEntry;
+struct ShadowCasterRecord;
+struct ShadowCullData;
+
+// The draw order of a shadow map's casters: one entry per caster pass of the
+// split, sorted by a 64-bit key that puts draws of the same material next to
+// each other (bits 40-63), then the node class's value (24-39), the submesh
+// (16-23) and the quantised depth front to back (0-13).
+struct ShadowCasterSortEntry
+{
+    uint64_t key;
+    uint32_t casterIndex;
+    uint32_t entryIndex;
+};
+
+uint64_t CalculateShadowCasterSortKey(const ShadowCullData& camera, const ShadowCasterRecord& caster, const ShadowCasterEntry& entry,
+                                      const RenderNode& node);
+
+// The entries of the casters whose mask has bit split, appended unsorted.
+void BuildShadowCasterSortEntries(int32_t split, const ShadowCullData& camera, const ShadowCasterRecord* casters, size_t casterCount,
+                                  const ShadowCasterEntry* entries, const RenderNode* nodes, dynamic_array<ShadowCasterSortEntry>& out);
+
+// Ascending by key: introsort, insertion sort for runs of at most 31 entries,
+// heap sort when the depth budget runs out.
+void SortShadowCasterEntries(ShadowCasterSortEntry* entries, size_t count);
