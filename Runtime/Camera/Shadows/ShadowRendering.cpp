@@ -4,9 +4,13 @@
 #include <utility>
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Shadows/ShadowSetup.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 
 namespace
 {
@@ -133,4 +137,53 @@ void SortShadowCasterEntries(ShadowCasterSortEntry* entries, size_t count)
     for (size_t n = count; n > 1; n >>= 1)
         depth += 2;
     IntroSort(entries, entries + count, depth);
+}
+
+int32_t CalculateShadowMapJobCount(int32_t lightType, int32_t threads, int32_t casterCount)
+{
+    if (lightType == kLightPoint)
+    {
+        if (threads >= 6 && casterCount > 768)
+            return 6;
+        if (threads >= 3 && casterCount > 384)
+            return 3;
+        if (threads >= 2 && casterCount > 256)
+            return 2;
+        return 1;
+    }
+    return std::max(1, std::min(threads, casterCount / 128 + 1));
+}
+
+void SetupShadowCascadeBuiltins(const Matrix4x4f worldToShadow[4], int32_t cascadeCount, const float* splitDistances,
+                                const Vector4f* splitSpheres, ShaderPassContext& passContext)
+{
+    GfxDevice& device = GetGfxDevice();
+    static const char* const kMatrices[3] = {"korva_WorldToShadow1", "korva_WorldToShadow2", "korva_WorldToShadow3"};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const int32_t index = FindBuiltinMatrixIndex(kMatrices[i]);
+        if (index >= 0)
+            device.GetBuiltinMatrix(index) = worldToShadow[i + 1];
+    }
+    SetBuiltinVectorValue(FindBuiltinVectorIndex("_LightSplitsNear"), splitDistances[0], splitDistances[1], splitDistances[2],
+                          splitDistances[3]);
+    SetBuiltinVectorValue(FindBuiltinVectorIndex("_LightSplitsFar"), splitDistances[1], splitDistances[2], splitDistances[3],
+                          splitDistances[4]);
+    static const char* const kSpheres[4] = {"korva_ShadowSplitSpheres0", "korva_ShadowSplitSpheres1", "korva_ShadowSplitSpheres2",
+                                            "korva_ShadowSplitSpheres3"};
+    for (int32_t i = 0; i < 4; ++i)
+        SetBuiltinVectorValue(FindBuiltinVectorIndex(kSpheres[i]), splitSpheres[i].x, splitSpheres[i].y, splitSpheres[i].z,
+                              splitSpheres[i].w);
+    SetBuiltinVectorValue(FindBuiltinVectorIndex("korva_ShadowSplitSqRadii"), splitSpheres[0].w, splitSpheres[1].w, splitSpheres[2].w,
+                          splitSpheres[3].w);
+    float scales[4];
+    for (int32_t i = 0; i < 4; ++i)
+        scales[i] = Magnitude(worldToShadow[i].GetAxisX()) + 1e-6f;
+    SetBuiltinVectorValue(FindBuiltinVectorIndex("korva_ShadowCascadeScales"), 1.0f, scales[0] / scales[1], scales[0] / scales[2],
+                          scales[0] / scales[3]);
+    constexpr uint64_t kSingleCascade = uint64_t(1) << 10;
+    if (cascadeCount < 2)
+        passContext.keywords.words[0] |= kSingleCascade;
+    else
+        passContext.keywords.words[0] &= ~kSingleCascade;
 }

@@ -31,3 +31,17 @@ void BuildShadowCasterSortEntries(int32_t split, const ShadowCullData& camera, c
 // Ascending by key: introsort, insertion sort for runs of at most 31 entries,
 // heap sort when the depth budget runs out.
 void SortShadowCasterEntries(ShadowCasterSortEntry* entries, size_t count);
+
+class Matrix4x4f;
+struct ShaderPassContext;
+struct Vector4f;
+
+// The device jobs a shadow map is drawn with: a point light's six faces
+// split over 6, 3, 2 or 1 jobs by caster count; other lights one job per
+// 128 casters up to the thread count.
+int32_t CalculateShadowMapJobCount(int32_t lightType, int32_t threads, int32_t casterCount);
+
+// The cascade data the lit passes read: matrices 1 to 3, the split
+// distances and spheres, the cascade scales and the single-cascade keyword.
+void SetupShadowCascadeBuiltins(const Matrix4x4f worldToShadow[4], int32_t cascadeCount, const float* splitDistances,
+                                const Vector4f* splitSpheres, ShaderPassContext& passContext);

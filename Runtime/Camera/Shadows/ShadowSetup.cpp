@@ -8,6 +8,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/PolygonClip.h"
 #include "Runtime/Services/Quality.h"

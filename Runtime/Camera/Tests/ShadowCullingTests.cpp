@@ -11,6 +11,10 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows/CameraShadowMapCache.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
+#include "Runtime/Camera/Shadows/ShadowRendering.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopState.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -451,7 +455,7 @@ TEST(ShadowCullingRange, ReceiversAndFade)
 
 namespace
 {
-class ShadowMapCacheTest : public ::testing::Test
+class ShadowDeviceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -489,7 +493,7 @@ protected:
     bool m_OwnsDevice = false;
 };
 
-TEST_F(ShadowMapCacheTest, InsertFindAndRelease)
+TEST_F(ShadowDeviceTest, CacheInsertFindAndRelease)
 {
     RenderTexturePool& pool = *GetRenderTexturePool();
     CameraShadowMapCache::ReleaseAll(*m_Cache);
@@ -522,5 +526,34 @@ TEST_F(ShadowMapCacheTest, InsertFindAndRelease)
     EXPECT_EQ(pool.GetTakenCount(), 1) << "one map back; the null maps make no pool call";
     EXPECT_EQ(pool.GetFreeCount(), 1);
     pool.ReleaseTempBuffer(second.shadowMap);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ShadowDeviceTest, CascadeBuiltins)
+{
+    Matrix4x4f matrices[4];
+    for (int32_t i = 0; i < 4; ++i)
+        matrices[i].SetScale(Vector3f(float(i + 1), 1.0f, 1.0f));
+    const float splits[5] = {0.3f, 5.0f, 10.0f, 20.0f, 40.0f};
+    const Vector4f spheres[4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+    ShaderPassContext context;
+    SetupShadowCascadeBuiltins(matrices, 4, splits, spheres, context);
+    GfxDevice& device = GetGfxDevice();
+    const auto vector = [&](const char* name) { return device.GetBuiltinVector(FindBuiltinVectorIndex(name)); };
+    EXPECT_EQ(vector("_LightSplitsNear").x, 0.3f);
+    EXPECT_EQ(vector("_LightSplitsNear").w, 20.0f);
+    EXPECT_EQ(vector("_LightSplitsFar").x, 5.0f);
+    EXPECT_EQ(vector("_LightSplitsFar").w, 40.0f);
+    EXPECT_EQ(vector("korva_ShadowSplitSpheres2").z, 11.0f);
+    EXPECT_EQ(vector("korva_ShadowSplitSqRadii").y, 8.0f);
+    EXPECT_EQ(vector("korva_ShadowCascadeScales").x, 1.0f);
+    EXPECT_NEAR(vector("korva_ShadowCascadeScales").y, 0.5f, 1e-5f);
+    EXPECT_NEAR(vector("korva_ShadowCascadeScales").w, 0.25f, 1e-5f);
+    EXPECT_EQ(device.GetBuiltinMatrix(FindBuiltinMatrixIndex("korva_WorldToShadow2")).Get(0, 0), 3.0f);
+    EXPECT_EQ(context.keywords.words[0] & (uint64_t(1) << 10), 0u);
+    SetupShadowCascadeBuiltins(matrices, 1, splits, spheres, context);
+    EXPECT_NE(context.keywords.words[0] & (uint64_t(1) << 10), 0u) << "SHADOWS_SINGLE_CASCADE below two cascades";
 }
 } // namespace

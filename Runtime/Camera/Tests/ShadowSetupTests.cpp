@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraCulling.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopState.h"
+#include "Runtime/Camera/Shadows/ForwardShadows.h"
+#include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Camera/Shadows/ShadowRendering.h"
 #include "Runtime/Camera/Shadows/ShadowSetup.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
@@ -442,5 +445,116 @@ TEST(ShadowRenderingKeys, KeyBitsAndOrder)
         for (size_t i = 0; i < count; ++i)
             ASSERT_EQ(entries[i].key, expected[i]) << count << " entries, at " << i;
     }
+}
+} // namespace
+
+namespace
+{
+TEST(ShadowRenderingJobs, JobCounts)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t type;
+        int32_t threads;
+        int32_t casters;
+        int32_t expected;
+    };
+    const Row rows[] = {
+        {"one worker: one job", kLightDirectional, 1, 5000, 1},
+        {"one worker, a point light", kLightPoint, 1, 5000, 1},
+        {"800 point casters on 8 workers: a face each", kLightPoint, 8, 800, 6},
+        {"500 point casters: two faces each", kLightPoint, 8, 500, 3},
+        {"300 point casters: three faces each", kLightPoint, 8, 300, 2},
+        {"few point casters", kLightPoint, 8, 200, 1},
+        {"directional: 128 casters a job", kLightDirectional, 8, 300, 3},
+        {"directional: no more than the threads", kLightDirectional, 4, 5000, 4},
+        {"spot without casters", kLightSpot, 4, 0, 1},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CalculateShadowMapJobCount(row.type, row.threads, row.casters), row.expected) << row.name;
+}
+
+TEST(ShadowScreenSpace, VariantsAndKeywords)
+{
+    struct Row
+    {
+        bool soft;
+        bool forced;
+        const char* preferred;
+        const char* fallback;
+    };
+    const Row rows[] = {
+        {false, false, nullptr, nullptr},
+        {false, true, "HardShadow_FORCE_INV_PROJECTION_IN_PS", nullptr},
+        {true, false, "PCF_5x5", nullptr},
+        {true, true, "PCF_5x5_FORCE_INV_PROJECTION_IN_PS", "PCF_5x5"},
+    };
+    for (const Row& row : rows)
+    {
+        const ScreenSpaceShadowVariant variant = ChooseScreenSpaceShadowVariant(row.soft, row.forced);
+        EXPECT_STREQ(variant.preferred, row.preferred);
+        EXPECT_STREQ(variant.fallback, row.fallback);
+    }
+    EXPECT_TRUE(UseSoftScreenSpaceShadows(2, 2, 40.0f, false, 30));
+    EXPECT_FALSE(UseSoftScreenSpaceShadows(2, 2, 40.0f, true, 30)) << "never soft on OpenGL ES 2.0";
+    EXPECT_FALSE(UseSoftScreenSpaceShadows(2, 1, 40.0f, false, 30)) << "hard shadows only";
+    EXPECT_FALSE(UseSoftScreenSpaceShadows(1, 2, 40.0f, false, 30));
+    EXPECT_FALSE(UseSoftScreenSpaceShadows(2, 2, 0.0f, false, 30));
+
+    Matrix4x4f oblique;
+    oblique.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    oblique.Get(2, 0) = 0.2f;
+    Matrix4x4f orthographic;
+    orthographic.SetOrtho(-5.0f, 5.0f, -5.0f, 5.0f, 0.3f, 100.0f);
+    EXPECT_TRUE(ForcesInverseProjection(false, oblique)) << "a custom oblique perspective";
+    EXPECT_FALSE(ForcesInverseProjection(false, orthographic)) << "a custom orthographic projection";
+    EXPECT_FALSE(ForcesInverseProjection(true, oblique)) << "the implicit projection";
+
+    // A soft light on OpenGL ES 2.0: the hard subshader, SHADOWS_SOFT still on.
+    ShaderPassContext context;
+    context.keywords.words[0] = (uint64_t(1) << 7) | (uint64_t(1) << 5);
+    SetScreenSpaceResolveKeywords(context, true, 1);
+    EXPECT_EQ(context.keywords.words[0] & 0x3E0u, (uint64_t(1) << 5) | (uint64_t(1) << 9)) << "depth and split spheres for the resolve";
+    SetScreenSpaceResultKeywords(context, true, true, 1);
+    EXPECT_EQ(context.keywords.words[0] & 0x3E0u, (uint64_t(1) << 6) | (uint64_t(1) << 8) | (uint64_t(1) << 9));
+    SetScreenSpaceResultKeywords(context, false, true, 0);
+    EXPECT_EQ(context.keywords.words[0] & 0x3E0u, uint64_t(1) << 6) << "a hard light: SHADOWS_SCREEN alone";
+}
+
+TEST(ShadowForward, ReceiverRecords)
+{
+    TestLights lights;
+    LightData& spotData = lights.AddSpot(Vector3f(0.0f, 0.0f, 60.0f), Vector3f(0.0f, 0.0f, -1.0f), 10.0f, 40.0f);
+    LightData& sunData = lights.AddDirectional(Vector3f(0.0f, -1.0f, 0.0f));
+    CulledLight spot;
+    spot.light = &spotData;
+    spot.type = kLightSpot;
+    spot.position = Vector3f(0.0f, 0.0f, 60.0f);
+    CulledLight sun;
+    sun.light = &sunData;
+    sun.type = kLightDirectional;
+    // The camera looks down +z: camera z = -world z.
+    Matrix4x4f worldToCamera;
+    worldToCamera.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    dynamic_array<ForwardShadowRecord> records(MemLabel::TempJobAlloc);
+    const AABB receiver(Vector3f(0.0f, 0.0f, 55.0f), Vector3f(1.0f, 1.0f, 1.0f));
+    AddShadowReceiverBounds(receiver, spot, worldToCamera, records, 40.0f);
+    EXPECT_TRUE(records.empty()) << "the spot's nearest point, 50 ahead, lies beyond the shadow distance";
+    AddShadowReceiverBounds(receiver, sun, worldToCamera, records, 40.0f);
+    ASSERT_EQ(records.size(), 1u) << "a directional light always gets one";
+    AddShadowReceiverBounds(AABB(Vector3f(5.0f, 0.0f, 0.0f), Vector3f(1.0f, 2.0f, 1.0f)), sun, worldToCamera, records, 40.0f);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].receiverMin, Vector3f(-1.0f, -2.0f, -1.0f));
+    EXPECT_EQ(records[0].receiverMax, Vector3f(6.0f, 2.0f, 56.0f));
+    AddShadowReceiverBounds(receiver, spot, worldToCamera, records, 51.0f);
+    EXPECT_EQ(records.size(), 2u) << "within reach of a longer shadow distance";
+
+    // A hard main light never sets SHADOWS_SOFT, even with soft shadows allowed.
+    ShaderPassContext context;
+    SetLightPassKeywordBits(context, kLightDirectional, 1, 1, true, true);
+    EXPECT_EQ(context.keywords.words[0] & (uint64_t(1) << 8), 0u);
+    SetLightPassKeywordBits(context, kLightDirectional, 2, 1, true, true);
+    EXPECT_NE(context.keywords.words[0] & (uint64_t(1) << 8), 0u);
 }
 } // namespace
