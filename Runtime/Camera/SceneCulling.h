@@ -7,6 +7,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Meshes/LODGroupManager.h"
@@ -184,6 +185,11 @@ struct CullResults
     SharedRendererScene* sharedRendererScene = nullptr;
 };
 
+// Whether the whole box lies behind the plane.
+bool IsBoxOutsidePlane(const AABB& box, const Plane& plane);
+// Moves each block's surviving indices down behind those of the blocks
+// before it (block 0 in place) and returns their total.
+int32_t CompactBlockOutputs(int32_t* indices, const BlockRange* blocks, const int32_t* counts, int32_t blockCount);
 // Waits every shadowed light's caster jobs and frees their lists.
 void ClearShadowedLightRecords(CullResults& results);
 // The blocks scene culling splits a list of that many nodes into.

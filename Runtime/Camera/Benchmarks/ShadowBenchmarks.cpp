@@ -44,23 +44,7 @@ struct CasterBenchScene
             nodes.push_back(node);
             bounds.push_back(box);
         }
-        Matrix4x4f projection;
-        projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
-        Matrix4x4f view;
-        view.SetIdentity();
-        view.Get(2, 2) = -1.0f;
-        MultiplyMatrices4x4(&projection, &view, &data.worldToClip);
-        data.cullingMatrix = data.worldToClip;
-        InvertMatrix4x4_Full(data.worldToClip.GetPtr(), data.clipToWorld.GetPtr());
-        data.cullingMask = 0xFFFFFFFFu;
-        data.viewDirection = Vector3f(0.0f, 0.0f, 1.0f);
-        data.projectionNear = 0.3f;
-        data.projectionFar = 100.0f;
-        data.nearClip = 0.3f;
-        data.farClip = 100.0f;
-        data.fieldOfView = 60.0f;
-        data.shadowDistance = 50.0f;
-        ExtractCullingPlanes(data.worldToClip, data.frustumPlanes);
+        SetupForwardTestCullData(data, 50.0f);
         SceneCullingParameters& parameters = results.sceneCullParameters;
         SetCullingPlanes(parameters, data.frustumPlanes, 6);
         parameters.renderingPath = 1;

@@ -13,10 +13,10 @@ void AddShadowReceiverBounds(const AABB& bounds, const CulledLight& light, const
     {
         if (record.light != &light)
             continue;
-        record.receiverMin = Vector3f(std::min(record.receiverMin.x, lo.x), std::min(record.receiverMin.y, lo.y),
-                                      std::min(record.receiverMin.z, lo.z));
-        record.receiverMax = Vector3f(std::max(record.receiverMax.x, hi.x), std::max(record.receiverMax.y, hi.y),
-                                      std::max(record.receiverMax.z, hi.z));
+        record.receiverMin =
+            Vector3f(std::min(record.receiverMin.x, lo.x), std::min(record.receiverMin.y, lo.y), std::min(record.receiverMin.z, lo.z));
+        record.receiverMax =
+            Vector3f(std::max(record.receiverMax.x, hi.x), std::max(record.receiverMax.y, hi.y), std::max(record.receiverMax.z, hi.z));
         return;
     }
     if (light.type != kLightDirectional)

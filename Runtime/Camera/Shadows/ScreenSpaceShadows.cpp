@@ -20,8 +20,7 @@ void SetBit(ShaderPassContext& context, uint64_t bit, bool on)
 }
 } // namespace
 
-bool UseSoftScreenSpaceShadows(int32_t lightShadowType, int32_t qualityShadows, float shadowDistance, bool lowestGLES,
-                               int32_t shaderLevel)
+bool UseSoftScreenSpaceShadows(int32_t lightShadowType, int32_t qualityShadows, float shadowDistance, bool lowestGLES, int32_t shaderLevel)
 {
     return lightShadowType == 2 && qualityShadows >= 2 && shadowDistance > 0.0f && !lowestGLES && shaderLevel >= 30;
 }

@@ -11,8 +11,7 @@ struct ShaderPassContext;
 // Soft (5 x 5) filtering: soft light shadows, a quality level with soft
 // shadows and a shadow distance, a device above the lowest OpenGL ES level
 // with shader level 30.
-bool UseSoftScreenSpaceShadows(int32_t lightShadowType, int32_t qualityShadows, float shadowDistance, bool lowestGLES,
-                               int32_t shaderLevel);
+bool UseSoftScreenSpaceShadows(int32_t lightShadowType, int32_t qualityShadows, float shadowDistance, bool lowestGLES, int32_t shaderLevel);
 
 // A custom perspective projection (bottom row not (0, 0, 0, 1)) makes the
 // shader reconstruct positions through the inverse projection.

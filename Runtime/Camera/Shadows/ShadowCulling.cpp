@@ -116,19 +116,11 @@ bool CalculateShadowCasterEdgePlane(const EdgePlaneInput& input, int32_t a, int3
     return true;
 }
 
-bool IsBoxBehindPlane(const AABB& box, const Plane& plane)
-{
-    const Vector3f& n = plane.normal;
-    const float centre = Dot(n, box.m_Center) + plane.distance;
-    const float reach = box.m_Extent.x * std::fabs(n.x) + box.m_Extent.y * std::fabs(n.y) + box.m_Extent.z * std::fabs(n.z);
-    return centre + reach < 0.0f;
-}
-
 bool IsBoxOutsideFrustum(const AABB& box, const Plane* planes)
 {
     for (int32_t i = 0; i < 6; ++i)
     {
-        if (IsBoxBehindPlane(box, planes[i]))
+        if (IsBoxOutsidePlane(box, planes[i]))
             return true;
     }
     return false;
@@ -227,14 +219,7 @@ void LocalCasterCullJob(void* userData, unsigned blockIndex)
 void CasterCullCombineJob(void* userData)
 {
     CasterCullJobData* job = static_cast<CasterCullJobData*>(userData);
-    int32_t total = job->blockCount > 0 ? job->blockCounts[0] : 0;
-    for (int32_t b = 1; b < job->blockCount; ++b)
-    {
-        std::memmove(job->output->indices + total, job->output->indices + job->blocks[b].startIndex,
-                     size_t(job->blockCounts[b]) * sizeof(int32_t));
-        total += job->blockCounts[b];
-    }
-    job->output->size = total;
+    job->output->size = CompactBlockOutputs(job->output->indices, job->blocks, job->blockCounts, job->blockCount);
     KORVA_FREE(MemLabel::TempJobAlloc, job);
 }
 
@@ -369,7 +354,8 @@ int32_t CalculateShadowCasterCullingPlanes(bool orthographic, const Plane frustu
     }
 
     const EdgePlaneInput input{frustumPlanes, &clipToWorld, cameraPosition, orthographic, directional, lightVector, nearFactor, farFactor};
-    auto addEdge = [&](int32_t a, int32_t b) {
+    auto addEdge = [&](int32_t a, int32_t b)
+    {
         if (count >= kMaxCullingPlanes)
             return;
         Plane plane;
@@ -415,7 +401,7 @@ bool IsShadowCaster(const ShadowCasterCullContext& context, const SceneNode& nod
     Plane plane;
     plane.normal = cullData.frustumPlanes[kFrustumFar].normal;
     plane.distance = distance + cullData.farPlaneBase;
-    return !IsBoxBehindPlane(box, plane);
+    return !IsBoxOutsidePlane(box, plane);
 }
 
 void CullShadowCastersForDirectionalLights(int32_t recordCount, const SceneCullingParameters& parameters, CullResults& results)
@@ -517,12 +503,14 @@ void CalculateCascadeCasterMasks(ShadowCasterRecord* casters, int32_t casterCoun
             std::copy(cullData.frustumPlanes, cullData.frustumPlanes + 6, frustum);
             frustum[kFrustumNear].distance -= cascade.nearDistance - cullData.nearClip;
             // From the plane at the shadow distance to the cascade's far end.
-            frustum[kFrustumFar].distance = cullData.farPlaneBase + cullData.shadowDistance + (cascade.farDistance - cullData.shadowDistance);
+            frustum[kFrustumFar].distance =
+                cullData.farPlaneBase + cullData.shadowDistance + (cascade.farDistance - cullData.shadowDistance);
             bool skip[6] = {true, true, true, true, c == 0, c == cascadeCount - 1};
             const float nearFactor = cullData.projectionNear != 0.0f ? cascade.nearDistance / cullData.projectionNear : 1.0f;
             const float farFactor = cullData.projectionFar != 0.0f ? cascade.farDistance / cullData.projectionFar : 1.0f;
-            planeCounts[c] = CalculateShadowCasterCullingPlanes(cullData.orthographic != 0, frustum, cullData.clipToWorld, cullData.position,
-                                                                kLightDirectional, lightDirection, planes[c], skip, nearFactor, farFactor);
+            planeCounts[c] =
+                CalculateShadowCasterCullingPlanes(cullData.orthographic != 0, frustum, cullData.clipToWorld, cullData.position,
+                                                   kLightDirectional, lightDirection, planes[c], skip, nearFactor, farFactor);
         }
     }
     const int32_t all = (1 << cascadeCount) - 1;
@@ -565,7 +553,7 @@ bool IsInShadowCullingRange(const ShadowCullData& cullData, const AABB& box)
         Plane plane;
         plane.normal = cullData.frustumPlanes[kFrustumFar].normal;
         plane.distance = cullData.farPlaneBase + cullData.shadowDistance;
-        return !IsBoxBehindPlane(box, plane);
+        return !IsBoxOutsidePlane(box, plane);
     }
     if (SqrMagnitude(box.m_Center - cullData.shadowCullCenter) < cullData.shadowCullSquareRadius)
         return true;

@@ -497,25 +497,25 @@ int32_t CalculateShadowMapSize(const ShadowCullData& cameraData, int32_t lightTy
     int32_t floor = 16;
     switch (lightType)
     {
-        case kLightDirectional:
-            size = customResolution > 0 ? NextPowerOfTwo(customResolution)
-                                        : NextPowerOfTwo(int32_t(float(int32_t(std::max(width, height))) * 3.8f)) >> resolutionShift;
-            cap = bigMemory ? std::min(resolutionShift == 0 ? 4096 : 2048, caps.maxTextureSize) : std::min(1024, caps.maxTextureSize);
-            floor = 32;
-            break;
-        case kLightSpot:
-            size = customResolution > 0
-                       ? NextPowerOfTwo(customResolution)
-                       : NextPowerOfTwo(int32_t(2.0f * std::max(screenSize.x * width, screenSize.y * height))) >> resolutionShift;
-            cap = std::min(bigMemory ? 2048 : 1024, caps.maxTextureSize);
-            break;
-        case kLightPoint:
-            size = customResolution > 0 ? NextPowerOfTwo(customResolution)
-                                        : NextPowerOfTwo(int32_t(std::max(screenSize.x * width, screenSize.y * height))) >> resolutionShift;
-            cap = std::min(bigMemory ? 1024 : 512, caps.maxCubeMapSize);
-            break;
-        default:
-            return 128;
+    case kLightDirectional:
+        size = customResolution > 0 ? NextPowerOfTwo(customResolution)
+                                    : NextPowerOfTwo(int32_t(float(int32_t(std::max(width, height))) * 3.8f)) >> resolutionShift;
+        cap = bigMemory ? std::min(resolutionShift == 0 ? 4096 : 2048, caps.maxTextureSize) : std::min(1024, caps.maxTextureSize);
+        floor = 32;
+        break;
+    case kLightSpot:
+        size = customResolution > 0
+                   ? NextPowerOfTwo(customResolution)
+                   : NextPowerOfTwo(int32_t(2.0f * std::max(screenSize.x * width, screenSize.y * height))) >> resolutionShift;
+        cap = std::min(bigMemory ? 2048 : 1024, caps.maxTextureSize);
+        break;
+    case kLightPoint:
+        size = customResolution > 0 ? NextPowerOfTwo(customResolution)
+                                    : NextPowerOfTwo(int32_t(std::max(screenSize.x * width, screenSize.y * height))) >> resolutionShift;
+        cap = std::min(bigMemory ? 1024 : 512, caps.maxCubeMapSize);
+        break;
+    default:
+        return 128;
     }
     return size < floor ? floor : std::min(size, cap);
 }
@@ -627,8 +627,8 @@ ShadowMapJobHeader* PrepareShadowMaps(CullResults& results, const CulledLight& l
     header->resolutionShift = 3 - std::clamp(level, 0, 3);
     header->customResolution = data.shadowCustomResolution;
 
-    RenderNodeJobHeader* nodeJobs =
-        RenderNodeQueue::PrepareJobs(header->nodes, nodeLists, record.casters, record.parameters.lodVisibility, kRenderNodeShadowCastersOnly);
+    RenderNodeJobHeader* nodeJobs = RenderNodeQueue::PrepareJobs(header->nodes, nodeLists, record.casters, record.parameters.lodVisibility,
+                                                                 kRenderNodeShadowCastersOnly);
     if (nodeJobs == nullptr)
     {
         header->Release();
@@ -689,7 +689,8 @@ void ShadowMapJob(ShadowMapJobHeader* header)
             if (own == nullptr)
                 continue;
             Shader* shader = replacement != nullptr ? replacement : own;
-            const int32_t subshader = replacement != nullptr ? FindReplacementSubShader(*own, replace, material) : own->GetActiveSubShaderIndex();
+            const int32_t subshader =
+                replacement != nullptr ? FindReplacementSubShader(*own, replace, material) : own->GetActiveSubShaderIndex();
             int32_t passIndex = 0;
             if (subshader < 0 || shader->GetShadowCasterPassToUse(subshader, passIndex) == nullptr)
                 continue;

@@ -30,26 +30,7 @@ struct ShadowTestView
 {
     ShadowTestView()
     {
-        Matrix4x4f projection;
-        projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
-        Matrix4x4f view;
-        view.SetIdentity();
-        view.Get(2, 2) = -1.0f;
-        MultiplyMatrices4x4(&projection, &view, &data.worldToClip);
-        data.cullingMatrix = data.worldToClip;
-        InvertMatrix4x4_Full(data.worldToClip.GetPtr(), data.clipToWorld.GetPtr());
-        data.cullingMask = 0xFFFFFFFFu;
-        data.viewDirection = Vector3f(0.0f, 0.0f, 1.0f);
-        data.projectionNear = 0.3f;
-        data.projectionFar = 100.0f;
-        data.nearClip = 0.3f;
-        data.farClip = 100.0f;
-        data.fieldOfView = 60.0f;
-        data.shadowDistance = 50.0f;
-        ExtractCullingPlanes(data.worldToClip, data.frustumPlanes);
-        // The far plane is 100 along +z: distance = base + far clip.
-        data.farPlaneBase = data.frustumPlanes[kFrustumFar].distance - data.farClip;
-        std::copy(data.frustumPlanes, data.frustumPlanes + 6, data.shadowCullPlanes);
+        SetupForwardTestCullData(data, 50.0f);
         CalculateShadowCullingSphere(data, 0);
         SetCullingPlanes(results.sceneCullParameters, data.frustumPlanes, 6);
         results.sceneCullParameters.renderingPath = 1;
@@ -114,7 +95,10 @@ TEST(ShadowCullingPlanes, FacingAndSilhouettes)
         // Beyond the far plane: the far plane is dropped and its edges to the
         // four sides are added, except the one from the plane the light lies on.
         {"a point light on the left plane beyond far", kLightPoint, Vector3f(-t * 150.0f, 0.0f, 150.0f), 8, {0, 1, 2, 3, 4}},
-        {"a point light just inside the left plane beyond far", kLightPoint, Vector3f(-t * 150.0f + 1.0f, 0.0f, 150.0f), 9,
+        {"a point light just inside the left plane beyond far",
+         kLightPoint,
+         Vector3f(-t * 150.0f + 1.0f, 0.0f, 150.0f),
+         9,
          {0, 1, 2, 3, 4}},
     };
     for (const Row& row : rows)
@@ -133,8 +117,8 @@ TEST(ShadowCullingPlanes, FacingAndSilhouettes)
                 EXPECT_GE(planes[i].GetDistanceToPoint(corner), -1e-2f) << "plane " << i;
             if (i >= int32_t(row.kept.size()))
             {
-                const float onPlane = row.type == kLightDirectional ? Dot(planes[i].normal, row.vector)
-                                                                    : planes[i].GetDistanceToPoint(row.vector);
+                const float onPlane =
+                    row.type == kLightDirectional ? Dot(planes[i].normal, row.vector) : planes[i].GetDistanceToPoint(row.vector);
                 EXPECT_NEAR(onPlane, 0.0f, 1e-3f) << "silhouette plane " << i;
             }
         }
@@ -302,10 +286,12 @@ TEST_F(ShadowCullingCasters, ListsEqualABruteForceTest)
         EXPECT_EQ(actual, expected);
         for (int32_t i : actual)
             if (std::find(expected.begin(), expected.end(), i) == expected.end())
-                ADD_FAILURE() << "extra " << i << " " << m_Bounds[size_t(i)].m_Center.x << "," << m_Bounds[size_t(i)].m_Center.y << "," << m_Bounds[size_t(i)].m_Center.z;
+                ADD_FAILURE() << "extra " << i << " " << m_Bounds[size_t(i)].m_Center.x << "," << m_Bounds[size_t(i)].m_Center.y << ","
+                              << m_Bounds[size_t(i)].m_Center.z;
         for (int32_t i : expected)
             if (std::find(actual.begin(), actual.end(), i) == actual.end())
-                ADD_FAILURE() << "missing " << i << " " << m_Bounds[size_t(i)].m_Center.x << "," << m_Bounds[size_t(i)].m_Center.y << "," << m_Bounds[size_t(i)].m_Center.z;
+                ADD_FAILURE() << "missing " << i << " " << m_Bounds[size_t(i)].m_Center.x << "," << m_Bounds[size_t(i)].m_Center.y << ","
+                              << m_Bounds[size_t(i)].m_Center.z;
         EXPECT_GT(expected.size(), 10u) << "the field gives every light casters";
         EXPECT_LT(expected.size(), m_Nodes.size() / 2);
     }
@@ -412,10 +398,9 @@ TEST(ShadowCullingCascades, MasksEqualABruteForceTest)
                     frustum[kFrustumFar].distance = view.data.farPlaneBase + cascades[c].farDistance;
                     const bool skip[6] = {true, true, true, true, c == 0, c == row.count - 1};
                     Plane planes[kMaxCullingPlanes];
-                    const int32_t n = CalculateShadowCasterCullingPlanes(false, frustum, view.data.clipToWorld, view.data.position,
-                                                                         kLightDirectional, direction, planes, skip,
-                                                                         cascades[c].nearDistance / view.data.projectionNear,
-                                                                         cascades[c].farDistance / view.data.projectionFar);
+                    const int32_t n = CalculateShadowCasterCullingPlanes(
+                        false, frustum, view.data.clipToWorld, view.data.position, kLightDirectional, direction, planes, skip,
+                        cascades[c].nearDistance / view.data.projectionNear, cascades[c].farDistance / view.data.projectionFar);
                     if (!IntersectAABBPlanes(boxes[i], planes, n))
                         expected &= ~(1 << c);
                 }

@@ -131,28 +131,10 @@ struct ShadowJobScene
 {
     ShadowJobScene()
     {
-        Matrix4x4f projection;
-        projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
-        Matrix4x4f view;
-        view.SetIdentity();
-        view.Get(2, 2) = -1.0f;
         ShadowCullData& data = header->camera;
-        MultiplyMatrices4x4(&projection, &view, &data.worldToClip);
-        data.cullingMatrix = data.worldToClip;
-        InvertMatrix4x4_Full(data.worldToClip.GetPtr(), data.clipToWorld.GetPtr());
-        data.shadowProjection = projection;
-        InvertMatrix4x4_Full(view.GetPtr(), data.cameraToWorld.GetPtr());
-        data.viewDirection = Vector3f(0.0f, 0.0f, 1.0f);
-        data.projectionNear = 0.3f;
-        data.projectionFar = 100.0f;
-        data.nearClip = 0.3f;
-        data.farClip = 100.0f;
-        data.fieldOfView = 60.0f;
-        data.shadowDistance = 40.0f;
+        SetupForwardTestCullData(data, 40.0f);
         data.pixelWidth = 128.0f;
         data.pixelHeight = 128.0f;
-        ExtractCullingPlanes(data.worldToClip, data.frustumPlanes);
-        data.farPlaneBase = data.frustumPlanes[5].distance - data.farClip;
         header->shadowDistance = 40.0f;
         header->width = 1024;
         header->height = 1024;
@@ -219,7 +201,7 @@ TEST(ShadowSetupJob, DirectionalCascades)
         int32_t rows;
     };
     const Row rows[] = {
-        {"one cascade, close fit", 1, 0, 1, 1}, {"two cascades, close fit", 2, 0, 2, 1}, {"four cascades, stable fit", 4, 1, 2, 2},
+        {"one cascade, close fit", 1, 0, 1, 1},   {"two cascades, close fit", 2, 0, 2, 1},  {"four cascades, stable fit", 4, 1, 2, 2},
         {"four cascades, close fit", 4, 0, 2, 2}, {"two cascades, stable fit", 2, 1, 2, 1},
     };
     for (const Row& row : rows)
