@@ -8,14 +8,17 @@
 
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
+#include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Camera/Shadows/ShadowRendering.h"
 #include "Runtime/Camera/Shadows/ShadowSetup.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Services/Quality.h"
+#include "Runtime/Shaders/Core/BuiltinTextureParam.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/TestLights.h"
 
 namespace
@@ -538,5 +541,19 @@ TEST(ShadowForward, ReceiverRecords)
     EXPECT_EQ(context.keywords.words[0] & (uint64_t(1) << 8), 0u);
     SetLightPassKeywordBits(context, kLightDirectional, 2, 1, true, true);
     EXPECT_NE(context.keywords.words[0] & (uint64_t(1) << 8), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST(ShadowRenderingTextures, ACubeMapOnA2DPropertyIsLogged)
+{
+    LogCapture capture;
+    ShaderTextureProperty record;
+    record.declaredDimension = 2;
+    BuiltinTextureParam::Set(record, 5, 4, 0, GetRenderPipelineProperties().shadowMapTexture.index);
+    EXPECT_EQ(capture.Count("Error assigning cubemap texture to 2D texture property '_ShadowMapTexture': Dimensions must match"), 1);
+    EXPECT_EQ(record.textureID, 5) << "stored all the same";
+    EXPECT_EQ(record.dimension, 4);
 }
 } // namespace
