@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraCulling.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/Shadows/ForwardShadows.h"
@@ -14,12 +18,18 @@
 #include "Runtime/Camera/Shadows/ShadowRendering.h"
 #include "Runtime/Camera/Shadows/ShadowSetup.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Services/Quality.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Core/BuiltinTextureParam.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/TestLights.h"
+#include "tools/TestSupport/TestRenderer.h"
 
 namespace
 {
@@ -557,3 +567,150 @@ TEST(ShadowRenderingTextures, ACubeMapOnA2DPropertyIsLogged)
     EXPECT_EQ(record.dimension, 4);
 }
 } // namespace
+
+// Through a camera: its cull makes the shadowed lights' caster lists, and
+// setup turns them into shadow maps of the quality level's layout.
+class ShadowQuality : public QualityServices
+{
+public:
+    const QualityLevelSettings& GetCurrentQualityLevel() override { return level; }
+    QualityLevelSettings level;
+};
+
+class ShadowCameraTest : public CameraSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraSceneTest::SetUp();
+        RegisterTestRendererFills({});
+        CreateDefaultMaterial();
+        m_Quality.level.shadows = 2;
+        m_Quality.level.shadowDistance = 40.0f;
+        SetQualityServices(&m_Quality);
+        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+        m_SavedCaps = *GetGraphicsCaps();
+        GetGraphicsCaps()->maxTextureSize = 4096;
+        GetGraphicsCaps()->maxCubeMapSize = 2048;
+        GetGraphicsCaps()->supportsRenderTextureFormat[14] = true;
+        if (GetGraphicsSettings() == nullptr)
+        {
+            m_MadeSettings = static_cast<GraphicsSettings*>(
+                CreateObjectFromClassRecord(&GraphicsSettings::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+            SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, m_MadeSettings);
+        }
+        GraphicsSettings& settings = *GetGraphicsSettings();
+        m_SavedTier = settings.GetTierSettings(GetGraphicsCaps()->activeTier).useCascadedShadowMaps;
+        settings.GetTierSettings(GetGraphicsCaps()->activeTier).useCascadedShadowMaps = true;
+        m_SavedPath = settings.GetTierSettings(GetGraphicsCaps()->activeTier).renderingPath;
+        settings.GetTierSettings(GetGraphicsCaps()->activeTier).renderingPath = 1;
+    }
+    void TearDown() override
+    {
+        SetShadowCapsOverrideForTests(nullptr);
+        GetGraphicsSettings()->GetTierSettings(GetGraphicsCaps()->activeTier).useCascadedShadowMaps = m_SavedTier;
+        GetGraphicsSettings()->GetTierSettings(GetGraphicsCaps()->activeTier).renderingPath = m_SavedPath;
+        if (m_MadeSettings != nullptr)
+        {
+            SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, nullptr);
+            DestroySingleObject(m_MadeSettings);
+        }
+        *GetGraphicsCaps() = m_SavedCaps;
+        ResetRendererSceneForTests();
+        m_Renderers.clear();
+        m_Lights.RemoveAll();
+        SetQualityServices(nullptr);
+        CameraSceneTest::TearDown();
+    }
+    TestRenderer& Add(const AABB& box, bool casts = true)
+    {
+        const InstanceID material = GetDefaultMaterial()->GetInstanceID();
+        m_Renderers.push_back(std::make_unique<TestRenderer>(0, box, std::vector<InstanceID>{material}));
+        TestRenderer& renderer = *m_Renderers.back();
+        const uint32_t flags = renderer.GetRendererFlags() & ~uint32_t(kRendererCastShadowsMask);
+        renderer.SetRendererFlags(casts ? flags | 0x40u : flags);
+        renderer.serial = int32_t(m_Renderers.size());
+        renderer.handle = GetRendererScene().AddRenderer(&renderer);
+        return renderer;
+    }
+
+    ShadowQuality m_Quality;
+    GraphicsCaps m_SavedCaps;
+    bool m_SavedTier = false;
+    int32_t m_SavedPath = 1;
+    GraphicsSettings* m_MadeSettings = nullptr;
+    TestLights m_Lights;
+    std::vector<std::unique_ptr<TestRenderer>> m_Renderers;
+};
+
+TEST_F(ShadowCameraTest, CullAndPrepare)
+{
+    Camera& camera = MakeCamera("camera");
+    const TestRenderer& caster = Add(AABB(Vector3f(0.0f, 1.0f, 10.0f), Vector3f(1.0f, 1.0f, 1.0f)));
+    Add(AABB(Vector3f(3.0f, 1.0f, 10.0f), Vector3f(1.0f, 1.0f, 1.0f)), false);
+    LightData& sun = m_Lights.AddDirectional(Normalize(Vector3f(0.2f, -1.0f, 0.3f)));
+    sun.shadowType = 1;
+    LightData& point = m_Lights.AddPoint(Vector3f(0.0f, 4.0f, 10.0f), 8.0f);
+    point.shadowType = 1;
+    m_Lights.AddPoint(Vector3f(0.0f, 4.0f, 12.0f), 8.0f);
+
+    CullResults results;
+    camera.Cull(results, 0);
+    ASSERT_EQ(results.shadowedLights.size(), 2u) << "the sun and the shadowed point light";
+    for (const ShadowedLightRecord& record : results.shadowedLights)
+    {
+        const IndexList& casters = record.casters[kDynamicNodeList];
+        const IndexList& fixed = record.casters[kStaticNodeList];
+        EXPECT_EQ(casters.size + fixed.size, 1) << "only the renderer that casts";
+        const int32_t index = casters.size == 1 ? casters.indices[0] : fixed.indices[0];
+        const CullingNodeListView& list = record.parameters.nodeLists[casters.size == 1 ? kDynamicNodeList : kStaticNodeList];
+        EXPECT_EQ(list.nodes[index].renderer, &caster);
+    }
+    EXPECT_EQ(results.lights.lights[2].shadowMapSlot, -1) << "the unshadowed point light";
+
+    const MinMaxAABB receivers(Vector3f(-5.0f, 0.0f, 5.0f), Vector3f(5.0f, 0.0f, 15.0f));
+    struct Row
+    {
+        const char* name;
+        int32_t cascades;
+        int32_t height;
+    };
+    ASSERT_NE(GetGraphicsSettings(), nullptr) << "the tier's cascade setting";
+    // The grid itself comes with the casters' passes (the job tests).
+    const Row rows[] = {{"one cascade", 1, 1}, {"two cascades halve the height", 2, 2}, {"four: a square 2 x 2 atlas", 4, 1}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_Quality.level.shadowCascades = row.cascades;
+        ShadowMapJobHeader* header = PrepareShadowMaps(results, results.lights.lights[0], &receivers, &camera);
+        ASSERT_NE(header, nullptr);
+        SyncFence(header->jobFence);
+        EXPECT_EQ(header->format, 3) << "native shadow maps";
+        EXPECT_FALSE(header->isCube);
+        EXPECT_EQ(header->cascadeCount, row.cascades);
+        EXPECT_EQ(header->width / header->height, row.height);
+        EXPECT_EQ(header->nodes.size(), 1u);
+        header->Release();
+    }
+
+    const CulledLight& pointLight = results.lights.lights[1];
+    ShadowMapJobHeader* cube = PrepareShadowMaps(results, pointLight, &receivers, &camera);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_TRUE(cube->isCube);
+    EXPECT_EQ(cube->format, 14);
+    cube->Release();
+
+    ShadowCapsOverride caps;
+    caps.nativeShadowMaps = false;
+    caps.cubeShadows = false;
+    SetShadowCapsOverrideForTests(&caps);
+    {
+        LogCapture capture;
+        EXPECT_EQ(PrepareShadowMaps(results, pointLight, &receivers, &camera), nullptr) << "no cube shadows on this device";
+        EXPECT_TRUE(capture.Messages().empty()) << "refused without a message";
+    }
+    ShadowMapJobHeader* fallback = PrepareShadowMaps(results, results.lights.lights[0], &receivers, &camera);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->format, 1) << "the depth format without native shadow maps";
+    fallback->Release();
+}
