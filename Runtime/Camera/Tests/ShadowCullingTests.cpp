@@ -410,7 +410,9 @@ TEST(ShadowCullingCascades, MasksEqualABruteForceTest)
         }
         EXPECT_GT(cleared, 0) << "some casters leave some cascades";
         if (row.count == 1)
+        {
             EXPECT_LT(cleared, int32_t(boxes.size())) << "one cascade, stable fit: masks of 1 and 0";
+        }
     }
     // One close-fit cascade computes no masks.
     std::vector<ShadowCasterRecord> casters(1);

@@ -250,13 +250,17 @@ TEST(ShadowSetupJob, DirectionalCascades)
             EXPECT_GT(p.z, 0.0f);
             EXPECT_LT(p.z, 1.0f);
             if (row.projection == 1)
+            {
                 EXPECT_FLOAT_EQ(h.splitSpheres[c].w, cascade.sphereRadius * cascade.sphereRadius);
+            }
         }
         // A caster drawn into no cascade would be lost; each lands in one.
         for (const ShadowCasterRecord& caster : h.casters)
         {
             if (IntersectAABBFrustum(*caster.bounds, h.camera.frustumPlanes) && caster.bounds->m_Center.z < 30.0f)
+            {
                 EXPECT_NE(caster.cascadeMask, 0) << "caster " << caster.nodeIndex;
+            }
         }
         for (int32_t c = row.cascades; c < 4; ++c)
             EXPECT_EQ(h.worldToShadow[c].Get(3, 3), 0.0f) << "unused cascades stay zero";
