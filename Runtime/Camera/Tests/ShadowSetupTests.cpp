@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -19,11 +20,16 @@
 #include "Runtime/Camera/Shadows/ShadowSetup.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Services/Quality.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Shaders/Core/BuiltinTextureParam.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
@@ -718,3 +724,158 @@ TEST_F(ShadowCameraTest, CullAndPrepare)
     EXPECT_EQ(fallback->format, 1) << "the depth format without native shadow maps";
     fallback->Release();
 }
+
+namespace
+{
+// A null device that keeps what shadow-map drawing asks of it.
+class ShadowRecordingDevice : public NullGfxDevice
+{
+public:
+    void SetScissorRect(const RectInt& rect) override
+    {
+        scissors.push_back(rect);
+        NullGfxDevice::SetScissorRect(rect);
+    }
+    void SetViewport(const RectInt& rect) override
+    {
+        viewports.push_back(rect);
+        NullGfxDevice::SetViewport(rect);
+    }
+    void ExecuteAsync(int32_t count, GfxAsyncCallback callback, GfxAsyncArgument** arguments, void* userData, GfxAsyncFence fence) override
+    {
+        asyncCounts.push_back(count);
+        NullGfxDevice::ExecuteAsync(count, callback, arguments, userData, fence);
+    }
+    std::vector<RectInt> scissors;
+    std::vector<RectInt> viewports;
+    std::vector<int32_t> asyncCounts;
+};
+
+class ShadowMapRenderingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+        m_SavedCaps = *GetGraphicsCaps();
+        if (IsGfxDevice())
+            GTEST_SKIP() << "another device is installed";
+        GetGraphicsCaps()->supportsRenderTextureFormat[3] = true;
+        SetGfxDeviceFactoryOverride([](int32_t) -> GfxDevice* { return new ShadowRecordingDevice(); });
+        InitializeGfxDevice(0);
+        SetGfxDeviceFactoryOverride(nullptr);
+        m_Device = dynamic_cast<ShadowRecordingDevice*>(&GetGfxDevice());
+        if (GetRenderTexturePool() == nullptr)
+        {
+            TemporaryRenderTexturePool::Create();
+            m_OwnsPool = true;
+        }
+        if (GetDefaultPassContextPtr() == nullptr)
+        {
+            CreateDefaultPassContext();
+            m_OwnsPassContext = true;
+        }
+    }
+    void TearDown() override
+    {
+        if (m_Device == nullptr)
+            return;
+        if (m_OwnsPassContext)
+            DestroyDefaultPassContext();
+        if (m_OwnsPool)
+        {
+            GetRenderTexturePool()->ReleaseAll();
+            TemporaryRenderTexturePool::Destroy();
+        }
+        DestroyGfxDevice();
+        *GetGraphicsCaps() = m_SavedCaps;
+    }
+    // Draws a sun's map of the scene's casters and returns the bias the last
+    // cascade drew with.
+    Vector4f Draw(ShadowJobScene& scene, LightData& sun, int32_t cascades)
+    {
+        scene.header->format = 3;
+        scene.header->tierCascades = true;
+        scene.header->qualityShadows = 2;
+        sun.shadowNormalBias = 0.5f;
+        scene.Run(sun, cascades, 0, false);
+        scene.header->bias = 0.1f;
+        scene.header->normalBias = 0.5f;
+        scene.header->shadowType = sun.shadowType;
+        ShaderPassContext context;
+        RenderTexture* map = RenderShadowMaps(scene.header, context);
+        EXPECT_NE(map, nullptr);
+        if (map != nullptr)
+        {
+            EXPECT_EQ(map->GetName(), std::string("Shadowmap"));
+            EXPECT_EQ(map->GetSettings().m_FilterMode, 1) << "a native map compared through filtering";
+            // The loop sets the camera's target again before it draws.
+            RenderTexture::SetActive(nullptr);
+            GetRenderTexturePool()->ReleaseTempBuffer(map);
+        }
+        const GfxDevice::BuiltinVector& bias = GetGfxDevice().GetBuiltinVector(FindBuiltinVectorIndex("korva_LightShadowBias"));
+        return Vector4f(bias.x, bias.y, bias.z, bias.w);
+    }
+
+    ShadowRecordingDevice* m_Device = nullptr;
+    GraphicsCaps m_SavedCaps;
+    bool m_OwnsPool = false;
+    bool m_OwnsPassContext = false;
+};
+
+TEST_F(ShadowMapRenderingTest, CascadeViewportsScissorAndBias)
+{
+    TestLights lights;
+    LightData& sun = lights.AddDirectional(Normalize(Vector3f(0.3f, -1.0f, 0.5f)));
+    sun.shadowType = 2;
+    GetGraphicsCaps()->shaderCaps = 30;
+    {
+        ShadowJobScene scene;
+        const Vector4f bias = Draw(scene, sun, 1);
+        EXPECT_EQ(m_Device->asyncCounts, std::vector<int32_t>{1}) << "one worker: one callback for the light";
+        ASSERT_EQ(m_Device->scissors.size(), 1u);
+        const RectInt& scissor = m_Device->scissors[0];
+        EXPECT_EQ(scissor.x, 1) << "one cascade never writes its one-pixel border";
+        EXPECT_EQ(scissor.y, 1);
+        EXPECT_EQ(scissor.width, 1022);
+        EXPECT_EQ(scissor.height, 1022);
+        const ShadowCascadeRecord& cascade = scene.header->cascades[0];
+        const float texel = std::max(cascade.texelSizeX, cascade.texelSizeY);
+        EXPECT_NEAR(bias.z, 0.5f * 2.5f * texel, 1e-6f) << "soft shadows scale the normal bias";
+        EXPECT_NEAR(bias.x, -(0.1f * cascade.projection.Get(2, 2)), 1e-6f);
+        EXPECT_EQ(bias.y, 1.0f);
+    }
+    m_Device->scissors.clear();
+    m_Device->viewports.clear();
+    {
+        ShadowJobScene scene;
+        Draw(scene, sun, 4);
+        EXPECT_TRUE(m_Device->scissors.empty()) << "an atlas draws into whole cells";
+        // Between making the map active and going back to the screen, one
+        // viewport per cell.
+        std::vector<RectInt> cells;
+        for (const RectInt& v : m_Device->viewports)
+        {
+            if (v.width == 512)
+                cells.push_back(v);
+        }
+        ASSERT_EQ(cells.size(), 4u);
+        const int32_t expected[4][2] = {{0, 0}, {512, 0}, {0, 512}, {512, 512}};
+        for (int32_t c = 0; c < 4; ++c)
+        {
+            EXPECT_EQ(cells[c].x, expected[c][0]) << c;
+            EXPECT_EQ(cells[c].y, expected[c][1]) << c;
+            EXPECT_EQ(cells[c].width, 512) << c;
+            EXPECT_EQ(cells[c].height, 512) << c;
+        }
+    }
+    GetGraphicsCaps()->gles.apiLevel = 2;
+    {
+        ShadowJobScene scene;
+        const Vector4f bias = Draw(scene, sun, 1);
+        const ShadowCascadeRecord& cascade = scene.header->cascades[0];
+        EXPECT_NEAR(bias.z, 0.5f * std::max(cascade.texelSizeX, cascade.texelSizeY), 1e-6f)
+            << "soft on OpenGL ES 2.0 keeps the plain normal bias";
+    }
+}
+} // namespace
