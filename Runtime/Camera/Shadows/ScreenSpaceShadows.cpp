@@ -1,7 +1,23 @@
 #include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Lights/CulledLights.h"
+#include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
+#include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Shaders/Quenlar/ShaderTags.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Services/Quality.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 
 namespace
 {
@@ -10,6 +26,16 @@ constexpr uint64_t kShadowsScreen = uint64_t(1) << 6;
 constexpr uint64_t kShadowsCube = uint64_t(1) << 7;
 constexpr uint64_t kShadowsSoft = uint64_t(1) << 8;
 constexpr uint64_t kShadowsSplitSpheres = uint64_t(1) << 9;
+
+Material* s_ScreenSpaceShadowMaterial = nullptr;
+
+// The subshader whose "ShadowmapFilter" tag has the value; -1 when none.
+int32_t FindFilterSubShader(const Shader& shader, const char* value)
+{
+    if (value == nullptr)
+        return -1;
+    return shader.FindSubShaderByTag(ShaderTagNameToID("ShadowmapFilter"), ShaderTagNameToID(value));
+}
 
 void SetBit(ShaderPassContext& context, uint64_t bit, bool on)
 {
@@ -55,4 +81,82 @@ void SetScreenSpaceResultKeywords(ShaderPassContext& context, bool softLight, bo
     SetBit(context, kShadowsDepth, false);
     SetBit(context, kShadowsCube, false);
     SetBit(context, kShadowsScreen, true);
+}
+
+Material* GetScreenSpaceShadowMaterial()
+{
+    return s_ScreenSpaceShadowMaterial;
+}
+
+RenderTexture* CollectScreenSpaceShadows(Camera& camera, const LightData& light, RenderTexture* shadowMap, int32_t lightShadowType,
+                                         int32_t shadowProjection, ShaderPassContext& passContext)
+{
+    RenderTexturePool* pool = GetRenderTexturePool();
+    // No device here renders two eyes, so the map never waits for a second one.
+    const bool stereo = false;
+    if (const GraphicsSettings* settings = GetGraphicsSettings())
+    {
+        const BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(GraphicsSettings::kScreenSpaceShadows);
+        SetupCustomRenderPathMaterial(PPtr<Shader>(setting.m_Shader.instanceID), s_ScreenSpaceShadowMaterial, 1);
+    }
+    Material* material = s_ScreenSpaceShadowMaterial;
+    if (material == nullptr || material->GetShader() == nullptr)
+    {
+        LogMessageOnce("Screenspace cascaded shadow map support is disabled in graphics settings", 512);
+        if (!stereo && pool != nullptr && shadowMap != nullptr)
+            pool->ReleaseTempBuffer(shadowMap);
+        return nullptr;
+    }
+    const bool castsShadows = light.shadowType != 0;
+    SetScreenSpaceResolveKeywords(passContext, castsShadows, shadowProjection);
+
+    const Rectf rect = camera.GetPixelRect();
+    RenderTexture* mask = pool != nullptr ? pool->GetTempBuffer(int32_t(rect.width), int32_t(rect.height), 0, 0, 0, 1, 0, 1) : nullptr;
+    if (mask == nullptr)
+    {
+        if (!stereo && pool != nullptr && shadowMap != nullptr)
+            pool->ReleaseTempBuffer(shadowMap);
+        return nullptr;
+    }
+    mask->SetName("Screenspace ShadowMap");
+    RenderTexture::SetActive(mask, 0, -1, 0, 0);
+    GfxDevice& device = GetGfxDevice();
+    device.Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 1.0f, 0.0f), 1.0f, 0);
+    LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
+    material->SetTexture(GetRenderPipelineProperties().shadowMapTexture.index, shadowMap);
+
+    // Lights carry no command buffers yet, so events 2 and 3 run nothing.
+    const QualityLevelSettings& quality = GetQualityServices().GetCurrentQualityLevel();
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    const bool soft =
+        UseSoftScreenSpaceShadows(lightShadowType, quality.shadows, quality.shadowDistance, caps.gles.apiLevel == 2, caps.shaderCaps);
+    const bool forced = ForcesInverseProjection(camera.IsImplicitProjection(), camera.GetProjectionMatrix());
+    const ScreenSpaceShadowVariant variant = ChooseScreenSpaceShadowVariant(soft, forced);
+    Shader& shader = *material->GetShader();
+    int32_t subshader = FindFilterSubShader(shader, variant.preferred);
+    if (subshader < 0)
+        subshader = FindFilterSubShader(shader, variant.fallback);
+    if (subshader < 0)
+        subshader = 0;
+    const uint32_t* pass = material->SetPass(0, passContext, subshader);
+
+    const float farPlane = camera.GetProjectionFar();
+    Matrix4x4f toView;
+    toView.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    toView *= camera.GetWorldToCameraMatrix();
+    device.ImmediateBegin(kPrimitiveQuads, pass);
+    const float corners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    for (const auto& corner : corners)
+    {
+        const Vector3f ray = toView.MultiplyPoint3(camera.ViewportToWorldPoint(Vector3f(corner[0], corner[1], farPlane)));
+        device.ImmediateTexCoord(0, corner[0], corner[1], 0.0f);
+        device.ImmediateNormal(ray.x, ray.y, ray.z);
+        device.ImmediateVertex(corner[0], corner[1], 0.1f);
+    }
+    device.ImmediateEnd();
+
+    if (!stereo && pool != nullptr && shadowMap != nullptr)
+        pool->ReleaseTempBuffer(shadowMap);
+    SetScreenSpaceResultKeywords(passContext, lightShadowType == 2, castsShadows, shadowProjection);
+    return mask;
 }

@@ -2,7 +2,11 @@
 
 #include <cstdint>
 
+class Camera;
+class LightData;
+class Material;
 class Matrix4x4f;
+class RenderTexture;
 struct ShaderPassContext;
 
 // The choices of the screen-space shadow resolve: the cascade atlas drawn
@@ -28,3 +32,12 @@ ScreenSpaceShadowVariant ChooseScreenSpaceShadowVariant(bool soft, bool forcedIn
 // The keywords of the resolve pass, and those the lit passes read after it.
 void SetScreenSpaceResolveKeywords(ShaderPassContext& context, bool castsShadows, int32_t shadowProjection);
 void SetScreenSpaceResultKeywords(ShaderPassContext& context, bool softLight, bool castsShadows, int32_t shadowProjection);
+
+// Resolves the light's cascade atlas into the camera's "Screenspace
+// ShadowMap" and returns it; null, once logged, without the built-in shader.
+// The shadow map goes back to the pool here unless the camera renders two
+// eyes, so the caller must not release it again.
+RenderTexture* CollectScreenSpaceShadows(Camera& camera, const LightData& light, RenderTexture* shadowMap, int32_t lightShadowType,
+                                         int32_t shadowProjection, ShaderPassContext& passContext);
+// The process-wide resolve material, null until the shader is available.
+Material* GetScreenSpaceShadowMaterial();

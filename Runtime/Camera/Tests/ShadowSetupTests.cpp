@@ -26,6 +26,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Services/Quality.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -877,5 +878,64 @@ TEST_F(ShadowMapRenderingTest, CascadeViewportsScissorAndBias)
         EXPECT_NEAR(bias.z, 0.5f * std::max(cascade.texelSizeX, cascade.texelSizeY), 1e-6f)
             << "soft on OpenGL ES 2.0 keeps the plain normal bias";
     }
+}
+} // namespace
+
+namespace
+{
+class ShadowScreenSpaceCameraTest : public CameraSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraSceneTest::SetUp();
+        if (!IsGfxDevice())
+        {
+            SetGfxDeviceFactoryOverride([](int32_t) -> GfxDevice* { return new NullGfxDevice(); });
+            InitializeGfxDevice(0);
+            SetGfxDeviceFactoryOverride(nullptr);
+            m_OwnsDevice = true;
+        }
+        if (GetRenderTexturePool() == nullptr)
+        {
+            TemporaryRenderTexturePool::Create();
+            m_OwnsPool = true;
+        }
+    }
+    void TearDown() override
+    {
+        if (m_OwnsPool)
+        {
+            GetRenderTexturePool()->ReleaseAll();
+            TemporaryRenderTexturePool::Destroy();
+        }
+        if (m_OwnsDevice)
+            DestroyGfxDevice();
+        CameraSceneTest::TearDown();
+    }
+    bool m_OwnsDevice = false;
+    bool m_OwnsPool = false;
+};
+
+TEST_F(ShadowScreenSpaceCameraTest, WithoutTheBuiltinShaderLogsOnce)
+{
+    ASSERT_EQ(GetScreenSpaceShadowMaterial(), nullptr) << "no screen-space shadow shader is set in these tests";
+    Camera& camera = MakeCamera("camera");
+    TestLights lights;
+    LightData& sun = lights.AddDirectional(Vector3f(0.0f, -1.0f, 0.0f));
+    sun.shadowType = 1;
+    ForgetMessagesLoggedOnce();
+    LogCapture capture;
+    RenderTexturePool& pool = *GetRenderTexturePool();
+    const int32_t taken = pool.GetTakenCount();
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        RenderTexture* map = pool.GetTempBuffer(64, 64, 1, 1, 0, 1, 0, 1);
+        ASSERT_NE(map, nullptr);
+        ShaderPassContext context;
+        EXPECT_EQ(CollectScreenSpaceShadows(camera, sun, map, 1, 1, context), nullptr);
+        EXPECT_EQ(pool.GetTakenCount(), taken) << "the map went back to the pool";
+    }
+    EXPECT_EQ(capture.Count("Screenspace cascaded shadow map support is disabled in graphics settings"), 1) << "once however many frames";
 }
 } // namespace
