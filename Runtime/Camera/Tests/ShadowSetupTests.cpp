@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
+#include "Runtime/Camera/Shadows/CameraShadowMapCache.h"
 #include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Camera/Shadows/ShadowRendering.h"
@@ -939,3 +940,99 @@ TEST_F(ShadowScreenSpaceCameraTest, WithoutTheBuiltinShaderLogsOnce)
     EXPECT_EQ(capture.Count("Screenspace cascaded shadow map support is disabled in graphics settings"), 1) << "once however many frames";
 }
 } // namespace
+
+namespace
+{
+// The recording device, the temporary pool and the default pass context for
+// one test, when no other test environment installed them.
+struct ScopedShadowDevice
+{
+    ScopedShadowDevice()
+    {
+        if (!IsGfxDevice())
+        {
+            SetGfxDeviceFactoryOverride([](int32_t) -> GfxDevice* { return new ShadowRecordingDevice(); });
+            InitializeGfxDevice(0);
+            SetGfxDeviceFactoryOverride(nullptr);
+            ownsDevice = true;
+        }
+        device = dynamic_cast<ShadowRecordingDevice*>(&GetGfxDevice());
+        if (GetRenderTexturePool() == nullptr)
+        {
+            TemporaryRenderTexturePool::Create();
+            ownsPool = true;
+        }
+        if (GetDefaultPassContextPtr() == nullptr)
+        {
+            CreateDefaultPassContext();
+            ownsPassContext = true;
+        }
+    }
+    ~ScopedShadowDevice()
+    {
+        RenderTexture::SetActive(nullptr);
+        if (ownsPassContext)
+            DestroyDefaultPassContext();
+        if (ownsPool)
+        {
+            GetRenderTexturePool()->ReleaseAll();
+            TemporaryRenderTexturePool::Destroy();
+        }
+        if (ownsDevice)
+            DestroyGfxDevice();
+    }
+    ShadowRecordingDevice* device = nullptr;
+    bool ownsDevice = false;
+    bool ownsPool = false;
+    bool ownsPassContext = false;
+};
+} // namespace
+
+TEST_F(ShadowCameraTest, ForwardShadowsReuseTheCacheAndSampleDirectlyWithoutCascades)
+{
+    ScopedShadowDevice scoped;
+    ASSERT_NE(scoped.device, nullptr);
+    GetGraphicsCaps()->supportsRenderTextureFormat[3] = true;
+    Camera& camera = MakeCamera("camera");
+    Add(AABB(Vector3f(0.0f, 1.0f, 10.0f), Vector3f(1.0f, 1.0f, 1.0f)));
+    LightData& sun = m_Lights.AddDirectional(Normalize(Vector3f(0.2f, -1.0f, 0.3f)));
+    sun.shadowType = 1;
+    CullResults results;
+    camera.Cull(results, 0);
+    ASSERT_EQ(results.shadowedLights.size(), 1u);
+    const CulledLight& light = results.lights.lights[0];
+    CameraShadowMapCache* cache = CameraShadowMapCache::Create();
+    ShaderPassContext context;
+    GetGraphicsSettings()->GetTierSettings(GetGraphicsCaps()->activeTier).useCascadedShadowMaps = false;
+
+    // Without cascades for the tier the map is sampled directly: no mask.
+    ForwardShadowState first;
+    first.mainRecord.receiverMin = Vector3f(-5.0f, 0.0f, 5.0f);
+    first.mainRecord.receiverMax = Vector3f(5.0f, 0.0f, 15.0f);
+    ASSERT_EQ(PrepareShadows(first, &light, results, cache, &camera), &light);
+    ASSERT_NE(first.mainRecord.jobHeader, nullptr);
+    RenderForwardShadowMaps(first, camera, cache, context);
+    ASSERT_NE(first.mainRecord.binding.texture, nullptr);
+    EXPECT_EQ(first.mainRecord.binding.texture->GetName(), std::string("Shadowmap")) << "the map itself, not a mask";
+    EXPECT_EQ(context.keywords.words[0] & 0x7E0u, 0u) << "the shadow keywords are left to the passes";
+    EXPECT_EQ(scoped.device->asyncCounts.size(), 1u);
+    EXPECT_EQ(first.flags & ForwardShadowState::kRecordsInUse, ForwardShadowState::kRecordsInUse);
+    ReleaseShadowJobHeaders(first);
+    EXPECT_EQ(first.mainRecord.jobHeader, nullptr);
+
+    // A later loop of the same render takes the light's map from the cache.
+    ForwardShadowState second;
+    ASSERT_EQ(PrepareShadows(second, &light, results, cache, &camera), &light);
+    EXPECT_EQ(second.mainRecord.jobHeader, nullptr) << "no second job";
+    ASSERT_NE(second.mainRecord.cached, nullptr);
+    RenderForwardShadowMaps(second, camera, cache, context);
+    EXPECT_EQ(scoped.device->asyncCounts.size(), 1u) << "no shadow map drawn again";
+    EXPECT_EQ(second.mainRecord.binding.texture, first.mainRecord.binding.texture);
+
+    ApplyLightShadows(second, light, second.mainRecord, true, camera, context);
+    EXPECT_NE(context.keywords.words[0] & (uint64_t(1) << 6), 0u) << "SHADOWS_SCREEN with the screen-space flag";
+    EXPECT_EQ(context.keywords.words[0] & (uint64_t(1) << 8), 0u) << "a hard light never sets SHADOWS_SOFT";
+
+    CameraShadowMapCache::ReleaseAll(*cache);
+    CameraShadowMapCache::Destroy(cache);
+}
