@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Lights/LightCulling.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows/CameraShadowMapCache.h"
+#include "Runtime/Camera/Tests/Common/ShadowTestDevice.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Camera/Shadows/ShadowRendering.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
@@ -447,37 +448,19 @@ class ShadowDeviceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!IsGfxDevice())
-        {
-            SetGfxDeviceFactoryOverride([](int32_t) -> GfxDevice* { return new NullGfxDevice(); });
-            InitializeGfxDevice(0);
-            SetGfxDeviceFactoryOverride(nullptr);
-            m_OwnsDevice = true;
-        }
-        if (GetRenderTexturePool() == nullptr)
-        {
-            TemporaryRenderTexturePool::Create();
-            m_OwnsPool = true;
-        }
+        m_Scoped = std::make_unique<ScopedShadowDevice>();
         m_Cache = CameraShadowMapCache::Create();
     }
     void TearDown() override
     {
         CameraShadowMapCache::ReleaseAll(*m_Cache);
         CameraShadowMapCache::Destroy(m_Cache);
-        if (m_OwnsPool)
-        {
-            GetRenderTexturePool()->ReleaseAll();
-            TemporaryRenderTexturePool::Destroy();
-        }
-        if (m_OwnsDevice)
-            DestroyGfxDevice();
+        m_Scoped.reset();
     }
     RenderTexture* Map() { return GetRenderTexturePool()->GetTempBuffer(32, 32, 1, 1, 0, 1, 0, 1); }
 
+    std::unique_ptr<ScopedShadowDevice> m_Scoped;
     CameraShadowMapCache* m_Cache = nullptr;
-    bool m_OwnsPool = false;
-    bool m_OwnsDevice = false;
 };
 
 TEST_F(ShadowDeviceTest, CacheInsertFindAndRelease)

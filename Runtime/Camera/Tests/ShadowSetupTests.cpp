@@ -21,6 +21,7 @@
 #include "Runtime/Camera/Shadows/ShadowSetup.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/Common/ShadowTestDevice.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -729,30 +730,6 @@ TEST_F(ShadowCameraTest, CullAndPrepare)
 
 namespace
 {
-// A null device that keeps what shadow-map drawing asks of it.
-class ShadowRecordingDevice : public NullGfxDevice
-{
-public:
-    void SetScissorRect(const RectInt& rect) override
-    {
-        scissors.push_back(rect);
-        NullGfxDevice::SetScissorRect(rect);
-    }
-    void SetViewport(const RectInt& rect) override
-    {
-        viewports.push_back(rect);
-        NullGfxDevice::SetViewport(rect);
-    }
-    void ExecuteAsync(int32_t count, GfxAsyncCallback callback, GfxAsyncArgument** arguments, void* userData, GfxAsyncFence fence) override
-    {
-        asyncCounts.push_back(count);
-        NullGfxDevice::ExecuteAsync(count, callback, arguments, userData, fence);
-    }
-    std::vector<RectInt> scissors;
-    std::vector<RectInt> viewports;
-    std::vector<int32_t> asyncCounts;
-};
-
 class ShadowMapRenderingTest : public ::testing::Test
 {
 protected:
@@ -760,36 +737,15 @@ protected:
     {
         GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
         m_SavedCaps = *GetGraphicsCaps();
-        if (IsGfxDevice())
+        m_Scoped = std::make_unique<ScopedShadowDevice>();
+        m_Device = m_Scoped->device;
+        if (m_Device == nullptr)
             GTEST_SKIP() << "another device is installed";
         GetGraphicsCaps()->supportsRenderTextureFormat[3] = true;
-        SetGfxDeviceFactoryOverride([](int32_t) -> GfxDevice* { return new ShadowRecordingDevice(); });
-        InitializeGfxDevice(0);
-        SetGfxDeviceFactoryOverride(nullptr);
-        m_Device = dynamic_cast<ShadowRecordingDevice*>(&GetGfxDevice());
-        if (GetRenderTexturePool() == nullptr)
-        {
-            TemporaryRenderTexturePool::Create();
-            m_OwnsPool = true;
-        }
-        if (GetDefaultPassContextPtr() == nullptr)
-        {
-            CreateDefaultPassContext();
-            m_OwnsPassContext = true;
-        }
     }
     void TearDown() override
     {
-        if (m_Device == nullptr)
-            return;
-        if (m_OwnsPassContext)
-            DestroyDefaultPassContext();
-        if (m_OwnsPool)
-        {
-            GetRenderTexturePool()->ReleaseAll();
-            TemporaryRenderTexturePool::Destroy();
-        }
-        DestroyGfxDevice();
+        m_Scoped.reset();
         *GetGraphicsCaps() = m_SavedCaps;
     }
     // Draws a sun's map of the scene's casters and returns the bias the last
@@ -819,10 +775,9 @@ protected:
         return Vector4f(bias.x, bias.y, bias.z, bias.w);
     }
 
+    std::unique_ptr<ScopedShadowDevice> m_Scoped;
     ShadowRecordingDevice* m_Device = nullptr;
     GraphicsCaps m_SavedCaps;
-    bool m_OwnsPool = false;
-    bool m_OwnsPassContext = false;
 };
 
 TEST_F(ShadowMapRenderingTest, CascadeViewportsScissorAndBias)
@@ -886,40 +841,11 @@ namespace
 {
 class ShadowScreenSpaceCameraTest : public CameraSceneTest
 {
-protected:
-    void SetUp() override
-    {
-        CameraSceneTest::SetUp();
-        if (!IsGfxDevice())
-        {
-            SetGfxDeviceFactoryOverride([](int32_t) -> GfxDevice* { return new NullGfxDevice(); });
-            InitializeGfxDevice(0);
-            SetGfxDeviceFactoryOverride(nullptr);
-            m_OwnsDevice = true;
-        }
-        if (GetRenderTexturePool() == nullptr)
-        {
-            TemporaryRenderTexturePool::Create();
-            m_OwnsPool = true;
-        }
-    }
-    void TearDown() override
-    {
-        if (m_OwnsPool)
-        {
-            GetRenderTexturePool()->ReleaseAll();
-            TemporaryRenderTexturePool::Destroy();
-        }
-        if (m_OwnsDevice)
-            DestroyGfxDevice();
-        CameraSceneTest::TearDown();
-    }
-    bool m_OwnsDevice = false;
-    bool m_OwnsPool = false;
 };
 
 TEST_F(ShadowScreenSpaceCameraTest, WithoutTheBuiltinShaderLogsOnce)
 {
+    ScopedShadowDevice scoped;
     ASSERT_EQ(GetScreenSpaceShadowMaterial(), nullptr) << "no screen-space shadow shader is set in these tests";
     Camera& camera = MakeCamera("camera");
     TestLights lights;
@@ -939,53 +865,6 @@ TEST_F(ShadowScreenSpaceCameraTest, WithoutTheBuiltinShaderLogsOnce)
     }
     EXPECT_EQ(capture.Count("Screenspace cascaded shadow map support is disabled in graphics settings"), 1) << "once however many frames";
 }
-} // namespace
-
-namespace
-{
-// The recording device, the temporary pool and the default pass context for
-// one test, when no other test environment installed them.
-struct ScopedShadowDevice
-{
-    ScopedShadowDevice()
-    {
-        if (!IsGfxDevice())
-        {
-            SetGfxDeviceFactoryOverride([](int32_t) -> GfxDevice* { return new ShadowRecordingDevice(); });
-            InitializeGfxDevice(0);
-            SetGfxDeviceFactoryOverride(nullptr);
-            ownsDevice = true;
-        }
-        device = dynamic_cast<ShadowRecordingDevice*>(&GetGfxDevice());
-        if (GetRenderTexturePool() == nullptr)
-        {
-            TemporaryRenderTexturePool::Create();
-            ownsPool = true;
-        }
-        if (GetDefaultPassContextPtr() == nullptr)
-        {
-            CreateDefaultPassContext();
-            ownsPassContext = true;
-        }
-    }
-    ~ScopedShadowDevice()
-    {
-        RenderTexture::SetActive(nullptr);
-        if (ownsPassContext)
-            DestroyDefaultPassContext();
-        if (ownsPool)
-        {
-            GetRenderTexturePool()->ReleaseAll();
-            TemporaryRenderTexturePool::Destroy();
-        }
-        if (ownsDevice)
-            DestroyGfxDevice();
-    }
-    ShadowRecordingDevice* device = nullptr;
-    bool ownsDevice = false;
-    bool ownsPool = false;
-    bool ownsPassContext = false;
-};
 } // namespace
 
 TEST_F(ShadowCameraTest, ForwardShadowsReuseTheCacheAndSampleDirectlyWithoutCascades)
