@@ -46,18 +46,6 @@ Vector3f ClipAxisOfPlane(int32_t plane)
     return axis;
 }
 
-Vector3f ClipToWorldPoint(const Matrix4x4f& clipToWorld, const Vector3f& clip)
-{
-    const float* m = clipToWorld.GetPtr();
-    const float x = m[0] * clip.x + m[4] * clip.y + m[8] * clip.z + m[12];
-    const float y = m[1] * clip.x + m[5] * clip.y + m[9] * clip.z + m[13];
-    const float z = m[2] * clip.x + m[6] * clip.y + m[10] * clip.z + m[14];
-    const float w = m[3] * clip.x + m[7] * clip.y + m[11] * clip.z + m[15];
-    if (std::fabs(w) < 1e-7f)
-        return Vector3f(0.0f, 0.0f, 0.0f);
-    return Vector3f(x / w, y / w, z / w);
-}
-
 struct EdgePlaneInput
 {
     const Plane* frustumPlanes;
@@ -88,7 +76,7 @@ bool CalculateShadowCasterEdgePlane(const EdgePlaneInput& input, int32_t a, int3
     Vector3f ends[2];
     for (int32_t i = 0; i < 2; ++i)
     {
-        ends[i] = ClipToWorldPoint(*input.clipToWorld, clip[i]);
+        ends[i] = TransformClipPoint(*input.clipToWorld, clip[i]);
         if (!input.orthographic)
         {
             // Near-side ends scale by the near factor, far-side ones by the
@@ -278,6 +266,18 @@ bool PrepareCasterRecord(CullResults& results, const SceneCullingParameters& par
     return false;
 }
 } // namespace
+
+Vector3f TransformClipPoint(const Matrix4x4f& clipToWorld, const Vector3f& clip)
+{
+    const float* m = clipToWorld.GetPtr();
+    const float x = m[0] * clip.x + m[4] * clip.y + m[8] * clip.z + m[12];
+    const float y = m[1] * clip.x + m[5] * clip.y + m[9] * clip.z + m[13];
+    const float z = m[2] * clip.x + m[6] * clip.y + m[10] * clip.z + m[14];
+    const float w = m[3] * clip.x + m[7] * clip.y + m[11] * clip.z + m[15];
+    if (std::fabs(w) < 1e-7f)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return Vector3f(x / w, y / w, z / w);
+}
 
 void CreateShadowedLightRecords(CulledLightSet& lights, dynamic_array<ShadowedLightRecord>& records, int32_t first, int32_t end)
 {

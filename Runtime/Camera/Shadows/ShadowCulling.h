@@ -56,6 +56,10 @@ struct ShadowCascadeInfo
     float farDistance = 0.0f;
 };
 
+// A clip-space point through a clip-to-world matrix; a homogeneous w of
+// almost 0 gives the origin.
+Vector3f TransformClipPoint(const Matrix4x4f& clipToWorld, const Vector3f& clip);
+
 // Light culling with the casters of the shadowed lights; the directional
 // lights' caster jobs overlap the local-light job.
 void CullLightsAndShadowCasters(SceneCullingParameters& parameters, CullResults& results);

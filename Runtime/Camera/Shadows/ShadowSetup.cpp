@@ -100,16 +100,6 @@ void ScheduledShadowMapJob(void* userData)
     ShadowMapJob(static_cast<ShadowMapJobHeader*>(userData));
 }
 
-Vector3f TransformHomogeneous(const Matrix4x4f& m, const Vector3f& p)
-{
-    const float* e = m.GetPtr();
-    const float x = e[0] * p.x + e[4] * p.y + e[8] * p.z + e[12];
-    const float y = e[1] * p.x + e[5] * p.y + e[9] * p.z + e[13];
-    const float z = e[2] * p.x + e[6] * p.y + e[10] * p.z + e[14];
-    const float w = e[3] * p.x + e[7] * p.y + e[11] * p.z + e[15];
-    return std::fabs(w) > 1e-7f ? Vector3f(x / w, y / w, z / w) : Vector3f(x, y, z);
-}
-
 // Corners of the clip cube through a matrix: near face then far face, each
 // (-1,-1), (1,-1), (1,1), (-1,1).
 void CalculateFrustumCorners(const Matrix4x4f& clipToSpace, Vector3f corners[8])
@@ -117,7 +107,7 @@ void CalculateFrustumCorners(const Matrix4x4f& clipToSpace, Vector3f corners[8])
     const float xs[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
     const float ys[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
     for (int32_t i = 0; i < 8; ++i)
-        corners[i] = TransformHomogeneous(clipToSpace, Vector3f(xs[i % 4], ys[i % 4], i < 4 ? -1.0f : 1.0f));
+        corners[i] = TransformClipPoint(clipToSpace, Vector3f(xs[i % 4], ys[i % 4], i < 4 ? -1.0f : 1.0f));
 }
 
 void InterpolateSlice(const Vector3f corners[8], float from, float to, Vector3f slice[8])

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/Lights/LightCulling.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -27,7 +28,8 @@ struct TestView
     }
     ~TestView() { results.shadowCullData = nullptr; }
 
-    void Cull() { CullLights(results, data); }
+    // The light cull of a camera; the vertex-lit path leaves the casters out.
+    void Cull() { CullLightsAndShadowCasters(results.sceneCullParameters, results); }
     const CulledLightSet& Set() const { return results.lights; }
 
     ShadowCullData data;
