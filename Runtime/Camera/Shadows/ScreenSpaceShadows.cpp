@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Lights/CulledLights.h"
 #include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
+#include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Shadows/ShadowSetup.h"
+#include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Jobs/JobSystem.h"
