@@ -207,6 +207,10 @@ constexpr uint64_t kStereoInstancingOn = uint64_t(1) << 27;
 constexpr uint64_t kLODFadePercentage = uint64_t(1) << 22;
 constexpr uint64_t kLODFadeCrossfade = uint64_t(1) << 23;
 constexpr int32_t kShadowMapFormatNative = 3;
+// The capability flags that double the depth bias and force filtering of
+// shadow maps belong to back ends; the OpenGL ES one sets neither.
+constexpr bool kDeviceDoublesShadowBias = false;
+constexpr bool kDeviceForcesShadowFiltering = false;
 
 int32_t SignOf(float value)
 {
@@ -397,7 +401,7 @@ void RenderShadowMapOnDevice(GfxAsyncArgument* argument, void* userData)
         ApplyReversedZ(h.reversedZ, h.spotProjection, projection);
         device.SetProjectionMatrix(projection);
         device.SetViewMatrix(h.spotView);
-        const bool doubled = GetGraphicsCaps()->usesLimitedShadows;
+        const bool doubled = kDeviceDoublesShadowBias;
         SetShadowBiasVector(Vector4f(h.bias * (doubled ? 2.0f : 1.0f) * (h.reversedZ ? -1.0f : 1.0f), 0.0f, 0.0f, 0.0f));
         RenderShadowCasters(0, h.camera, context, scratch.casters.data(), scratch.casters.size(), h.casterEntries.data(), nodes,
                             scratch.dynamicBatching);
@@ -416,9 +420,8 @@ RenderTexture* RenderShadowMaps(ShadowMapJobHeader* header, ShaderPassContext& p
     if (texture == nullptr)
         return nullptr;
     texture->SetName("Shadowmap");
-    const GraphicsCaps& caps = *GetGraphicsCaps();
-    texture->GetSettings().m_FilterMode = ChooseShadowMapFilterMode(h.format, caps.hasShadowComparisonSampling && !caps.hasNativeShadowMap,
-                                                                    h.tierCascades, h.light->shadowType == 2);
+    texture->GetSettings().m_FilterMode =
+        ChooseShadowMapFilterMode(h.format, kDeviceForcesShadowFiltering, h.tierCascades, h.light->shadowType == 2);
     texture->ApplySettings();
     if (!texture->IsCreated() && !texture->Create())
     {
@@ -438,7 +441,7 @@ RenderTexture* RenderShadowMaps(ShadowMapJobHeader* header, ShaderPassContext& p
     {
         SetBuiltinVectorValue(FindBuiltinVectorIndex("_LightPositionRange"), h.lightPosition.x, h.lightPosition.y, h.lightPosition.z,
                               h.range != 0.0f ? 1.0f / h.range : 0.0f);
-        SetShadowBiasVector(Vector4f(h.bias * (caps.usesLimitedShadows ? 2.0f : 1.0f), 0.0f, 0.0f, 0.0f));
+        SetShadowBiasVector(Vector4f(h.bias * (kDeviceDoublesShadowBias ? 2.0f : 1.0f), 0.0f, 0.0f, 0.0f));
     }
     else
     {

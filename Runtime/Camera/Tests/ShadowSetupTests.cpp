@@ -915,3 +915,41 @@ TEST_F(ShadowCameraTest, ForwardShadowsReuseTheCacheAndSampleDirectlyWithoutCasc
     CameraShadowMapCache::ReleaseAll(*cache);
     CameraShadowMapCache::Destroy(cache);
 }
+
+TEST_F(ShadowCameraTest, FadeParametersStayFinite)
+{
+    Camera& camera = MakeCamera("camera");
+    camera.SetFar(100.0f);
+    m_Quality.level.shadowDistance = 40.0f;
+    struct Row
+    {
+        const char* name;
+        int32_t projection;
+        float expectedRadius;
+    };
+    // With the stable fit the sphere's radius is (1 - k) x 40 for k = 0.4 x
+    // (1 - 60 / 180); without it the radius stays the shadow distance.
+    const Row rows[] = {{"stable fit", 1, (1.0f - 0.4f * (2.0f / 3.0f)) * 40.0f}, {"close fit", 0, 40.0f}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m_Quality.level.shadowProjection = row.projection;
+        float distance = 0.0f;
+        float radius = 0.0f;
+        const Vector4f sphere = GetShadowCullingSphere(camera, distance, radius);
+        EXPECT_EQ(sphere.w, float(row.projection)) << "the use flag";
+        EXPECT_EQ(distance, 40.0f);
+        EXPECT_NEAR(radius, row.expectedRadius, 1e-4f);
+        const Vector4f fade = CalculateShadowFadeParameters(camera, 0.75f, distance, radius);
+        EXPECT_FLOAT_EQ(fade.x, 0.25f);
+        EXPECT_FLOAT_EQ(fade.y, 100.0f / 40.0f);
+        // Shadows fade out over the last 8 units before the radius.
+        EXPECT_NEAR(fade.z, 1.0f / 8.0f, 1e-5f);
+        EXPECT_NEAR(fade.w, -(radius - 8.0f) / 8.0f, 1e-4f);
+        EXPECT_TRUE(std::isfinite(fade.z) && std::isfinite(fade.w));
+    }
+    const Vector4f none = CalculateShadowFadeParameters(camera, 1.0f, 40.0f, 0.0f);
+    EXPECT_EQ(none.y, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(none.z, 0.0f);
+    EXPECT_EQ(none.w, 1.0f);
+}
