@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CameraRendererHooks.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Shadows/CameraShadowMapCache.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -153,7 +154,7 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
       m_ImplicitAspect(true), m_Orthographic(false), m_OcclusionCulling(true), m_LayerCullSpherical(false), m_HDR(false), m_UsingHDR(false),
       m_ClearStencilAfterLighting(false), m_StereoSeparation(0.022f), m_StereoConvergence(10.0f), m_StereoMirrorMode(false),
       m_CameraType(1), m_IsRendering(false), m_IsCulling(false), m_RenderLoop(KORVA_NEW(CameraRenderLoop, label)),
-      m_ShadowCache(KORVA_NEW(CameraShadowMapCache, label)), m_IntermediateRenderers(KORVA_NEW(IntermediateRenderers, label)),
+      m_ShadowCache(CameraShadowMapCache::Create()), m_IntermediateRenderers(KORVA_NEW(IntermediateRenderers, label)),
       m_CurrentRenderTarget(nullptr), m_DepthTexture(nullptr), m_DepthNormalsTexture(nullptr), m_PostRenderCallbacks(label)
 {
     m_CullingMask.m_Bits = 0xFFFFFFFFu;
@@ -172,7 +173,7 @@ Camera::~Camera()
         GetCameraRendererHooks().DestroyCommandBuffers(m_CommandBuffers);
     KORVA_DELETE(m_IntermediateRenderers, GetMemoryLabel());
     KORVA_DELETE(m_RenderLoop, GetMemoryLabel());
-    KORVA_DELETE(m_ShadowCache, GetMemoryLabel());
+    CameraShadowMapCache::Destroy(m_ShadowCache);
 }
 
 void Camera::InitializeClass()
@@ -276,7 +277,7 @@ void Camera::AfterRender(const CullResults* /*results*/)
     }
     m_DepthTexture = nullptr;
     m_DepthNormalsTexture = nullptr;
-    m_ShadowCache->Clear();
+    CameraShadowMapCache::ReleaseAll(*m_ShadowCache);
 }
 
 void Camera::CleanupBeforeDestroy()

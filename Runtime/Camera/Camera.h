@@ -231,6 +231,7 @@ public:
     bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
     bool IsImplicitWorldToCamera() const { return m_ImplicitWorldToCamera; }
+    bool IsImplicitProjection() const { return m_ImplicitProjection; }
     int32_t GetCameraType() const { return m_CameraType; }
     // Draws what culling left visible through the loop of the recorded
     // rendering path (RenderFlags); the render manager passes 4.

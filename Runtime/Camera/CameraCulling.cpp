@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Lights/LightCulling.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -325,9 +326,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
 
     CullSceneRenderers(results.sceneCullingFence, results.occlusionFence, scene, results.visible);
     SchedulePostCullFilter(results);
-    // Shadow-caster culling comes with the shadows.
     if ((parameters.cullingFlags & kCullLightsAndShadows) != 0)
-        CullLights(results, *results.shadowCullData);
+        CullLightsAndShadowCasters(scene, results);
     SyncFence(results.sceneCullingFence);
     GetGlobalCallbacks().renderersBecameVisible.Invoke(results.visible, scene.nodeLists);
     SyncFence(results.postCullFilterFence);

@@ -13,6 +13,7 @@ class MonoBehaviour;
 class Object;
 class RenderLoopContext;
 class RenderTexture;
+struct CameraShadowMapCache;
 
 // The per-camera records that the render loops, shadows and intermediate
 // renderers fill. Until those exist the camera creates and destroys them and
@@ -60,12 +61,6 @@ struct CameraRenderLoop
     // Returns the temporary textures to the pool and drops the context.
     void Cleanup();
     void EndRender() { Cleanup(); }
-};
-
-// The camera's shadow maps of the last render; none yet.
-struct CameraShadowMapCache
-{
-    void Clear() {}
 };
 
 // What a camera's culling is asked for (CullingFlags).

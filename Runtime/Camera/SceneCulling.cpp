@@ -31,14 +31,6 @@ struct CullRenderersJobData
     int32_t blockCount;
 };
 
-bool IsBoxOutsidePlane(const AABB& box, const Plane& plane)
-{
-    const Vector3f& n = plane.normal;
-    const float centre = n.x * box.m_Center.x + n.y * box.m_Center.y + n.z * box.m_Center.z + plane.distance;
-    const float reach = box.m_Extent.x * std::fabs(n.x) + box.m_Extent.y * std::fabs(n.y) + box.m_Extent.z * std::fabs(n.z);
-    return centre + reach < 0.0f;
-}
-
 void CullRenderersJob(void* userData, unsigned blockIndex)
 {
     CullRenderersJobData& job = *static_cast<CullRenderersJobData*>(userData);
@@ -65,14 +57,7 @@ void CullRenderersJob(void* userData, unsigned blockIndex)
 void CullRenderersCombineJob(void* userData)
 {
     CullRenderersJobData* job = static_cast<CullRenderersJobData*>(userData);
-    int32_t total = job->blockCounts[0];
-    for (int32_t b = 1; b < job->blockCount; ++b)
-    {
-        std::memmove(job->output->indices + total, job->output->indices + job->blocks[b].startIndex,
-                     size_t(job->blockCounts[b]) * sizeof(int32_t));
-        total += job->blockCounts[b];
-    }
-    job->output->size = total;
+    job->output->size = CompactBlockOutputs(job->output->indices, job->blocks, job->blockCounts, job->blockCount);
     KORVA_FREE(MemLabel::TempJobAlloc, job);
 }
 
@@ -143,6 +128,27 @@ void PostCullFilterCombineJob(void* userData)
 }
 } // namespace
 
+bool IsBoxOutsidePlane(const AABB& box, const Plane& plane)
+{
+    const Vector3f& n = plane.normal;
+    const float centre = n.x * box.m_Center.x + n.y * box.m_Center.y + n.z * box.m_Center.z + plane.distance;
+    const float reach = box.m_Extent.x * std::fabs(n.x) + box.m_Extent.y * std::fabs(n.y) + box.m_Extent.z * std::fabs(n.z);
+    return centre + reach < 0.0f;
+}
+
+int32_t CompactBlockOutputs(int32_t* indices, const BlockRange* blocks, const int32_t* counts, int32_t blockCount)
+{
+    if (blockCount <= 0)
+        return 0;
+    int32_t total = counts[0];
+    for (int32_t b = 1; b < blockCount; ++b)
+    {
+        std::memmove(indices + total, indices + blocks[b].startIndex, size_t(counts[b]) * sizeof(int32_t));
+        total += counts[b];
+    }
+    return total;
+}
+
 void CullingParameters::SetupFromPlanes(const CullingParameters& source, uint32_t mask, const Plane* planes, int32_t count)
 {
     lodParameters = source.lodParameters;
@@ -208,6 +214,7 @@ CullResults::~CullResults()
     SyncFence(sceneCullingFence);
     SyncFence(postCullFilterFence);
     SyncFence(shadowCasterFence);
+    ClearShadowedLightRecords(*this);
     if (sharedRendererScene != nullptr)
         sharedRendererScene->Release();
     for (IndexList& list : visible)
@@ -217,6 +224,20 @@ CullResults::~CullResults()
     }
     if (shadowCullData != nullptr)
         KORVA_DELETE(shadowCullData, MemLabel::TempJobAlloc);
+}
+
+void ClearShadowedLightRecords(CullResults& results)
+{
+    for (ShadowedLightRecord& record : results.shadowedLights)
+    {
+        SyncFence(record.casterFence);
+        for (IndexList& list : record.casters)
+        {
+            if (list.indices != nullptr)
+                KORVA_FREE(MemLabel::TempJobAlloc, list.indices);
+        }
+    }
+    results.shadowedLights.clear();
 }
 
 int32_t CalculateSceneCullingBlockCount(int32_t nodeCount)

@@ -7,6 +7,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Meshes/LODGroupManager.h"
@@ -139,6 +140,21 @@ struct ShadowCullData
 // shadow projection 0 the sphere is unused.
 void CalculateShadowCullingSphere(ShadowCullData& data, int32_t shadowProjection);
 
+// The casters of one shadowed light: a list per node list, the fence of the
+// jobs that fill them, and the parameters they cull with (the light's caster
+// planes, layer cull mode 0). Directional lights keep their negated
+// direction beside the parameters. The extension handle stays 0 without
+// occlusion.
+struct ShadowedLightRecord
+{
+    int32_t lightIndex = -1;
+    IndexList casters[kCullingNodeListCount];
+    JobFence casterFence;
+    SceneCullingParameters parameters;
+    Vector3f negatedLightDirection{0.0f, 0.0f, 0.0f};
+    uint64_t extensionHandle = 0;
+};
+
 // One camera's culling of one frame; every fence is waited before it goes.
 struct CullResults
 {
@@ -155,8 +171,10 @@ struct CullResults
     JobFence postCullFilterFence;
     dynamic_array<BaseRenderer*> willRenderObjectRenderers;
     dynamic_array<BaseRenderer*> willRenderRenderers[10];
-    // Shadowed-light records come with the shadows.
     CulledLightSet lights;
+    // One per culled light whose shadows are rendered; a light's shadow map
+    // slot indexes it.
+    dynamic_array<ShadowedLightRecord> shadowedLights{MemLabel::TempJobAlloc};
     SceneCullingParameters sceneCullParameters;
     dynamic_array<LODVisibilityArray> lodVisibility;
     ShadowCullData* shadowCullData = nullptr;
@@ -167,6 +185,13 @@ struct CullResults
     SharedRendererScene* sharedRendererScene = nullptr;
 };
 
+// Whether the whole box lies behind the plane.
+bool IsBoxOutsidePlane(const AABB& box, const Plane& plane);
+// Moves each block's surviving indices down behind those of the blocks
+// before it (block 0 in place) and returns their total.
+int32_t CompactBlockOutputs(int32_t* indices, const BlockRange* blocks, const int32_t* counts, int32_t blockCount);
+// Waits every shadowed light's caster jobs and frees their lists.
+void ClearShadowedLightRecords(CullResults& results);
 // The blocks scene culling splits a list of that many nodes into.
 int32_t CalculateSceneCullingBlockCount(int32_t nodeCount);
 void CreateVisibleIndexLists(const CullingNodeListView* nodeLists, IndexList* lists);

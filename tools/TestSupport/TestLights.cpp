@@ -1,5 +1,7 @@
 #include "tools/TestSupport/TestLights.h"
 
+#include "Runtime/Camera/CameraCulling.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,36 @@ namespace
 {
 constexpr float kDegreesToRadians = 0.017453292519943295f;
 } // namespace
+
+void SetupForwardTestCullData(ShadowCullData& data, float shadowDistance)
+{
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    Matrix4x4f view;
+    view.SetIdentity();
+    view.Get(2, 2) = -1.0f;
+    MultiplyMatrices4x4(&projection, &view, &data.worldToClip);
+    data.eyeWorldToClip[0] = data.worldToClip;
+    data.eyeWorldToClip[1] = data.worldToClip;
+    data.cullingMatrix = data.worldToClip;
+    InvertMatrix4x4_Full(data.worldToClip.GetPtr(), data.clipToWorld.GetPtr());
+    data.shadowProjection = projection;
+    InvertMatrix4x4_Full(view.GetPtr(), data.cameraToWorld.GetPtr());
+    data.cullingMask = 0xFFFFFFFFu;
+    data.position = Vector3f(0.0f, 0.0f, 0.0f);
+    data.viewDirection = Vector3f(0.0f, 0.0f, 1.0f);
+    data.projectionNear = 0.3f;
+    data.projectionFar = 100.0f;
+    data.nearClip = 0.3f;
+    data.farClip = 100.0f;
+    data.fieldOfView = 60.0f;
+    data.aspect = 1.0f;
+    data.shadowDistance = shadowDistance;
+    ExtractCullingPlanes(data.worldToClip, data.frustumPlanes);
+    // The far plane lies 100 along +z: its distance is the base plus the far clip.
+    data.farPlaneBase = data.frustumPlanes[5].distance - data.farClip;
+    std::copy(data.frustumPlanes, data.frustumPlanes + 6, data.shadowCullPlanes);
+}
 
 Matrix4x4f LightMatrixLookingAt(const Vector3f& position, const Vector3f& direction)
 {

@@ -38,5 +38,9 @@ private:
     int32_t m_NextInstanceID = 9000;
 };
 
+// The culling data of a 60-degree square camera at the origin looking down
+// world +z, near 0.3, far 100, with every layer and the shadow distance.
+void SetupForwardTestCullData(ShadowCullData& data, float shadowDistance);
+
 // The rotation whose z axis is the given direction, translated to position.
 Matrix4x4f LightMatrixLookingAt(const Vector3f& position, const Vector3f& direction);

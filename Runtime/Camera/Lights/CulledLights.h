@@ -61,6 +61,15 @@ public:
     int32_t cookieInstanceID = 0;
     LightCookieBinding cookie;
     int32_t shadowType = 0;
+    // The shadow map's settings: strength, depth and normal bias, resolution
+    // level (-1: the quality level's), explicit size (0 or less: computed)
+    // and the near plane of point and spot maps.
+    float shadowStrength = 1.0f;
+    float shadowBias = 0.05f;
+    float shadowNormalBias = 0.4f;
+    int32_t shadowResolution = -1;
+    int32_t shadowCustomResolution = -1;
+    float shadowNearPlane = 0.2f;
     float areaSize = 0.0f;
     Matrix4x4f localToWorld;
 

@@ -737,35 +737,6 @@ void AddLocalCulledLights(CullResults& results, const LightListEntry* const* loc
     set.offScreenPointCount = offScreenCounts[1];
 }
 
-void CullLights(CullResults& results, const ShadowCullData& cullData)
-{
-    CulledLightSet& set = results.lights;
-    set.Clear();
-    const LightList* list = GetLightList();
-    if (list == nullptr || list->IsEmpty())
-        return;
-    dynamic_array<const LightListEntry*> directional(MemLabel::TempJobAlloc);
-    dynamic_array<const LightListEntry*> local(MemLabel::TempJobAlloc);
-    dynamic_array<LightSphere> spheres(MemLabel::TempJobAlloc);
-    dynamic_array<uint8_t> shadowFlags(MemLabel::TempJobAlloc);
-    const int32_t registered = list->GetCount();
-    directional.reserve(size_t(registered));
-    local.reserve(size_t(registered));
-    spheres.reserve(size_t(registered));
-    shadowFlags.reserve(size_t(registered));
-    GatherLightsForCulling(directional, local, spheres, shadowFlags, cullData);
-    set.lights.reserve(directional.size() + local.size());
-    AddDirectionalCulledLights(directional.data(), int32_t(directional.size()), set);
-
-    LightCullOutput output;
-    JobFence fence;
-    ScheduleCullLightsJob(fence, results.sceneCullParameters, spheres.data(), int32_t(spheres.size()), shadowFlags.data(), local.data(),
-                          cullData, output);
-    SyncFence(fence);
-    AddLocalCulledLights(results, local.data(), spheres.data(), output.visible, output.offScreenFades.data(), output.offScreen, set,
-                         output.screenRects.data(), output.eyeMasks.data());
-}
-
 void SetLightScissorRect(const Rectf rects[2], bool twoEyes, const Rectf& viewport, bool viewportRelative, GfxDevice& device)
 {
     // No device here renders two eyes, so the current eye is always the first.

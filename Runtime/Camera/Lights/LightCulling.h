@@ -131,9 +131,5 @@ void SetupLocalCulledLight(const Plane& cameraPlane, float farValue, const Shado
                            const LightSphere& sphere, const Rectf* rects, bool twoEyes, bool onScreen, bool shadowsPossible,
                            CulledLight& record, float fade);
 
-// The whole light cull of one camera, in calling order; with no light
-// registered it only clears the set's flags.
-void CullLights(CullResults& results, const ShadowCullData& cullData);
-
 void SetLightScissorRect(const Rectf rects[2], bool twoEyes, const Rectf& viewport, bool viewportRelative, GfxDevice& device);
 void ApplyScissorState(bool enabled, const RectInt& rect, GfxDevice& device);

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/Lights/LightCulling.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -21,29 +22,14 @@ struct TestView
 {
     TestView()
     {
-        Matrix4x4f projection;
-        projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
-        Matrix4x4f view;
-        view.SetIdentity();
-        view.Get(2, 2) = -1.0f;
-        MultiplyMatrices4x4(&projection, &view, &data.worldToClip);
-        data.eyeWorldToClip[0] = data.worldToClip;
-        data.eyeWorldToClip[1] = data.worldToClip;
-        data.cullingMask = 0xFFFFFFFFu;
-        data.position = Vector3f(0.0f, 0.0f, 0.0f);
-        data.viewDirection = Vector3f(0.0f, 0.0f, 1.0f);
-        data.projectionNear = 0.3f;
-        data.nearClip = 0.3f;
-        data.farClip = 100.0f;
-        data.shadowDistance = 50.0f;
-        ExtractCullingPlanes(data.worldToClip, data.frustumPlanes);
-        std::copy(data.frustumPlanes, data.frustumPlanes + 6, data.shadowCullPlanes);
+        SetupForwardTestCullData(data, 50.0f);
         SetCullingPlanes(results.sceneCullParameters, data.frustumPlanes, 6);
         results.shadowCullData = &data;
     }
     ~TestView() { results.shadowCullData = nullptr; }
 
-    void Cull() { CullLights(results, data); }
+    // The light cull of a camera; the vertex-lit path leaves the casters out.
+    void Cull() { CullLightsAndShadowCasters(results.sceneCullParameters, results); }
     const CulledLightSet& Set() const { return results.lights; }
 
     ShadowCullData data;
