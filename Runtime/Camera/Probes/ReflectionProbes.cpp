@@ -12,7 +12,6 @@
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -209,7 +208,7 @@ void ReflectionProbeManager::Rebuild()
     {
         entry.boxCenter = Vector3f(0.0f, 0.0f, 0.0f);
         entry.boxExtents = Vector3f(inf, inf, inf);
-        entry.textureID = defaultTexture != nullptr ? m_DefaultReflection : InstanceIDOf(GetBlackCubeTexture());
+        entry.textureID = int32_t(defaultTexture != nullptr ? defaultTexture->GetTextureID() : GetBlackCubeTextureID());
         GetDefaultDecodeValues(defaultTexture, m_DefaultReflectionIntensity, entry.decodeValues);
         entry.position = Vector3f(0.0f, 0.0f, 0.0f);
         entry.boxProjection = 0.0f;
@@ -248,7 +247,7 @@ void ReflectionProbeManager::UpdateProbeEntry(ReflectionProbe& probe, int64_t sl
         const AABB bounds = GetProbeBounds(probe);
         context.cubeBoxes[size_t(slot)] = ReflectionProbeBox{bounds.m_Center, bounds.m_Extent};
         ReflectionProbeCubeRecord& record = context.cubeRecords[size_t(slot)];
-        record.textureID = texture != nullptr ? textureID : InstanceIDOf(GetBlackCubeTexture());
+        record.textureID = int32_t(texture != nullptr ? texture->GetTextureID() : GetBlackCubeTextureID());
         GetDefaultDecodeValues(texture, probe.intensity, record.decodeValues);
         record.position = probe.position;
         record.boxProjection = probe.boxProjection != 0 ? 1.0f : 0.0f;
@@ -261,7 +260,7 @@ void ReflectionProbeManager::UpdateProbeEntry(ReflectionProbe& probe, int64_t sl
         ReflectionProbeCardRecord& record = context.cardRecords[size_t(slot)];
         record.right = matrix.GetAxisX() / std::max(probe.lossyScale.x, 0.01f);
         record.up = matrix.GetAxisY() / std::max(probe.lossyScale.y, 0.01f);
-        record.textureID = texture != nullptr ? textureID : InstanceIDOf(GetBlackTexture());
+        record.textureID = int32_t(texture != nullptr ? texture->GetTextureID() : GetBlackTextureID());
         GetDefaultDecodeValues(texture, probe.intensity, record.decodeValues);
     }
 }

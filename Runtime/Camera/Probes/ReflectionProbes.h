@@ -19,6 +19,10 @@ struct RenderNode;
 // to two probes per renderer; realtime updates (ReflectionProbeUpdates.cpp)
 // share the manager. Main thread; the loops read a copy of the arrays.
 
+// The arrays and blend records hold device texture handles, so the loops'
+// jobs bind them without touching objects; GetProbeTexture answers with the
+// texture's instance ID.
+
 // The fields of one probe that rendering reads and the update state it keeps.
 // The probe component registers one of these with the manager; its transform
 // values are copied in by the owner whenever the transform moves.
@@ -115,7 +119,7 @@ struct ReflectionProbeContext
     std::vector<ReflectionProbeCubeRecord> cubeRecords;
     std::vector<ReflectionProbeCardPlacement> cardPlacements;
     std::vector<ReflectionProbeCardRecord> cardRecords;
-    ReflectionProbeBlend defaultBlend;
+    ReflectionProbeBlend defaultBlend{};
 };
 
 // Node usages of the reflection probes (render-node flag bits 14 and 15).
