@@ -19,6 +19,7 @@
 class CommandBufferList;
 class Material;
 class RenderTexture;
+class Shader;
 class SharedRendererScene;
 struct ShaderPassContext;
 
@@ -270,6 +271,14 @@ public:
     bool IsUsingHDR() const { return m_UsingHDR; }
     // Returns what the finished render holds (temporary textures, shadow maps).
     void AfterRender(const CullResults* results);
+
+    // On-demand renders outside the frame loop (Probes/StandaloneRender.cpp):
+    // once into the camera's target, with an optional replacement shader
+    // (flag 0x10 keeps the device state the render leaves), or into the faces
+    // of a Cubemap or cube render texture by the mask's bits.
+    void StandaloneRender(uint32_t flags, Shader* replacementShader, const char* replacementTag);
+    void CustomCullWithReplacement(Shader* replacementShader, const char* replacementTag, CullResults& results);
+    bool RenderToCubemap(Object* target, int32_t faceMask);
 
     // Stored form (version 2): the Behaviour part, then "m_ClearFlags",
     // "m_BackGroundColor", "m_NormalizedViewPortRect", "near clip plane", "far

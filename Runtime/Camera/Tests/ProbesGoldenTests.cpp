@@ -1,0 +1,241 @@
+// Cube maps on the OpenGL ES device over Mesa (surfaceless EGL, llvmpipe):
+// cameras rendered into the faces of cube maps inside the six-sided test sky,
+// the cube blend and the reflection filter of the hidden cube shaders baked
+// into the default resources. Face strips equal their golden PNGs in
+// Golden/probes/, which record GL_RENDERER and GL_VERSION;
+// KORVA_UPDATE_GOLDEN=1 rewrites them after a reviewed change; a failure
+// writes the frame and a difference image under the build tree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraPage.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Probes/CubemapUtilities.h"
+#include "Runtime/Camera/Probes/StandaloneRender.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderAssetHooks.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Textures/TexturePage.h"
+#include "Runtime/Transform/Transform.h"
+#include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/LogCapture.h"
+
+namespace
+{
+const ::testing::Environment* const s_ProbesGoldenEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
+
+constexpr int32_t kProbesGoldenSide = 128;
+constexpr int32_t kFace = 32;
+constexpr int32_t kFormatRGBA32 = 4;
+// The six-sided test sky's face colours (Fixtures/skyface.es3.glsl) in cube
+// face order: its passes draw +Z, -Z, +X, -X, +Y, -Y. At the centre of a face
+// its ramp is 0.4 + 0.6 x 0.5.
+constexpr float kSkyFaces[6][3] = {{0.2f, 0.2f, 1.0f}, {1.0f, 1.0f, 0.2f}, {0.2f, 1.0f, 1.0f},
+                                   {1.0f, 0.2f, 1.0f}, {1.0f, 0.2f, 0.2f}, {0.2f, 1.0f, 0.2f}};
+
+// The hidden shaders by name: the cube shaders from the built-in bake, the
+// blit copy from the test shaders.
+class ProbeShaderHooks : public ShaderAssetHooks
+{
+public:
+    std::map<std::string, Shader*> shaders;
+    Shader* FindShaderByName(const char* name) override
+    {
+        const auto found = shaders.find(name);
+        return found != shaders.end() ? found->second : nullptr;
+    }
+};
+
+class ProbesGolden : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Gles.Start(kGLLevelES3, kProbesGoldenSide)) << m_Gles.Shell().GetLastError();
+        ResetDynamicVBOFramesForTests();
+        RenderTexture::CreateSurfaceRegistry();
+        if (IsDefaultTextureServices())
+            SetTextureServices(&GetTexturePage());
+        if (IsDefaultCameraServices())
+            SetCameraServices(&GetCameraPage());
+        SetShaderTextureQueries(&GetTextureShaderQueries());
+        if (GetRenderTexturePool() == nullptr)
+            TemporaryRenderTexturePool::Create();
+        LogCapture quiet; // no "Soft.psd" without a resource file
+        m_Settings = static_cast<RenderSettings*>(
+            CreateObjectFromClassRecord(&RenderSettings::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        m_Settings->ResetToDefaults();
+        SetGameManagerInTable(RenderSettings::kManagerTableIndex, m_Settings);
+        for (const char* name : {"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur"})
+            m_Hooks.shaders[name] = Load(KORVA_BUILTIN_SHADER_FILE, name);
+        m_Hooks.shaders["Hidden/BlitCopy"] = Load(KORVA_SETTINGS_SHADER_FILE, "Test/BlitCopy");
+        SetShaderAssetHooks(&m_Hooks);
+        Shader* sky = Load(KORVA_SETTINGS_SHADER_FILE, "Test/SixSidedSky");
+        ASSERT_NE(sky, nullptr);
+        Material* material = Material::CreateMaterial(sky, 0);
+        m_Objects.insert(m_Objects.begin(), material);
+        m_Settings->m_SkyboxMaterial.instanceID = material->GetInstanceID();
+    }
+    void TearDown() override
+    {
+        RenderTexture::SetActive(nullptr);
+        GetRenderManager().SetCurrentCamera(nullptr);
+        SetShaderAssetHooks(nullptr);
+        ImageFilters::UnloadBlitMaterials();
+        SetGameManagerInTable(RenderSettings::kManagerTableIndex, nullptr);
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (Object* object = Object::IDToPointer(*it))
+                DestroyObjectHighLevel(object, false);
+        for (Object* object : m_Objects)
+            DestroySingleObject(object);
+        DestroySingleObject(m_Settings);
+        if (RenderTexturePool* pool = GetRenderTexturePool())
+            pool->GarbageCollect(0);
+        RenderTexture::DestroySurfaceRegistry();
+        ReleaseSkyboxBuffers();
+        ResetDynamicVBOFramesForTests();
+    }
+    Shader* Load(const char* file, const char* name)
+    {
+        std::string error;
+        Shader* shader = LoadBakedShaderForTest(file, name, error);
+        EXPECT_NE(shader, nullptr) << error;
+        if (shader != nullptr)
+            m_Objects.push_back(shader);
+        return shader;
+    }
+    Camera& MakeCamera()
+    {
+        GameObject& gameObject = *CreateGameObjectWithName("ProbeCamera");
+        m_Made.push_back(gameObject.GetInstanceID());
+        auto& camera = *static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
+        camera.SetNear(0.3f);
+        camera.SetFar(100.0f);
+        camera.SetClearFlags(1);
+        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+        return camera;
+    }
+    Cubemap& MakeCubemap(int32_t format = kFormatRGBA32, bool readable = true)
+    {
+        auto* cube =
+            static_cast<Cubemap*>(Object::AllocateAndAssignInstanceID(ProduceObject<Cubemap>(MemLabel::BaseObject, kCreateObjectDefault)));
+        cube->InitTexture(kFace, kFace, format, 0, 6, 1, 0);
+        cube->SetIsReadable(readable);
+        m_Objects.insert(m_Objects.begin(), cube);
+        return *cube;
+    }
+    RenderTexture& MakeRenderTexture(int32_t side, int32_t dimension, bool mipmaps = false, bool automatic = false)
+    {
+        auto* texture = static_cast<RenderTexture*>(
+            Object::AllocateAndAssignInstanceID(ProduceObject<RenderTexture>(MemLabel::BaseObject, kCreateObjectDefault)));
+        texture->ResetToDefaults();
+        texture->SetWidth(side);
+        texture->SetHeight(side);
+        texture->SetDimension(dimension);
+        texture->SetColorFormat(GetGfxDevice().GetDefaultRTFormat());
+        texture->SetDepthFormat(0);
+        texture->SetUseMipMap(mipmaps);
+        texture->SetAutoGenerateMips(automatic);
+        texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        EXPECT_TRUE(texture->Create());
+        m_Objects.insert(m_Objects.begin(), texture);
+        return *texture;
+    }
+    // One mip of a cube render texture's six faces side by side, rows from
+    // the bottom.
+    static std::vector<uint8_t> ReadFaces(RenderTexture& cube, int32_t mip)
+    {
+        const int32_t side = std::max(cube.GetWidth() >> mip, 1);
+        std::vector<uint8_t> strip(size_t(side) * 6 * size_t(side) * 4);
+        std::vector<uint8_t> face(size_t(side) * size_t(side) * 4);
+        for (int32_t f = 0; f < 6; ++f)
+        {
+            RenderTexture::SetActive(&cube, mip, f);
+            ImageReference image(side, side, side * 4, kFormatRGBA32, face.data());
+            EXPECT_TRUE(GetGfxDevice().ReadbackImage(image, 0, 0, side, side, 0, 0));
+            for (int32_t y = 0; y < side; ++y)
+                std::memcpy(&strip[(size_t(y) * 6 * size_t(side) + size_t(f) * size_t(side)) * 4], &face[size_t(y) * size_t(side) * 4],
+                            size_t(side) * 4);
+        }
+        RenderTexture::SetActive(nullptr);
+        return strip;
+    }
+    static std::vector<uint8_t> ReadFaces(Cubemap& cube)
+    {
+        std::vector<uint8_t> strip(size_t(kFace) * 6 * kFace * 4);
+        std::vector<ColorRGBA32> face(size_t(kFace) * kFace);
+        for (int32_t f = 0; f < 6; ++f)
+        {
+            EXPECT_TRUE(cube.GetPixels(0, 0, kFace, kFace, 0, face.data(), f));
+            for (int32_t y = 0; y < kFace; ++y)
+                std::memcpy(&strip[(size_t(y) * 6 * kFace + size_t(f) * kFace) * 4], &face[size_t(y) * kFace], size_t(kFace) * 4);
+        }
+        return strip;
+    }
+    // The centre texel of each face against the sky face's colour.
+    static void ExpectWallColours(const std::vector<uint8_t>& strip, int32_t side, const char* what)
+    {
+        for (int32_t f = 0; f < 6; ++f)
+        {
+            const size_t at = (size_t(side / 2) * 6 * size_t(side) + size_t(f * side + side / 2)) * 4;
+            for (int32_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(strip[at + size_t(c)], kSkyFaces[f][c] * 0.7f * 255.0f, 3.0f) << what << " face " << f << " channel " << c;
+        }
+    }
+    int32_t Draws() { return m_Gles.Device().GetFrameStats().drawCalls; }
+
+    QuenlarTesting::QuenlarGlesEnvironment m_Gles;
+    ProbeShaderHooks m_Hooks;
+    RenderSettings* m_Settings = nullptr;
+    std::vector<Object*> m_Objects;
+    std::vector<InstanceID> m_Made;
+};
+
+// A camera inside the six-sided sky: each face of the cube map sees the sky
+// face on its axis, into a readable Cubemap and into a cube render texture.
+TEST_F(ProbesGolden, ACameraRendersTheSixWallsIntoTheFacesOfACubemapAndACubeTexture)
+{
+    Camera& camera = MakeCamera();
+    Cubemap& cubemap = MakeCubemap();
+    ASSERT_TRUE(camera.RenderToCubemap(&cubemap, 63));
+    const std::vector<uint8_t> cubemapFaces = ReadFaces(cubemap);
+    ExpectWallColours(cubemapFaces, kFace, "Cubemap");
+    ExpectGoldenFrame(cubemapFaces, 6 * kFace, kFace, KORVA_PROBES_GOLDEN_DIR, KORVA_PROBES_FAILURE_DIR, "cubemap-faces");
+
+    RenderTexture& cube = MakeRenderTexture(kFace, 4);
+    ASSERT_TRUE(camera.RenderToCubemap(&cube, 63));
+    const std::vector<uint8_t> textureFaces = ReadFaces(cube, 0);
+    ExpectWallColours(textureFaces, kFace, "cube render texture");
+    ExpectGoldenFrame(textureFaces, 6 * kFace, kFace, KORVA_PROBES_GOLDEN_DIR, KORVA_PROBES_FAILURE_DIR, "cube-texture-faces");
+}
+} // namespace
