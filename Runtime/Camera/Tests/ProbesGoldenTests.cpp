@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
+#include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
@@ -237,5 +240,195 @@ TEST_F(ProbesGolden, ACameraRendersTheSixWallsIntoTheFacesOfACubemapAndACubeText
     const std::vector<uint8_t> textureFaces = ReadFaces(cube, 0);
     ExpectWallColours(textureFaces, kFace, "cube render texture");
     ExpectGoldenFrame(textureFaces, 6 * kFace, kFace, KORVA_PROBES_GOLDEN_DIR, KORVA_PROBES_FAILURE_DIR, "cube-texture-faces");
+}
+
+struct RenderPathProbe
+{
+    std::vector<int32_t> paths;
+    static void Record(void* self, Camera& camera) { static_cast<RenderPathProbe*>(self)->paths.push_back(camera.GetRenderingPath()); }
+};
+
+TEST_F(ProbesGolden, CubeRendersRejectBadTargetsAndRestoreTheCameraAndDevice)
+{
+    Camera& camera = MakeCamera();
+    GfxDevice& device = GetGfxDevice();
+    Material& notATexture = *static_cast<Material*>(m_Objects.front());
+    Cubemap& locked = MakeCubemap(kFormatRGBA32, false);
+    Cubemap& alpha = MakeCubemap(1);
+    RenderTexture& flat = MakeRenderTexture(kFace, 2);
+    auto* empty = static_cast<RenderTexture*>(
+        Object::AllocateAndAssignInstanceID(ProduceObject<RenderTexture>(MemLabel::BaseObject, kCreateObjectDefault)));
+    empty->ResetToDefaults();
+    empty->SetWidth(0);
+    empty->SetHeight(0);
+    empty->SetDimension(4);
+    m_Objects.insert(m_Objects.begin(), empty);
+    struct Rejected
+    {
+        Object* target;
+        const char* text;
+    };
+    const Rejected rows[] = {
+        {&locked, "Unable to render to cubemap, make sure it's marked as'Readable'"},
+        {&alpha, "Unsupported cubemap format - needs to be RGBA32, ARGB32 or RGB24"},
+        {&notATexture, "A valid Cubemap texture or render texture must be provided"},
+        {nullptr, "A valid Cubemap texture or render texture must be provided"},
+        {&flat, "Render texture must be a cubemap"},
+        {empty, "Error while rendering to cubemap - failed to get temporary render texture"},
+    };
+    for (const Rejected& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        ASSERT_FALSE(device.IsInsideFrame());
+        const int32_t before = Draws();
+        LogCapture log;
+        EXPECT_FALSE(camera.RenderToCubemap(row.target, 63));
+        EXPECT_EQ(LogCapture::Count(row.text), 1);
+        EXPECT_EQ(Draws(), before);
+        EXPECT_FALSE(device.IsInsideFrame()) << "a frame begun for the render is ended";
+    }
+
+    // Mask 0 renders nothing but still puts the device and the camera back.
+    RenderTexture& cube = MakeRenderTexture(kFace, 4);
+    RenderTexture& previous = MakeRenderTexture(16, 2);
+    camera.SetFov(50.0f);
+    camera.SetAspect(1.5f);
+    camera.SetRenderingPath(2);
+    const bool prePass = GetGraphicsCaps()->hasPrePassRenderLoop;
+    GetGraphicsCaps()->hasPrePassRenderLoop = true;
+    const Matrix4x4f worldToCamera = camera.GetWorldToCameraMatrix();
+    RenderPathProbe probe;
+    GetGlobalCallbacks().cameraRenderStart.Register(nullptr, &RenderPathProbe::Record, &probe);
+    // Inside a frame: a frame the render begins starts on the back buffer.
+    device.BeginFrame();
+    for (int32_t mask : {0, 63})
+    {
+        SCOPED_TRACE(mask);
+        RenderTexture::SetActive(&previous);
+        ASSERT_EQ(RenderTexture::GetActive(0), &previous);
+        device.SetViewport({1, 2, 3, 4});
+        GetRenderManager().SetCurrentCamera(nullptr);
+        probe.paths.clear();
+        const int32_t before = Draws();
+        EXPECT_TRUE(camera.RenderToCubemap(&cube, mask));
+        EXPECT_EQ(Draws() > before, mask != 0);
+        EXPECT_EQ(probe.paths.size(), mask == 0 ? 0u : 6u);
+        for (int32_t path : probe.paths)
+            EXPECT_EQ(path, 1) << "the faces render forward";
+        EXPECT_EQ(RenderTexture::GetActive(0), &previous);
+        EXPECT_EQ(device.GetViewport().x, 1);
+        EXPECT_EQ(device.GetViewport().height, 4);
+        EXPECT_EQ(GetRenderManager().GetCurrentCamera(), nullptr);
+        EXPECT_FALSE(device.GetUserBackfaceMode());
+        EXPECT_FLOAT_EQ(camera.GetFov(), 50.0f);
+        EXPECT_FLOAT_EQ(camera.GetAspect(), 1.5f);
+        EXPECT_FALSE(camera.IsImplicitAspect());
+        EXPECT_EQ(camera.GetRenderingPath(), 2);
+        EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+        EXPECT_TRUE(camera.IsImplicitWorldToCamera());
+        EXPECT_MATRIX_EQ(camera.GetWorldToCameraMatrix(), worldToCamera);
+    }
+    device.EndFrame();
+    GetGlobalCallbacks().cameraRenderStart.Unregister(&RenderPathProbe::Record, &probe);
+    GetGraphicsCaps()->hasPrePassRenderLoop = prePass;
+    RenderTexture::SetActive(nullptr);
+}
+
+// Flag 0x10 leaves the viewport and target as the render left them; without
+// it they return.
+TEST_F(ProbesGolden, AStandaloneRenderRestoresTheDeviceUnlessAskedNotTo)
+{
+    Camera& camera = MakeCamera();
+    RenderTexture& target = MakeRenderTexture(64, 2);
+    RenderTexture& previous = MakeRenderTexture(16, 2);
+    camera.SetTargetTexture(&target);
+    GfxDevice& device = GetGfxDevice();
+    for (uint32_t flags : {uint32_t(kRenderSetTargetAndViewport), kRenderSetTargetAndViewport | kStandaloneRenderKeepDeviceState})
+    {
+        SCOPED_TRACE(flags);
+        RenderTexture::SetActive(&previous);
+        device.SetViewport({1, 2, 3, 4});
+        const int32_t before = Draws();
+        camera.StandaloneRender(flags, nullptr, "");
+        EXPECT_EQ(Draws() - before, 6) << "the sky's six faces";
+        const bool kept = (flags & kStandaloneRenderKeepDeviceState) != 0;
+        EXPECT_EQ(RenderTexture::GetActive(0), kept ? &target : &previous);
+        EXPECT_EQ(device.GetViewport().width, kept ? 64 : 3);
+        EXPECT_FALSE(device.IsInsideFrame());
+    }
+    camera.SetTargetTexture(nullptr);
+    RenderTexture::SetActive(nullptr);
+}
+
+// A cube cleared to one colour on every face.
+void ClearFaces(RenderTexture& cube, const ColorRGBAf& color)
+{
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(&cube, 0, face);
+        GetGfxDevice().Clear(1, color, 1.0f, 0);
+    }
+    RenderTexture::SetActive(nullptr);
+}
+
+TEST_F(ProbesGolden, CubeBlendDrawsEveryFaceOfEveryMipAndClampsItsFactor)
+{
+    RenderTexture& red = MakeRenderTexture(kFace, 4);
+    RenderTexture& blue = MakeRenderTexture(kFace, 4);
+    ClearFaces(red, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    ClearFaces(blue, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    struct Row
+    {
+        bool mipmaps;
+        bool automatic;
+        int32_t draws;
+    };
+    for (const Row& row : {Row{true, false, 48}, Row{false, false, 6}, Row{true, true, 6}})
+    {
+        RenderTexture& destination = MakeRenderTexture(128, 4, row.mipmaps, row.automatic);
+        const int32_t before = Draws();
+        EXPECT_TRUE(CubeBlend(&red, &blue, &destination, 0.5f));
+        EXPECT_EQ(Draws() - before, row.draws) << row.mipmaps << row.automatic;
+    }
+    RenderTexture& destination = MakeRenderTexture(kFace, 4);
+    for (const auto& [t, expectedRed, expectedBlue] : {std::tuple{1.7f, 0, 255}, std::tuple{-0.5f, 255, 0}})
+    {
+        EXPECT_TRUE(CubeBlend(&red, &blue, &destination, t));
+        const std::vector<uint8_t> faces = ReadFaces(destination, 0);
+        for (int32_t f = 0; f < 6; ++f)
+        {
+            EXPECT_EQ(faces[size_t(f * kFace) * 4], expectedRed) << t << " face " << f;
+            EXPECT_EQ(faces[size_t(f * kFace) * 4 + 2], expectedBlue) << t << " face " << f;
+        }
+    }
+    m_Hooks.shaders.erase("Hidden/CubeBlend");
+    EXPECT_FALSE(CubeBlend(&red, &blue, &destination, 0.5f)) << "no blend shader";
+}
+
+TEST_F(ProbesGolden, TheReflectionFilterRunsItsPassesOverTheMaskAndMips)
+{
+    RenderTexture& a = MakeRenderTexture(128, 4, true);
+    RenderTexture& b = MakeRenderTexture(128, 4, true);
+    ClearFaces(a, ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    // First pass: six blur faces into B mip 1, copied back into A mip 1.
+    int32_t before = Draws();
+    EXPECT_EQ(FilterReflectionCubemap(&a, &b, 1, 63, 1, 1, false), 0);
+    EXPECT_EQ(Draws() - before, 12);
+    // The second pass over the rest of the chain finishes: 6 blur mips, the
+    // gather of mips 0, 2, 4, 6 and the glossy resample of mips 1 to 7.
+    before = Draws();
+    EXPECT_EQ(FilterReflectionCubemap(&a, &b, 1, 63, 2, -1, true), 1);
+    EXPECT_EQ(Draws() - before, 6 * (6 + 5 + 7));
+    // Faces 0 to 3 alone never complete the probe.
+    EXPECT_EQ(FilterReflectionCubemap(&a, &b, 1, 15, 2, -1, true), 0);
+    EXPECT_EQ(FilterReflectionCubemap(nullptr, &b, 1, 63, 1, 1, false), -1);
+    m_Hooks.shaders.erase("Hidden/CubeBlur");
+    before = Draws();
+    EXPECT_EQ(FilterReflectionCubemap(&a, &b, 1, 63, 1, 1, false), -1);
+    EXPECT_EQ(Draws(), before);
+
+    EXPECT_NEAR(GetGlossyResampleLevel(128, 1), 2.06f, 0.01f);
+    EXPECT_EQ(GetGlossyResampleLevel(128, 7), 7.0f);
+    EXPECT_NEAR(GetGlossyResampleLevel(128, 6), 6.0f + (std::pow(1.0f, 1.9f) * 256.0f - 256.0f) / 256.0f + 0.0f, 1.01f);
 }
 } // namespace
