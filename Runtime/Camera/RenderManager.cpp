@@ -185,7 +185,14 @@ void RenderManager::RenderOffscreenCameras()
         m_CurrentCamera = id;
         CullAndRenderCamera(*camera);
     }
-    // The reflection probes' per-frame update goes here once probes exist.
+    // The probes' requests of this frame, the arrays the cameras read, then
+    // this frame's steps (a finished probe rewrites its own entry).
+    if (ReflectionProbeManager* probes = GetReflectionProbeManager())
+    {
+        probes->UpdateEveryFrameProbes();
+        probes->Rebuild();
+        probes->ProcessRequests();
+    }
     m_InsideRenderLoop = 0;
     AddRemovePendingCameras();
 }

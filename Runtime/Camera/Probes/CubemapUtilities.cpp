@@ -163,6 +163,16 @@ void DrawCubeFace(GfxDevice& device, CubeDrawState& state, RenderTexture* target
     device.ImmediateEnd();
 }
 
+void UnloadCubemapMaterials()
+{
+    for (Material** slot : {&s_BlendMaterial, &s_CopyMaterial, &s_BlurMaterial})
+    {
+        if (*slot != nullptr)
+            DestroySingleObject(*slot);
+        *slot = nullptr;
+    }
+}
+
 bool CubeBlend(Texture* sourceA, Texture* sourceB, RenderTexture* destination, float t)
 {
     Shader* shader = FindCubeShader("Hidden/CubeBlend");

@@ -39,5 +39,8 @@ bool CubeBlend(Texture* sourceA, Texture* sourceB, RenderTexture* destination, f
 // shaders; 1 when the last face of the mask is complete, else 0.
 int32_t FilterReflectionCubemap(RenderTexture* cubeA, RenderTexture* cubeB, uint32_t flags, uint32_t faceMask, int32_t firstMip,
                                 int32_t lastMip, bool finish);
+// Destroys the three materials; the next call makes them again (for a run
+// whose shaders are replaced, such as the tests').
+void UnloadCubemapMaterials();
 // The source level the glossy resample reads for a mip of a width-w chain.
 float GetGlossyResampleLevel(int32_t width, int32_t mip);

@@ -23,11 +23,6 @@ constexpr float kMinimumWeight = 1e-5f;
 constexpr float kWeightTolerance = 1e-5f;
 constexpr int32_t kReflectionProbeUsageShift = 14;
 
-Texture* ResolveTexture(int32_t instanceID)
-{
-    return instanceID != 0 ? static_cast<Texture*>(PPtr<Texture>(instanceID)) : nullptr;
-}
-
 int32_t InstanceIDOf(const Object* object)
 {
     return object != nullptr ? object->GetInstanceID() : 0;
@@ -91,6 +86,11 @@ void GrowToBounds(ReflectionProbeBlendEntry& entry, const AABB& bounds)
 }
 } // namespace
 
+Texture* ResolveProbeTexture(int32_t instanceID)
+{
+    return instanceID != 0 ? static_cast<Texture*>(PPtr<Texture>(instanceID)) : nullptr;
+}
+
 void ResetReflectionProbeBlend(ReflectionProbeBlend& blend)
 {
     blend = ReflectionProbeBlend{};
@@ -98,7 +98,7 @@ void ResetReflectionProbeBlend(ReflectionProbeBlend& blend)
 
 Texture* GetTextureOrBlackCube(int32_t texture, bool& usedBlack)
 {
-    Texture* resolved = ResolveTexture(texture);
+    Texture* resolved = ResolveProbeTexture(texture);
     usedBlack = resolved == nullptr;
     return resolved != nullptr ? resolved : GetBlackCubeTexture();
 }
@@ -124,7 +124,7 @@ int32_t GetProbeTexture(const ReflectionProbe& probe)
     case 0:
         return probe.bakedTexture;
     case 1:
-        if (ResolveTexture(probe.targetTexture) != nullptr)
+        if (ResolveProbeTexture(probe.targetTexture) != nullptr)
             return probe.targetTexture;
         if (probe.realtimeTexture != nullptr && probe.realtimeTextureValid != 0)
             return probe.realtimeTexture->GetInstanceID();
@@ -139,7 +139,7 @@ int32_t GetProbeTexture(const ReflectionProbe& probe)
 
 void GetProbeDecodeValues(const ReflectionProbe& probe, float out[4])
 {
-    GetDefaultDecodeValues(ResolveTexture(GetProbeTexture(probe)), probe.intensity, out);
+    GetDefaultDecodeValues(ResolveProbeTexture(GetProbeTexture(probe)), probe.intensity, out);
 }
 
 Vector3f GetProbeExtents(const ReflectionProbe& probe)
@@ -202,7 +202,7 @@ void ReflectionProbeManager::Rebuild()
 
     ReflectionProbeBlend& blend = context.defaultBlend;
     ResetReflectionProbeBlend(blend);
-    Texture* defaultTexture = ResolveTexture(m_DefaultReflection);
+    Texture* defaultTexture = ResolveProbeTexture(m_DefaultReflection);
     const float inf = std::numeric_limits<float>::infinity();
     for (ReflectionProbeBlendEntry& entry : blend.probes)
     {
@@ -241,7 +241,7 @@ void ReflectionProbeManager::UpdateProbeEntry(ReflectionProbe& probe, int64_t sl
     ReflectionProbeContext& context = m_Context;
     probe.slot = slot;
     const int32_t textureID = GetProbeTexture(probe);
-    Texture* texture = ResolveTexture(textureID);
+    Texture* texture = ResolveProbeTexture(textureID);
     if (probe.type == 0 && slot >= 0 && size_t(slot) < context.cubeBoxes.size())
     {
         const AABB bounds = GetProbeBounds(probe);
@@ -409,12 +409,16 @@ const ReflectionProbe* ResolveReflectionProbeAnchor(const Transform* anchor, con
 
 void CreateReflectionProbeManager()
 {
-    if (s_ReflectionProbeManager == nullptr)
-        s_ReflectionProbeManager = new ReflectionProbeManager();
+    if (s_ReflectionProbeManager != nullptr)
+        return;
+    s_ReflectionProbeManager = new ReflectionProbeManager();
+    RegisterReflectionProbeSceneHook(true);
 }
 
 void DestroyReflectionProbeManager()
 {
+    if (s_ReflectionProbeManager != nullptr)
+        RegisterReflectionProbeSceneHook(false);
     delete s_ReflectionProbeManager;
     s_ReflectionProbeManager = nullptr;
 }

@@ -214,6 +214,18 @@ void CreateReflectionProbeManager();
 void DestroyReflectionProbeManager();
 ReflectionProbeManager* GetReflectionProbeManager();
 
+// Realtime updates (ReflectionProbeUpdates.cpp). The render data of the
+// probe's key, reused when a free entry has it; a probe's target of its size
+// and format, clamped to 16 .. 2048 texels with a warning.
+ProbeRenderData* AcquireRenderData(ReflectionProbeManager& manager, const ReflectionProbe& probe);
+RenderTexture* CreateProbeTexture(const ReflectionProbe& probe, bool mipmaps);
+// The hidden camera that renders the probes, made when missing.
+class Camera* GetReflectionProbesCamera();
+// Non-zero while a probe renders: the sky leaves the sun out then.
+int32_t GetProbeRendersInProgress();
+// The active-scene hook that drops the free render data.
+void RegisterReflectionProbeSceneHook(bool registered);
+
 void ResetReflectionProbeBlend(ReflectionProbeBlend& blend);
 // The node's blend from a copied context; usage 0 gives the default record.
 void GetNodeReflectionProbes(const RenderNode& node, const ReflectionProbeContext& context, ReflectionProbeBlend& out);
@@ -229,6 +241,8 @@ int32_t GetProbeTexture(const ReflectionProbe& probe);
 void GetProbeDecodeValues(const ReflectionProbe& probe, float out[4]);
 AABB GetProbeBounds(const ReflectionProbe& probe);
 Vector3f GetProbeExtents(const ReflectionProbe& probe);
+// The texture of an instance ID, null for 0 or another class.
+Texture* ResolveProbeTexture(int32_t instanceID);
 // The texture of the reference, else the built-in black cube.
 Texture* GetTextureOrBlackCube(int32_t texture, bool& usedBlack);
 // (1, 1, 0, 0) without a texture, else its decode values at the intensity.

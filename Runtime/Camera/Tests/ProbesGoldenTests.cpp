@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <tuple>
 #include <string>
@@ -20,6 +21,7 @@
 #include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Probes/CubemapUtilities.h"
+#include "Runtime/Camera/Probes/ReflectionProbes.h"
 #include "Runtime/Camera/Probes/StandaloneRender.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -37,6 +39,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Services/Cameras.h"
+#include "Runtime/Services/Quality.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -115,6 +118,7 @@ protected:
         GetRenderManager().SetCurrentCamera(nullptr);
         SetShaderAssetHooks(nullptr);
         ImageFilters::UnloadBlitMaterials();
+        UnloadCubemapMaterials();
         SetGameManagerInTable(RenderSettings::kManagerTableIndex, nullptr);
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             if (Object* object = Object::IDToPointer(*it))
@@ -430,5 +434,225 @@ TEST_F(ProbesGolden, TheReflectionFilterRunsItsPassesOverTheMaskAndMips)
     EXPECT_NEAR(GetGlossyResampleLevel(128, 1), 2.06f, 0.01f);
     EXPECT_EQ(GetGlossyResampleLevel(128, 7), 7.0f);
     EXPECT_NEAR(GetGlossyResampleLevel(128, 6), 6.0f + (std::pow(1.0f, 1.9f) * 256.0f - 256.0f) / 256.0f + 0.0f, 1.01f);
+}
+
+// The quality level with realtime probes and a global illumination that is
+// ready or not.
+class ProbeQuality : public QualityServices
+{
+public:
+    ProbeQuality() { level.realtimeReflectionProbes = true; }
+    const QualityLevelSettings& GetCurrentQualityLevel() override { return level; }
+    void SetShadowDistance(float distance) override { level.shadowDistance = distance; }
+    bool AreAllGISystemsReady() override { return giReady; }
+    QualityLevelSettings level;
+    bool giReady = true;
+};
+
+class RealtimeProbes : public ProbesGolden
+{
+protected:
+    void SetUp() override
+    {
+        ProbesGolden::SetUp();
+        SetQualityServices(&m_Quality);
+        m_OwnManager = GetReflectionProbeManager() == nullptr;
+        CreateReflectionProbeManager();
+    }
+    void TearDown() override
+    {
+        ReflectionProbeManager& manager = Manager();
+        for (ReflectionProbe* probe : std::vector<ReflectionProbe*>(manager.GetEnabledProbes()))
+            manager.RemoveProbe(*probe);
+        for (ReflectionProbe& probe : m_Probes)
+        {
+            if (probe.renderData != nullptr)
+                probe.renderData->free = 1;
+            if (probe.realtimeTexture != nullptr)
+                DestroySingleObject(probe.realtimeTexture);
+        }
+        manager.OnActiveSceneChanged();
+        if (Camera* camera = PPtr<Camera>(manager.GetCamera()))
+            DestroyObjectHighLevel(camera->GetGameObjectPtr(), false);
+        manager.SetCamera(0);
+        if (m_OwnManager)
+            DestroyReflectionProbeManager();
+        SetQualityServices(nullptr);
+        ProbesGolden::TearDown();
+    }
+    static ReflectionProbeManager& Manager() { return *GetReflectionProbeManager(); }
+    ReflectionProbe& AddProbe(int32_t timeSlicing, int32_t resolution = kFace)
+    {
+        m_Probes.emplace_back();
+        ReflectionProbe& probe = m_Probes.back();
+        probe.instanceID = int32_t(m_Probes.size());
+        probe.name = "Probe";
+        probe.mode = 1;
+        probe.refreshMode = 2;
+        probe.timeSlicingMode = timeSlicing;
+        probe.resolution = resolution;
+        probe.hdr = 0;
+        probe.boxSize = Vector3f(4.0f, 4.0f, 4.0f);
+        Manager().AddProbe(probe);
+        Manager().Rebuild();
+        return probe;
+    }
+    // Frames of requests until the probe finishes, at most the limit.
+    int32_t FramesToFinish(ReflectionProbe& probe, int32_t limit)
+    {
+        for (int32_t frame = 1; frame <= limit; ++frame)
+        {
+            Manager().ProcessRequests();
+            if (probe.updatePending == 0 && probe.realtimeTextureValid != 0)
+                return frame;
+        }
+        return -1;
+    }
+
+    ProbeQuality m_Quality;
+    std::deque<ReflectionProbe> m_Probes;
+    bool m_OwnManager = false;
+};
+
+TEST_F(RealtimeProbes, TimeSlicingSpreadsAnUpdateOverItsFrames)
+{
+    struct Row
+    {
+        int32_t timeSlicing;
+        int32_t bounces;
+        int32_t frames;
+        int32_t faceRenders;
+    };
+    const Row rows[] = {{0, 1, 3, 1}, {1, 1, 8, 6}, {2, 1, 1, 1}, {2, 2, 1, 2}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "time slicing " << row.timeSlicing << ", bounces " << row.bounces);
+        m_Settings->m_ReflectionBounces = row.bounces;
+        ReflectionProbe& probe = AddProbe(row.timeSlicing);
+        RenderPathProbe renders;
+        GetGlobalCallbacks().cameraRenderStart.Register(nullptr, &RenderPathProbe::Record, &renders);
+        Manager().RenderProbe(probe, row.timeSlicing, 0, false);
+        EXPECT_EQ(probe.updatePending, 1);
+        EXPECT_EQ(FramesToFinish(probe, 10), row.frames);
+        GetGlobalCallbacks().cameraRenderStart.Unregister(&RenderPathProbe::Record, &renders);
+        // Each face render is one camera render of the hidden camera.
+        EXPECT_EQ(int32_t(renders.paths.size()), row.faceRenders * (row.timeSlicing == 1 ? 1 : 6));
+        EXPECT_EQ(probe.beingRendered, 0);
+        EXPECT_EQ(probe.renderData, nullptr);
+        ASSERT_NE(probe.realtimeTexture, nullptr);
+        EXPECT_EQ(GetProbeTexture(probe), probe.realtimeTexture->GetInstanceID());
+        EXPECT_TRUE(Manager().GetTimedRequests().empty());
+        EXPECT_TRUE(Manager().GetImmediateRequests().empty());
+    }
+    m_Settings->m_ReflectionBounces = 1;
+    const Camera* camera = GetReflectionProbesCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_STREQ(camera->GetGameObject().GetName(), "Reflection Probes Camera");
+    EXPECT_FALSE(camera->GetEnabled());
+}
+
+TEST_F(RealtimeProbes, RequestsWaitForTheQualityLevelAndGlobalIllumination)
+{
+    ReflectionProbe& probe = AddProbe(0);
+    const int32_t first = Manager().RenderProbe(probe, 0, 0, false);
+    EXPECT_EQ(Manager().GetTimedRequests().size(), 3u);
+    probe.lastRequestFrame = first + 5; // as if a later frame asked
+    EXPECT_EQ(Manager().RenderProbe(probe, 0, 0, false), first + 5) << "pending: the earlier request stands";
+    EXPECT_EQ(Manager().GetTimedRequests().size(), 3u) << "and nothing is queued";
+
+    m_Quality.level.realtimeReflectionProbes = false;
+    for (int32_t frame = 0; frame < 4; ++frame)
+        EXPECT_FALSE(Manager().ProcessRequests());
+    EXPECT_EQ(Manager().GetTimedRequests().size(), 3u) << "realtime probes off: nothing runs";
+    m_Quality.level.realtimeReflectionProbes = true;
+    EXPECT_EQ(FramesToFinish(probe, 5), 3);
+
+    // Refresh on awake waits in the immediate list while GI is not ready.
+    ReflectionProbe& awake = AddProbe(2);
+    awake.refreshMode = 0;
+    m_Quality.giReady = false;
+    Manager().RenderProbe(awake, 2, 0, false);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Manager().ProcessRequests();
+    EXPECT_EQ(Manager().GetImmediateRequests().size(), 1u);
+    EXPECT_EQ(awake.realtimeTextureValid, 0);
+    m_Quality.giReady = true;
+    EXPECT_EQ(FramesToFinish(awake, 2), 1);
+
+    // A probe outside the enabled list is refused.
+    ReflectionProbe stray;
+    stray.instanceID = 99;
+    stray.lastRequestFrame = 7;
+    LogCapture log;
+    EXPECT_EQ(Manager().RenderProbe(stray, 0, 0, true), 7);
+    EXPECT_EQ(LogCapture::Count("Attempting to update a disabled Reflection Probe. Action will be ignored."), 1);
+    EXPECT_EQ(stray.updatePending, 0);
+}
+
+TEST_F(RealtimeProbes, TexturesAreClampedAndRenderDataIsPooledByKey)
+{
+    ReflectionProbe& small = AddProbe(2, 8);
+    {
+        LogCapture log;
+        RenderTexture* texture = CreateProbeTexture(small, true);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetWidth(), 16);
+        EXPECT_EQ(texture->GetDimension(), 4);
+        EXPECT_TRUE(texture->GetUseMipMap());
+        EXPECT_EQ(LogCapture::Count("The minimum cubemap resolution is 16. The reflection probe 'Probe' will use this resolution instead "
+                                    "when baking the cubemap."),
+                  1);
+        DestroySingleObject(texture);
+    }
+    {
+        ReflectionProbe& large = AddProbe(2, 4096);
+        large.type = 1; // a flat target keeps the test's memory small
+        LogCapture log;
+        RenderTexture* texture = CreateProbeTexture(large, false);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetWidth(), 2048);
+        EXPECT_EQ(texture->GetDimension(), 2);
+        EXPECT_EQ(LogCapture::Count("The maximum cubemap resolution is 2048. The reflection probe 'Probe' will use this resolution instead "
+                                    "when baking the cubemap."),
+                  1);
+        DestroySingleObject(texture);
+        Manager().RemoveProbe(large);
+    }
+
+    // Two probes of one size and format, one after the other: one entry.
+    ReflectionProbe& a = AddProbe(2);
+    ReflectionProbe& b = AddProbe(2);
+    ReflectionProbe& hdr = AddProbe(2);
+    hdr.hdr = 1;
+    Manager().RenderProbe(a, 2, 0, false);
+    Manager().ProcessRequests();
+    Manager().RenderProbe(b, 2, 0, false);
+    Manager().ProcessRequests();
+    EXPECT_EQ(Manager().GetRenderDataPool().size(), 1u);
+    Manager().RenderProbe(hdr, 2, 0, false);
+    Manager().ProcessRequests();
+    EXPECT_EQ(Manager().GetRenderDataPool().size(), 2u) << "another format, another entry";
+    Manager().OnActiveSceneChanged();
+    EXPECT_TRUE(Manager().GetRenderDataPool().empty()) << "free entries go with the scene";
+}
+
+// A realtime probe inside the six-sided sky, rendered and filtered through
+// both passes: its texture's first mips.
+TEST_F(RealtimeProbes, ARealtimeProbeFilteredThroughBothPasses)
+{
+    ReflectionProbe& probe = AddProbe(0);
+    Manager().RenderProbe(probe, 0, 0, false);
+    ASSERT_EQ(FramesToFinish(probe, 3), 3);
+    ASSERT_NE(probe.realtimeTexture, nullptr);
+    ASSERT_TRUE(probe.realtimeTexture->GetUseMipMap());
+    const std::vector<uint8_t> mip0 = ReadFaces(*probe.realtimeTexture, 0);
+    ExpectWallColours(mip0, kFace, "mip 0");
+    for (int32_t mip : {1, 2})
+    {
+        const std::string name = "realtime-probe-mip" + std::to_string(mip);
+        const int32_t side = kFace >> mip;
+        ExpectGoldenFrame(ReadFaces(*probe.realtimeTexture, mip), 6 * side, side, KORVA_PROBES_GOLDEN_DIR, KORVA_PROBES_FAILURE_DIR,
+                          name.c_str());
+    }
 }
 } // namespace
