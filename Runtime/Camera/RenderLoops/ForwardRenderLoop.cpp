@@ -172,7 +172,13 @@ void ApplyNodeReflectionProbes(BatchRenderer& batch, GfxDevice& device, ForwardD
         QueueBuiltin(batch, names.boxMax, Vector4f(maximum.x, maximum.y, maximum.z, 1.0f));
         QueueBuiltin(batch, names.probePosition, Vector4f(entry.position.x, entry.position.y, entry.position.z, entry.boxProjection));
         if (names.texture >= 0)
+        {
+            // The device's block for passes applied later, the pending sheet
+            // for the draws of the pass already applied.
             BindBuiltinTexture(device, names.texture, uint32_t(entry.textureID), 4);
+            batch.GetPendingProperties().SetTextureWithID(int32_t(FastPropertyName::kTextureTag | uint32_t(names.texture)), entry.textureID,
+                                                          4, 0);
+        }
     }
 }
 

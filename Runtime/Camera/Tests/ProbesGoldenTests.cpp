@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@
 #include "Runtime/Camera/Probes/ReflectionProbes.h"
 #include "Runtime/Camera/Probes/StandaloneRender.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -48,6 +53,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderAssetHooks.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
@@ -55,6 +61,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/TestRenderer.h"
 
 namespace
 {
@@ -654,5 +661,92 @@ TEST_F(RealtimeProbes, ARealtimeProbeFilteredThroughBothPasses)
         ExpectGoldenFrame(ReadFaces(*probe.realtimeTexture, mip), 6 * side, side, KORVA_PROBES_GOLDEN_DIR, KORVA_PROBES_FAILURE_DIR,
                           name.c_str());
     }
+}
+
+// Mirrors in a row across two overlapping probes of equal importance: the
+// left probe holds the sky (its -Z face, green, faces the mirrors), the right
+// one a plain orange cube. Mirrors in one box reflect its probe; the two
+// columns that reach into the overlap mix both by their volumes inside each
+// box, the larger first.
+TEST_F(RealtimeProbes, MirrorsReflectTheBlendOfTwoOverlappingProbes)
+{
+    CreateBuiltinTextures();
+    Shader* shader = Load(KORVA_SETTINGS_SHADER_FILE, "Test/Reflect");
+    ASSERT_NE(shader, nullptr);
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.insert(m_Objects.begin(), material);
+
+    Camera& skyCamera = MakeCamera();
+    RenderTexture& sky = MakeRenderTexture(kFace, 4);
+    ASSERT_TRUE(skyCamera.RenderToCubemap(&sky, 63));
+    RenderTexture& orange = MakeRenderTexture(kFace, 4);
+    ClearFaces(orange, ColorRGBAf(1.0f, 0.5f, 0.1f, 1.0f));
+    ReflectionProbe& left = AddProbe(0);
+    left.mode = 0;
+    left.bakedTexture = sky.GetInstanceID();
+    left.position = Vector3f(-0.45f, 0.0f, 0.0f);
+    left.boxSize = Vector3f(1.1f, 2.0f, 2.0f);
+    ReflectionProbe& right = AddProbe(0);
+    right.mode = 0;
+    right.bakedTexture = orange.GetInstanceID();
+    right.position = Vector3f(0.45f, 0.0f, 0.0f);
+    right.boxSize = Vector3f(1.1f, 2.0f, 2.0f);
+    Manager().Rebuild();
+
+    // Eight mirrors across, three rows; 0.21 wide, centres 0.25 apart.
+    constexpr float kScale = 1.4f;
+    const float half = BatchTestNodes::kQuadSide * 0.5f * kScale;
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    std::vector<std::pair<float, float>> corners;
+    const ColorRGBA32 white(255, 255, 255, 255);
+    RegisterTestRendererFills({});
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t column = 0; column < 8; ++column)
+        {
+            const Vector3f centre(-0.875f + 0.25f * float(column), -0.5f + 0.5f * float(row), 0.0f);
+            renderers.push_back(std::make_unique<TestRenderer>(0, AABB(centre, Vector3f(half, half, 0.01f)),
+                                                               std::vector<InstanceID>{material->GetInstanceID()}));
+            TestRenderer& renderer = *renderers.back();
+            renderer.serial = int32_t(renderers.size());
+            renderer.handle = GetRendererScene().AddRenderer(&renderer);
+            corners.push_back({centre.x - half, centre.y - half});
+        }
+
+    GameObject& holder = *CreateGameObjectWithName("MirrorCamera");
+    m_Made.push_back(holder.GetInstanceID());
+    holder.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
+    auto& camera = *static_cast<Camera*>(AddComponentByName(holder, "Camera", nullptr));
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceHandle color = device.GetBackBufferColorSurface();
+    camera.SetTargetBuffers(nullptr, 1, &color, device.GetBackBufferDepthSurface(), nullptr);
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+    camera.SetClearFlags(2);
+    camera.SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f));
+
+    CullResults results;
+    SharedRendererScene* scene = CullTestRenderers(camera, results,
+                                                   [&](RenderNode& node, const TestRenderer& renderer)
+                                                   {
+                                                       const size_t quad = size_t(renderer.serial - 1);
+                                                       BatchTestNodes::SetQuad(node, corners[quad].first, corners[quad].second, &white);
+                                                       node.worldMatrix.Get(0, 0) = kScale;
+                                                       node.worldMatrix.Get(1, 1) = kScale;
+                                                       node.callbackFlags = 0;
+                                                       node.data.flags |= uint32_t(kReflectionProbesBlend) << 14;
+                                                   });
+    ASSERT_EQ(scene->reflectionProbes.cubeBoxes.size(), 2u);
+    m_Gles.BeginBlackFrame();
+    const int32_t before = Draws();
+    CameraRenderLoop& loop = camera.GetRenderLoop();
+    CreateRenderLoopContext(camera, *scene, loop);
+    camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
+    results.sceneCullParameters.renderingPath = 1;
+    DoRenderLoop(loop, 1, results, nullptr);
+    loop.Cleanup();
+    EXPECT_EQ(Draws() - before, 24);
+    const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+    ExpectGoldenFrame(pixels, kProbesGoldenSide, KORVA_PROBES_GOLDEN_DIR, KORVA_PROBES_FAILURE_DIR, "two-probe-mirrors");
+    ResetRendererSceneForTests();
 }
 } // namespace
