@@ -17,7 +17,6 @@ class Object;
 // The proxy volume manager hears of changed light probes through global
 // callback array 49 while it exists.
 
-
 void CreateLightProbeProxyVolumeManager();
 void DestroyLightProbeProxyVolumeManager();
 LightProbeProxyVolumeManager* GetLightProbeProxyVolumeManager();

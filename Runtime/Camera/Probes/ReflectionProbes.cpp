@@ -381,8 +381,8 @@ void GetNodeReflectionProbes(const RenderNode& node, const ReflectionProbeContex
     BlendReflectionProbes(context, node.probeBounds, node.anchorProbeSlot, node.anchorImportance, usage, out);
 }
 
-const ReflectionProbe* ResolveReflectionProbeAnchor(const Transform* anchor, const AABB& rendererBounds, AABB& outBounds,
-                                                    int16_t& outSlot, int16_t& outImportance)
+const ReflectionProbe* ResolveReflectionProbeAnchor(const Transform* anchor, const AABB& rendererBounds, AABB& outBounds, int16_t& outSlot,
+                                                    int16_t& outImportance)
 {
     outSlot = -1;
     outImportance = -1;

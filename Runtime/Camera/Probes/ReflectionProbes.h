@@ -233,8 +233,8 @@ void BlendReflectionProbes(const ReflectionProbeContext& context, const AABB& bo
                            int32_t usage, ReflectionProbeBlend& out);
 // The probe bounds, anchor slot and importance of a renderer; returns the
 // anchoring probe or null.
-const ReflectionProbe* ResolveReflectionProbeAnchor(const Transform* anchor, const AABB& rendererBounds, AABB& outBounds,
-                                                    int16_t& outSlot, int16_t& outImportance);
+const ReflectionProbe* ResolveReflectionProbeAnchor(const Transform* anchor, const AABB& rendererBounds, AABB& outBounds, int16_t& outSlot,
+                                                    int16_t& outImportance);
 
 // Accessors the deferred reflections read.
 int32_t GetProbeTexture(const ReflectionProbe& probe);

@@ -141,7 +141,8 @@ void Camera::StandaloneRender(uint32_t flags, Shader* replacementShader, const c
     if (frame.began && !device.IsValidState())
         return;
     UpdateVelocity();
-    Render(results, int32_t(flags) | (replacementShader != nullptr ? kRenderReplacement | kRenderEvenWhenDisabled : kRenderEvenWhenDisabled));
+    Render(results,
+           int32_t(flags) | (replacementShader != nullptr ? kRenderReplacement | kRenderEvenWhenDisabled : kRenderEvenWhenDisabled));
     ClearIntermediateRenderers(0);
     if (!keepState)
         RestoreGfxDeviceState(saved, globals);

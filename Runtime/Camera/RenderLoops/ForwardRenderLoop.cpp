@@ -167,7 +167,8 @@ void ApplyNodeReflectionProbes(BatchRenderer& batch, GfxDevice& device, ForwardD
         const ForwardBuiltins::SpecCube& names = builtins.specCubes[i];
         const Vector3f minimum = entry.boxCenter - entry.boxExtents;
         const Vector3f maximum = entry.boxCenter + entry.boxExtents;
-        QueueBuiltin(batch, names.hdr, Vector4f(entry.decodeValues[0], entry.decodeValues[1], entry.decodeValues[2], entry.decodeValues[3]));
+        QueueBuiltin(batch, names.hdr,
+                     Vector4f(entry.decodeValues[0], entry.decodeValues[1], entry.decodeValues[2], entry.decodeValues[3]));
         QueueBuiltin(batch, names.boxMin, Vector4f(minimum.x, minimum.y, minimum.z, i == 0 ? blend.blendFactor : 1.0f));
         QueueBuiltin(batch, names.boxMax, Vector4f(maximum.x, maximum.y, maximum.z, 1.0f));
         QueueBuiltin(batch, names.probePosition, Vector4f(entry.position.x, entry.position.y, entry.position.z, entry.boxProjection));
