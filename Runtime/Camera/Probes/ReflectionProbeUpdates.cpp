@@ -94,6 +94,36 @@ ColorRGBAf ToColor32AndBack(const float color[4])
     return ColorRGBAf(channel(color[0]), channel(color[1]), channel(color[2]), 1.0f);
 }
 
+// The probe's clip planes, clear, culling and occlusion culling on the probes
+// camera, its shadow distance in the quality level, and the render counted as
+// in progress while the scope lives.
+class ProbeCameraScope
+{
+public:
+    ProbeCameraScope(Camera& camera, const ReflectionProbe& probe)
+        : m_SavedShadowDistance(GetQualityServices().GetCurrentQualityLevel().shadowDistance)
+    {
+        ++s_ProbeRendersInProgress;
+        GetQualityServices().SetShadowDistance(probe.shadowDistance);
+        camera.SetNear(probe.nearClip);
+        camera.SetFar(probe.farClip);
+        camera.SetClearFlags(uint32_t(probe.clearFlags));
+        camera.SetCullingMask(probe.cullingMask);
+        camera.SetBackgroundColor(ToColor32AndBack(probe.backgroundColor));
+        camera.SetOcclusionCulling(probe.useOcclusionCulling != 0);
+    }
+    ~ProbeCameraScope()
+    {
+        GetQualityServices().SetShadowDistance(m_SavedShadowDistance);
+        --s_ProbeRendersInProgress;
+    }
+    ProbeCameraScope(const ProbeCameraScope&) = delete;
+    ProbeCameraScope& operator=(const ProbeCameraScope&) = delete;
+
+private:
+    float m_SavedShadowDistance;
+};
+
 void OnActiveSceneChangedHook(SceneHandle /*previous*/, SceneHandle /*next*/)
 {
     if (ReflectionProbeManager* manager = GetReflectionProbeManager())
@@ -393,20 +423,11 @@ void ReflectionProbeManager::RenderFaces(ReflectionProbe& probe, int32_t faceMas
     Transform& transform = camera->GetGameObject().GetTransform();
     transform.SetPositionAndRotation(probe.position, Quaternionf::identity());
     camera->SetOrthographic(false);
-    ++s_ProbeRendersInProgress;
-    QualityServices& quality = GetQualityServices();
-    const float shadowDistance = quality.GetCurrentQualityLevel().shadowDistance;
-    quality.SetShadowDistance(probe.shadowDistance);
-    camera->SetNear(probe.nearClip);
-    camera->SetFar(probe.farClip);
-    camera->SetClearFlags(uint32_t(probe.clearFlags));
-    camera->SetCullingMask(probe.cullingMask);
-    camera->SetBackgroundColor(ToColor32AndBack(probe.backgroundColor));
-    camera->SetAspect(1.0f);
-    camera->SetOcclusionCulling(probe.useOcclusionCulling != 0);
-    camera->RenderToCubemap(target, faceMask);
-    quality.SetShadowDistance(shadowDistance);
-    --s_ProbeRendersInProgress;
+    {
+        const ProbeCameraScope scope(*camera, probe);
+        camera->SetAspect(1.0f);
+        camera->RenderToCubemap(target, faceMask);
+    }
     if (oneBounce)
         Rebuild();
 }
@@ -423,16 +444,7 @@ void ReflectionProbeManager::RenderCard(ReflectionProbe& probe)
     Quaternionf rotation = Quaternionf::identity();
     LookRotationToQuaternion(-forward, -up, &rotation);
     camera->GetGameObject().GetTransform().SetPositionAndRotation(matrix.GetPosition() + forward * probe.nearClip, rotation);
-    ++s_ProbeRendersInProgress;
-    QualityServices& quality = GetQualityServices();
-    const float shadowDistance = quality.GetCurrentQualityLevel().shadowDistance;
-    quality.SetShadowDistance(probe.shadowDistance);
-    camera->SetNear(probe.nearClip);
-    camera->SetFar(probe.farClip);
-    camera->SetClearFlags(uint32_t(probe.clearFlags));
-    camera->SetCullingMask(probe.cullingMask);
-    camera->SetBackgroundColor(ToColor32AndBack(probe.backgroundColor));
-    camera->SetOcclusionCulling(probe.useOcclusionCulling != 0);
+    const ProbeCameraScope scope(*camera, probe);
     camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
     camera->SetOrthographic(true);
     const float height = std::max(probe.lossyScale.y, 0.01f);
@@ -440,8 +452,6 @@ void ReflectionProbeManager::RenderCard(ReflectionProbe& probe)
     camera->SetAspect(std::max(probe.lossyScale.x, 0.01f) / height);
     camera->SetTargetTexture(target);
     camera->StandaloneRender(kRenderSetTargetAndViewport, nullptr, "");
-    quality.SetShadowDistance(shadowDistance);
-    --s_ProbeRendersInProgress;
 }
 
 void ReflectionProbeManager::Finish(ReflectionProbe& probe)
