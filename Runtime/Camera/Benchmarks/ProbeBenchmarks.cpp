@@ -20,6 +20,7 @@
 #include "Runtime/Camera/Probes/ReflectionProbes.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/Tests/RawGlQuads.h"
 #include "Runtime/Managers/ManagerTransfers.h"
@@ -81,6 +82,7 @@ void BM_CubeBlendWithMips(benchmark::State& state)
         return;
     }
     StartEngineClasses();
+    ResetDynamicVBOFramesForTests();
     RenderTexture::CreateSurfaceRegistry();
     std::string error;
     BlendShaderHooks hooks;
@@ -100,12 +102,15 @@ void BM_CubeBlendWithMips(benchmark::State& state)
     CubeBlend(a, b, destination, 0.5f);
     if (device.GetFrameStats().drawCalls - before != 48)
         state.SkipWithError("not 48 blend draws");
+    device.EndFrame();
+    // A frame each: the immediate geometry's buffer starts afresh as in a player.
     for (auto _ : state)
     {
+        device.BeginFrame();
         CubeBlend(a, b, destination, 0.5f);
         glFinish();
+        device.EndFrame();
     }
-    device.EndFrame();
     UnloadCubemapMaterials();
     SetShaderAssetHooks(nullptr);
     for (Object* object : {static_cast<Object*>(destination), static_cast<Object*>(b), static_cast<Object*>(a)})
@@ -337,3 +342,5 @@ void BM_BruteForceSameRules(benchmark::State& state)
 }
 BENCHMARK(BM_BruteForceSameRules)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
+
+BENCHMARK_MAIN();
