@@ -281,6 +281,9 @@ public:
     void StandaloneRender(uint32_t flags, Shader* replacementShader, const char* replacementTag);
     void CustomCullWithReplacement(Shader* replacementShader, const char* replacementTag, CullResults& results);
     bool RenderToCubemap(Object* target, int32_t faceMask);
+    // The light halos after the render loop (Lights/LightHalos.cpp); no
+    // lens flare is registered in this build.
+    void RenderHalosAndFlares(const CullResults& results);
 
     // Stored form (version 2): the Behaviour part, then "m_ClearFlags",
     // "m_BackGroundColor", "m_NormalizedViewPortRect", "near clip plane", "far

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendererHooks.h"
 #include "Runtime/Camera/LightRegistries.h"
+#include "Runtime/Camera/Lights/LightHalos.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -91,6 +92,7 @@ void RenderManager::InitializeClass()
         return;
     s_RenderManager = KORVA_NEW(RenderManager, MemLabel::Renderer);
     GetGfxDeviceCleanupCallbacks().Register(&RenderManager::ClearAllIntermediateRenderers);
+    CreateHaloManager();
 }
 
 void RenderManager::CleanupClass()
@@ -100,6 +102,7 @@ void RenderManager::CleanupClass()
     GetGfxDeviceCleanupCallbacks().Unregister(&RenderManager::ClearAllIntermediateRenderers);
     KORVA_DELETE(s_RenderManager, MemLabel::Renderer);
     s_RenderManager = nullptr;
+    DestroyHaloManager();
 }
 
 void RenderManager::AddCamera(Camera& camera)
