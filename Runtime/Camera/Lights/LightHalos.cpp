@@ -119,6 +119,8 @@ void WriteHaloVertices(const LightHalo* halos, int32_t count, bool linear, HaloV
             *v++ = HaloVertex{{p.x + kRing[r][0] * s, p.y + kRing[r][1] * s, p.z}, color, {kRingUV[r][0], kRingUV[r][1]}};
             *v++ = centre;
         }
+        // The repeated centres at both ends join the halos with degenerate triangles.
+        *v = centre;
     }
 }
 
