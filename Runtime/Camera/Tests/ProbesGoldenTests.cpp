@@ -20,7 +20,9 @@
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraPage.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Lights/LightHalos.h"
 #include "Runtime/Camera/Probes/CubemapUtilities.h"
 #include "Runtime/Camera/Probes/ReflectionProbes.h"
 #include "Runtime/Camera/Probes/StandaloneRender.h"
@@ -30,11 +32,13 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/VertexFormat.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "Runtime/Image/ImageReference.h"
@@ -748,5 +752,109 @@ TEST_F(RealtimeProbes, MirrorsReflectTheBlendOfTwoOverlappingProbes)
     const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
     ExpectGoldenFrame(pixels, kProbesGoldenSide, KORVA_PROBES_GOLDEN_DIR, KORVA_PROBES_FAILURE_DIR, "two-probe-mirrors");
     ResetRendererSceneForTests();
+}
+
+// Halos of the light-halo shader setting, drawn for a camera at the origin
+// looking down +z: 20 of known sizes and view depths on a grid, the nearer
+// rows faded (between 2 and 1 size in front) and one closer than its size
+// left out; 65 make two jobs and one strip.
+TEST_F(ProbesGolden, TwentyHalosAtKnownViewDepths)
+{
+    auto* graphics = static_cast<GraphicsSettings*>(
+        CreateObjectFromClassRecord(&GraphicsSettings::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    graphics->ResetToDefaults();
+    SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, graphics);
+    Shader* shader = Load(KORVA_SETTINGS_SHADER_FILE, "Test/Halo");
+    ASSERT_NE(shader, nullptr);
+    graphics->GetBuiltinShaderSettings(GraphicsSettings::kLightHalo).m_Shader.instanceID = shader->GetInstanceID();
+    // As the graphics start does: the halo vertex's static format.
+    const bool ownFormats = GetVertexFormatCache() == nullptr;
+    if (ownFormats)
+        CreateVertexFormatCache();
+    StaticVertexFormat::InitializeAll();
+    const bool ownManager = GetHaloManager() == nullptr;
+    CreateHaloManager();
+    HaloManager& halos = *GetHaloManager();
+    const size_t existing = halos.GetHalos().size();
+
+    // Five columns, four rows; row r at depth (4, 3, 1.6, 1.2) x the size.
+    const float depths[4] = {4.0f, 3.0f, 1.6f, 1.2f};
+    std::vector<int32_t> handles;
+    for (int32_t row = 0; row < 4; ++row)
+        for (int32_t column = 0; column < 5; ++column)
+        {
+            const int32_t handle = halos.AddHalo();
+            handles.push_back(handle);
+            LightHalo& halo = *halos.FindHalo(handle);
+            halo.size = 0.1f + 0.02f * float(column);
+            const float z = depths[row] * halo.size;
+            // Placed by the fraction of the view they take at that depth.
+            const float x = (-0.8f + 0.4f * float(column)) * z * 0.57735f;
+            const float y = (-0.75f + 0.5f * float(row)) * z * 0.57735f;
+            halo.position = Vector3f(x, y, z);
+            halo.color = CameraServices::FromColorRGBAf(ColorRGBAf(1.0f - 0.2f * float(column), 0.3f + 0.15f * float(row), 0.2f + 0.2f * float(column), 1.0f));
+        }
+    const int32_t tooClose = halos.AddHalo();
+    halos.FindHalo(tooClose)->position = Vector3f(0.0f, 0.0f, 0.5f);
+    halos.FindHalo(tooClose)->size = 1.0f;
+    halos.FindHalo(tooClose)->color = ColorRGBA32(255, 255, 255, 255);
+
+    Camera& camera = MakeCamera();
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceHandle color = device.GetBackBufferColorSurface();
+    camera.SetTargetBuffers(nullptr, 1, &color, device.GetBackBufferDepthSurface(), nullptr);
+    GetRenderManager().SetCurrentCamera(&camera);
+    const auto frame = [&](const CullResults& results, int32_t& draws)
+    {
+        m_Gles.BeginBlackFrame();
+        camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
+        const int32_t before = Draws();
+        halos.RenderHalos(GetDefaultPassContext(), results, camera.GetWorldToCameraMatrix());
+        draws = Draws() - before;
+        return m_Gles.EndFrameReadingPixels();
+    };
+    CullResults results;
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = frame(results, draws);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(halos.GetLastJobCount(), 1);
+    EXPECT_EQ(halos.GetLastVertexCount(), 20 * kHaloVertexCount) << "the one closer than its size is left out";
+    ExpectGoldenFrame(pixels, kProbesGoldenSide, KORVA_PROBES_GOLDEN_DIR, KORVA_PROBES_FAILURE_DIR, "halos");
+
+    // 65 in view: jobs of 64 and 1, one strip of 1365 vertices.
+    halos.DeleteHalo(tooClose);
+    for (int32_t i = 0; i < 45; ++i)
+    {
+        const int32_t handle = halos.AddHalo();
+        handles.push_back(handle);
+        LightHalo& halo = *halos.FindHalo(handle);
+        halo.position = Vector3f(0.02f * float(i % 9) - 0.08f, 0.02f * float(i / 9) - 0.05f, 5.0f);
+        halo.size = 0.05f;
+    }
+    frame(results, draws);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(halos.GetLastJobCount(), 2);
+    EXPECT_EQ(halos.GetLastVertexCount(), 1365);
+
+    // A replacement render draws none.
+    results.replacementShader = shader;
+    frame(results, draws);
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(halos.GetLastVertexCount(), 0);
+    results.replacementShader = nullptr;
+
+    for (int32_t handle : handles)
+        halos.DeleteHalo(handle);
+    EXPECT_EQ(halos.GetHalos().size(), existing);
+    if (ownManager)
+        DestroyHaloManager();
+    if (ownFormats)
+    {
+        StaticVertexFormat::ResetAll();
+        DestroyVertexFormatCache();
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
+    SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, nullptr);
+    DestroySingleObject(graphics);
 }
 } // namespace
