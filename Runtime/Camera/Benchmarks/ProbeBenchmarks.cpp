@@ -1,4 +1,4 @@
-// Reflection probes in one run:
+// Reflection probes and halos in one run:
 // - CubeBlend of two 32-texel cubes into a 128-texel cube with its 8 mips (48
 //   face quads) on the OpenGL ES device over Mesa, against the same 48 quads
 //   drawn with raw GL through the same shader text; each run is finished
@@ -6,16 +6,22 @@
 // - Blending probes for 10,000 renderers over 8 probe boxes, against a
 //   brute-force loop with the same rules: every intersecting probe gathered
 //   and fully sorted.
+// - Halo strip geometry for 1,000 halos, against a scalar loop over a corner
+//   table writing the same vertices into plain memory, and a memcpy of the
+//   bytes.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Lights/LightHalos.h"
 #include "Runtime/Camera/Probes/CubemapUtilities.h"
 #include "Runtime/Camera/Probes/ReflectionProbes.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
@@ -341,6 +347,92 @@ void BM_BruteForceSameRules(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BruteForceSameRules)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// 1,000 halos in front of the camera, a third of them in the fade band.
+std::vector<LightHalo> MakeBenchHalos()
+{
+    std::vector<LightHalo> halos(1000);
+    for (size_t i = 0; i < halos.size(); ++i)
+    {
+        LightHalo& halo = halos[i];
+        halo.size = 0.5f + 0.001f * float(i);
+        halo.viewPosition = Vector3f(float(i % 40) * 0.1f, float(i / 40) * 0.1f, -(i % 3 == 0 ? 1.5f : 3.0f) * halo.size);
+        halo.color = ColorRGBA32(uint8_t(i), uint8_t(255 - i % 256), 128, 255);
+        halo.handle = int32_t(i) + 1;
+    }
+    return halos;
+}
+
+void BM_HaloGeometryFor1000Halos(benchmark::State& state)
+{
+    const std::vector<LightHalo> halos = MakeBenchHalos();
+    std::vector<HaloVertex> vertices(halos.size() * kHaloVertexCount);
+    for (auto _ : state)
+    {
+        WriteHaloVertices(halos.data(), int32_t(halos.size()), false, vertices.data());
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_HaloGeometryFor1000Halos)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same vertices from a plain loop over the 21 corners of a table.
+void BM_ScalarHaloLoop(benchmark::State& state)
+{
+    const std::vector<LightHalo> halos = MakeBenchHalos();
+    std::vector<HaloVertex> vertices(halos.size() * kHaloVertexCount);
+    // Per vertex: ring offset x, y, whether it is the centre, u, v.
+    float table[kHaloVertexCount][5];
+    const float ring[9][4] = {{-1, 0, 0, 0.5f}, {-1, -1, 0, 0},  {0, -1, 0.5f, 0}, {1, -1, 1, 0},   {1, 0, 1, 0.5f},
+                              {1, 1, 1, 1},     {0, 1, 0.5f, 1}, {-1, 1, 0, 1},    {-1, 0, 0, 0.5f}};
+    for (int32_t i = 0; i < kHaloVertexCount; ++i)
+    {
+        const bool centre = i < 2 || i == kHaloVertexCount - 1 || (i % 2) == 1;
+        const int32_t r = centre ? 0 : (i - 2) / 2;
+        table[i][0] = centre ? 0.0f : ring[r][0];
+        table[i][1] = centre ? 0.0f : ring[r][1];
+        table[i][2] = centre ? 1.0f : 0.0f;
+        table[i][3] = centre ? 0.5f : ring[r][2];
+        table[i][4] = centre ? 0.5f : ring[r][3];
+    }
+    for (auto _ : state)
+    {
+        HaloVertex* out = vertices.data();
+        for (const LightHalo& halo : halos)
+        {
+            ColorRGBA32 color = halo.color;
+            const float z = halo.viewPosition.z;
+            const float s = halo.size;
+            if (z > -2.0f * s)
+            {
+                const uint32_t k = uint32_t(std::clamp(int32_t(std::floor(-255.0f * z / s - 255.0f + 0.5f)) + 1, 1, 256));
+                color = ColorRGBA32(uint8_t(color.r * k / 256u), uint8_t(color.g * k / 256u), uint8_t(color.b * k / 256u),
+                                    uint8_t(color.a * k / 256u));
+            }
+            for (const float* t : table)
+            {
+                *out++ = HaloVertex{
+                    {halo.viewPosition.x + t[0] * s, halo.viewPosition.y + t[1] * s, z + t[2] * 0.333f * s}, color, {t[3], t[4]}};
+            }
+        }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScalarHaloLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_MemcpyHaloBytes(benchmark::State& state)
+{
+    const std::vector<HaloVertex> source(1000 * kHaloVertexCount, HaloVertex{{1, 2, 3}, ColorRGBA32(1, 2, 3, 4), {0.5f, 0.5f}});
+    std::vector<HaloVertex> destination(source.size());
+    for (auto _ : state)
+    {
+        std::memcpy(destination.data(), source.data(), source.size() * sizeof(HaloVertex));
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyHaloBytes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

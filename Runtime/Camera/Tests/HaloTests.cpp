@@ -90,8 +90,8 @@ TEST(HaloGeometry, TwentyOneStripVerticesFadedNearTheCamera)
 {
     struct Row
     {
-        float z;      // in units of the size, in front of the camera
-        uint8_t red;  // of 255
+        float z;     // in units of the size, in front of the camera
+        uint8_t red; // of 255
     };
     // k = floor(-255 z / s - 255 + 0.5) + 1: 256 at 2 s, 129 at 1.5 s, 1 at s.
     for (const Row& row : {Row{-3.0f, 255}, Row{-2.0f, 255}, Row{-1.5f, 128}, Row{-1.0f, 0}})

@@ -792,7 +792,8 @@ TEST_F(ProbesGolden, TwentyHalosAtKnownViewDepths)
             const float x = (-0.8f + 0.4f * float(column)) * z * 0.57735f;
             const float y = (-0.75f + 0.5f * float(row)) * z * 0.57735f;
             halo.position = Vector3f(x, y, z);
-            halo.color = CameraServices::FromColorRGBAf(ColorRGBAf(1.0f - 0.2f * float(column), 0.3f + 0.15f * float(row), 0.2f + 0.2f * float(column), 1.0f));
+            halo.color = CameraServices::FromColorRGBAf(
+                ColorRGBAf(1.0f - 0.2f * float(column), 0.3f + 0.15f * float(row), 0.2f + 0.2f * float(column), 1.0f));
         }
     const int32_t tooClose = halos.AddHalo();
     halos.FindHalo(tooClose)->position = Vector3f(0.0f, 0.0f, 0.5f);
