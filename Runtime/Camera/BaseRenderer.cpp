@@ -123,13 +123,12 @@ void BaseRenderer::FillRenderNodeBase(BaseRenderer& renderer, RenderNode& node, 
     node.renderer = &renderer;
 }
 
-// Without reflection-probe anchors yet, the probe bounds are the renderer's
-// and no slot is used.
+// The anchor moves the bounds used to choose reflection probes, or forces
+// the probe on its game object.
 void BaseRenderer::FillNodeLightProbes(BaseRenderer& renderer, const LightProbeSnapshot& snapshot, RenderNode& node)
 {
-    node.probeBounds = renderer.m_WorldBounds;
-    node.anchorProbeSlot = -1;
-    node.anchorImportance = -1;
+    const Transform* anchor = renderer.m_ProbeAnchor;
+    ResolveReflectionProbeAnchor(anchor, renderer.m_WorldBounds, node.probeBounds, node.anchorProbeSlot, node.anchorImportance);
     node.proxyVolumeIndex = GetProxyVolumeIndex(GetLightProbeProxyVolumeManager(), renderer);
     uint32_t mode = (node.data.flags & kRendererLightProbeMask) >> kRendererLightProbeShift;
     if (node.proxyVolumeIndex == -1 && mode == 2)

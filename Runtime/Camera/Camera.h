@@ -19,6 +19,7 @@
 class CommandBufferList;
 class Material;
 class RenderTexture;
+class Shader;
 class SharedRendererScene;
 struct ShaderPassContext;
 
@@ -148,6 +149,8 @@ public:
     void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
     uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
     void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool value) { m_OcclusionCulling = value; }
     // Not stored: all layers until a script sets it.
     uint32_t GetEventMask() const { return m_EventMask; }
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
@@ -271,6 +274,17 @@ public:
     bool IsUsingHDR() const { return m_UsingHDR; }
     // Returns what the finished render holds (temporary textures, shadow maps).
     void AfterRender(const CullResults* results);
+
+    // On-demand renders outside the frame loop (Probes/StandaloneRender.cpp):
+    // once into the camera's target, with an optional replacement shader
+    // (flag 0x10 keeps the device state the render leaves), or into the faces
+    // of a Cubemap or cube render texture by the mask's bits.
+    void StandaloneRender(uint32_t flags, Shader* replacementShader, const char* replacementTag);
+    void CustomCullWithReplacement(Shader* replacementShader, const char* replacementTag, CullResults& results);
+    bool RenderToCubemap(Object* target, int32_t faceMask);
+    // The light halos after the render loop (Lights/LightHalos.cpp); no
+    // lens flare is registered in this build.
+    void RenderHalosAndFlares(const CullResults& results);
 
     // Stored form (version 2): the Behaviour part, then "m_ClearFlags",
     // "m_BackGroundColor", "m_NormalizedViewPortRect", "near clip plane", "far

@@ -414,7 +414,7 @@ void Camera::Render(CullResults& results, int32_t renderFlags)
     const bool visible = (renderFlags & kRenderEvenWhenDisabled) != 0 || GetEnabled();
     if (visible)
     {
-        // Halos and lens flares are drawn here once they can be registered.
+        RenderHalosAndFlares(results);
         if (RenderManager* manager = GetRenderManagerPtr())
             manager->InvokeOnRenderObjectCallbacks();
         RenderImageEffects(static_cast<RenderTexture*>(GetTargetTexture()), false);

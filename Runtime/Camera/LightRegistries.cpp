@@ -4,7 +4,6 @@
 
 namespace
 {
-ReflectionProbeManager* s_ReflectionProbeManager = nullptr;
 LightProbeProxyVolumeManager* s_ProxyVolumeManager = nullptr;
 
 void OnLightProbesChanged()
@@ -13,23 +12,6 @@ void OnLightProbesChanged()
         s_ProxyVolumeManager->OnLightProbesChanged();
 }
 } // namespace
-
-void CreateReflectionProbeManager()
-{
-    if (s_ReflectionProbeManager == nullptr)
-        s_ReflectionProbeManager = new ReflectionProbeManager();
-}
-
-void DestroyReflectionProbeManager()
-{
-    delete s_ReflectionProbeManager;
-    s_ReflectionProbeManager = nullptr;
-}
-
-ReflectionProbeManager* GetReflectionProbeManager()
-{
-    return s_ReflectionProbeManager;
-}
 
 void CreateLightProbeProxyVolumeManager()
 {

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendererHooks.h"
 #include "Runtime/Camera/LightRegistries.h"
+#include "Runtime/Camera/Lights/LightHalos.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -91,6 +92,7 @@ void RenderManager::InitializeClass()
         return;
     s_RenderManager = KORVA_NEW(RenderManager, MemLabel::Renderer);
     GetGfxDeviceCleanupCallbacks().Register(&RenderManager::ClearAllIntermediateRenderers);
+    CreateHaloManager();
 }
 
 void RenderManager::CleanupClass()
@@ -100,6 +102,7 @@ void RenderManager::CleanupClass()
     GetGfxDeviceCleanupCallbacks().Unregister(&RenderManager::ClearAllIntermediateRenderers);
     KORVA_DELETE(s_RenderManager, MemLabel::Renderer);
     s_RenderManager = nullptr;
+    DestroyHaloManager();
 }
 
 void RenderManager::AddCamera(Camera& camera)
@@ -185,7 +188,14 @@ void RenderManager::RenderOffscreenCameras()
         m_CurrentCamera = id;
         CullAndRenderCamera(*camera);
     }
-    // The reflection probes' per-frame update goes here once probes exist.
+    // The probes' requests of this frame, the arrays the cameras read, then
+    // this frame's steps (a finished probe rewrites its own entry).
+    if (ReflectionProbeManager* probes = GetReflectionProbeManager())
+    {
+        probes->UpdateEveryFrameProbes();
+        probes->Rebuild();
+        probes->ProcessRequests();
+    }
     m_InsideRenderLoop = 0;
     AddRemovePendingCameras();
 }

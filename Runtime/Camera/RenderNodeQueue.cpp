@@ -351,6 +351,10 @@ SharedRendererScene* CreateSharedRendererScene(CullResults& results)
     const bool hasProbes = probes != nullptr && probes->GetProbeCount() > 0;
     SchedulePerObjectLightCulling(results.sceneCullParameters.renderingPath, *scene, results.lights, hasProbes,
                                   hasProbes && !probes->tetrahedra.empty());
+    if (const ReflectionProbeManager* probes = GetReflectionProbeManager())
+        scene->reflectionProbes = probes->GetContext();
+    else
+        ResetReflectionProbeBlend(scene->reflectionProbes.defaultBlend);
     if (const LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
         scene->proxyVolumes.assign(volumes->GetShadingRecords().begin(), volumes->GetShadingRecords().end());
     return scene;

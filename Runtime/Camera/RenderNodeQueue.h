@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Lights/LightProbeProxyVolumes.h"
+#include "Runtime/Camera/Probes/ReflectionProbes.h"
 #include "Runtime/Camera/Lights/PerObjectLights.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Jobs/BlockRange.h"
@@ -124,6 +125,8 @@ public:
     JobFence perObjectLightFence;
     // This frame's light probe proxy volume records, index = volume index.
     dynamic_array<ProxyVolumeShadingRecord> proxyVolumes{MemLabel::TempJobAlloc};
+    // The reflection-probe arrays and default record as the camera began.
+    ReflectionProbeContext reflectionProbes;
 };
 
 // The camera's package for these results, made and prepared on first use.

@@ -523,14 +523,6 @@ void PresentFrame()
         PresentOn(*device);
 }
 
-void CallModuleRenderHooks()
-{
-    if (PlayerLoopStep hook = Hooks().canvasPrepareHook)
-        hook();
-    if (PlayerLoopStep hook = Hooks().canvasWillRenderHook)
-        hook();
-}
-
 void CallCanvasCameraHooks()
 {
     if (PlayerLoopStep hook = Hooks().canvasCameraHook2)

@@ -23,9 +23,6 @@ void RenderFrame(bool present);
 // Presents the back buffer and marks no frame pending present.
 void PresentFrame();
 
-// canvasPrepareHook then canvasWillRenderHook, each when installed; a camera
-// rendered on demand and the screenshot capture call it before they draw.
-void CallModuleRenderHooks();
 // canvasCameraHook2 then canvasCameraHook1, each when installed.
 void CallCanvasCameraHooks();
 void CallOverlayCanvasHook(int32_t displayIndex);

@@ -32,3 +32,14 @@ struct PlayerLoopCallbacks
 };
 
 PlayerLoopCallbacks& GetPlayerLoopCallbacks();
+
+// canvasPrepareHook then canvasWillRenderHook, each when installed; a camera
+// rendered on demand and the screenshot capture call it before they draw.
+inline void CallModuleRenderHooks()
+{
+    PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
+    if (PlayerLoopStep hook = hooks.canvasPrepareHook)
+        hook();
+    if (PlayerLoopStep hook = hooks.canvasWillRenderHook)
+        hook();
+}

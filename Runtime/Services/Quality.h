@@ -53,6 +53,9 @@ public:
     // The global-illumination setting "m_IndirectOutputScale": the weight of
     // the realtime probe SH.
     virtual float GetRealtimeSHScale() { return 1.0f; }
+    // Whether the realtime global-illumination systems are all ready; true
+    // without global illumination.
+    virtual bool AreAllGISystemsReady() { return true; }
 
     // The current level's "asyncUploadTimeSlice" (ms) and "asyncUploadBufferSize"
     // (MB); without quality settings those of every level.

@@ -87,6 +87,7 @@ public:
     int32_t GetDepthFormat() const { return m_DepthFormat; }
     bool GetSRGBReadWrite() const { return m_SRGB; }
     bool GetUseMipMap() const { return m_MipMap; }
+    bool GetAutoGenerateMips() const { return m_GenerateMips; }
     bool GetSharedDepth() const { return m_SharedDepth; }
     bool IsTransientContents() const { return m_TransientContents; }
     bool IsCreated() const { return m_ColorHandle != nullptr || m_DepthHandle != nullptr; }

@@ -403,6 +403,9 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {30005, "Hidden/Internal-GUITextureClip", "Internal-GUITextureClip"},
     {30006, "Hidden/Internal-GUITextureBlit", "Internal-GUITextureBlit"},
     {30007, "Hidden/Internal-GUITextureClipText", "Internal-GUITextureClipText"},
+    {30008, "Hidden/CubeBlend", "CubeBlend"},
+    {30009, "Hidden/CubeCopy", "CubeCopy"},
+    {30010, "Hidden/CubeBlur", "CubeBlur"},
 };
 
 bool ReadBuiltinShaders(std::vector<BakedShaderRecord>& out, std::string& error)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
@@ -71,6 +72,25 @@ struct ForwardBuiltins
         int32_t index = -1;
         return FindBuiltinTexture("korva_ProbeVolumeSH", index) ? index : -1;
     }();
+    // Per probe entry: the cube, its decode values, box corners and position.
+    struct SpecCube
+    {
+        int32_t texture;
+        int32_t hdr;
+        int32_t boxMin;
+        int32_t boxMax;
+        int32_t probePosition;
+    };
+    SpecCube specCubes[2] = {SpecCubeBuiltins("korva_SpecCube0"), SpecCubeBuiltins("korva_SpecCube1")};
+
+    static SpecCube SpecCubeBuiltins(const std::string& name)
+    {
+        int32_t texture = -1;
+        if (!FindBuiltinTexture(name.c_str(), texture))
+            texture = -1;
+        return SpecCube{texture, FindBuiltinVectorIndex((name + "_HDR").c_str()), FindBuiltinVectorIndex((name + "_BoxMin").c_str()),
+                        FindBuiltinVectorIndex((name + "_BoxMax").c_str()), FindBuiltinVectorIndex((name + "_ProbePosition").c_str())};
+    }
 };
 const ForwardBuiltins& GetForwardBuiltins()
 {
@@ -122,7 +142,46 @@ struct ForwardDrawCaches
     SHConstantsCache sh;
     int32_t proxyVolumeIndex = -1;
     ProxyVolumeShadingRecord proxyVolume;
+    bool probesApplied = false;
+    ReflectionProbeBlend probes;
 };
+
+// The node's two probes and their weight; a change flushes the batch, as the
+// cube textures reach only the draws after them.
+void ApplyNodeReflectionProbes(BatchRenderer& batch, GfxDevice& device, ForwardDrawCaches& caches, const SharedRendererScene* scene,
+                               const RenderNode& node)
+{
+    if (scene == nullptr)
+        return;
+    ReflectionProbeBlend blend;
+    GetNodeReflectionProbes(node, scene->reflectionProbes, blend);
+    if (caches.probesApplied && std::memcmp(&blend, &caches.probes, sizeof(blend)) == 0)
+        return;
+    batch.Flush();
+    caches.probesApplied = true;
+    caches.probes = blend;
+    const ForwardBuiltins& builtins = GetForwardBuiltins();
+    for (int i = 0; i < 2; ++i)
+    {
+        const ReflectionProbeBlendEntry& entry = blend.probes[i];
+        const ForwardBuiltins::SpecCube& names = builtins.specCubes[i];
+        const Vector3f minimum = entry.boxCenter - entry.boxExtents;
+        const Vector3f maximum = entry.boxCenter + entry.boxExtents;
+        QueueBuiltin(batch, names.hdr,
+                     Vector4f(entry.decodeValues[0], entry.decodeValues[1], entry.decodeValues[2], entry.decodeValues[3]));
+        QueueBuiltin(batch, names.boxMin, Vector4f(minimum.x, minimum.y, minimum.z, i == 0 ? blend.blendFactor : 1.0f));
+        QueueBuiltin(batch, names.boxMax, Vector4f(maximum.x, maximum.y, maximum.z, 1.0f));
+        QueueBuiltin(batch, names.probePosition, Vector4f(entry.position.x, entry.position.y, entry.position.z, entry.boxProjection));
+        if (names.texture >= 0)
+        {
+            // The device's block for passes applied later, the pending sheet
+            // for the draws of the pass already applied.
+            BindBuiltinTexture(device, names.texture, uint32_t(entry.textureID), 4);
+            batch.GetPendingProperties().SetTextureWithID(int32_t(FastPropertyName::kTextureTag | uint32_t(names.texture)), entry.textureID,
+                                                          4, 0);
+        }
+    }
+}
 
 // The volume record's built-ins, queued for the next draw or, without a batch
 // renderer, written to the device only; without a volume, the last record as
@@ -339,6 +398,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         ApplyLODFade(batch, caches, node.lodFade);
         if ((loop.probeFlags & 1) != 0)
             ApplyNodeProxyVolume(batch, device, caches, context.sharedScene, node);
+        ApplyNodeReflectionProbes(batch, device, caches, context.sharedScene, node);
         if (lightMode == kLightModeForwardBase)
         {
             if (std::memcmp(&caches.sh.last, &lights->sh, sizeof(lights->sh)) != 0)
