@@ -322,6 +322,7 @@ void KorvaResetShellStateForTests()
     s_MetalDevice = nullptr;
     SetSelectedRenderingAPI(0);
     GetEAGLShellServices().SetSelectedRenderingAPI(0);
+    UIKitResetOrientationForTests();
     KorvaShellState.gameUIShown = false;
     KorvaShellState.renderingSuspended = false;
     KorvaShellState.wasPausedAtResign = false;

@@ -15,6 +15,7 @@
 #include "Classes/UI/Input/GameControllers.h"
 #include "Classes/UI/Input/TouchInput.h"
 #include "Classes/UI/Keyboard/Keyboard.h"
+#include "Classes/UI/OrientationSupport.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -187,6 +188,7 @@ bool KorvaAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
         PerformSelector("createDynamicShortcutItems");
     EchoLifeCycle("-> applicationDidFinishLaunching()");
     KorvaStartEngineNoGraphics(FileManager::GetFolderPath(FileManager::Folder::Bundle).c_str());
+    KorvaApplyOrientationSettings();
     selectRenderingAPI();
     KorvaRenderingView::InitializeForAPI(KorvaSelectedRenderingAPI());
     DisplayManager::Initialize();

@@ -20,8 +20,8 @@ void KorvaAppController::createUI()
         KorvaAssertionFailure("_korvaView should be inited at this point", kViewHandlingSource);
     if (m_Window == nullptr)
         KorvaAssertionFailure("_window should be inited at this point", kViewHandlingSource);
-    m_RootController.reset(createRootViewController());
-    willStartWithViewController(m_RootController.get());
+    m_RootController = createRootViewController();
+    willStartWithViewController(m_RootController);
     if (m_RootView == nullptr)
         KorvaAssertionFailure("_rootView  should be inited at this point", kViewHandlingSource);
     if (m_RootController == nullptr)
@@ -31,10 +31,6 @@ void KorvaAppController::createUI()
     // The splash screen and its activity indicator come with the periphery issue.
 }
 
-UIViewController* KorvaAppController::createRootViewController()
-{
-    return new UIViewController();
-}
 
 void KorvaAppController::willStartWithViewController(UIViewController*)
 {
@@ -53,7 +49,7 @@ void KorvaAppController::showGameUI()
 {
     m_KorvaView->recreateGLESSurface();
     m_Window->AddSubview(m_RootView);
-    m_Window->rootViewController = m_RootController.get();
+    m_Window->SetRootViewController(m_RootController);
     m_Window->BringSubviewToFront(m_RootView);
     KorvaShellState.gameUIShown = true;
     // The engine renders into the final surface at once; that frame is not
