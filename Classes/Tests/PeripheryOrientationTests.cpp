@@ -1,0 +1,359 @@
+// The root view controllers and the interface's orientation: the engine's
+// requests applied at the repaint, the device turning the auto-rotating root
+// through the UI stand-in, the handlers of both system generations and the
+// turn arithmetic, over a 320 x 480 portrait screen and recording surfaces.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Classes/Korva/EAGLShellServices.h"
+#include "Classes/Korva/EngineGlue.h"
+#include "Classes/Korva/ScreenManagerIPhone.h"
+#include "Classes/Korva/SurfaceGlue.h"
+#include "Classes/KorvaAppController.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
+#include "Classes/UI/KorvaViewControllerBase.h"
+#include "Classes/UI/OrientationSupport.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/QuartzCore/Layers.h"
+#include "Platform/UIKit/Device.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/ObjectModelStartup.h"
+
+namespace
+{
+class OrientationEnvironment : public EngineClassesEnvironment
+{
+public:
+    void SetUp() override
+    {
+        const std::string folder = std::filesystem::temp_directory_path().string() + "/korva-orientation-tests-" + std::to_string(getpid());
+        std::filesystem::create_directories(folder);
+        setenv("KORVA_PREFERENCES_PATH", folder.c_str(), 1);
+        setenv("KORVA_DOCUMENTS_PATH", folder.c_str(), 1);
+        EngineClassesEnvironment::SetUp();
+    }
+};
+const ::testing::Environment* const s_OrientationEnvironment = KORVA_TEST_ENVIRONMENT(new OrientationEnvironment());
+
+int s_Recreations = 0;
+
+DisplaySurfaceSteps RecordingSteps()
+{
+    DisplaySurfaceSteps steps;
+    steps.createRecord = [](ObjCObject*) -> KorvaDisplaySurfaceBase* { return new KorvaDisplaySurfaceGLES(); };
+    steps.supportsMSAA = [] { return false; };
+    steps.hasLayerBuffer = [](const KorvaDisplaySurfaceBase& surface)
+    { return static_cast<const KorvaDisplaySurfaceGLES&>(surface).layerFramebuffer != 0; };
+    steps.setupLayerBuffer = [](KorvaDisplaySurfaceBase& surface)
+    {
+        static_cast<KorvaDisplaySurfaceGLES&>(surface).layerFramebuffer = 1;
+        ++s_Recreations;
+    };
+    return steps;
+}
+
+// Every controller notification, by name, in order.
+struct PostRecorder : ObjCObject
+{
+    PostRecorder() : ObjCObject(&ObjCRegisterClass("OrientationPostRecorder", "NSObject"))
+    {
+        isa->AddMethod("heard:", [](ObjCObject* self, void* notification)
+                       { static_cast<PostRecorder*>(self)->names.push_back(static_cast<NSNotification*>(notification)->name); });
+        for (const char* name : {kKorvaViewDidLayoutSubviews, kKorvaViewWillAppear, kKorvaViewDidAppear, kKorvaViewWillDisappear,
+                                 kKorvaViewDidDisappear, kKorvaInterfaceWillChangeOrientation, kKorvaInterfaceDidChangeOrientation})
+            NSNotificationCenter::Default().AddObserver(this, "heard:", name, nullptr);
+    }
+    ~PostRecorder() override { NSNotificationCenter::Default().RemoveObserver(this); }
+    int Count(const char* name) const
+    {
+        int count = 0;
+        for (const std::string& heard : names)
+            count += heard == name ? 1 : 0;
+        return count;
+    }
+    std::vector<std::string> names;
+};
+
+// A controller on a 320 x 480 portrait screen with the shell's screen
+// manager (portrait and both landscapes allowed), graphics started over
+// recording surface steps; the root is made by Launch after a request.
+class PeripheryOrientation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KorvaResetShellStateForTests();
+        NSRunLoop::Main().Reset();
+        KorvaScreenState = KorvaScreenStateRecord{};
+        m_SavedBounds = UIScreen::Main().bounds;
+        UIScreen::Main().bounds = UIRect{0.0, 0.0, 320.0, 480.0};
+        UIScreen::Main().scale = 1.0;
+        KorvaSystemVersion.atLeast80 = true;
+        UIKitDevice::SetSystemVersion("9.0");
+        s_Recreations = 0;
+        m_Build = NewTestObject<BuildSettings>();
+        m_Player = NewTestObject<PlayerSettings>();
+        SetGameManagerInTable(ManagerContext::kBuildSettings, m_Build);
+        SetGameManagerInTable(ManagerContext::kPlayerSettings, m_Player);
+        StorePlayerPause(0);
+        SetScreenManagerFactory(&ScreenManagerIPhone::Create);
+        CreateScreenManager();
+        Screen().SetAllowedOrientation(1, true);
+        Screen().SetAllowedOrientation(4, true);
+        Screen().SetAllowedOrientation(8, true);
+        GetEAGLShellServices().SetSelectedRenderingAPI(apiOpenGLES3);
+        SetDisplaySurfaceSteps(apiOpenGLES3, RecordingSteps());
+        KorvaRenderingView::InitializeForAPI(apiOpenGLES3);
+        KorvaAppController::RegisterClass();
+        m_Controller = static_cast<KorvaAppController*>(ObjCGetClass(KorvaAppController::kClassName)->CreateInstance());
+        UIApplication::Shared().SetDelegate(m_Controller);
+        DisplayManager::Initialize();
+    }
+
+    // The launch with the engine's first request (5: auto-rotation), graphics
+    // on and the game shown.
+    void Launch(int32_t request)
+    {
+        Screen().RequestOrientation(request);
+        m_Controller->createWindowAndViews();
+        KorvaShellState.graphicsInitialized = true;
+        m_Controller->korvaView()->recreateGLESSurface();
+        m_Controller->showGameUI();
+        m_Controller->checkOrientationRequest();
+    }
+
+    void TearDown() override
+    {
+        m_Controller->destroyDisplayLink();
+        NSRunLoop::Main().Reset();
+        UIApplication::Shared().SetDelegate(nullptr);
+        delete m_Controller;
+        SetDisplaySurfaceSteps(apiOpenGLES3, DisplaySurfaceSteps());
+        DestroyScreenManager();
+        SetScreenManagerFactory(nullptr);
+        SetGameManagerInTable(ManagerContext::kBuildSettings, nullptr);
+        SetGameManagerInTable(ManagerContext::kPlayerSettings, nullptr);
+        DestroySingleObject(m_Build);
+        DestroySingleObject(m_Player);
+        KorvaResetShellStateForTests();
+        KorvaScreenState = KorvaScreenStateRecord{};
+        UIScreen::Main().bounds = m_SavedBounds;
+        UIKitDevice::SetSystemVersion("9.0");
+    }
+
+    ScreenManagerIPhone& Screen() { return static_cast<ScreenManagerIPhone&>(GetScreenManager()); }
+    const KorvaDisplaySurfaceBase& Surface() { return *DisplayManager::Instance().mainDisplay()->surface(); }
+    std::string RootClass() { return m_Controller->rootViewController()->isa->GetName(); }
+
+    KorvaAppController* m_Controller = nullptr;
+    BuildSettings* m_Build = nullptr;
+    PlayerSettings* m_Player = nullptr;
+    UIRect m_SavedBounds;
+};
+
+TEST_F(PeripheryOrientation, EngineRequestsAtTheRepaint)
+{
+    struct Row
+    {
+        const char* what;
+        int32_t launch;
+        int32_t request;
+        const char* root;
+        int32_t orientation;
+        bool posts;
+    };
+    const Row rows[] = {
+        {"the current one with a fixed root: nothing", 1, 1, "KorvaPortraitOnlyViewController", 1, false},
+        {"the current one with the auto-rotating root: the fixed one", 5, 1, "KorvaPortraitOnlyViewController", 1, true},
+        {"auto-rotation with the auto-rotating root: only cleared", 5, 5, "KorvaDefaultViewController", 1, false},
+        {"landscape left: the fixed controller turns the view", 5, 4, "KorvaLandscapeLeftOnlyViewController", 4, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        Launch(row.launch);
+        UIViewController* before = m_Controller->rootViewController();
+        const int64_t commits = CATransaction::GetCommitCount();
+        PostRecorder recorder;
+        Screen().RequestOrientation(row.request);
+        m_Controller->checkOrientationRequest();
+        EXPECT_EQ(RootClass(), row.root);
+        EXPECT_EQ(m_Controller->interfaceOrientation(), row.orientation);
+        EXPECT_EQ(!recorder.names.empty(), row.posts);
+        EXPECT_EQ(m_Controller->rootViewController() != before, row.posts);
+        EXPECT_EQ(CATransaction::GetCommitCount() - commits, row.posts && row.request != 5 ? 1 : 0);
+        EXPECT_FALSE(IsOrientationChangeRequested());
+        EXPECT_EQ(m_Controller->window()->rootViewController, m_Controller->rootViewController());
+    }
+}
+
+TEST_F(PeripheryOrientation, LandscapeLeftAndBackToAutoRotation)
+{
+    Launch(5);
+    EXPECT_EQ(RootClass(), "KorvaDefaultViewController");
+    EXPECT_EQ(Surface().systemWidth, 320u);
+    Screen().RequestOrientation(4);
+    m_Controller->repaint();
+    EXPECT_EQ(RootClass(), "KorvaLandscapeLeftOnlyViewController");
+    EXPECT_EQ(m_Controller->korvaView()->bounds.width, 480.0);
+    EXPECT_EQ(m_Controller->korvaView()->bounds.height, 320.0);
+    EXPECT_EQ(Surface().systemWidth, 480u);
+    EXPECT_EQ(Surface().systemHeight, 320u);
+    EXPECT_EQ(Screen().GetScreenOrientation(), 4);
+    EXPECT_EQ(UIApplication::Shared().StatusBarOrientation(), 4);
+
+    {
+        PostRecorder recorder;
+        const int recreations = s_Recreations;
+        Screen().RequestOrientation(4);
+        m_Controller->checkOrientationRequest();
+        EXPECT_TRUE(recorder.names.empty());
+        EXPECT_EQ(s_Recreations, recreations);
+        EXPECT_EQ(RootClass(), "KorvaLandscapeLeftOnlyViewController");
+    }
+
+    // The device still stands upright: the auto-rotating root turns back to it.
+    UIKitRotateDevice(1);
+    EXPECT_EQ(UIApplication::Shared().StatusBarOrientation(), 4) << "a fixed root does not follow the device";
+    Screen().RequestOrientation(5);
+    m_Controller->repaint();
+    EXPECT_EQ(m_Controller->rootViewController(), m_Controller->autorotatingController());
+    EXPECT_EQ(m_Controller->interfaceOrientation(), 1);
+    EXPECT_EQ(Surface().systemWidth, 320u);
+    EXPECT_EQ(Screen().GetScreenOrientation(), 1);
+}
+
+TEST_F(PeripheryOrientation, TheDeviceTurnsTheAutoRotatingRoot)
+{
+    Launch(5);
+    const int64_t starts = KeyboardDelegate::GetReorientationStarts();
+    const int64_t finishes = KeyboardDelegate::GetReorientationFinishes();
+    PostRecorder recorder;
+    UIKitRotateDevice(3);
+    EXPECT_EQ(m_Controller->interfaceOrientation(), 3);
+    EXPECT_EQ(m_Controller->korvaView()->contentOrientation(), 3);
+    EXPECT_EQ(Screen().GetScreenOrientation(), 3);
+    EXPECT_EQ(Surface().systemWidth, 480u);
+    EXPECT_EQ(Surface().systemHeight, 320u);
+    EXPECT_EQ(KeyboardDelegate::GetReorientationStarts() - starts, 1);
+    EXPECT_EQ(KeyboardDelegate::GetReorientationFinishes() - finishes, 1);
+    EXPECT_TRUE(UIView::AreAnimationsEnabled());
+    // 8.0 and later: the layout is posted, the interface changes are not.
+    EXPECT_GE(recorder.Count(kKorvaViewDidLayoutSubviews), 1);
+    EXPECT_EQ(recorder.Count(kKorvaInterfaceWillChangeOrientation), 0);
+
+    // Upside down is not allowed: the interface stays.
+    UIKitRotateDevice(2);
+    EXPECT_EQ(m_Controller->interfaceOrientation(), 3);
+}
+
+TEST_F(PeripheryOrientation, AnUnsupportedTransitionOnlyReachesSuper)
+{
+    Screen().SetAllowedOrientation(4, false);
+    Screen().SetAllowedOrientation(8, false);
+    Launch(5);
+    const int64_t starts = KeyboardDelegate::GetReorientationStarts();
+    UIViewControllerTransitionCoordinator coordinator;
+    coordinator.targetTransform = TransformBetweenOrientations(1, 3);
+    UIViewControllerSizeTransition transition{480.0, 320.0, &coordinator};
+    m_Controller->rootViewController()->PerformSelector(kUIViewWillTransitionToSize, &transition);
+    EXPECT_EQ(m_Controller->interfaceOrientation(), 1);
+    EXPECT_EQ(KeyboardDelegate::GetReorientationStarts(), starts);
+    EXPECT_TRUE(coordinator.completions.empty());
+}
+
+TEST_F(PeripheryOrientation, BelowEightTheWillAndDidHandlersPostTheirTwoNotifications)
+{
+    KorvaSystemVersion.atLeast80 = false;
+    UIKitDevice::SetSystemVersion("7.1");
+    Launch(5);
+    PostRecorder recorder;
+    UIKitRotateDevice(4);
+    EXPECT_EQ(recorder.Count(kKorvaInterfaceWillChangeOrientation), 1);
+    EXPECT_EQ(recorder.Count(kKorvaInterfaceDidChangeOrientation), 1);
+    EXPECT_EQ(m_Controller->interfaceOrientation(), 4);
+    EXPECT_EQ(Surface().systemWidth, 480u);
+    EXPECT_TRUE(UIView::AreAnimationsEnabled());
+    // Installed again for 8.0, for the tests after this one.
+    KorvaSystemVersion.atLeast80 = true;
+    KorvaDefaultViewController again;
+}
+
+TEST_F(PeripheryOrientation, TheDefaultControllerAnswersTheAllowedMask)
+{
+    Screen().SetAllowedOrientation(8, false);
+    Screen().RequestOrientation(5);
+    KorvaDefaultViewController controller;
+    EXPECT_EQ(controller.supportedInterfaceOrientations(), 10);
+    ClearOrientationRequest();
+    Screen().RequestOrientation(1);
+    EXPECT_DEATH(controller.supportedInterfaceOrientations(), "KorvaDefaultViewController should be used only if korva is set to autorotate");
+}
+
+TEST_F(PeripheryOrientation, BadOrientationsFailTheirAssertions)
+{
+    EXPECT_DEATH(m_Controller->createKorvaViewControllerForOrientation(5), "bad UIInterfaceOrientation provided");
+    EXPECT_DEATH(m_Controller->createRootViewControllerForOrientation(0), "Bad UIInterfaceOrientation provided");
+}
+
+TEST(PeripheryOrientationTurns, OrientationAfterTransform)
+{
+    struct Row
+    {
+        int32_t orientation;
+        int32_t from;
+        int32_t to;
+        int32_t expected;
+    };
+    // The transform as TransformBetweenOrientations(from, to) makes it.
+    const Row rows[] = {{2, 1, 2, 1}, {1, 1, 3, 3}, {3, 3, 1, 1}, {2, 2, 3, 3}, {4, 2, 3, 2}, {3, 4, 4, 3}};
+    for (const Row& row : rows)
+        EXPECT_EQ(OrientationAfterTransform(row.orientation, TransformBetweenOrientations(row.from, row.to)), row.expected)
+            << row.orientation << " turned " << row.from << " → " << row.to;
+
+    KorvaAffineTransform minus180 = TransformForOrientation(2);
+    minus180.b = -1e-17;
+    EXPECT_EQ(OrientationAfterTransform(2, minus180), 1);
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(OrientationAfterTransform(0, TransformForOrientation(3)), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "rotation unhandled: 90\n");
+
+    KorvaAffineTransform half{0.70710678, 0.70710678, -0.70710678, 0.70710678, 0.0, 0.0};
+    EXPECT_DEATH(OrientationAfterTransform(1, half), "rotDeg == 0 \\|\\| rotDeg == 90");
+}
+
+TEST(PeripheryOrientationTurns, ApplyOrientationToViewTurnsTheBounds)
+{
+    const bool saved = KorvaSystemVersion.atLeast80;
+    KorvaSystemVersion.atLeast80 = true;
+    UIKitResetOrientationForTests();
+    const UIRect screen = UIScreen::Main().bounds;
+    UIScreen::Main().bounds = UIRect{0.0, 0.0, 320.0, 480.0};
+    UIViewController controller;
+    UIView view;
+    view.bounds = UIRect{0.0, 0.0, 320.0, 480.0};
+    KorvaApplyOrientationToView(&controller, &view, 3);
+    EXPECT_NEAR(view.bounds.width, 480.0, 1e-9);
+    EXPECT_NEAR(view.bounds.height, 320.0, 1e-9);
+    EXPECT_NEAR(view.transform.b, 1.0, 1e-12);
+    // The same orientation again changes nothing.
+    KorvaApplyOrientationToView(&controller, &view, 3);
+    EXPECT_NEAR(view.bounds.width, 480.0, 1e-9);
+    UIScreen::Main().bounds = screen;
+    KorvaSystemVersion.atLeast80 = saved;
+}
+} // namespace
