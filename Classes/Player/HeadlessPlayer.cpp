@@ -837,6 +837,9 @@ void DeliverScriptEvent(const TouchScriptEvent& event)
         CMMotionManager::DeliverAccelerometerSample(CMAcceleration{event.values[0], event.values[1], event.values[2]},
                                                     NSRunLoop::Main().GetClock().Now());
         break;
+    case TouchScriptEvent::Kind::Orient:
+        UIKitRotateDevice(event.orientation);
+        break;
     case TouchScriptEvent::Kind::Quit:
         // The host's own: the run ends after this tick (HostBeforeTick).
         break;

@@ -170,7 +170,8 @@ struct UIViewController : ObjCObject
 // The device turned to the orientation (the event script's "F orient O"):
 // the interface follows when the root controller allows it.
 void UIKitRotateDevice(int64_t orientation);
-// The device's orientation: 0 until it turned.
+// The device's orientation: 0 until the first rotation attempt, which takes
+// the interface's.
 int64_t UIKitGetDeviceOrientation();
 // Forgets the device's and the interface's orientation (tests).
 void UIKitResetOrientationForTests();

@@ -166,6 +166,9 @@ int64_t UIViewController::interfaceOrientation() const
 void UIViewController::AttemptRotationToDeviceOrientation()
 {
     UIApplication& application = UIApplication::Shared();
+    // Until it turns, the device is held as the interface first stands.
+    if (s_DeviceOrientation == 0)
+        s_DeviceOrientation = application.StatusBarOrientation();
     UIWindow* window = application.keyWindow;
     UIViewController* root = window != nullptr ? window->rootViewController : nullptr;
     const int64_t device = s_DeviceOrientation;
@@ -201,6 +204,8 @@ void UIWindow::SetRootViewController(UIViewController* controller)
                 }
             }
         }
+        // The system lays out a view it starts to show.
+        LayoutRoot(*controller);
         controller->viewDidAppear(false);
     }
     if (old != nullptr)
