@@ -3,6 +3,7 @@
 #include "Classes/Korva/EngineGlue.h"
 #include "Classes/Korva/ObjCRuntime.h"
 #include "Classes/KorvaAppController.h"
+#include "Classes/UI/SplashScreen.h"
 
 namespace
 {
@@ -27,8 +28,9 @@ void KorvaAppController::createUI()
     if (m_RootController == nullptr)
         KorvaAssertionFailure("_rootController should be inited at this point", kViewHandlingSource);
     m_Window->MakeKeyAndVisible();
+    KorvaPresentSplash(m_Window.get());
+    KorvaStartLoadingIndicator(SplashScreen::Instance(), KorvaGetLoadingIndicatorStyle());
     UIView::SetAnimationsEnabled(false);
-    // The splash screen and its activity indicator come with the periphery issue.
 }
 
 
@@ -47,6 +49,7 @@ void KorvaAppController::willStartWithViewController(UIViewController*)
 
 void KorvaAppController::showGameUI()
 {
+    KorvaDismissSplash();
     m_KorvaView->recreateGLESSurface();
     m_Window->AddSubview(m_RootView);
     m_Window->SetRootViewController(m_RootController);
