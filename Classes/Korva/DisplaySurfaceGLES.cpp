@@ -337,7 +337,7 @@ void PreparePresentGLES(KorvaDisplaySurfaceGLES& surface)
         if (ContextAPI(surface) >= 3)
             glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    // The screenshot and the render delegate come with the periphery issue.
+    KorvaNotifyFrameResolved();
     // Without a device there are no engine surfaces, and nothing to blit.
     if (surface.targetTexture != 0 && surface.engineColorBuffer != nullptr)
     {

@@ -14,6 +14,7 @@
 #include "Classes/Korva/ScreenManagerIPhone.h"
 #include "Classes/Korva/SurfaceGlue.h"
 #include "Classes/KorvaAppController.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/UI/Keyboard/Keyboard.h"
 #include "Classes/UI/KorvaViewControllerBase.h"
 #include "Classes/UI/OrientationSupport.h"
@@ -25,6 +26,7 @@
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Services/Quality.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -52,7 +54,7 @@ DisplaySurfaceSteps RecordingSteps()
 {
     DisplaySurfaceSteps steps;
     steps.createRecord = [](ObjCObject*) -> KorvaDisplaySurfaceBase* { return new KorvaDisplaySurfaceGLES(); };
-    steps.supportsMSAA = [] { return false; };
+    steps.supportsMSAA = [] { return true; };
     steps.hasLayerBuffer = [](const KorvaDisplaySurfaceBase& surface)
     { return static_cast<const KorvaDisplaySurfaceGLES&>(surface).layerFramebuffer != 0; };
     steps.setupLayerBuffer = [](KorvaDisplaySurfaceBase& surface)
@@ -307,6 +309,97 @@ TEST_F(PeripheryOrientation, BadOrientationsFailTheirAssertions)
 {
     EXPECT_DEATH(m_Controller->createKorvaViewControllerForOrientation(5), "bad UIInterfaceOrientation provided");
     EXPECT_DEATH(m_Controller->createRootViewControllerForOrientation(0), "Bad UIInterfaceOrientation provided");
+}
+
+// ---- Render plug-in delegates ----
+
+// A plug-in's delegate of its own class that answers only the selectors given,
+// counting each call; "onBeforeMainDisplaySurfaceRecreate:" lowers the samples to 2.
+struct CountingDelegate : ObjCObject
+{
+    explicit CountingDelegate(const char* className, const std::vector<const char*>& selectors)
+        : ObjCObject(&ObjCRegisterClass(className, "NSObject"))
+    {
+        for (const char* selector : selectors)
+        {
+            if (std::string(selector) == "onFrameResolved")
+                isa->AddMethod(selector, [](ObjCObject* self, void*) { ++static_cast<CountingDelegate*>(self)->frames; });
+            else if (std::string(selector) == "didBecomeActive:")
+                isa->AddMethod(selector, [](ObjCObject* self, void*) { ++static_cast<CountingDelegate*>(self)->activations; });
+            else if (std::string(selector) == "onBeforeMainDisplaySurfaceRecreate:")
+                isa->AddMethod(selector, [](ObjCObject* self, void* params)
+                               {
+                                   ++static_cast<CountingDelegate*>(self)->recreations;
+                                   static_cast<RenderingSurfaceParams*>(params)->antiAliasingSamples = 2;
+                               });
+        }
+    }
+    int frames = 0;
+    int activations = 0;
+    int recreations = 0;
+};
+
+class FourSamples final : public QualityServices
+{
+public:
+    FourSamples() { level.antiAliasing = 4; }
+    QualityLevelSettings level;
+    bool HasQualitySettings() override { return true; }
+    const QualityLevelSettings& GetCurrentQualityLevel() override { return level; }
+};
+
+using PeripheryDelegates = PeripheryOrientation;
+
+TEST_F(PeripheryDelegates, AnEmptyArrayKeepsTheSurfaceAndObservesTheLifeCycle)
+{
+    RenderPluginArrayDelegate array;
+    m_Controller->setRenderDelegate(&array);
+    Launch(5);
+    m_Controller->callbackGfxInited();
+    EXPECT_EQ(array.mainDisplaySurface, &Surface());
+    // Observing itself: an element added later hears the activation through it.
+    CountingDelegate element("PeripheryActivationDelegate", {"didBecomeActive:"});
+    array.setDelegateArray({&element});
+    NSNotificationCenter::Default().Post(UIApplicationDidBecomeActiveNotification, &UIApplication::Shared());
+    EXPECT_EQ(element.activations, 1);
+    m_Controller->setRenderDelegate(nullptr);
+}
+
+TEST_F(PeripheryDelegates, AnElementAnsweringOnlyFrameResolvedHearsEachPresentAndNothingElse)
+{
+    CountingDelegate frames("PeripheryFrameDelegate", {"onFrameResolved"});
+    RenderPluginArrayDelegate array;
+    array.setDelegateArray({&frames});
+    m_Controller->setRenderDelegate(&array);
+    Launch(5);
+    m_Controller->callbackGfxInited();
+    for (int i = 0; i < 3; ++i)
+        KorvaNotifyFrameResolved();
+    EXPECT_EQ(frames.frames, 3);
+    EXPECT_EQ(frames.recreations, 0);
+    m_Controller->setRenderDelegate(nullptr);
+    KorvaNotifyFrameResolved();
+    EXPECT_EQ(frames.frames, 3);
+}
+
+TEST_F(PeripheryDelegates, ADelegateLoweringTheSamplesBeforeTheReCreationIsHonoured)
+{
+    FourSamples quality;
+    SetQualityServices(&quality);
+    CountingDelegate lowering("PeripheryLoweringDelegate", {"onBeforeMainDisplaySurfaceRecreate:"});
+    RenderPluginArrayDelegate array;
+    array.setDelegateArray({&lowering});
+    m_Controller->setRenderDelegate(&array);
+    Launch(5);
+    EXPECT_GE(lowering.recreations, 1);
+    EXPECT_EQ(Surface().antiAliasingSamples, 2);
+    // Turning re-creates the surface: the delegate is asked again.
+    const int before = lowering.recreations;
+    UIKitRotateDevice(3);
+    EXPECT_GT(lowering.recreations, before);
+    EXPECT_EQ(Surface().antiAliasingSamples, 2);
+    m_Controller->setRenderDelegate(nullptr);
+    SetQualityServices(nullptr);
 }
 
 TEST(PeripheryOrientationTurns, OrientationAfterTransform)

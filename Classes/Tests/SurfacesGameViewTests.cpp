@@ -370,8 +370,10 @@ TEST_F(SurfacesGameView, TheHandedOverSurfaceSetsTheRenderingSizeAndNoSurfaceCha
     RenderSurfaceBase color = {};
     color.width = 96;
     color.height = 48;
+    // The splash has reported the screen's size by now.
+    const int32_t before = KorvaScreenState.renderingWidth;
     KorvaSetDisplayBackBuffer(nullptr, nullptr);
-    EXPECT_EQ(KorvaScreenState.renderingWidth, 0);
+    EXPECT_EQ(KorvaScreenState.renderingWidth, before);
     KorvaSetDisplayBackBuffer(&color, nullptr);
     EXPECT_EQ(KorvaScreenState.renderingWidth, 96);
     EXPECT_EQ(KorvaScreenState.renderingHeight, 48);

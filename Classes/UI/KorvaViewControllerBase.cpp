@@ -187,6 +187,15 @@ void KorvaFixedOrientationViewController::viewWillAppear(bool animated)
     KorvaViewControllerBase::viewWillAppear(animated);
 }
 
+void KorvaRegisterViewControllerClasses()
+{
+    for (const char* name : {"KorvaDefaultViewController", "KorvaPortraitOnlyViewController", "KorvaPortraitUpsideDownOnlyViewController",
+                             "KorvaLandscapeLeftOnlyViewController", "KorvaLandscapeRightOnlyViewController"})
+        ControllerClass(name);
+    KorvaInstallRotationHooks(ObjCGetClass(KorvaViewControllerBase::kClassName), &WillRotateHandler, &DidRotateHandler,
+                              &SizeTransitionHandler);
+}
+
 void KorvaResetStatusBarAnswersForTests()
 {
     s_StatusBarHidden = -1;

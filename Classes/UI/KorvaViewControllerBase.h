@@ -79,5 +79,9 @@ extern const char* const kKorvaViewDidDisappear;
 extern const char* const kKorvaInterfaceWillChangeOrientation;
 extern const char* const kKorvaInterfaceDidChangeOrientation;
 
+// Registers the controllers' classes with their rotation handlers (the
+// controller's class registration does, once).
+void KorvaRegisterViewControllerClasses();
+
 // Forgets the kept status-bar answers (tests that write another Info.plist).
 void KorvaResetStatusBarAnswersForTests();

@@ -149,6 +149,17 @@ void SplashSizeTransition(ObjCObject* self, void* argument)
 }
 } // namespace
 
+void KorvaRegisterSplashClasses()
+{
+    UIImageView();
+    UIActivityIndicatorView(0);
+    ObjCRegisterClass("SplashScreen", "UIImageView");
+    ObjCRegisterClass("ActivityIndicator", "UIActivityIndicatorView");
+    KorvaRegisterViewControllerClasses();
+    ObjCClass& controller = ObjCRegisterClass("SplashScreenController", KorvaViewControllerBase::kClassName);
+    KorvaInstallRotationHooks(&controller, &SplashWillRotate, &SplashDidRotate, &SplashSizeTransition);
+}
+
 SplashScreen::SplashScreen(const UIRect& frame)
 {
     isa = &ObjCRegisterClass("SplashScreen", "UIImageView");

@@ -70,5 +70,8 @@ void KorvaStopLoadingIndicator();
 ActivityIndicator* KorvaGetLoadingIndicator();
 // The launch image's orientation part: empty unless the splash rotates.
 std::string SplashOrientationSuffix(int32_t orientation);
+// Registers the splash's classes with the controller's rotation handlers
+// (the controller's class registration does, once).
+void KorvaRegisterSplashClasses();
 // The Info.plist's "Korva_LoadingActivityIndicatorStyle", -1 when absent.
 int64_t KorvaGetLoadingIndicatorStyle();
