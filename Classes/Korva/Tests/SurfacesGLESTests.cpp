@@ -139,6 +139,33 @@ TEST_F(SurfacesGLES, FourSamplesAtTheSystemSizeResolveIntoTheLayer)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// What the frame-resolved callback saw: the calls, and the layer's pixel then.
+int s_Resolved = 0;
+uint32_t s_ResolvedPixel = 0;
+uint32_t s_ResolvedLayer = 0;
+
+TEST_F(SurfacesGLES, EachPresentTellsTheResolvedFrameOnceAfterTheResolve)
+{
+    KorvaDisplaySurfaceGLES& surface = Make(4, -1, -1);
+    s_Resolved = 0;
+    s_ResolvedLayer = surface.layerFramebuffer;
+    KorvaSetFrameResolvedCallback(
+        []
+        {
+            ++s_Resolved;
+            s_ResolvedPixel = PixelOf(s_ResolvedLayer, 5, 5);
+        });
+    ClearEngineTarget(surface);
+    DisplayManager::Instance().present();
+    EXPECT_EQ(s_Resolved, 1);
+    EXPECT_EQ(s_ResolvedPixel, kRed) << "the samples are resolved into the layer first";
+    DisplayManager::Instance().present();
+    EXPECT_EQ(s_Resolved, 2);
+    KorvaSetFrameResolvedCallback(nullptr);
+    DisplayManager::Instance().present();
+    EXPECT_EQ(s_Resolved, 2);
+}
+
 TEST_F(SurfacesGLES, AnOffscreenTargetWithoutSamplesIsATextureFramebuffer)
 {
     KorvaDisplaySurfaceGLES& surface = Make(0, 16, 16);
