@@ -135,6 +135,7 @@ constexpr TouchEventWord kTouchEventWords[] = {
     {"local-notification", TouchScriptEvent::Kind::LocalNotification},
     {"remote-notification", TouchScriptEvent::Kind::RemoteNotification},
     {"orient", TouchScriptEvent::Kind::Orient},
+    {"audio-route-change", TouchScriptEvent::Kind::AudioRouteChange},
 };
 
 const char* TouchEventWordOf(TouchScriptEvent::Kind kind);

@@ -35,7 +35,8 @@ struct UIView;
 // arrives) and "F remote-notification PAYLOAD" (a push payload, a property
 // list written on the rest of the line, arrives); "F orient O" (the device
 // turns to orientation O, 1 to 4: the interface follows when its root
-// controller allows it).
+// controller allows it) and "F audio-route-change" (the audio route changes,
+// as when headphones are unplugged).
 // "F quit" ends the run after frame F, as --frames ends it, so a script that
 // plays a game through can stop a set number of frames after its end.
 
@@ -86,6 +87,7 @@ struct TouchScriptEvent
         LocalNotification,
         RemoteNotification,
         Orient,
+        AudioRouteChange,
     };
     int32_t section = 0;
     int64_t frame = 0;

@@ -120,7 +120,7 @@ void VideoPlayer::prepareAsset(const std::shared_ptr<AVURLAsset>& asset, const s
 {
     for (const std::string& key : keys)
     {
-        NSError error;
+        NSErrorRecord error;
         if (asset->StatusOfValueForKey(key, error) == 3)
         {
             reportError(error, "prepareAsset");
@@ -268,7 +268,7 @@ bool VideoPlayer::prepareReader()
         reportErrorWithString("non-file url. no video to texture.", "prepareReader");
         return false;
     }
-    NSError error;
+    NSErrorRecord error;
     _reader = AVAssetReader::Create(asset, error);
     if (_reader == nullptr)
     {
@@ -391,7 +391,7 @@ void VideoPlayer::cleanupPlayer()
     }
 }
 
-void VideoPlayer::reportError(const NSError& error, const char* category)
+void VideoPlayer::reportError(const NSErrorRecord& error, const char* category)
 {
     std::printf("[%s]Error: %s\n", category, error.localizedDescription.c_str());
     if (!error.localizedFailureReason.empty())

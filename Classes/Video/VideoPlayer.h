@@ -34,7 +34,7 @@ public:
     virtual void onPlayerReady() = 0;
     virtual void onPlayerDidFinishPlayingVideo() = 0;
     // The error, or null for errors that carry only a text.
-    virtual void onPlayerError(const NSError* error) = 0;
+    virtual void onPlayerError(const NSErrorRecord* error) = 0;
 };
 
 // A view whose layer shows a player.
@@ -75,7 +75,7 @@ public:
     bool setAudioVolume(float volume);
     void unloadPlayer();
 
-    void reportError(const NSError& error, const char* category);
+    void reportError(const NSErrorRecord& error, const char* category);
     void reportErrorWithString(const char* text, const char* category);
     void playerItemDidReachEnd();
     void audioRouteChanged();

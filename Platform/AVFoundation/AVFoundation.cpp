@@ -76,7 +76,7 @@ void AVURLAsset::LoadValuesAsynchronouslyForKeys(const std::vector<std::string>&
         completion();
 }
 
-int32_t AVURLAsset::StatusOfValueForKey(const std::string& key, NSError& error) const
+int32_t AVURLAsset::StatusOfValueForKey(const std::string& key, NSErrorRecord& error) const
 {
     if (key != "tracks" && key != "playable")
         return 0;
@@ -194,7 +194,7 @@ void AVPlayer::SeekToTime(const CMTime& time)
         m_Item->m_Ended = false;
 }
 
-std::unique_ptr<AVAssetReader> AVAssetReader::Create(std::shared_ptr<AVURLAsset> asset, NSError& error)
+std::unique_ptr<AVAssetReader> AVAssetReader::Create(std::shared_ptr<AVURLAsset> asset, NSErrorRecord& error)
 {
     if (asset == nullptr || !asset->IsFileURL() || !asset->IsPlayable())
     {

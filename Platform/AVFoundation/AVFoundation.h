@@ -35,7 +35,9 @@ double CMTimeGetSeconds(const CMTime& time);
 // -1, 0 or 1, by value over timescale (invalid times compare as zero).
 int32_t CMTimeCompare(const CMTime& a, const CMTime& b);
 
-struct NSError
+// The error a media call fails with (the platform's NSError: its localized
+// texts; the Metal stand-in has an NSError class of its own).
+struct NSErrorRecord
 {
     std::string localizedDescription;
     std::string localizedFailureReason;
@@ -61,7 +63,7 @@ public:
     // then calls the completion.
     void LoadValuesAsynchronouslyForKeys(const std::vector<std::string>& keys, const std::function<void()>& completion);
     // 0 unknown, 2 loaded, 3 failed (with the error).
-    int32_t StatusOfValueForKey(const std::string& key, NSError& error) const;
+    int32_t StatusOfValueForKey(const std::string& key, NSErrorRecord& error) const;
     bool IsPlayable() const { return m_Loaded; }
     bool HasVideoTrack() const { return m_Loaded && m_File.header.frameCount > 0; }
     bool HasAudioTrack() const { return m_Loaded && m_File.header.HasAudioTrack(); }
@@ -76,7 +78,7 @@ private:
     bool m_IsFile = false;
     bool m_Loaded = false;
     bool m_Failed = false;
-    NSError m_Error;
+    NSErrorRecord m_Error;
     RawVideo::File m_File;
 };
 
@@ -89,7 +91,7 @@ public:
     const std::shared_ptr<AVURLAsset>& GetAsset() const { return m_Asset; }
     // 0 unknown, 1 ready to play (once a player has it), 2 failed.
     int32_t GetStatus() const { return m_Status; }
-    const NSError& GetError() const { return m_Error; }
+    const NSErrorRecord& GetError() const { return m_Error; }
     CMTime GetDuration() const { return m_Asset != nullptr ? m_Asset->Duration() : kCMTimeZero; }
     // Each audio track's volume from time zero (the item's audio mix).
     void SetAudioMixVolume(float volume) { m_AudioVolume = volume; }
@@ -108,7 +110,7 @@ private:
     void ReachEnd();
     std::shared_ptr<AVURLAsset> m_Asset;
     int32_t m_Status = 0;
-    NSError m_Error;
+    NSErrorRecord m_Error;
     float m_AudioVolume = 1.0f;
     bool m_Ended = false;
     std::function<void(int32_t)> m_StatusObserver;
@@ -151,10 +153,10 @@ class AVAssetReader
 {
 public:
     // Null with the error when the asset has no file to read.
-    static std::unique_ptr<AVAssetReader> Create(std::shared_ptr<AVURLAsset> asset, NSError& error);
+    static std::unique_ptr<AVAssetReader> Create(std::shared_ptr<AVURLAsset> asset, NSErrorRecord& error);
     // 0 unknown, 1 reading, 2 completed, 3 failed, 4 cancelled.
     int32_t GetStatus() const { return m_Status; }
-    const NSError& GetError() const { return m_Error; }
+    const NSErrorRecord& GetError() const { return m_Error; }
     void SetTimeRange(const CMTime& start, const CMTime& duration);
     // An output of the video track, unless reading started or one was added.
     bool CanAddOutput(const AVAssetReaderTrackOutput& output) const;
@@ -167,7 +169,7 @@ private:
     std::shared_ptr<AVURLAsset> m_Asset;
     AVAssetReaderTrackOutput* m_Output = nullptr;
     int32_t m_Status = 0;
-    NSError m_Error;
+    NSErrorRecord m_Error;
     double m_RangeEnd = 0.0;
 };
 

@@ -26,7 +26,7 @@ struct RecordingDelegate final : VideoPlayerDelegate
 {
     void onPlayerReady() override { ++ready; }
     void onPlayerDidFinishPlayingVideo() override { ++finished; }
-    void onPlayerError(const NSError* error) override
+    void onPlayerError(const NSErrorRecord* error) override
     {
         ++errors;
         withError += error != nullptr ? 1 : 0;
