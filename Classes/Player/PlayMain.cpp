@@ -185,7 +185,8 @@ void CheckStoredBehaviours();
 void EndPlayRun()
 {
     if (s_PlaySayReorientations)
-        std::printf("Keyboard reorientations: %lld started, %lld finished\n", static_cast<long long>(KeyboardDelegate::GetReorientationStarts()),
+        std::printf("Keyboard reorientations: %lld started, %lld finished\n",
+                    static_cast<long long>(KeyboardDelegate::GetReorientationStarts()),
                     static_cast<long long>(KeyboardDelegate::GetReorientationFinishes()));
     if (s_PlayCheckStoredBehaviours)
         CheckStoredBehaviours();

@@ -7,8 +7,7 @@
 
 namespace
 {
-template <typename T>
-T& As(ObjCObject* self)
+template <typename T> T& As(ObjCObject* self)
 {
     return *static_cast<T*>(self);
 }
@@ -36,9 +35,9 @@ ObjCClass& ArrayClass()
     {
         BaseClass();
         ObjCClass& made = ObjCRegisterClass(RenderPluginArrayDelegate::kClassName, RenderPluginDelegate::kClassName);
-        made.AddMethod("onBeforeMainDisplaySurfaceRecreate:",
-                       [](ObjCObject* self, void* params)
-                       { As<RenderPluginArrayDelegate>(self).onBeforeMainDisplaySurfaceRecreate(static_cast<RenderingSurfaceParams*>(params)); });
+        made.AddMethod(
+            "onBeforeMainDisplaySurfaceRecreate:", [](ObjCObject* self, void* params)
+            { As<RenderPluginArrayDelegate>(self).onBeforeMainDisplaySurfaceRecreate(static_cast<RenderingSurfaceParams*>(params)); });
         made.AddMethod("onAfterMainDisplaySurfaceRecreate",
                        [](ObjCObject* self, void*) { As<RenderPluginArrayDelegate>(self).onAfterMainDisplaySurfaceRecreate(); });
         made.AddMethod("onFrameResolved", [](ObjCObject* self, void*) { As<RenderPluginArrayDelegate>(self).onFrameResolved(); });
@@ -50,7 +49,8 @@ ObjCClass& ArrayClass()
                        [](ObjCObject* self, void* n) { As<RenderPluginArrayDelegate>(self).didEnterBackground(NotificationOf(n)); });
         made.AddMethod("willEnterForeground:",
                        [](ObjCObject* self, void* n) { As<RenderPluginArrayDelegate>(self).willEnterForeground(NotificationOf(n)); });
-        made.AddMethod("willTerminate:", [](ObjCObject* self, void* n) { As<RenderPluginArrayDelegate>(self).willTerminate(NotificationOf(n)); });
+        made.AddMethod("willTerminate:",
+                       [](ObjCObject* self, void* n) { As<RenderPluginArrayDelegate>(self).willTerminate(NotificationOf(n)); });
         return made;
     }();
     return cls;

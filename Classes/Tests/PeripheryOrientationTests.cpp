@@ -302,7 +302,8 @@ TEST_F(PeripheryOrientation, TheDefaultControllerAnswersTheAllowedMask)
     EXPECT_EQ(controller.supportedInterfaceOrientations(), 10);
     ClearOrientationRequest();
     Screen().RequestOrientation(1);
-    EXPECT_DEATH(controller.supportedInterfaceOrientations(), "KorvaDefaultViewController should be used only if korva is set to autorotate");
+    EXPECT_DEATH(controller.supportedInterfaceOrientations(),
+                 "KorvaDefaultViewController should be used only if korva is set to autorotate");
 }
 
 TEST_F(PeripheryOrientation, BadOrientationsFailTheirAssertions)
@@ -327,7 +328,8 @@ struct CountingDelegate : ObjCObject
             else if (std::string(selector) == "didBecomeActive:")
                 isa->AddMethod(selector, [](ObjCObject* self, void*) { ++static_cast<CountingDelegate*>(self)->activations; });
             else if (std::string(selector) == "onBeforeMainDisplaySurfaceRecreate:")
-                isa->AddMethod(selector, [](ObjCObject* self, void* params)
+                isa->AddMethod(selector,
+                               [](ObjCObject* self, void* params)
                                {
                                    ++static_cast<CountingDelegate*>(self)->recreations;
                                    static_cast<RenderingSurfaceParams*>(params)->antiAliasingSamples = 2;

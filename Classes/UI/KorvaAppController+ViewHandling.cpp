@@ -33,7 +33,6 @@ void KorvaAppController::createUI()
     UIView::SetAnimationsEnabled(false);
 }
 
-
 void KorvaAppController::willStartWithViewController(UIViewController*)
 {
     constexpr uint64_t kFlexibleWidthAndHeight = 18;

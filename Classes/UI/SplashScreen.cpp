@@ -132,7 +132,8 @@ void SplashSizeTransition(ObjCObject* self, void* argument)
 {
     auto& controller = *static_cast<UIViewController*>(self);
     auto& transition = *static_cast<UIViewControllerSizeTransition*>(argument);
-    const KorvaAffineTransform transform = transition.coordinator != nullptr ? transition.coordinator->targetTransform : KorvaAffineTransform{};
+    const KorvaAffineTransform transform =
+        transition.coordinator != nullptr ? transition.coordinator->targetTransform : KorvaAffineTransform{};
     const int32_t target = OrientationAfterTransform(KorvaControllerOrientation(&controller), transform);
     if (s_Flags.rotating && s_Splash != nullptr)
         s_Splash->updateOrientation(target);

@@ -177,7 +177,10 @@ class AVAssetReaderTrackOutput
 {
 public:
     // The asset's first video track, decoded to the pixel format ('BGRA' only).
-    AVAssetReaderTrackOutput(std::shared_ptr<AVURLAsset> asset, uint32_t pixelFormat) : m_Asset(std::move(asset)), m_PixelFormat(pixelFormat) {}
+    AVAssetReaderTrackOutput(std::shared_ptr<AVURLAsset> asset, uint32_t pixelFormat)
+        : m_Asset(std::move(asset)), m_PixelFormat(pixelFormat)
+    {
+    }
     bool alwaysCopiesSampleData = true;
     // The next frame within the reader's range; null at the end, which
     // completes the reader.

@@ -8,8 +8,7 @@ namespace RawVideo
 {
 namespace
 {
-template <typename T>
-T Read(const uint8_t* at)
+template <typename T> T Read(const uint8_t* at)
 {
     T value = 0;
     for (size_t i = 0; i < sizeof(T); ++i)

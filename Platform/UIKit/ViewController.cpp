@@ -60,7 +60,8 @@ bool AtLeast80()
 void ApplyOrientation(UIWindow& window, int64_t orientation)
 {
     UIApplication& application = UIApplication::Shared();
-    const bool turns = UIInterfaceOrientationIsPortrait(application.StatusBarOrientation()) != UIInterfaceOrientationIsPortrait(orientation);
+    const bool turns =
+        UIInterfaceOrientationIsPortrait(application.StatusBarOrientation()) != UIInterfaceOrientationIsPortrait(orientation);
     application.SetStatusBarOrientation(orientation);
     if (!turns)
         return;

@@ -4,8 +4,7 @@
 
 namespace
 {
-template <typename T>
-void Put(std::vector<uint8_t>& out, T value)
+template <typename T> void Put(std::vector<uint8_t>& out, T value)
 {
     for (size_t i = 0; i < sizeof(T); ++i)
         out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));

@@ -85,8 +85,18 @@ void ExpectFrameSize(const std::string& frames, int frame, int width, int height
 
 ProcessResult Play(const TempFolder& folder, const std::string& bundle, const std::vector<std::string>& extra)
 {
-    std::vector<std::string> arguments = {KORVA_PLAYER_PLAY_PATH, "--bundle", bundle, "--gfx", "gles", "--screen", "640x1136", "--dt", "0.02",
-                                          "--frames-out", folder.Path() + "/frames", "--say-reorientations"};
+    std::vector<std::string> arguments = {KORVA_PLAYER_PLAY_PATH,
+                                          "--bundle",
+                                          bundle,
+                                          "--gfx",
+                                          "gles",
+                                          "--screen",
+                                          "640x1136",
+                                          "--dt",
+                                          "0.02",
+                                          "--frames-out",
+                                          folder.Path() + "/frames",
+                                          "--say-reorientations"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return RunProcessWithAppFolders(arguments, folder.Path() + "/play", folder.Path(), folder.Path());
 }
@@ -121,7 +131,7 @@ TEST(PeripheryOrientationPlay, TheEnginesRequestsSwapTheRootAtTheNextRepaint)
     ASSERT_EQ(result.exitCode, 0) << result.out.substr(0, 4000) << result.err.substr(0, 4000);
     // Landscape left at the repaint after the request, nothing for the same
     // request again, and automatic rotation turns back to the upright device.
-    const std::vector<std::string> expected = {"orientation 1", "landscape 0", "request 4", "orientation 4",
+    const std::vector<std::string> expected = {"orientation 1", "landscape 0", "request 4",    "orientation 4",
                                                "request 4",     "request 5",   "orientation 1"};
     EXPECT_EQ(ProbeLines(result.out), expected) << result.out;
     EXPECT_NE(result.out.find("Keyboard reorientations: 2 started, 2 finished"), std::string::npos) << result.out;

@@ -21,9 +21,9 @@ TV_BODY(Test_OrientationProbe_Update)
         Test_Probe_SayInt(TV_STR("orientation"), now, sayInt);
         if (self->landscape == nullptr)
             tarvic::vm::Exception::RaiseNullReferenceException();
-        Test_Probe_SayInt(TV_STR("landscape"),
-                          KorvaEngine_GameObject_get_activeSelf(self->landscape, TV_METHOD(KorvaEngine.GameObject::get_activeSelf())) ? 1 : 0,
-                          sayInt);
+        Test_Probe_SayInt(
+            TV_STR("landscape"),
+            KorvaEngine_GameObject_get_activeSelf(self->landscape, TV_METHOD(KorvaEngine.GameObject::get_activeSelf())) ? 1 : 0, sayInt);
         self->m_Seen = now;
     }
     else if (now != self->m_Seen)
