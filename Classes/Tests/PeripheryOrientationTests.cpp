@@ -14,6 +14,7 @@
 #include "Classes/Korva/ScreenManagerIPhone.h"
 #include "Classes/Korva/SurfaceGlue.h"
 #include "Classes/KorvaAppController.h"
+#include "Classes/Tests/Common/AppFoldersEnvironment.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/UI/Keyboard/Keyboard.h"
 #include "Classes/UI/KorvaViewControllerBase.h"
@@ -22,7 +23,6 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/QuartzCore/Layers.h"
 #include "Platform/UIKit/Device.h"
-#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -34,19 +34,7 @@
 
 namespace
 {
-class OrientationEnvironment : public EngineClassesEnvironment
-{
-public:
-    void SetUp() override
-    {
-        const std::string folder = std::filesystem::temp_directory_path().string() + "/korva-orientation-tests-" + std::to_string(getpid());
-        std::filesystem::create_directories(folder);
-        setenv("KORVA_PREFERENCES_PATH", folder.c_str(), 1);
-        setenv("KORVA_DOCUMENTS_PATH", folder.c_str(), 1);
-        EngineClassesEnvironment::SetUp();
-    }
-};
-const ::testing::Environment* const s_OrientationEnvironment = KORVA_TEST_ENVIRONMENT(new OrientationEnvironment());
+const ::testing::Environment* const s_OrientationEnvironment = KORVA_TEST_ENVIRONMENT(new AppFoldersEnvironment("korva-orientation-tests"));
 
 int s_Recreations = 0;
 

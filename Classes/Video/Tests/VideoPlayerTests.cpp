@@ -12,8 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "Classes/Korva/DisplaySurfaceGLES.h"
-#include "Classes/Korva/EAGLShellServices.h"
+#include "Classes/Korva/Tests/GLESMainDisplayFixture.h"
 #include "Classes/Video/VideoPlayer.h"
 #include "Platform/CoreVideo/CoreVideo.h"
 #include "Platform/EAGL/EAGL.h"
@@ -53,26 +52,13 @@ int FrameOfTexture(uint64_t texture)
 
 // A 32 x 32 main display on OpenGL ES 3 (its context is the texture cache's),
 // a stepped clock, and a folder of movies.
-class PeripheryVideo : public ::testing::Test
+class PeripheryVideo : public GLESMainDisplayFixture
 {
 protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(EAGL::InitializeDisplay(error)) << error;
-        m_Probe.reset(EAGL::Context::Create(EAGL::kRenderingAPIOpenGLES3, nullptr, error));
-        ASSERT_NE(m_Probe, nullptr) << error;
-        DisplayManager::Destroy();
-        GetEAGLShellServices().SetSelectedRenderingAPI(3);
-        InitRenderingGLES(3, nullptr);
-        SetGLESProbeContext(m_Probe.get());
-        SetDisplaySurfaceSteps(3, GetGLESDisplaySurfaceSteps());
-        UIScreen::Main().bounds = UIRect{0.0, 0.0, 32.0, 32.0};
-        m_View.bounds = UIScreen::Main().bounds;
-        DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-        main->createWithWindowAndView(&m_Window, &m_View);
-        main->recreateSurface(RenderingSurfaceParams{0, -1, -1, 0, 0, 0});
-        EAGL::SetCurrentContext(main->surfaceGLES()->glContext);
+        GLESMainDisplayFixture::SetUp();
+        Make(0, -1, -1);
         NSRunLoop::Main().SetClock(&m_Clock);
         VideoPlayer::ClearAudioRouteChangedForTests();
         m_Folder = std::filesystem::temp_directory_path().string() + "/korva-video-tests-" + std::to_string(getpid());
@@ -84,13 +70,7 @@ protected:
     {
         m_Player.reset();
         NSRunLoop::Main().SetClock(nullptr);
-        DisplayManager::Destroy();
-        SetDisplaySurfaceSteps(3, DisplaySurfaceSteps());
-        SetGLESProbeContext(nullptr);
-        GetEAGLShellServices().SetSelectedRenderingAPI(0);
-        UIScreen::Main() = UIScreen();
-        EAGL::SetCurrentContext(nullptr);
-        m_Probe.reset();
+        GLESMainDisplayFixture::TearDown();
         std::filesystem::remove_all(m_Folder);
     }
     std::string Movie(const char* name) const { return m_Folder + "/" + name + ".krvv"; }
@@ -106,9 +86,6 @@ protected:
         return *m_Player;
     }
 
-    std::unique_ptr<EAGL::Context> m_Probe;
-    UIWindow m_Window;
-    KorvaRenderingView m_View;
     SteppedRunLoopClock m_Clock{0.02};
     std::string m_Folder;
     RecordingDelegate m_Delegate;
