@@ -131,6 +131,15 @@ extern const char* const kUIViewWillTransitionToSize;
 extern const char* const kUIWillRotateToInterfaceOrientation;
 extern const char* const kUIDidRotateFromInterfaceOrientation;
 
+struct UIViewController;
+// Told when a controller it delegates for is dismissed
+// (animationControllerForDismissedController:; the default animation).
+struct UIViewControllerTransitioningDelegate
+{
+    virtual ~UIViewControllerTransitioningDelegate() = default;
+    virtual void animationControllerForDismissedController(UIViewController* /*dismissed*/) {}
+};
+
 // The stand-in classes' handler slots are the class "UIViewController"'s
 // methods by selector (ObjCSetKnownInstanceMethod adds to or replaces them);
 // the rotation handlers above are such slots, UIViewController's own doing
@@ -161,9 +170,16 @@ struct UIViewController : ObjCObject
     // autorotates and supports it, the interface turns through the root
     // controller's rotation handlers.
     static void AttemptRotationToDeviceOrientation();
+    // presentViewController:animated:completion: and
+    // dismissViewControllerAnimated:completion:, at once (no animation
+    // runs here); the dismissed controller's transitioning delegate is told.
+    void PresentViewController(UIViewController* controller);
+    void DismissViewController();
 
     UIView* view = nullptr;
     UIViewController* presentedViewController = nullptr;
+    UIViewController* presentingViewController = nullptr;
+    UIViewControllerTransitioningDelegate* transitioningDelegate = nullptr;
     bool wantsFullScreenLayout = false;
 };
 

@@ -148,6 +148,8 @@ ObjCClass& UIViewController::Class()
         made.AddMethod(kUIViewWillTransitionToSize, &IgnoreRotation);
         made.AddMethod(kUIWillRotateToInterfaceOrientation, &IgnoreRotation);
         made.AddMethod(kUIDidRotateFromInterfaceOrientation, &IgnoreRotation);
+        // The phone's default mask, for classes whose answer is a slot.
+        made.AddMethod("supportedInterfaceOrientations", [](ObjCObject*, void* mask) { *static_cast<int64_t*>(mask) = 26; });
         return made;
     }();
     return cls;
@@ -178,6 +180,31 @@ void UIViewController::AttemptRotationToDeviceOrientation()
     if (!root->shouldAutorotate() || (root->supportedInterfaceOrientations() & (int64_t{1} << device)) == 0)
         return;
     RotateInterface(*window, *root, device);
+}
+
+void UIViewController::PresentViewController(UIViewController* controller)
+{
+    if (controller == nullptr || presentedViewController != nullptr)
+        return;
+    presentedViewController = controller;
+    controller->presentingViewController = this;
+    controller->viewWillAppear(false);
+    controller->viewDidAppear(false);
+}
+
+void UIViewController::DismissViewController()
+{
+    // Sent to the presented controller, the presenter dismisses it.
+    UIViewController* presenter = presentingViewController != nullptr ? presentingViewController : this;
+    UIViewController* dismissed = presenter->presentedViewController;
+    if (dismissed == nullptr)
+        return;
+    dismissed->viewWillDisappear(false);
+    presenter->presentedViewController = nullptr;
+    dismissed->presentingViewController = nullptr;
+    dismissed->viewDidDisappear(false);
+    if (dismissed->transitioningDelegate != nullptr)
+        dismissed->transitioningDelegate->animationControllerForDismissedController(dismissed);
 }
 
 void UIWindow::SetRootViewController(UIViewController* controller)
