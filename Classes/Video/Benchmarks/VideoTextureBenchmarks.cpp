@@ -87,7 +87,11 @@ void RawTexSubImage2D(benchmark::State& state)
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, 0x80E1 /* GL_BGRA_EXT */, GL_UNSIGNED_BYTE, nullptr);
+    // OpenGL ES takes BGRA bytes into a BGRA texture (the extension's rule).
+    glTexImage2D(GL_TEXTURE_2D, 0, 0x80E1 /* GL_BGRA_EXT */, kWidth, kHeight, 0, 0x80E1, GL_UNSIGNED_BYTE, nullptr);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, 0x80E1, GL_UNSIGNED_BYTE, setup.frame.data());
+    if (glGetError() != GL_NO_ERROR)
+        state.SkipWithError("the BGRA upload failed");
     for (auto _ : state)
     {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, 0x80E1, GL_UNSIGNED_BYTE, setup.frame.data());
