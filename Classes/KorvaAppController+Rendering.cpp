@@ -103,6 +103,19 @@ void KorvaAppController::destroyDisplayLink()
     m_DisplayLink.reset();
 }
 
+namespace
+{
+// Each present's resolve, to the render delegate when it answers (the
+// presenting thread; the delegate is set before the graphics start).
+void ForwardFrameResolved()
+{
+    KorvaAppController* controller = GetKorvaAppController();
+    ObjCObject* delegate = controller != nullptr ? controller->renderDelegate() : nullptr;
+    if (delegate != nullptr && delegate->RespondsToSelector("onFrameResolved"))
+        delegate->PerformSelector("onFrameResolved");
+}
+} // namespace
+
 void KorvaAppController::repaintDisplayLink()
 {
     CADisplayLink* link = m_DisplayLink.get();
@@ -135,8 +148,9 @@ void KorvaAppController::callbackGfxInited()
     if (m_KorvaView != nullptr)
         m_KorvaView->recreateGLESSurface();
     shouldAttachRenderDelegate();
-    if (m_RenderDelegate != nullptr)
-        m_RenderDelegate->PerformSelector("mainDisplayInited:", m_MainDisplay);
+    KorvaSetFrameResolvedCallback(&ForwardFrameResolved);
+    if (m_RenderDelegate != nullptr && m_MainDisplay != nullptr)
+        m_RenderDelegate->PerformSelector("mainDisplayInited:", m_MainDisplay->surface());
 }
 
 void KorvaAppController::callbackPresent(const KorvaFrameStats*)
@@ -322,6 +336,8 @@ void KorvaResetShellStateForTests()
     s_MetalDevice = nullptr;
     SetSelectedRenderingAPI(0);
     GetEAGLShellServices().SetSelectedRenderingAPI(0);
+    UIKitResetOrientationForTests();
+    KorvaSetFrameResolvedCallback(nullptr);
     KorvaShellState.gameUIShown = false;
     KorvaShellState.renderingSuspended = false;
     KorvaShellState.wasPausedAtResign = false;

@@ -15,6 +15,8 @@
 #include "Classes/UI/Input/GameControllers.h"
 #include "Classes/UI/Input/TouchInput.h"
 #include "Classes/UI/Keyboard/Keyboard.h"
+#include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -125,6 +127,9 @@ ObjCClass& KorvaAppController::RegisterClass()
     ObjCClass& cls = ObjCRegisterClass(kClassName, "NSObject", [](ObjCClass& of) -> ObjCObject* { return new KorvaAppController(of); });
     if (cls.HasOwnMethod("startKorva:"))
         return cls;
+    // With the controller's: classes made at process start are the process's.
+    KorvaRegisterViewControllerClasses();
+    KorvaRegisterSplashClasses();
     cls.AddMethod("startKorva:",
                   [](ObjCObject* self, void* application) { AsController(self).startKorva(static_cast<UIApplication*>(application)); });
     cls.AddMethod("repaintDisplayLink", [](ObjCObject* self, void*) { AsController(self).repaintDisplayLink(); });
@@ -158,7 +163,12 @@ KorvaAppController::KorvaAppController(ObjCClass& cls) : UIApplicationDelegate(&
     SetPlayerLoopServices(services);
 }
 
-KorvaAppController::~KorvaAppController() = default;
+KorvaAppController::~KorvaAppController()
+{
+    // The splash and its indicator do not outlive the window they are shown on.
+    KorvaStopLoadingIndicator();
+    KorvaDismissSplash();
+}
 
 bool KorvaAppController::applicationWillFinishLaunchingWithOptions(UIApplication&, const std::any&)
 {
@@ -187,6 +197,7 @@ bool KorvaAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
         PerformSelector("createDynamicShortcutItems");
     EchoLifeCycle("-> applicationDidFinishLaunching()");
     KorvaStartEngineNoGraphics(FileManager::GetFolderPath(FileManager::Folder::Bundle).c_str());
+    KorvaApplyOrientationSettings();
     selectRenderingAPI();
     KorvaRenderingView::InitializeForAPI(KorvaSelectedRenderingAPI());
     DisplayManager::Initialize();
@@ -196,6 +207,9 @@ bool KorvaAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
 
 void KorvaAppController::createWindowAndViews()
 {
+    // A splash over the window this replaces goes with it.
+    KorvaStopLoadingIndicator();
+    KorvaDismissSplash();
     m_Window = std::make_unique<UIWindow>();
     m_Window->bounds = UIScreen::Main().bounds;
     m_KorvaView.reset(createKorvaView());

@@ -122,7 +122,7 @@ public:
     void setWindow(UIWindow*) {}
     KorvaView* korvaView() const { return m_KorvaView.get(); }
     UIView* rootView() const { return m_RootView; }
-    UIViewController* rootViewController() const { return m_RootController.get(); }
+    UIViewController* rootViewController() const { return m_RootController; }
     DisplayConnection* mainDisplay() const { return m_MainDisplay; }
     int64_t interfaceOrientation() const { return m_CurOrientation; }
     ObjCObject* renderDelegate() const { return m_RenderDelegate; }
@@ -148,14 +148,36 @@ public:
     void showGameUI();
     UIViewController* createRootViewController();
     void willStartWithViewController(UIViewController* controller);
-    void checkOrientationRequest() {}
+
+    // ---- View controllers and orientation (UI/KorvaViewControllerBase) ----
+    UIViewController* createAutorotatingKorvaViewController();
+    // A new fixed controller: 1 portrait, 2 upside down, 3 landscape right, 4
+    // landscape left; other values fail an assertion.
+    UIViewController* createKorvaViewControllerForOrientation(int32_t orientation);
+    // Slot o of the kept controllers, made on first use.
+    UIViewController* createRootViewControllerForOrientation(int32_t orientation);
+    UIViewController* topMostController();
+    void transitionToViewController(UIViewController* controller);
+    void willTransitionToViewController(UIViewController* to, UIViewController* from);
+    void updateAppOrientation(int32_t orientation);
+    void interfaceWillChangeOrientationTo(int32_t orientation);
+    void interfaceDidChangeOrientationFrom(int32_t orientation);
+    void orientInterface(int32_t orientation);
+    void orientKorva(int32_t orientation) { orientInterface(orientation); }
+    // The first step of each repaint: applies the engine's pending request.
+    void checkOrientationRequest();
+    // The auto-rotating controller, slot 0 (null until made).
+    UIViewController* autorotatingController() const { return m_ViewControllerForOrientation[0].get(); }
 
 private:
     std::unique_ptr<KorvaView> m_KorvaView;
     std::unique_ptr<CADisplayLink> m_DisplayLink;
     std::unique_ptr<UIWindow> m_Window;
     UIView* m_RootView = nullptr;
-    std::unique_ptr<UIViewController> m_RootController;
+    UIViewController* m_RootController = nullptr;
+    // Slot 0 the auto-rotating controller, 1 to 4 the fixed ones; each made
+    // on first use and kept.
+    std::unique_ptr<UIViewController> m_ViewControllerForOrientation[5];
     std::unique_ptr<UIView> m_SnapshotView;
     DisplayConnection* m_MainDisplay = nullptr;
     int64_t m_CurOrientation = 0;

@@ -1,5 +1,6 @@
 #include "Classes/Korva/DisplayManager.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "Classes/Korva/EAGLShellServices.h"
@@ -545,4 +546,20 @@ const DisplayRenderingExtents* GetDisplayRenderingExtentsByIndex(int32_t index)
     DisplayRenderingExtents& entry = table[index];
     KorvaGetDisplayRenderingExtents(screens[static_cast<size_t>(index)], entry.renderingWidth, entry.renderingHeight);
     return &entry;
+}
+
+namespace
+{
+std::atomic<void (*)()> s_FrameResolved{nullptr};
+} // namespace
+
+void KorvaSetFrameResolvedCallback(void (*callback)())
+{
+    s_FrameResolved = callback;
+}
+
+void KorvaNotifyFrameResolved()
+{
+    if (void (*callback)() = s_FrameResolved.load())
+        callback();
 }

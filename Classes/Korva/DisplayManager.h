@@ -263,6 +263,12 @@ private:
 // A screen's scale: its nativeScale when it answers one (NaN gives 1), else its scale.
 float KorvaGetScreenScale(const UIScreen& screen);
 
+// Told at every present of every display once multisampling is resolved (the
+// render delegate's onFrameResolved); null for none. Called on the thread that
+// presents.
+void KorvaSetFrameResolvedCallback(void (*callback)());
+void KorvaNotifyFrameResolved();
+
 int32_t KorvaGetDisplayCount();
 bool KorvaIsDisplayAvailable(const UIScreen* screen);
 void KorvaInitDisplayIfNeeded(DisplayConnection& connection);

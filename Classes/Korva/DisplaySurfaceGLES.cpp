@@ -362,7 +362,7 @@ void PreparePresentGLES(KorvaDisplaySurfaceGLES& surface)
         else if (s_Extensions.resolveMultisampleFramebufferAPPLE != nullptr)
             s_Extensions.resolveMultisampleFramebufferAPPLE();
     }
-    // The screenshot and the render delegate come with the periphery issue.
+    KorvaNotifyFrameResolved();
     // Without a device there are no engine surfaces, and nothing to blit.
     if (surface.targetTexture != 0 && surface.engineColorBuffer != nullptr)
     {

@@ -140,7 +140,7 @@ void ScreenManagerIPhone::SetAllowedOrientation(int32_t bit, bool allowed)
         m_AllowedOrientations |= bit;
     else
         m_AllowedOrientations &= ~bit;
-    // The view controllers' rotation attempt comes with the orientation issue.
+    UIViewController::AttemptRotationToDeviceOrientation();
 }
 
 void ScreenManagerIPhone::ApplyAllowedOrientationsFromSettings()

@@ -48,6 +48,7 @@
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/QuartzCore/DisplayLink.h"
+#include "Platform/AVFoundation/AVFoundation.h"
 #include "Platform/UIKit/Application.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/FileUtilities/FileUtilities.h"
@@ -837,6 +838,12 @@ void DeliverScriptEvent(const TouchScriptEvent& event)
     case TouchScriptEvent::Kind::Accel:
         CMMotionManager::DeliverAccelerometerSample(CMAcceleration{event.values[0], event.values[1], event.values[2]},
                                                     NSRunLoop::Main().GetClock().Now());
+        break;
+    case TouchScriptEvent::Kind::Orient:
+        UIKitRotateDevice(event.orientation);
+        break;
+    case TouchScriptEvent::Kind::AudioRouteChange:
+        AVAudioSession::PostRouteChange();
         break;
     case TouchScriptEvent::Kind::Quit:
         // The host's own: the run ends after this tick (HostBeforeTick).

@@ -22,6 +22,8 @@
 //                              print one line each, and the screen is 60x40
 //                              unless --screen says otherwise. It draws through
 //                              cameras of its own.
+//   --say-reorientations       prints at the end how many interface
+//                              reorientations the keyboard delegate saw.
 //   --screen WxH[@S]           the main screen's bounds in points and its scale;
 //                              the headless screen's size is its size in pixels
 //                              (default 1024x768).
@@ -73,6 +75,7 @@
 #include "Classes/Player/HeadlessPlayer.h"
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/StringCompressor.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
 #include "Platform/UIKit/Device.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -104,6 +107,7 @@ int32_t s_PlayScreenWidth = 0;
 int32_t s_PlayScreenHeight = 0;
 bool s_PlayCheckStoredBehaviours = false;
 bool s_PlayFakeGUI = false;
+bool s_PlaySayReorientations = false;
 // The game's one home-screen action type, which --shortcut chooses.
 const char kPlayShortcutType[] = "com.tolvard.Lumora.activeLevel";
 
@@ -120,6 +124,8 @@ const char kPlayUsage[] = "\n"
                           "                     '<title>'\")\n"
                           "  --fake-gui         the fake GUI module: OnGUI layout and repaint every frame,\n"
                           "                     one line per drawn texture, through cameras of its own\n"
+                          "  --say-reorientations  at the end, how many interface reorientations the\n"
+                          "                     keyboard delegate saw start and finish\n"
                           "  --screen WxH[@S]   the main screen in points and its scale (default 1024x768@1)\n"
                           "  --shortcut F       before frame F (from 1) choose the installed\n"
                           "                     home-screen action, as a person does (none: nothing)\n"
@@ -418,6 +424,10 @@ void EndPlayRun()
 {
     if (s_PlayNetServerPort >= 0 || !s_PlayNetConnect.empty())
         SayNetworkViews();
+    if (s_PlaySayReorientations)
+        std::printf("Keyboard reorientations: %lld started, %lld finished\n",
+                    static_cast<long long>(KeyboardDelegate::GetReorientationStarts()),
+                    static_cast<long long>(KeyboardDelegate::GetReorientationFinishes()));
     if (s_PlayCheckStoredBehaviours)
         CheckStoredBehaviours();
     RemovePlayerFakes();
@@ -640,6 +650,10 @@ int main(int argc, char** argv)
         else if (i > 0 && std::strcmp(argv[i], "--fake-gui") == 0)
         {
             s_PlayFakeGUI = true;
+        }
+        else if (i > 0 && std::strcmp(argv[i], "--say-reorientations") == 0)
+        {
+            s_PlaySayReorientations = true;
         }
         else if (i > 0 && std::strcmp(argv[i], "--field-rename") == 0)
         {

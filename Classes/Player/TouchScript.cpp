@@ -134,6 +134,8 @@ constexpr TouchEventWord kTouchEventWords[] = {
     {"gamecenter-close", TouchScriptEvent::Kind::GameCenterClose},
     {"local-notification", TouchScriptEvent::Kind::LocalNotification},
     {"remote-notification", TouchScriptEvent::Kind::RemoteNotification},
+    {"orient", TouchScriptEvent::Kind::Orient},
+    {"audio-route-change", TouchScriptEvent::Kind::AudioRouteChange},
 };
 
 const char* TouchEventWordOf(TouchScriptEvent::Kind kind);
@@ -233,6 +235,18 @@ bool ReadDeviceEventWords(TouchScriptEvent& event, const std::vector<std::string
         }
         end = 5;
         return true;
+    case TouchScriptEvent::Kind::Orient:
+    {
+        int64_t orientation = 0;
+        if (words.size() <= 2 || !TouchWholeNumber(words[2], 1, 4, orientation))
+        {
+            error = TouchExpected(file, line, "an orientation from 1 to 4", words.size() <= 2 ? "" : words[2]);
+            return false;
+        }
+        event.orientation = static_cast<int32_t>(orientation);
+        end = 3;
+        return true;
+    }
     default:
         return true;
     }
@@ -520,6 +534,9 @@ std::string FormatTouchScript(const TouchScript& script)
                 break;
             case TouchScriptEvent::Kind::Pause:
                 out << ' ' << event.joystick;
+                break;
+            case TouchScriptEvent::Kind::Orient:
+                out << ' ' << event.orientation;
                 break;
             case TouchScriptEvent::Kind::Accel:
             {

@@ -33,7 +33,10 @@ struct UIView;
 // view) and "F gamecenter-close" (closes the open Game Center view); "F
 // local-notification TEXT" (a local notification with that alert body
 // arrives) and "F remote-notification PAYLOAD" (a push payload, a property
-// list written on the rest of the line, arrives).
+// list written on the rest of the line, arrives); "F orient O" (the device
+// turns to orientation O, 1 to 4: the interface follows when its root
+// controller allows it) and "F audio-route-change" (the audio route changes,
+// as when headphones are unplugged).
 // "F quit" ends the run after frame F, as --frames ends it, so a script that
 // plays a game through can stop a set number of frames after its end.
 
@@ -83,6 +86,8 @@ struct TouchScriptEvent
         GameCenterClose,
         LocalNotification,
         RemoteNotification,
+        Orient,
+        AudioRouteChange,
     };
     int32_t section = 0;
     int64_t frame = 0;
@@ -94,6 +99,8 @@ struct TouchScriptEvent
     // "extended", "basic" or "none"; the pad's element and its "down", "up" or value.
     std::string element;
     std::string state;
+    // The device's new orientation, 1 to 4.
+    int32_t orientation = 0;
     // The pad's value; the accelerometer's x, y and z.
     float values[3] = {0.0f, 0.0f, 0.0f};
     int32_t line = 0;

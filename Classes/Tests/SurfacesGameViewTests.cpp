@@ -14,10 +14,10 @@
 #include "Classes/Korva/ScreenManagerIPhone.h"
 #include "Classes/Korva/SurfaceGlue.h"
 #include "Classes/KorvaAppController.h"
+#include "Classes/Tests/Common/AppFoldersEnvironment.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/QuartzCore/Layers.h"
-#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Services/Quality.h"
@@ -28,19 +28,7 @@
 
 namespace
 {
-class GameViewEnvironment : public EngineClassesEnvironment
-{
-public:
-    void SetUp() override
-    {
-        const std::string folder = std::filesystem::temp_directory_path().string() + "/korva-gameview-tests-" + std::to_string(getpid());
-        std::filesystem::create_directories(folder);
-        setenv("KORVA_PREFERENCES_PATH", folder.c_str(), 1);
-        setenv("KORVA_DOCUMENTS_PATH", folder.c_str(), 1);
-        EngineClassesEnvironment::SetUp();
-    }
-};
-const ::testing::Environment* const s_GameViewEnvironment = KORVA_TEST_ENVIRONMENT(new GameViewEnvironment());
+const ::testing::Environment* const s_GameViewEnvironment = KORVA_TEST_ENVIRONMENT(new AppFoldersEnvironment("korva-gameview-tests"));
 
 bool s_SupportsMSAA = true;
 int s_Recreations = 0;
@@ -370,8 +358,10 @@ TEST_F(SurfacesGameView, TheHandedOverSurfaceSetsTheRenderingSizeAndNoSurfaceCha
     RenderSurfaceBase color = {};
     color.width = 96;
     color.height = 48;
+    // The splash has reported the screen's size by now.
+    const int32_t before = KorvaScreenState.renderingWidth;
     KorvaSetDisplayBackBuffer(nullptr, nullptr);
-    EXPECT_EQ(KorvaScreenState.renderingWidth, 0);
+    EXPECT_EQ(KorvaScreenState.renderingWidth, before);
     KorvaSetDisplayBackBuffer(&color, nullptr);
     EXPECT_EQ(KorvaScreenState.renderingWidth, 96);
     EXPECT_EQ(KorvaScreenState.renderingHeight, 48);

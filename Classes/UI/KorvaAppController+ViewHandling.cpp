@@ -3,6 +3,7 @@
 #include "Classes/Korva/EngineGlue.h"
 #include "Classes/Korva/ObjCRuntime.h"
 #include "Classes/KorvaAppController.h"
+#include "Classes/UI/SplashScreen.h"
 
 namespace
 {
@@ -20,20 +21,16 @@ void KorvaAppController::createUI()
         KorvaAssertionFailure("_korvaView should be inited at this point", kViewHandlingSource);
     if (m_Window == nullptr)
         KorvaAssertionFailure("_window should be inited at this point", kViewHandlingSource);
-    m_RootController.reset(createRootViewController());
-    willStartWithViewController(m_RootController.get());
+    m_RootController = createRootViewController();
+    willStartWithViewController(m_RootController);
     if (m_RootView == nullptr)
         KorvaAssertionFailure("_rootView  should be inited at this point", kViewHandlingSource);
     if (m_RootController == nullptr)
         KorvaAssertionFailure("_rootController should be inited at this point", kViewHandlingSource);
     m_Window->MakeKeyAndVisible();
+    KorvaPresentSplash(m_Window.get());
+    KorvaStartLoadingIndicator(SplashScreen::Instance(), KorvaGetLoadingIndicatorStyle());
     UIView::SetAnimationsEnabled(false);
-    // The splash screen and its activity indicator come with the periphery issue.
-}
-
-UIViewController* KorvaAppController::createRootViewController()
-{
-    return new UIViewController();
 }
 
 void KorvaAppController::willStartWithViewController(UIViewController*)
@@ -51,9 +48,10 @@ void KorvaAppController::willStartWithViewController(UIViewController*)
 
 void KorvaAppController::showGameUI()
 {
+    KorvaDismissSplash();
     m_KorvaView->recreateGLESSurface();
     m_Window->AddSubview(m_RootView);
-    m_Window->rootViewController = m_RootController.get();
+    m_Window->SetRootViewController(m_RootController);
     m_Window->BringSubviewToFront(m_RootView);
     KorvaShellState.gameUIShown = true;
     // The engine renders into the final surface at once; that frame is not

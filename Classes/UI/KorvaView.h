@@ -20,7 +20,7 @@ struct KorvaView : KorvaRenderingView
     explicit KorvaView(const UIRect& frame, double scale = 1.0);
 
     void onUpdateSurfaceSize(double width, double height);
-    void layoutSubviews();
+    void layoutSubviews() override;
     // Interface orientations; above 4 counts as 1.
     void willRotateToOrientation(int32_t to, int32_t from);
     void didRotate();

@@ -4,6 +4,12 @@
 #include <cstdio>
 
 #include "Classes/Korva/ObjCRuntime.h"
+#include "Classes/Korva/ScreenManagerIPhone.h"
+#include "Classes/KorvaAppController.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Settings/PlayerSettings.h"
 
 namespace
 {
@@ -84,4 +90,93 @@ int32_t OrientationAfterTransform(int32_t orientation, const KorvaAffineTransfor
     static constexpr int32_t kTurned[4][3] = {{3, 2, 4}, {4, 1, 3}, {2, 4, 1}, {1, 3, 2}};
     const int column = angle == 90 ? 0 : angle == -90 ? 2 : 1;
     return kTurned[orientation - 1][column];
+}
+
+int32_t KorvaToUIOrientation(int32_t orientation)
+{
+    return orientation > 4 ? 1 : orientation;
+}
+
+int32_t KorvaFromUIOrientation(int32_t orientation)
+{
+    return orientation > 4 ? 1 : orientation;
+}
+
+int32_t KorvaControllerOrientation(const UIViewController* controller)
+{
+    const int64_t orientation = controller != nullptr ? controller->interfaceOrientation() : 1;
+    return orientation >= 5 ? 1 : static_cast<int32_t>(orientation);
+}
+
+void KorvaApplyOrientationToView(const UIViewController* controller, UIView* view, int32_t orientation)
+{
+    if (view == nullptr)
+        return;
+    const KorvaAffineTransform transform = KorvaSystemVersion.atLeast80
+                                               ? TransformBetweenOrientations(KorvaControllerOrientation(controller), orientation)
+                                               : TransformForOrientation(orientation);
+    const double w = view->bounds.width;
+    const double h = view->bounds.height;
+    const KorvaAffineTransform change = Concat(Invert(view->transform), transform);
+    view->transform = transform;
+    view->bounds = UIRect{0.0, 0.0, std::fabs(w * change.a + h * change.c), std::fabs(w * change.b + h * change.d)};
+}
+
+void KorvaInstallRotationHooks(ObjCClass* cls, ObjCMethodImp willRotate, ObjCMethodImp didRotate, ObjCMethodImp sizeTransition)
+{
+    if (sizeTransition != nullptr && KorvaSystemVersion.atLeast80)
+    {
+        ObjCSetKnownInstanceMethod(cls, kUIViewWillTransitionToSize, sizeTransition);
+        return;
+    }
+    ObjCSetKnownInstanceMethod(cls, kUIWillRotateToInterfaceOrientation, willRotate);
+    ObjCSetKnownInstanceMethod(cls, kUIDidRotateFromInterfaceOrientation, didRotate);
+}
+
+void KorvaAttemptRotationToDeviceOrientation()
+{
+    UIViewController::AttemptRotationToDeviceOrientation();
+}
+
+bool IsOrientationAllowed(int32_t orientation)
+{
+    const auto* screen = dynamic_cast<const ScreenManagerIPhone*>(GetScreenManagerPtr());
+    if (screen == nullptr || orientation < 1 || orientation > 4)
+        return false;
+    return (screen->GetAllowedOrientationMask() & (1 << (orientation - 1))) != 0;
+}
+
+bool IsOrientationChangeRequested()
+{
+    return KorvaScreenState.orientationRequestPending != 0;
+}
+
+bool IsAutorotationRequested()
+{
+    return KorvaScreenState.autorotation != 0;
+}
+
+void ClearOrientationRequest()
+{
+    KorvaScreenState.orientationRequestPending = 0;
+    KorvaScreenState.requestedOrientation = 0;
+}
+
+void NotifyGfxDeviceBeforeOrientation()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().Finish();
+}
+
+void KorvaApplyOrientationSettings()
+{
+    auto* screen = dynamic_cast<ScreenManagerIPhone*>(GetScreenManagerPtr());
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (screen == nullptr || settings == nullptr)
+        return;
+    screen->ApplyAllowedOrientationsFromSettings();
+    if (settings->defaultScreenOrientation == 4)
+        screen->RequestOrientation(5);
+    else
+        screen->ApplyDefaultOrientation(settings->defaultScreenOrientation);
 }

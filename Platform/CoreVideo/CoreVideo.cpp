@@ -2,6 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+
 #include "Platform/EAGL/EAGL.h"
 
 namespace
@@ -66,20 +68,30 @@ CVReturn CVOpenGLESTextureCacheCreate(EAGL::Context* context, CVOpenGLESTextureC
 {
     if (out == nullptr || context == nullptr)
         return kCVReturnInvalidArgument;
-    *out = new CVOpenGLESTextureCache{context};
+    auto* cache = new CVOpenGLESTextureCache();
+    cache->context = context;
+    *out = cache;
     ++s_Live.caches;
     return kCVReturnSuccess;
 }
 
 void CVOpenGLESTextureCacheFlush(CVOpenGLESTextureCache*, uint64_t)
 {
-    // Textures are copies: nothing is held for recycling.
+    // The kept names are the recycling the flush makes room for: they stay.
 }
 
 void CVOpenGLESTextureCacheRelease(CVOpenGLESTextureCache* cache)
 {
     if (cache == nullptr)
         return;
+    if (!cache->kept.empty())
+    {
+        InContext scope(cache->context);
+        for (const CVOpenGLESTextureCache::Kept& kept : cache->kept)
+            glDeleteTextures(1, &kept.name);
+    }
+    for (CVOpenGLESTexture* texture : cache->live)
+        texture->cache = nullptr;
     --s_Live.caches;
     delete cache;
 }
@@ -93,24 +105,31 @@ CVReturn CVOpenGLESTextureCacheCreateTextureFromImage(CVOpenGLESTextureCache* ca
     if (target != kGLTexture2D || internalFormat != kGLRGBA || format != kGLBGRA || type != kGLUnsignedByte)
         return kCVReturnInvalidPixelFormat;
     InContext scope(cache->context);
-    // OpenGL ES takes RGBA everywhere; the bytes are swizzled on the copy.
-    std::vector<uint8_t> rgba(buffer->bytes.size());
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-    {
-        rgba[i] = buffer->bytes[i + 2];
-        rgba[i + 1] = buffer->bytes[i + 1];
-        rgba[i + 2] = buffer->bytes[i];
-        rgba[i + 3] = buffer->bytes[i + 3];
-    }
     GLint previous = 0;
     GLint alignment = 4;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    auto* texture = new CVOpenGLESTexture{target, 0, cache->context};
-    glGenTextures(1, &texture->name);
-    glBindTexture(GL_TEXTURE_2D, texture->name);
+    auto* texture = new CVOpenGLESTexture{target, 0, cache->context, cache, width, height};
+    auto kept = std::find_if(cache->kept.begin(), cache->kept.end(),
+                             [&](const CVOpenGLESTextureCache::Kept& k) { return k.width == width && k.height == height; });
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (kept != cache->kept.end())
+    {
+        texture->name = kept->name;
+        cache->kept.erase(kept);
+        glBindTexture(GL_TEXTURE_2D, texture->name);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, kGLBGRA, GL_UNSIGNED_BYTE, buffer->bytes.data());
+    }
+    else
+    {
+        glGenTextures(1, &texture->name);
+        glBindTexture(GL_TEXTURE_2D, texture->name);
+        // The BGRA bytes as they are: OpenGL ES's BGRA extension stores them
+        // in a BGRA texture (its internal format must be the format), which
+        // samples, renders and reads back as RGBA does.
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(kGLBGRA), width, height, 0, kGLBGRA, GL_UNSIGNED_BYTE, buffer->bytes.data());
+    }
+    cache->live.push_back(texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     ++s_Live.textures;
@@ -127,6 +146,12 @@ void CVOpenGLESTextureRelease(CVOpenGLESTexture* texture)
 {
     if (texture == nullptr)
         return;
+    CVOpenGLESTextureCache* cache = texture->cache;
+    if (cache != nullptr)
+        cache->live.erase(std::remove(cache->live.begin(), cache->live.end(), texture), cache->live.end());
+    if (cache != nullptr && cache->kept.size() < kCVTexturePoolSize)
+        cache->kept.push_back(CVOpenGLESTextureCache::Kept{texture->name, texture->width, texture->height});
+    else
     {
         InContext scope(texture->context);
         glDeleteTextures(1, &texture->name);

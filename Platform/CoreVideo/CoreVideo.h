@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,9 +31,24 @@ struct CVPixelBuffer
     std::vector<uint8_t> bytes;
 };
 
+struct CVOpenGLESTexture;
+
+// A released texture's GL name is kept for the next texture of its size (at
+// most kCVTexturePoolSize of them), as the platform's cache recycles its
+// textures; the cache deletes what it keeps when it goes.
+constexpr size_t kCVTexturePoolSize = 2;
 struct CVOpenGLESTextureCache
 {
+    struct Kept
+    {
+        uint32_t name = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+    };
     EAGL::Context* context = nullptr;
+    std::vector<Kept> kept;
+    // The textures made here that still live (they forget the cache when it goes).
+    std::vector<CVOpenGLESTexture*> live;
 };
 
 struct CVOpenGLESTexture
@@ -40,6 +56,9 @@ struct CVOpenGLESTexture
     uint32_t target = 0;
     uint32_t name = 0;
     EAGL::Context* context = nullptr;
+    CVOpenGLESTextureCache* cache = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
 };
 
 CVReturn CVPixelBufferCreate(int32_t width, int32_t height, uint32_t pixelFormat, CVPixelBuffer** out);
@@ -49,8 +68,9 @@ void CVPixelBufferRelease(CVPixelBuffer* buffer);
 CVReturn CVOpenGLESTextureCacheCreate(EAGL::Context* context, CVOpenGLESTextureCache** out);
 void CVOpenGLESTextureCacheFlush(CVOpenGLESTextureCache* cache, uint64_t options);
 void CVOpenGLESTextureCacheRelease(CVOpenGLESTextureCache* cache);
-// A 2D texture of the buffer's plane 0: internal format GL_RGBA, format
-// GL_BGRA_EXT, unsigned bytes; the size must be the buffer's.
+// A 2D texture of the buffer's plane 0, asked for with internal format
+// GL_RGBA, format GL_BGRA_EXT, unsigned bytes (the platform's call); the size
+// must be the buffer's. The bytes go in as they are, into a BGRA texture.
 CVReturn CVOpenGLESTextureCacheCreateTextureFromImage(CVOpenGLESTextureCache* cache, const CVPixelBuffer* buffer, uint32_t target,
                                                       int32_t internalFormat, int32_t width, int32_t height, uint32_t format, uint32_t type,
                                                       int32_t planeIndex, CVOpenGLESTexture** out);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include <cstdint>
 #include <cstring>
 
 #include <plist/plist.h>
@@ -56,6 +57,25 @@ PropertyList::Node PropertyList::Node::operator[](const char* key) const
 size_t PropertyList::Node::ArraySize() const
 {
     return IsArray() ? plist_array_get_size(static_cast<plist_t>(m_Node)) : 0;
+}
+
+PropertyList::Node PropertyList::Node::At(size_t index) const
+{
+    if (index >= ArraySize())
+        return Node();
+    return Node(plist_array_get_item(static_cast<plist_t>(m_Node), static_cast<uint32_t>(index)));
+}
+
+bool PropertyList::Node::GetInteger(int64_t& out) const
+{
+    if (m_Node == nullptr || plist_get_node_type(static_cast<plist_t>(m_Node)) != PLIST_UINT)
+        return false;
+    uint64_t value = 0;
+    plist_get_uint_val(static_cast<plist_t>(m_Node), &value);
+    if (value > static_cast<uint64_t>(INT64_MAX))
+        return false;
+    out = static_cast<int64_t>(value);
+    return true;
 }
 
 bool PropertyList::Node::GetString(std::string& out) const

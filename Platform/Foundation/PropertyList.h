@@ -34,9 +34,13 @@ public:
         Node operator[](const char* key) const;
         // The array's element count; 0 for a node that is no array.
         size_t ArraySize() const;
+        // The array's element, absent past the end or for a node that is no array.
+        Node At(size_t index) const;
         // False when the node is absent or of another kind.
         bool GetString(std::string& out) const;
         bool GetBool(bool& out) const;
+        // An integer node's value (unsigned ones above the signed range refused).
+        bool GetInteger(int64_t& out) const;
 
     private:
         friend class PropertyList;

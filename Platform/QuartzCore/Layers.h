@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -38,3 +39,13 @@ struct CAMetalLayer : CALayer
 
 // The class "CAEAGLLayer" in the object runtime; its instances are CAEAGLLayer records.
 ObjCClass& CAEAGLLayerClass();
+
+// Groups layer changes into one display update. Layers have no pixels here,
+// so a transaction only counts its nesting and its outermost commits.
+struct CATransaction
+{
+    static void Begin();
+    static void Commit();
+    static int32_t GetDepth();
+    static int64_t GetCommitCount();
+};

@@ -91,12 +91,34 @@ UIView* UIView::SnapshotViewAfterScreenUpdates(bool)
     return snapshot;
 }
 
+void UIView::LayoutIfNeeded()
+{
+    if (!needsLayout)
+        return;
+    needsLayout = false;
+    layoutSubviews();
+}
+
 UIWindow::UIWindow()
 {
     isa = &UIKitClass("UIWindow", "UIView");
 }
 
-UIViewController::UIViewController() : ObjCObject(&UIKitClass("UIViewController", "NSObject"))
+UIWindow::~UIWindow()
+{
+    UIApplication& application = UIApplication::Shared();
+    if (application.keyWindow == this)
+        application.keyWindow = nullptr;
+}
+
+void UIWindow::MakeKeyAndVisible()
+{
+    visible = true;
+    hidden = false;
+    UIApplication::Shared().keyWindow = this;
+}
+
+UIViewController::UIViewController() : ObjCObject(&Class())
 {
 }
 
@@ -233,6 +255,14 @@ int UIApplicationMain(int, char**, const char*, const char* delegateClassName)
     center.Post(UIApplicationWillTerminateNotification, &application);
     // The delegate lives as long as the process.
     return 0;
+}
+
+int64_t UIApplication::StatusBarOrientation() const
+{
+    if (m_StatusBarOrientation != 0)
+        return m_StatusBarOrientation;
+    const UIRect& screen = UIScreen::Main().bounds;
+    return screen.height >= screen.width ? 1 : 3;
 }
 
 bool UIApplication::OpenURL(const std::string* url)

@@ -2,6 +2,7 @@
 
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,18 @@ struct UIRect
     double height = 0.0;
 };
 
+// An affine transform (a, b, c, d, tx, ty), as the platform's geometry kit
+// has it.
+struct CGAffineTransform
+{
+    double a = 1.0;
+    double b = 0.0;
+    double c = 0.0;
+    double d = 1.0;
+    double tx = 0.0;
+    double ty = 0.0;
+};
+
 // A view: bounds in points, a content scale, a superview and subviews.
 struct UIView : ObjCObject
 {
@@ -34,7 +47,15 @@ struct UIView : ObjCObject
     // here); the caller owns it.
     UIView* SnapshotViewAfterScreenUpdates(bool afterUpdates);
 
+    // setNeedsLayout / layoutIfNeeded: the layout runs when it was asked for.
+    void SetNeedsLayout() { needsLayout = true; }
+    void LayoutIfNeeded();
+    // The view's own layout; the system calls it after a size change.
+    virtual void layoutSubviews() {}
+
     UIRect bounds;
+    CGAffineTransform transform;
+    bool needsLayout = false;
     double contentScaleFactor = 1.0;
     // hidden, and whether the view is first responder (text editors).
     bool hidden = false;
@@ -62,25 +83,114 @@ struct UIScreen;
 struct UIWindow : UIView
 {
     UIWindow();
-    void MakeKeyAndVisible()
-    {
-        visible = true;
-        hidden = false;
-    }
+    ~UIWindow() override;
+    // Shows the window and makes it the application's key window.
+    void MakeKeyAndVisible();
+    // setRootViewController:: the old controller disappears and the new one
+    // appears; when the new one supports no orientation the interface is in,
+    // the interface turns to the first it supports (1, 2, 3, 4), with no
+    // rotation handlers called, and the window and the controller's view take
+    // the turned size.
+    void SetRootViewController(UIViewController* controller);
     UIViewController* rootViewController = nullptr;
     UIScreen* screen = nullptr;
     bool visible = false;
 };
 
+// Interface orientations: 1 portrait, 2 upside down, 3 and 4 landscape; the
+// mask of orientation o is 1 << o.
+bool UIInterfaceOrientationIsPortrait(int64_t orientation);
+
+// What a size transition's coordinator gives: the transform from the old
+// interface to the new, and the blocks to run alongside and after it.
+struct UIViewControllerTransitionCoordinator
+{
+    CGAffineTransform targetTransform;
+    void AnimateAlongsideTransition(std::function<void()> animation, std::function<void()> completion);
+    std::vector<std::function<void()>> animations;
+    std::vector<std::function<void()>> completions;
+};
+
+// The arguments of the rotation handler slots, by selector:
+// "viewWillTransitionToSize:withTransitionCoordinator:" takes a
+// UIViewControllerSizeTransition, "willRotateToInterfaceOrientation:duration:"
+// a UIViewControllerRotation, "didRotateFromInterfaceOrientation:" an int64_t
+// (the previous orientation).
+struct UIViewControllerSizeTransition
+{
+    double width = 0.0;
+    double height = 0.0;
+    UIViewControllerTransitionCoordinator* coordinator = nullptr;
+};
+struct UIViewControllerRotation
+{
+    int64_t orientation = 0;
+    double duration = 0.0;
+};
+extern const char* const kUIViewWillTransitionToSize;
+extern const char* const kUIWillRotateToInterfaceOrientation;
+extern const char* const kUIDidRotateFromInterfaceOrientation;
+
+struct UIViewController;
+// Told when a controller it delegates for is dismissed
+// (animationControllerForDismissedController:; the default animation).
+struct UIViewControllerTransitioningDelegate
+{
+    virtual ~UIViewControllerTransitioningDelegate() = default;
+    virtual void animationControllerForDismissedController(UIViewController* /*dismissed*/) {}
+};
+
 // The stand-in classes' handler slots are the class "UIViewController"'s
-// methods by selector (ObjCSetKnownInstanceMethod adds to or replaces them).
+// methods by selector (ObjCSetKnownInstanceMethod adds to or replaces them);
+// the rotation handlers above are such slots, UIViewController's own doing
+// nothing. The other answers are virtual.
 struct UIViewController : ObjCObject
 {
     UIViewController();
     explicit UIViewController(ObjCClass* cls) : ObjCObject(cls) {}
+    // The class "UIViewController" with its rotation handler slots.
+    static ObjCClass& Class();
+    // Calls UIViewController's own method of the selector ("super").
+    static void CallSuper(ObjCObject* self, const char* selector, void* argument);
+
+    virtual bool shouldAutorotate() { return true; }
+    // The phone's default: every orientation but upside down.
+    virtual int64_t supportedInterfaceOrientations() { return 26; }
+    virtual bool prefersStatusBarHidden() { return false; }
+    virtual int64_t preferredStatusBarStyle() { return 0; }
+    virtual void viewDidLayoutSubviews() {}
+    virtual void viewWillAppear(bool /*animated*/) {}
+    virtual void viewDidAppear(bool /*animated*/) {}
+    virtual void viewWillDisappear(bool /*animated*/) {}
+    virtual void viewDidDisappear(bool /*animated*/) {}
+    // The orientation of the application's interface.
+    int64_t interfaceOrientation() const;
+    // attemptRotationToDeviceOrientation: when the device's orientation
+    // differs from the interface's and the key window's root controller
+    // autorotates and supports it, the interface turns through the root
+    // controller's rotation handlers.
+    static void AttemptRotationToDeviceOrientation();
+    // presentViewController:animated:completion: and
+    // dismissViewControllerAnimated:completion:, at once (no animation
+    // runs here); the dismissed controller's transitioning delegate is told.
+    void PresentViewController(UIViewController* controller);
+    void DismissViewController();
+
     UIView* view = nullptr;
+    UIViewController* presentedViewController = nullptr;
+    UIViewController* presentingViewController = nullptr;
+    UIViewControllerTransitioningDelegate* transitioningDelegate = nullptr;
     bool wantsFullScreenLayout = false;
 };
+
+// The device turned to the orientation (the event script's "F orient O"):
+// the interface follows when the root controller allows it.
+void UIKitRotateDevice(int64_t orientation);
+// The device's orientation: 0 until the first rotation attempt, which takes
+// the interface's.
+int64_t UIKitGetDeviceOrientation();
+// Forgets the device's and the interface's orientation (tests).
+void UIKitResetOrientationForTests();
 
 // A screen mode: its size in pixels.
 struct UIScreenMode
@@ -191,12 +301,17 @@ public:
     const std::vector<std::string>& GetOpenedURLs() const { return m_OpenedURLs; }
     UIWindow* keyWindow = nullptr;
     bool statusBarHidden = true;
+    // The interface's orientation: the one set, else 1 while the main screen
+    // is taller than wide and 3 otherwise.
+    int64_t StatusBarOrientation() const;
+    void SetStatusBarOrientation(int64_t orientation) { m_StatusBarOrientation = orientation; }
 
 private:
     friend int UIApplicationMain(int, char**, const char*, const char*);
     UIApplicationDelegate* m_Delegate = nullptr;
     bool m_IgnoringInteraction = false;
     bool m_IdleTimerDisabled = false;
+    int64_t m_StatusBarOrientation = 0;
     std::vector<std::string> m_OpenedURLs;
 };
 

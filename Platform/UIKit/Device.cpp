@@ -114,3 +114,18 @@ std::string GetVendorIdentifier(const std::string& folder)
     return made;
 }
 } // namespace UIKitDevice
+
+namespace
+{
+int64_t s_UserInterfaceIdiom = 0;
+} // namespace
+
+int64_t UIKitDevice::GetUserInterfaceIdiom()
+{
+    return s_UserInterfaceIdiom;
+}
+
+void UIKitDevice::SetUserInterfaceIdiom(int64_t idiom)
+{
+    s_UserInterfaceIdiom = idiom;
+}

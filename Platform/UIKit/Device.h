@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What the device answers about its hardware and system, as the UI framework
@@ -24,6 +25,10 @@ std::string GetSystemName();
 // player's --device-model set, else the machine's architecture name.
 std::string GetModelIdentifier();
 void SetModelIdentifier(std::string model);
+
+// userInterfaceIdiom: 0 phone (unless set), 1 pad.
+int64_t GetUserInterfaceIdiom();
+void SetUserInterfaceIdiom(int64_t idiom);
 
 // identifierForVendor: a random UUID made on first use and kept in the file
 // "VendorIdentifier" of the folder given (the preferences folder), so every

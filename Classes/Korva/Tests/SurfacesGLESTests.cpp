@@ -14,6 +14,7 @@
 #include "Classes/Korva/DisplaySurfaceGLES.h"
 #include "Classes/Korva/EAGLShellServices.h"
 #include "Classes/Korva/SurfaceGlue.h"
+#include "Classes/Korva/Tests/GLESMainDisplayFixture.h"
 #include "Platform/CoreVideo/CoreVideo.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -54,43 +55,18 @@ uint32_t PixelOf(uint32_t framebuffer, int32_t x, int32_t y)
 constexpr uint32_t kRed = 0xFF0000FFu;
 constexpr uint32_t kBlue = 0xFFFF0000u;
 
-class SurfacesGLES : public ::testing::Test
+class SurfacesGLES : public GLESMainDisplayFixture
 {
 protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(EAGL::InitializeDisplay(error)) << error;
-        m_Probe.reset(EAGL::Context::Create(EAGL::kRenderingAPIOpenGLES3, nullptr, error));
-        ASSERT_NE(m_Probe, nullptr) << error;
-        DisplayManager::Destroy();
-        GetEAGLShellServices().SetSelectedRenderingAPI(3);
-        InitRenderingGLES(3, nullptr);
-        SetGLESProbeContext(m_Probe.get());
-        SetDisplaySurfaceSteps(3, GetGLESDisplaySurfaceSteps());
+        GLESMainDisplayFixture::SetUp();
         SetGLESPresentListener(KeepImage, &m_Presented);
-        UIScreen::Main().bounds = UIRect{0.0, 0.0, 32.0, 32.0};
-        m_View.bounds = UIScreen::Main().bounds;
-        m_Main = DisplayManager::Instance().mainDisplay();
-        m_Main->createWithWindowAndView(&m_Window, &m_View);
     }
     void TearDown() override
     {
-        DisplayManager::Destroy();
         SetGLESPresentListener(nullptr, nullptr);
-        SetDisplaySurfaceSteps(3, DisplaySurfaceSteps());
-        SetGLESProbeContext(nullptr);
-        GetEAGLShellServices().SetSelectedRenderingAPI(0);
-        UIScreen::Main() = UIScreen();
-        EAGL::SetCurrentContext(nullptr);
-        m_Probe.reset();
-    }
-    KorvaDisplaySurfaceGLES& Make(int32_t samples, int32_t width, int32_t height, int32_t noDepth = 0, int32_t cache = 0)
-    {
-        m_Main->recreateSurface(RenderingSurfaceParams{samples, width, height, 0, noDepth, cache});
-        KorvaDisplaySurfaceGLES& surface = *m_Main->surfaceGLES();
-        EAGL::SetCurrentContext(surface.glContext);
-        return surface;
+        GLESMainDisplayFixture::TearDown();
     }
     // Clears the framebuffer the engine renders into to red.
     static void ClearEngineTarget(const KorvaDisplaySurfaceGLES& surface)
@@ -110,10 +86,6 @@ protected:
         return name;
     }
 
-    std::unique_ptr<EAGL::Context> m_Probe;
-    UIWindow m_Window;
-    KorvaRenderingView m_View;
-    DisplayConnection* m_Main = nullptr;
     Presented m_Presented;
 };
 
@@ -139,6 +111,33 @@ TEST_F(SurfacesGLES, FourSamplesAtTheSystemSizeResolveIntoTheLayer)
     std::memcpy(&first, m_Presented.image.pixels.data(), 4);
     EXPECT_EQ(first, kRed);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// What the frame-resolved callback saw: the calls, and the layer's pixel then.
+int s_Resolved = 0;
+uint32_t s_ResolvedPixel = 0;
+uint32_t s_ResolvedLayer = 0;
+
+TEST_F(SurfacesGLES, EachPresentTellsTheResolvedFrameOnceAfterTheResolve)
+{
+    KorvaDisplaySurfaceGLES& surface = Make(4, -1, -1);
+    s_Resolved = 0;
+    s_ResolvedLayer = surface.layerFramebuffer;
+    KorvaSetFrameResolvedCallback(
+        []
+        {
+            ++s_Resolved;
+            s_ResolvedPixel = PixelOf(s_ResolvedLayer, 5, 5);
+        });
+    ClearEngineTarget(surface);
+    DisplayManager::Instance().present();
+    EXPECT_EQ(s_Resolved, 1);
+    EXPECT_EQ(s_ResolvedPixel, kRed) << "the samples are resolved into the layer first";
+    DisplayManager::Instance().present();
+    EXPECT_EQ(s_Resolved, 2);
+    KorvaSetFrameResolvedCallback(nullptr);
+    DisplayManager::Instance().present();
+    EXPECT_EQ(s_Resolved, 2);
 }
 
 TEST_F(SurfacesGLES, AnOffscreenTargetWithoutSamplesIsATextureFramebuffer)

@@ -1659,6 +1659,9 @@ TEST_F(FieldProbeTest, ScriptedTouchesAfterASceneLoadAndTheirFilesMistakes)
         {"1 accel 1 x 0\n", ":1: expected an acceleration in units of gravity, found 'x'"},
         {"1 keyboard-done now\n", ":1: expected the end of the line, found 'now'"},
         {"1 quit now\n", ":1: expected the end of the line, found 'now'"},
+        {"1 orient 5\n", ":1: expected an orientation from 1 to 4, found '5'"},
+        {"1 orient\n", ":1: expected an orientation from 1 to 4, found ''"},
+        {"1 audio-route-change now\n", ":1: expected the end of the line, found 'now'"},
     };
     for (const Mistake& mistake : mistakes)
     {

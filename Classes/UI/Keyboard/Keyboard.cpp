@@ -195,14 +195,32 @@ KeyboardDelegate* KeyboardDelegate::Existing()
     return s_Keyboard;
 }
 
+namespace
+{
+int64_t s_ReorientationStarts = 0;
+int64_t s_ReorientationFinishes = 0;
+} // namespace
+
+int64_t KeyboardDelegate::GetReorientationStarts()
+{
+    return s_ReorientationStarts;
+}
+
+int64_t KeyboardDelegate::GetReorientationFinishes()
+{
+    return s_ReorientationFinishes;
+}
+
 void KeyboardDelegate::StartReorientation()
 {
+    ++s_ReorientationStarts;
     if (s_Keyboard != nullptr && s_Keyboard->m_Active)
         s_Keyboard->m_Rotating = true;
 }
 
 void KeyboardDelegate::FinishReorientation()
 {
+    ++s_ReorientationFinishes;
     if (s_Keyboard != nullptr)
         s_Keyboard->m_Rotating = false;
 }

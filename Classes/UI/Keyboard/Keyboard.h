@@ -47,6 +47,10 @@ public:
     static KeyboardDelegate* Existing();
     static void StartReorientation();
     static void FinishReorientation();
+    // How many reorientations started and finished in the process (the
+    // rotation's checks).
+    static int64_t GetReorientationStarts();
+    static int64_t GetReorientationFinishes();
     // Ends the shared instance (tests; the device keeps it for the process).
     static void DestroyForTests();
 

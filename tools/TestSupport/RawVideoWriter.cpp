@@ -1,0 +1,45 @@
+#include "tools/TestSupport/RawVideoWriter.h"
+
+#include <fstream>
+
+namespace
+{
+template <typename T> void Put(std::vector<uint8_t>& out, T value)
+{
+    for (size_t i = 0; i < sizeof(T); ++i)
+        out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
+}
+} // namespace
+
+uint32_t RawVideoTestPixel(size_t frame, uint32_t x, uint32_t y)
+{
+    return static_cast<uint32_t>(frame & 0xff) | ((x & 0xff) << 8) | ((y & 0xff) << 16) | 0xff000000u;
+}
+
+std::vector<uint8_t> MakeRawVideo(const RawVideoSpec& spec)
+{
+    std::vector<uint8_t> out = {'K', 'R', 'V', 'V'};
+    Put<uint16_t>(out, 1);
+    Put<uint16_t>(out, spec.audioTrack ? 1 : 0);
+    Put<uint32_t>(out, spec.width);
+    Put<uint32_t>(out, spec.height);
+    Put<uint32_t>(out, static_cast<uint32_t>(spec.times.size()));
+    Put<int32_t>(out, spec.timescale);
+    Put<int64_t>(out, spec.duration);
+    for (size_t frame = 0; frame < spec.times.size(); ++frame)
+    {
+        Put<int64_t>(out, spec.times[frame]);
+        for (uint32_t y = 0; y < spec.height; ++y)
+            for (uint32_t x = 0; x < spec.width; ++x)
+                Put<uint32_t>(out, RawVideoTestPixel(frame, x, y));
+    }
+    return out;
+}
+
+bool WriteRawVideoFile(const std::string& path, const RawVideoSpec& spec)
+{
+    const std::vector<uint8_t> bytes = MakeRawVideo(spec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
