@@ -73,9 +73,9 @@
 
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Classes/Player/HeadlessPlayer.h"
+#include "Classes/UI/Keyboard/Keyboard.h"
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/StringCompressor.h"
-#include "Classes/UI/Keyboard/Keyboard.h"
 #include "Platform/UIKit/Device.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
