@@ -57,6 +57,13 @@
 //                              ARGS: comma-separated int=N, float=F,
 //                              string=TEXT and vector3=X/Y/Z; repeated, in
 //                              order. It prints "Network sent NAME".
+//   --net-move NAME            a server moves the world's object NAME (with a
+//                              network view) to (0.5 f, 1, 0) after frame f;
+//                              repeated for more objects.
+//   --net-trace-state          prints "state sent NAME initial|update N bits
+//                              reliable|unreliable at X Y Z" for each state a
+//                              view sends and "state received NAME
+//                              initial|update at X Y Z" for each it takes in.
 // --help adds these to the player's own.
 
 #include <algorithm>
@@ -143,7 +150,9 @@ const char kPlayUsage[] = "\n"
                           "                     has connected\n"
                           "  --net-rpc NAME:MODE[@P]:ARGS  a connected client sends the remote call on the\n"
                           "                     world's first network view (ARGS: int=N, float=F,\n"
-                          "                     string=TEXT, vector3=X/Y/Z, comma-separated)\n";
+                          "                     string=TEXT, vector3=X/Y/Z, comma-separated)\n"
+                          "  --net-move NAME    a server moves the object NAME along x, one step a frame\n"
+                          "  --net-trace-state  one line per state a view sends or takes in\n";
 
 FakeGUIModule& PlayGUIModule()
 {
@@ -333,6 +342,51 @@ void SendPlayRemoteCalls(NetworkManager& manager)
     }
 }
 
+// The objects a server moves, and the frames it has moved them.
+std::vector<std::string> s_PlayNetMoves;
+int s_PlayNetMoveFrames = 0;
+bool s_PlayNetTraceState = false;
+
+void MovePlayNetworkObjects(NetworkManager& manager)
+{
+    if (s_PlayNetMoves.empty() || manager.GetPeerType() != NetworkManager::kPeerServer)
+        return;
+    ++s_PlayNetMoveFrames;
+    for (NetworkView* view : manager.GetAllViews())
+    {
+        GameObject* gameObject = view->GetGameObjectPtr();
+        if (gameObject == nullptr || view->IsPersistent() ||
+            std::find(s_PlayNetMoves.begin(), s_PlayNetMoves.end(), gameObject->GetName()) == s_PlayNetMoves.end())
+            continue;
+        Transform& transform = gameObject->GetTransform();
+        transform.SetLocalPosition(Vector3f(0.5f * static_cast<float>(s_PlayNetMoveFrames), 1.0f, 0.0f));
+    }
+}
+
+void TracePlayNetworkState(NetworkManager& manager)
+{
+    const auto where = [](const NetworkView& view)
+    {
+        char text[96] = "";
+        if (const GameObject* gameObject = view.GetGameObjectPtr())
+        {
+            const Vector3f p = gameObject->GetTransform().GetLocalPosition();
+            std::snprintf(text, sizeof(text), " at %g %g %g", p.x, p.y, p.z);
+        }
+        return std::string(text);
+    };
+    const auto name = [](const NetworkView& view) { return view.GetGameObjectPtr() != nullptr ? view.GetGameObjectPtr()->GetName() : ""; };
+    manager.SetStateHooks(
+        [where, name](const NetworkView& view, const RakNet::BitStream& packed, RakNet::PacketReliability reliability, bool initial)
+        {
+            std::printf("state sent %s %s %zu bits %s%s\n", name(view), initial ? "initial" : "update",
+                        static_cast<size_t>(packed.GetNumberOfBitsUsed()),
+                        reliability == RakNet::UNRELIABLE_SEQUENCED ? "unreliable" : "reliable", where(view).c_str());
+        },
+        [where, name](const NetworkView& view, bool initial)
+        { std::printf("state received %s %s%s\n", name(view), initial ? "initial" : "update", where(view).c_str()); });
+}
+
 GameObject* FindNetworkPrefab(NetworkManager& manager, const std::string& name)
 {
     for (const auto& entry : manager.GetAssetToPrefab())
@@ -348,7 +402,10 @@ void StepPlayNetwork()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager != nullptr)
+    {
         SendPlayRemoteCalls(*manager);
+        MovePlayNetworkObjects(*manager);
+    }
     if (manager == nullptr || manager->GetPeerType() != NetworkManager::kPeerServer)
     {
         std::fflush(stdout);
@@ -378,6 +435,8 @@ void StepPlayNetwork()
 void StartPlayRun()
 {
     StartPlayNetwork();
+    if (NetworkManager* manager = GetNetworkManagerPtr(); manager != nullptr && s_PlayNetTraceState)
+        TracePlayNetworkState(*manager);
     if (s_PlayFakeGUI && s_PlayScreenWidth == 0)
     {
         s_PlayScreenWidth = FakeGUIModule::kScreenWidth;
@@ -633,6 +692,19 @@ int main(int argc, char** argv)
             s_PlayNetClearBufferAfter = static_cast<int>(player);
             ++i;
         }
+        else if (i > 0 && std::strcmp(argv[i], "--net-move") == 0)
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                std::fprintf(stderr, "korva-player-play: --net-move needs an object name\n");
+                return 2;
+            }
+            s_PlayNetMoves.emplace_back(argv[++i]);
+        }
+        else if (i > 0 && std::strcmp(argv[i], "--net-trace-state") == 0)
+        {
+            s_PlayNetTraceState = true;
+        }
         else if (i > 0 && std::strcmp(argv[i], "--net-rpc") == 0)
         {
             PlayRemoteCall call;
@@ -693,7 +765,7 @@ int main(int argc, char** argv)
         PlayGUIModule().Install();
     SetHeadlessPlayerRunStart(&StartPlayRun);
     SetHeadlessPlayerRunEnd(&EndPlayRun);
-    if (!s_PlayNetInstantiate.empty() || s_PlayNetClearBufferAfter > 0 || !s_PlayNetCalls.empty())
+    if (!s_PlayNetInstantiate.empty() || s_PlayNetClearBufferAfter > 0 || !s_PlayNetCalls.empty() || !s_PlayNetMoves.empty())
         SetHeadlessPlayerFrameEnd(&StepPlayNetwork);
     // The action list is installed at launch, before the engine starts.
     InstallEarlyPlayerFakes(s_PlayFakes);

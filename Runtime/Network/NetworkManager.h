@@ -253,6 +253,16 @@ public:
     // Dispatches one packet as the update does: its identifier after a time
     // prefix, the master server's packets to its client.
     void DispatchPacket(RakNet::Packet& packet);
+    // Told of each state a view sends (the packed message, its reliability,
+    // initial or update) and each state a view takes in; none by default.
+    using StateSentHook = std::function<void(const NetworkView&, const RakNet::BitStream&, RakNet::PacketReliability, bool initial)>;
+    using StateReceivedHook = std::function<void(const NetworkView&, bool initial)>;
+    void SetStateHooks(StateSentHook sent, StateReceivedHook received)
+    {
+        m_StateSentHook = std::move(sent);
+        m_StateReceivedHook = std::move(received);
+    }
+    const StateSentHook& GetStateSentHook() const { return m_StateSentHook; }
     // What the script messages go to; by default every active game object.
     using ScriptMessageHook = std::function<void(const MessageIdentifier&, const int32_t* value)>;
     void SetScriptMessageHook(ScriptMessageHook hook) { m_ScriptMessageHook = std::move(hook); }
@@ -339,6 +349,8 @@ private:
     std::map<int32_t, GUID> m_PrefabToGUID;
 
     ScriptMessageHook m_ScriptMessageHook;
+    StateSentHook m_StateSentHook;
+    StateReceivedHook m_StateReceivedHook;
     RealTimeSource m_RealTime;
     NetworkServiceSettings m_Settings;
     std::unique_ptr<ConnectionTester> m_ConnectionTester;

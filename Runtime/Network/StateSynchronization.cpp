@@ -104,6 +104,8 @@ void NetworkManager::ReceiveState(const RakNet::SystemAddress& sender)
         }
     }
     view->UnpackState(m_WorkStream, info, identifier);
+    if (m_StateReceivedHook)
+        m_StateReceivedHook(*view, identifier == kInitialStateMessage);
 }
 
 void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast)
@@ -145,8 +147,10 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
                   : PackState(packed, nullptr, 0, nullptr, false);
         if (changed)
         {
-            SendStateToRecords(peer, packed, updates, manager->GetProxyAddress(),
-                               delta ? RakNet::RELIABLE_ORDERED : RakNet::UNRELIABLE_SEQUENCED, false);
+            const RakNet::PacketReliability reliability = delta ? RakNet::RELIABLE_ORDERED : RakNet::UNRELIABLE_SEQUENCED;
+            SendStateToRecords(peer, packed, updates, manager->GetProxyAddress(), reliability, false);
+            if (manager->GetStateSentHook())
+                manager->GetStateSentHook()(*this, packed, reliability, false);
             NetworkLogFull(this, "Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
                            NetworkViewIDToString(m_ViewID).c_str());
             if (delta)
@@ -161,6 +165,8 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
         else
             PackState(packed, nullptr, 0, nullptr, true);
         SendStateToRecords(peer, packed, initials, manager->GetProxyAddress(), RakNet::RELIABLE_ORDERED, true);
+        if (manager->GetStateSentHook())
+            manager->GetStateSentHook()(*this, packed, RakNet::RELIABLE_ORDERED, true);
         NetworkLogFull(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText,
                        NetworkViewIDToString(m_ViewID).c_str());
         if (delta)

@@ -120,7 +120,8 @@ bool ApplyDataComponentFields(const DataComponent& component, const TypeTree& tr
             int64_t pathID = 0;
             if (!resolve(field.values[0], fileID, pathID))
             {
-                error = ComponentLineError(fileName, field.line, "a clip of this scene's assets", field.values[0]);
+                error = ComponentLineError(fileName, field.line, "an asset of this scene or one of its game objects (<name>[:<Component>])",
+                                           field.values[0]);
                 return false;
             }
             writes.push_back({field.name + ".m_FileID", std::to_string(fileID)});

@@ -1620,6 +1620,15 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
         }
         return false;
     };
+    // A component's reference: an asset of the scene, else one of its game
+    // objects or their components ("<name>[:<Component>]"), as a script's.
+    const auto objects = std::make_shared<SceneReferences>(references);
+    const DataReferenceResolver resolveComponentReference =
+        [resolveClip, objects](const std::string& target, int32_t& fileID, int64_t& pathID)
+    {
+        return resolveClip(target, fileID, pathID) ||
+               (target.rfind(kBuiltinReferencePrefix, 0) != 0 && objects->Resolve(target, fileID, pathID));
+    };
     const DataReferenceResolver noReferences = [](const std::string&, int32_t&, int64_t&) { return false; };
     std::vector<Object*> madeAssets(scene.assets.size(), nullptr);
     for (size_t a = 0; a < scene.assets.size(); ++a)
@@ -1678,7 +1687,8 @@ bool MakeScene(const DataDescription& description, const DataScene& scene, size_
         return false;
 
     // Engine components after the script behaviours.
-    if (!MakeDataComponents(description, scene, gameObjects, madeAssets, sharedName, resolveClip, level, nextPathID, pool, error))
+    if (!MakeDataComponents(description, scene, gameObjects, madeAssets, sharedName, resolveComponentReference, level, nextPathID, pool,
+                            error))
         return false;
     return MakeSceneSettings(description, scene, level, nextPathID, resolveClip, pool, error);
 }

@@ -2516,6 +2516,101 @@ TEST_F(FieldProbeTest, NetworkPlayRemoteCallsRunOnTheServerAndTheOtherClient)
     EXPECT_NE((received.out + received.err).find(mismatch), std::string::npos) << received.out;
 }
 
+// State synchronization between a server and a client process: the server
+// moves two objects along x every frame; Mover1's view sends reliable
+// delta-compressed states, in which each unchanged value of the transform
+// costs one bit, Mover2's unreliable sequenced ones without changed bits. The
+// client takes in every state the server sent, in order, at the sent
+// positions.
+TEST_F(FieldProbeTest, NetworkPlayStateFollowsTheServersObjectsOnTheClient)
+{
+    const std::string bundle = BuildProbe("network-state", KORVA_PLAY_MANAGED, false, false, KORVA_NETWORK_STATE_DESCRIPTION);
+    const std::string scratch = m_Folder.Path() + "/state-";
+    const StartedProcess server = StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "5", "--net-server", "0", "--net-move",
+                                                            "Mover1", "--net-move", "Mover2", "--net-trace-state"}),
+                                               scratch + "server");
+    const std::string listening = WaitForOutputLine(server, "Network server listening on port ", 60);
+    ASSERT_FALSE(listening.empty()) << WaitForProcessWithin(server, 1).out;
+    const std::string address = "127.0.0.1:" + listening.substr(listening.rfind(' ') + 1);
+    const ProcessResult client = WaitForProcessWithin(
+        StartProcess(PlayCommand({"--bundle", bundle, "--seconds", "2", "--net-connect", address, "--net-trace-state"}),
+                     scratch + "client"),
+        60);
+    const ProcessResult served = WaitForProcessWithin(server, 60);
+    ASSERT_EQ(client.exitCode, 0) << client.out << client.err;
+    ASSERT_EQ(served.exitCode, 0) << served.out << served.err;
+
+    // Per object: the kinds, sizes and reliabilities sent, and the positions.
+    struct States
+    {
+        std::vector<std::string> kinds;
+        std::vector<int> bits;
+        std::vector<std::string> reliabilities;
+        std::vector<std::string> positions;
+    };
+    const auto states = [](const std::string& output, const std::string& prefix, const std::string& object)
+    {
+        States found;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+        {
+            if (line.rfind(prefix + object + " ", 0) != 0)
+                continue;
+            std::istringstream words(line.substr(prefix.size() + object.size() + 1));
+            std::string kind, word;
+            words >> kind;
+            found.kinds.push_back(kind);
+            if (prefix == "state sent ")
+            {
+                int bits = 0;
+                std::string reliability;
+                words >> bits >> word >> reliability;
+                found.bits.push_back(bits);
+                found.reliabilities.push_back(reliability);
+            }
+            const size_t at = line.find(" at ");
+            found.positions.push_back(at == std::string::npos ? std::string() : line.substr(at + 4));
+        }
+        return found;
+    };
+    const States sent1 = states(served.out, "state sent ", "Mover1");
+    const States sent2 = states(served.out, "state sent ", "Mover2");
+    ASSERT_GE(sent1.kinds.size(), 4u) << served.out;
+    ASSERT_GE(sent2.kinds.size(), 4u) << served.out;
+    for (const States* sent : {&sent1, &sent2})
+    {
+        EXPECT_EQ(sent->kinds[0], "initial");
+        EXPECT_EQ(sent->reliabilities[0], "reliable");
+        for (size_t i = 1; i < sent->kinds.size(); ++i)
+        {
+            EXPECT_EQ(sent->kinds[i], "update") << i;
+            EXPECT_EQ(sent->bits[i], sent->bits[1]) << i;
+        }
+    }
+    for (size_t i = 1; i < sent1.kinds.size(); ++i)
+        EXPECT_EQ(sent1.reliabilities[i], "reliable") << i;
+    for (size_t i = 1; i < sent2.kinds.size(); ++i)
+        EXPECT_EQ(sent2.reliabilities[i], "unreliable") << i;
+    // Each update moves x only: Mover2 sends the ten floats of position,
+    // rotation and scale (320 bits); Mover1 sends x with its changed bit and
+    // one bit for each of the nine unchanged values (42 bits).
+    EXPECT_EQ(sent2.bits[1] - sent1.bits[1], 320 - 42);
+    EXPECT_EQ(sent2.bits[0], sent2.bits[1]);
+
+    // The client took in the states in the order sent, at the sent positions,
+    // until it quit.
+    for (const auto& [object, sent] : {std::pair{"Mover1", &sent1}, std::pair{"Mover2", &sent2}})
+    {
+        const States received = states(client.out, "state received ", object);
+        ASSERT_GE(received.positions.size(), 3u) << client.out;
+        ASSERT_LE(received.positions.size(), sent->positions.size());
+        EXPECT_EQ(received.positions,
+                  std::vector<std::string>(sent->positions.begin(), sent->positions.begin() + received.positions.size()))
+            << object;
+        EXPECT_EQ(received.kinds[0], "initial");
+    }
+}
+
 // A script's Application.OpenURL reaches the shell's page, which logs the URL
 // and opens nothing on this system.
 TEST_F(FieldProbeTest, TheOpenURLProbeLogsTheURLItOpens)

@@ -71,7 +71,8 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
           // A prefab of two objects with network views and a script, then a scene.
           "prefab Ball guid 0123456789abcdef0000000000000001\nobject Ball position 1 2 3\ncomponent NetworkView\nuint m_ViewID.m_ID "
           "5\nend\n"
-          "object Core parent Ball\nscript Game.Probe\nend\ncomponent NetworkView\nend\nscene A\nobject Floor\n",
+          "object Core parent Ball\nscript Game.Probe\nend\ncomponent NetworkView\nend\nscene A\nobject Floor\n"
+          "component NetworkView\nref m_Observed Floor:Transform\nend\n",
           "scene A\nasset Title texture art/title.png mipmaps readable format rgb24 filter trilinear wrap clamp aniso 4\n"
           "asset Plain texture plain.png\nasset Far texture far.png stream format rgba32\nobject S\ncomponent SpriteRenderer\nref m_Sprite "
           "Title\nend\n",
