@@ -11,7 +11,12 @@
 #include "Runtime/GfxDevice/metal/ConstantBufferRing.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
+#include "Runtime/GfxDevice/metal/MetalSamplers.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
+#include "Runtime/GfxDevice/metal/MetalStateCaches.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
+#include "Runtime/GfxDevice/metal/MetalBufferStorage.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 
 namespace
@@ -65,7 +70,14 @@ GfxDeviceMetal::~GfxDeviceMetal()
     EndRenderPass();
     m_Commands.Commit(true);
     ReleaseDynamicVBO();
+    m_VertexDeclarations.reset();
     m_Ring.reset();
+    if (m_Samplers != nullptr)
+        m_Samplers->Clear();
+    MTLRelease(m_DefaultAttributeBuffer);
+    m_Samplers.reset();
+    m_Textures.reset();
+    m_Caches.reset();
     if (s_CurrentMetalDevice == this)
         s_CurrentMetalDevice = nullptr;
     if (m_Device != nullptr)
@@ -83,6 +95,13 @@ bool GfxDeviceMetal::Init(int32_t)
     if (GraphicsCaps* caps = GetGraphicsCaps())
         InitializeMetalCaps(*caps, *m_Device, shell.GetGraphicsMemoryMB());
     m_Ring = std::make_unique<ConstantBufferRing>(m_Device, &m_Frames.frameNumber, &m_Frames.completedFrame);
+    m_Caches = std::make_unique<MetalStateCaches>(m_Device, m_Classes);
+    m_Textures = std::make_unique<MetalTextureTable>();
+    m_Samplers = std::make_unique<MetalSamplerCache>(m_Device, m_Classes);
+    m_BoundTextures = std::make_unique<MetalBoundTextures>();
+    m_VertexDeclarations = std::make_unique<VertexDeclarationCacheMetal>();
+    const float ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_DefaultAttributeBuffer = NewMetalBuffer(*m_Device, ones, sizeof(ones));
     shell.KorvaInitMainDisplayRendering();
     SetDisplayBackBufferMetal(shell.KorvaGetMainDisplayColorSurface(), shell.KorvaGetMainDisplayDepthSurface());
     s_CurrentMetalDevice = this;
@@ -96,6 +115,7 @@ void GfxDeviceMetal::SetDisplayBackBufferMetal(RenderSurfaceBase* color, RenderS
     m_ActiveTargets.color[0] = color;
     m_ActiveTargets.depth = depth;
     m_ActiveTargets.colorCount = color != nullptr ? 1 : 0;
+    ResetViewportAndScissor();
     // The display's first pass clears even when nobody asked.
     if (!m_PendingClear)
     {
@@ -141,7 +161,7 @@ void GfxDeviceMetal::PresentFrame()
     const AutoreleasePool pool;
     // A frame with only a clear still stores it.
     if (m_PendingClear && m_Commands.commandBuffer != nullptr)
-        EnsureRenderPass();
+        EnsureRenderEncoder();
     EndRenderPass();
     MetalShellServices& shell = GetMetalShellServices();
     shell.KorvaEndFrameRendering();
@@ -167,6 +187,12 @@ bool GfxDeviceMetal::IsValidState()
 void GfxDeviceMetal::InvalidateState()
 {
     GfxThreadableDevice::InvalidateState();
+    m_RasterDirty = true;
+    m_DepthStencilDirty = true;
+    if (m_BoundTextures != nullptr)
+        m_BoundTextures->dirty = true;
+    m_CurrentPipeline = nullptr;
+    m_CurrentStencilRef = -1;
 }
 
 void GfxDeviceMetal::ReleaseContextObjects()
@@ -175,7 +201,7 @@ void GfxDeviceMetal::ReleaseContextObjects()
 
 // Passes and clears.
 
-void GfxDeviceMetal::EnsureRenderPass()
+void GfxDeviceMetal::EnsureRenderEncoder()
 {
     if (m_Commands.renderEncoder != nullptr || m_Commands.commandBuffer == nullptr || m_Classes.renderPassDescriptor == nullptr)
         return;
@@ -231,6 +257,11 @@ void GfxDeviceMetal::EnsureRenderPass()
     }
     m_PendingClear = false;
     m_ReopenLoads = false;
+    InvalidateState();
+    ApplyViewportMetal();
+    m_Commands.renderEncoder->setScissorRect(static_cast<uint64_t>(m_EncoderScissor.x), static_cast<uint64_t>(m_EncoderScissor.y),
+                                             static_cast<uint64_t>(m_EncoderScissor.width),
+                                             static_cast<uint64_t>(m_EncoderScissor.height));
 }
 
 void GfxDeviceMetal::EndRenderPass()
@@ -253,16 +284,23 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float d
     m_PendingColor = color;
     m_PendingDepth = depth;
     m_PendingStencil = stencil;
-    EnsureRenderPass();
+    EnsureRenderEncoder();
 }
 
 void GfxDeviceMetal::SetRenderTargetsImpl(const RenderTargetSetup& setup)
 {
+    // The same targets: the request's load and store actions are not applied.
+    if (std::memcmp(setup.color, m_ActiveTargets.color, sizeof(setup.color)) == 0 && setup.depth == m_ActiveTargets.depth &&
+        setup.colorCount == m_ActiveTargets.colorCount && setup.mipLevel == m_ActiveTargets.mipLevel &&
+        setup.cubemapFace == m_ActiveTargets.cubemapFace && setup.depthSlice == m_ActiveTargets.depthSlice)
+        return;
+    ++m_Stats.renderTargetSwitches;
+    InvalidateState();
     EndRenderPass();
     m_ActiveTargets = setup;
     m_PendingClear = false;
     m_ReopenLoads = false;
-    ++m_Stats.renderTargetSwitches;
+    ResetViewportAndScissor();
 }
 
 RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderColorSurface(int32_t index)
@@ -278,11 +316,6 @@ RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderDepthSurface()
 int32_t GfxDeviceMetal::GetActiveRenderTargetCount()
 {
     return m_ActiveTargets.colorCount;
-}
-
-void GfxDeviceMetal::BeforeDrawCall()
-{
-    EnsureRenderPass();
 }
 
 // Factory.
@@ -320,145 +353,8 @@ MTLCommandBuffer* GetCurrentCommandBufferMetal()
     return s_CurrentMetalDevice != nullptr ? s_CurrentMetalDevice->GetCurrentCommandBuffer() : nullptr;
 }
 
-// States. The pipeline and depth-stencil objects are made per draw from the
-// descriptions; until then the device keeps each distinct description once.
+// Surfaces.
 
-namespace
-{
-template <class Description>
-const Description* InternState(std::vector<std::unique_ptr<Description>>& states, const Description& description)
-{
-    for (const std::unique_ptr<Description>& state : states)
-    {
-        if (std::memcmp(state.get(), &description, sizeof(Description)) == 0)
-            return state.get();
-    }
-    states.push_back(std::make_unique<Description>(description));
-    return states.back().get();
-}
-} // namespace
-
-DeviceBlendState* GfxDeviceMetal::CreateBlendState(const GfxBlendState& state)
-{
-    return reinterpret_cast<DeviceBlendState*>(const_cast<GfxBlendState*>(InternState(m_BlendStates, state)));
-}
-
-DeviceDepthState* GfxDeviceMetal::CreateDepthState(const GfxDepthState& state)
-{
-    return reinterpret_cast<DeviceDepthState*>(const_cast<GfxDepthState*>(InternState(m_DepthStates, state)));
-}
-
-DeviceStencilState* GfxDeviceMetal::CreateStencilState(const GfxStencilState& state)
-{
-    return reinterpret_cast<DeviceStencilState*>(const_cast<GfxStencilState*>(InternState(m_StencilStates, state)));
-}
-
-DeviceRasterState* GfxDeviceMetal::CreateRasterState(const GfxRasterState& state)
-{
-    return reinterpret_cast<DeviceRasterState*>(const_cast<GfxRasterState*>(InternState(m_RasterStates, state)));
-}
-
-void GfxDeviceMetal::SetBlendState(const DeviceBlendState*)
-{
-}
-void GfxDeviceMetal::SetRasterState(const DeviceRasterState*)
-{
-}
-void GfxDeviceMetal::SetDepthState(const DeviceDepthState*)
-{
-}
-void GfxDeviceMetal::SetStencilState(const DeviceStencilState*, int32_t)
-{
-}
-
-void GfxDeviceMetal::SetSRGBWrite(bool enable)
-{
-    m_SRGBWrite = enable;
-}
-
-bool GfxDeviceMetal::GetSRGBWrite()
-{
-    return m_SRGBWrite;
-}
-
-void GfxDeviceMetal::SetUserBackfaceMode(bool)
-{
-}
-void GfxDeviceMetal::SetForceCullMode(int32_t)
-{
-}
-
-void GfxDeviceMetal::SetWireframe(bool wire)
-{
-    m_Wireframe = wire;
-}
-
-bool GfxDeviceMetal::GetWireframe()
-{
-    return m_Wireframe;
-}
-
-void GfxDeviceMetal::SetOddNegativeScale(bool)
-{
-}
-
-void GfxDeviceMetal::SetViewport(const RectInt& rect)
-{
-    m_Viewport = rect;
-}
-
-RectInt GfxDeviceMetal::GetViewport()
-{
-    return m_Viewport;
-}
-
-void GfxDeviceMetal::SetScissorRect(const RectInt& rect)
-{
-    m_ScissorRect = rect;
-    m_ScissorEnabled = true;
-}
-
-void GfxDeviceMetal::DisableScissor()
-{
-    m_ScissorEnabled = false;
-}
-
-bool GfxDeviceMetal::IsScissorEnabled()
-{
-    return m_ScissorEnabled;
-}
-
-RectInt GfxDeviceMetal::GetScissorRect()
-{
-    return m_ScissorRect;
-}
-
-// Programs, textures and surfaces: recorded nowhere yet.
-
-void GfxDeviceMetal::SetTextures(ShaderStage, int32_t, const GfxTextureBinding*)
-{
-}
-void GfxDeviceMetal::SetTextureParams(TextureID, int32_t, int32_t, int32_t, int32_t, float, bool, int32_t, int32_t)
-{
-}
-void GfxDeviceMetal::SetShaderPropertiesCopied(const ShaderPropertySheet&)
-{
-}
-void GfxDeviceMetal::SetShadersMainThread(const GfxShaderStages&, const ShaderPropertySheet*, const uint8_t*)
-{
-}
-void GfxDeviceMetal::SetShadersThreadable(const GfxShaderStages&)
-{
-}
-
-bool GfxDeviceMetal::IsShaderActive(ShaderStage)
-{
-    return false;
-}
-
-void GfxDeviceMetal::DestroySubProgram(SubProgram*)
-{
-}
 void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle)
 {
 }
@@ -497,24 +393,6 @@ void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 }
 
 void GfxDeviceMetal::SetSurfaceLoadStoreAction(RenderSurfaceHandle, int32_t, int32_t)
-{
-}
-
-void GfxDeviceMetal::UploadTexture2D(TextureID, int32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t,
-                                     int32_t)
-{
-}
-void GfxDeviceMetal::UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                            int32_t)
-{
-}
-void GfxDeviceMetal::UploadTextureCube(TextureID, const uint8_t*, size_t, size_t, int32_t, int32_t, int32_t, uint32_t, int32_t)
-{
-}
-void GfxDeviceMetal::UploadTexture3D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t)
-{
-}
-void GfxDeviceMetal::DeleteTexture(TextureID)
 {
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
@@ -11,11 +12,22 @@
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
 
 class ConstantBufferRing;
-class MTLCommandQueue;
-class MTLDevice;
-class MTLTexture;
 class GpuProgram;
 class GpuProgramCreationOutput;
+class GpuProgramMetal;
+class GpuProgramParameters;
+class MetalSamplerCache;
+class MetalStateCaches;
+class MetalTextureTable;
+class MTLBuffer;
+class MTLCommandQueue;
+class MTLDepthStencilState;
+class MTLDevice;
+class MTLRenderPipelineState;
+class MTLTexture;
+class VertexDeclarationCacheMetal;
+struct MetalBoundTextures;
+struct MetalPipelineKey;
 
 // The Metal form of a render surface: the common record, then the textures
 // it renders to. A back-buffer surface of the shell wraps the drawable's
@@ -46,10 +58,29 @@ public:
     // The display's surfaces as the back buffer: the next pass on them clears.
     void SetDisplayBackBufferMetal(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
-private:
+    MetalStateCaches& GetStateCaches() { return *m_Caches; }
+    ConstantBufferRing& GetConstantBufferRing() { return *m_Ring; }
+    MetalTextureTable& GetTextureTable() { return *m_Textures; }
+    MetalSamplerCache& GetSamplerCache() { return *m_Samplers; }
+    const GpuProgramMetal* GetBoundProgram(int32_t stage) const { return m_Programs[stage]; }
+    MTLRenderPipelineState* GetCurrentPipeline() const { return m_CurrentPipeline; }
+
     // Opens the pass of the active targets when none is open.
-    void EnsureRenderPass();
+    void EnsureRenderEncoder();
+    // One stage's values: constants into the ring's block, then textures and
+    // buffers.
+    void ApplyGpuProgramValuesMetal(const GpuProgramMetal& program, const GpuProgramParameters& parameters, const uint8_t* values);
+
+private:
     void EndRenderPass();
+    void ApplyViewportMetal();
+    // The pipeline and encoder state of a draw; false when there is nothing
+    // to draw with (no pipeline could be made).
+    bool ApplyDrawStateMetal(const ChannelInfo* layout, const VertexStreamSource* streams, int32_t streamCount, uint32_t channelMask,
+                             MetalPipelineKey& key);
+    // The viewport or scissor of the encoder: flipped on the back buffer.
+    RectInt FlipToEncoder(const RectInt& rect) const;
+    void ResetViewportAndScissor();
 
     MTLDevice* m_Device = nullptr;
     MTLCommandQueue* m_Queue = nullptr;
@@ -57,6 +88,29 @@ private:
     MetalCommandState m_Commands;
     MetalFrameCounters m_Frames;
     std::unique_ptr<ConstantBufferRing> m_Ring;
+    std::unique_ptr<MetalStateCaches> m_Caches;
+    std::unique_ptr<MetalTextureTable> m_Textures;
+    std::unique_ptr<MetalSamplerCache> m_Samplers;
+    std::unique_ptr<MetalBoundTextures> m_BoundTextures;
+    std::unique_ptr<VertexDeclarationCacheMetal> m_VertexDeclarations;
+    // Four floats 1.0: what a channel the layout lacks reads.
+    MTLBuffer* m_DefaultAttributeBuffer = nullptr;
+    // The bound programs and parameter sets of stages 0 to 5.
+    const GpuProgramMetal* m_Programs[kShaderStageCount] = {};
+    const GpuProgramParameters* m_Parameters[kShaderStageCount] = {};
+    const GfxBlendState* m_BlendState = nullptr;
+    const GfxDepthState* m_DepthState = nullptr;
+    const GfxStencilState* m_StencilState = nullptr;
+    const GfxRasterState* m_RasterState = nullptr;
+    int32_t m_StencilRef = 0;
+    int32_t m_CurrentStencilRef = -1;
+    MTLRenderPipelineState* m_CurrentPipeline = nullptr;
+    // Whether a stage's constant buffers have their place in the block.
+    bool m_StageConstants[kShaderStageCount] = {};
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    bool m_OddNegativeScale = false;
+    dynamic_array<uint8_t> m_SheetValues{MemLabel::GfxDevice};
     RenderTargetSetup m_ActiveTargets = {};
     // The clear the next pass of the active targets loads with.
     bool m_PendingClear = false;
@@ -68,15 +122,11 @@ private:
     int32_t m_PendingStencil = 0;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
-    bool m_ScissorEnabled = false;
+    // As given, and as the encoder gets them.
     RectInt m_Viewport = {};
     RectInt m_ScissorRect = {};
-    // Interned state descriptions; the interface's opaque state pointers
-    // point at them.
-    std::vector<std::unique_ptr<GfxBlendState>> m_BlendStates;
-    std::vector<std::unique_ptr<GfxDepthState>> m_DepthStates;
-    std::vector<std::unique_ptr<GfxStencilState>> m_StencilStates;
-    std::vector<std::unique_ptr<GfxRasterState>> m_RasterStates;
+    RectInt m_EncoderViewport = {};
+    RectInt m_EncoderScissor = {};
 
 public:
     // The calls whose body the Metal device keeps from its base class.
@@ -93,16 +143,7 @@ public:
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateViewProjectionMatrix KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SetShaderPropertiesShared KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_CreateGpuProgram KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DestroyGpuProgram KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateConstantBuffer KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateIndexBuffer KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateVertexBuffer KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateBuffer KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_BeginBufferWrite KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_EndBufferWrite KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DeleteBuffer KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_GetVertexDeclaration KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DrawBuffers KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_ScheduleGeometryJobs KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_ScheduleDynamicVBOGeometryJobs KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SyncGeometryJob KORVA_GFX_KEPT
@@ -141,7 +182,6 @@ public:
 #define KORVA_METAL_GFX_DEVICE_KEEPS_CopyTextureRegion KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_CreateSparseTexture KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UploadSparseTextureTile KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_ClearVertexDeclarationCache KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_PresentFrameWithFlags KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DynamicVBOFrameEnd KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_HandleInvalidState KORVA_GFX_KEPT
@@ -202,9 +242,7 @@ public:
 #define KORVA_METAL_GFX_DEVICE_KEEPS_PrepareComputeResource KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DispatchComputeProgram KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DispatchComputeProgramIndirect KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProcedural KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProceduralIndirect KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProceduralIndexed KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DestroyComputeConstantBuffers KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProceduralIndexedIndirect KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SetStereoTarget KORVA_GFX_KEPT
