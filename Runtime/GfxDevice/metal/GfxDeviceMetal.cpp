@@ -24,7 +24,9 @@ namespace
 constexpr uint32_t kLoadActionDontCare = 0;
 constexpr uint32_t kLoadActionLoad = 1;
 constexpr uint32_t kLoadActionClear = 2;
+constexpr uint32_t kStoreActionDontCare = 0;
 constexpr uint32_t kStoreActionStore = 1;
+constexpr uint32_t kStoreActionMultisampleResolve = 2;
 constexpr uint32_t kClearColor = 1;
 constexpr uint32_t kClearDepth = 2;
 constexpr uint32_t kClearStencil = 4;
@@ -38,26 +40,7 @@ MTLTexture* SurfaceTexture(RenderSurfaceBase* surface)
     return static_cast<RenderSurfaceMetal*>(surface)->texture;
 }
 
-void ForgetSurfaceTextures(RenderSurfaceMetal& surface)
-{
-    surface.texture = nullptr;
-    surface.resolveTexture = nullptr;
-    surface.stencilTexture = nullptr;
-}
 
-// A surface's load action (its first use) as a Metal load action.
-uint32_t LoadActionOf(const RenderSurfaceBase* surface)
-{
-    switch (surface->loadAction)
-    {
-    case 0:
-        return kLoadActionLoad;
-    case 2:
-        return kLoadActionClear;
-    default:
-        return kLoadActionDontCare;
-    }
-}
 } // namespace
 
 GfxDeviceMetal::GfxDeviceMetal()
@@ -111,6 +94,8 @@ bool GfxDeviceMetal::Init(int32_t)
 void GfxDeviceMetal::SetDisplayBackBufferMetal(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     EndRenderPass();
+    m_DisplayColor = color;
+    m_DisplayDepth = depth;
     m_ActiveTargets = {};
     m_ActiveTargets.color[0] = color;
     m_ActiveTargets.depth = depth;
@@ -201,55 +186,131 @@ void GfxDeviceMetal::ReleaseContextObjects()
 
 // Passes and clears.
 
+namespace
+{
+// Level, slice and 3D depth plane of an attachment from the active setup.
+void SetAttachmentLevelAndSlice(MTLRenderPassAttachmentDescriptor& attachment, const RenderTargetSetup& setup)
+{
+    const MTLTexture* texture = attachment.texture;
+    const int32_t last = texture != nullptr ? static_cast<int32_t>(texture->mipmapLevelCount()) - 1 : 0;
+    attachment.level = static_cast<uint64_t>(std::clamp(setup.mipLevel, 0, std::max(last, 0)));
+    attachment.slice = 0;
+    attachment.depthPlane = 0;
+    if (texture == nullptr)
+        return;
+    switch (texture->textureType())
+    {
+    case MTLTextureType3D:
+        attachment.depthPlane = static_cast<uint64_t>(std::max(setup.depthSlice, 0));
+        break;
+    case MTLTextureType2DArray:
+        attachment.slice = static_cast<uint64_t>(std::max(setup.depthSlice, 0));
+        break;
+    case MTLTextureTypeCube:
+        attachment.slice = static_cast<uint64_t>(std::clamp(setup.cubemapFace, 0, 5));
+        break;
+    default:
+        break;
+    }
+}
+
+uint32_t LoadActionOf(bool clear, uint8_t setupAction)
+{
+    if (clear || setupAction == 1)
+        return kLoadActionClear;
+    return setupAction == 2 ? kLoadActionDontCare : kLoadActionLoad;
+}
+} // namespace
+
 void GfxDeviceMetal::EnsureRenderEncoder()
+{
+    if (m_Commands.renderEncoder != nullptr)
+        return;
+    // The display's first pass clears even when nobody asked.
+    if (m_PendingClear)
+        BeginRenderPassMetal(m_PendingClearFlags, m_PendingColor, 1.0f - m_PendingDepth, m_PendingStencil);
+    else
+        BeginRenderPassMetal(0, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+}
+
+void GfxDeviceMetal::BeginRenderPassMetal(uint32_t clearFlags, const ColorRGBAf& color, float clearDepth, int32_t clearStencil)
 {
     if (m_Commands.renderEncoder != nullptr || m_Commands.commandBuffer == nullptr || m_Classes.renderPassDescriptor == nullptr)
         return;
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    const bool storeAndResolve = caps != nullptr && caps->hasStoreAndResolve;
+    // A clear that ended a pass reopens it: what the pass drew is loaded.
+    const bool reopen = m_ReopenLoads;
     {
         // The encoder is autoreleased; the pool keeps it to this pass's setup.
         const AutoreleasePool pool;
         auto* pass = static_cast<MTLRenderPassDescriptor*>(m_Classes.renderPassDescriptor->New());
         for (int32_t i = 0; i < m_ActiveTargets.colorCount && i < MTLRenderPassDescriptor::kMaxColorAttachments; ++i)
         {
-            RenderSurfaceBase* surface = m_ActiveTargets.color[i];
+            auto* surface = static_cast<RenderSurfaceMetal*>(m_ActiveTargets.color[i]);
             MTLTexture* texture = SurfaceTexture(surface);
             if (texture == nullptr)
                 continue;
             MTLRenderPassColorAttachmentDescriptor* attachment = pass->colorAttachments[i];
+            MTLTexture* resolve = surface->samples >= 2 ? surface->resolveTexture : nullptr;
+            if (resolve != nullptr && (surface->metalFlags & kSurfaceResolveFlag) != 0)
+            {
+                texture = resolve;
+                resolve = nullptr;
+            }
             attachment->setTexture(texture);
-            attachment->storeAction = kStoreActionStore;
-            attachment->loadAction = m_ReopenLoads ? kLoadActionLoad : LoadActionOf(surface);
-            if (m_PendingClear && (m_PendingClearFlags & kClearColor) != 0)
+            SetAttachmentLevelAndSlice(*attachment, m_ActiveTargets);
+            attachment->clearRed = color.r;
+            attachment->clearGreen = color.g;
+            attachment->clearBlue = color.b;
+            attachment->clearAlpha = color.a;
+            attachment->loadAction = reopen && (clearFlags & kClearColor) == 0
+                                         ? kLoadActionLoad
+                                         : LoadActionOf((clearFlags & kClearColor) != 0, m_ActiveTargets.colorLoadAction[i]);
+            if (resolve != nullptr)
             {
-                attachment->loadAction = kLoadActionClear;
-                attachment->clearRed = m_PendingColor.r;
-                attachment->clearGreen = m_PendingColor.g;
-                attachment->clearBlue = m_PendingColor.b;
-                attachment->clearAlpha = m_PendingColor.a;
+                attachment->storeAction = kStoreActionMultisampleResolve;
+                attachment->setResolveTexture(resolve);
             }
+            else
+                attachment->storeAction = m_ActiveTargets.colorStoreAction[i] == 1 ? kStoreActionDontCare : kStoreActionStore;
         }
-        if (MTLTexture* depth = SurfaceTexture(m_ActiveTargets.depth))
+        auto* depthSurface = static_cast<RenderSurfaceMetal*>(m_ActiveTargets.depth);
+        if (SurfaceTexture(depthSurface) != nullptr)
         {
-            pass->depthAttachment->setTexture(depth);
-            pass->depthAttachment->storeAction = kStoreActionStore;
-            pass->depthAttachment->loadAction = m_ReopenLoads ? kLoadActionLoad : LoadActionOf(m_ActiveTargets.depth);
-            if (m_PendingClear && (m_PendingClearFlags & kClearDepth) != 0)
+            const bool resolveFlag = (depthSurface->metalFlags & kSurfaceResolveFlag) != 0;
+            if (depthSurface->samples > 1)
             {
-                pass->depthAttachment->loadAction = kLoadActionClear;
-                // Metal's depth runs the other way.
-                pass->depthAttachment->clearDepth = 1.0 - m_PendingDepth;
+                if (resolveFlag && depthSurface->singleSampleDepth == nullptr)
+                    CreateSingleSampleDepthMetal(depthSurface, depthSurface->depthFormat != 0 ? depthSurface->depthFormat : 2);
+                // The multisampled depth is never kept.
+                m_ActiveTargets.depthStoreAction = 1;
             }
-            MTLTexture* stencil = static_cast<RenderSurfaceMetal*>(m_ActiveTargets.depth)->stencilTexture;
-            if (stencil != nullptr)
+            const uint8_t load = m_ActiveTargets.depthLoadAction;
+            const uint32_t store = m_ActiveTargets.depthStoreAction == 1 ? kStoreActionDontCare : kStoreActionStore;
+            MTLRenderPassDepthAttachmentDescriptor* depth = pass->depthAttachment;
+            depth->setTexture(resolveFlag ? depthSurface->singleSampleDepth : depthSurface->texture);
+            SetAttachmentLevelAndSlice(*depth, m_ActiveTargets);
+            depth->clearDepth = clearDepth;
+            depth->loadAction =
+                reopen && (clearFlags & kClearDepth) == 0 ? kLoadActionLoad : LoadActionOf((clearFlags & kClearDepth) != 0, load);
+            depth->storeAction = store;
+            if (depthSurface->singleSampleDepth != nullptr && !resolveFlag && storeAndResolve)
             {
-                pass->stencilAttachment->setTexture(stencil);
-                pass->stencilAttachment->storeAction = kStoreActionStore;
-                pass->stencilAttachment->loadAction = m_ReopenLoads ? kLoadActionLoad : LoadActionOf(m_ActiveTargets.depth);
-                if (m_PendingClear && (m_PendingClearFlags & kClearStencil) != 0)
-                {
-                    pass->stencilAttachment->loadAction = kLoadActionClear;
-                    pass->stencilAttachment->clearStencil = static_cast<uint32_t>(m_PendingStencil);
-                }
+                depth->storeAction = kStoreActionMultisampleResolve;
+                depth->setResolveTexture(depthSurface->singleSampleDepth);
+            }
+            if (depthSurface->stencilTexture != nullptr)
+            {
+                MTLRenderPassStencilAttachmentDescriptor* stencil = pass->stencilAttachment;
+                stencil->setTexture(resolveFlag ? depthSurface->singleSampleStencil : depthSurface->stencilTexture);
+                SetAttachmentLevelAndSlice(*stencil, m_ActiveTargets);
+                stencil->clearStencil = static_cast<uint32_t>(clearStencil);
+                stencil->loadAction =
+                    reopen && (clearFlags & kClearStencil) == 0 ? kLoadActionLoad : LoadActionOf((clearFlags & kClearStencil) != 0, load);
+                stencil->storeAction = store;
+                if (depthSurface->singleSampleStencil != nullptr && resolveFlag && storeAndResolve)
+                    stencil->loadAction = kLoadActionClear;
             }
         }
         m_Commands.BeginRenderEncoder(pass);
@@ -266,7 +327,26 @@ void GfxDeviceMetal::EnsureRenderEncoder()
 
 void GfxDeviceMetal::EndRenderPass()
 {
+    if (m_Commands.renderEncoder == nullptr)
+        return;
     m_Commands.EndRenderEncoder();
+    // Render textures that asked for mipmaps get them after their pass.
+    for (int32_t i = 0; i < m_ActiveTargets.colorCount && i < kMaxSupportedRenderTargets; ++i)
+    {
+        RenderSurfaceBase* surface = m_ActiveTargets.color[i];
+        MTLTexture* texture = SurfaceTexture(surface);
+        if (texture == nullptr || (surface->flags & 2u) == 0 || (surface->flags & 128u) == 0)
+            continue;
+        const AutoreleasePool pool;
+        MTLBlitCommandEncoder* blit = m_Commands.commandBuffer->blitCommandEncoder();
+        blit->generateMipmapsForTexture(texture);
+        blit->endEncoding();
+    }
+    // Until the next switch the back buffer is the target.
+    m_ActiveTargets.color[0] = m_DisplayColor;
+    m_ActiveTargets.depth = m_DisplayDepth;
+    m_ActiveTargets.mipLevel = 0;
+    ResetViewportAndScissor();
 }
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil)
@@ -276,15 +356,17 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float d
         // Inside an open pass only a drawn quad clears; until the quad lands
         // the pass ends and reopens, keeping what it drew, with the clear as
         // its load action.
+        const RenderTargetSetup targets = m_ActiveTargets;
+        const RectInt viewport = m_Viewport;
+        const RectInt scissor = m_ScissorRect;
         EndRenderPass();
+        m_ActiveTargets = targets;
+        SetViewport(viewport);
+        SetScissorRect(scissor);
         m_ReopenLoads = true;
     }
-    m_PendingClear = true;
-    m_PendingClearFlags = clearFlags;
-    m_PendingColor = color;
-    m_PendingDepth = depth;
-    m_PendingStencil = stencil;
-    EnsureRenderEncoder();
+    // Metal's depth runs the other way.
+    BeginRenderPassMetal(clearFlags, color, 1.0f - depth, stencil);
 }
 
 void GfxDeviceMetal::SetRenderTargetsImpl(const RenderTargetSetup& setup)
@@ -354,61 +436,6 @@ MTLCommandBuffer* GetCurrentCommandBufferMetal()
 }
 
 // Surfaces.
-
-void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle)
-{
-}
-void GfxDeviceMetal::DiscardContents(RenderSurfaceHandle&)
-{
-}
-
-size_t GfxDeviceMetal::RenderSurfaceStructMemorySize(bool)
-{
-    return sizeof(RenderSurfaceMetal);
-}
-
-// Render textures are not made yet: the record owns no Metal objects and the
-// base marks it failed.
-bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t)
-{
-    ForgetSurfaceTextures(*static_cast<RenderSurfaceMetal*>(surface));
-    return false;
-}
-
-bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t)
-{
-    ForgetSurfaceTextures(*static_cast<RenderSurfaceMetal*>(surface));
-    return false;
-}
-
-void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
-{
-    if ((surface->flags & kSurfaceCreateFailed) != 0 || surface->backBuffer != 0)
-        return;
-    auto* metal = static_cast<RenderSurfaceMetal*>(surface);
-    MTLRelease(metal->texture);
-    MTLRelease(metal->resolveTexture);
-    MTLRelease(metal->stencilTexture);
-    ForgetSurfaceTextures(*metal);
-}
-
-void GfxDeviceMetal::SetSurfaceLoadStoreAction(RenderSurfaceHandle, int32_t, int32_t)
-{
-}
-
-bool GfxDeviceMetal::CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*)
-{
-    return false;
-}
-
-bool GfxDeviceMetal::ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
-{
-    return false;
-}
-
-void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int32_t, int32_t, int32_t, int32_t)
-{
-}
 
 DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
 {

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
@@ -25,6 +26,7 @@ class MTLDepthStencilState;
 class MTLDevice;
 class MTLRenderPipelineState;
 class MTLTexture;
+class MTLTextureDescriptor;
 class VertexDeclarationCacheMetal;
 struct MetalBoundTextures;
 struct MetalPipelineKey;
@@ -32,12 +34,23 @@ struct MetalPipelineKey;
 // The Metal form of a render surface: the common record, then the textures
 // it renders to. A back-buffer surface of the shell wraps the drawable's
 // texture, which the shell replaces each frame.
+// One record serves colour and depth surfaces; the depth fields stay empty on
+// colour ones.
 struct RenderSurfaceMetal : RenderSurfaceBase
 {
     MTLTexture* texture;
+    // Bit 2 (kSurfaceResolveFlag): rendering goes into the single-sample
+    // companions instead of the multisampled texture.
+    uint32_t metalFlags;
+    // The single-sample resolve texture of a multisampled colour surface.
     MTLTexture* resolveTexture;
     MTLTexture* stencilTexture;
+    // 0 none, 1 depth, 2 depth and stencil.
+    int32_t depthFormat;
+    MTLTexture* singleSampleDepth;
+    MTLTexture* singleSampleStencil;
 };
+constexpr uint32_t kSurfaceResolveFlag = 4;
 
 // The Metal device over the shell's Metal services (type 16). The frame
 // starts a command buffer, render passes open lazily on the first draw or
@@ -67,6 +80,13 @@ public:
 
     // Opens the pass of the active targets when none is open.
     void EnsureRenderEncoder();
+    // Opens the pass with these clears (depth in Metal's range) on top of the
+    // setup's load actions.
+    void BeginRenderPassMetal(uint32_t clearFlags, const ColorRGBAf& color, float clearDepth, int32_t clearStencil);
+    void CreateSingleSampleDepthMetal(RenderSurfaceMetal* surface, int32_t depthFormat);
+    // The pixels of a surface's rectangle (y from the bottom), rows top down;
+    // the caller frees data with delete[]. Ends the pass and waits for the GPU.
+    ImageReference ReadPixelsMetal(RenderSurfaceBase* surface, int32_t x, int32_t y, int32_t width, int32_t height);
     // One stage's values: constants into the ring's block, then textures and
     // buffers.
     void ApplyGpuProgramValuesMetal(const GpuProgramMetal& program, const GpuProgramParameters& parameters, const uint8_t* values);
@@ -112,6 +132,8 @@ private:
     bool m_OddNegativeScale = false;
     dynamic_array<uint8_t> m_SheetValues{MemLabel::GfxDevice};
     RenderTargetSetup m_ActiveTargets = {};
+    RenderSurfaceBase* m_DisplayColor = nullptr;
+    RenderSurfaceBase* m_DisplayDepth = nullptr;
     // The clear the next pass of the active targets loads with.
     bool m_PendingClear = false;
     // The next pass reopens one a clear ended: what it drew is loaded.
@@ -159,7 +181,6 @@ public:
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DeleteGPUSkinPoseBuffer KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateSkinPoseBuffer KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SkinOnGPU KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_ResolveDepthIntoTexture KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_ResetActiveSurfaceStates KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_ResetSurfaceState KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_GetActiveRenderSurfaceWidth KORVA_GFX_KEPT
@@ -169,14 +190,12 @@ public:
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SetBackBufferColorDepthSurface KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_AllocRenderSurface KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DeallocRenderSurface KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_AliasRenderSurfacePlatform KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_RebindRenderSurfaceTexture KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_IsRenderTargetSizeSupported KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_RegisterNativeTexture KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UnregisterNativeTexture KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UploadTexture2DArray KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UploadTextureCubeArray KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_GenerateMips KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_CopyTexture KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_CopyTextureElement KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_CopyTextureRegion KORVA_GFX_KEPT
