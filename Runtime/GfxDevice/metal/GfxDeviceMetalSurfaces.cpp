@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/metal/MetalSurfaceFormats.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 
 namespace
@@ -65,6 +66,23 @@ void CopyLabel(MTLTexture* texture, const MTLTexture* from, const char* suffix)
 {
     if (texture != nullptr && from != nullptr && !from->label().empty())
         texture->setLabel(from->label() + suffix);
+}
+
+// The CPU format whose bytes a pixel format holds, 0 when none matches.
+int32_t ExactTextureFormatOf(uint32_t pixelFormat)
+{
+    switch (pixelFormat)
+    {
+    case MTLPixelFormatRGBA8Unorm:
+    case MTLPixelFormatRGBA8Unorm_sRGB:
+    case MTLPixelFormatBGRA8Unorm:
+    case MTLPixelFormatBGRA8Unorm_sRGB:
+    case MTLPixelFormatRGBA16Float:
+    case MTLPixelFormatRGBA32Float:
+        return MetalPixelFormatToTextureFormat(pixelFormat);
+    default:
+        return 0;
+    }
 }
 
 bool IsSameSurface(const RenderSurfaceBase& a, const RenderSurfaceBase& b)
@@ -406,12 +424,21 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle destinationBase, 
     else
     {
         ImageReference read = ReadPixelsMetal(active, x, y, width, height);
-        // Through four halves per pixel, the format every target takes.
-        Image converted(read.width, read.height, 17);
-        converted.BlitImage(read);
-        target->replaceRegion_mipmapLevel_slice_withBytes_bytesPerRow_bytesPerImage(
-            MTLRegionMake2D(0, 0, static_cast<uint64_t>(read.width), static_cast<uint64_t>(read.height)), 0, 0, converted.data,
-            static_cast<uint64_t>(converted.rowBytes), static_cast<uint64_t>(converted.rowBytes) * static_cast<uint64_t>(read.height));
+        // Through four halves per pixel, then into the target's own layout:
+        // the halves themselves would overrun a target of smaller pixels.
+        Image halves(read.width, read.height, 17);
+        halves.BlitImage(read);
+        const int32_t targetFormat = ExactTextureFormatOf(target->pixelFormat());
+        if (targetFormat == 0)
+            PrintConsole("Metal: grab into pixel format %u is not supported\n", target->pixelFormat());
+        else
+        {
+            Image converted(read.width, read.height, targetFormat);
+            converted.BlitImage(halves);
+            target->replaceRegion_mipmapLevel_slice_withBytes_bytesPerRow_bytesPerImage(
+                MTLRegionMake2D(0, 0, static_cast<uint64_t>(read.width), static_cast<uint64_t>(read.height)), 0, 0, converted.data,
+                static_cast<uint64_t>(converted.rowBytes), static_cast<uint64_t>(converted.rowBytes) * static_cast<uint64_t>(read.height));
+        }
         delete[] read.data;
         if (m_InsideFrame)
             m_Commands.NewCommandBuffer(m_Queue);

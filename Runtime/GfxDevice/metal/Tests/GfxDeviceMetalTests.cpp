@@ -23,7 +23,9 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/ConstantBufferRing.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalStandInShell.h"
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
 
@@ -401,5 +403,155 @@ TEST_F(GfxDeviceMetalDraws, ConstantBuffersOutOfRangeBindNothing)
     Draw(3);
     EXPECT_EQ(CountLines(TakeMetalTrace(), "atIndex:0"), 0u);
     m_Gfx->PresentFrame();
+}
+struct SurfaceCase
+{
+    int32_t format;
+    uint32_t flags;
+    int32_t samples;
+    uint32_t pixelFormat; // 0: no Metal objects
+    uint64_t textureSamples;
+    uint32_t textureType;
+    bool resolve;
+};
+
+TEST_F(GfxDeviceMetalDraws, ColorSurfacesGetTheirFormatsAndCompanions)
+{
+    const SurfaceCase cases[] = {
+        {0, 4, 1, MTLPixelFormatBGRA8Unorm_sRGB, 1, MTLTextureType2D, false},
+        {16, 4, 1, static_cast<uint32_t>(11), 1, MTLTextureType2D, false},
+        {7, 0, 8, MTLPixelFormatRGBA8Unorm, 4, MTLTextureType2DMultisample, true},
+        // Render texture format 3 has no pixel format; an outside texture
+        // owns nothing.
+        {3, 0, 1, 0, 0, 0, false},
+        {0, kSurfaceCreateFailed, 1, 0, 0, 0, false},
+    };
+    for (const SurfaceCase& row : cases)
+    {
+        SCOPED_TRACE(row.format);
+        const TextureID id = m_Gfx->CreateTextureID();
+        RenderSurfaceHandle handle = m_Gfx->CreateRenderColorSurface(id, 16, 16, row.samples, 1, 2, row.format, row.flags);
+        auto* surface = static_cast<RenderSurfaceMetal*>(handle);
+        if (row.pixelFormat == 0)
+        {
+            EXPECT_EQ(surface->texture, nullptr);
+            EXPECT_EQ(surface->resolveTexture, nullptr);
+            EXPECT_NE(surface->flags & kSurfaceCreateFailed, 0u);
+        }
+        else
+        {
+            ASSERT_NE(surface->texture, nullptr);
+            EXPECT_EQ(surface->texture->pixelFormat(), row.pixelFormat);
+            EXPECT_EQ(surface->texture->sampleCount(), row.textureSamples);
+            EXPECT_EQ(surface->texture->textureType(), row.textureType);
+            EXPECT_EQ(m_Gfx->GetTextureTable().GetMetalTextureForID(id), surface->texture);
+            ASSERT_EQ(surface->resolveTexture != nullptr, row.resolve);
+            if (row.resolve)
+                EXPECT_EQ(surface->resolveTexture->sampleCount(), 1u);
+        }
+        m_Gfx->DestroyRenderSurface(handle);
+        EXPECT_EQ(m_Gfx->GetTextureTable().GetMetalTextureForID(id), nullptr);
+    }
+}
+
+TEST_F(GfxDeviceMetalDraws, AliasOfTheSameSurfaceKeepsItsFlagWord)
+{
+    const TextureID id = m_Gfx->CreateTextureID();
+    RenderSurfaceHandle source = m_Gfx->CreateRenderColorSurface(id, 16, 16, 1, 1, 2, 0, 0);
+    m_Gfx->SetSurfaceLoadStoreAction(source, 4, 0);
+    RenderSurfaceHandle other = m_Gfx->CreateRenderColorSurface(id, 16, 16, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle smaller = m_Gfx->CreateRenderColorSurface(id, 8, 8, 1, 1, 2, 0, 0);
+    m_Gfx->AliasRenderSurfacePlatform(other, source);
+    EXPECT_EQ(static_cast<RenderSurfaceMetal*>(other)->metalFlags, 0u);
+    EXPECT_EQ(static_cast<RenderSurfaceMetal*>(other)->texture, static_cast<RenderSurfaceMetal*>(source)->texture);
+    m_Gfx->AliasRenderSurfacePlatform(smaller, source);
+    EXPECT_EQ(static_cast<RenderSurfaceMetal*>(smaller)->metalFlags, 4u);
+    for (RenderSurfaceHandle handle : {source, other, smaller})
+    {
+        // Each owns its references; the identifier goes with the first.
+        static_cast<RenderSurfaceMetal*>(handle)->textureID = 0;
+        m_Gfx->DestroyRenderSurface(handle);
+    }
+    m_Gfx->DeleteTexture(id);
+}
+
+RenderTargetSetup TargetsOf(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    RenderTargetSetup setup = {};
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    return setup;
+}
+
+TEST_F(GfxDeviceMetalDraws, PassesTakeTheSetupsActionsResolvesAndClears)
+{
+    const AutoreleasePool pool;
+    m_Gfx->BeginFrame();
+    RenderSurfaceHandle color = m_Gfx->CreateRenderColorSurface(m_Gfx->CreateTextureID(), 32, 32, 4, 1, 2, 7, 0);
+    RenderSurfaceHandle depth = m_Gfx->CreateRenderDepthSurface(m_Gfx->CreateTextureID(), 32, 32, 4, 2, 2, 0);
+    RenderTargetSetup setup = TargetsOf(color, depth);
+    setup.colorStoreAction[0] = 1;
+    m_Gfx->SetRenderTargets(setup);
+    TakeMetalTrace();
+    m_Gfx->Clear(7, ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f), 0.25f, 3);
+    std::vector<std::string> trace = TakeMetalTrace();
+    // The multisampled colour resolves under don't care; the depth is not
+    // kept (no store-and-resolve on this device) and clears reversed.
+    EXPECT_EQ(CountLines(trace, "load:clear store:resolve resolve:MTLTexture"), 1u) << trace.front();
+    EXPECT_EQ(CountLines(trace, "depth MTLTexture"), 1u);
+    EXPECT_EQ(CountLines(trace, "load:clear store:dontcare clear:0.750000"), 1u);
+    EXPECT_EQ(CountLines(trace, "stencil MTLTexture"), 1u);
+    // The same targets with other actions change nothing.
+    const int32_t switches = m_Gfx->GetFrameStats().renderTargetSwitches;
+    setup.colorLoadAction[0] = 2;
+    m_Gfx->SetRenderTargets(setup);
+    EXPECT_EQ(m_Gfx->GetFrameStats().renderTargetSwitches, switches);
+    EXPECT_TRUE(TakeMetalTrace().empty());
+
+    // A cube with mipmaps: the level clamps to the last, face 7 to 5.
+    RenderSurfaceHandle cube = m_Gfx->CreateRenderColorSurface(m_Gfx->CreateTextureID(), 8, 8, 1, 1, 4, 7, 2);
+    RenderTargetSetup cubeSetup = TargetsOf(cube, nullptr);
+    cubeSetup.mipLevel = 9;
+    cubeSetup.cubemapFace = 7;
+    m_Gfx->SetRenderTargets(cubeSetup);
+    m_Gfx->Clear(2, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    trace = TakeMetalTrace();
+    EXPECT_EQ(CountLines(trace, "level:3 slice:5 load:load store:store"), 1u) << trace.back();
+    m_Gfx->PresentFrame();
+    for (RenderSurfaceHandle handle : {color, depth, cube})
+        m_Gfx->DestroyRenderSurface(handle);
+}
+
+TEST_F(GfxDeviceMetalDraws, ReadbackUsesTheResolveAndGrabsNeedAPass)
+{
+    const AutoreleasePool pool;
+    m_Gfx->BeginFrame();
+    RenderSurfaceHandle color = m_Gfx->CreateRenderColorSurface(m_Gfx->CreateTextureID(), 8, 8, 4, 1, 2, 7, 0);
+    m_Gfx->SetRenderTargets(TargetsOf(color, nullptr));
+    m_Gfx->Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f), 1.0f, 0);
+    std::vector<uint8_t> pixels(8 * 8 * 4, 0);
+    ImageReference image(8, 8, 32, 4, pixels.data());
+    ASSERT_TRUE(m_Gfx->ReadbackImage(image, 0, 0, 8, 8, 0, 0));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{51, 102, 153, 204}));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.end() - 4, pixels.end()), (std::vector<uint8_t>{51, 102, 153, 204}));
+
+    // The back buffer (BGRA8) into an RGBA8 texture: a grab across formats,
+    // only inside an open pass.
+    RenderSurfaceHandle grabbed = m_Gfx->CreateRenderColorSurface(m_Gfx->CreateTextureID(), 4, 4, 1, 1, 2, 7, 0);
+    MTLTexture* target = static_cast<RenderSurfaceMetal*>(grabbed)->texture;
+    m_Gfx->SetRenderTargets(TargetsOf(m_Shell->KorvaGetMainDisplayColorSurface(), nullptr));
+    m_Gfx->GrabIntoRenderTexture(grabbed, nullptr, 0, 0, 4, 4);
+    std::vector<uint8_t> texel(4, 7);
+    target->getBytes_bytesPerRow_fromRegion_mipmapLevel(texel.data(), 4, MTLRegionMake2D(0, 0, 1, 1), 0);
+    EXPECT_EQ(texel, (std::vector<uint8_t>{0, 0, 0, 0}));
+    m_Gfx->Clear(1, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    m_Gfx->GrabIntoRenderTexture(grabbed, nullptr, -10, 0, 16, 4);
+    target->getBytes_bytesPerRow_fromRegion_mipmapLevel(texel.data(), 4, MTLRegionMake2D(0, 0, 1, 1), 0);
+    EXPECT_EQ(texel, (std::vector<uint8_t>{255, 0, 0, 255}));
+    m_Gfx->PresentFrame();
+    m_Gfx->DestroyRenderSurface(color);
+    m_Gfx->DestroyRenderSurface(grabbed);
 }
 } // namespace
