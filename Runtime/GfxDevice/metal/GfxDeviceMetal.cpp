@@ -17,16 +17,11 @@
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/GfxDevice/metal/MetalBufferStorage.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 
 namespace
 {
-constexpr uint32_t kLoadActionDontCare = 0;
-constexpr uint32_t kLoadActionLoad = 1;
-constexpr uint32_t kLoadActionClear = 2;
-constexpr uint32_t kStoreActionDontCare = 0;
-constexpr uint32_t kStoreActionStore = 1;
-constexpr uint32_t kStoreActionMultisampleResolve = 2;
 constexpr uint32_t kClearColor = 1;
 constexpr uint32_t kClearDepth = 2;
 constexpr uint32_t kClearStencil = 4;
@@ -52,6 +47,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
 {
     EndRenderPass();
     m_Commands.Commit(true);
+    ReleaseClearShadersMetal(m_ClearShaders);
     ReleaseDynamicVBO();
     m_VertexDeclarations.reset();
     m_Ring.reset();
@@ -217,8 +213,8 @@ void SetAttachmentLevelAndSlice(MTLRenderPassAttachmentDescriptor& attachment, c
 uint32_t LoadActionOf(bool clear, uint8_t setupAction)
 {
     if (clear || setupAction == 1)
-        return kLoadActionClear;
-    return setupAction == 2 ? kLoadActionDontCare : kLoadActionLoad;
+        return MTLLoadActionClear;
+    return setupAction == 2 ? MTLLoadActionDontCare : MTLLoadActionLoad;
 }
 } // namespace
 
@@ -239,8 +235,6 @@ void GfxDeviceMetal::BeginRenderPassMetal(uint32_t clearFlags, const ColorRGBAf&
         return;
     const GraphicsCaps* caps = GetGraphicsCaps();
     const bool storeAndResolve = caps != nullptr && caps->hasStoreAndResolve;
-    // A clear that ended a pass reopens it: what the pass drew is loaded.
-    const bool reopen = m_ReopenLoads;
     {
         // The encoder is autoreleased; the pool keeps it to this pass's setup.
         const AutoreleasePool pool;
@@ -264,16 +258,14 @@ void GfxDeviceMetal::BeginRenderPassMetal(uint32_t clearFlags, const ColorRGBAf&
             attachment->clearGreen = color.g;
             attachment->clearBlue = color.b;
             attachment->clearAlpha = color.a;
-            attachment->loadAction = reopen && (clearFlags & kClearColor) == 0
-                                         ? kLoadActionLoad
-                                         : LoadActionOf((clearFlags & kClearColor) != 0, m_ActiveTargets.colorLoadAction[i]);
+            attachment->loadAction = LoadActionOf((clearFlags & kClearColor) != 0, m_ActiveTargets.colorLoadAction[i]);
             if (resolve != nullptr)
             {
-                attachment->storeAction = kStoreActionMultisampleResolve;
+                attachment->storeAction = MTLStoreActionMultisampleResolve;
                 attachment->setResolveTexture(resolve);
             }
             else
-                attachment->storeAction = m_ActiveTargets.colorStoreAction[i] == 1 ? kStoreActionDontCare : kStoreActionStore;
+                attachment->storeAction = m_ActiveTargets.colorStoreAction[i] == 1 ? MTLStoreActionDontCare : MTLStoreActionStore;
         }
         auto* depthSurface = static_cast<RenderSurfaceMetal*>(m_ActiveTargets.depth);
         if (SurfaceTexture(depthSurface) != nullptr)
@@ -287,17 +279,16 @@ void GfxDeviceMetal::BeginRenderPassMetal(uint32_t clearFlags, const ColorRGBAf&
                 m_ActiveTargets.depthStoreAction = 1;
             }
             const uint8_t load = m_ActiveTargets.depthLoadAction;
-            const uint32_t store = m_ActiveTargets.depthStoreAction == 1 ? kStoreActionDontCare : kStoreActionStore;
+            const uint32_t store = m_ActiveTargets.depthStoreAction == 1 ? MTLStoreActionDontCare : MTLStoreActionStore;
             MTLRenderPassDepthAttachmentDescriptor* depth = pass->depthAttachment;
             depth->setTexture(resolveFlag ? depthSurface->singleSampleDepth : depthSurface->texture);
             SetAttachmentLevelAndSlice(*depth, m_ActiveTargets);
             depth->clearDepth = clearDepth;
-            depth->loadAction =
-                reopen && (clearFlags & kClearDepth) == 0 ? kLoadActionLoad : LoadActionOf((clearFlags & kClearDepth) != 0, load);
+            depth->loadAction = LoadActionOf((clearFlags & kClearDepth) != 0, load);
             depth->storeAction = store;
             if (depthSurface->singleSampleDepth != nullptr && !resolveFlag && storeAndResolve)
             {
-                depth->storeAction = kStoreActionMultisampleResolve;
+                depth->storeAction = MTLStoreActionMultisampleResolve;
                 depth->setResolveTexture(depthSurface->singleSampleDepth);
             }
             if (depthSurface->stencilTexture != nullptr)
@@ -306,18 +297,16 @@ void GfxDeviceMetal::BeginRenderPassMetal(uint32_t clearFlags, const ColorRGBAf&
                 stencil->setTexture(resolveFlag ? depthSurface->singleSampleStencil : depthSurface->stencilTexture);
                 SetAttachmentLevelAndSlice(*stencil, m_ActiveTargets);
                 stencil->clearStencil = static_cast<uint32_t>(clearStencil);
-                stencil->loadAction =
-                    reopen && (clearFlags & kClearStencil) == 0 ? kLoadActionLoad : LoadActionOf((clearFlags & kClearStencil) != 0, load);
+                stencil->loadAction = LoadActionOf((clearFlags & kClearStencil) != 0, load);
                 stencil->storeAction = store;
                 if (depthSurface->singleSampleStencil != nullptr && resolveFlag && storeAndResolve)
-                    stencil->loadAction = kLoadActionClear;
+                    stencil->loadAction = MTLLoadActionClear;
             }
         }
         m_Commands.BeginRenderEncoder(pass);
         pass->release();
     }
     m_PendingClear = false;
-    m_ReopenLoads = false;
     InvalidateState();
     ApplyViewportMetal();
     m_Commands.renderEncoder->setScissorRect(static_cast<uint64_t>(m_EncoderScissor.x), static_cast<uint64_t>(m_EncoderScissor.y),
@@ -351,22 +340,20 @@ void GfxDeviceMetal::EndRenderPass()
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil)
 {
-    if (m_Commands.renderEncoder != nullptr)
+    if (m_Commands.renderEncoder == nullptr)
     {
-        // Inside an open pass only a drawn quad clears; until the quad lands
-        // the pass ends and reopens, keeping what it drew, with the clear as
-        // its load action.
-        const RenderTargetSetup targets = m_ActiveTargets;
-        const RectInt viewport = m_Viewport;
-        const RectInt scissor = m_ScissorRect;
-        EndRenderPass();
-        m_ActiveTargets = targets;
-        SetViewport(viewport);
-        SetScissorRect(scissor);
-        m_ReopenLoads = true;
+        // The pass opens with the clear as its load actions; Metal's depth
+        // runs the other way.
+        BeginRenderPassMetal(clearFlags, color, 1.0f - depth, stencil);
+        return;
     }
-    // Metal's depth runs the other way.
-    BeginRenderPassMetal(clearFlags, color, 1.0f - depth, stencil);
+    // Inside an open pass a quad clears.
+    if (!PrepareClearShadersMetal(m_ClearShaders, *this) || m_ClearShaders.fragmentProgram == nullptr)
+    {
+        PrintConsole("Metal: the clear program did not compile; clear skipped\n");
+        return;
+    }
+    ClearWithShaderMetal(m_ClearShaders, *this, clearFlags, color);
 }
 
 void GfxDeviceMetal::SetRenderTargetsImpl(const RenderTargetSetup& setup)
@@ -381,7 +368,6 @@ void GfxDeviceMetal::SetRenderTargetsImpl(const RenderTargetSetup& setup)
     EndRenderPass();
     m_ActiveTargets = setup;
     m_PendingClear = false;
-    m_ReopenLoads = false;
     ResetViewportAndScissor();
 }
 

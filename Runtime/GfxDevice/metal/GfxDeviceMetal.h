@@ -8,6 +8,7 @@
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/ImageReference.h"
+#include "Runtime/GfxDevice/metal/MetalBlitter.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
@@ -71,6 +72,7 @@ public:
     // The display's surfaces as the back buffer: the next pass on them clears.
     void SetDisplayBackBufferMetal(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
+    MetalCommandState& GetCommandState() { return m_Commands; }
     MetalStateCaches& GetStateCaches() { return *m_Caches; }
     ConstantBufferRing& GetConstantBufferRing() { return *m_Ring; }
     MetalTextureTable& GetTextureTable() { return *m_Textures; }
@@ -92,6 +94,7 @@ public:
     void ApplyGpuProgramValuesMetal(const GpuProgramMetal& program, const GpuProgramParameters& parameters, const uint8_t* values);
 
 private:
+    friend void ClearWithShaderMetal(ClearShaderSetMetal& set, GfxDeviceMetal& device, uint32_t clearFlags, const ColorRGBAf& color);
     void EndRenderPass();
     void ApplyViewportMetal();
     // The pipeline and encoder state of a draw; false when there is nothing
@@ -107,6 +110,7 @@ private:
     MetalClasses m_Classes;
     MetalCommandState m_Commands;
     MetalFrameCounters m_Frames;
+    ClearShaderSetMetal m_ClearShaders;
     std::unique_ptr<ConstantBufferRing> m_Ring;
     std::unique_ptr<MetalStateCaches> m_Caches;
     std::unique_ptr<MetalTextureTable> m_Textures;
@@ -136,8 +140,6 @@ private:
     RenderSurfaceBase* m_DisplayDepth = nullptr;
     // The clear the next pass of the active targets loads with.
     bool m_PendingClear = false;
-    // The next pass reopens one a clear ended: what it drew is loaded.
-    bool m_ReopenLoads = false;
     uint32_t m_PendingClearFlags = 0;
     ColorRGBAf m_PendingColor = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_PendingDepth = 1.0f;

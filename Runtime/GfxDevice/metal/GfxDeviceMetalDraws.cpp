@@ -7,6 +7,7 @@
 #include "Platform/Foundation/AutoreleasePool.h"
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalResources.h"
+#include "Platform/Metal/MetalStates.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxSubProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -26,16 +27,6 @@
 
 namespace
 {
-constexpr uint32_t kMetalPrimitivePoint = 0;
-constexpr uint32_t kMetalPrimitiveLine = 1;
-constexpr uint32_t kMetalPrimitiveLineStrip = 2;
-constexpr uint32_t kMetalPrimitiveTriangle = 3;
-constexpr uint32_t kMetalPrimitiveTriangleStrip = 4;
-constexpr uint32_t kIndexTypeUInt16 = 0;
-constexpr uint32_t kWindingClockwise = 0;
-constexpr uint32_t kWindingCounterClockwise = 1;
-constexpr uint32_t kFillModeFill = 0;
-constexpr uint32_t kFillModeLines = 1;
 constexpr int32_t kMaxBindIndex = 30;
 const ChannelInfo kDefaultAttribute = {4, 0, 0, 4};
 
@@ -44,15 +35,15 @@ uint32_t MetalPrimitiveType(int32_t topology)
     switch (topology)
     {
     case kPrimitiveTriangleStrip:
-        return kMetalPrimitiveTriangleStrip;
+        return MTLPrimitiveTypeTriangleStrip;
     case kPrimitiveLines:
-        return kMetalPrimitiveLine;
+        return MTLPrimitiveTypeLine;
     case kPrimitiveLineStrip:
-        return kMetalPrimitiveLineStrip;
+        return MTLPrimitiveTypeLineStrip;
     case kPrimitivePoints:
-        return kMetalPrimitivePoint;
+        return MTLPrimitiveTypePoint;
     default:
-        return kMetalPrimitiveTriangle;
+        return MTLPrimitiveTypeTriangle;
     }
 }
 
@@ -554,10 +545,10 @@ bool GfxDeviceMetal::ApplyDrawStateMetal(const ChannelInfo* layout, const Vertex
         const int32_t cull = m_ForceCullMode != -1 ? m_ForceCullMode : m_RasterState->cullMode;
         encoder->setCullMode(static_cast<uint32_t>(cull));
         const bool counterClockwise = cull != 0 && ((m_OddNegativeScale == (m_UserBackfaceMode != 0)) == (m_InvertProjectionMatrix != 0));
-        encoder->setFrontFacingWinding(counterClockwise ? kWindingCounterClockwise : kWindingClockwise);
+        encoder->setFrontFacingWinding(counterClockwise ? MTLWindingCounterClockwise : MTLWindingClockwise);
         encoder->setDepthBias_slopeScale_clamp(-(static_cast<float>(m_RasterState->depthBias) + m_GlobalDepthBias),
                                                -(m_RasterState->slopeScaledDepthBias + m_GlobalSlopeDepthBias), 0.0f);
-        encoder->setTriangleFillMode(m_Wireframe ? kFillModeLines : kFillModeFill);
+        encoder->setTriangleFillMode(m_Wireframe ? MTLTriangleFillModeLines : MTLTriangleFillModeFill);
     }
     if (m_BoundTextures->dirty)
     {
@@ -602,7 +593,7 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
         const uint64_t instances = range.instanceCount == 0 ? 1 : range.instanceCount;
         if (indexBuffer != nullptr)
             encoder->drawIndexedPrimitives_indexCount_indexType_indexBuffer_indexBufferOffset_instanceCount(
-                MetalPrimitiveType(range.topology), range.indexCount, kIndexTypeUInt16, indices, range.firstIndex, instances);
+                MetalPrimitiveType(range.topology), range.indexCount, MTLIndexTypeUInt16, indices, range.firstIndex, instances);
         else
             encoder->drawPrimitives_vertexStart_vertexCount_instanceCount(MetalPrimitiveType(range.topology), range.firstVertex,
                                                                           range.vertexCount, instances);
@@ -639,7 +630,7 @@ void GfxDeviceMetal::DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuf
     range.indexCount = static_cast<uint32_t>(std::max(indexCount, 0));
     range.instanceCount = static_cast<uint32_t>(std::max(instanceCount, 0));
     m_Commands.renderEncoder->drawIndexedPrimitives_indexCount_indexType_indexBuffer_indexBufferOffset_instanceCount(
-        MetalPrimitiveType(topology), range.indexCount, kIndexTypeUInt16, CurrentMetalBuffer(indexBuffer),
+        MetalPrimitiveType(topology), range.indexCount, MTLIndexTypeUInt16, CurrentMetalBuffer(indexBuffer),
         static_cast<uint64_t>(std::max(firstIndex, 0)) * 2, range.instanceCount == 0 ? 1 : range.instanceCount);
     m_Stats.AddDrawBuffers(&range, 1);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -76,9 +77,15 @@ TEST_F(GfxDeviceMetalFrames, ClearAndPresentReachTheDrawable)
         const AutoreleasePool pool;
         device->BeginFrame();
         device->BeginFrame();
-        device->Clear(1, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
-        // A clear inside the open pass wins.
         device->Clear(1, color, 1.0f, 0);
+        // A clear inside the open pass draws the clear quad, which the
+        // stand-in records without rasterising.
+        TakeMetalTrace();
+        device->Clear(1, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        const std::vector<std::string> trace = TakeMetalTrace();
+        EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                                [](const std::string& line) { return line.find("drawIndexedPrimitives:3 indexCount:6") != std::string::npos; }),
+                  1);
         device->PresentFrame();
     }
     // A frame without a clear still clears the display, to black.
