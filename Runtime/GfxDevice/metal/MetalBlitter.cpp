@@ -259,7 +259,8 @@ void ClearWithShaderMetal(ClearShaderSetMetal& set, GfxDeviceMetal& device, uint
     device.SetStencilState(reinterpret_cast<const DeviceStencilState*>(stencil), stencilRef);
     device.SetRasterState(reinterpret_cast<const DeviceRasterState*>(raster));
     device.InvalidateState();
-    device.SetWorldMatrix(world);
+    // The view resets the world matrix: it goes first.
     device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
     device.SetProjectionMatrix(projection);
 }

@@ -23,6 +23,7 @@
 #include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/ConstantBufferRing.h"
+#include "Runtime/GfxDevice/metal/MetalBlitter.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalStandInShell.h"
@@ -560,5 +561,78 @@ TEST_F(GfxDeviceMetalDraws, ReadbackUsesTheResolveAndGrabsNeedAPass)
     m_Gfx->PresentFrame();
     m_Gfx->DestroyRenderSurface(color);
     m_Gfx->DestroyRenderSurface(grabbed);
+}
+TEST_F(GfxDeviceMetalDraws, FinalBlitKeepsOnePipelinePerTargetFormat)
+{
+    const AutoreleasePool pool;
+    m_Gfx->BeginFrame();
+    m_Gfx->Clear(1, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    const TextureID sourceID = m_Gfx->CreateTextureID();
+    RenderSurfaceHandle source = m_Gfx->CreateRenderColorSurface(sourceID, 8, 8, 1, 1, 2, 7, 0);
+    RenderSurfaceHandle bgra = m_Gfx->CreateRenderColorSurface(m_Gfx->CreateTextureID(), 8, 8, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle rgba = m_Gfx->CreateRenderColorSurface(m_Gfx->CreateTextureID(), 8, 8, 1, 1, 2, 7, 0);
+    RenderSurfaceHandle display = m_Shell->KorvaGetMainDisplayColorSurface();
+    MetalBlitter blitter;
+    ASSERT_TRUE(BlitToDisplayMetal(blitter, *m_Gfx, display));
+    ASSERT_NE(blitter.pipeline, nullptr);
+    // By creation number: a new pipeline may reuse the old one's address.
+    const std::string first = MetalTraceObject(blitter.pipeline);
+    // The display and another BGRA8 target share the pipeline; RGBA8 makes
+    // another and forgets it.
+    EXPECT_TRUE(BlitToDisplayMetal(blitter, *m_Gfx, bgra));
+    EXPECT_EQ(MetalTraceObject(blitter.pipeline), first);
+    EXPECT_TRUE(BlitToDisplayMetal(blitter, *m_Gfx, rgba));
+    EXPECT_NE(MetalTraceObject(blitter.pipeline), first);
+    EXPECT_EQ(MetalLiveObjects("MTLRenderPipelineState"), 1);
+    EXPECT_EQ(blitter.lastTarget, rgba);
+    TakeMetalTrace();
+    DrawBlitToDisplayMetal(blitter, *m_Gfx, sourceID);
+    const std::vector<std::string> trace = TakeMetalTrace();
+    EXPECT_EQ(CountLines(trace, "load:dontcare store:store"), 1u);
+    EXPECT_EQ(CountLines(trace, "setFragmentTexture:MTLTexture"), 1u);
+    EXPECT_EQ(CountLines(trace, "drawIndexedPrimitives:3 indexCount:6 indexType:0"), 1u);
+    EXPECT_EQ(CountLines(trace, "endEncoding"), 2u);
+    // The device's own pass is not reopened by the blit.
+    EXPECT_EQ(m_Gfx->GetRenderEncoder(), nullptr);
+    DrawBlitToDisplayMetal(blitter, *m_Gfx, 9999);
+    EXPECT_TRUE(TakeMetalTrace().empty());
+    m_Gfx->PresentFrame();
+    for (RenderSurfaceHandle handle : {source, bgra, rgba})
+        m_Gfx->DestroyRenderSurface(handle);
+}
+
+TEST_F(GfxDeviceMetalDraws, ClearQuadRestoresWhatItChanged)
+{
+    const AutoreleasePool pool;
+    m_Gfx->BeginFrame();
+    BindPrograms(nullptr);
+    GfxStencilState stencil = {};
+    stencil.readMask = 1;
+    m_Gfx->SetStencilState(m_Gfx->CreateStencilState(stencil), 7);
+    m_Gfx->SetRasterState(m_Gfx->CreateRasterState(GfxRasterState{2, 0, 0.0f}));
+    m_Gfx->SetWireframe(true);
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(4.0f, 5.0f, 6.0f));
+    m_Gfx->SetWorldMatrix(world);
+    const Matrix4x4f projection = m_Gfx->GetProjectionMatrix();
+    TakeMetalTrace();
+    m_Gfx->Clear(1, ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f), 0.3f, 0);
+    std::vector<std::string> trace = TakeMetalTrace();
+    // Inside the open pass: a quad through the clear programs, wireframe off.
+    EXPECT_EQ(CountLines(trace, "drawIndexedPrimitives:3 indexCount:6"), 1u);
+    EXPECT_EQ(CountLines(trace, "setTriangleFillMode:0"), 1u);
+    EXPECT_EQ(CountLines(trace, "renderCommandEncoder"), 0u);
+    EXPECT_EQ(m_Gfx->GetBoundProgram(1), m_Vertex);
+    EXPECT_EQ(m_Gfx->GetBoundProgram(2), m_Fragment);
+    EXPECT_TRUE(m_Gfx->GetWireframe());
+    EXPECT_EQ(std::memcmp(m_Gfx->GetWorldMatrix().m_Data, world.m_Data, 64), 0);
+    EXPECT_EQ(std::memcmp(m_Gfx->GetProjectionMatrix().m_Data, projection.m_Data, 64), 0);
+    // The next draw sets its own pipeline and the saved stencil reference.
+    Draw(3);
+    trace = TakeMetalTrace();
+    EXPECT_EQ(CountLines(trace, "setRenderPipelineState:"), 1u);
+    EXPECT_EQ(CountLines(trace, "setStencilReferenceValue:7"), 1u);
+    EXPECT_EQ(CountLines(trace, "setTriangleFillMode:1"), 1u);
+    m_Gfx->PresentFrame();
 }
 } // namespace
