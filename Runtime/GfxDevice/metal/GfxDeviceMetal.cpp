@@ -66,11 +66,15 @@ GfxDeviceMetal::~GfxDeviceMetal()
 bool GfxDeviceMetal::Init(int32_t)
 {
     MetalShellServices& shell = GetMetalShellServices();
+    LookUpMetalClasses(shell.KorvaGetMetalBundle(), m_Classes);
+    shell.KorvaInitMainDisplayRendering();
+    uint32_t width = 0, height = 0;
+    shell.GetScreenSize(width, height);
+    PrintConsole("Init: screen size %ux%u\n", width, height);
     m_Device = shell.KorvaGetMetalDevice();
     m_Queue = shell.KorvaGetMainDisplayMetalObject();
     if (m_Device == nullptr || m_Queue == nullptr)
         return false;
-    LookUpMetalClasses(shell.KorvaGetMetalBundle(), m_Classes);
     if (GraphicsCaps* caps = GetGraphicsCaps())
         InitializeMetalCaps(*caps, *m_Device, shell.GetGraphicsMemoryMB());
     m_Ring = std::make_unique<ConstantBufferRing>(m_Device, &m_Frames.frameNumber, &m_Frames.completedFrame);
@@ -81,7 +85,6 @@ bool GfxDeviceMetal::Init(int32_t)
     m_VertexDeclarations = std::make_unique<VertexDeclarationCacheMetal>();
     const float ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     m_DefaultAttributeBuffer = NewMetalBuffer(*m_Device, ones, sizeof(ones));
-    shell.KorvaInitMainDisplayRendering();
     SetDisplayBackBufferMetal(shell.KorvaGetMainDisplayColorSurface(), shell.KorvaGetMainDisplayDepthSurface());
     s_CurrentMetalDevice = this;
     return true;
