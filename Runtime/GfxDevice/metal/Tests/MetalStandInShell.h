@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -45,7 +46,7 @@ public:
 
     std::shared_ptr<CAMetalDrawablePool> drawables;
     RenderSurfaceMetal color;
-    int32_t presents = 0;
+    std::atomic<int32_t> presents{0};
     std::mutex mutex;
     std::vector<std::vector<uint8_t>> presentedFirstPixels;
 
