@@ -455,7 +455,9 @@ TEST_F(GfxDeviceMetalDraws, ColorSurfacesGetTheirFormatsAndCompanions)
             EXPECT_EQ(m_Gfx->GetTextureTable().GetMetalTextureForID(id), surface->texture);
             ASSERT_EQ(surface->resolveTexture != nullptr, row.resolve);
             if (row.resolve)
+            {
                 EXPECT_EQ(surface->resolveTexture->sampleCount(), 1u);
+            }
         }
         m_Gfx->DestroyRenderSurface(handle);
         EXPECT_EQ(m_Gfx->GetTextureTable().GetMetalTextureForID(id), nullptr);
