@@ -396,7 +396,10 @@ void PrintRunSummary(const FrameCounts& counts, bool nullDevice, bool metal)
                 time != nullptr ? static_cast<double>(time->GetFixedDeltaTime()) : 0.0,
                 static_cast<long long>(std::max<int64_t>(counts.fewestFixedSteps, 0)),
                 static_cast<long long>(std::max<int64_t>(counts.mostFixedSteps, 0)));
-    std::printf("The %s graphics device presented %lld frames\n", nullDevice ? "null" : metal ? "Metal" : "OpenGL ES",
+    std::printf("The %s graphics device presented %lld frames\n",
+                nullDevice ? "null"
+                : metal    ? "Metal"
+                           : "OpenGL ES",
                 static_cast<long long>(counts.presented));
     if (counts.skipped > 0)
         std::printf("The null graphics device skipped %lld frames (device lost)\n", static_cast<long long>(counts.skipped));

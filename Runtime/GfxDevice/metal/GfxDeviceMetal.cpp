@@ -35,7 +35,6 @@ MTLTexture* SurfaceTexture(RenderSurfaceBase* surface)
     return static_cast<RenderSurfaceMetal*>(surface)->texture;
 }
 
-
 } // namespace
 
 GfxDeviceMetal::GfxDeviceMetal()
@@ -313,8 +312,7 @@ void GfxDeviceMetal::BeginRenderPassMetal(uint32_t clearFlags, const ColorRGBAf&
     InvalidateState();
     ApplyViewportMetal();
     m_Commands.renderEncoder->setScissorRect(static_cast<uint64_t>(m_EncoderScissor.x), static_cast<uint64_t>(m_EncoderScissor.y),
-                                             static_cast<uint64_t>(m_EncoderScissor.width),
-                                             static_cast<uint64_t>(m_EncoderScissor.height));
+                                             static_cast<uint64_t>(m_EncoderScissor.width), static_cast<uint64_t>(m_EncoderScissor.height));
 }
 
 void GfxDeviceMetal::EndRenderPass()

@@ -220,8 +220,8 @@ void GfxDeviceMetal::ApplyViewportMetal()
 {
     if (m_Commands.renderEncoder == nullptr)
         return;
-    m_Commands.renderEncoder->setViewport(m_EncoderViewport.x, m_EncoderViewport.y, m_EncoderViewport.width, m_EncoderViewport.height,
-                                          0.0, 1.0);
+    m_Commands.renderEncoder->setViewport(m_EncoderViewport.x, m_EncoderViewport.y, m_EncoderViewport.width, m_EncoderViewport.height, 0.0,
+                                          1.0);
 }
 
 void GfxDeviceMetal::SetViewport(const RectInt& rect)
@@ -433,8 +433,8 @@ void GfxDeviceMetal::BeforeDrawCall()
         {
             if (buffer.bindIndex < 0)
                 continue;
-            const int32_t identity = static_cast<int32_t>((static_cast<uint32_t>(buffer.name) & 0xFFFFu) |
-                                                          (static_cast<uint32_t>(buffer.size) << 16));
+            const int32_t identity =
+                static_cast<int32_t>((static_cast<uint32_t>(buffer.name) & 0xFFFFu) | (static_cast<uint32_t>(buffer.size) << 16));
             uint8_t* block = m_Ring->BlockAddress(stage, buffer.bindIndex);
             for (int32_t m = 0; m < kBuiltinPerDrawMatrixCount; ++m)
             {
@@ -532,8 +532,7 @@ bool GfxDeviceMetal::ApplyDrawStateMetal(const ChannelInfo* layout, const Vertex
         depthKey.invertProjection = m_InvertProjectionMatrix;
         depthKey.hasDepth = hasDepth ? 1 : 0;
         depthKey.hasStencil = hasStencil ? 1 : 0;
-        MTLDepthStencilState* depthStencil =
-            m_Caches->GetDepthStencilState(depthKey, GetMetalShellServices().IsSystemVersion81OrLater());
+        MTLDepthStencilState* depthStencil = m_Caches->GetDepthStencilState(depthKey, GetMetalShellServices().IsSystemVersion81OrLater());
         if (hasDepth)
             encoder->setDepthStencilState(depthStencil);
         encoder->setStencilReferenceValue(static_cast<uint32_t>(m_StencilRef));
@@ -611,8 +610,8 @@ void GfxDeviceMetal::DrawProcedural(int32_t topology, int32_t vertexCount, int32
     range.topology = topology;
     range.vertexCount = static_cast<uint32_t>(std::max(vertexCount, 0));
     range.instanceCount = static_cast<uint32_t>(std::max(instanceCount, 0));
-    m_Commands.renderEncoder->drawPrimitives_vertexStart_vertexCount_instanceCount(
-        MetalPrimitiveType(topology), 0, range.vertexCount, range.instanceCount == 0 ? 1 : range.instanceCount);
+    m_Commands.renderEncoder->drawPrimitives_vertexStart_vertexCount_instanceCount(MetalPrimitiveType(topology), 0, range.vertexCount,
+                                                                                   range.instanceCount == 0 ? 1 : range.instanceCount);
     m_Stats.AddDrawBuffers(&range, 1);
 }
 
@@ -639,16 +638,16 @@ void GfxDeviceMetal::DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuf
 
 GfxBuffer* GfxDeviceMetal::CreateIndexBuffer()
 {
-    auto* buffer = KORVA_NEW(BufferMetal, MemLabel::GfxDevice, GfxBuffer::Kind::Index, *m_Device, m_Frames.frameNumber,
-                             m_Frames.completedFrame);
+    auto* buffer =
+        KORVA_NEW(BufferMetal, MemLabel::GfxDevice, GfxBuffer::Kind::Index, *m_Device, m_Frames.frameNumber, m_Frames.completedFrame);
     RegisterGfxBuffer(buffer);
     return buffer;
 }
 
 GfxBuffer* GfxDeviceMetal::CreateVertexBuffer()
 {
-    auto* buffer = KORVA_NEW(BufferMetal, MemLabel::GfxDevice, GfxBuffer::Kind::Vertex, *m_Device, m_Frames.frameNumber,
-                             m_Frames.completedFrame);
+    auto* buffer =
+        KORVA_NEW(BufferMetal, MemLabel::GfxDevice, GfxBuffer::Kind::Vertex, *m_Device, m_Frames.frameNumber, m_Frames.completedFrame);
     RegisterGfxBuffer(buffer);
     return buffer;
 }

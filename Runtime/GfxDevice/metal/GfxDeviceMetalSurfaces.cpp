@@ -298,8 +298,8 @@ void GfxDeviceMetal::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceH
     m_Commands.EndRenderEncoder();
     MTLBlitCommandEncoder* blit = m_Commands.commandBuffer->blitCommandEncoder();
     blit->copyFromTexture_sourceSlice_sourceLevel_sourceOrigin_sourceSize_toTexture_destinationSlice_destinationLevel_destinationOrigin(
-        depth->texture, 0, 0, MTLOrigin{0, 0, 0}, MTLSize{depth->texture->width(), depth->texture->height(), 1}, destination->texture, 0,
-        0, MTLOrigin{0, 0, 0});
+        depth->texture, 0, 0, MTLOrigin{0, 0, 0}, MTLSize{depth->texture->width(), depth->texture->height(), 1}, destination->texture, 0, 0,
+        MTLOrigin{0, 0, 0});
     blit->endEncoding();
 }
 

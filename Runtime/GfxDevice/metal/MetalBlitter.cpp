@@ -134,8 +134,8 @@ void DrawBlitToDisplayMetal(MetalBlitter& blitter, GfxDeviceMetal& device, Textu
     encoder->setCullMode(MTLCullModeNone);
     encoder->setVertexBuffer_offset_atIndex(blitter.vertexBuffer, 0, 0);
     encoder->setFragmentTexture_atIndex(texture, 0);
-    encoder->drawIndexedPrimitives_indexCount_indexType_indexBuffer_indexBufferOffset_instanceCount(MTLPrimitiveTypeTriangle, 6, MTLIndexTypeUInt16,
-                                                                                                blitter.indexBuffer, 0, 1);
+    encoder->drawIndexedPrimitives_indexCount_indexType_indexBuffer_indexBufferOffset_instanceCount(
+        MTLPrimitiveTypeTriangle, 6, MTLIndexTypeUInt16, blitter.indexBuffer, 0, 1);
     commands.EndRenderEncoder();
 }
 

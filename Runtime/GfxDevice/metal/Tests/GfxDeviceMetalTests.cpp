@@ -85,7 +85,8 @@ TEST_F(GfxDeviceMetalFrames, ClearAndPresentReachTheDrawable)
         device->Clear(1, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
         const std::vector<std::string> trace = TakeMetalTrace();
         EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
-                                [](const std::string& line) { return line.find("drawIndexedPrimitives:3 indexCount:6") != std::string::npos; }),
+                                [](const std::string& line)
+                                { return line.find("drawIndexedPrimitives:3 indexCount:6") != std::string::npos; }),
                   1);
         device->PresentFrame();
     }
@@ -226,8 +227,8 @@ protected:
         const AutoreleasePool pool;
         const std::string vertex = ProgramBlob("vert", kDrawSource);
         const std::string fragment = ProgramBlob("frag", kDrawSource);
-        m_Vertex = CreateGpuProgramMetal(*m_Device, m_Gfx->GetMetalClasses(), 23, reinterpret_cast<const uint8_t*>(vertex.data()),
-                                         vertex.size());
+        m_Vertex =
+            CreateGpuProgramMetal(*m_Device, m_Gfx->GetMetalClasses(), 23, reinterpret_cast<const uint8_t*>(vertex.data()), vertex.size());
         m_Fragment = CreateGpuProgramMetal(*m_Device, m_Gfx->GetMetalClasses(), 24, reinterpret_cast<const uint8_t*>(fragment.data()),
                                            fragment.size());
         m_Vertex->m_VertexInputs[0] = 0;

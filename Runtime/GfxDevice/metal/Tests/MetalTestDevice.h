@@ -28,7 +28,8 @@ protected:
         m_Device->WaitUntilIdle();
         m_Queue->release();
         m_Device->release();
-        EXPECT_EQ(MetalLiveObjectsTotal(), m_Live) << [] {
+        EXPECT_EQ(MetalLiveObjectsTotal(), m_Live) << []
+        {
             std::string summary;
             for (const std::string& line : MetalLiveObjectSummary())
                 summary += line + "\n";
