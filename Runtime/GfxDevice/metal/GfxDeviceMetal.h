@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Curves/Color.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/GfxDevice/metal/MetalBlitter.h"
@@ -104,6 +105,9 @@ private:
     // The viewport or scissor of the encoder: flipped on the back buffer.
     RectInt FlipToEncoder(const RectInt& rect) const;
     void ResetViewportAndScissor();
+    GfxBuffer* NewBufferMetal(GfxBuffer::Kind kind);
+    // A read or grab loads what the pass drew when the pass reopens.
+    void LoadActiveTargetsOnReopen();
 
     MTLDevice* m_Device = nullptr;
     MTLCommandQueue* m_Queue = nullptr;

@@ -636,20 +636,21 @@ void GfxDeviceMetal::DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuf
 
 // Buffers and declarations.
 
-GfxBuffer* GfxDeviceMetal::CreateIndexBuffer()
+GfxBuffer* GfxDeviceMetal::NewBufferMetal(GfxBuffer::Kind kind)
 {
-    auto* buffer =
-        KORVA_NEW(BufferMetal, MemLabel::GfxDevice, GfxBuffer::Kind::Index, *m_Device, m_Frames.frameNumber, m_Frames.completedFrame);
+    auto* buffer = KORVA_NEW(BufferMetal, MemLabel::GfxDevice, kind, *m_Device, m_Frames.frameNumber, m_Frames.completedFrame);
     RegisterGfxBuffer(buffer);
     return buffer;
 }
 
+GfxBuffer* GfxDeviceMetal::CreateIndexBuffer()
+{
+    return NewBufferMetal(GfxBuffer::Kind::Index);
+}
+
 GfxBuffer* GfxDeviceMetal::CreateVertexBuffer()
 {
-    auto* buffer =
-        KORVA_NEW(BufferMetal, MemLabel::GfxDevice, GfxBuffer::Kind::Vertex, *m_Device, m_Frames.frameNumber, m_Frames.completedFrame);
-    RegisterGfxBuffer(buffer);
-    return buffer;
+    return NewBufferMetal(GfxBuffer::Kind::Vertex);
 }
 
 void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data, uint32_t)

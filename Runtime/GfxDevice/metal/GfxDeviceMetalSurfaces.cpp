@@ -318,7 +318,7 @@ void GfxDeviceMetal::GenerateMips(RenderSurfaceHandle base)
 
 // Readback.
 
-ImageReference GfxDeviceMetal::ReadPixelsMetal(RenderSurfaceBase* base, int32_t x, int32_t y, int32_t width, int32_t height)
+void GfxDeviceMetal::LoadActiveTargetsOnReopen()
 {
     for (RenderSurfaceBase* active : {m_ActiveTargets.color[0], m_ActiveTargets.depth})
     {
@@ -327,6 +327,11 @@ ImageReference GfxDeviceMetal::ReadPixelsMetal(RenderSurfaceBase* base, int32_t 
     }
     m_ActiveTargets.colorLoadAction[0] = 0;
     m_ActiveTargets.depthLoadAction = 0;
+}
+
+ImageReference GfxDeviceMetal::ReadPixelsMetal(RenderSurfaceBase* base, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    LoadActiveTargetsOnReopen();
     m_Commands.EndRenderEncoder();
     auto* surface = static_cast<RenderSurfaceMetal*>(base);
     MTLTexture* source = surface == nullptr || WrapsOutsideTexture(surface) ? nullptr
@@ -407,13 +412,7 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle destinationBase, 
     const AutoreleasePool pool;
     if (source->pixelFormat() == target->pixelFormat())
     {
-        for (RenderSurfaceBase* surface : {m_ActiveTargets.color[0], m_ActiveTargets.depth})
-        {
-            if (surface != nullptr)
-                surface->loadAction = 0;
-        }
-        m_ActiveTargets.colorLoadAction[0] = 0;
-        m_ActiveTargets.depthLoadAction = 0;
+        LoadActiveTargetsOnReopen();
         m_Commands.EndRenderEncoder();
         MTLBlitCommandEncoder* blit = m_Commands.commandBuffer->blitCommandEncoder();
         blit->copyFromTexture_sourceSlice_sourceLevel_sourceOrigin_sourceSize_toTexture_destinationSlice_destinationLevel_destinationOrigin(

@@ -204,10 +204,7 @@ void ClearWithShaderMetal(ClearShaderSetMetal& set, GfxDeviceMetal& device, uint
         saved.gpuPrograms[stage] = const_cast<GpuProgramMetal*>(device.m_Programs[stage]);
         saved.parameters[stage] = device.m_Parameters[stage];
     }
-    const bool wireframe = device.m_Wireframe;
-    const Matrix4x4f world = device.GetWorldMatrix();
-    const Matrix4x4f view = device.GetViewMatrix();
-    const Matrix4x4f projection = device.GetProjectionMatrix();
+    const DeviceMatricesState matrices(device);
 
     // Their only value is the MVP, which the draw writes.
     GfxShaderStages clear = {};
@@ -240,27 +237,15 @@ void ClearWithShaderMetal(ClearShaderSetMetal& set, GfxDeviceMetal& device, uint
     device.SetDepthState(device.CreateDepthState(depthState));
     device.SetStencilState(device.CreateStencilState(stencilState), 0);
     device.SetRasterState(device.CreateRasterState(rasterState));
-    device.SetWireframe(false);
     LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
     device.SetWorldMatrix(Matrix4x4f::identity);
+    const float quadColor[4] = {color.r, color.g, color.b, color.a};
+    GraphicsHelper::DrawImmediateClearQuad(device, &set.channelMask, quadColor);
 
-    device.ImmediateBegin(kPrimitiveQuads, &set.channelMask);
-    device.ImmediateColor(color.r, color.g, color.b, color.a);
-    device.ImmediateVertex(0.0f, 0.0f, -100.0f);
-    device.ImmediateVertex(0.0f, 1.0f, -100.0f);
-    device.ImmediateVertex(1.0f, 1.0f, -100.0f);
-    device.ImmediateVertex(1.0f, 0.0f, -100.0f);
-    device.ImmediateEnd();
-
-    device.SetWireframe(wireframe);
     device.SetShadersThreadable(saved);
     device.SetBlendState(reinterpret_cast<const DeviceBlendState*>(blend));
     device.SetDepthState(reinterpret_cast<const DeviceDepthState*>(depth));
     device.SetStencilState(reinterpret_cast<const DeviceStencilState*>(stencil), stencilRef);
     device.SetRasterState(reinterpret_cast<const DeviceRasterState*>(raster));
     device.InvalidateState();
-    // The view resets the world matrix: it goes first.
-    device.SetViewMatrix(view);
-    device.SetWorldMatrix(world);
-    device.SetProjectionMatrix(projection);
 }
