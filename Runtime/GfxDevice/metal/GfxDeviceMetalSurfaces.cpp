@@ -405,10 +405,18 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle destinationBase, 
     if (source == nullptr)
         return;
     const int32_t sourceHeight = static_cast<int32_t>(source->height());
+    const int32_t askedX = x, askedTop = y + height;
     if (!ClipRectToTexture(static_cast<int32_t>(source->width()), sourceHeight, x, y, width, height))
         return;
-    width = std::min(width, static_cast<int32_t>(target->width()));
-    height = std::min(height, static_cast<int32_t>(target->height()));
+    // What the clip cut off the left and the top moves the copy's place in the
+    // destination, as OpenGL's copy does: the pixels keep their positions.
+    const int32_t originX = x - askedX;
+    const int32_t originY = askedTop - (y + height);
+    width = std::min(width, static_cast<int32_t>(target->width()) - originX);
+    height = std::min(height, static_cast<int32_t>(target->height()) - originY);
+    if (width <= 0 || height <= 0)
+        return;
+    const MTLOrigin destinationOrigin{static_cast<uint64_t>(originX), static_cast<uint64_t>(originY), 0};
     const AutoreleasePool pool;
     if (source->pixelFormat() == target->pixelFormat())
     {
@@ -417,7 +425,7 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle destinationBase, 
         MTLBlitCommandEncoder* blit = m_Commands.commandBuffer->blitCommandEncoder();
         blit->copyFromTexture_sourceSlice_sourceLevel_sourceOrigin_sourceSize_toTexture_destinationSlice_destinationLevel_destinationOrigin(
             source, 0, 0, MTLOrigin{static_cast<uint64_t>(x), static_cast<uint64_t>(sourceHeight - y - height), 0},
-            MTLSize{static_cast<uint64_t>(width), static_cast<uint64_t>(height), 1}, target, 0, 0, MTLOrigin{0, 0, 0});
+            MTLSize{static_cast<uint64_t>(width), static_cast<uint64_t>(height), 1}, target, 0, 0, destinationOrigin);
         blit->endEncoding();
     }
     else
@@ -435,8 +443,10 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle destinationBase, 
             Image converted(read.width, read.height, targetFormat);
             converted.BlitImage(halves);
             target->replaceRegion_mipmapLevel_slice_withBytes_bytesPerRow_bytesPerImage(
-                MTLRegionMake2D(0, 0, static_cast<uint64_t>(read.width), static_cast<uint64_t>(read.height)), 0, 0, converted.data,
-                static_cast<uint64_t>(converted.rowBytes), static_cast<uint64_t>(converted.rowBytes) * static_cast<uint64_t>(read.height));
+                MTLRegionMake2D(destinationOrigin.x, destinationOrigin.y, static_cast<uint64_t>(read.width),
+                                static_cast<uint64_t>(read.height)),
+                0, 0, converted.data, static_cast<uint64_t>(converted.rowBytes),
+                static_cast<uint64_t>(converted.rowBytes) * static_cast<uint64_t>(read.height));
         }
         delete[] read.data;
         if (m_InsideFrame)

@@ -558,9 +558,12 @@ TEST_F(GfxDeviceMetalDraws, ReadbackUsesTheResolveAndGrabsNeedAPass)
     target->getBytes_bytesPerRow_fromRegion_mipmapLevel(texel.data(), 4, MTLRegionMake2D(0, 0, 1, 1), 0);
     EXPECT_EQ(texel, (std::vector<uint8_t>{0, 0, 0, 0}));
     m_Gfx->Clear(1, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-    m_Gfx->GrabIntoRenderTexture(grabbed, nullptr, -10, 0, 16, 4);
-    target->getBytes_bytesPerRow_fromRegion_mipmapLevel(texel.data(), 4, MTLRegionMake2D(0, 0, 1, 1), 0);
+    // Two columns left of the source are cut off: the rest keeps its place.
+    m_Gfx->GrabIntoRenderTexture(grabbed, nullptr, -2, 0, 4, 4);
+    target->getBytes_bytesPerRow_fromRegion_mipmapLevel(texel.data(), 4, MTLRegionMake2D(2, 0, 1, 1), 0);
     EXPECT_EQ(texel, (std::vector<uint8_t>{255, 0, 0, 255}));
+    target->getBytes_bytesPerRow_fromRegion_mipmapLevel(texel.data(), 4, MTLRegionMake2D(1, 0, 1, 1), 0);
+    EXPECT_EQ(texel, (std::vector<uint8_t>{0, 0, 0, 0}));
     m_Gfx->PresentFrame();
     m_Gfx->DestroyRenderSurface(color);
     m_Gfx->DestroyRenderSurface(grabbed);
