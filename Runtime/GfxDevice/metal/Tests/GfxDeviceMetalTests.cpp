@@ -641,4 +641,25 @@ TEST_F(GfxDeviceMetalDraws, ClearQuadRestoresWhatItChanged)
     EXPECT_EQ(CountLines(trace, "setTriangleFillMode:1"), 1u);
     m_Gfx->PresentFrame();
 }
+TEST_F(GfxDeviceMetalDraws, AValuePastItsConstantBufferIsNotWritten)
+{
+    const AutoreleasePool pool;
+    m_Gfx->BeginFrame();
+    GpuProgramParameters small;
+    const int32_t buffer = small.AddConstantBuffer("Small", 16, 0, 0);
+    small.AddVectorParam("_Tint", 16, 0, 0, 4, buffer);
+    small.ComputeValuesBufferSize();
+    GfxShaderStages stages = {};
+    stages.gpuPrograms[1] = m_Vertex;
+    stages.parameters[1] = &small;
+    m_Gfx->SetShadersThreadable(stages);
+    const std::vector<uint8_t> tint = TintValues(9.0f, 9.0f, 9.0f, 9.0f);
+    stages.parameterData[1] = tint.data();
+    m_Gfx->SetShadersThreadable(stages);
+    // The block is 64 bytes; the buffer's 16 end before the value.
+    std::vector<float> block(16);
+    std::memcpy(block.data(), m_Gfx->GetConstantBufferRing().BlockAddress(1, 0), 64);
+    EXPECT_EQ(std::count(block.begin(), block.end(), 9.0f), 0);
+    m_Gfx->PresentFrame();
+}
 } // namespace
