@@ -94,6 +94,9 @@ void GfxDeviceMetal::SetDisplayBackBufferMetal(RenderSurfaceBase* color, RenderS
     EndRenderPass();
     m_DisplayColor = color;
     m_DisplayDepth = depth;
+    // The display's records are the device's back buffer.
+    m_BackBufferColor = color;
+    m_BackBufferDepth = depth;
     m_ActiveTargets = {};
     m_ActiveTargets.color[0] = color;
     m_ActiveTargets.depth = depth;
