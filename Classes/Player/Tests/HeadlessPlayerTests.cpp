@@ -1402,7 +1402,6 @@ TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceFailsCleanlyWithoutItsDriverAndRefus
         {{"--gfx", "gles", "--device-lost"}, "--device-lost needs --gfx none"},
         {{"--gfx", "none", "--frames-out", m_Folder.Path() + "/out"}, "--frames-out needs --gfx gles or metal"},
         {{"--gfx", "vulkan"}, "--gfx needs none, gles or metal, not 'vulkan'"},
-        {{"--gfx", "vulkan"}, "--gfx needs none or gles, not 'vulkan'"},
         {{"--gfx", "gles", "--frames-out", blocked + "/inside"}, "cannot make the folder"},
         {{"--frames-out-at", "90"}, "--frames-out-at needs --frames-out"},
         {{"--frames-out", m_Folder.Path() + "/out", "--frames-out-at"}, "--frames-out-at needs a list of frames"},
