@@ -97,6 +97,17 @@ void CountBufferUpload(GfxDeviceStats& stats, const GfxBuffer& buffer, size_t si
     }
 }
 
+// A procedural draw as one range, for its encoder call and statistics.
+DrawBuffersRange ProceduralRange(int32_t topology, int32_t vertexCount, int32_t indexCount, int32_t instanceCount)
+{
+    DrawBuffersRange range = {};
+    range.topology = topology;
+    range.vertexCount = static_cast<uint32_t>(std::max(vertexCount, 0));
+    range.indexCount = static_cast<uint32_t>(std::max(indexCount, 0));
+    range.instanceCount = static_cast<uint32_t>(std::max(instanceCount, 0));
+    return range;
+}
+
 MTLBuffer* CurrentMetalBuffer(GfxBuffer* buffer)
 {
     return buffer != nullptr ? static_cast<BufferMetal*>(buffer)->CurrentSlot().buffer : nullptr;
@@ -606,10 +617,7 @@ void GfxDeviceMetal::DrawProcedural(int32_t topology, int32_t vertexCount, int32
     MetalPipelineKey key;
     if (!ApplyDrawStateMetal(nullptr, nullptr, 0, 0, key))
         return;
-    DrawBuffersRange range = {};
-    range.topology = topology;
-    range.vertexCount = static_cast<uint32_t>(std::max(vertexCount, 0));
-    range.instanceCount = static_cast<uint32_t>(std::max(instanceCount, 0));
+    const DrawBuffersRange range = ProceduralRange(topology, vertexCount, 0, instanceCount);
     m_Commands.renderEncoder->drawPrimitives_vertexStart_vertexCount_instanceCount(MetalPrimitiveType(topology), 0, range.vertexCount,
                                                                                    range.instanceCount == 0 ? 1 : range.instanceCount);
     m_Stats.AddDrawBuffers(&range, 1);
@@ -624,10 +632,7 @@ void GfxDeviceMetal::DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuf
     MetalPipelineKey key;
     if (!ApplyDrawStateMetal(nullptr, nullptr, 0, 0, key))
         return;
-    DrawBuffersRange range = {};
-    range.topology = topology;
-    range.indexCount = static_cast<uint32_t>(std::max(indexCount, 0));
-    range.instanceCount = static_cast<uint32_t>(std::max(instanceCount, 0));
+    const DrawBuffersRange range = ProceduralRange(topology, 0, indexCount, instanceCount);
     m_Commands.renderEncoder->drawIndexedPrimitives_indexCount_indexType_indexBuffer_indexBufferOffset_instanceCount(
         MetalPrimitiveType(topology), range.indexCount, MTLIndexTypeUInt16, CurrentMetalBuffer(indexBuffer),
         static_cast<uint64_t>(std::max(firstIndex, 0)) * 2, range.instanceCount == 0 ? 1 : range.instanceCount);
