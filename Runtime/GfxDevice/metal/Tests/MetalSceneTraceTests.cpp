@@ -17,11 +17,11 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Tests/GfxTestScene.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalScenePrograms.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalStandInShell.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
-#include "tools/ShaderBake/MetalProgramRecord.h"
 
 namespace
 {
@@ -36,29 +36,6 @@ std::vector<std::string> EncoderCalls(const std::vector<std::string>& trace)
             calls.push_back(line);
     }
     return calls;
-}
-
-GfxTestScene::ProgramMaker StageMaker(GfxDevice& device, int32_t type, const char* entry)
-{
-    return [&device, type, entry](const char* source, GpuProgramCreationOutput& output) -> GpuProgram*
-    {
-        MetalProgramRecord record;
-        std::string error;
-        if (!BuildMetalProgramRecord(source, entry, record, error))
-        {
-            ADD_FAILURE() << entry << ": " << error;
-            return nullptr;
-        }
-        GpuProgram* program = device.CreateGpuProgram(type, reinterpret_cast<const char*>(record.blob.data()), record.blob.size(), output);
-        if (program == nullptr)
-            return nullptr;
-        for (int32_t channel = 0; channel < 8; ++channel)
-            program->m_VertexInputs[channel] = record.vertexInputs[channel];
-        GpuProgramParameters& parameters = output.CreateParameters();
-        parameters = record.parameters;
-        parameters.ComputeValuesBufferSize();
-        return program;
-    };
 }
 
 struct SceneRun
@@ -113,9 +90,11 @@ protected:
         {
             // What building the programs autoreleased goes with the scene.
             const AutoreleasePool pool;
-            GfxTestScene::SceneContext scene(*device, StageMaker(*device, 23, "vert"), StageMaker(*device, 24, "frag"));
+            std::string failure;
+            GfxTestScene::SceneContext scene(*device, MetalStageProgramMaker(*device, 23, "vert", &failure),
+                                             MetalStageProgramMaker(*device, 24, "frag", &failure));
             std::string error;
-            EXPECT_TRUE(scene.Create(error)) << error;
+            EXPECT_TRUE(scene.Create(error)) << error << " " << failure;
             TakeMetalTrace();
             for (int32_t frame = 0; frame < GfxTestScene::kFrameCount; ++frame)
             {
