@@ -30,6 +30,7 @@ const char kMetalFrameworkPath[] = "/System/Library/Frameworks/Metal.framework";
 
 // The API chosen at launch and what the choice kept, for the process.
 int32_t s_SelectedRenderingAPI = 0;
+int32_t s_ForcedRenderingAPI = 0;
 std::unique_ptr<EAGL::Context> s_ProbeContext;
 NSBundle* s_MetalBundle = nullptr;
 void* s_MetalDevice = nullptr;
@@ -180,8 +181,8 @@ void KorvaAppController::selectRenderingAPI()
 {
     if (s_SelectedRenderingAPI != 0)
         KorvaAssertionFailure("[KorvaAppController selectRenderingApi] called twice", kRenderingSource);
-    int32_t candidates[3] = {};
-    const int32_t count = KorvaGetRenderingAPIList(3, candidates);
+    int32_t candidates[3] = {s_ForcedRenderingAPI};
+    const int32_t count = s_ForcedRenderingAPI != 0 ? 1 : KorvaGetRenderingAPIList(3, candidates);
     for (int32_t i = 0; i < count && s_SelectedRenderingAPI == 0; ++i)
     {
         const int32_t api = candidates[i];
@@ -229,6 +230,11 @@ int32_t GetDisplayLinkFrameRate()
     if (rate <= 0)
         return 30;
     return rate > 60 ? 60 : rate;
+}
+
+void KorvaSetForcedRenderingAPI(int32_t api)
+{
+    s_ForcedRenderingAPI = api;
 }
 
 int32_t KorvaGetRenderingAPIList(int32_t maxCount, int32_t* out)

@@ -217,6 +217,9 @@ int32_t KorvaFrameIntervalForRate(int32_t rate);
 // The build settings' graphics APIs, of the first maxCount entries, as
 // rendering APIs (16 → 4, 11 → 3, 8 → 2, others skipped); {2} when none maps.
 int32_t KorvaGetRenderingAPIList(int32_t maxCount, int32_t* out);
+// The host's choice of rendering API (a player's --gfx), tried alone at the
+// selection; 0 follows the build settings.
+void KorvaSetForcedRenderingAPI(int32_t api);
 int32_t KorvaSelectedRenderingAPI();
 void KorvaNotifyGfxInited();
 void KorvaNotifyPresent(const KorvaFrameStats* stats);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -30,7 +31,7 @@ public:
     RenderSurfaceBase* KorvaGetMainDisplayColorSurface() override { return &m_Color; }
     RenderSurfaceBase* KorvaGetMainDisplayDepthSurface() override { return m_Depth.texture != nullptr ? &m_Depth : nullptr; }
     void KorvaRestoreMainDisplayRenderTarget() override;
-    void KorvaNotifyPresent() override { ++m_Presents; }
+    void KorvaNotifyPresent() override { m_Presents.fetch_add(1, std::memory_order_relaxed); }
     // The landed screen manager's size, else the display's.
     void GetScreenSize(uint32_t& width, uint32_t& height) override;
     bool IsSystemVersion81OrLater() override;
@@ -39,7 +40,8 @@ public:
     void SetDisplaySize(uint32_t width, uint32_t height);
     // Gets each presented drawable's pixels on the GPU thread.
     void SetPresentListener(CAMetalPresentListener listener);
-    int32_t GetPresentCount() const { return m_Presents; }
+    // Counted on the thread that owns the device.
+    int32_t GetPresentCount() const { return m_Presents.load(std::memory_order_relaxed); }
     const std::shared_ptr<CAMetalDrawablePool>& GetDrawables() const { return m_Drawables; }
     // Drops the device, the queue and the display's textures.
     void Shutdown();
@@ -55,7 +57,7 @@ private:
     RenderSurfaceMetal m_Depth{};
     uint32_t m_Width = 1024;
     uint32_t m_Height = 768;
-    int32_t m_Presents = 0;
+    std::atomic<int32_t> m_Presents{0};
 };
 
 // The shell's one instance, for InstallEngineModules.

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "Classes/Korva/DisplayManager.h"
 #include "Classes/Korva/EAGLShellServices.h"
 #include "Classes/Korva/MetalShellServicesPage.h"
 #include "Classes/Korva/EngineGlue.h"
@@ -45,8 +46,10 @@
 #include "Platform/GameController/GameController.h"
 #include "Platform/UIKit/TextInput.h"
 #include "Platform/UIKit/Touch.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Metal/MetalDevice.h"
 #include "Platform/QuartzCore/DisplayLink.h"
 #include "Platform/AVFoundation/AVFoundation.h"
 #include "Platform/UIKit/Application.h"
@@ -76,7 +79,7 @@
 
 namespace
 {
-const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --seconds S] [--dt S] [--gfx none|gles]\n"
+const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --seconds S] [--dt S] [--gfx none|gles|metal]\n"
                       "                    [--frames-out <dir> [--frames-out-at LIST]] [--audio-out FILE] [--screen WxH[@S]]\n"
                       "                    [--touch \"F X Y PHASE\"]... [--touches FILE] [--cloud-url URL] [engine flags]\n"
                       "\n"
@@ -100,9 +103,11 @@ const char kUsage[] = "Usage: korva-player --bundle <folder> [--frames N | --sec
                       "                     Without it frames are paced as the display link paces them:\n"
                       "                     30 a second until the game sets a target rate (every\n"
                       "                     60/rate-th refresh)\n"
-                      "  --gfx none|gles    the graphics device: gles (the default) is OpenGL ES on Mesa\n"
-                      "                     without a display (a 1024 x 768 back buffer read back at\n"
-                      "                     each present); none is the null device, which draws nothing\n"
+                      "  --gfx none|gles|metal  the graphics device: gles (the default) is OpenGL ES on\n"
+                      "                     Mesa without a display (a 1024 x 768 back buffer read back\n"
+                      "                     at each present); metal the Metal device over the Metal\n"
+                      "                     stand-in (its drawables' pixels at each present); none is\n"
+                      "                     the null device, which draws nothing\n"
                       "  --touch \"F X Y down|move|stay|up|tap [finger=N]\"  (repeatable) a scripted touch:\n"
                       "                     in frame F (from 1) at pixel X, Y from the bottom left;\n"
                       "                     tap is down at F and up at F + 1\n"
@@ -379,7 +384,7 @@ int64_t FixedStepsBetween(double before, double after, float step)
     return step > 0.0f ? static_cast<int64_t>(std::llround((after - before) / static_cast<double>(step))) : 0;
 }
 
-void PrintRunSummary(const FrameCounts& counts, bool nullDevice)
+void PrintRunSummary(const FrameCounts& counts, bool nullDevice, bool metal)
 {
     const KorvaScene* scene = nullptr;
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr())
@@ -393,7 +398,10 @@ void PrintRunSummary(const FrameCounts& counts, bool nullDevice)
                 time != nullptr ? static_cast<double>(time->GetFixedDeltaTime()) : 0.0,
                 static_cast<long long>(std::max<int64_t>(counts.fewestFixedSteps, 0)),
                 static_cast<long long>(std::max<int64_t>(counts.mostFixedSteps, 0)));
-    std::printf("The %s graphics device presented %lld frames\n", nullDevice ? "null" : "OpenGL ES",
+    std::printf("The %s graphics device presented %lld frames\n",
+                nullDevice ? "null"
+                : metal    ? "Metal"
+                           : "OpenGL ES",
                 static_cast<long long>(counts.presented));
     if (counts.skipped > 0)
         std::printf("The null graphics device skipped %lld frames (device lost)\n", static_cast<long long>(counts.skipped));
@@ -575,14 +583,78 @@ void WritePresentedFrame(const EAGL::Image& image, void*)
         number = s_TouchFrame;
     }
     EAGL::PNGText text;
-    if (GLESApi* api = GetGLESApi())
+    if (GetSelectedRenderingAPI() == apiMetal)
+    {
+        if (MTLDevice* device = GetKorvaMetalShellServices().KorvaGetMetalDevice())
+            text = {{"MTLDevice", device->name()}};
+    }
+    else if (GLESApi* api = GetGLESApi())
         text = {{"GL_RENDERER", api->GetDriverString(1)}, {"GL_VERSION", api->GetDriverString(2)}};
     s_FrameWriter.Submit(image, std::move(text), number);
 }
 
+// The Metal framework's device maker for the shell's probe: the stand-in's
+// device of the shell's page.
+const char kMetalFrameworkPath[] = "/System/Library/Frameworks/Metal.framework";
+void* CreateStandInMetalDevice()
+{
+    return GetKorvaMetalShellServices().KorvaGetMetalDevice();
+}
+
+// The presented drawables of a Metal run, from the GPU thread, written on the
+// main thread after the frame.
+struct MetalPresentedFrames
+{
+    std::mutex mutex;
+    std::vector<EAGL::Image> images;
+};
+MetalPresentedFrames s_MetalFrames;
+
+void KeepMetalDrawable(const uint8_t* pixels, uint64_t width, uint64_t height, uint64_t bytesPerRow, uint32_t)
+{
+    // BGRA rows, top first, into the writer's RGBA.
+    EAGL::Image image;
+    image.width = static_cast<int32_t>(width);
+    image.height = static_cast<int32_t>(height);
+    image.pixels.resize(static_cast<size_t>(width * height * 4));
+    for (uint64_t y = 0; y < height; ++y)
+    {
+        const uint8_t* row = pixels + y * bytesPerRow;
+        uint8_t* out = image.pixels.data() + y * width * 4;
+        for (uint64_t x = 0; x < width; ++x)
+        {
+            out[4 * x + 0] = row[4 * x + 2];
+            out[4 * x + 1] = row[4 * x + 1];
+            out[4 * x + 2] = row[4 * x + 0];
+            out[4 * x + 3] = row[4 * x + 3];
+        }
+    }
+    const std::lock_guard<std::mutex> lock(s_MetalFrames.mutex);
+    s_MetalFrames.images.push_back(std::move(image));
+}
+
+// Waits for the frame's drawable and writes it.
+void WriteMetalFrames()
+{
+    KorvaMetalShellServices& metal = GetKorvaMetalShellServices();
+    if (MTLDevice* device = metal.KorvaGetMetalDevice())
+        device->WaitUntilIdle();
+    std::vector<EAGL::Image> images;
+    {
+        const std::lock_guard<std::mutex> lock(s_MetalFrames.mutex);
+        images.swap(s_MetalFrames.images);
+    }
+    for (const EAGL::Image& image : images)
+        WritePresentedFrame(image, nullptr);
+}
+
 int64_t GetDevicePresentCount(HeadlessGfxDevice* nullDevice)
 {
-    return nullDevice != nullptr ? nullDevice->GetPresentCount() : GetEAGLShellServices().GetPresentCount();
+    if (nullDevice != nullptr)
+        return nullDevice->GetPresentCount();
+    if (GetSelectedRenderingAPI() == apiMetal)
+        return GetKorvaMetalShellServices().GetPresentCount();
+    return GetEAGLShellServices().GetPresentCount();
 }
 
 // The run as the shell's application sees it: the host plays the system
@@ -939,6 +1011,14 @@ void HostAfterFrame()
     ++counts.frames;
     if (run.options.nullDevice)
         FollowRequestedSizeWithoutSurface();
+    if (run.options.metal && IsGfxDevice())
+    {
+        // The render thread presents after the frame: its count is waited for.
+        GfxDevice& device = GetGfxDevice();
+        device.WaitOnCPUFence(device.InsertCPUFence());
+        if (s_FrameWriter.Writing())
+            WriteMetalFrames();
+    }
     if (run.nullDevice != nullptr && run.nullDevice->TakeSkippedThisFrame())
         ++counts.skipped;
     else if (GetDevicePresentCount(run.nullDevice) > run.presentsBefore)
@@ -967,7 +1047,7 @@ void HostEngineStopping()
     if (!run.summaryDone)
     {
         run.summaryDone = true;
-        PrintRunSummary(run.counts, run.options.nullDevice);
+        PrintRunSummary(run.counts, run.options.nullDevice, run.options.metal);
         if (s_FrameWriter.Failed())
             run.status = kHeadlessPlayerExitStartFailed;
         if (s_RunEnd != nullptr)
@@ -1003,7 +1083,12 @@ void HostDeviceDestroyed()
 {
     SetGfxDeviceFactoryOverride(nullptr);
     KorvaReleaseApiProbeEAGLContext();
-    if (!s_HostRun->options.nullDevice)
+    if (s_HostRun->options.metal)
+    {
+        GetKorvaMetalShellServices().SetPresentListener(nullptr);
+        GetKorvaMetalShellServices().Shutdown();
+    }
+    else if (!s_HostRun->options.nullDevice)
     {
         GetEAGLShellServices().SetPresentListener(nullptr, nullptr);
         GetEAGLShellServices().SetPresentPixelsWanted(nullptr);
@@ -1040,6 +1125,24 @@ void HostBeforeApplication()
                                       ScreenPixels(run.options.screenHeight, run.options.screenScale));
         else
             UpdateRenderingResolution(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
+    }
+    else if (run.options.metal)
+    {
+        // Only Metal is tried, and the framework's bundle gives the
+        // stand-in's device.
+        KorvaMetalShellServices& metal = GetKorvaMetalShellServices();
+        if (run.options.screenWidth > 0)
+            metal.SetDisplaySize(static_cast<uint32_t>(ScreenPixels(run.options.screenWidth, run.options.screenScale)),
+                                 static_cast<uint32_t>(ScreenPixels(run.options.screenHeight, run.options.screenScale)));
+        else
+            metal.SetDisplaySize(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
+        KorvaSetForcedRenderingAPI(apiMetal);
+        NSBundle::RegisterBundle(kMetalFrameworkPath)
+            .AddFunction("MTLCreateSystemDefaultDevice", reinterpret_cast<void*>(&CreateStandInMetalDevice));
+        s_FrameWriter.Start(run.options.framesOut);
+        StartFrameSelection(run.options.framesOutAt);
+        if (!run.options.framesOut.empty())
+            metal.SetPresentListener(&KeepMetalDrawable);
     }
     else
     {
@@ -1264,11 +1367,14 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
                 }
                 out.framesOut = value;
             }
-            else if (std::strcmp(value, "none") == 0 || std::strcmp(value, "gles") == 0)
+            else if (std::strcmp(value, "none") == 0 || std::strcmp(value, "gles") == 0 || std::strcmp(value, "metal") == 0)
+            {
                 out.nullDevice = value[0] == 'n';
+                out.metal = value[0] == 'm';
+            }
             else
             {
-                error = "--gfx needs none or gles, not '" + std::string(value) + "'";
+                error = "--gfx needs none, gles or metal, not '" + std::string(value) + "'";
                 return false;
             }
             continue;
@@ -1372,7 +1478,7 @@ bool ParseHeadlessPlayerArguments(int argc, const char* const* argv, HeadlessPla
     }
     if (!out.framesOut.empty() && out.nullDevice)
     {
-        error = "--frames-out needs --gfx gles";
+        error = "--frames-out needs --gfx gles or metal";
         return false;
     }
     if (out.bundleFolder.empty())

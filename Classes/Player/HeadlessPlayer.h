@@ -41,6 +41,8 @@ struct HeadlessPlayerOptions
     bool deviceLost = false;
     // --gfx none: the null device; otherwise the OpenGL ES device on Mesa.
     bool nullDevice = false;
+    // --gfx metal: the Metal device over the Metal stand-in.
+    bool metal = false;
     // --frames-out: the folder each presented frame is written into as PNG.
     std::string framesOut;
     // --frames-out-at: only these frames are written, each named by its frame

@@ -210,6 +210,50 @@ public:
 // Load actions: 0 don't care, 1 load, 2 clear. Store actions: 0 don't care,
 // 1 store, 2 resolve, 3 store and resolve.
 class MTLTexture;
+// The platform's encoder and pass constants.
+enum MTLLoadAction : uint32_t
+{
+    MTLLoadActionDontCare = 0,
+    MTLLoadActionLoad = 1,
+    MTLLoadActionClear = 2,
+};
+enum MTLStoreAction : uint32_t
+{
+    MTLStoreActionDontCare = 0,
+    MTLStoreActionStore = 1,
+    MTLStoreActionMultisampleResolve = 2,
+    MTLStoreActionStoreAndMultisampleResolve = 3,
+};
+enum MTLPrimitiveType : uint32_t
+{
+    MTLPrimitiveTypePoint = 0,
+    MTLPrimitiveTypeLine = 1,
+    MTLPrimitiveTypeLineStrip = 2,
+    MTLPrimitiveTypeTriangle = 3,
+    MTLPrimitiveTypeTriangleStrip = 4,
+};
+enum MTLIndexType : uint32_t
+{
+    MTLIndexTypeUInt16 = 0,
+    MTLIndexTypeUInt32 = 1,
+};
+enum MTLCullMode : uint32_t
+{
+    MTLCullModeNone = 0,
+    MTLCullModeFront = 1,
+    MTLCullModeBack = 2,
+};
+enum MTLWinding : uint32_t
+{
+    MTLWindingClockwise = 0,
+    MTLWindingCounterClockwise = 1,
+};
+enum MTLTriangleFillMode : uint32_t
+{
+    MTLTriangleFillModeFill = 0,
+    MTLTriangleFillModeLines = 1,
+};
+
 class MTLRenderPassAttachmentDescriptor : public MTLObject
 {
 public:

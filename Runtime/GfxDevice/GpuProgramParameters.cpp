@@ -438,6 +438,11 @@ void GpuProgramParameters::PrepareSheetValues(const ShaderPropertySheet& sheet, 
     static_cast<void>(output.resize_uninitialized(start + static_cast<size_t>(out - first)));
 }
 
+size_t GpuProgramParameters::PackedElementBytes(const ValueList& list, size_t index)
+{
+    return kPackedElementBytes[static_cast<int>(KindAt(list, index))];
+}
+
 const uint8_t* GpuProgramParameters::SkipValueLists(const uint8_t* stream) const
 {
     auto skipList = [&stream](const ValueList& list)

@@ -145,6 +145,9 @@ public:
                        int32_t baseOffset, Collector* collector) const;
     // The same stream from one sheet, only for the parameters it holds.
     void PrepareSheetValues(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& output) const;
+    // The bytes one element of a list's parameter takes in the values stream:
+    // 4 for scalars, 16 for vectors, 64 for matrices.
+    static size_t PackedElementBytes(const ValueList& list, size_t index);
     // The position of the texture count word of a stream these parameters wrote.
     const uint8_t* SkipValueLists(const uint8_t* stream) const;
 

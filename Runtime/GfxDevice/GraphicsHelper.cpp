@@ -70,6 +70,11 @@ void GraphicsHelper::DrawClearQuad(uint32_t clearFlags, const float* color, cons
     DeviceMatricesState matrices(device);
     LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
     const void* channels = shaders.ApplyPass(*shader, static_cast<int32_t>(clearFlags & 7), properties);
+    DrawImmediateClearQuad(device, channels, color);
+}
+
+void GraphicsHelper::DrawImmediateClearQuad(GfxDevice& device, const void* channels, const float* color)
+{
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     device.ImmediateBegin(kPrimitiveQuads, channels);

@@ -19,6 +19,9 @@ void Clear(uint32_t clearFlags, const float* color, float depth, int32_t stencil
 // for the flags (bit 0 colour, 1 depth, 2 stencil); nothing without a clear
 // shader of exactly 8 passes. Matrices and wireframe are left as they were.
 void DrawClearQuad(uint32_t clearFlags, const float* color, const ShaderPropertySheet* properties);
+// The clear quad itself: the unit square at depth -100 in the colour, through
+// the bound programs with these immediate-mode channels, wireframe off for it.
+void DrawImmediateClearQuad(GfxDevice& device, const void* channels, const float* color);
 // Binds the surfaces, moving each one's pending load and store actions into
 // the setup (the surfaces keep none).
 void SetRenderTargets(GfxDevice& device, int32_t colorCount, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth, int32_t mipLevel,

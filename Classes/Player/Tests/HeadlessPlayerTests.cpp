@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -1184,7 +1185,7 @@ TEST_F(HeadlessPlayerTest, UsageErrorsExitWithTwoAndHelpExplainsEveryOption)
 
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--gfx none|gles", "--frames-out <dir>",
+    for (const char* option : {"--bundle <folder>", "--frames N", "--seconds S", "--dt S", "--gfx none|gles|metal", "--frames-out <dir>",
                                "--screen WxH[@S]", "--device-lost", "--help", "--version", "-batchmode",
                                "Example:", "Saves and preferences:", "$KORVA_DOCUMENTS_PATH", "$KORVA_PREFERENCES_PATH"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
@@ -1298,6 +1299,56 @@ TEST_F(HeadlessPlayerTest, TheScreenOptionSizesThePresentedFramesInPixels)
     EXPECT_EQ(image.height, 480);
 }
 
+namespace
+{
+// Frames 1 to 10 of a run's --frames-out folder are 1024 x 768 PNGs, each
+// checked further; frame 11 was never presented.
+void ExpectTenPresentedFrames(const std::string& frames,
+                              const std::function<void(const EAGL::Image&, const EAGL::PNGText&, const std::string&)>& check)
+{
+    for (int i = 1; i <= 11; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame-%05d.png", i);
+        EAGL::Image image;
+        EAGL::PNGText text;
+        std::string error;
+        const bool read = EAGL::ReadPNGFile(frames + name, image, text, error);
+        if (i == 11)
+        {
+            EXPECT_FALSE(read) << "only the presented frames are written";
+            continue;
+        }
+        ASSERT_TRUE(read) << name << ": " << error;
+        EXPECT_EQ(image.width, 1024);
+        EXPECT_EQ(image.height, 768);
+        check(image, text, name);
+    }
+}
+} // namespace
+
+// The Metal device over the stand-in: threaded, its caps from the stand-in's
+// device, and each presented drawable (the frame-start clear until draws
+// execute) a PNG naming the device.
+TEST_F(HeadlessPlayerTest, TheMetalDevicePresentsTenDrawablesIntoPNGFiles)
+{
+    const std::string frames = m_Folder.Path() + "/frames/metal";
+    const ProcessResult result = Run({"--bundle", KORVA_SAMPLE_BUNDLE, "--frames", "10", "--gfx", "metal", "--frames-out", frames});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    for (const char* line : {"GfxDevice: creating device client; threaded=1\n", "Init: screen size 1024x768\n",
+                             "Initializing Metal device caps: Korva stand-in GPU\n", "The Metal graphics device presented 10 frames\n"})
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+    ExpectTenPresentedFrames(frames,
+                             [](const EAGL::Image& image, const EAGL::PNGText& text, const std::string& name)
+                             {
+                                 uint32_t colour = 0;
+                                 EXPECT_TRUE(EAGL::IsOneColour(image, colour)) << name;
+                                 ASSERT_EQ(text.size(), 1u) << name;
+                                 EXPECT_EQ(text[0].first, "MTLDevice");
+                                 EXPECT_EQ(text[0].second, "Korva stand-in GPU");
+                             });
+}
+
 TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceRendersTenFramesIntoPNGFiles)
 {
     const std::string frames = m_Folder.Path() + "/frames/made";
@@ -1321,27 +1372,14 @@ TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceRendersTenFramesIntoPNGFiles)
             EXPECT_EQ(name.rfind("GL_", 0), 0u) << name << " in " << line;
     }
     EXPECT_GT(extensionLines, 1) << "Mesa's list is longer than one console line";
-    for (int i = 1; i <= 11; ++i)
-    {
-        char name[32];
-        std::snprintf(name, sizeof(name), "/frame-%05d.png", i);
-        EAGL::Image image;
-        EAGL::PNGText text;
-        std::string error;
-        const bool read = EAGL::ReadPNGFile(frames + name, image, text, error);
-        if (i == 11)
-        {
-            EXPECT_FALSE(read) << "only the presented frames are written";
-            continue;
-        }
-        ASSERT_TRUE(read) << name << ": " << error;
-        EXPECT_EQ(image.width, 1024);
-        EXPECT_EQ(image.height, 768);
-        ASSERT_EQ(text.size(), 2u) << name;
-        EXPECT_EQ(text[0].first, "GL_RENDERER");
-        EXPECT_EQ(text[1].first, "GL_VERSION");
-        EXPECT_NE(result.out.find("Renderer: " + text[0].second + "\n"), std::string::npos) << text[0].second;
-    }
+    ExpectTenPresentedFrames(frames,
+                             [&result](const EAGL::Image&, const EAGL::PNGText& text, const std::string& name)
+                             {
+                                 ASSERT_EQ(text.size(), 2u) << name;
+                                 EXPECT_EQ(text[0].first, "GL_RENDERER");
+                                 EXPECT_EQ(text[1].first, "GL_VERSION");
+                                 EXPECT_NE(result.out.find("Renderer: " + text[0].second + "\n"), std::string::npos) << text[0].second;
+                             });
 }
 
 TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceFailsCleanlyWithoutItsDriverAndRefusesWrongOptions)
@@ -1362,8 +1400,8 @@ TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceFailsCleanlyWithoutItsDriverAndRefus
     std::fclose(std::fopen(blocked.c_str(), "w"));
     const Case cases[] = {
         {{"--gfx", "gles", "--device-lost"}, "--device-lost needs --gfx none"},
-        {{"--gfx", "none", "--frames-out", m_Folder.Path() + "/out"}, "--frames-out needs --gfx gles"},
-        {{"--gfx", "vulkan"}, "--gfx needs none or gles, not 'vulkan'"},
+        {{"--gfx", "none", "--frames-out", m_Folder.Path() + "/out"}, "--frames-out needs --gfx gles or metal"},
+        {{"--gfx", "vulkan"}, "--gfx needs none, gles or metal, not 'vulkan'"},
         {{"--gfx", "gles", "--frames-out", blocked + "/inside"}, "cannot make the folder"},
         {{"--frames-out-at", "90"}, "--frames-out-at needs --frames-out"},
         {{"--frames-out", m_Folder.Path() + "/out", "--frames-out-at"}, "--frames-out-at needs a list of frames"},

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
 
 namespace GfxTestScene
 {
@@ -62,6 +63,46 @@ const char* const kFacetProgram = "#version 300 es\n"
                                   "  color = vec4((0.2 + 0.8 * axis) * lit, 1.0);\n"
                                   "}\n"
                                   "#endif\n";
+
+// The MSL forms: constants in one buffer at index 0, the texture and its
+// sampler at 0.
+const char* const kSceneProgramMSL =
+    "#include <metal_stdlib>\n"
+    "using namespace metal;\n"
+    "struct Globals { float4x4 glstate_matrix_mvp; float4 _Color; };\n"
+    "struct In { float4 position [[attribute(0)]]; float4 texcoord0 [[attribute(3)]]; };\n"
+    "struct Out { float4 position [[position]]; float2 uv; };\n"
+    "vertex Out vert(In input [[stage_in]], constant Globals& globals [[buffer(0)]])\n"
+    "{ Out o; o.position = globals.glstate_matrix_mvp * input.position; o.uv = input.texcoord0.xy; return o; }\n"
+    "fragment float4 frag(Out input [[stage_in]], constant Globals& globals [[buffer(0)]],\n"
+    "                     texture2d<float> _MainTex [[texture(0)]], sampler sampler_MainTex [[sampler(0)]])\n"
+    "{ return _MainTex.sample(sampler_MainTex, input.uv) * globals._Color; }\n";
+
+const char* const kColorProgramMSL =
+    "#include <metal_stdlib>\n"
+    "using namespace metal;\n"
+    "struct Globals { float4x4 glstate_matrix_mvp; };\n"
+    "struct In { float4 position [[attribute(0)]]; float4 color [[attribute(2)]]; };\n"
+    "struct Out { float4 position [[position]]; float4 tint; };\n"
+    "vertex Out vert(In input [[stage_in]], constant Globals& globals [[buffer(0)]])\n"
+    "{ Out o; o.position = globals.glstate_matrix_mvp * input.position; o.tint = input.color; return o; }\n"
+    "fragment float4 frag(Out input [[stage_in]]) { return input.tint; }\n";
+
+const char* const kFacetProgramMSL =
+    "#include <metal_stdlib>\n"
+    "using namespace metal;\n"
+    "struct Globals { float4x4 glstate_matrix_mvp; };\n"
+    "struct In { float4 position [[attribute(0)]]; };\n"
+    "struct Out { float4 position [[position]]; float3 p; };\n"
+    "vertex Out vert(In input [[stage_in]], constant Globals& globals [[buffer(0)]])\n"
+    "{ Out o; o.position = globals.glstate_matrix_mvp * input.position; o.p = input.position.xyz; return o; }\n"
+    "fragment float4 frag(Out input [[stage_in]])\n"
+    "{\n"
+    "  float3 a = abs(input.p);\n"
+    "  float3 axis = step(max(a.yzx, a.zxy), a);\n"
+    "  float lit = dot(axis, input.p) > 0.0 ? 1.0 : 0.55;\n"
+    "  return float4((0.2 + 0.8 * axis) * lit, 1.0);\n"
+    "}\n";
 
 namespace
 {
@@ -124,13 +165,21 @@ SceneContext::SceneContext(GfxDevice& device, ProgramMaker makeProgram) : m_Devi
 {
 }
 
+SceneContext::SceneContext(GfxDevice& device, ProgramMaker makeVertex, ProgramMaker makeFragment)
+    : m_Device(device), m_MakeProgram(std::move(makeVertex)), m_MakeFragment(std::move(makeFragment))
+{
+}
+
 SceneContext::~SceneContext()
 {
-    for (SubProgram& program : m_Programs)
+    for (SubProgram* programs : {m_Programs, m_FragmentPrograms})
     {
-        if (program.m_GpuProgram != nullptr)
-            m_Device.DestroyGpuProgram(program.m_GpuProgram);
-        program.m_GpuProgram = nullptr;
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            if (programs[i].m_GpuProgram != nullptr)
+                m_Device.DestroyGpuProgram(programs[i].m_GpuProgram);
+            programs[i].m_GpuProgram = nullptr;
+        }
     }
     if (m_Surface != nullptr)
         m_Device.DestroyRenderSurface(m_Surface);
@@ -142,19 +191,26 @@ SceneContext::~SceneContext()
 
 bool SceneContext::Create(std::string& error)
 {
-    const char* const sources[] = {kSceneProgram, kColorProgram, kFacetProgram};
+    const bool stages = m_MakeFragment != nullptr;
+    const char* const glsl[] = {kSceneProgram, kColorProgram, kFacetProgram};
+    const char* const msl[] = {kSceneProgramMSL, kColorProgramMSL, kFacetProgramMSL};
     for (int32_t i = 0; i < 3; ++i)
     {
-        GpuProgram* program = m_MakeProgram(sources[i], m_Outputs[i]);
-        if (program == nullptr || !program->IsSupported())
+        for (int32_t stage = 0; stage < (stages ? 2 : 1); ++stage)
         {
-            if (program != nullptr)
-                m_Device.DestroyGpuProgram(program);
-            error = i == 0 ? "the scene program did not build" : "an immediate-mode program did not build";
-            return false;
+            GpuProgramCreationOutput& output = stage == 0 ? m_Outputs[i] : m_FragmentOutputs[i];
+            GpuProgram* program = (stage == 0 ? m_MakeProgram : m_MakeFragment)(stages ? msl[i] : glsl[i], output);
+            if (program == nullptr || !program->IsSupported())
+            {
+                if (program != nullptr)
+                    m_Device.DestroyGpuProgram(program);
+                error = i == 0 ? "the scene program did not build" : "an immediate-mode program did not build";
+                return false;
+            }
+            SubProgram& sub = stage == 0 ? m_Programs[i] : m_FragmentPrograms[i];
+            sub.m_GpuProgram = program;
+            sub.m_Parameters = output.GetParameters();
         }
-        m_Programs[i].m_GpuProgram = program;
-        m_Programs[i].m_Parameters = m_Outputs[i].GetParameters();
     }
     MakeMeshes();
     MakeTextures();
@@ -168,6 +224,9 @@ void SceneContext::BindShaders(SubProgram& program, const ShaderPropertySheet* m
 {
     GfxShaderStages stages = {};
     stages.programs[1] = &program;
+    SubProgram& fragment = m_FragmentPrograms[&program - m_Programs];
+    if (fragment.m_GpuProgram != nullptr)
+        stages.programs[2] = &fragment;
     auto* threadable = dynamic_cast<GfxThreadableDevice*>(&m_Device);
     if (threadable == nullptr)
     {
@@ -222,6 +281,11 @@ void SceneContext::SetTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     setup.colorCount = 1;
     setup.cubemapFace = -1;
     m_Device.SetRenderTargets(setup);
+    // Render textures are drawn upside down where the device's conventions
+    // are not OpenGL's, as render textures are.
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    if (caps != nullptr && !caps->usesOpenGLConventions)
+        m_Device.SetInvertProjectionMatrix(color != nullptr && color->backBuffer == 0);
 }
 
 void SceneContext::SetCamera()

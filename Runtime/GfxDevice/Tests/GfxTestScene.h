@@ -37,6 +37,10 @@ constexpr uint32_t kChannelMask = 1u | 8u;
 extern const char* const kSceneProgram;
 extern const char* const kColorProgram;
 extern const char* const kFacetProgram;
+// The same three programs in MSL, each with a "vert" and a "frag" entry point.
+extern const char* const kSceneProgramMSL;
+extern const char* const kColorProgramMSL;
+extern const char* const kFacetProgramMSL;
 
 int32_t PropertyId(const char* name);
 Matrix4x4f Transform(float x, float y, float z, float scaleX, float scaleY, float degrees);
@@ -67,6 +71,9 @@ public:
     };
 
     SceneContext(GfxDevice& device, ProgramMaker makeProgram);
+    // Programs of one stage each (Metal): the vertex and the fragment maker
+    // get the MSL texts, and both stages are bound.
+    SceneContext(GfxDevice& device, ProgramMaker makeVertex, ProgramMaker makeFragment);
     ~SceneContext();
     SceneContext(const SceneContext&) = delete;
     SceneContext& operator=(const SceneContext&) = delete;
@@ -116,8 +123,11 @@ private:
     GfxDevice& m_Device;
     ProgramMaker m_MakeProgram;
     SheetValueLookupsFake m_Lookups;
+    ProgramMaker m_MakeFragment;
     GpuProgramCreationOutput m_Outputs[3];
+    GpuProgramCreationOutput m_FragmentOutputs[3];
     SubProgram m_Programs[3];
+    SubProgram m_FragmentPrograms[3];
     std::vector<SceneVertex> m_CpuVertices;
     std::vector<uint16_t> m_CpuIndices;
     BatchVertexSource m_OctagonVertices;

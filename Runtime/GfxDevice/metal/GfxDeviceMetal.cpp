@@ -11,15 +11,17 @@
 #include "Runtime/GfxDevice/metal/ConstantBufferRing.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
+#include "Runtime/GfxDevice/metal/MetalSamplers.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
+#include "Runtime/GfxDevice/metal/MetalStateCaches.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
+#include "Runtime/GfxDevice/metal/MetalBufferStorage.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 
 namespace
 {
-constexpr uint32_t kLoadActionDontCare = 0;
-constexpr uint32_t kLoadActionLoad = 1;
-constexpr uint32_t kLoadActionClear = 2;
-constexpr uint32_t kStoreActionStore = 1;
 constexpr uint32_t kClearColor = 1;
 constexpr uint32_t kClearDepth = 2;
 constexpr uint32_t kClearStencil = 4;
@@ -33,26 +35,6 @@ MTLTexture* SurfaceTexture(RenderSurfaceBase* surface)
     return static_cast<RenderSurfaceMetal*>(surface)->texture;
 }
 
-void ForgetSurfaceTextures(RenderSurfaceMetal& surface)
-{
-    surface.texture = nullptr;
-    surface.resolveTexture = nullptr;
-    surface.stencilTexture = nullptr;
-}
-
-// A surface's load action (its first use) as a Metal load action.
-uint32_t LoadActionOf(const RenderSurfaceBase* surface)
-{
-    switch (surface->loadAction)
-    {
-    case 0:
-        return kLoadActionLoad;
-    case 2:
-        return kLoadActionClear;
-    default:
-        return kLoadActionDontCare;
-    }
-}
 } // namespace
 
 GfxDeviceMetal::GfxDeviceMetal()
@@ -64,8 +46,16 @@ GfxDeviceMetal::~GfxDeviceMetal()
 {
     EndRenderPass();
     m_Commands.Commit(true);
+    ReleaseClearShadersMetal(m_ClearShaders);
     ReleaseDynamicVBO();
+    m_VertexDeclarations.reset();
     m_Ring.reset();
+    if (m_Samplers != nullptr)
+        m_Samplers->Clear();
+    MTLRelease(m_DefaultAttributeBuffer);
+    m_Samplers.reset();
+    m_Textures.reset();
+    m_Caches.reset();
     if (s_CurrentMetalDevice == this)
         s_CurrentMetalDevice = nullptr;
     if (m_Device != nullptr)
@@ -75,15 +65,25 @@ GfxDeviceMetal::~GfxDeviceMetal()
 bool GfxDeviceMetal::Init(int32_t)
 {
     MetalShellServices& shell = GetMetalShellServices();
+    LookUpMetalClasses(shell.KorvaGetMetalBundle(), m_Classes);
+    shell.KorvaInitMainDisplayRendering();
+    uint32_t width = 0, height = 0;
+    shell.GetScreenSize(width, height);
+    PrintConsole("Init: screen size %ux%u\n", width, height);
     m_Device = shell.KorvaGetMetalDevice();
     m_Queue = shell.KorvaGetMainDisplayMetalObject();
     if (m_Device == nullptr || m_Queue == nullptr)
         return false;
-    LookUpMetalClasses(shell.KorvaGetMetalBundle(), m_Classes);
     if (GraphicsCaps* caps = GetGraphicsCaps())
         InitializeMetalCaps(*caps, *m_Device, shell.GetGraphicsMemoryMB());
     m_Ring = std::make_unique<ConstantBufferRing>(m_Device, &m_Frames.frameNumber, &m_Frames.completedFrame);
-    shell.KorvaInitMainDisplayRendering();
+    m_Caches = std::make_unique<MetalStateCaches>(m_Device, m_Classes);
+    m_Textures = std::make_unique<MetalTextureTable>();
+    m_Samplers = std::make_unique<MetalSamplerCache>(m_Device, m_Classes);
+    m_BoundTextures = std::make_unique<MetalBoundTextures>();
+    m_VertexDeclarations = std::make_unique<VertexDeclarationCacheMetal>();
+    const float ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_DefaultAttributeBuffer = NewMetalBuffer(*m_Device, ones, sizeof(ones));
     SetDisplayBackBufferMetal(shell.KorvaGetMainDisplayColorSurface(), shell.KorvaGetMainDisplayDepthSurface());
     s_CurrentMetalDevice = this;
     return true;
@@ -92,10 +92,16 @@ bool GfxDeviceMetal::Init(int32_t)
 void GfxDeviceMetal::SetDisplayBackBufferMetal(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     EndRenderPass();
+    m_DisplayColor = color;
+    m_DisplayDepth = depth;
+    // The display's records are the device's back buffer.
+    m_BackBufferColor = color;
+    m_BackBufferDepth = depth;
     m_ActiveTargets = {};
     m_ActiveTargets.color[0] = color;
     m_ActiveTargets.depth = depth;
     m_ActiveTargets.colorCount = color != nullptr ? 1 : 0;
+    ResetViewportAndScissor();
     // The display's first pass clears even when nobody asked.
     if (!m_PendingClear)
     {
@@ -141,7 +147,7 @@ void GfxDeviceMetal::PresentFrame()
     const AutoreleasePool pool;
     // A frame with only a clear still stores it.
     if (m_PendingClear && m_Commands.commandBuffer != nullptr)
-        EnsureRenderPass();
+        EnsureRenderEncoder();
     EndRenderPass();
     MetalShellServices& shell = GetMetalShellServices();
     shell.KorvaEndFrameRendering();
@@ -167,6 +173,12 @@ bool GfxDeviceMetal::IsValidState()
 void GfxDeviceMetal::InvalidateState()
 {
     GfxThreadableDevice::InvalidateState();
+    m_RasterDirty = true;
+    m_DepthStencilDirty = true;
+    if (m_BoundTextures != nullptr)
+        m_BoundTextures->dirty = true;
+    m_CurrentPipeline = nullptr;
+    m_CurrentStencilRef = -1;
 }
 
 void GfxDeviceMetal::ReleaseContextObjects()
@@ -175,94 +187,192 @@ void GfxDeviceMetal::ReleaseContextObjects()
 
 // Passes and clears.
 
-void GfxDeviceMetal::EnsureRenderPass()
+namespace
+{
+// Level, slice and 3D depth plane of an attachment from the active setup.
+void SetAttachmentLevelAndSlice(MTLRenderPassAttachmentDescriptor& attachment, const RenderTargetSetup& setup)
+{
+    const MTLTexture* texture = attachment.texture;
+    const int32_t last = texture != nullptr ? static_cast<int32_t>(texture->mipmapLevelCount()) - 1 : 0;
+    attachment.level = static_cast<uint64_t>(std::clamp(setup.mipLevel, 0, std::max(last, 0)));
+    attachment.slice = 0;
+    attachment.depthPlane = 0;
+    if (texture == nullptr)
+        return;
+    switch (texture->textureType())
+    {
+    case MTLTextureType3D:
+        attachment.depthPlane = static_cast<uint64_t>(std::max(setup.depthSlice, 0));
+        break;
+    case MTLTextureType2DArray:
+        attachment.slice = static_cast<uint64_t>(std::max(setup.depthSlice, 0));
+        break;
+    case MTLTextureTypeCube:
+        attachment.slice = static_cast<uint64_t>(std::clamp(setup.cubemapFace, 0, 5));
+        break;
+    default:
+        break;
+    }
+}
+
+uint32_t LoadActionOf(bool clear, uint8_t setupAction)
+{
+    if (clear || setupAction == 1)
+        return MTLLoadActionClear;
+    return setupAction == 2 ? MTLLoadActionDontCare : MTLLoadActionLoad;
+}
+} // namespace
+
+void GfxDeviceMetal::EnsureRenderEncoder()
+{
+    if (m_Commands.renderEncoder != nullptr)
+        return;
+    // The display's first pass clears even when nobody asked.
+    if (m_PendingClear)
+        BeginRenderPassMetal(m_PendingClearFlags, m_PendingColor, 1.0f - m_PendingDepth, m_PendingStencil);
+    else
+        BeginRenderPassMetal(0, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+}
+
+void GfxDeviceMetal::BeginRenderPassMetal(uint32_t clearFlags, const ColorRGBAf& color, float clearDepth, int32_t clearStencil)
 {
     if (m_Commands.renderEncoder != nullptr || m_Commands.commandBuffer == nullptr || m_Classes.renderPassDescriptor == nullptr)
         return;
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    const bool storeAndResolve = caps != nullptr && caps->hasStoreAndResolve;
     {
         // The encoder is autoreleased; the pool keeps it to this pass's setup.
         const AutoreleasePool pool;
         auto* pass = static_cast<MTLRenderPassDescriptor*>(m_Classes.renderPassDescriptor->New());
         for (int32_t i = 0; i < m_ActiveTargets.colorCount && i < MTLRenderPassDescriptor::kMaxColorAttachments; ++i)
         {
-            RenderSurfaceBase* surface = m_ActiveTargets.color[i];
+            auto* surface = static_cast<RenderSurfaceMetal*>(m_ActiveTargets.color[i]);
             MTLTexture* texture = SurfaceTexture(surface);
             if (texture == nullptr)
                 continue;
             MTLRenderPassColorAttachmentDescriptor* attachment = pass->colorAttachments[i];
+            MTLTexture* resolve = surface->samples >= 2 ? surface->resolveTexture : nullptr;
+            if (resolve != nullptr && (surface->metalFlags & kSurfaceResolveFlag) != 0)
+            {
+                texture = resolve;
+                resolve = nullptr;
+            }
             attachment->setTexture(texture);
-            attachment->storeAction = kStoreActionStore;
-            attachment->loadAction = m_ReopenLoads ? kLoadActionLoad : LoadActionOf(surface);
-            if (m_PendingClear && (m_PendingClearFlags & kClearColor) != 0)
+            SetAttachmentLevelAndSlice(*attachment, m_ActiveTargets);
+            attachment->clearRed = color.r;
+            attachment->clearGreen = color.g;
+            attachment->clearBlue = color.b;
+            attachment->clearAlpha = color.a;
+            attachment->loadAction = LoadActionOf((clearFlags & kClearColor) != 0, m_ActiveTargets.colorLoadAction[i]);
+            if (resolve != nullptr)
             {
-                attachment->loadAction = kLoadActionClear;
-                attachment->clearRed = m_PendingColor.r;
-                attachment->clearGreen = m_PendingColor.g;
-                attachment->clearBlue = m_PendingColor.b;
-                attachment->clearAlpha = m_PendingColor.a;
+                attachment->storeAction = MTLStoreActionMultisampleResolve;
+                attachment->setResolveTexture(resolve);
             }
+            else
+                attachment->storeAction = m_ActiveTargets.colorStoreAction[i] == 1 ? MTLStoreActionDontCare : MTLStoreActionStore;
         }
-        if (MTLTexture* depth = SurfaceTexture(m_ActiveTargets.depth))
+        auto* depthSurface = static_cast<RenderSurfaceMetal*>(m_ActiveTargets.depth);
+        if (SurfaceTexture(depthSurface) != nullptr)
         {
-            pass->depthAttachment->setTexture(depth);
-            pass->depthAttachment->storeAction = kStoreActionStore;
-            pass->depthAttachment->loadAction = m_ReopenLoads ? kLoadActionLoad : LoadActionOf(m_ActiveTargets.depth);
-            if (m_PendingClear && (m_PendingClearFlags & kClearDepth) != 0)
+            const bool resolveFlag = (depthSurface->metalFlags & kSurfaceResolveFlag) != 0;
+            if (depthSurface->samples > 1)
             {
-                pass->depthAttachment->loadAction = kLoadActionClear;
-                // Metal's depth runs the other way.
-                pass->depthAttachment->clearDepth = 1.0 - m_PendingDepth;
+                if (resolveFlag && depthSurface->singleSampleDepth == nullptr)
+                    CreateSingleSampleDepthMetal(depthSurface, depthSurface->depthFormat != 0 ? depthSurface->depthFormat : 2);
+                // The multisampled depth is never kept.
+                m_ActiveTargets.depthStoreAction = 1;
             }
-            MTLTexture* stencil = static_cast<RenderSurfaceMetal*>(m_ActiveTargets.depth)->stencilTexture;
-            if (stencil != nullptr)
+            const uint8_t load = m_ActiveTargets.depthLoadAction;
+            const uint32_t store = m_ActiveTargets.depthStoreAction == 1 ? MTLStoreActionDontCare : MTLStoreActionStore;
+            MTLRenderPassDepthAttachmentDescriptor* depth = pass->depthAttachment;
+            depth->setTexture(resolveFlag ? depthSurface->singleSampleDepth : depthSurface->texture);
+            SetAttachmentLevelAndSlice(*depth, m_ActiveTargets);
+            depth->clearDepth = clearDepth;
+            depth->loadAction = LoadActionOf((clearFlags & kClearDepth) != 0, load);
+            depth->storeAction = store;
+            if (depthSurface->singleSampleDepth != nullptr && !resolveFlag && storeAndResolve)
             {
-                pass->stencilAttachment->setTexture(stencil);
-                pass->stencilAttachment->storeAction = kStoreActionStore;
-                pass->stencilAttachment->loadAction = m_ReopenLoads ? kLoadActionLoad : LoadActionOf(m_ActiveTargets.depth);
-                if (m_PendingClear && (m_PendingClearFlags & kClearStencil) != 0)
-                {
-                    pass->stencilAttachment->loadAction = kLoadActionClear;
-                    pass->stencilAttachment->clearStencil = static_cast<uint32_t>(m_PendingStencil);
-                }
+                depth->storeAction = MTLStoreActionMultisampleResolve;
+                depth->setResolveTexture(depthSurface->singleSampleDepth);
+            }
+            if (depthSurface->stencilTexture != nullptr)
+            {
+                MTLRenderPassStencilAttachmentDescriptor* stencil = pass->stencilAttachment;
+                stencil->setTexture(resolveFlag ? depthSurface->singleSampleStencil : depthSurface->stencilTexture);
+                SetAttachmentLevelAndSlice(*stencil, m_ActiveTargets);
+                stencil->clearStencil = static_cast<uint32_t>(clearStencil);
+                stencil->loadAction = LoadActionOf((clearFlags & kClearStencil) != 0, load);
+                stencil->storeAction = store;
+                if (depthSurface->singleSampleStencil != nullptr && resolveFlag && storeAndResolve)
+                    stencil->loadAction = MTLLoadActionClear;
             }
         }
         m_Commands.BeginRenderEncoder(pass);
         pass->release();
     }
     m_PendingClear = false;
-    m_ReopenLoads = false;
+    InvalidateState();
+    ApplyViewportMetal();
+    m_Commands.renderEncoder->setScissorRect(static_cast<uint64_t>(m_EncoderScissor.x), static_cast<uint64_t>(m_EncoderScissor.y),
+                                             static_cast<uint64_t>(m_EncoderScissor.width), static_cast<uint64_t>(m_EncoderScissor.height));
 }
 
 void GfxDeviceMetal::EndRenderPass()
 {
+    if (m_Commands.renderEncoder == nullptr)
+        return;
     m_Commands.EndRenderEncoder();
+    // Render textures that asked for mipmaps get them after their pass.
+    for (int32_t i = 0; i < m_ActiveTargets.colorCount && i < kMaxSupportedRenderTargets; ++i)
+    {
+        RenderSurfaceBase* surface = m_ActiveTargets.color[i];
+        MTLTexture* texture = SurfaceTexture(surface);
+        if (texture == nullptr || (surface->flags & 2u) == 0 || (surface->flags & 128u) == 0)
+            continue;
+        const AutoreleasePool pool;
+        MTLBlitCommandEncoder* blit = m_Commands.commandBuffer->blitCommandEncoder();
+        blit->generateMipmapsForTexture(texture);
+        blit->endEncoding();
+    }
+    // Until the next switch the back buffer is the target.
+    m_ActiveTargets.color[0] = m_DisplayColor;
+    m_ActiveTargets.depth = m_DisplayDepth;
+    m_ActiveTargets.mipLevel = 0;
+    ResetViewportAndScissor();
 }
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil)
 {
-    if (m_Commands.renderEncoder != nullptr)
+    if (m_Commands.renderEncoder == nullptr)
     {
-        // Inside an open pass only a drawn quad clears; until the quad lands
-        // the pass ends and reopens, keeping what it drew, with the clear as
-        // its load action.
-        EndRenderPass();
-        m_ReopenLoads = true;
+        // The pass opens with the clear as its load actions; Metal's depth
+        // runs the other way.
+        BeginRenderPassMetal(clearFlags, color, 1.0f - depth, stencil);
+        return;
     }
-    m_PendingClear = true;
-    m_PendingClearFlags = clearFlags;
-    m_PendingColor = color;
-    m_PendingDepth = depth;
-    m_PendingStencil = stencil;
-    EnsureRenderPass();
+    // Inside an open pass a quad clears.
+    if (!PrepareClearShadersMetal(m_ClearShaders, *this) || m_ClearShaders.fragmentProgram == nullptr)
+    {
+        PrintConsole("Metal: the clear program did not compile; clear skipped\n");
+        return;
+    }
+    ClearWithShaderMetal(m_ClearShaders, *this, clearFlags, color);
 }
 
 void GfxDeviceMetal::SetRenderTargetsImpl(const RenderTargetSetup& setup)
 {
+    // The same targets: the request's load and store actions are not applied.
+    if (std::memcmp(setup.color, m_ActiveTargets.color, sizeof(setup.color)) == 0 && setup.depth == m_ActiveTargets.depth &&
+        setup.colorCount == m_ActiveTargets.colorCount && setup.mipLevel == m_ActiveTargets.mipLevel &&
+        setup.cubemapFace == m_ActiveTargets.cubemapFace && setup.depthSlice == m_ActiveTargets.depthSlice)
+        return;
+    ++m_Stats.renderTargetSwitches;
+    InvalidateState();
     EndRenderPass();
     m_ActiveTargets = setup;
     m_PendingClear = false;
-    m_ReopenLoads = false;
-    ++m_Stats.renderTargetSwitches;
+    ResetViewportAndScissor();
 }
 
 RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderColorSurface(int32_t index)
@@ -278,11 +388,6 @@ RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderDepthSurface()
 int32_t GfxDeviceMetal::GetActiveRenderTargetCount()
 {
     return m_ActiveTargets.colorCount;
-}
-
-void GfxDeviceMetal::BeforeDrawCall()
-{
-    EnsureRenderPass();
 }
 
 // Factory.
@@ -320,217 +425,7 @@ MTLCommandBuffer* GetCurrentCommandBufferMetal()
     return s_CurrentMetalDevice != nullptr ? s_CurrentMetalDevice->GetCurrentCommandBuffer() : nullptr;
 }
 
-// States. The pipeline and depth-stencil objects are made per draw from the
-// descriptions; until then the device keeps each distinct description once.
-
-namespace
-{
-template <class Description>
-const Description* InternState(std::vector<std::unique_ptr<Description>>& states, const Description& description)
-{
-    for (const std::unique_ptr<Description>& state : states)
-    {
-        if (std::memcmp(state.get(), &description, sizeof(Description)) == 0)
-            return state.get();
-    }
-    states.push_back(std::make_unique<Description>(description));
-    return states.back().get();
-}
-} // namespace
-
-DeviceBlendState* GfxDeviceMetal::CreateBlendState(const GfxBlendState& state)
-{
-    return reinterpret_cast<DeviceBlendState*>(const_cast<GfxBlendState*>(InternState(m_BlendStates, state)));
-}
-
-DeviceDepthState* GfxDeviceMetal::CreateDepthState(const GfxDepthState& state)
-{
-    return reinterpret_cast<DeviceDepthState*>(const_cast<GfxDepthState*>(InternState(m_DepthStates, state)));
-}
-
-DeviceStencilState* GfxDeviceMetal::CreateStencilState(const GfxStencilState& state)
-{
-    return reinterpret_cast<DeviceStencilState*>(const_cast<GfxStencilState*>(InternState(m_StencilStates, state)));
-}
-
-DeviceRasterState* GfxDeviceMetal::CreateRasterState(const GfxRasterState& state)
-{
-    return reinterpret_cast<DeviceRasterState*>(const_cast<GfxRasterState*>(InternState(m_RasterStates, state)));
-}
-
-void GfxDeviceMetal::SetBlendState(const DeviceBlendState*)
-{
-}
-void GfxDeviceMetal::SetRasterState(const DeviceRasterState*)
-{
-}
-void GfxDeviceMetal::SetDepthState(const DeviceDepthState*)
-{
-}
-void GfxDeviceMetal::SetStencilState(const DeviceStencilState*, int32_t)
-{
-}
-
-void GfxDeviceMetal::SetSRGBWrite(bool enable)
-{
-    m_SRGBWrite = enable;
-}
-
-bool GfxDeviceMetal::GetSRGBWrite()
-{
-    return m_SRGBWrite;
-}
-
-void GfxDeviceMetal::SetUserBackfaceMode(bool)
-{
-}
-void GfxDeviceMetal::SetForceCullMode(int32_t)
-{
-}
-
-void GfxDeviceMetal::SetWireframe(bool wire)
-{
-    m_Wireframe = wire;
-}
-
-bool GfxDeviceMetal::GetWireframe()
-{
-    return m_Wireframe;
-}
-
-void GfxDeviceMetal::SetOddNegativeScale(bool)
-{
-}
-
-void GfxDeviceMetal::SetViewport(const RectInt& rect)
-{
-    m_Viewport = rect;
-}
-
-RectInt GfxDeviceMetal::GetViewport()
-{
-    return m_Viewport;
-}
-
-void GfxDeviceMetal::SetScissorRect(const RectInt& rect)
-{
-    m_ScissorRect = rect;
-    m_ScissorEnabled = true;
-}
-
-void GfxDeviceMetal::DisableScissor()
-{
-    m_ScissorEnabled = false;
-}
-
-bool GfxDeviceMetal::IsScissorEnabled()
-{
-    return m_ScissorEnabled;
-}
-
-RectInt GfxDeviceMetal::GetScissorRect()
-{
-    return m_ScissorRect;
-}
-
-// Programs, textures and surfaces: recorded nowhere yet.
-
-void GfxDeviceMetal::SetTextures(ShaderStage, int32_t, const GfxTextureBinding*)
-{
-}
-void GfxDeviceMetal::SetTextureParams(TextureID, int32_t, int32_t, int32_t, int32_t, float, bool, int32_t, int32_t)
-{
-}
-void GfxDeviceMetal::SetShaderPropertiesCopied(const ShaderPropertySheet&)
-{
-}
-void GfxDeviceMetal::SetShadersMainThread(const GfxShaderStages&, const ShaderPropertySheet*, const uint8_t*)
-{
-}
-void GfxDeviceMetal::SetShadersThreadable(const GfxShaderStages&)
-{
-}
-
-bool GfxDeviceMetal::IsShaderActive(ShaderStage)
-{
-    return false;
-}
-
-void GfxDeviceMetal::DestroySubProgram(SubProgram*)
-{
-}
-void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle)
-{
-}
-void GfxDeviceMetal::DiscardContents(RenderSurfaceHandle&)
-{
-}
-
-size_t GfxDeviceMetal::RenderSurfaceStructMemorySize(bool)
-{
-    return sizeof(RenderSurfaceMetal);
-}
-
-// Render textures are not made yet: the record owns no Metal objects and the
-// base marks it failed.
-bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t)
-{
-    ForgetSurfaceTextures(*static_cast<RenderSurfaceMetal*>(surface));
-    return false;
-}
-
-bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t)
-{
-    ForgetSurfaceTextures(*static_cast<RenderSurfaceMetal*>(surface));
-    return false;
-}
-
-void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
-{
-    if ((surface->flags & kSurfaceCreateFailed) != 0 || surface->backBuffer != 0)
-        return;
-    auto* metal = static_cast<RenderSurfaceMetal*>(surface);
-    MTLRelease(metal->texture);
-    MTLRelease(metal->resolveTexture);
-    MTLRelease(metal->stencilTexture);
-    ForgetSurfaceTextures(*metal);
-}
-
-void GfxDeviceMetal::SetSurfaceLoadStoreAction(RenderSurfaceHandle, int32_t, int32_t)
-{
-}
-
-void GfxDeviceMetal::UploadTexture2D(TextureID, int32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t,
-                                     int32_t)
-{
-}
-void GfxDeviceMetal::UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                            int32_t)
-{
-}
-void GfxDeviceMetal::UploadTextureCube(TextureID, const uint8_t*, size_t, size_t, int32_t, int32_t, int32_t, uint32_t, int32_t)
-{
-}
-void GfxDeviceMetal::UploadTexture3D(TextureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t)
-{
-}
-void GfxDeviceMetal::DeleteTexture(TextureID)
-{
-}
-
-bool GfxDeviceMetal::CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*)
-{
-    return false;
-}
-
-bool GfxDeviceMetal::ReadbackImage(ImageReference&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
-{
-    return false;
-}
-
-void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int32_t, int32_t, int32_t, int32_t)
-{
-}
+// Surfaces.
 
 DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
 {

@@ -4,28 +4,55 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Curves/Color.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/GfxDevice/metal/MetalBlitter.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
 
 class ConstantBufferRing;
-class MTLCommandQueue;
-class MTLDevice;
-class MTLTexture;
 class GpuProgram;
 class GpuProgramCreationOutput;
+class GpuProgramMetal;
+class GpuProgramParameters;
+class MetalSamplerCache;
+class MetalStateCaches;
+class MetalTextureTable;
+class MTLBuffer;
+class MTLCommandQueue;
+class MTLDepthStencilState;
+class MTLDevice;
+class MTLRenderPipelineState;
+class MTLTexture;
+class MTLTextureDescriptor;
+class VertexDeclarationCacheMetal;
+struct MetalBoundTextures;
+struct MetalPipelineKey;
 
 // The Metal form of a render surface: the common record, then the textures
 // it renders to. A back-buffer surface of the shell wraps the drawable's
 // texture, which the shell replaces each frame.
+// One record serves colour and depth surfaces; the depth fields stay empty on
+// colour ones.
 struct RenderSurfaceMetal : RenderSurfaceBase
 {
     MTLTexture* texture;
+    // Bit 2 (kSurfaceResolveFlag): rendering goes into the single-sample
+    // companions instead of the multisampled texture.
+    uint32_t metalFlags;
+    // The single-sample resolve texture of a multisampled colour surface.
     MTLTexture* resolveTexture;
     MTLTexture* stencilTexture;
+    // 0 none, 1 depth, 2 depth and stencil.
+    int32_t depthFormat;
+    MTLTexture* singleSampleDepth;
+    MTLTexture* singleSampleStencil;
 };
+constexpr uint32_t kSurfaceResolveFlag = 4;
 
 // The Metal device over the shell's Metal services (type 16). The frame
 // starts a command buffer, render passes open lazily on the first draw or
@@ -46,37 +73,88 @@ public:
     // The display's surfaces as the back buffer: the next pass on them clears.
     void SetDisplayBackBufferMetal(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
-private:
+    MetalCommandState& GetCommandState() { return m_Commands; }
+    MetalStateCaches& GetStateCaches() { return *m_Caches; }
+    ConstantBufferRing& GetConstantBufferRing() { return *m_Ring; }
+    MetalTextureTable& GetTextureTable() { return *m_Textures; }
+    MetalSamplerCache& GetSamplerCache() { return *m_Samplers; }
+    const GpuProgramMetal* GetBoundProgram(int32_t stage) const { return m_Programs[stage]; }
+    MTLRenderPipelineState* GetCurrentPipeline() const { return m_CurrentPipeline; }
+
     // Opens the pass of the active targets when none is open.
-    void EnsureRenderPass();
+    void EnsureRenderEncoder();
+    // Opens the pass with these clears (depth in Metal's range) on top of the
+    // setup's load actions.
+    void BeginRenderPassMetal(uint32_t clearFlags, const ColorRGBAf& color, float clearDepth, int32_t clearStencil);
+    void CreateSingleSampleDepthMetal(RenderSurfaceMetal* surface, int32_t depthFormat);
+    // The pixels of a surface's rectangle (y from the bottom), rows top down;
+    // the caller frees data with delete[]. Ends the pass and waits for the GPU.
+    ImageReference ReadPixelsMetal(RenderSurfaceBase* surface, int32_t x, int32_t y, int32_t width, int32_t height);
+    // One stage's values: constants into the ring's block, then textures and
+    // buffers.
+    void ApplyGpuProgramValuesMetal(const GpuProgramMetal& program, const GpuProgramParameters& parameters, const uint8_t* values);
+
+private:
+    friend void ClearWithShaderMetal(ClearShaderSetMetal& set, GfxDeviceMetal& device, uint32_t clearFlags, const ColorRGBAf& color);
     void EndRenderPass();
+    void ApplyViewportMetal();
+    // The pipeline and encoder state of a draw; false when there is nothing
+    // to draw with (no pipeline could be made).
+    bool ApplyDrawStateMetal(const ChannelInfo* layout, const VertexStreamSource* streams, int32_t streamCount, uint32_t channelMask,
+                             MetalPipelineKey& key);
+    // The viewport or scissor of the encoder: flipped on the back buffer.
+    RectInt FlipToEncoder(const RectInt& rect) const;
+    void ResetViewportAndScissor();
+    GfxBuffer* NewBufferMetal(GfxBuffer::Kind kind);
+    // A read or grab loads what the pass drew when the pass reopens.
+    void LoadActiveTargetsOnReopen();
 
     MTLDevice* m_Device = nullptr;
     MTLCommandQueue* m_Queue = nullptr;
     MetalClasses m_Classes;
     MetalCommandState m_Commands;
     MetalFrameCounters m_Frames;
+    ClearShaderSetMetal m_ClearShaders;
     std::unique_ptr<ConstantBufferRing> m_Ring;
+    std::unique_ptr<MetalStateCaches> m_Caches;
+    std::unique_ptr<MetalTextureTable> m_Textures;
+    std::unique_ptr<MetalSamplerCache> m_Samplers;
+    std::unique_ptr<MetalBoundTextures> m_BoundTextures;
+    std::unique_ptr<VertexDeclarationCacheMetal> m_VertexDeclarations;
+    // Four floats 1.0: what a channel the layout lacks reads.
+    MTLBuffer* m_DefaultAttributeBuffer = nullptr;
+    // The bound programs and parameter sets of stages 0 to 5.
+    const GpuProgramMetal* m_Programs[kShaderStageCount] = {};
+    const GpuProgramParameters* m_Parameters[kShaderStageCount] = {};
+    const GfxBlendState* m_BlendState = nullptr;
+    const GfxDepthState* m_DepthState = nullptr;
+    const GfxStencilState* m_StencilState = nullptr;
+    const GfxRasterState* m_RasterState = nullptr;
+    int32_t m_StencilRef = 0;
+    int32_t m_CurrentStencilRef = -1;
+    MTLRenderPipelineState* m_CurrentPipeline = nullptr;
+    // Whether a stage's constant buffers have their place in the block.
+    bool m_StageConstants[kShaderStageCount] = {};
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    bool m_OddNegativeScale = false;
+    dynamic_array<uint8_t> m_SheetValues{MemLabel::GfxDevice};
     RenderTargetSetup m_ActiveTargets = {};
+    RenderSurfaceBase* m_DisplayColor = nullptr;
+    RenderSurfaceBase* m_DisplayDepth = nullptr;
     // The clear the next pass of the active targets loads with.
     bool m_PendingClear = false;
-    // The next pass reopens one a clear ended: what it drew is loaded.
-    bool m_ReopenLoads = false;
     uint32_t m_PendingClearFlags = 0;
     ColorRGBAf m_PendingColor = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_PendingDepth = 1.0f;
     int32_t m_PendingStencil = 0;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
-    bool m_ScissorEnabled = false;
+    // As given, and as the encoder gets them.
     RectInt m_Viewport = {};
     RectInt m_ScissorRect = {};
-    // Interned state descriptions; the interface's opaque state pointers
-    // point at them.
-    std::vector<std::unique_ptr<GfxBlendState>> m_BlendStates;
-    std::vector<std::unique_ptr<GfxDepthState>> m_DepthStates;
-    std::vector<std::unique_ptr<GfxStencilState>> m_StencilStates;
-    std::vector<std::unique_ptr<GfxRasterState>> m_RasterStates;
+    RectInt m_EncoderViewport = {};
+    RectInt m_EncoderScissor = {};
 
 public:
     // The calls whose body the Metal device keeps from its base class.
@@ -93,16 +171,7 @@ public:
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateViewProjectionMatrix KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SetShaderPropertiesShared KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_CreateGpuProgram KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DestroyGpuProgram KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateConstantBuffer KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateIndexBuffer KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateVertexBuffer KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateBuffer KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_BeginBufferWrite KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_EndBufferWrite KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DeleteBuffer KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_GetVertexDeclaration KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DrawBuffers KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_ScheduleGeometryJobs KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_ScheduleDynamicVBOGeometryJobs KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SyncGeometryJob KORVA_GFX_KEPT
@@ -118,7 +187,6 @@ public:
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DeleteGPUSkinPoseBuffer KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateSkinPoseBuffer KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SkinOnGPU KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_ResolveDepthIntoTexture KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_ResetActiveSurfaceStates KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_ResetSurfaceState KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_GetActiveRenderSurfaceWidth KORVA_GFX_KEPT
@@ -128,20 +196,17 @@ public:
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SetBackBufferColorDepthSurface KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_AllocRenderSurface KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DeallocRenderSurface KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_AliasRenderSurfacePlatform KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_RebindRenderSurfaceTexture KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_IsRenderTargetSizeSupported KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_RegisterNativeTexture KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UnregisterNativeTexture KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UploadTexture2DArray KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UploadTextureCubeArray KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_GenerateMips KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_CopyTexture KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_CopyTextureElement KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_CopyTextureRegion KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_CreateSparseTexture KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_UploadSparseTextureTile KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_ClearVertexDeclarationCache KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_PresentFrameWithFlags KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DynamicVBOFrameEnd KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_HandleInvalidState KORVA_GFX_KEPT
@@ -202,9 +267,7 @@ public:
 #define KORVA_METAL_GFX_DEVICE_KEEPS_PrepareComputeResource KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DispatchComputeProgram KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DispatchComputeProgramIndirect KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProcedural KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProceduralIndirect KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProceduralIndexed KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DestroyComputeConstantBuffers KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProceduralIndexedIndirect KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SetStereoTarget KORVA_GFX_KEPT

@@ -3,7 +3,7 @@
 // first words against an std::unordered_map of the same key bytes; a
 // 256-byte constant block with the MVP written and copied forward against
 // memcpy of 256 bytes and one 4 × 4 product; a 1024² RGBA32 upload against
-// memcpy of its bytes.
+// memcpy of its bytes; the test scene's frame threaded against direct.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -15,7 +15,13 @@
 
 #include "Platform/Foundation/AutoreleasePool.h"
 #include "Platform/Metal/MetalDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Tests/GfxTestScene.h"
 #include "Runtime/GfxDevice/metal/ConstantBufferRing.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalScenePrograms.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalStandInShell.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
@@ -193,6 +199,67 @@ void BM_MemcpyOfTheUpload(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pixels.size()));
 }
+
+// The test scene's frames on the Metal device made in a threading mode, the
+// GPU keeping up; the time is the main thread's.
+void SceneFrames(benchmark::State& state, int32_t mode)
+{
+    const AutoreleasePool pool;
+    MTLDevice* device = Bench().device;
+    MTLCommandQueue* queue = device->newCommandQueue();
+    FastPropertyName::InitializeRegistry();
+    {
+        StandInMetalShell shell(device, queue);
+        shell.drawables->SetDrawableSize(GfxTestScene::kSide, GfxTestScene::kSide);
+        shell.drawables->SetPresentListener(nullptr);
+        shell.color.width = GfxTestScene::kSide;
+        shell.color.height = GfxTestScene::kSide;
+        SetMetalShellServices(&shell);
+        GfxDeviceHostHooks hooks;
+        hooks.createMetalDevice = &CreateGfxDeviceMetal;
+        SetGfxDeviceHostHooks(hooks);
+        RegisterGfxDeviceMetal();
+        SetSelectedRenderingAPI(4);
+        SetGfxThreadingMode(mode);
+        GfxDevice* gfx = InitializeGfxDevice(0);
+        if (gfx != nullptr)
+        {
+            const AutoreleasePool scenePool;
+            std::string failure, error;
+            GfxTestScene::SceneContext scene(*gfx, MetalStageProgramMaker(*gfx, 23, "vert", &failure),
+                                             MetalStageProgramMaker(*gfx, 24, "frag", &failure));
+            if (!scene.Create(error))
+                state.SkipWithError((error + " " + failure).c_str());
+            int32_t frame = 0;
+            for (auto _ : state)
+            {
+                const AutoreleasePool framePool;
+                GfxTestScene::SceneFrame out;
+                GfxTestScene::RenderFrame(scene, frame++ % GfxTestScene::kFrameCount, out);
+            }
+        }
+        else
+            state.SkipWithError("no Metal device");
+        DestroyGfxDevice();
+        SetGpuProgramMakers({});
+        SetGfxDeviceHostHooks(GfxDeviceHostHooks());
+        SetMetalShellServices(nullptr);
+        SetSelectedRenderingAPI(0);
+        device->WaitUntilIdle();
+    }
+    FastPropertyName::CleanupRegistry();
+    queue->release();
+}
+
+void BM_SceneFrameDirect(benchmark::State& state)
+{
+    SceneFrames(state, kGfxThreadingModeDirect);
+}
+
+void BM_SceneFrameThreaded(benchmark::State& state)
+{
+    SceneFrames(state, kGfxThreadingModeThreaded);
+}
 } // namespace
 
 BENCHMARK(BM_GetRenderPipelineState);
@@ -201,4 +268,6 @@ BENCHMARK(BM_ConstantBlockWithMvp);
 BENCHMARK(BM_MemcpyOf256AndOneProduct);
 BENCHMARK(BM_UploadTexture2D);
 BENCHMARK(BM_MemcpyOfTheUpload);
+BENCHMARK(BM_SceneFrameDirect)->UseRealTime();
+BENCHMARK(BM_SceneFrameThreaded)->UseRealTime();
 BENCHMARK_MAIN();

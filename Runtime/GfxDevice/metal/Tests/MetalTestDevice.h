@@ -28,7 +28,13 @@ protected:
         m_Device->WaitUntilIdle();
         m_Queue->release();
         m_Device->release();
-        EXPECT_EQ(MetalLiveObjectsTotal(), m_Live);
+        EXPECT_EQ(MetalLiveObjectsTotal(), m_Live) << []
+        {
+            std::string summary;
+            for (const std::string& line : MetalLiveObjectSummary())
+                summary += line + "\n";
+            return summary;
+        }();
         const std::vector<std::string> errors = TakeMetalValidationErrors();
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
