@@ -32,7 +32,7 @@ protected:
         m_Folder = std::filesystem::temp_directory_path().string() + "/korva-fullscreen-" + std::to_string(getpid());
         std::filesystem::create_directories(m_Folder);
         // 1280 x 720 would fill a 1920 x 1080 screen; 8 x 6 keeps it small.
-        ASSERT_TRUE(WriteRawVideoFile(m_Folder + "/movie.krvv", RawVideoSpec{8, 6, 1, 2, true, {0, 1}}));
+        ASSERT_TRUE(WriteRawVideoFile(m_Folder + "/movie.krvv", RawVideoLayout{8, 6, 1, 2, true, {0, 1}}));
         m_URL = "file://" + m_Folder + "/movie.krvv";
         AVKitVideoPlayback::ResetForTests();
     }

@@ -103,7 +103,7 @@ public:
     void RequestTextureInput(InstanceID material, InstanceID texture, ImageReference destination);
     bool IsTextureInputPending() const { return m_InputRequest.load() == 1; }
 
-    // The worker's steps (Part of the commands above).
+    // The worker's steps, which the commands above start.
     void GenerateQueued(ProceduralMaterialData* data);
     bool GenerateMaterial(ProceduralMaterialData& data, GeneratedOutputs& outputs);
     void ApplyInputs(ProceduralMaterialData& data, bool& changed, int pass, std::set<uint32_t>& outputSet);

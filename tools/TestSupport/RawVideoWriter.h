@@ -6,7 +6,7 @@
 
 // Writes the raw video container the media stand-in plays
 // (Platform/AVFoundation/RawVideo.h): test fixtures and the fuzz seeds.
-struct RawVideoSpec
+struct RawVideoLayout
 {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -21,5 +21,5 @@ struct RawVideoSpec
 // x and y in green and red, opaque; a test tells the frames apart by it.
 uint32_t RawVideoTestPixel(size_t frame, uint32_t x, uint32_t y);
 
-std::vector<uint8_t> MakeRawVideo(const RawVideoSpec& spec);
-bool WriteRawVideoFile(const std::string& path, const RawVideoSpec& spec);
+std::vector<uint8_t> MakeRawVideo(const RawVideoLayout& layout);
+bool WriteRawVideoFile(const std::string& path, const RawVideoLayout& layout);

@@ -64,7 +64,7 @@ protected:
         m_Folder = std::filesystem::temp_directory_path().string() + "/korva-video-tests-" + std::to_string(getpid());
         std::filesystem::create_directories(m_Folder);
         // 4 x 2, frames at 0, 1, 2 and 3 s of a 4 s movie with sound.
-        ASSERT_TRUE(WriteRawVideoFile(Movie("four"), RawVideoSpec{4, 2, 10, 40, true, {0, 10, 20, 30}}));
+        ASSERT_TRUE(WriteRawVideoFile(Movie("four"), RawVideoLayout{4, 2, 10, 40, true, {0, 10, 20, 30}}));
     }
     void TearDown() override
     {
@@ -143,7 +143,7 @@ TEST_F(PeripheryVideo, FailuresAndThingsDoneBeforeReadiness)
         bool toTexture;
         const char* printed;
     };
-    ASSERT_TRUE(WriteRawVideoFile(Movie("silent"), RawVideoSpec{0, 0, 1, 3, true, {}}));
+    ASSERT_TRUE(WriteRawVideoFile(Movie("silent"), RawVideoLayout{0, 0, 1, 3, true, {}}));
     std::ofstream(Movie("text")) << "not a movie";
     const std::string silent = URL("silent");
     const std::string text = URL("text");
@@ -186,7 +186,7 @@ TEST_F(PeripheryVideo, FailuresAndThingsDoneBeforeReadiness)
 
 TEST_F(PeripheryVideo, ASecondAssetReplacesTheItemAndARouteChangeRestartsPlayback)
 {
-    ASSERT_TRUE(WriteRawVideoFile(Movie("two"), RawVideoSpec{2, 2, 1, 2, false, {0, 1}}));
+    ASSERT_TRUE(WriteRawVideoFile(Movie("two"), RawVideoLayout{2, 2, 1, 2, false, {0, 1}}));
     ASSERT_TRUE(Player().loadVideo(URL("four")));
     const std::shared_ptr<AVPlayer> player = Player().player();
     ASSERT_TRUE(Player().loadVideo(URL("two")));

@@ -13,10 +13,10 @@ namespace
 SeedCorpus MakeSeeds()
 {
     SeedCorpus seeds;
-    seeds.push_back(MakeRawVideo(RawVideoSpec{2, 2, 1, 1, false, {0}}));
-    seeds.push_back(MakeRawVideo(RawVideoSpec{3, 2, 10, 40, true, {0, 10, 20, 30}}));
-    seeds.push_back(MakeRawVideo(RawVideoSpec{1, 4, 600, 1200, false, {0, 300, 600, 900, 1200}}));
-    seeds.push_back(MakeRawVideo(RawVideoSpec{0, 0, 1, 5, true, {}}));
+    seeds.push_back(MakeRawVideo(RawVideoLayout{2, 2, 1, 1, false, {0}}));
+    seeds.push_back(MakeRawVideo(RawVideoLayout{3, 2, 10, 40, true, {0, 10, 20, 30}}));
+    seeds.push_back(MakeRawVideo(RawVideoLayout{1, 4, 600, 1200, false, {0, 300, 600, 900, 1200}}));
+    seeds.push_back(MakeRawVideo(RawVideoLayout{0, 0, 1, 5, true, {}}));
     const size_t whole = seeds.size();
     for (size_t i = 0; i < whole; ++i)
         if (seeds[i].size() > 3)

@@ -13,8 +13,8 @@ namespace
 {
 TEST(PeripheryRawVideo, TheWritersFilesReadBackFrameForFrame)
 {
-    const RawVideoSpec spec{3, 2, 10, 40, true, {0, 10, 25}};
-    const std::vector<uint8_t> bytes = MakeRawVideo(spec);
+    const RawVideoLayout layout{3, 2, 10, 40, true, {0, 10, 25}};
+    const std::vector<uint8_t> bytes = MakeRawVideo(layout);
     RawVideo::Header header;
     std::vector<RawVideo::FrameEntry> frames;
     std::string error;
@@ -33,7 +33,7 @@ TEST(PeripheryRawVideo, TheWritersFilesReadBackFrameForFrame)
 
 TEST(PeripheryRawVideo, DamagedFilesAreRefusedWithTheirReason)
 {
-    const std::vector<uint8_t> good = MakeRawVideo(RawVideoSpec{2, 2, 1, 5, false, {0, 1}});
+    const std::vector<uint8_t> good = MakeRawVideo(RawVideoLayout{2, 2, 1, 5, false, {0, 1}});
     struct Row
     {
         const char* what;
@@ -74,7 +74,7 @@ TEST(PeripheryRawVideo, DamagedFilesAreRefusedWithTheirReason)
 
 TEST(PeripheryRawVideo, AFileWithoutFramesHasNoVideoTrack)
 {
-    const std::vector<uint8_t> bytes = MakeRawVideo(RawVideoSpec{0, 0, 1, 5, true, {}});
+    const std::vector<uint8_t> bytes = MakeRawVideo(RawVideoLayout{0, 0, 1, 5, true, {}});
     RawVideo::Header header;
     std::vector<RawVideo::FrameEntry> frames;
     std::string error;
