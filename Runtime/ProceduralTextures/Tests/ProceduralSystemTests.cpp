@@ -434,6 +434,35 @@ TEST_F(ProceduralSystem, LinkingFailuresBreakOnlyTheirMaterial)
     EXPECT_EQ(batch.list[0]->linkedData, nullptr);
 }
 
+TEST_F(ProceduralSystem, ABatchWhoseEveryMaterialFailsSelectionAllocatesNothing)
+{
+    CreateSubstanceSystem(false, false);
+    // One texture more than a link selects: the last copy, selected first,
+    // fills the selection and fails; the first then finds it full.
+    ProceduralMaterial& a = MakeMaterial(kSubstanceLoadGenerate, "First");
+    ProceduralMaterial& b = MakeMaterial(kSubstanceLoadGenerate, "Second");
+    for (ProceduralMaterial* material : {&a, &b})
+    {
+        std::vector<ProceduralTextureInfo>& infos = material->GetData().textureInfos;
+        infos.resize(Substance::kMaxSelectedOutputs + 1, infos[0]);
+    }
+    LogCapture log;
+    Batch batch{&a, &b};
+    const std::string failure =
+        "Failed to pack substance (Substance_Linker_Select_Select, " + std::to_string(Substance::kErrorSelectionFull) + ")";
+    EXPECT_EQ(LogCapture::Count(failure), 2);
+    EXPECT_EQ(LogCapture::Count("Failed to pack substance (ShuffleOutputs"), 0) << "every shuffle succeeded";
+    for (ProceduralMaterialData* data : batch.list)
+    {
+        EXPECT_TRUE(data->IsBroken()) << data->name;
+        EXPECT_EQ(data->linkedData, nullptr) << data->name;
+        EXPECT_EQ(data->flags & ProceduralMaterialData::kLinked, 0u) << data->name;
+    }
+    EXPECT_EQ(a.GetData().linkedData, nullptr);
+    EXPECT_FALSE(m_Package->m_Pushed) << "the batch's pushes are forgotten";
+    EXPECT_TRUE(m_Package->m_PushedNames.empty());
+}
+
 TEST_F(ProceduralSystem, AStoredSingleMaterialLinkIsReusedAndNotFreed)
 {
     CreateSubstanceSystem(false, false);
