@@ -7,6 +7,8 @@
 #include "Runtime/ProceduralTextures/SubstanceSystem.h"
 #include "Runtime/ProceduralTextures/Tests/ProceduralTestSupport.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/PersistenceTestSupport.h"
@@ -306,5 +308,40 @@ TEST_F(ProceduralTest, ClonesReplaceTheirSourceAndInfosExchangeAllButState)
     const ProceduralTextureInfo none = ProceduralTextureInfo::FromTexture(nullptr);
     EXPECT_TRUE(none.alphaSourceIsGrayscale);
     EXPECT_EQ(none.textureInstanceID, 0);
+}
+
+// "Test/Lit" of the materials' shader fixture declares the texture property
+// "_MainTex": a bound clone takes its source's place there, and only there.
+TEST_F(ProceduralTest, ABoundCloneTakesItsSourcesPlaceInTheShadersTextureProperties)
+{
+    std::string error;
+    Shader* lit = LoadBakedShaderForTest(KORVA_PROCEDURAL_SHADER_FIXTURE, "Test/Lit", error);
+    ASSERT_NE(lit, nullptr) << error;
+    m_Made.push_back(lit);
+    auto* material = static_cast<ProceduralMaterial*>(
+        Object::AllocateAndAssignInstanceID(ProduceObject<ProceduralMaterial>(MemLabel::BaseObject, kCreateObjectDefault)));
+    m_Made.push_back(material);
+    material->SetShader(lit);
+    FastPropertyName mainTex, detail;
+    mainTex.Init("_MainTex");
+    detail.Init("_DetailTex");
+    ProceduralTexture& source = MakeProcedural();
+    ProceduralTexture& other = MakeProcedural();
+    material->SetTexture(mainTex.index, &source);
+    material->SetTexture(detail.index, &source);
+    ASSERT_EQ(material->GetTexture(mainTex.index), &source) << "a texture property of the shader";
+    ASSERT_EQ(material->GetTexture(detail.index), nullptr) << "not one of the shader's";
+
+    ProceduralTexture* clone = ProceduralTexture::CreateClone(source, material);
+    ASSERT_NE(clone, nullptr);
+    m_Made.push_back(clone);
+    ProceduralTexture* unrelated = ProceduralTexture::CreateClone(other, material);
+    ASSERT_NE(unrelated, nullptr);
+    m_Made.push_back(unrelated);
+    unrelated->BindToMaterial();
+    EXPECT_EQ(material->GetTexture(mainTex.index), &source) << "it replaces another texture";
+    clone->BindToMaterial();
+    EXPECT_EQ(material->GetTexture(mainTex.index), clone);
+    EXPECT_EQ(clone->GetTextureInfo().flags & ProceduralTextureInfo::kFlagBindToMaterial, 0u) << "bound once";
 }
 } // namespace
