@@ -185,7 +185,9 @@ TEST_F(ProceduralSystem, AnimationStepsAfterItsIntervalOrWhenTimeGoesBack)
         material.UpdateAnimation(c.time);
         EXPECT_EQ(material.GetPendingGenerations() - before, c.steps ? 1 : 0) << c.time;
         if (c.steps)
+        {
             EXPECT_EQ(material.FindInput("$time")->value[0], c.time);
+        }
     }
 }
 
