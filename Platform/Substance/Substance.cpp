@@ -637,8 +637,11 @@ uint32_t SelectOutputs(LinkerHandle* handle, uint32_t mode, uint32_t outputUID)
     size_t g, o;
     if (!handle->FindShuffle(outputUID) && !handle->FindOutput(outputUID, g, o))
         return kErrorUnknownUID;
-    if (std::find(handle->selection.begin(), handle->selection.end(), outputUID) == handle->selection.end())
-        handle->selection.push_back(outputUID);
+    if (std::find(handle->selection.begin(), handle->selection.end(), outputUID) != handle->selection.end())
+        return kOk;
+    if (handle->selection.size() >= kMaxSelectedOutputs)
+        return kErrorSelectionFull;
+    handle->selection.push_back(outputUID);
     return kOk;
 }
 

@@ -26,6 +26,7 @@ enum Error : uint32_t
     kErrorNothingSelected = 8,
     kErrorOutOfMemory = 9,
     kErrorBadState = 10,
+    kErrorSelectionFull = 11,
 };
 
 constexpr uint32_t kLinkerApiVersion = 0x10001;
@@ -38,6 +39,9 @@ constexpr uint32_t kCollisionInput = 1;
 // Selection modes.
 constexpr uint32_t kSelectSelect = 1;
 constexpr uint32_t kSelectUnselectAll = 2;
+// A link computes at most this many selected outputs; selecting one more
+// answers kErrorSelectionFull (clearing the selection frees its places).
+constexpr size_t kMaxSelectedOutputs = 64;
 // Set-input and push-output flags.
 constexpr uint32_t kInputHint = 0x800;
 constexpr uint32_t kOutputsPush = 2;

@@ -152,6 +152,26 @@ TEST(SubstanceKitTests, ShuffleSelectAndLinkErrors)
     EXPECT_EQ(MakeInputConstant(linker.handle, 12345, seven), kErrorUnknownUID);
 }
 
+TEST(SubstanceKitTests, ASelectionPastTheLinkersLimitFailsAfterItsShuffleSucceeded)
+{
+    Linker linker;
+    const std::vector<uint8_t> bytes = SubstanceSamples::MakePackageBytes();
+    ASSERT_EQ(PushAssembly(linker.handle, bytes.data(), bytes.size()), kOk);
+    std::vector<uint32_t> shuffled;
+    for (size_t i = 0; i <= kMaxSelectedOutputs; ++i)
+        shuffled.push_back(linker.Shuffle(SubstanceSamples::kGradientUID));
+    for (size_t i = 0; i < kMaxSelectedOutputs; ++i)
+        ASSERT_EQ(SelectOutputs(linker.handle, kSelectSelect, shuffled[i]), kOk) << i;
+    EXPECT_EQ(SelectOutputs(linker.handle, kSelectSelect, shuffled[0]), kOk) << "selecting again takes no place";
+    EXPECT_EQ(SelectOutputs(linker.handle, kSelectSelect, shuffled.back()), kErrorSelectionFull);
+    EXPECT_EQ(SelectOutputs(linker.handle, kSelectSelect, 99), kErrorUnknownUID) << "an unknown UID is still named as such";
+    const uint8_t* blob = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(Link(linker.handle, &blob, &size), kOk) << "the refused output is simply not in the link";
+    ASSERT_EQ(SelectOutputs(linker.handle, kSelectUnselectAll, 0), kOk);
+    EXPECT_EQ(SelectOutputs(linker.handle, kSelectSelect, shuffled.back()), kOk) << "clearing frees the places";
+}
+
 // The engine over a linked blob: its inputs, a computation and its outputs.
 struct Engine
 {

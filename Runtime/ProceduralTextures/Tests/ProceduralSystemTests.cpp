@@ -185,7 +185,9 @@ TEST_F(ProceduralSystem, AnimationStepsAfterItsIntervalOrWhenTimeGoesBack)
         material.UpdateAnimation(c.time);
         EXPECT_EQ(material.GetPendingGenerations() - before, c.steps ? 1 : 0) << c.time;
         if (c.steps)
+        {
             EXPECT_EQ(material.FindInput("$time")->value[0], c.time);
+        }
     }
 }
 
@@ -432,6 +434,35 @@ TEST_F(ProceduralSystem, LinkingFailuresBreakOnlyTheirMaterial)
     EXPECT_FALSE(batch.list[2]->IsBroken());
     EXPECT_NE(batch.list[2]->linkedData, nullptr);
     EXPECT_EQ(batch.list[0]->linkedData, nullptr);
+}
+
+TEST_F(ProceduralSystem, ABatchWhoseEveryMaterialFailsSelectionAllocatesNothing)
+{
+    CreateSubstanceSystem(false, false);
+    // One texture more than a link selects: the last copy, selected first,
+    // fills the selection and fails; the first then finds it full.
+    ProceduralMaterial& a = MakeMaterial(kSubstanceLoadGenerate, "First");
+    ProceduralMaterial& b = MakeMaterial(kSubstanceLoadGenerate, "Second");
+    for (ProceduralMaterial* material : {&a, &b})
+    {
+        std::vector<ProceduralTextureInfo>& infos = material->GetData().textureInfos;
+        infos.resize(Substance::kMaxSelectedOutputs + 1, infos[0]);
+    }
+    LogCapture log;
+    Batch batch{&a, &b};
+    const std::string failure =
+        "Failed to pack substance (Substance_Linker_Select_Select, " + std::to_string(Substance::kErrorSelectionFull) + ")";
+    EXPECT_EQ(LogCapture::Count(failure), 2);
+    EXPECT_EQ(LogCapture::Count("Failed to pack substance (ShuffleOutputs"), 0) << "every shuffle succeeded";
+    for (ProceduralMaterialData* data : batch.list)
+    {
+        EXPECT_TRUE(data->IsBroken()) << data->name;
+        EXPECT_EQ(data->linkedData, nullptr) << data->name;
+        EXPECT_EQ(data->flags & ProceduralMaterialData::kLinked, 0u) << data->name;
+    }
+    EXPECT_EQ(a.GetData().linkedData, nullptr);
+    EXPECT_FALSE(m_Package->m_Pushed) << "the batch's pushes are forgotten";
+    EXPECT_TRUE(m_Package->m_PushedNames.empty());
 }
 
 TEST_F(ProceduralSystem, AStoredSingleMaterialLinkIsReusedAndNotFreed)

@@ -14,6 +14,7 @@
 #include "Runtime/ProceduralTextures/ProceduralTexture.h"
 #include "Runtime/ProceduralTextures/SubstanceLinking.h"
 #include "Runtime/ProceduralTextures/SubstanceSystem.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 
@@ -24,6 +25,7 @@ class ProceduralClassesEnvironment : public texture_testing::TextureClassesEnvir
 protected:
     void RegisterClassList(ClassRegistry& registry) override
     {
+        SetClassImplementation(Shader::kClassID, "Shader", MakeClassImplementation<Shader>());
         SetClassImplementation(Material::kClassID, "Material",
                                MakeClassImplementation<Material>({&Material::InitializeClass, nullptr, &Material::CleanupClass}));
         texture_testing::TextureClassesEnvironment::RegisterClassList(registry);

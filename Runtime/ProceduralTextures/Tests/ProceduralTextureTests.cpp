@@ -6,7 +6,12 @@
 #include "Runtime/ProceduralTextures/Fuzz/ProceduralTextureStoredForm.h"
 #include "Runtime/ProceduralTextures/SubstanceSystem.h"
 #include "Runtime/ProceduralTextures/Tests/ProceduralTestSupport.h"
+#include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
+#include "tools/TestSupport/FilesTestSupport.h"
 #include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/PersistenceTestSupport.h"
 
 namespace
 {
@@ -72,6 +77,65 @@ TEST_F(ProceduralTest, BakedDataUploadsOnceAndIsThenGone)
     m_Device->ClearRecords();
     texture.UploadToGfxDevice();
     EXPECT_TRUE(m_Device->uploads.empty());
+}
+
+// A texture read from a serialized file, with the persistent manager that
+// reloads it; the class list lacks the class, so its transfers are added here.
+class ProceduralFileTest : public ProceduralTest
+{
+protected:
+    void SetUp() override
+    {
+        ProceduralTest::SetUp();
+        RegisterObjectTransferFunctions(ProceduralTexture::kClassID, ObjectTransfersOf<ProceduralTexture>::Get());
+        CreateAsyncReadManager();
+        m_Manager = CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        if (Object* object = Object::IDToPointer(m_Loaded))
+            DestroySingleObject(object);
+        DestroyPersistentManager();
+        UnregisterObjectTransferFunctions(ProceduralTexture::kClassID);
+        ProceduralTest::TearDown();
+    }
+
+    FileSystemScope m_FileSystem;
+    TempFolder m_Folder;
+    PersistentManager* m_Manager = nullptr;
+    InstanceID m_Loaded = 0;
+};
+
+TEST_F(ProceduralFileTest, AnUploadAfterTheBakedBytesWentReadsThemFromTheFileAgain)
+{
+    const TextureParameters parameters{4, 4, 3, kTexFormatRGBA32};
+    const std::vector<uint8_t> baked = Ramp(static_cast<size_t>(CalculateImageSizeWithMips(4, 4, kTexFormatRGBA32, 3)));
+    ProceduralTexture& source = MakeProcedural();
+    source.SetBakedData(baked, parameters);
+    const std::string path = m_Folder / "procedural.assets";
+    ASSERT_TRUE(WriteTestFile(path, {{1, ProceduralTexture::kClassID, WriteProceduralTextureStoredForm(source)}}));
+
+    m_Device->ClearRecords();
+    LogCapture log;
+    ASSERT_EQ(m_Manager->LoadFileCompletelyByPath(path.c_str()), 0);
+    m_Loaded = m_Manager->InstanceIDFromPathAndLocalID(path.c_str(), 1);
+    auto* texture = dynamic_cast<ProceduralTexture*>(Object::IDToPointer(m_Loaded));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(m_Device->uploads.size(), 1u) << "the baked bytes upload at load";
+    EXPECT_EQ(m_Device->uploads[0].dataSize, baked.size());
+    EXPECT_TRUE(texture->GetBakedData().empty());
+
+    // A device reset: the texture has to read its bytes from the file.
+    texture->UnloadFromGfxDevice(false);
+    m_Device->ClearRecords();
+    texture->UploadToGfxDevice();
+    ASSERT_EQ(m_Device->uploads.size(), 1u);
+    EXPECT_EQ(m_Device->uploads[0].dataSize, baked.size());
+    EXPECT_EQ(m_Device->uploads[0].mipCount, 3);
+    EXPECT_EQ(m_Device->uploads[0].firstBytes, std::vector<uint8_t>(baked.begin(), baked.begin() + 64)) << "the file's bytes";
+    EXPECT_EQ(texture->GetTextureInfo().uploadState, ProceduralTextureInfo::kUploadBaked);
+    EXPECT_TRUE(texture->GetBakedData().empty()) << "gone again after the upload";
+    EXPECT_EQ(LogCapture::Messages(), std::vector<std::string>{});
 }
 
 TEST_F(ProceduralTest, BakedDataShorterThanItsParametersIsRefused)
@@ -244,5 +308,40 @@ TEST_F(ProceduralTest, ClonesReplaceTheirSourceAndInfosExchangeAllButState)
     const ProceduralTextureInfo none = ProceduralTextureInfo::FromTexture(nullptr);
     EXPECT_TRUE(none.alphaSourceIsGrayscale);
     EXPECT_EQ(none.textureInstanceID, 0);
+}
+
+// "Test/Lit" of the materials' shader fixture declares the texture property
+// "_MainTex": a bound clone takes its source's place there, and only there.
+TEST_F(ProceduralTest, ABoundCloneTakesItsSourcesPlaceInTheShadersTextureProperties)
+{
+    std::string error;
+    Shader* lit = LoadBakedShaderForTest(KORVA_PROCEDURAL_SHADER_FIXTURE, "Test/Lit", error);
+    ASSERT_NE(lit, nullptr) << error;
+    m_Made.push_back(lit);
+    auto* material = static_cast<ProceduralMaterial*>(
+        Object::AllocateAndAssignInstanceID(ProduceObject<ProceduralMaterial>(MemLabel::BaseObject, kCreateObjectDefault)));
+    m_Made.push_back(material);
+    material->SetShader(lit);
+    FastPropertyName mainTex, detail;
+    mainTex.Init("_MainTex");
+    detail.Init("_DetailTex");
+    ProceduralTexture& source = MakeProcedural();
+    ProceduralTexture& other = MakeProcedural();
+    material->SetTexture(mainTex.index, &source);
+    material->SetTexture(detail.index, &source);
+    ASSERT_EQ(material->GetTexture(mainTex.index), &source) << "a texture property of the shader";
+    ASSERT_EQ(material->GetTexture(detail.index), nullptr) << "not one of the shader's";
+
+    ProceduralTexture* clone = ProceduralTexture::CreateClone(source, material);
+    ASSERT_NE(clone, nullptr);
+    m_Made.push_back(clone);
+    ProceduralTexture* unrelated = ProceduralTexture::CreateClone(other, material);
+    ASSERT_NE(unrelated, nullptr);
+    m_Made.push_back(unrelated);
+    unrelated->BindToMaterial();
+    EXPECT_EQ(material->GetTexture(mainTex.index), &source) << "it replaces another texture";
+    clone->BindToMaterial();
+    EXPECT_EQ(material->GetTexture(mainTex.index), clone);
+    EXPECT_EQ(clone->GetTextureInfo().flags & ProceduralTextureInfo::kFlagBindToMaterial, 0u) << "bound once";
 }
 } // namespace
