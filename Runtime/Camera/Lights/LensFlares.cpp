@@ -311,8 +311,8 @@ void FlareManager::RenderFlares(const Matrix4x4f& worldToCamera)
     Camera* camera = GetRenderManager().GetCurrentCamera();
     if (settings == nullptr || camera == nullptr || !IsGfxDevice())
         return;
-    SetupCustomRenderPathMaterial(PPtr<Shader>(settings->GetBuiltinShaderSettings(kLensFlareShaderSetting).m_Shader.instanceID),
-                                  m_Material, 1);
+    SetupCustomRenderPathMaterial(PPtr<Shader>(settings->GetBuiltinShaderSettings(kLensFlareShaderSetting).m_Shader.instanceID), m_Material,
+                                  1);
     if (m_Material == nullptr || m_Material->GetShader() == nullptr)
         return;
     UpdateVisibility();
@@ -355,8 +355,8 @@ void FlareManager::RenderFlares(const Matrix4x4f& worldToCamera)
     for (const DynamicGeometryJob& job : data->jobs)
         counts.push_back(job.vertexCount);
     DynamicVBOChunkHandle chunk;
-    device.ScheduleDynamicVBOGeometryJobs(&FlareGeometryJob, &FlareGeometryRelease, &data->set, int32_t(data->jobs.size()),
-                                          kPrimitiveQuads, &chunk);
+    device.ScheduleDynamicVBOGeometryJobs(&FlareGeometryJob, &FlareGeometryRelease, &data->set, int32_t(data->jobs.size()), kPrimitiveQuads,
+                                          &chunk);
     device.SyncGeometryJob(fence);
 
     const Matrix4x4f view = device.GetViewMatrix();
@@ -370,7 +370,8 @@ void FlareManager::RenderFlares(const Matrix4x4f& worldToCamera)
     const uint32_t* channels = nullptr;
     uint32_t runStart = 0;
     uint32_t runEnd = 0;
-    auto drawRun = [&]() {
+    auto drawRun = [&]()
+    {
         if (runEnd > runStart && channels != nullptr && vbo != nullptr && format != nullptr)
         {
             const DynamicVBODrawRange range = {sizeof(FlareVertex), 0, runEnd, runStart / 4u * 12u, (runEnd - runStart) / 4u * 6u};

@@ -198,8 +198,9 @@ void Camera::RenderHalosAndFlares(const CullResults& results)
     if (results.replacementShader != nullptr)
         return;
     const GameObject* gameObject = GetGameObjectPtr();
-    const auto* layer =
-        gameObject != nullptr ? static_cast<const FlareLayer*>(gameObject->QueryComponentByType(FlareLayer::GetClassRecordStatic())) : nullptr;
+    const auto* layer = gameObject != nullptr
+                            ? static_cast<const FlareLayer*>(gameObject->QueryComponentByType(FlareLayer::GetClassRecordStatic()))
+                            : nullptr;
     if (layer != nullptr && layer->GetEnabled())
         GetFlareManager().RenderFlares(GetWorldToCameraMatrix());
 }

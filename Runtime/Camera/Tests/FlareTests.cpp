@@ -97,9 +97,9 @@ TEST(FlareFade, OnlyPointsStrictlyInsideTheViewAndBeforeTheFarPlaneAreVisible)
         bool directional;
         bool visible;
     };
-    for (const Row& row : {Row{{0.5f, 0.5f, 10.0f}, false, true}, Row{{0.0f, 0.5f, 10.0f}, false, false},
-                           Row{{0.5f, 1.0f, 10.0f}, false, false}, Row{{1.2f, 0.5f, 10.0f}, false, false},
-                           Row{{0.5f, 0.5f, 1000.0f}, false, false}, Row{{0.5f, 0.5f, 5000.0f}, true, true}})
+    for (const Row& row :
+         {Row{{0.5f, 0.5f, 10.0f}, false, true}, Row{{0.0f, 0.5f, 10.0f}, false, false}, Row{{0.5f, 1.0f, 10.0f}, false, false},
+          Row{{1.2f, 0.5f, 10.0f}, false, false}, Row{{0.5f, 0.5f, 1000.0f}, false, false}, Row{{0.5f, 0.5f, 5000.0f}, true, true}})
     {
         FlareRecord flare;
         flare.directional = row.directional ? 1 : 0;
@@ -216,11 +216,11 @@ TEST(FlareQuads, TextureLayoutsPlaceEachImage)
         float uv[4]; // u0, u1, v0, v1 with half texels of 0.01
     };
     const float d = 0.01f;
-    for (const Row& row : {Row{0, 0, {d, 1 - d, d, 0.5f - d}}, Row{0, 1, {d, 0.5f - d, 0.5f + d, 0.75f - d}},
-                           Row{0, 4, {0.5f + d, 1 - d, 0.75f + d, 1 - d}}, Row{1, 0, {0, 1 - d, 0, 0.5f - d}},
-                           Row{1, 1, {0, 0.5f - d, 0.5f, 0.75f - d}}, Row{1, 2, {0, 0.5f - d, 0.75f, 1 - d}},
-                           Row{1, 4, {0.75f + d, 1 - d, 0.5f + d, 0.625f - d}}, Row{3, 3, {0.5f + d, 1 - d, 0.5f + d, 1 - d}},
-                           Row{5, 5, {0.25f + d, 0.5f - d, 0.25f + d, 0.5f - d}}, Row{1, 7, {0.5f + d, 0.75f - d, 0.75f + d, 0.875f - d}}})
+    for (const Row& row :
+         {Row{0, 0, {d, 1 - d, d, 0.5f - d}}, Row{0, 1, {d, 0.5f - d, 0.5f + d, 0.75f - d}}, Row{0, 4, {0.5f + d, 1 - d, 0.75f + d, 1 - d}},
+          Row{1, 0, {0, 1 - d, 0, 0.5f - d}}, Row{1, 1, {0, 0.5f - d, 0.5f, 0.75f - d}}, Row{1, 2, {0, 0.5f - d, 0.75f, 1 - d}},
+          Row{1, 4, {0.75f + d, 1 - d, 0.5f + d, 0.625f - d}}, Row{3, 3, {0.5f + d, 1 - d, 0.5f + d, 1 - d}},
+          Row{5, 5, {0.25f + d, 0.5f - d, 0.25f + d, 0.5f - d}}, Row{1, 7, {0.5f + d, 0.75f - d, 0.75f + d, 0.875f - d}}})
     {
         float uv[4];
         GetFlareElementUV(row.layout, row.image, d, d, uv);
@@ -234,9 +234,20 @@ TEST(FlareQuads, ElementsLieOnTheLineThroughTheViewCentre)
     const std::vector<FlareElement> elements = {FlareElement{0, 0.0f, 10.0f, {1, 1, 1, 1}, 0, 0, 0, 1},
                                                 FlareElement{1, 0.5f, 20.0f, {1, 0.5f, 0, 1}, 1, 1, 0, 1},
                                                 FlareElement{2, 2.0f, 10.0f, {1, 1, 1, 1}, 0, 0, 1, 0}};
-    FlareDrawRecord flare{Matrix4x4f::identity, 1.0f,  ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 0, 0.0f, 0.6f,
-                          false,                false, Vector3f(2.0f, 4.0f, -10.0f),     0.0f, 0.0f, false,
-                          elements.data(),      3};
+    FlareDrawRecord flare{Matrix4x4f::identity,
+                          1.0f,
+                          ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f),
+                          0,
+                          0.0f,
+                          0.6f,
+                          false,
+                          false,
+                          Vector3f(2.0f, 4.0f, -10.0f),
+                          0.0f,
+                          0.0f,
+                          false,
+                          elements.data(),
+                          3};
     FlareVertex v[12];
     WriteFlareVertices(flare, v);
     // Centres: the flare itself, half way, and mirrored through the centre.

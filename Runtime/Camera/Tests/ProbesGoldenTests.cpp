@@ -900,8 +900,8 @@ TEST_F(ProbesGolden, ThreeFlareLayoutsWithSixElementsEach)
                 const float red = 0.4f + 0.6f * float(index % 4) / 3.0f;
                 const float green = 0.3f + 0.7f * float((index / 4) % 4) / 3.0f;
                 const float blue = 1.0f - 0.6f * float(index % 3) / 2.0f;
-                pixels[size_t(y * kSide + x)] = ColorRGBA32(uint8_t(255.0f * v * red), uint8_t(255.0f * v * green),
-                                                            uint8_t(255.0f * v * blue), 255);
+                pixels[size_t(y * kSide + x)] =
+                    ColorRGBA32(uint8_t(255.0f * v * red), uint8_t(255.0f * v * green), uint8_t(255.0f * v * blue), 255);
             }
         texture->SetPixels32(0, pixels.data(), int32_t(pixels.size()));
         texture->UpdateImageData();
