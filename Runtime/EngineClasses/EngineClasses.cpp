@@ -11,6 +11,7 @@
 #include "Runtime/Behaviours/Behaviour.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/Lights/LensFlares.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
@@ -125,6 +126,8 @@ void RegisterEngineClassImplementations()
     LightmapSettings::RegisterClass();
     SetClassImplementation(GUILayer::kClassID, "GUILayer",
                            MakeClassImplementation<GUILayer>({&GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass}));
+    SetClassImplementation(FlareLayer::kClassID, "FlareLayer",
+                           MakeClassImplementation<FlareLayer>({&FlareLayer::InitializeClass, nullptr, &FlareLayer::CleanupClass}));
     SetClassImplementation(Rigidbody2D::kClassID, "Rigidbody2D",
                            MakeClassImplementation<Rigidbody2D>({&Rigidbody2D::InitializeClass, nullptr, &Rigidbody2D::CleanupClass}));
     SetClassImplementation(Collider2D::kClassID, "Collider2D",

@@ -63,7 +63,7 @@
     X(115, NoStandIn, MonoScript, "", TextAsset, false, false, kClassNone)                                                                 \
     X(116, ObjectStandIns::MonoManager, MonoManager, "", GlobalGameManager, false, false, kClassNone)                                      \
     X(117, ObjectStandIns::Texture3D, Texture3D, "", Texture, false, false, kClassI | kClassC)                                             \
-    X(124, ObjectStandIns::FlareLayer, FlareLayer, "", Behaviour, false, false, kClassNone)                                                \
+    X(124, NoStandIn, FlareLayer, "", Behaviour, false, false, kClassI | kClassC)                                                          \
     X(128, ObjectStandIns::TextRendering::Font, Font, "TextRendering", NamedObject, false, false, kClassI | kClassC)                       \
     X(129, ObjectStandIns::PlayerSettings, PlayerSettings, "", GlobalGameManager, false, false, kClassI | kClassP | kClassC)               \
     X(130, ObjectStandIns::NamedObject, NamedObject, "", EditorExtension, true, false, kClassNone)                                         \

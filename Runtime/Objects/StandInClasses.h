@@ -57,7 +57,6 @@ KORVA_STAND_IN_CLASS(RectTransform, Transform)
 
 // Behaviours.
 KORVA_STAND_IN_CLASS(MonoBehaviour, Behaviour)
-KORVA_STAND_IN_CLASS(FlareLayer, Behaviour)
 KORVA_STAND_IN_CLASS(NetworkView, Behaviour)
 namespace UI
 {

@@ -5,11 +5,13 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Lights/LensFlares.h"
 #include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Curves/ColorSpace.h"
+#include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -193,6 +195,14 @@ void Camera::RenderHalosAndFlares(const CullResults& results)
 {
     if (HaloManager* halos = GetHaloManager())
         halos->RenderHalos(GetDefaultPassContext(), results, GetWorldToCameraMatrix());
+    if (results.replacementShader != nullptr)
+        return;
+    const GameObject* gameObject = GetGameObjectPtr();
+    const auto* layer = gameObject != nullptr
+                            ? static_cast<const FlareLayer*>(gameObject->QueryComponentByType(FlareLayer::GetClassRecordStatic()))
+                            : nullptr;
+    if (layer != nullptr && layer->GetEnabled())
+        GetFlareManager().RenderFlares(GetWorldToCameraMatrix());
 }
 
 void CreateHaloManager()

@@ -22,6 +22,7 @@
 #include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Lights/LensFlares.h"
 #include "Runtime/Camera/Lights/LightHalos.h"
 #include "Runtime/Camera/Probes/CubemapUtilities.h"
 #include "Runtime/Camera/Probes/ReflectionProbes.h"
@@ -58,6 +59,7 @@
 #include "Runtime/Shaders/ShaderAssetHooks.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
@@ -853,6 +855,123 @@ TEST_F(ProbesGolden, TwentyHalosAtKnownViewDepths)
     {
         StaticVertexFormat::ResetAll();
         DestroyVertexFormatCache();
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
+    SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, nullptr);
+    DestroySingleObject(graphics);
+}
+
+// Three flares of six elements each, in texture layouts 0, 1 and 3 (a 2 x 2
+// grid), for a camera at the origin looking down +z; the first two share a
+// texture of sixteen coloured discs, the third has one of four rings.
+TEST_F(ProbesGolden, ThreeFlareLayoutsWithSixElementsEach)
+{
+    auto* graphics = static_cast<GraphicsSettings*>(
+        CreateObjectFromClassRecord(&GraphicsSettings::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    graphics->ResetToDefaults();
+    SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, graphics);
+    Shader* shader = Load(KORVA_SETTINGS_SHADER_FILE, "Test/Flare");
+    ASSERT_NE(shader, nullptr);
+    graphics->GetBuiltinShaderSettings(GraphicsSettings::kLensFlare).m_Shader.instanceID = shader->GetInstanceID();
+    // A fresh format cache: the formats keep the declarations of the device
+    // they were first drawn on, and each case has a device of its own.
+    const bool hadFormats = GetVertexFormatCache() != nullptr;
+    if (hadFormats)
+        DestroyVertexFormatCache();
+    CreateVertexFormatCache();
+    StaticVertexFormat::InitializeAll();
+
+    constexpr int32_t kSide = 64;
+    const auto makeTexture = [&](int32_t cells, bool rings)
+    {
+        auto* texture = static_cast<Texture2D*>(
+            Object::AllocateAndAssignInstanceID(ProduceObject<Texture2D>(MemLabel::BaseObject, kCreateObjectDefault)));
+        texture->InitTexture(kSide, kSide, kFormatRGBA32, 0, 1, 1, 0);
+        std::vector<ColorRGBA32> pixels(size_t(kSide * kSide));
+        const int32_t cell = kSide / cells;
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+            {
+                const int32_t index = (y / cell) * cells + x / cell;
+                const float dx = (float(x % cell) + 0.5f) / float(cell) - 0.5f;
+                const float dy = (float(y % cell) + 0.5f) / float(cell) - 0.5f;
+                const float r = 2.0f * std::sqrt(dx * dx + dy * dy);
+                const float v = rings ? std::max(0.0f, 1.0f - 6.0f * std::fabs(r - 0.7f)) : std::max(0.0f, 1.0f - r);
+                const float red = 0.4f + 0.6f * float(index % 4) / 3.0f;
+                const float green = 0.3f + 0.7f * float((index / 4) % 4) / 3.0f;
+                const float blue = 1.0f - 0.6f * float(index % 3) / 2.0f;
+                pixels[size_t(y * kSide + x)] =
+                    ColorRGBA32(uint8_t(255.0f * v * red), uint8_t(255.0f * v * green), uint8_t(255.0f * v * blue), 255);
+            }
+        texture->SetPixels32(0, pixels.data(), int32_t(pixels.size()));
+        texture->UpdateImageData();
+        m_Objects.insert(m_Objects.begin(), texture);
+        return texture;
+    };
+    Texture2D* discs = makeTexture(4, false);
+    Texture2D* rings = makeTexture(2, true);
+
+    FlareManager& flares = GetFlareManager();
+    FlareAsset assets[3];
+    const int32_t layouts[3] = {0, 1, 3};
+    const Vector3f positions[3] = {Vector3f(-1.6f, 1.1f, 5.0f), Vector3f(1.7f, 0.9f, 6.0f), Vector3f(0.6f, -1.4f, 5.0f)};
+    std::vector<int32_t> indices;
+    for (int32_t f = 0; f < 3; ++f)
+    {
+        FlareAsset& asset = assets[f];
+        asset.instanceID = 7700 + f;
+        asset.texture = f < 2 ? discs : rings;
+        asset.textureLayout = layouts[f];
+        for (int32_t e = 0; e < 6; ++e)
+        {
+            FlareElement element;
+            element.imageIndex = e;
+            element.position = 0.35f * float(e);
+            element.size = 22.0f - 3.0f * float(e);
+            element.color = ColorRGBAf(1.0f - 0.12f * float(e), 0.5f + 0.1f * float(e), 0.4f + 0.1f * float(f), 1.0f);
+            element.useLightColor = e == 0 ? 1 : 0;
+            element.rotate = e == 2 ? 1 : 0;
+            element.zoom = e == 4 ? 1 : 0;
+            asset.elements.push_back(element);
+        }
+        flares.RegisterAsset(asset);
+        const int32_t index = flares.AddFlare();
+        indices.push_back(index);
+        FlareRecord& record = flares.GetRecord(index);
+        record.position = positions[f];
+        record.color = ColorRGBAf(1.0f, 0.8f, 0.6f, 1.0f);
+        record.flare = asset.instanceID;
+        record.brightness = 1.0f;
+        record.fadeSpeed = 1.0f;
+    }
+
+    Camera& camera = MakeCamera();
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceHandle color = device.GetBackBufferColorSurface();
+    camera.SetTargetBuffers(nullptr, 1, &color, device.GetBackBufferDepthSurface(), nullptr);
+    GetRenderManager().SetCurrentCamera(&camera);
+    flares.AddCamera(camera);
+    m_Gles.BeginBlackFrame();
+    camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
+    const int32_t before = Draws();
+    flares.RenderFlares(camera.GetWorldToCameraMatrix());
+    const int32_t draws = Draws() - before;
+    const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+    EXPECT_EQ(draws, 2) << "the two flares of one texture share a draw";
+    EXPECT_EQ(flares.GetLastDrawCount(), 2);
+    EXPECT_EQ(flares.GetLastVertexCount(), 3 * 6 * 4);
+    ExpectGoldenFrame(pixels, kProbesGoldenSide, KORVA_PROBES_GOLDEN_DIR, KORVA_PROBES_FAILURE_DIR, "flares");
+
+    for (int32_t index : indices)
+        flares.RemoveFlare(index);
+    for (const FlareAsset& asset : assets)
+        flares.UnregisterAsset(asset.instanceID);
+    flares.RemoveCamera(camera);
+    DestroyVertexFormatCache();
+    if (hadFormats)
+    {
+        CreateVertexFormatCache();
+        StaticVertexFormat::InitializeAll();
     }
     GetRenderManager().SetCurrentCamera(nullptr);
     SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, nullptr);

@@ -13,6 +13,7 @@
 #include "Runtime/Cloning/CloneObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/Lights/LensFlares.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -590,6 +591,31 @@ TEST(SceneComponents, AGUILayerBringsItsCameraAndIsFoundThroughIt)
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->GetGameObject().QueryComponentByType(GUILayer::GetClassRecordStatic()), added);
     EXPECT_NE(dynamic_cast<GUILayer*>(added), nullptr);
+    DestroyObjectHighLevel(&gameObject);
+}
+
+// A flare layer brings its camera and keeps it in the flare manager while it
+// is enabled.
+TEST(SceneComponents, AFlareLayerKeepsItsCameraInTheFlareManagerWhileEnabled)
+{
+    GameObject& gameObject = *CreateGameObjectWithComponents("Holder", "Transform", nullptr);
+    gameObject.Activate();
+    EngineString message;
+    auto* layer = dynamic_cast<FlareLayer*>(AddComponentWithRequirements(gameObject, FlareLayer::kClassID, nullptr, &message));
+    ASSERT_NE(layer, nullptr) << message.c_str();
+    auto* camera = static_cast<Camera*>(gameObject.QueryComponentByType(Camera::GetClassRecordStatic()));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(layer->GetEnabled());
+    const int32_t flare = GetFlareManager().AddFlare();
+    ASSERT_NE(GetFlareManager().GetVisibility(*camera), nullptr);
+    EXPECT_EQ(GetFlareManager().GetVisibility(*camera)->size(), GetFlareManager().GetFlares().size());
+    layer->SetEnabled(false);
+    EXPECT_EQ(GetFlareManager().GetVisibility(*camera), nullptr);
+    layer->SetEnabled(true);
+    EXPECT_NE(GetFlareManager().GetVisibility(*camera), nullptr);
+    GetFlareManager().RemoveFlare(flare);
+    gameObject.Deactivate(0);
+    EXPECT_EQ(GetFlareManager().GetVisibility(*camera), nullptr) << "an inactive object leaves the manager";
     DestroyObjectHighLevel(&gameObject);
 }
 
