@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/MethodRecords.h"
 #include "libtarvic/include/vm/TypeRecords.h"
 
 namespace
@@ -52,10 +53,11 @@ uint32_t IsSupportedRPCArrayElement(ScriptingClassPtr element)
 }
 
 // The kind of a parameter's type, with an array's element size.
+// Read from the type record itself: this runs for every parameter of every
+// arriving call.
 RPCArgumentKind RPCArgumentKindOf(ScriptingTypePtr type, uint32_t& elementSize, ScriptingClassPtr& elementClass)
 {
-    const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    switch (static_cast<TarvicTypeEnum>(scripting_type_get_type(type)))
+    switch (type->type)
     {
     case TarvicTypeEnum::Boolean:
         return RPCArgumentKind::kBool;
@@ -67,6 +69,7 @@ RPCArgumentKind RPCArgumentKindOf(ScriptingTypePtr type, uint32_t& elementSize, 
         return RPCArgumentKind::kString;
     case TarvicTypeEnum::ValueType:
     {
+        const CommonScriptingClasses& common = GetCommonScriptingClasses();
         ScriptingClassPtr klass = scripting_class_from_type(type);
         if (klass == common.networkPlayer)
             return RPCArgumentKind::kPlayer;
@@ -225,7 +228,8 @@ bool NetworkView::InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method,
     info.viewID = viewID;
 
     StatePacker packer(stream, true);
-    const int32_t parameters = scripting_method_get_param_count(method);
+    const TarvicMethodInfo& record = *method.method;
+    const int32_t parameters = record.parametersCount;
     // Value arguments are read straight into their slots, which the call takes
     // as they are; one scratch value serves the texts and arrays, which become
     // managed objects at once.
@@ -243,8 +247,7 @@ bool NetworkView::InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method,
         const auto index = static_cast<size_t>(i);
         uint32_t elementSize = 0;
         ScriptingClassPtr elementClass = nullptr;
-        const RPCArgumentKind kind =
-            RPCArgumentKindOf(scripting_method_get_param(method, static_cast<uint32_t>(i)), elementSize, elementClass);
+        const RPCArgumentKind kind = RPCArgumentKindOf(record.parameters[index].parameterType, elementSize, elementClass);
         matched = ReadRPCArgument(kind, elementSize, packer, info, slots[index].bytes, value);
         if (!matched)
             break;
