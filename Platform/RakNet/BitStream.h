@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -126,22 +127,28 @@ private:
     }
 
     // Takes count bits (at most 32); the caller checked that they are there.
+    // The bits span at most five bytes: one big-endian window holds them, from
+    // a single 8-byte load where the buffer has those bytes.
     uint64_t TakeBits(size_t count)
     {
-        uint64_t value = 0;
-        size_t index = m_ReadBits / 8;
-        size_t offset = m_ReadBits % 8;
+        const size_t first = m_ReadBits / 8;
+        const size_t offset = m_ReadBits % 8;
         m_ReadBits += count;
-        while (count > 0)
+        const uint8_t* bytes = m_Data.data() + first;
+        const uint64_t mask = (uint64_t{1} << count) - 1;
+        if (first + 8 <= m_Data.size())
         {
-            const size_t take = std::min(8 - offset, count);
-            const unsigned chunk = (static_cast<unsigned>(m_Data[index]) >> (8 - offset - take)) & ((1u << take) - 1);
-            value = (value << take) | chunk;
-            count -= take;
-            offset = 0;
-            ++index;
+            uint64_t window = 0;
+            std::memcpy(&window, bytes, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                window = __builtin_bswap64(window);
+            return (window >> (64 - offset - count)) & mask;
         }
-        return value;
+        const size_t spanned = (offset + count + 7) / 8;
+        uint64_t window = 0;
+        for (size_t i = 0; i < spanned; ++i)
+            window = (window << 8) | bytes[i];
+        return (window >> (spanned * 8 - offset - count)) & mask;
     }
 
     std::vector<uint8_t> m_Data;

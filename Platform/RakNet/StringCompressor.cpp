@@ -40,9 +40,9 @@ bool StringCompressor::DecodeString(std::string& text, size_t maximumCharacters,
         input.SetReadOffset(start);
         return false;
     }
-    std::string decoded(byteCount, '\0');
-    input.ReadBytes(decoded.data(), byteCount);
-    text = std::move(decoded);
+    // The bytes are there: the text is only changed once the read cannot fail.
+    text.resize(byteCount);
+    input.ReadBytes(text.data(), byteCount);
     return true;
 }
 } // namespace RakNet

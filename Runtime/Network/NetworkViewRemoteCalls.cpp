@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingLayer.h"
 #include "libtarvic/include/tarvic-api.h"
 #include "libtarvic/include/vm/Array.h"
+#include "libtarvic/include/vm/MethodRecords.h"
 #include "libtarvic/include/vm/TypeRecords.h"
 
 namespace
@@ -52,10 +53,11 @@ uint32_t IsSupportedRPCArrayElement(ScriptingClassPtr element)
 }
 
 // The kind of a parameter's type, with an array's element size.
+// Read from the type record itself: this runs for every parameter of every
+// arriving call.
 RPCArgumentKind RPCArgumentKindOf(ScriptingTypePtr type, uint32_t& elementSize, ScriptingClassPtr& elementClass)
 {
-    const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    switch (static_cast<TarvicTypeEnum>(scripting_type_get_type(type)))
+    switch (type->type)
     {
     case TarvicTypeEnum::Boolean:
         return RPCArgumentKind::kBool;
@@ -67,6 +69,7 @@ RPCArgumentKind RPCArgumentKindOf(ScriptingTypePtr type, uint32_t& elementSize, 
         return RPCArgumentKind::kString;
     case TarvicTypeEnum::ValueType:
     {
+        const CommonScriptingClasses& common = GetCommonScriptingClasses();
         ScriptingClassPtr klass = scripting_class_from_type(type);
         if (klass == common.networkPlayer)
             return RPCArgumentKind::kPlayer;
@@ -91,12 +94,12 @@ RPCArgumentKind RPCArgumentKindOf(ScriptingTypePtr type, uint32_t& elementSize, 
 
 // The argument as the runtime takes it: value kinds by their slot's address,
 // texts and arrays as new managed objects.
-void* ManagedArgument(RPCArgumentKind kind, ScriptingClassPtr elementClass, uint32_t elementSize, RPCArgumentValue& value)
+void* ManagedArgument(RPCArgumentKind kind, ScriptingClassPtr elementClass, uint32_t elementSize, void* slot, RPCArgumentValue& value)
 {
     if (kind == RPCArgumentKind::kString)
         return value.textDecoded ? scripting_string_new_len(value.text.data(), static_cast<uint32_t>(value.text.size())) : nullptr;
     if (kind != RPCArgumentKind::kArray)
-        return value.slot;
+        return slot;
     ScriptingArrayPtr array = scripting_array_new(elementClass, elementSize, value.arrayCount);
     if (!value.arrayBytes.empty())
         std::memcpy(tarvic::vm::Array::GetFirstElementAddress(array), value.arrayBytes.data(), value.arrayBytes.size());
@@ -225,13 +228,15 @@ bool NetworkView::InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method,
     info.viewID = viewID;
 
     StatePacker packer(stream, true);
-    const int32_t parameters = scripting_method_get_param_count(method);
-    // One scratch value for the reads; the value arguments keep their bytes in
-    // the slots until the call.
+    const TarvicMethodInfo& record = *method.method;
+    const int32_t parameters = record.parametersCount;
+    // Value arguments are read straight into their slots, which the call takes
+    // as they are; one scratch value serves the texts and arrays, which become
+    // managed objects at once.
     RPCArgumentValue value;
     struct alignas(8) Slot
     {
-        uint8_t bytes[sizeof(value.slot)];
+        uint8_t bytes[kRPCArgumentSlotSize];
     };
     std::array<Slot, kMaxRPCParameters> slots;
     // Only the parameters' entries are filled and read.
@@ -242,17 +247,11 @@ bool NetworkView::InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method,
         const auto index = static_cast<size_t>(i);
         uint32_t elementSize = 0;
         ScriptingClassPtr elementClass = nullptr;
-        const RPCArgumentKind kind =
-            RPCArgumentKindOf(scripting_method_get_param(method, static_cast<uint32_t>(i)), elementSize, elementClass);
-        matched = ReadRPCArgument(kind, elementSize, packer, info, value);
+        const RPCArgumentKind kind = RPCArgumentKindOf(record.parameters[index].parameterType, elementSize, elementClass);
+        matched = ReadRPCArgument(kind, elementSize, packer, info, slots[index].bytes, value);
         if (!matched)
             break;
-        arguments[index] = ManagedArgument(kind, elementClass, elementSize, value);
-        if (arguments[index] == value.slot)
-        {
-            std::memcpy(slots[index].bytes, value.slot, sizeof(value.slot));
-            arguments[index] = slots[index].bytes;
-        }
+        arguments[index] = ManagedArgument(kind, elementClass, elementSize, slots[index].bytes, value);
     }
     if (!matched || !packer.IsOk())
     {

@@ -8,10 +8,10 @@
 
 namespace
 {
-template <class T> void Store(RPCArgumentValue& value, const T& item)
+template <class T> void Store(void* slot, const T& item)
 {
-    static_assert(sizeof(T) <= sizeof(value.slot));
-    std::memcpy(value.slot, &item, sizeof(T));
+    static_assert(sizeof(T) <= kRPCArgumentSlotSize);
+    std::memcpy(slot, &item, sizeof(T));
 }
 
 // A script's string argument; false when the stream does not hold one.
@@ -21,7 +21,7 @@ bool ReadRPCStringArgument(RakNet::BitStream& stream, std::string& text)
 }
 } // namespace
 
-bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& packer, const NetworkMessageInfo& info,
+bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& packer, const NetworkMessageInfo& info, void* slot,
                      RPCArgumentValue& value)
 {
     switch (kind)
@@ -30,7 +30,7 @@ bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& pa
     {
         bool item = false;
         BitStreamSerializeb(packer, item);
-        Store(value, item);
+        Store(slot, item);
         return true;
     }
     case RPCArgumentKind::kInt:
@@ -38,14 +38,14 @@ bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& pa
     {
         int32_t item = 0;
         BitStreamSerializei(packer, item);
-        Store(value, item);
+        Store(slot, item);
         return true;
     }
     case RPCArgumentKind::kFloat:
     {
         float item = 0.0f;
         BitStreamSerializef(packer, item, 0.0f);
-        Store(value, item);
+        Store(slot, item);
         return true;
     }
     case RPCArgumentKind::kString:
@@ -55,25 +55,25 @@ bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& pa
     {
         NetworkViewID item;
         BitStreamSerializen(packer, item);
-        Store(value, item);
+        Store(slot, item);
         return true;
     }
     case RPCArgumentKind::kVector3:
     {
         Vector3f item;
         BitStreamSerializev(packer, item, 0.0f);
-        Store(value, item);
+        Store(slot, item);
         return true;
     }
     case RPCArgumentKind::kQuaternion:
     {
         Quaternionf item;
         BitStreamSerializeq(packer, item, 0.0f);
-        Store(value, item);
+        Store(slot, item);
         return true;
     }
     case RPCArgumentKind::kMessageInfo:
-        Store(value, info);
+        Store(slot, info);
         return true;
     case RPCArgumentKind::kArray:
     {

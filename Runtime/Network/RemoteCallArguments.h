@@ -33,19 +33,23 @@ enum class RPCArgumentKind : uint8_t
     kArray,
 };
 
-// One decoded argument: value kinds in the slot, a text, or an array's bytes.
+// The bytes a value argument takes, the largest kind's.
+constexpr size_t kRPCArgumentSlotSize = sizeof(NetworkMessageInfo);
+
+// One decoded argument that is not a value: a text or an array's bytes.
 struct RPCArgumentValue
 {
-    alignas(8) uint8_t slot[sizeof(NetworkMessageInfo)] = {};
     std::string text;
     bool textDecoded = false;
     int32_t arrayCount = 0;
     std::vector<uint8_t> arrayBytes;
 };
 
-// Reads one argument of the kind (arrays of elements of the given size); false
+// Reads one argument of the kind (arrays of elements of the given size): value
+// kinds into the slot (kRPCArgumentSlotSize bytes, 8-aligned), the others into
+// the value, so that the call takes the slot's address as it is; false
 // when the kind is unsupported, or an array's count is negative or its bytes
 // are more than the stream holds. A text that fails to decode is not a failure:
 // it reaches the method as null.
-bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& packer, const NetworkMessageInfo& info,
+bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& packer, const NetworkMessageInfo& info, void* slot,
                      RPCArgumentValue& value);

@@ -117,6 +117,45 @@ TEST(BitStream, ReadsBackWhatItWrote)
     EXPECT_EQ(stream.GetNumberOfUnreadBits(), 0u);
 }
 
+// Reads take whole words where the buffer has eight bytes left and byte by
+// byte near its end: every start bit and width must give the same fields.
+TEST(BitStream, FieldsReadBackAtEveryOffsetNearAndFarFromTheEnd)
+{
+    for (size_t lead = 0; lead < 8; ++lead)
+        for (size_t tail : {size_t{0}, size_t{9}})
+        {
+            SCOPED_TRACE("lead " + std::to_string(lead) + " tail " + std::to_string(tail));
+            BitStream stream;
+            for (size_t i = 0; i < lead; ++i)
+                stream.Write(i % 2 == 0);
+            stream.Write(uint32_t{0xDEADBEEF});
+            stream.Write(-1.5f);
+            stream.Write(uint16_t{0x8001});
+            stream.Write(uint8_t{0x5A});
+            stream.Write(true);
+            for (size_t i = 0; i < tail; ++i)
+                stream.Write(uint8_t{0xFF});
+            for (size_t i = 0; i < lead; ++i)
+            {
+                bool bit = false;
+                ASSERT_TRUE(stream.Read(bit));
+                EXPECT_EQ(bit, i % 2 == 0);
+            }
+            uint32_t word = 0;
+            float number = 0.0f;
+            uint16_t half = 0;
+            uint8_t byte = 0;
+            bool flag = false;
+            ASSERT_TRUE(stream.Read(word) && stream.Read(number) && stream.Read(half) && stream.Read(byte) && stream.Read(flag));
+            EXPECT_EQ(word, 0xDEADBEEFu);
+            EXPECT_EQ(number, -1.5f);
+            EXPECT_EQ(half, 0x8001u);
+            EXPECT_EQ(byte, 0x5Au);
+            EXPECT_TRUE(flag);
+            EXPECT_EQ(stream.GetNumberOfUnreadBits(), tail * 8);
+        }
+}
+
 TEST(BitStream, AReadPastTheEndFailsAndKeepsTheValue)
 {
     const uint8_t bytes[] = {0x12, 0x34, 0x56};

@@ -86,8 +86,9 @@ void RemoteCall(const uint8_t* data, size_t size)
         const NetworkMessageInfo info;
         for (RPCArgumentKind kind : method.kinds)
         {
+            alignas(8) uint8_t slot[kRPCArgumentSlotSize];
             RPCArgumentValue value;
-            if (!ReadRPCArgument(kind, method.elementSize, packer, info, value))
+            if (!ReadRPCArgument(kind, method.elementSize, packer, info, slot, value))
                 break;
             KORVA_FUZZ_CHECK(value.arrayBytes.size() <= size, "an array takes no more bytes than the stream holds");
             KORVA_FUZZ_CHECK(value.text.size() <= size, "a text takes no more bytes than the stream holds");
