@@ -759,11 +759,11 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     loop->Run(afterDeferred, clearFirst, opaque, callbackFlags);
 }
 
-void ForwardShaderRenderLoop::Run(bool afterDeferred, bool clearFirst, bool opaque, int32_t /*callbackFlags*/)
+void ForwardShaderRenderLoop::Run(bool afterDeferred, bool clearFirst, bool opaque, int32_t callbackFlags)
 {
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& global = GetDefaultPassContext();
-    RenderForwardShadowMaps(shadows, *context->camera, context->shadowCache, global);
+    RenderForwardShadowMaps(shadows, *context->camera, context->shadowCache, global, callbackFlags);
     loopFlags = uint8_t((loopFlags & ~(kShadowRecordsInUse | kSoftShadows)) | shadows.flags);
     const RenderPipelineProperties& names = GetRenderPipelineProperties();
     // The lighting settings' decode values come with the lightmaps; until

@@ -156,6 +156,7 @@ void RenderLightShadowMap(ForwardShadowState& state, ForwardShadowRecord& record
     else if (record.cached == nullptr)
     {
         SetLightPassKeywordBits(passContext, kLightDirectional, data.shadowType, state.shadowProjection, false, softAllowed);
+        camera.SetupRender(passContext, 0);
         SetupShadowParams(state, light, record.binding, record.shadowMatrix, camera, passContext);
         SetupShadowCascadeBuiltins(made.worldToShadow, made.cascadeCount, record.jobHeader->splitDistances, made.splitSpheres, passContext);
         RenderTexture* mask =
@@ -167,7 +168,8 @@ void RenderLightShadowMap(ForwardShadowState& state, ForwardShadowRecord& record
         CameraShadowMapCache::Insert(*cache, made, data.lightKey);
 }
 
-void RenderForwardShadowMaps(ForwardShadowState& state, Camera& camera, CameraShadowMapCache* cache, ShaderPassContext& passContext)
+void RenderForwardShadowMaps(ForwardShadowState& state, Camera& camera, CameraShadowMapCache* cache, ShaderPassContext& passContext,
+                             int32_t callbackFlags)
 {
     DisableShadowKeywords(passContext);
     const QualityLevelSettings& quality = GetQualityServices().GetCurrentQualityLevel();
@@ -183,6 +185,11 @@ void RenderForwardShadowMaps(ForwardShadowState& state, Camera& camera, CameraSh
         if (record.light != state.mainShadowedLight && (record.cached != nullptr || record.jobHeader != nullptr))
             RenderLightShadowMap(state, record, soft, camera, cache, passContext);
     }
+    if (!inUse)
+        return;
+    // The maps left their own targets active.
+    camera.SetupRender(passContext, kRenderSetTargetAndViewport | callbackFlags);
+    DisableShadowKeywords(passContext);
 }
 
 void SetupShadowParams(const ForwardShadowState& state, const CulledLight& light, const ShadowTextureBinding& binding,

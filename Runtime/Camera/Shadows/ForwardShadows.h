@@ -68,8 +68,10 @@ void InitShadowRecord(ForwardShadowRecord& record, const CulledLight& light, Cul
 const CulledLight* PrepareShadows(ForwardShadowState& state, const CulledLight* mainShadowedLight, CullResults& results,
                                   CameraShadowMapCache* cache, Camera* camera);
 // Renders (or takes from the cache) every record's map, the main light's
-// screen-space mask, and stores what was made in the cache.
-void RenderForwardShadowMaps(ForwardShadowState& state, Camera& camera, CameraShadowMapCache* cache, ShaderPassContext& passContext);
+// screen-space mask, and stores what was made in the cache; then the camera's
+// target again, set up with the loop's callback flags.
+void RenderForwardShadowMaps(ForwardShadowState& state, Camera& camera, CameraShadowMapCache* cache, ShaderPassContext& passContext,
+                             int32_t callbackFlags);
 void RenderLightShadowMap(ForwardShadowState& state, ForwardShadowRecord& record, bool softAllowed, Camera& camera,
                           CameraShadowMapCache* cache, ShaderPassContext& passContext);
 void SetupShadowParams(const ForwardShadowState& state, const CulledLight& light, const ShadowTextureBinding& binding,
