@@ -599,15 +599,7 @@ void AddReceiver(ForwardShaderRenderLoop& loop, const ForwardLightBlock& block, 
         if (state.mainShadowedLight == nullptr)
             state.mainShadowedLight = main;
         if (main == state.mainShadowedLight)
-        {
-            ForwardShadowRecord& record = state.mainRecord;
-            const Vector3f lo = node.worldBounds.m_Center - node.worldBounds.m_Extent;
-            const Vector3f hi = node.worldBounds.m_Center + node.worldBounds.m_Extent;
-            record.receiverMin = Vector3f(std::min(record.receiverMin.x, lo.x), std::min(record.receiverMin.y, lo.y),
-                                          std::min(record.receiverMin.z, lo.z));
-            record.receiverMax = Vector3f(std::max(record.receiverMax.x, hi.x), std::max(record.receiverMax.y, hi.y),
-                                          std::max(record.receiverMax.z, hi.z));
-        }
+            GrowShadowReceiverBounds(state.mainRecord, node.worldBounds);
         else
             AddShadowReceiverBounds(node.worldBounds, *main, worldToCamera, state.otherRecords, shadowDistance);
     }

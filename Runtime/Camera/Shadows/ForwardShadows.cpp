@@ -22,19 +22,24 @@
 
 #include <limits>
 
-void AddShadowReceiverBounds(const AABB& bounds, const CulledLight& light, const Matrix4x4f& worldToCamera,
-                             dynamic_array<ForwardShadowRecord>& records, float shadowDistance)
+void GrowShadowReceiverBounds(ForwardShadowRecord& record, const AABB& bounds)
 {
     const Vector3f lo = bounds.m_Center - bounds.m_Extent;
     const Vector3f hi = bounds.m_Center + bounds.m_Extent;
+    record.receiverMin =
+        Vector3f(std::min(record.receiverMin.x, lo.x), std::min(record.receiverMin.y, lo.y), std::min(record.receiverMin.z, lo.z));
+    record.receiverMax =
+        Vector3f(std::max(record.receiverMax.x, hi.x), std::max(record.receiverMax.y, hi.y), std::max(record.receiverMax.z, hi.z));
+}
+
+void AddShadowReceiverBounds(const AABB& bounds, const CulledLight& light, const Matrix4x4f& worldToCamera,
+                             dynamic_array<ForwardShadowRecord>& records, float shadowDistance)
+{
     for (ForwardShadowRecord& record : records)
     {
         if (record.light != &light)
             continue;
-        record.receiverMin =
-            Vector3f(std::min(record.receiverMin.x, lo.x), std::min(record.receiverMin.y, lo.y), std::min(record.receiverMin.z, lo.z));
-        record.receiverMax =
-            Vector3f(std::max(record.receiverMax.x, hi.x), std::max(record.receiverMax.y, hi.y), std::max(record.receiverMax.z, hi.z));
+        GrowShadowReceiverBounds(record, bounds);
         return;
     }
     if (light.type != kLightDirectional)
@@ -48,8 +53,8 @@ void AddShadowReceiverBounds(const AABB& bounds, const CulledLight& light, const
     ForwardShadowRecord& record = *records.emplace_back();
     record = ForwardShadowRecord();
     record.light = &light;
-    record.receiverMin = lo;
-    record.receiverMax = hi;
+    record.receiverMin = bounds.m_Center - bounds.m_Extent;
+    record.receiverMax = bounds.m_Center + bounds.m_Extent;
 }
 
 namespace

@@ -35,6 +35,8 @@ struct ForwardShadowRecord
     MinMaxAABB receiverBounds;
 };
 
+// Grows the record's receiver box by the bounds.
+void GrowShadowReceiverBounds(ForwardShadowRecord& record, const AABB& bounds);
 // Grows the light's record by a receiver's bounds, or starts one; a local
 // light whose nearest point lies beyond the shadow distance gets none.
 void AddShadowReceiverBounds(const AABB& bounds, const CulledLight& light, const Matrix4x4f& worldToCamera,

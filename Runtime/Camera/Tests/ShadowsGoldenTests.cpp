@@ -177,7 +177,8 @@ protected:
     std::vector<uint8_t> Frame(Camera& camera, int32_t& draws)
     {
         CullResults results;
-        SharedRendererScene* scene = CullTestRenderers(camera, results, [&](RenderNode& node, const TestRenderer& renderer)
+        SharedRendererScene* scene = CullTestRenderers(camera, results,
+                                                       [&](RenderNode& node, const TestRenderer& renderer)
                                                        { PlaceQuad(node, m_Quads[size_t(renderer.serial - 1)]); });
         m_Gles.BeginBlackFrame();
         GfxDevice& device = m_Gles.Device();
