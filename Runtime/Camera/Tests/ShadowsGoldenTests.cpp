@@ -18,6 +18,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
+#include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -156,23 +157,7 @@ protected:
         m_Quads.push_back({Vector3f(centre.x - half, centre.y - half, centre.z), scale, color});
     }
 
-    Camera& MakeCamera()
-    {
-        GameObject& gameObject = *CreateGameObjectWithName("ShadowsCamera");
-        m_Made.push_back(gameObject.GetInstanceID());
-        gameObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
-        auto& camera = *static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
-        GfxDevice& device = GetGfxDevice();
-        RenderSurfaceHandle color = device.GetBackBufferColorSurface();
-        camera.SetTargetBuffers(nullptr, 1, &color, device.GetBackBufferDepthSurface(), nullptr);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(1.0f);
-        camera.SetNear(0.3f);
-        camera.SetFar(100.0f);
-        camera.SetClearFlags(2);
-        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
-        return camera;
-    }
+    Camera& MakeCamera() { return MakeGoldenTestCamera("ShadowsCamera", m_Made); }
     // The camera's cull with its lights and casters, then the forward loop.
     std::vector<uint8_t> Frame(Camera& camera, int32_t& draws)
     {
