@@ -63,6 +63,8 @@ void TestRendererRun(RenderNodeFillContext& context, bool inJob)
             continue;
         }
         RenderNode::ClearClassData(node);
+        if (s_TestRendererFills.finish)
+            s_TestRendererFills.finish(node, renderer);
         ++context.outputIndex;
     }
 }

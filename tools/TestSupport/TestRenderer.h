@@ -55,6 +55,8 @@ struct TestRendererFills
 {
     int32_t deferEvery = 0;
     int32_t failEvery = 0;
+    // Called on each node a job fills (shadow casters' too), from that job.
+    std::function<void(RenderNode&, const TestRenderer&)> finish;
 };
 // Registers the type's main-thread and job fills and the handle callback.
 void RegisterTestRendererFills(const TestRendererFills& rules);

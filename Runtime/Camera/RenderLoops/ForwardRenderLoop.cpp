@@ -16,6 +16,8 @@
 #include "Runtime/Camera/RenderLoops/SHConstants.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Shadows/ShadowCulling.h"
+#include "Runtime/Camera/Shadows/ShadowSetup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -39,6 +41,7 @@ constexpr int32_t kTransparentQueueLimit = 5000;
 constexpr int32_t kMinimumPassesPerJob = 128;
 constexpr uint32_t kForwardObjectWantsInstancing = 2;
 constexpr uint32_t kNodeOddNegativeScale = 1u << 3;
+constexpr uint32_t kStateKeyReceivesShadows = 1u << 18;
 constexpr uint32_t kNoLightmap = 0xFFFE;
 
 const Quenlar::ParsedShader* ParsedOf(const Shader* shader)
@@ -49,6 +52,39 @@ const Quenlar::ParsedShader* ParsedOf(const Shader* shader)
 bool IsLightmapped(const RenderNode& node)
 {
     return node.data.lightmapIndex < kNoLightmap;
+}
+
+bool ReceivesShadows(const RenderNode& node, const RenderLoopContext& context)
+{
+    return (node.data.flags & kRendererReceiveShadows) != 0 && IsInShadowCullingRange(context.culling.shadowCull, node.worldBounds);
+}
+
+bool CastsShadows(const CulledLight* light)
+{
+    return light != nullptr && light->light != nullptr && light->light->shadowType != 0;
+}
+
+// The light's record: the main one for the main shadowed light.
+const ForwardShadowRecord* FindShadowRecord(const ForwardShadowState& state, const CulledLight& light)
+{
+    if (&light == state.mainShadowedLight)
+        return &state.mainRecord;
+    for (const ForwardShadowRecord& record : state.otherRecords)
+    {
+        if (record.light == &light)
+            return &record;
+    }
+    return nullptr;
+}
+
+// Sets the light's shadows when its record has a map, else resets them.
+void ApplyRecordShadows(const ForwardShaderRenderLoop& loop, const CulledLight& light, bool screenSpace, ShaderPassContext& passContext)
+{
+    const ForwardShadowRecord* record = FindShadowRecord(loop.shadows, light);
+    if (record != nullptr && record->binding.texture != nullptr)
+        ApplyLightShadows(loop.shadows, light, *record, screenSpace, *loop.context->camera, passContext);
+    else
+        DisableShadowKeywords(passContext);
 }
 
 // Light probes light the object only where no lightmap does; bit 1 of the
@@ -383,6 +419,9 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         key.pass = entry.pass;
         key.flags = uint32_t(object.subshaderIndex & 0x7FFF) | ((node.data.flags & kNodeOddNegativeScale) != 0 ? 1u << 15 : 0u) |
                     (node.lodFade != 0.0f ? 1u << 16 : 0u) | (node.lodFade < 0.0f ? 1u << 17 : 0u);
+        if ((loop.loopFlags & ForwardShaderRenderLoop::kShadowRecordsInUse) != 0 && ReceivesShadows(node, context))
+            key.flags |= kStateKeyReceivesShadows;
+        const bool shadowed = (key.flags & kStateKeyReceivesShadows) != 0;
         key.lightmaps = uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16);
         key.lights = lights;
         const bool apply =
@@ -421,6 +460,10 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
                 const CulledLight& pixel = *lights->GetLights()[light];
                 const float fade = light == lights->pixelLightCount - 1 ? lights->pixelFade : 1.0f;
                 SetupForwardAddLight(pixel, passContext, &pixel.cookie, loop.defaultSpotTexture, loop.attenuationTexture, fade);
+                if (shadowed && CastsShadows(&pixel))
+                    ApplyRecordShadows(loop, pixel, pixel.type == kLightDirectional, passContext);
+                else
+                    DisableShadowKeywords(passContext);
                 batch.RenderSingle(passContext, material, object.shader, pass, passIndex, nullptr, object.nodeIndex, object.submesh, false);
             }
             lastAppliedForwardAdd = true;
@@ -431,7 +474,16 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         {
             // The vertex-lit modes light in world space.
             if (lightMode == kLightModeForwardBase)
+            {
                 SetupForwardBaseLights(*lights, passContext, loop.defaultSpotTexture, loop.attenuationTexture);
+                const CulledLight* main = lights->mainLight;
+                if (shadowed && main != nullptr && main == loop.shadows.mainShadowedLight)
+                    ApplyLightShadows(loop.shadows, *main, loop.shadows.mainRecord, true, *context.camera, passContext);
+                else if (shadowed && CastsShadows(main))
+                    ApplyRecordShadows(loop, *main, main->type == kLightDirectional, passContext);
+                else
+                    DisableShadowKeywords(passContext);
+            }
             else if (lightMode >= kLightModeVertex && lightMode <= kLightModeVertexLMRGBM)
             {
                 SetupVertexLitLights(lights->GetLights(), lights->vertexLightCount, passContext);
@@ -447,6 +499,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     }
     batch.Flush();
     passContext.keywords.Disable(kForwardKeywordInstancingOn);
+    DisableShadowKeywords(passContext);
     if (scissor)
         device.SetScissorRect(scissorRect);
     else
@@ -531,13 +584,45 @@ LightCookieBinding LightTextureBinding(const Texture* texture)
 }
 } // namespace
 
-void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
+namespace
+{
+// The block's shadowed main light, the first of the run becoming the main
+// shadowed light, and with shadowed add passes its other shadowed lights.
+void AddReceiver(ForwardShaderRenderLoop& loop, const ForwardLightBlock& block, const RenderNode& node, bool addPassShadows,
+                 float shadowDistance)
+{
+    ForwardShadowState& state = loop.shadows;
+    const Matrix4x4f& worldToCamera = loop.context->worldToCamera;
+    const CulledLight* main = block.mainLight;
+    if (CastsShadows(main))
+    {
+        if (state.mainShadowedLight == nullptr)
+            state.mainShadowedLight = main;
+        if (main == state.mainShadowedLight)
+            GrowShadowReceiverBounds(state.mainRecord, node.worldBounds);
+        else
+            AddShadowReceiverBounds(node.worldBounds, *main, worldToCamera, state.otherRecords, shadowDistance);
+    }
+    if (!addPassShadows)
+        return;
+    for (int32_t i = 0; i < block.pixelLightCount; ++i)
+    {
+        const CulledLight* light = block.GetLights()[i];
+        if (CastsShadows(light) && light != state.mainShadowedLight && light->shadowsActive != 0)
+            AddShadowReceiverBounds(node.worldBounds, *light, worldToCamera, state.otherRecords, shadowDistance);
+    }
+}
+} // namespace
+
+void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, bool shadows)
 {
     const QualityLevelSettings& quality = GetQualityServices().GetCurrentQualityLevel();
     const bool softVegetation = quality.softVegetation;
     // The device decodes RGBM lightmaps from shader level 3 on.
     const bool rgbmCaps = GetGraphicsCaps()->shaderCaps >= 30;
     const bool vertexLitPath = renderingPath == 0;
+    // A vertex-lit render never has shadows.
+    shadows = shadows && !vertexLitPath;
     const RenderNode* nodes = loop.context->nodes;
     loop.lightBlockOffsets.resize_uninitialized(loop.objects.size());
     loop.lightData.reserve(loop.objects.size() * sizeof(ForwardLightBlock));
@@ -609,6 +694,8 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath)
         const ForwardLightBlock& block = GetForwardLightBlock(loop.lightData, loop.lightBlockOffsets[index]);
         const bool vertexLit = (objectFlags & kForwardObjectVertexLit) != 0;
         const bool additionalLights = block.pixelLightCount > 0;
+        if (shadows && ReceivesShadows(node, *loop.context))
+            AddReceiver(loop, block, node, subShader.m_ForwardAddShadows, quality.shadowDistance);
 
         int32_t usable = 0;
         for (const Quenlar::Pass* pass : subShader.m_Passes)
@@ -655,16 +742,21 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     // Shadows come with the lights; a vertex-lit render never has them.
     if (context.sharedScene != nullptr)
         SyncFence(context.sharedScene->perObjectLightFence);
-    BuildForwardPassList(*loop, results.sceneCullParameters.renderingPath);
+    loop->shadows.shadowProjection = loop->shadowProjection;
+    const bool shadows = opaque && AreShadowsPossible();
+    BuildForwardPassList(*loop, results.sceneCullParameters.renderingPath, shadows);
+    if (shadows)
+        PrepareShadows(loop->shadows, loop->shadows.mainShadowedLight, results, context.shadowCache, context.camera);
     SortForwardPassList(*loop, opaque, UseForwardFrontToBack(context.camera->GetOpaqueSortMode()));
     loop->Run(afterDeferred, clearFirst, opaque, callbackFlags);
 }
 
-void ForwardShaderRenderLoop::Run(bool afterDeferred, bool clearFirst, bool opaque, int32_t /*callbackFlags*/)
+void ForwardShaderRenderLoop::Run(bool afterDeferred, bool clearFirst, bool opaque, int32_t callbackFlags)
 {
-    // Shadow maps are rendered here once lights cast them.
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& global = GetDefaultPassContext();
+    RenderForwardShadowMaps(shadows, *context->camera, context->shadowCache, global, callbackFlags);
+    loopFlags = uint8_t((loopFlags & ~(kShadowRecordsInUse | kSoftShadows)) | shadows.flags);
     const RenderPipelineProperties& names = GetRenderPipelineProperties();
     // The lighting settings' decode values come with the lightmaps; until
     // then the neutral ones.
@@ -685,6 +777,7 @@ void ForwardShaderRenderLoop::Run(bool afterDeferred, bool clearFirst, bool opaq
     ExecuteJobs(opaque);
     device.SetViewMatrix(context->worldToCamera);
     camera.ExecuteCommandBuffers(opaque ? 11 : 17);
+    ReleaseShadowJobHeaders(shadows);
     device.ReleaseThreadSharedObject(this);
 }
 

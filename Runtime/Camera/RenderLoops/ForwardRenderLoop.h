@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Camera/Lights/LightAssignment.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
+#include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
@@ -94,6 +95,8 @@ public:
     uint8_t loopFlags = 0;
     uint8_t sortFlags = 0;
     int32_t shadowProjection = 0;
+    // The shadowed lights whose shadows the drawn objects receive.
+    ForwardShadowState shadows;
 };
 
 // The whole run over one list; the three callers pass (opaque, after
@@ -105,6 +108,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
 
 // Stage 1 alone, for the loop's callers and tests: the pass list of the
 // objects, unsorted, and the front-to-back flag of the camera.
-void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath);
+// With shadows, the receivers' bounds grow the shadowed lights' records.
+void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, bool shadows = false);
 void SortForwardPassList(ForwardShaderRenderLoop& loop, bool opaque, bool frontToBack);
 bool UseForwardFrontToBack(int32_t opaqueSortMode);

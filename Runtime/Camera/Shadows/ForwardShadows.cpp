@@ -22,19 +22,24 @@
 
 #include <limits>
 
-void AddShadowReceiverBounds(const AABB& bounds, const CulledLight& light, const Matrix4x4f& worldToCamera,
-                             dynamic_array<ForwardShadowRecord>& records, float shadowDistance)
+void GrowShadowReceiverBounds(ForwardShadowRecord& record, const AABB& bounds)
 {
     const Vector3f lo = bounds.m_Center - bounds.m_Extent;
     const Vector3f hi = bounds.m_Center + bounds.m_Extent;
+    record.receiverMin =
+        Vector3f(std::min(record.receiverMin.x, lo.x), std::min(record.receiverMin.y, lo.y), std::min(record.receiverMin.z, lo.z));
+    record.receiverMax =
+        Vector3f(std::max(record.receiverMax.x, hi.x), std::max(record.receiverMax.y, hi.y), std::max(record.receiverMax.z, hi.z));
+}
+
+void AddShadowReceiverBounds(const AABB& bounds, const CulledLight& light, const Matrix4x4f& worldToCamera,
+                             dynamic_array<ForwardShadowRecord>& records, float shadowDistance)
+{
     for (ForwardShadowRecord& record : records)
     {
         if (record.light != &light)
             continue;
-        record.receiverMin =
-            Vector3f(std::min(record.receiverMin.x, lo.x), std::min(record.receiverMin.y, lo.y), std::min(record.receiverMin.z, lo.z));
-        record.receiverMax =
-            Vector3f(std::max(record.receiverMax.x, hi.x), std::max(record.receiverMax.y, hi.y), std::max(record.receiverMax.z, hi.z));
+        GrowShadowReceiverBounds(record, bounds);
         return;
     }
     if (light.type != kLightDirectional)
@@ -48,8 +53,8 @@ void AddShadowReceiverBounds(const AABB& bounds, const CulledLight& light, const
     ForwardShadowRecord& record = *records.emplace_back();
     record = ForwardShadowRecord();
     record.light = &light;
-    record.receiverMin = lo;
-    record.receiverMax = hi;
+    record.receiverMin = bounds.m_Center - bounds.m_Extent;
+    record.receiverMax = bounds.m_Center + bounds.m_Extent;
 }
 
 namespace
@@ -156,6 +161,7 @@ void RenderLightShadowMap(ForwardShadowState& state, ForwardShadowRecord& record
     else if (record.cached == nullptr)
     {
         SetLightPassKeywordBits(passContext, kLightDirectional, data.shadowType, state.shadowProjection, false, softAllowed);
+        camera.SetupRender(passContext, 0);
         SetupShadowParams(state, light, record.binding, record.shadowMatrix, camera, passContext);
         SetupShadowCascadeBuiltins(made.worldToShadow, made.cascadeCount, record.jobHeader->splitDistances, made.splitSpheres, passContext);
         RenderTexture* mask =
@@ -167,7 +173,8 @@ void RenderLightShadowMap(ForwardShadowState& state, ForwardShadowRecord& record
         CameraShadowMapCache::Insert(*cache, made, data.lightKey);
 }
 
-void RenderForwardShadowMaps(ForwardShadowState& state, Camera& camera, CameraShadowMapCache* cache, ShaderPassContext& passContext)
+void RenderForwardShadowMaps(ForwardShadowState& state, Camera& camera, CameraShadowMapCache* cache, ShaderPassContext& passContext,
+                             int32_t callbackFlags)
 {
     DisableShadowKeywords(passContext);
     const QualityLevelSettings& quality = GetQualityServices().GetCurrentQualityLevel();
@@ -183,6 +190,11 @@ void RenderForwardShadowMaps(ForwardShadowState& state, Camera& camera, CameraSh
         if (record.light != state.mainShadowedLight && (record.cached != nullptr || record.jobHeader != nullptr))
             RenderLightShadowMap(state, record, soft, camera, cache, passContext);
     }
+    if (!inUse)
+        return;
+    // The maps left their own targets active.
+    camera.SetupRender(passContext, kRenderSetTargetAndViewport | callbackFlags);
+    DisableShadowKeywords(passContext);
 }
 
 void SetupShadowParams(const ForwardShadowState& state, const CulledLight& light, const ShadowTextureBinding& binding,

@@ -35,6 +35,8 @@ struct ForwardShadowRecord
     MinMaxAABB receiverBounds;
 };
 
+// Grows the record's receiver box by the bounds.
+void GrowShadowReceiverBounds(ForwardShadowRecord& record, const AABB& bounds);
 // Grows the light's record by a receiver's bounds, or starts one; a local
 // light whose nearest point lies beyond the shadow distance gets none.
 void AddShadowReceiverBounds(const AABB& bounds, const CulledLight& light, const Matrix4x4f& worldToCamera,
@@ -68,8 +70,10 @@ void InitShadowRecord(ForwardShadowRecord& record, const CulledLight& light, Cul
 const CulledLight* PrepareShadows(ForwardShadowState& state, const CulledLight* mainShadowedLight, CullResults& results,
                                   CameraShadowMapCache* cache, Camera* camera);
 // Renders (or takes from the cache) every record's map, the main light's
-// screen-space mask, and stores what was made in the cache.
-void RenderForwardShadowMaps(ForwardShadowState& state, Camera& camera, CameraShadowMapCache* cache, ShaderPassContext& passContext);
+// screen-space mask, and stores what was made in the cache; then the camera's
+// target again, set up with the loop's callback flags.
+void RenderForwardShadowMaps(ForwardShadowState& state, Camera& camera, CameraShadowMapCache* cache, ShaderPassContext& passContext,
+                             int32_t callbackFlags);
 void RenderLightShadowMap(ForwardShadowState& state, ForwardShadowRecord& record, bool softAllowed, Camera& camera,
                           CameraShadowMapCache* cache, ShaderPassContext& passContext);
 void SetupShadowParams(const ForwardShadowState& state, const CulledLight& light, const ShadowTextureBinding& binding,

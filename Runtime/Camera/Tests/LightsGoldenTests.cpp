@@ -20,6 +20,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
+#include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -188,23 +189,7 @@ protected:
         return renderer;
     }
 
-    Camera& MakeCamera()
-    {
-        GameObject& gameObject = *CreateGameObjectWithName("LightsCamera");
-        m_Made.push_back(gameObject.GetInstanceID());
-        gameObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
-        auto& camera = *static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
-        GfxDevice& device = GetGfxDevice();
-        RenderSurfaceHandle color = device.GetBackBufferColorSurface();
-        camera.SetTargetBuffers(nullptr, 1, &color, device.GetBackBufferDepthSurface(), nullptr);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(1.0f);
-        camera.SetNear(0.3f);
-        camera.SetFar(100.0f);
-        camera.SetClearFlags(2);
-        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
-        return camera;
-    }
+    Camera& MakeCamera() { return MakeGoldenTestCamera("LightsCamera", m_Made); }
     // The camera's cull with its lights and per-object lists, then the
     // forward or vertex-lit loop over the culled nodes drawn as test quads.
     std::vector<uint8_t> Frame(Camera& camera, int32_t path, int32_t& draws)

@@ -89,7 +89,7 @@ protected:
 
 TEST_F(RenderNodeTest, EveryVisibleRendererBecomesOneNodeExceptThoseWhoseFillFails)
 {
-    RegisterTestRendererFills({7, 13});
+    RegisterTestRendererFills({7, 13, {}});
     std::mt19937 random(7);
     std::uniform_real_distribution<float> position(-60.0f, 60.0f);
     for (int i = 0; i < 20000; ++i)
@@ -142,7 +142,7 @@ TEST_F(RenderNodeTest, EveryVisibleRendererBecomesOneNodeExceptThoseWhoseFillFai
 // nothing they took is kept.
 TEST_F(RenderNodeTest, ARefusedNodeDataChunkDropsTheNodeAfterOneMessage)
 {
-    RegisterTestRendererFills({7, 0});
+    RegisterTestRendererFills({7, 0, {}});
     std::vector<InstanceID> many;
     for (int i = 0; i < 600; ++i)
         many.push_back(m_Materials[i % 2]->GetInstanceID());
@@ -218,7 +218,7 @@ TEST_F(RenderNodeTest, NodeFillEdges)
 
 TEST_F(RenderNodeTest, ShadowCastersOnlyAndAnEmptyVisibleSet)
 {
-    RegisterTestRendererFills({2, 0});
+    RegisterTestRendererFills({2, 0, {}});
     TestRenderer& caster = Add(kAhead, {});
     TestRenderer& plain = Add(kAhead, {});
     TestRenderer& deferredPlain = Add(kAhead, {});

@@ -890,7 +890,7 @@ TEST_F(ShadowCameraTest, ForwardShadowsReuseTheCacheAndSampleDirectlyWithoutCasc
     first.mainRecord.receiverMax = Vector3f(5.0f, 0.0f, 15.0f);
     ASSERT_EQ(PrepareShadows(first, &light, results, cache, &camera), &light);
     ASSERT_NE(first.mainRecord.jobHeader, nullptr);
-    RenderForwardShadowMaps(first, camera, cache, context);
+    RenderForwardShadowMaps(first, camera, cache, context, 0);
     ASSERT_NE(first.mainRecord.binding.texture, nullptr);
     EXPECT_EQ(first.mainRecord.binding.texture->GetName(), std::string("Shadowmap")) << "the map itself, not a mask";
     EXPECT_EQ(context.keywords.words[0] & 0x7E0u, 0u) << "the shadow keywords are left to the passes";
@@ -904,7 +904,7 @@ TEST_F(ShadowCameraTest, ForwardShadowsReuseTheCacheAndSampleDirectlyWithoutCasc
     ASSERT_EQ(PrepareShadows(second, &light, results, cache, &camera), &light);
     EXPECT_EQ(second.mainRecord.jobHeader, nullptr) << "no second job";
     ASSERT_NE(second.mainRecord.cached, nullptr);
-    RenderForwardShadowMaps(second, camera, cache, context);
+    RenderForwardShadowMaps(second, camera, cache, context, 0);
     EXPECT_EQ(scoped.device->asyncCounts.size(), 1u) << "no shadow map drawn again";
     EXPECT_EQ(second.mainRecord.binding.texture, first.mainRecord.binding.texture);
 

@@ -351,7 +351,8 @@ void InitGLESCaps(GLESApi& api, GraphicsCaps& caps, GLDeviceLevel& level)
     gles.framebufferAttachmentTarget = (gles.hasSeparateReadDraw && gles.isVivante) ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
     gles.framebufferReadTarget = (gles.hasFramebufferBlit && caps.hasMultiSample) ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER;
     gles.hasClearDepthFloat = l >= 8 || esLevel || rules.ExtU({"GL_ARB_ES2_compatibility"});
-    gles.hasShadowSamplers = rules.Ext({"GL_EXT_shadow_samplers"});
+    // Core from OpenGL ES 3.0 on, where drivers no longer list the extension.
+    gles.hasShadowSamplers = !es2 || rules.Ext({"GL_EXT_shadow_samplers"});
     caps.hasShadowComparisonSampling = gles.hasShadowSamplers;
     caps.hasNativeShadowMap = gles.hasShadowSamplers;
     gles.hasMapBuffer = desktop || rules.ExtU({"GL_OES_mapbuffer", "GL_ARB_vertex_buffer_object"});

@@ -54,6 +54,11 @@ uniform highp vec4 _LightColor0;
 uniform highp mat4 korva_WorldToLight;
 uniform highp sampler2D _LightTexture0;
 #endif
+#if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+// The light's map sampled directly with its depth comparison.
+uniform highp mat4 korva_WorldToShadow0;
+uniform highp sampler2DShadow _ShadowMapTexture;
+#endif
 in lowp vec4 vs_COLOR0;
 in highp vec3 vs_WORLD;
 in highp vec3 vs_VERTEXLIGHT;
@@ -73,6 +78,9 @@ void main()
     highp vec2 cookie = lightCoord.xy / max(lightCoord.w, 0.0001) + 0.5;
     atten = lightCoord.z > 0.0 ? texture(_LightTexture0, cookie).a : 0.0;
 #endif
+#endif
+#if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+    atten *= textureProj(_ShadowMapTexture, korva_WorldToShadow0 * vec4(vs_WORLD, 1.0));
 #endif
     highp vec3 light = _LightColor0.rgb * ndotl * atten;
 #if defined(KORVA_TEST_BASE)

@@ -226,3 +226,30 @@ TEST(GlesShellTests, GraphicsMemoryFromPhysicalMemory)
     EXPECT_EQ(shell.GetCurrentEAGLContext(), GLESNoContext());
 }
 } // namespace
+
+// Shadow samplers are core from OpenGL ES 3.0 on, where drivers do not list
+// the ES 2.0 extension; at ES 2.0 only the extension gives them, and with
+// them shadow-map render textures (format 3).
+TEST_F(GlesCapsRulesTests, ShadowSamplersAtEachLevel)
+{
+    struct Case
+    {
+        GLDeviceLevel level;
+        bool extension;
+        bool samplers;
+    };
+    for (const Case& c : {Case{1, false, false}, Case{1, true, true}, Case{2, false, true}, Case{5, false, true}})
+    {
+        ScriptedDriver driver;
+        if (c.extension)
+            driver.extensions = {"GL_EXT_shadow_samplers"};
+        driver.integers[GL_MAJOR_VERSION] = 3;
+        driver.integers[GL_MINOR_VERSION] = c.level >= 5 ? 2 : 0;
+        GLDeviceLevel level = c.level;
+        const auto caps = RunCapsRules(driver, level);
+        SCOPED_TRACE(testing::Message() << "level " << c.level << (c.extension ? " with" : " without") << " the extension");
+        EXPECT_EQ(caps->gles.hasShadowSamplers, c.samplers);
+        EXPECT_EQ(caps->hasNativeShadowMap, c.samplers);
+        EXPECT_EQ(caps->hasShadowComparisonSampling, c.samplers);
+    }
+}

@@ -1,0 +1,249 @@
+// Shadowed scenes on the OpenGL ES device over Mesa (surfaceless EGL,
+// llvmpipe, 128 x 128): test renderers culled with the camera's lights and
+// shadow casters, drawn as the batch test quads through the forward loop,
+// which renders the shadow maps first. Each frame equals its golden PNG in
+// Golden/shadows/, which records GL_RENDERER and GL_VERSION;
+// KORVA_UPDATE_GOLDEN=1 rewrites them after a reviewed change; a failure
+// writes the frame and a difference image under the build tree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraParts.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
+#include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Services/Quality.h"
+#include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Textures/TexturePage.h"
+#include "Runtime/Transform/Transform.h"
+#include "tools/TestSupport/TestLights.h"
+#include "tools/TestSupport/TestRenderer.h"
+
+namespace
+{
+constexpr int32_t kShadowsGoldenSide = 128;
+
+// Hard shadows, one cascade, within 6 units, at the highest resolution.
+class HardShadowQuality : public QualityServices
+{
+public:
+    HardShadowQuality()
+    {
+        m_Level.shadows = 1;
+        m_Level.shadowCascades = 1;
+        m_Level.shadowDistance = 6.0f;
+        m_Level.shadowResolution = 3;
+    }
+    const QualityLevelSettings& GetCurrentQualityLevel() override { return m_Level; }
+
+private:
+    QualityLevelSettings m_Level;
+};
+
+// One quad's place, scale and colour, read by the fills of its nodes.
+struct QuadPlacement
+{
+    Vector3f corner;
+    float scale = 1.0f;
+    ColorRGBA32 color;
+};
+
+void PlaceQuad(RenderNode& node, const QuadPlacement& quad)
+{
+    BatchTestNodes::SetQuad(node, quad.corner.x, quad.corner.y, &quad.color);
+    node.worldMatrix.Get(0, 0) = quad.scale;
+    node.worldMatrix.Get(1, 1) = quad.scale;
+    node.worldMatrix.Get(2, 3) = quad.corner.z;
+    // Merged draws would drop the scale and the depth.
+    node.callbackFlags = 0;
+}
+
+class ShadowsGolden : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Gles.Start(kGLLevelES3, kShadowsGoldenSide)) << m_Gles.Shell().GetLastError();
+        ResetDynamicVBOFramesForTests();
+        SetQualityServices(&m_Quality);
+        RenderTexture::CreateSurfaceRegistry();
+        // The passes find the shadow map's texture through the queries.
+        if (IsDefaultTextureServices())
+            SetTextureServices(&GetTexturePage());
+        SetShaderTextureQueries(&GetTextureShaderQueries());
+        if (GetRenderTexturePool() == nullptr)
+            TemporaryRenderTexturePool::Create();
+        TestRendererFills fills;
+        // The shadow casters' nodes are filled in the casters' own jobs.
+        fills.finish = [this](RenderNode& node, const TestRenderer& renderer) { PlaceQuad(node, m_Quads[size_t(renderer.serial - 1)]); };
+        RegisterTestRendererFills(fills);
+        // Without cascades for the tier the receivers sample the map directly.
+        if (GraphicsSettings* settings = GetGraphicsSettings())
+        {
+            bool& cascades = settings->GetTierSettings(GetGraphicsCaps()->activeTier).useCascadedShadowMaps;
+            m_SavedCascades = cascades;
+            cascades = false;
+        }
+        m_Receiver = Load("Test/LitShadowed");
+        m_Caster = Load("Test/ShadowCaster");
+    }
+    void TearDown() override
+    {
+        RenderTexture::SetActive(nullptr);
+        if (GraphicsSettings* settings = GetGraphicsSettings())
+            settings->GetTierSettings(GetGraphicsCaps()->activeTier).useCascadedShadowMaps = m_SavedCascades;
+        ResetRendererSceneForTests();
+        m_Renderers.clear();
+        m_Lights.RemoveAll();
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (Object* object = Object::IDToPointer(*it))
+                DestroyObjectHighLevel(object, false);
+        for (Object* object : m_Objects)
+            DestroySingleObject(object);
+        DestroyJobSystem();
+        if (RenderTexturePool* pool = GetRenderTexturePool())
+            pool->GarbageCollect(0);
+        RenderTexture::DestroySurfaceRegistry();
+        SetQualityServices(nullptr);
+        ResetDynamicVBOFramesForTests();
+    }
+    Material* Load(const char* name)
+    {
+        std::string error;
+        Shader* shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, name, error);
+        EXPECT_NE(shader, nullptr) << error;
+        if (shader == nullptr)
+            return nullptr;
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Objects.push_back(material);
+        m_Objects.push_back(shader);
+        return material;
+    }
+
+    // A quad of kQuadSide x scale centred on the position, casting or
+    // receiving shadows.
+    void AddQuad(const Vector3f& centre, float scale, const Material& material, bool casts, const ColorRGBA32& color)
+    {
+        const float half = BatchTestNodes::kQuadSide * 0.5f * scale;
+        const AABB box(centre, Vector3f(half, half, 0.01f));
+        m_Renderers.push_back(std::make_unique<TestRenderer>(0, box, std::vector<InstanceID>{material.GetInstanceID()}));
+        TestRenderer& renderer = *m_Renderers.back();
+        renderer.serial = int32_t(m_Renderers.size());
+        uint32_t flags = renderer.GetRendererFlags() & ~uint32_t(kRendererCastShadowsMask | kRendererReceiveShadows);
+        renderer.SetRendererFlags(flags | (casts ? 0x40u : uint32_t(kRendererReceiveShadows)));
+        renderer.handle = GetRendererScene().AddRenderer(&renderer);
+        m_Quads.push_back({Vector3f(centre.x - half, centre.y - half, centre.z), scale, color});
+    }
+
+    Camera& MakeCamera() { return MakeGoldenTestCamera("ShadowsCamera", m_Made); }
+    // The camera's cull with its lights and casters, then the forward loop.
+    std::vector<uint8_t> Frame(Camera& camera, int32_t& draws)
+    {
+        CullResults results;
+        SharedRendererScene* scene = CullTestRenderers(camera, results,
+                                                       [&](RenderNode& node, const TestRenderer& renderer)
+                                                       { PlaceQuad(node, m_Quads[size_t(renderer.serial - 1)]); });
+        m_Gles.BeginBlackFrame();
+        GfxDevice& device = m_Gles.Device();
+        const int32_t before = device.GetFrameStats().drawCalls;
+        CameraRenderLoop& loop = camera.GetRenderLoop();
+        CreateRenderLoopContext(camera, *scene, loop);
+        camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
+        results.sceneCullParameters.renderingPath = 1;
+        DoRenderLoop(loop, 1, results, nullptr);
+        loop.Cleanup();
+        draws = device.GetFrameStats().drawCalls - before;
+        return m_Gles.EndFrameReadingPixels();
+    }
+
+    QuenlarTesting::QuenlarGlesEnvironment m_Gles;
+    HardShadowQuality m_Quality;
+    bool m_SavedCascades = false;
+    Material* m_Receiver = nullptr;
+    Material* m_Caster = nullptr;
+    TestLights m_Lights;
+    std::vector<std::unique_ptr<TestRenderer>> m_Renderers;
+    std::vector<QuadPlacement> m_Quads;
+    std::vector<Object*> m_Objects;
+    std::vector<InstanceID> m_Made;
+};
+
+// A directional light's hard shadow without cascades for the tier (the map
+// sampled directly): a square 0.6 in front of a lit plane throws its shadow
+// down and to the right, where the square does not hide it.
+TEST_F(ShadowsGolden, ADirectionalLightsHardShadowOfASquareOnAPlane)
+{
+    ASSERT_NE(m_Receiver, nullptr);
+    ASSERT_NE(m_Caster, nullptr);
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    ASSERT_TRUE(caps.hasNativeShadowMap && caps.hasShadowComparisonSampling && caps.hasRenderTextureDepthSampling);
+    AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 12.0f, *m_Receiver, false, ColorRGBA32(230, 230, 230, 255));
+    AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
+    LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 1.0f);
+    sun.shadowType = 1;
+    sun.shadowStrength = 1.0f;
+    TestLights::UpdateDerived(sun);
+    Camera& camera = MakeCamera();
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, draws);
+    // The caster into the map, then the plane and the square.
+    EXPECT_EQ(draws, 3);
+    // Before the golden: the plane's pixels more than two pixels from a
+    // shadow edge are dark exactly where a ray towards the light meets the
+    // square (the orthographic camera spans -1 to 1, rows from the bottom).
+    const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
+    auto shadowed = [&](float x, float y)
+    {
+        const float t = -0.6f / toLight.z;
+        const float sx = x + toLight.x * t;
+        const float sy = y + toLight.y * t;
+        return sx >= -0.375f && sx <= 0.075f && sy >= -0.075f && sy <= 0.375f;
+    };
+    auto covered = [](float x, float y) { return x >= -0.375f && x <= 0.075f && y >= -0.075f && y <= 0.375f; };
+    const float pixel = 2.0f / float(kShadowsGoldenSide);
+    int32_t checked = 0;
+    int32_t agreed = 0;
+    for (int32_t row = 0; row < kShadowsGoldenSide; ++row)
+        for (int32_t column = 0; column < kShadowsGoldenSide; ++column)
+        {
+            const float x = -1.0f + (float(column) + 0.5f) * pixel;
+            const float y = -1.0f + (float(row) + 0.5f) * pixel;
+            const float margin = 2.5f * pixel;
+            if (std::fabs(x) > 0.9f || std::fabs(y) > 0.9f || covered(x, y) || covered(x - margin, y) || covered(x + margin, y) ||
+                covered(x, y - margin) || covered(x, y + margin))
+                continue;
+            const bool dark = shadowed(x, y);
+            if (dark != shadowed(x - margin, y) || dark != shadowed(x + margin, y) || dark != shadowed(x, y - margin) ||
+                dark != shadowed(x, y + margin))
+                continue;
+            ++checked;
+            const uint8_t red = pixels[size_t(4 * (row * kShadowsGoldenSide + column))];
+            agreed += (red < 40) == dark ? 1 : 0;
+        }
+    EXPECT_GT(checked, 8000);
+    EXPECT_GE(agreed * 100, checked * 98) << agreed << " of " << checked;
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-hard");
+}
+} // namespace
