@@ -131,6 +131,8 @@ private:
     // a single 8-byte load where the buffer has those bytes.
     uint64_t TakeBits(size_t count)
     {
+        if (count == 0)
+            return 0;
         const size_t first = m_ReadBits / 8;
         const size_t offset = m_ReadBits % 8;
         m_ReadBits += count;
