@@ -3,6 +3,10 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "Platform/EAGL/EAGL.h"
 
@@ -15,6 +19,36 @@ constexpr uint32_t kGLUnsignedByte = 0x1401;
 constexpr int32_t kMaxSide = 16384;
 
 CVLiveObjects s_Live;
+
+// A released buffer's bytes wait for the next buffer of their size, as the
+// platform's buffer pools recycle frames: a video frame's few megabytes are
+// then neither unmapped nor faulted in again each frame.
+constexpr size_t kKeptPixelBlocks = 2;
+std::mutex s_KeptPixelsMutex;
+std::vector<std::vector<uint8_t>> s_KeptPixels;
+
+std::vector<uint8_t> TakePixelBlock(size_t size)
+{
+    std::lock_guard<std::mutex> lock(s_KeptPixelsMutex);
+    for (size_t i = 0; i < s_KeptPixels.size(); ++i)
+    {
+        if (s_KeptPixels[i].size() != size)
+            continue;
+        std::vector<uint8_t> block = std::move(s_KeptPixels[i]);
+        s_KeptPixels.erase(s_KeptPixels.begin() + static_cast<std::ptrdiff_t>(i));
+        std::fill(block.begin(), block.end(), uint8_t(0));
+        return block;
+    }
+    return std::vector<uint8_t>(size, 0);
+}
+
+void KeepPixelBlock(std::vector<uint8_t>&& block)
+{
+    std::lock_guard<std::mutex> lock(s_KeptPixelsMutex);
+    if (s_KeptPixels.size() == kKeptPixelBlocks)
+        s_KeptPixels.erase(s_KeptPixels.begin());
+    s_KeptPixels.push_back(std::move(block));
+}
 
 // Runs in the context and puts the caller's back.
 class InContext
@@ -50,7 +84,7 @@ CVReturn CVPixelBufferCreate(int32_t width, int32_t height, uint32_t pixelFormat
     buffer->height = height;
     buffer->bytesPerRow = width * 4;
     buffer->pixelFormat = pixelFormat;
-    buffer->bytes.assign(static_cast<size_t>(buffer->bytesPerRow) * static_cast<size_t>(height), 0);
+    buffer->bytes = TakePixelBlock(static_cast<size_t>(buffer->bytesPerRow) * static_cast<size_t>(height));
     ++s_Live.pixelBuffers;
     *out = buffer;
     return kCVReturnSuccess;
@@ -61,6 +95,7 @@ void CVPixelBufferRelease(CVPixelBuffer* buffer)
     if (buffer == nullptr)
         return;
     --s_Live.pixelBuffers;
+    KeepPixelBlock(std::move(buffer->bytes));
     delete buffer;
 }
 

@@ -66,6 +66,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include "Platform/AVFoundation/RawVideo.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/ShaderBake/ShaderBake.h"
@@ -109,6 +110,8 @@ std::string ScriptTypeKey(const DataScript& script)
 }
 constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
 constexpr const char* kStagingName = ".korva-data-build";
+// Where movies go in the data folder.
+constexpr const char* kMovieFolder = "Raw";
 
 // The object model with the engine classes and the file system, started for the
 // build when nobody runs them, and stopped again afterwards.
@@ -2116,6 +2119,54 @@ bool MoveManagedMetadata(const fs::path& staging, const fs::path& dataFolder, st
     return MoveFile(staging / "global-metadata.dat", target, error);
 }
 
+// Movies are checked as the video player reads them and staged apart from
+// the data, as they stay loose files when the data is packed.
+bool StageMovies(const DataDescription& description, const fs::path& staging, std::vector<std::string>& names, std::string& error)
+{
+    std::error_code code;
+    fs::remove_all(staging, code);
+    for (const DataMovie& movie : description.movies)
+    {
+        const fs::path source = fs::path(description.fileName).parent_path() / movie.file;
+        RawVideo::File file;
+        std::string reason;
+        if (!RawVideo::ReadFile(source.string(), file, reason))
+        {
+            error = LineError(description, movie.line, "a raw movie file", source.string()) + " (" + reason + ")";
+            return false;
+        }
+        const fs::path target = staging / movie.name;
+        fs::create_directories(target.parent_path(), code);
+        if (!code)
+            fs::copy_file(source, target, fs::copy_options::overwrite_existing, code);
+        if (code)
+        {
+            error = "cannot copy '" + source.string() + "': " + code.message();
+            return false;
+        }
+        names.push_back(std::string(kMovieFolder) + "/" + movie.name);
+    }
+    return true;
+}
+
+bool MoveMovies(const DataDescription& description, const fs::path& staging, const fs::path& dataFolder, std::string& error)
+{
+    for (const DataMovie& movie : description.movies)
+    {
+        const fs::path target = dataFolder / kMovieFolder / movie.name;
+        std::error_code code;
+        fs::create_directories(target.parent_path(), code);
+        if (code)
+        {
+            error = "cannot make the folder '" + target.parent_path().string() + "': " + code.message();
+            return false;
+        }
+        if (!MoveFile(staging / movie.name, target, error))
+            return false;
+    }
+    return true;
+}
+
 // A description without a scene makes data the player refuses.
 bool CheckScenes(const DataDescription& description, const DataBuildOptions& options, std::string& error)
 {
@@ -2261,6 +2312,11 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
     if (built && withManaged)
         built = StageManagedMetadata(options.managedFolder, managedStaging, error);
 
+    const fs::path movieStaging = bundle / (std::string(kStagingName) + "-movies");
+    std::vector<std::string> movies;
+    if (built)
+        built = StageMovies(description, movieStaging, movies, error);
+
     if (built)
         built = fs::create_directories(dataFolder, code) || !code;
     const std::vector<std::string> listed = built ? ReadWrittenFiles(dataFolder) : std::vector<std::string>();
@@ -2270,11 +2326,13 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
         std::vector<std::string> archive = {kPlayerDataArchiveFile};
         if (withManaged)
             archive.push_back(kManagedMetadataFile);
+        archive.insert(archive.end(), movies.begin(), movies.end());
         std::string packSummary;
         built = PackDataFolder(staging.string(), packed.string(), packSummary, error) &&
                 WriteWrittenFiles(dataFolder, UnionOf(listed, archive), error) && RemoveStaleOutputs(dataFolder, listed, archive, error) &&
                 MoveFile(packed, dataFolder / kPlayerDataArchiveFile, error) &&
-                (!withManaged || MoveManagedMetadata(managedStaging, dataFolder, error)) && WriteWrittenFiles(dataFolder, archive, error);
+                (!withManaged || MoveManagedMetadata(managedStaging, dataFolder, error)) &&
+                MoveMovies(description, movieStaging, dataFolder, error) && WriteWrittenFiles(dataFolder, archive, error);
         fs::remove(packed, code);
         if (built)
             summary = "Packed " + Plural(written.size(), "file", "files") + " (" + Plural(description.scenes.size(), "scene", "scenes") +
@@ -2286,10 +2344,12 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
         std::vector<std::string> outputs = written;
         if (withManaged)
             outputs.push_back(kManagedMetadataFile);
+        outputs.insert(outputs.end(), movies.begin(), movies.end());
         built = WriteWrittenFiles(dataFolder, UnionOf(listed, outputs), error) && RemoveStaleOutputs(dataFolder, listed, outputs, error);
         for (size_t i = 0; built && i < written.size(); ++i)
             built = MoveFile(staging / written[i], dataFolder / written[i], error);
         built = built && (!withManaged || MoveManagedMetadata(managedStaging, dataFolder, error));
+        built = built && MoveMovies(description, movieStaging, dataFolder, error);
         built = built && WriteWrittenFiles(dataFolder, outputs, error);
         if (built)
             summary = "Built " + Plural(written.size(), "file", "files") + " (" + Plural(description.scenes.size(), "scene", "scenes") +
@@ -2303,5 +2363,6 @@ bool BuildDataBundle(const DataDescription& description, const std::string& bund
         built = WriteInfoPlist(description, bundle, error);
     fs::remove_all(staging, code);
     fs::remove_all(managedStaging, code);
+    fs::remove_all(movieStaging, code);
     return built;
 }

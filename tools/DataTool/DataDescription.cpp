@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "Runtime/Utilities/UnicodeConversion.h"
+#include "tools/DataTool/Internal/WrittenFiles.h"
 
 namespace
 {
@@ -32,6 +33,10 @@ const char kFormatHelp[] = "A description is a text file of one statement per li
                            "  # The build's graphics APIs, preferred first (11 OpenGL ES 3, 8 OpenGL ES 2,\n"
                            "  # 16 Metal; without the line: 11 8)\n"
                            "  graphicsAPIs 11 8\n"
+                           "\n"
+                           "  # A movie in the raw container, copied to Data/Raw/<name> (loose in packed\n"
+                           "  # builds too); the file is relative to this file\n"
+                           "  movie Intro/intro.krvv movies/intro.krvv\n"
                            "\n"
                            "  # A manager left out of globalgamemanagers (data that must fail)\n"
                            "  omit InputManager\n"
@@ -893,7 +898,7 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         return true;
     }
     const char* const expectedStatement =
-        "a statement (set, omit, resource, asset, font, scene, settings, prefab, object, script or component)";
+        "a statement (set, omit, resource, movie, asset, font, scene, settings, prefab, object, script or component)";
     // A prefab holds objects with their scripts and components only.
     if (state.inPrefab && (keyword == "settings" || keyword == "font" || (keyword == "asset" && parser.Peek() != nullptr)))
     {
@@ -963,6 +968,29 @@ bool ParseLine(std::string_view text, int line, DataDescription& out, ScriptBloc
         if (!parser.TakeNonEmpty("a global manager class name", omission.managerClass) || !parser.ExpectEnd())
             return false;
         out.omissions.push_back(std::move(omission));
+        return true;
+    }
+    if (keyword == "movie")
+    {
+        parser.Take(expectedStatement, keyword);
+        DataMovie movie;
+        movie.line = line;
+        const Word* nameWord = parser.Peek();
+        if (!parser.TakeNonEmpty("a movie name", movie.name))
+            return false;
+        if (!IsSafeRelativeName(movie.name))
+            return parser.Fail("a movie name of relative path parts (no empty, \".\" or \"..\" part)", nameWord);
+        for (const DataMovie& earlier : out.movies)
+        {
+            if (earlier.name == movie.name)
+            {
+                const std::string expected = "a movie name not listed before (line " + std::to_string(earlier.line) + ")";
+                return parser.Fail(expected.c_str(), nameWord);
+            }
+        }
+        if (!parser.TakeNonEmpty("a movie file", movie.file) || !parser.ExpectEnd())
+            return false;
+        out.movies.push_back(std::move(movie));
         return true;
     }
     if (keyword == "resource")

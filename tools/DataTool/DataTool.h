@@ -46,6 +46,16 @@ struct DataResource
     int line = 0;
 };
 
+// A movie in our raw container, copied as it is to Data/Raw/<name> (loose in
+// packed builds too: the video player opens movies as files): "movie <name>
+// <file>", the file relative to the description.
+struct DataMovie
+{
+    std::string name;
+    std::string file;
+    int line = 0;
+};
+
 // A reference's target "builtin <name>" is kept as this prefix and the name.
 constexpr const char* kBuiltinReferencePrefix = "builtin:";
 
@@ -235,6 +245,7 @@ struct DataDescription
     // In build order: scene i becomes "level<i>".
     std::vector<DataScene> scenes;
     std::vector<DataPrefab> prefabs;
+    std::vector<DataMovie> movies;
     // The build settings' graphics APIs in the shell's order of preference (11
     // OpenGL ES 3, 8 OpenGL ES 2, 16 Metal); "graphicsAPIs N..." sets others.
     std::vector<int32_t> graphicsAPIs = {11, 8};

@@ -17,11 +17,33 @@ bool IsDigitsBetween(std::string_view name, std::string_view prefix, std::string
 }
 } // namespace
 
+bool IsSafeRelativeName(std::string_view name)
+{
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        const std::string_view part(name.data() + start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    for (const char c : name)
+    {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '\\')
+            return false;
+    }
+    return true;
+}
+
 bool IsBuildOutputName(std::string_view name)
 {
     return name == kGlobalManagersFile || name == kGlobalManagersAssetsFile || name == kDefaultResourcesFile ||
            name == kPlayerDataArchiveFile || name == kManagedMetadataFile || IsDigitsBetween(name, "level", "") ||
-           IsDigitsBetween(name, "sharedassets", ".assets") || IsDigitsBetween(name, "sharedassets", ".stream");
+           IsDigitsBetween(name, "sharedassets", ".assets") || IsDigitsBetween(name, "sharedassets", ".stream") ||
+           (name.substr(0, 4) == "Raw/" && IsSafeRelativeName(name.substr(4)));
 }
 
 std::string FormatWrittenFilesList(const std::vector<std::string>& names)

@@ -3,6 +3,8 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,6 +211,31 @@ TEST_F(SurfacesGLES, TogglingTheTextureCacheReleasesEachObjectOnce)
         EXPECT_EQ(CVGetLiveObjects().pixelBuffers, 0);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A released buffer's block serves the next buffer of its size, cleared, and
+// no buffer of another size.
+TEST(SurfacesPixelBuffers, ReleasedBytesServeTheNextBufferOfTheirSizeCleared)
+{
+    CVPixelBuffer* first = nullptr;
+    ASSERT_EQ(CVPixelBufferCreate(8, 4, kCVPixelFormatType_32BGRA, &first), kCVReturnSuccess);
+    std::fill(first->bytes.begin(), first->bytes.end(), uint8_t(0xAB));
+    const uint8_t* block = first->bytes.data();
+    CVPixelBufferRelease(first);
+    CVPixelBuffer* other = nullptr;
+    ASSERT_EQ(CVPixelBufferCreate(4, 8, kCVPixelFormatType_32BGRA, &other), kCVReturnSuccess) << "the same size in bytes";
+    CVPixelBuffer* again = nullptr;
+    ASSERT_EQ(CVPixelBufferCreate(8, 4, kCVPixelFormatType_32BGRA, &again), kCVReturnSuccess);
+    EXPECT_EQ(other->bytes.size(), 128u);
+    EXPECT_EQ(again->bytes.size(), 128u);
+    EXPECT_TRUE(other->bytes.data() == block || again->bytes.data() == block) << "one of them takes the kept block";
+    for (const CVPixelBuffer* buffer : {other, again})
+        EXPECT_TRUE(std::all_of(buffer->bytes.begin(), buffer->bytes.end(), [](uint8_t b) { return b == 0; }));
+    CVPixelBuffer* wider = nullptr;
+    ASSERT_EQ(CVPixelBufferCreate(16, 4, kCVPixelFormatType_32BGRA, &wider), kCVReturnSuccess);
+    EXPECT_EQ(wider->bytes.size(), 256u);
+    for (CVPixelBuffer* buffer : {other, again, wider})
+        CVPixelBufferRelease(buffer);
 }
 
 // A pixel buffer's BGRA bytes come out of its texture as the same colours.

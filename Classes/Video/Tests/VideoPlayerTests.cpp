@@ -18,6 +18,7 @@
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "tools/TestSupport/RawVideoWriter.h"
+#include "tools/TestSupport/Subprocess.h"
 
 namespace
 {
@@ -92,9 +93,28 @@ protected:
     std::unique_ptr<VideoPlayer> m_Player;
 };
 
-TEST_F(PeripheryVideo, TheTextureFollowsThePlayersClockToTheEnd)
+// The movie as the writer made it, and as korva-data copied it into a bundle.
+class PeripheryVideoSource : public PeripheryVideo, public testing::WithParamInterface<bool>
 {
-    ASSERT_TRUE(Player().loadVideo(URL("four")));
+protected:
+    std::string SourceURL()
+    {
+        if (!GetParam())
+            return URL("four");
+        const std::string description = m_Folder + "/bundle.txt";
+        std::ofstream(description) << "movie Movies/four.krvv four.krvv\nscene A\n";
+        const ProcessResult built = RunProcess({KORVA_DATA_PATH, "build", description, m_Folder + "/bundle"}, m_Folder);
+        EXPECT_EQ(built.exitCode, 0) << built.err;
+        return "file://" + m_Folder + "/bundle/Data/Raw/Movies/four.krvv";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(WrittenAndBundled, PeripheryVideoSource, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "InABundle" : "AsWritten"; });
+
+TEST_P(PeripheryVideoSource, TheTextureFollowsThePlayersClockToTheEnd)
+{
+    ASSERT_TRUE(Player().loadVideo(SourceURL()));
     EXPECT_EQ(m_Delegate.ready, 1);
     EXPECT_TRUE(Player().readyToPlay());
     EXPECT_EQ(Player().videoWidth(), 4.0);

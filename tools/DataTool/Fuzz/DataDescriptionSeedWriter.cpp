@@ -54,7 +54,7 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
           "set A wide 9000000000\n", "set A ratio 1e300\n", "set A values 1\n", "set A byte 255\n",
           "set A values.size 5\nset A values.4 9\n", "set A records.size 2\nset A records.1.label x\nset A records.size 1\n"})
         seeds.emplace_back(line, line + strlen(line));
-    // Component, clip, texture, sprite, material and tag lines.
+    // Component, clip, texture, sprite, material, tag and movie lines.
     for (const char* text :
          {"scene A\nasset Beep clip\nfloat m_Length 0.05\nint m_Channels 1\nend\nobject Main tag MainCamera\ncomponent Camera\n"
           "bool orthographic true\nfloat \"near clip plane\" 0.3\nRect m_NormalizedViewPortRect 0 0 1 1\nColor m_BackGroundColor 0 0 0 1\n"
@@ -68,6 +68,8 @@ SeedCorpus MakeSeeds(const std::vector<std::string>& options)
           "Vector4 m_LightmapTilingOffset 1 1 0 0\nend\nsettings LightmapSettings\nset records.size 3\nset records.2.small 4\n"
           "set inner.flag true\nend\n",
           "scene A\nobject P\ncomponent Widget\nfloat m_Nothing 1\nend\n",
+          // Movies, one in a subfolder.
+          "movie Intro/intro.krvv movies/intro.krvv\nmovie second.krvv intro.krvv\nscene A\n",
           // A prefab of two objects with network views and a script, then a scene.
           "prefab Ball guid 0123456789abcdef0000000000000001\nobject Ball position 1 2 3\ncomponent NetworkView\nuint m_ViewID.m_ID "
           "5\nend\n"

@@ -20,8 +20,10 @@ KORVA_FUZZ_ENTRY(WrittenFilesListFuzzer)(const uint8_t* data, size_t size)
     for (size_t i = 0; i < names.size(); ++i)
     {
         KORVA_FUZZ_CHECK(IsBuildOutputName(names[i]), "a listed name is one of the tool's");
-        // The metadata file sits in a subfolder: a name may hold '/', never climb out.
-        KORVA_FUZZ_CHECK(names[i].front() != '/' && names[i].find("..") == std::string::npos, "a listed name stays in the folder");
+        // The metadata file and movies sit in subfolders: a name may hold '/', never climb out.
+        const std::string wrapped = "/" + names[i] + "/";
+        KORVA_FUZZ_CHECK(names[i].front() != '/' && wrapped.find("/../") == std::string::npos && wrapped.find("//") == std::string::npos,
+                         "a listed name stays in the folder");
         KORVA_FUZZ_CHECK(std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) ==
                              names.begin() + static_cast<std::ptrdiff_t>(i),
                          "a name is listed once");

@@ -1,6 +1,6 @@
 // Writes the written-files list reader's seed corpus with the builder's own
 // list writer: the lists of a loose build of one and of three scenes, of a
-// packed build, and an empty list.
+// packed build with and without movies, and an empty list.
 // Usage: WrittenFilesListSeedWriter <corpus folder>
 
 #include <string>
@@ -18,6 +18,7 @@ SeedCorpus MakeSeeds(const std::vector<std::string>&)
         {"globalgamemanagers.assets", "globalgamemanagers", "level0", "sharedassets0.assets", "level1", "sharedassets1.assets", "level2",
          "sharedassets2.assets", "korva default resources"},
         {"data.korva3d"},
+        {"data.korva3d", "Raw/Intro/intro.krvv", "Raw/second.krvv"},
         {},
     };
     SeedCorpus seeds;

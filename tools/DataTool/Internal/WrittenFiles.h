@@ -9,8 +9,13 @@
 
 constexpr const char* kWrittenFilesListName = ".korva-data-files";
 
+// A name that may be joined to a folder without leaving it: parts between "/"
+// that are neither empty, "." nor "..", and no control character or "\\".
+bool IsSafeRelativeName(std::string_view name);
+
 // The tool's own file names in a data folder: globalgamemanagers(.assets),
-// "korva default resources", data.korva3d, level<digits>, sharedassets<digits>.assets.
+// "korva default resources", data.korva3d, level<digits>, sharedassets<digits>
+// .assets and .stream, and movies, "Raw/" and a safe relative name.
 bool IsBuildOutputName(std::string_view name);
 
 // The list's text: a comment line, then one name a line.

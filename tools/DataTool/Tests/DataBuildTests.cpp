@@ -14,6 +14,7 @@
 
 #include "Platform/FMOD/Tests/Common/SoundFixtures.h"
 #include "Platform/FMOD/WavWriter.h"
+#include "tools/TestSupport/RawVideoWriter.h"
 #include "Runtime/Analytics/ConnectSettings.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -1383,6 +1384,55 @@ TEST_F(DataBuildTest, TheProgramsMetadataIsCopiedLooseBesideAPackedBuild)
         EXPECT_EQ(fs::exists(DataFolder() / "data.korva3d"), pack);
     }
     fs::remove_all(managed);
+}
+
+TEST_F(DataBuildTest, MoviesAreCheckedAndCopiedLooseIntoTheRawFolderPackedOrNot)
+{
+    const fs::path source = fs::path(m_Folder.Path()).parent_path() / (fs::path(m_Folder.Path()).filename().string() + "-movies");
+    fs::create_directories(source / "movies");
+    RawVideoLayout layout;
+    layout.width = 4;
+    layout.height = 2;
+    layout.timescale = 10;
+    layout.duration = 20;
+    layout.times = {0, 10};
+    ASSERT_TRUE(WriteRawVideoFile((source / "movies" / "intro.krvv").string(), layout));
+    WriteFileBytes((source / "movies" / "notes.txt").string(), "not a movie");
+    const std::string movie = ReadFileBytes((source / "movies" / "intro.krvv").string());
+    const auto build = [&](const std::string& text, bool pack, std::string& error)
+    {
+        DataDescription description;
+        std::string summary;
+        return ParseDataDescription(text, (source / "game.txt").string(), description, error) &&
+               BuildDataBundle(description, m_Folder.Path(), Options(pack), summary, error);
+    };
+    std::string error;
+    for (bool pack : {false, true})
+    {
+        ASSERT_TRUE(build("movie Intro/intro.krvv movies/intro.krvv\nmovie second.krvv movies/intro.krvv\nscene A\n", pack, error))
+            << error;
+        EXPECT_EQ(ReadFileBytes((DataFolder() / "Raw" / "Intro" / "intro.krvv").string()), movie) << pack;
+        EXPECT_EQ(ReadFileBytes((DataFolder() / "Raw" / "second.krvv").string()), movie) << pack;
+        EXPECT_EQ(fs::exists(DataFolder() / "data.korva3d"), pack);
+        const std::string listed = ReadFileBytes((DataFolder() / ".korva-data-files").string());
+        EXPECT_NE(listed.find("\nRaw/Intro/intro.krvv\nRaw/second.krvv\n"), std::string::npos) << listed;
+    }
+    // A movie left out is removed; one that is no raw movie names its line and
+    // leaves the data as it was.
+    ASSERT_TRUE(build("scene A\nmovie second.krvv movies/intro.krvv\n", false, error)) << error;
+    EXPECT_FALSE(fs::exists(DataFolder() / "Raw" / "Intro" / "intro.krvv"));
+    EXPECT_TRUE(fs::exists(DataFolder() / "Raw" / "second.krvv"));
+    EXPECT_FALSE(build("scene A\nmovie second.krvv movies/notes.txt\n", false, error));
+    EXPECT_EQ(error.rfind((source / "game.txt").string() + ":2: expected a raw movie file, found '" +
+                              (source / "movies" / "notes.txt").string() + "' (",
+                          0),
+              0u)
+        << error;
+    EXPECT_FALSE(build("scene A\nmovie second.krvv movies/missing.krvv\n", false, error));
+    EXPECT_NE(error.find(":2: expected a raw movie file, found '"), std::string::npos) << error;
+    EXPECT_EQ(ReadFileBytes((DataFolder() / "Raw" / "second.krvv").string()), movie);
+    EXPECT_FALSE(fs::exists(fs::path(m_Folder.Path()) / ".korva-data-build-movies"));
+    fs::remove_all(source);
 }
 
 TEST_F(DataBuildTest, ALaterBuildRemovesWhatItNoLongerMakesAndKeepsOtherFiles)

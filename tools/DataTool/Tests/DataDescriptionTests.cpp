@@ -174,8 +174,21 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         const char* error;
     };
     const Case cases[] = {
-        {"scene A\nobjekt Player\n", "game.txt:2: expected a statement (set, omit, resource, asset, font, scene, settings, prefab, "
-                                     "object, script or component), found 'objekt'"},
+        {"scene A\nobjekt Player\n", "game.txt:2: expected a statement (set, omit, resource, movie, asset, font, scene, settings, "
+                                     "prefab, object, script or component), found 'objekt'"},
+        {"movie\n", "game.txt:1: expected a movie name, found the end of the line"},
+        {"movie intro.krvv\n", "game.txt:1: expected a movie file, found the end of the line"},
+        {"movie intro.krvv a.krvv b\n", "game.txt:1: expected the end of the line, found 'b'"},
+        {"movie ../intro.krvv a.krvv\n",
+         "game.txt:1: expected a movie name of relative path parts (no empty, \".\" or \"..\" part), found '../intro.krvv'"},
+        {"movie /tmp/intro.krvv a.krvv\n",
+         "game.txt:1: expected a movie name of relative path parts (no empty, \".\" or \"..\" part), found '/tmp/intro.krvv'"},
+        {"movie a//b a.krvv\n", "game.txt:1: expected a movie name of relative path parts (no empty, \".\" or \"..\" part), found 'a//b'"},
+        {"movie a/./b a.krvv\n",
+         "game.txt:1: expected a movie name of relative path parts (no empty, \".\" or \"..\" part), found 'a/./b'"},
+        {"movie \"a\\\\b\" a.krvv\n",
+         "game.txt:1: expected a movie name of relative path parts (no empty, \".\" or \"..\" part), found 'a\\b'"},
+        {"movie a.krvv x.krvv\nmovie a.krvv y.krvv\n", "game.txt:2: expected a movie name not listed before (line 1), found 'a.krvv'"},
         {"object Player\n", "game.txt:1: expected a scene statement before the first object, found 'object'"},
         {"scene\n", "game.txt:1: expected a scene path, found the end of the line"},
         {"scene A B\n", "game.txt:1: expected the end of the line, found 'B'"},
@@ -217,7 +230,7 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"\n\nset A \"open\n", "game.txt:3: expected a closing '\"', found the end of the line"},
         {"set A \"b\"c d\n", "game.txt:1: expected a blank after the closing '\"', found 'c'"},
         {"set A b\"c\" d\n", "game.txt:1: expected a blank before the opening '\"', found 'b\"'"},
-        {"\"scene\" A\n", "game.txt:1: expected a statement (set, omit, resource, asset, font, scene, settings, prefab, object, "
+        {"\"scene\" A\n", "game.txt:1: expected a statement (set, omit, resource, movie, asset, font, scene, settings, prefab, object, "
                           "script or component), found 'scene'"},
         {"scene A\nobject P\n\nscene B\nscene A\n", "game.txt:5: expected a scene path not listed before (line 1), found 'A'"},
         {"settings LightmapSettings\n", "game.txt:1: expected a scene statement before its settings, found 'settings'"},
@@ -234,7 +247,7 @@ TEST(DataDescription, MistakesNameTheFileTheLineAndWhatWasExpected)
         {"scene A\nsettings LightmapSettings\nend x\n", "game.txt:3: expected the end of the line, found 'x'"},
         {"scene A\nsettings LightmapSettings\nend\nsettings LightmapSettings\nend\n",
          "game.txt:4: expected a class without a settings block in this scene (line 2), found 'LightmapSettings'"},
-        {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n", "game.txt:1: expected a statement (set, omit, resource, asset, font, scene, settings, "
+        {"\xEF\xBB\xBF\xEF\xBB\xBFscene A\n", "game.txt:1: expected a statement (set, omit, resource, movie, asset, font, scene, settings, "
                                               "prefab, object, script or component), found '\xEF\xBB\xBFscene'"},
         {"prefab Ball\n", "game.txt:1: expected 'guid', found the end of the line"},
         {"prefab Ball uid 00112233445566778899aabbccddeeff\n", "game.txt:1: expected 'guid', found 'uid'"},
