@@ -50,7 +50,16 @@ struct RecordedUpload
     uint32_t uploadFlags;
     int32_t usageMode;
     std::vector<uint8_t> firstBytes; // up to 64
+    uint64_t levelZeroChecksum;      // FNV-1a of the top level's bytes
 };
+
+inline uint64_t ChecksumOfBytes(const uint8_t* data, size_t size)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 0x100000001b3ull;
+    return hash;
+}
 
 // A cube, volume, 2D-array or cube-array upload: the data size is the
 // whole block's, the element size a face's or a slice's.
@@ -83,7 +92,8 @@ public:
         if (uploadDelayMicroseconds > 0)
             std::this_thread::sleep_for(std::chrono::microseconds(uploadDelayMicroseconds));
         uploads.push_back({texture, data, dataSize, width, height, format, mipCount, uploadFlags, usageMode,
-                           std::vector<uint8_t>(data, data + std::min<size_t>(dataSize, 64))});
+                           std::vector<uint8_t>(data, data + std::min<size_t>(dataSize, 64)),
+                           ChecksumOfBytes(data, std::min<size_t>(dataSize, static_cast<size_t>(CalculateImageSize(width, height, format))))});
     }
     void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int32_t size, int32_t format,
                            int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override
