@@ -42,8 +42,8 @@ InitCleanupRegistration s_AsyncUploadManagerRegistration(&CreateAsyncUploadManag
 TextureImagesView ViewOf(const TextureUploadImageSet& set)
 {
     const uint64_t bytes = set.imageSize * static_cast<uint64_t>(std::max(set.imageCount, 0));
-    return {set.data, static_cast<size_t>(bytes), set.width, set.height, set.format, static_cast<int32_t>(set.imageSize), set.imageCount,
-            set.mipCount};
+    return {set.data,   static_cast<size_t>(bytes),          set.width,      set.height,
+            set.format, static_cast<int32_t>(set.imageSize), set.imageCount, set.mipCount};
 }
 
 // The levels the read bytes hold: the chain that fits the image size when the
@@ -54,8 +54,8 @@ int32_t ReadMipCount(const TextureUploadRequest& request)
         return 1;
     const int32_t full = CalculateMipMapCount(request.width, request.height, 1);
     int32_t levels = 1;
-    while (levels < full &&
-           static_cast<uint64_t>(CalculateImageSizeWithMips(request.width, request.height, request.format, levels + 1)) <= request.imageSize)
+    while (levels < full && static_cast<uint64_t>(CalculateImageSizeWithMips(request.width, request.height, request.format, levels + 1)) <=
+                                request.imageSize)
         ++levels;
     return levels;
 }
@@ -69,7 +69,7 @@ void PrepareUploadImageSets(void* userData)
     if (request.width == 0 || request.height == 0)
         return;
     const uint64_t readBytes = request.imageSize * static_cast<uint64_t>(std::max(request.imageCount, 0));
-    const TextureImagesView read{request.data,  static_cast<size_t>(readBytes), request.width,      request.height,
+    const TextureImagesView read{request.data,   static_cast<size_t>(readBytes),          request.width,      request.height,
                                  request.format, static_cast<int32_t>(request.imageSize), request.imageCount, ReadMipCount(request)};
     const TextureImagesView scaled = ViewOf(request.firstImageSet);
     const TextureImagesView corner = ViewOf(request.secondImageSet);
@@ -410,7 +410,8 @@ bool AsyncUploadManager::UploadRequest(GfxDevice& device, TextureUploadRequest& 
         {
             targets[targetCount++] = {request.textureID, first.data, first.imageSize, first.width, first.height, first.format};
             if (hasSecond)
-                targets[targetCount++] = {request.secondTextureID, second.data, second.imageSize, second.width, second.height, request.format};
+                targets[targetCount++] = {request.secondTextureID, second.data,   second.imageSize, second.width,
+                                          second.height,           request.format};
         }
         TextureUploadRecord record;
         record.mipCount = request.GetMipCount();

@@ -103,6 +103,7 @@ ImageReference GetUploadImageReference(const UploadImageBlock& block, int32_t im
 // a level's extraction and the copy of a level into another view's level.
 bool GetTextureImageReference(const TextureImagesView& view, ImageReference& image, int32_t imageIndex, int32_t mipLevel);
 int32_t ChooseTextureMipLevel(const TextureImagesView& view, int32_t width, int32_t height);
-bool ExtractTextureImage(const TextureImagesView& view, ImageReference& destination, ImageBlitMode mode, bool chooseMip, int32_t imageIndex);
+bool ExtractTextureImage(const TextureImagesView& view, ImageReference& destination, ImageBlitMode mode, bool chooseMip,
+                         int32_t imageIndex);
 void CopyTextureImageInto(const TextureImagesView& source, const TextureImagesView& target, int32_t imageIndex, int32_t mipLevel,
                           bool blockCopy, bool bilinear);

@@ -114,7 +114,8 @@ protected:
     {
         auto* operation = new LoadOperation();
         for (int32_t i = 0; i < count; ++i)
-            operation->m_InstanceIDs.push_back(GetPersistentManager().InstanceIDFromPathAndLocalID(file.c_str(), static_cast<int64_t>(i + 2)));
+            operation->m_InstanceIDs.push_back(
+                GetPersistentManager().InstanceIDFromPathAndLocalID(file.c_str(), static_cast<int64_t>(i + 2)));
         GetPreloadManager().AddToQueue(operation);
         AsyncUploadManager& manager = *GetAsyncUploadManager();
         for (int32_t frame = 1; frame < 20000 && load.frames < 0; ++frame)

@@ -125,9 +125,10 @@ public:
                                        colorSpace);
         if (uploadDelayMicroseconds > 0)
             std::this_thread::sleep_for(std::chrono::microseconds(uploadDelayMicroseconds));
-        uploads.push_back({texture, data, dataSize, width, height, format, mipCount, uploadFlags, usageMode,
-                           std::vector<uint8_t>(data, data + std::min<size_t>(dataSize, 64)),
-                           ChecksumOfBytes(data, std::min<size_t>(dataSize, static_cast<size_t>(CalculateImageSize(width, height, format))))});
+        uploads.push_back(
+            {texture, data, dataSize, width, height, format, mipCount, uploadFlags, usageMode,
+             std::vector<uint8_t>(data, data + std::min<size_t>(dataSize, 64)),
+             ChecksumOfBytes(data, std::min<size_t>(dataSize, static_cast<size_t>(CalculateImageSize(width, height, format))))});
     }
     void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int32_t size, int32_t format,
                            int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override
