@@ -71,8 +71,7 @@ bool GetTextureImageReference(const TextureImagesView& view, ImageReference& ima
 {
     if (view.dataSize == 0 || IsCompressedTextureFormat(view.format) || imageIndex < 0 || imageIndex >= view.imageCount || mipLevel < 0)
         return false;
-    UploadImageBlock block{view.data, view.imageSize, view.width, view.height, view.format};
-    image = GetUploadImageReference(block, imageIndex, mipLevel);
+    image = GetUploadImageReference(view, imageIndex, mipLevel);
     // Every level a caller reaches lies inside the block.
     return image.data + static_cast<size_t>(image.rowBytes) * static_cast<size_t>(image.height) <= view.data + view.dataSize;
 }
@@ -156,7 +155,7 @@ void CopyTextureImageInto(const TextureImagesView& source, const TextureImagesVi
     ExtractTextureImage(source, level, bilinear ? ImageBlitMode::BilinearScale : ImageBlitMode::Exact, true, imageIndex);
 }
 
-ImageReference GetUploadImageReference(const UploadImageBlock& block, int32_t imageIndex, int32_t mipLevel)
+ImageReference GetUploadImageReference(const TextureImagesView& block, int32_t imageIndex, int32_t mipLevel)
 {
     const int32_t width = std::max(1, block.width >> mipLevel);
     const int32_t height = std::max(1, block.height >> mipLevel);

@@ -86,17 +86,10 @@ private:
     int32_t m_MipCount = 0;
 };
 
-// An image reference into an upload request's image blocks, computed as the
-// block's own GetImageReference without its emptiness and compression checks.
-struct UploadImageBlock
-{
-    uint8_t* data = nullptr;
-    int32_t imageSize = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t format = 0;
-};
-ImageReference GetUploadImageReference(const UploadImageBlock& block, int32_t imageIndex, int32_t mipLevel);
+// An image reference into an upload request's image blocks (or any view),
+// computed as the block's own GetImageReference without its emptiness and
+// compression checks.
+ImageReference GetUploadImageReference(const TextureImagesView& block, int32_t imageIndex, int32_t mipLevel);
 
 // The block operations over a view: a level's reference (false for no bytes,
 // a compressed format or a level outside the bytes), the level nearest a size,
