@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -200,6 +201,20 @@ TEST_F(AsyncUploadTest, ARequestLargerThanTheBufferWaitsForAnIdleResize)
 TEST_F(AsyncUploadTest, WithoutNonPowerOfTwoSupportTheJobMakesTheCopiesTheSynchronousUploadMakes)
 {
     GetGraphicsCaps()->npotTextureSupport = 0;
+    // The jobs run on workers of their own, as in the engine.
+    struct Workers
+    {
+        Workers()
+        {
+            SetJobSystemWorkerCount(2);
+            CreateJobSystem();
+        }
+        ~Workers()
+        {
+            DestroyJobSystem();
+            SetJobSystemWorkerCount(-1);
+        }
+    } workers;
     struct Case
     {
         const char* what;
