@@ -115,9 +115,14 @@ AsyncUploadManager::AsyncUploadManager()
 
 AsyncUploadManager::~AsyncUploadManager()
 {
-    // Reads still in flight write into the staging buffer: let them end first.
+    // Reads and preparation jobs still in flight write into the staging
+    // buffer: let them end first.
     for (Slot& slot : m_Slots)
+    {
         AsyncReadWaitForRequest(slot.read);
+        if (slot.request != nullptr && slot.request->preparationScheduled)
+            SyncFence(slot.request->preparationFence);
+    }
     auto freeRecord = [](TextureUploadRequest* request)
     {
         if (request != nullptr)
