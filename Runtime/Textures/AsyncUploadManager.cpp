@@ -11,6 +11,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Services/Quality.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Threads/AtomicQueue.h"
@@ -37,6 +38,52 @@ void DestroyAsyncUploadManagerAtExit(void*)
 }
 
 InitCleanupRegistration s_AsyncUploadManagerRegistration(&CreateAsyncUploadManagerAtStart, &DestroyAsyncUploadManagerAtExit);
+
+TextureImagesView ViewOf(const TextureUploadImageSet& set)
+{
+    const uint64_t bytes = set.imageSize * static_cast<uint64_t>(std::max(set.imageCount, 0));
+    return {set.data,   static_cast<size_t>(bytes),          set.width,      set.height,
+            set.format, static_cast<int32_t>(set.imageSize), set.imageCount, set.mipCount};
+}
+
+// The levels the read bytes hold: the chain that fits the image size when the
+// stored data has mips, else one.
+int32_t ReadMipCount(const TextureUploadRequest& request)
+{
+    if ((request.packedSettings & TextureUploadRequest::kHasMipMaps) == 0)
+        return 1;
+    const int32_t full = CalculateMipMapCount(request.width, request.height, 1);
+    int32_t levels = 1;
+    while (levels < full && static_cast<uint64_t>(CalculateImageSizeWithMips(request.width, request.height, request.format, levels + 1)) <=
+                                request.imageSize)
+        ++levels;
+    return levels;
+}
+
+// The preparation job: the scaled copy (first set) and the corner copy with
+// extended edges (second set) of every image and level, from the read bytes,
+// as the synchronous upload makes them.
+void PrepareUploadImageSets(void* userData)
+{
+    TextureUploadRequest& request = *static_cast<TextureUploadRequest*>(userData);
+    if (request.width == 0 || request.height == 0)
+        return;
+    const uint64_t readBytes = request.imageSize * static_cast<uint64_t>(std::max(request.imageCount, 0));
+    const TextureImagesView read{request.data,   static_cast<size_t>(readBytes),          request.width,      request.height,
+                                 request.format, static_cast<int32_t>(request.imageSize), request.imageCount, ReadMipCount(request)};
+    const TextureImagesView scaled = ViewOf(request.firstImageSet);
+    const TextureImagesView corner = ViewOf(request.secondImageSet);
+    const bool keepPadded = request.GetUsageMode() == Texture2D::kUsageModeKeepPadded;
+    for (int32_t image = 0; image < request.imageCount; ++image)
+    {
+        for (int32_t level = 0; level < request.GetMipCount(); ++level)
+        {
+            if (!keepPadded)
+                CopyTextureImageInto(read, scaled, image, level, false, true);
+            CopyTextureImageInto(read, corner, image, level, true, false);
+        }
+    }
+}
 
 uint32_t NextPowerOfTwo(uint32_t value)
 {
@@ -68,9 +115,14 @@ AsyncUploadManager::AsyncUploadManager()
 
 AsyncUploadManager::~AsyncUploadManager()
 {
-    // Reads still in flight write into the staging buffer: let them end first.
+    // Reads and preparation jobs still in flight write into the staging
+    // buffer: let them end first.
     for (Slot& slot : m_Slots)
+    {
         AsyncReadWaitForRequest(slot.read);
+        if (slot.request != nullptr && slot.request->preparationScheduled)
+            SyncFence(slot.request->preparationFence);
+    }
     auto freeRecord = [](TextureUploadRequest* request)
     {
         if (request != nullptr)
@@ -227,7 +279,21 @@ void AsyncUploadManager::StartQueuedRequests()
     while (request != nullptr && m_Slots[m_StartIndex].read.GetStatus() == kAsyncReadCreated)
     {
         const uint64_t readBytes = request->imageSize * static_cast<uint64_t>(std::max(request->imageCount, 0));
+        const bool prepare = (request->packedSettings & TextureUploadRequest::kNeedsPreparation) != 0;
+        // The read bytes, then with preparation the first and the second
+        // image set, each followed by one pixel of its format.
         uint64_t staging = readBytes + static_cast<uint64_t>(GetTextureDataPaddingBytes(request->format));
+        uint64_t setOffsets[2] = {0, 0};
+        if (prepare)
+        {
+            const TextureUploadImageSet* sets[2] = {&request->firstImageSet, &request->secondImageSet};
+            for (int32_t i = 0; i < 2; ++i)
+            {
+                setOffsets[i] = staging;
+                staging += sets[i]->imageSize * static_cast<uint64_t>(std::max(sets[i]->imageCount, 0)) +
+                           static_cast<uint64_t>(GetTextureDataPaddingBytes(sets[i]->format));
+            }
+        }
         staging = (staging + 3) & ~uint64_t(3);
         if (staging >= m_StagingSize)
             m_WantedStagingSize = static_cast<uint32_t>(std::min<uint64_t>(staging, 0x80000000u));
@@ -239,6 +305,12 @@ void AsyncUploadManager::StartQueuedRequests()
         }
         request->data = bytes;
         request->stagingSize = static_cast<uint32_t>(staging);
+        request->preparationScheduled = false;
+        if (prepare)
+        {
+            request->firstImageSet.data = bytes + setOffsets[0];
+            request->secondImageSet.data = bytes + setOffsets[1];
+        }
         Slot& slot = m_Slots[m_StartIndex];
         slot.request = request;
         slot.read.m_Path = request->path;
@@ -268,6 +340,16 @@ void AsyncUploadManager::ProcessReads()
         if (status == kAsyncReadInProgress || status == kAsyncReadCreated)
             return;
         TextureUploadRequest& request = *slot.request;
+        if (status == kAsyncReadDone && (request.packedSettings & TextureUploadRequest::kNeedsPreparation) != 0)
+        {
+            if (!request.preparationScheduled)
+            {
+                request.preparationScheduled = true;
+                ScheduleJob(request.preparationFence, &PrepareUploadImageSets, &request);
+            }
+            if (!IsFenceDone(request.preparationFence))
+                return;
+        }
         if (status == kAsyncReadDone)
         {
             AtomicNode* node = m_FreeNodes->Pop();
@@ -298,35 +380,64 @@ bool AsyncUploadManager::UploadRequest(GfxDevice& device, TextureUploadRequest& 
     settings.ClampFilterForTextureFormat(request.format);
     const uint8_t* data = request.extraData != nullptr ? request.extraData : request.data;
     const bool hasMips = (request.packedSettings & TextureUploadRequest::kHasMipMaps) != 0;
+    const bool hasSecond = (request.packedSettings & TextureUploadRequest::kHasSecondImageSet) != 0;
     const int32_t colorSpace = request.GetColorSpace();
-    // Scaled and corner copies made on the job workers are not built yet.
-    if ((request.packedSettings & TextureUploadRequest::kNeedsPreparation) != 0)
-        return false;
     switch (request.GetDimension())
     {
     case 2:
     {
-        const bool nonPowerOfTwo = !Texture::IsPowerOfTwoSize(request.width) || !Texture::IsPowerOfTwoSize(request.height);
+        struct Target
+        {
+            TextureID texture;
+            const uint8_t* data;
+            uint64_t size;
+            int32_t width;
+            int32_t height;
+            int32_t format;
+        };
+        Target targets[2];
+        int32_t targetCount = 0;
+        bool nonPowerOfTwo = false;
+        const TextureUploadImageSet& first = request.firstImageSet;
+        const TextureUploadImageSet& second = request.secondImageSet;
+        if ((request.packedSettings & TextureUploadRequest::kNeedsPreparation) == 0)
+        {
+            nonPowerOfTwo = !Texture::IsPowerOfTwoSize(request.width) || !Texture::IsPowerOfTwoSize(request.height);
+            targets[targetCount++] = {request.textureID, data, request.imageSize, request.width, request.height, request.format};
+            if (hasSecond)
+                targets[targetCount++] = {request.secondTextureID, data, request.imageSize, request.width, request.height, request.format};
+        }
+        else if (request.GetUsageMode() == Texture2D::kUsageModeKeepPadded)
+        {
+            targets[targetCount++] = {request.textureID, second.data, second.imageSize, second.width, second.height, request.format};
+        }
+        else
+        {
+            targets[targetCount++] = {request.textureID, first.data, first.imageSize, first.width, first.height, first.format};
+            if (hasSecond)
+                targets[targetCount++] = {request.secondTextureID, second.data,   second.imageSize, second.width,
+                                          second.height,           request.format};
+        }
         TextureUploadRecord record;
-        record.data = data;
-        record.dataSize = static_cast<size_t>(request.imageSize);
-        record.width = request.width;
-        record.height = request.height;
         record.mipCount = request.GetMipCount();
-        record.format = request.format;
         record.uploadFlags = static_cast<uint32_t>(request.uploadFlags);
         record.usageMode = request.GetUsageMode();
         record.colorSpace = colorSpace;
         record.masterTextureLimit = Texture::GetMasterTextureLimit();
         bool uploaded = true;
-        for (TextureID target : {request.textureID, request.secondTextureID})
+        for (int32_t i = 0; i < targetCount; ++i)
         {
-            if (target == 0 ||
-                (target == request.secondTextureID && (request.packedSettings & TextureUploadRequest::kHasSecondImageSet) == 0))
+            const Target& target = targets[i];
+            if (target.texture == 0)
                 continue;
-            record.texture = target;
+            record.texture = target.texture;
+            record.data = target.data;
+            record.dataSize = static_cast<size_t>(target.size);
+            record.width = target.width;
+            record.height = target.height;
+            record.format = target.format;
             uploaded = UploadTextureData(record);
-            settings.Apply(target, 2, hasMips, colorSpace, 2, nonPowerOfTwo);
+            settings.Apply(target.texture, 2, hasMips, colorSpace, 2, nonPowerOfTwo);
         }
         return uploaded;
     }
@@ -353,6 +464,8 @@ void AsyncUploadManager::AsyncResourceUpload(GfxDevice& device, int32_t timeSlic
             break;
         TextureUploadRequest& request = *RequestOf(node);
         m_FreeNodes->Push(node);
+        if ((request.packedSettings & TextureUploadRequest::kNeedsPreparation) != 0)
+            SyncFence(request.preparationFence);
         const uint64_t uploadStart = mach_absolute_time();
         const bool uploaded = UploadRequest(device, request);
         m_LongestUploadNanoseconds = std::max(m_LongestUploadNanoseconds, MachTicksToNanoseconds(mach_absolute_time() - uploadStart));

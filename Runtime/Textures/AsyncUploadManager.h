@@ -85,6 +85,8 @@ struct TextureUploadRequest
     std::atomic<uint32_t> completionCount{1};
     uint32_t stagingSize = 0;
     JobFence preparationFence;
+    // Set when the preparation job was scheduled for the current read.
+    bool preparationScheduled = false;
     EngineString path;
     EngineString name;
 };

@@ -115,20 +115,66 @@ void AttenuationPixel(Texture2D& texture, uint8_t* pixel, int32_t x, int32_t, in
     WriteTableValue(texture, pixel, LightAttenuateNormalized(static_cast<float>(x) / 1024.0f));
 }
 
-void SpecularTablePixel(Texture2D& texture, uint8_t* pixel, int32_t x, int32_t y, int32_t, int32_t)
+// The specular table's value at a column's n and a row's roughness r and
+// exponent p.
+float SpecularTableValue(float n, float r, float p, bool lastColumn)
 {
-    const float n = std::pow(static_cast<float>(x) / 255.0f, 0.25f);
-    const float r = static_cast<float>(y) / 63.5f;
-    const float e = std::log2((1.0f - r) * 0.968f + 0.03f);
-    const float p = (10.0f / e) * (10.0f / e) * 0.25f;
     float s = std::clamp(std::pow(n, p) * (p + 2.0f) / 6.2831855f / 445.72195f, 0.0f, 1.0f);
     if (s > 0.0f && s <= 0.0031308f)
         s *= 12.92f;
     else if (s > 0.0031308f && s < 1.0f)
         s = 1.055f * std::pow(s, 0.4166667f) - 0.055f;
-    if (x == 255 && r <= 0.05f)
+    if (lastColumn && r <= 0.05f)
         s *= r / 0.05f;
-    WriteTableValue(texture, pixel, s);
+    return s;
+}
+
+bool StoresAsZero(const Texture2D& texture, float value)
+{
+    uint8_t stored[2] = {1, 1};
+    WriteTableValue(texture, stored, value);
+    return stored[0] == 0 && (texture.GetTextureFormat() != kTexFormatR16 || stored[1] == 0);
+}
+
+// The table's row being written: made whole at its first pixel. The value
+// only grows with n along a row (the last column aside), so once a column
+// stores as 0 every column left of it does too, and most of each row's
+// exponentials are skipped; the stored bytes are those of the value above.
+// Main thread only, as CreateBuiltinTextures is.
+struct SpecularTableRow
+{
+    float columnN[256] = {};
+    float values[256] = {};
+    bool columnsMade = false;
+};
+SpecularTableRow s_SpecularRow;
+
+void SpecularTablePixel(Texture2D& texture, uint8_t* pixel, int32_t x, int32_t y, int32_t, int32_t)
+{
+    SpecularTableRow& row = s_SpecularRow;
+    if (x == 0)
+    {
+        if (!row.columnsMade)
+        {
+            for (int32_t column = 0; column < 256; ++column)
+                row.columnN[column] = std::pow(static_cast<float>(column) / 255.0f, 0.25f);
+            row.columnsMade = true;
+        }
+        const float r = static_cast<float>(y) / 63.5f;
+        const float e = std::log2((1.0f - r) * 0.968f + 0.03f);
+        const float p = (10.0f / e) * (10.0f / e) * 0.25f;
+        row.values[255] = SpecularTableValue(row.columnN[255], r, p, true);
+        int32_t column = 254;
+        for (; column >= 0; --column)
+        {
+            row.values[column] = SpecularTableValue(row.columnN[column], r, p, false);
+            if (StoresAsZero(texture, row.values[column]))
+                break;
+        }
+        for (--column; column >= 0; --column)
+            row.values[column] = 0.0f;
+    }
+    WriteTableValue(texture, pixel, row.values[std::clamp(x, 0, 255)]);
 }
 
 } // namespace

@@ -47,50 +47,69 @@ SharedTextureData::SharedTextureData(MemoryLabel label, const SharedTextureData&
         std::memcpy(m_Data.data(), source.m_Data.data(), source.m_Data.size());
 }
 
-bool SharedTextureData::GetImageReference(ImageReference& image, int32_t imageIndex, int32_t mipLevel)
+TextureImagesView SharedTextureData::GetView() const
 {
-    if (m_Data.empty() || IsCompressedTextureFormat(m_Format) || imageIndex < 0 || imageIndex >= m_ImageCount || mipLevel < 0)
-        return false;
-    UploadImageBlock block{m_Data.data(), m_ImageSize, m_Width, m_Height, m_Format};
-    image = GetUploadImageReference(block, imageIndex, mipLevel);
-    // Every level a caller reaches lies inside the block.
-    return image.data + static_cast<size_t>(image.rowBytes) * static_cast<size_t>(image.height) <= m_Data.data() + m_Data.size();
+    return {const_cast<uint8_t*>(m_Data.data()), m_Data.size(), m_Width, m_Height, m_Format, m_ImageSize, m_ImageCount, m_MipCount};
 }
 
-int32_t SharedTextureData::ChooseMipLevel(int32_t width, int32_t height) const
+bool SharedTextureData::GetImageReference(ImageReference& image, int32_t imageIndex, int32_t mipLevel)
 {
-    const int32_t halvings =
-        std::max({0, FloorLog2OfSize(m_Width) - FloorLog2OfSize(width), FloorLog2OfSize(m_Height) - FloorLog2OfSize(height)});
-    return std::min(halvings, std::max(m_MipCount - 1, 0));
+    return GetTextureImageReference(GetView(), image, imageIndex, mipLevel);
 }
 
 bool SharedTextureData::ExtractImage(ImageReference& destination, ImageBlitMode mode, bool chooseMip, int32_t imageIndex) const
 {
-    if (m_Data.empty() || imageIndex < 0 || imageIndex >= m_ImageCount)
+    return ExtractTextureImage(GetView(), destination, mode, chooseMip, imageIndex);
+}
+
+void SharedTextureData::CopyImageInto(SharedTextureData& target, int32_t imageIndex, int32_t mipLevel, bool blockCopy, bool bilinear) const
+{
+    CopyTextureImageInto(GetView(), target.GetView(), imageIndex, mipLevel, blockCopy, bilinear);
+}
+
+bool GetTextureImageReference(const TextureImagesView& view, ImageReference& image, int32_t imageIndex, int32_t mipLevel)
+{
+    if (view.dataSize == 0 || IsCompressedTextureFormat(view.format) || imageIndex < 0 || imageIndex >= view.imageCount || mipLevel < 0)
         return false;
-    const int32_t level = chooseMip ? ChooseMipLevel(destination.width, destination.height) : 0;
-    const int32_t levelWidth = std::max(1, m_Width >> level);
-    const int32_t levelHeight = std::max(1, m_Height >> level);
-    const size_t offset =
-        static_cast<size_t>(imageIndex) * static_cast<size_t>(m_ImageSize) + SharedTextureMipOffset(m_Width, m_Height, m_Format, level);
-    if (offset + static_cast<size_t>(CalculateImageSize(levelWidth, levelHeight, m_Format)) > m_Data.size())
+    image = GetUploadImageReference(view, imageIndex, mipLevel);
+    // Every level a caller reaches lies inside the block.
+    return image.data + static_cast<size_t>(image.rowBytes) * static_cast<size_t>(image.height) <= view.data + view.dataSize;
+}
+
+int32_t ChooseTextureMipLevel(const TextureImagesView& view, int32_t width, int32_t height)
+{
+    const int32_t halvings =
+        std::max({0, FloorLog2OfSize(view.width) - FloorLog2OfSize(width), FloorLog2OfSize(view.height) - FloorLog2OfSize(height)});
+    return std::min(halvings, std::max(view.mipCount - 1, 0));
+}
+
+bool ExtractTextureImage(const TextureImagesView& view, ImageReference& destination, ImageBlitMode mode, bool chooseMip, int32_t imageIndex)
+{
+    if (view.dataSize == 0 || imageIndex < 0 || imageIndex >= view.imageCount)
         return false;
-    const uint8_t* start = m_Data.data() + offset;
+    const int32_t level = chooseMip ? ChooseTextureMipLevel(view, destination.width, destination.height) : 0;
+    const int32_t levelWidth = std::max(1, view.width >> level);
+    const int32_t levelHeight = std::max(1, view.height >> level);
+    const size_t offset = static_cast<size_t>(imageIndex) * static_cast<size_t>(view.imageSize) +
+                          SharedTextureMipOffset(view.width, view.height, view.format, level);
+    if (offset + static_cast<size_t>(CalculateImageSize(levelWidth, levelHeight, view.format)) > view.dataSize)
+        return false;
+    const uint8_t* start = view.data + offset;
 
     Image decoded;
     ImageReference source;
-    if (!IsCompressedTextureFormat(m_Format))
+    if (!IsCompressedTextureFormat(view.format))
     {
-        source = ImageReference(levelWidth, levelHeight, GetRowSize(levelWidth, m_Format), m_Format, const_cast<uint8_t*>(start));
+        source = ImageReference(levelWidth, levelHeight, GetRowSize(levelWidth, view.format), view.format, const_cast<uint8_t*>(start));
     }
     else
     {
         const int32_t paddedWidth = (levelWidth + 3) & ~3;
         const int32_t paddedHeight = (levelHeight + 3) & ~3;
         const GraphicsCaps* caps = GetGraphicsCaps();
-        const bool halfTarget = m_Format == kTexFormatBC6H && caps != nullptr && caps->supportsTextureFormat[kTexFormatRGBAHalf];
+        const bool halfTarget = view.format == kTexFormatBC6H && caps != nullptr && caps->supportsTextureFormat[kTexFormatRGBAHalf];
         decoded.ReformatImage(paddedWidth, paddedHeight, halfTarget ? kTexFormatRGBAHalf : kTexFormatRGBA32, true);
-        if (!DecompressNativeTextureFormat(m_Format, levelWidth, levelHeight, start, paddedWidth, paddedHeight, decoded.data))
+        if (!DecompressNativeTextureFormat(view.format, levelWidth, levelHeight, start, paddedWidth, paddedHeight, decoded.data))
             return false;
         source = decoded.ClipImage(0, 0, levelWidth, levelHeight);
     }
@@ -105,39 +124,38 @@ bool SharedTextureData::ExtractImage(ImageReference& destination, ImageBlitMode 
     return true;
 }
 
-void SharedTextureData::CopyImageInto(SharedTextureData& target, int32_t imageIndex, int32_t mipLevel, bool blockCopy, bool bilinear) const
+void CopyTextureImageInto(const TextureImagesView& source, const TextureImagesView& target, int32_t imageIndex, int32_t mipLevel,
+                          bool blockCopy, bool bilinear)
 {
-    if (m_Width == 0 || m_Height == 0)
+    if (source.width == 0 || source.height == 0)
         return;
-    if (blockCopy && IsCompressedTextureFormat(target.m_Format))
+    if (blockCopy && IsCompressedTextureFormat(target.format))
     {
-        if (m_Data.empty() || target.m_Data.empty())
+        if (source.dataSize == 0 || target.dataSize == 0)
             return;
-        const int32_t targetWidth = std::max(1, target.m_Width >> mipLevel);
-        const int32_t targetHeight = std::max(1, target.m_Height >> mipLevel);
-        const int32_t level = ChooseMipLevel(targetWidth, targetHeight);
-        const size_t sourceOffset =
-            static_cast<size_t>(imageIndex) * static_cast<size_t>(m_ImageSize) + SharedTextureMipOffset(m_Width, m_Height, m_Format, level);
-        const size_t targetOffset = static_cast<size_t>(imageIndex) * static_cast<size_t>(target.m_ImageSize) +
-                                    SharedTextureMipOffset(target.m_Width, target.m_Height, target.m_Format, mipLevel);
-        if (sourceOffset +
-                    static_cast<size_t>(CalculateImageSize(std::max(1, m_Width >> level), std::max(1, m_Height >> level), m_Format)) >
-                m_Data.size() ||
-            targetOffset + static_cast<size_t>(CalculateImageSize(targetWidth, targetHeight, target.m_Format)) > target.m_Data.size())
+        const int32_t targetWidth = std::max(1, target.width >> mipLevel);
+        const int32_t targetHeight = std::max(1, target.height >> mipLevel);
+        const int32_t level = ChooseTextureMipLevel(source, targetWidth, targetHeight);
+        const int32_t levelWidth = std::max(1, source.width >> level);
+        const int32_t levelHeight = std::max(1, source.height >> level);
+        const size_t sourceOffset = static_cast<size_t>(imageIndex) * static_cast<size_t>(source.imageSize) +
+                                    SharedTextureMipOffset(source.width, source.height, source.format, level);
+        const size_t targetOffset = static_cast<size_t>(imageIndex) * static_cast<size_t>(target.imageSize) +
+                                    SharedTextureMipOffset(target.width, target.height, target.format, mipLevel);
+        if (sourceOffset + static_cast<size_t>(CalculateImageSize(levelWidth, levelHeight, source.format)) > source.dataSize ||
+            targetOffset + static_cast<size_t>(CalculateImageSize(targetWidth, targetHeight, target.format)) > target.dataSize)
             return;
-        const uint8_t* source = m_Data.data() + sourceOffset;
-        uint8_t* destination = target.m_Data.data() + targetOffset;
-        CopyCompressedImageBlocks(m_Format, source, std::max(1, m_Width >> level), std::max(1, m_Height >> level), destination, targetWidth,
-                                  targetHeight, true);
+        CopyCompressedImageBlocks(source.format, source.data + sourceOffset, levelWidth, levelHeight, target.data + targetOffset,
+                                  targetWidth, targetHeight, true);
         return;
     }
     ImageReference level;
-    if (!target.GetImageReference(level, imageIndex, mipLevel))
+    if (!GetTextureImageReference(target, level, imageIndex, mipLevel))
         return;
-    ExtractImage(level, bilinear ? ImageBlitMode::BilinearScale : ImageBlitMode::Exact, true, imageIndex);
+    ExtractTextureImage(source, level, bilinear ? ImageBlitMode::BilinearScale : ImageBlitMode::Exact, true, imageIndex);
 }
 
-ImageReference GetUploadImageReference(const UploadImageBlock& block, int32_t imageIndex, int32_t mipLevel)
+ImageReference GetUploadImageReference(const TextureImagesView& block, int32_t imageIndex, int32_t mipLevel)
 {
     const int32_t width = std::max(1, block.width >> mipLevel);
     const int32_t height = std::max(1, block.height >> mipLevel);

@@ -8,6 +8,20 @@
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 
+// Images with their mip chains laid out as a texture data block lays them, over
+// bytes owned elsewhere (a block, or an upload request's staging space).
+struct TextureImagesView
+{
+    uint8_t* data = nullptr;
+    size_t dataSize = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = 0;
+    int32_t imageSize = 0;
+    int32_t imageCount = 0;
+    int32_t mipCount = 0;
+};
+
 // The CPU pixels of a 2D texture or cube map: all images, each with all its
 // mip levels, one after the other, plus one pixel of padding for uncompressed
 // formats. Reference-counted and copied on write: the upload path and the
@@ -58,10 +72,9 @@ public:
     // or exact, edges extended).
     void CopyImageInto(SharedTextureData& target, int32_t imageIndex, int32_t mipLevel, bool blockCopy, bool bilinear) const;
 
-private:
-    // The level of this block nearest a size, as ExtractImage chooses it.
-    int32_t ChooseMipLevel(int32_t width, int32_t height) const;
+    TextureImagesView GetView() const;
 
+private:
     static inline std::atomic<uint64_t> s_BlocksMade{0};
 
     dynamic_array<uint8_t> m_Data;
@@ -73,14 +86,17 @@ private:
     int32_t m_MipCount = 0;
 };
 
-// An image reference into an upload request's image blocks, computed as the
-// block's own GetImageReference without its emptiness and compression checks.
-struct UploadImageBlock
-{
-    uint8_t* data = nullptr;
-    int32_t imageSize = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t format = 0;
-};
-ImageReference GetUploadImageReference(const UploadImageBlock& block, int32_t imageIndex, int32_t mipLevel);
+// An image reference into an upload request's image blocks (or any view),
+// computed as the block's own GetImageReference without its emptiness and
+// compression checks.
+ImageReference GetUploadImageReference(const TextureImagesView& block, int32_t imageIndex, int32_t mipLevel);
+
+// The block operations over a view: a level's reference (false for no bytes,
+// a compressed format or a level outside the bytes), the level nearest a size,
+// a level's extraction and the copy of a level into another view's level.
+bool GetTextureImageReference(const TextureImagesView& view, ImageReference& image, int32_t imageIndex, int32_t mipLevel);
+int32_t ChooseTextureMipLevel(const TextureImagesView& view, int32_t width, int32_t height);
+bool ExtractTextureImage(const TextureImagesView& view, ImageReference& destination, ImageBlitMode mode, bool chooseMip,
+                         int32_t imageIndex);
+void CopyTextureImageInto(const TextureImagesView& source, const TextureImagesView& target, int32_t imageIndex, int32_t mipLevel,
+                          bool blockCopy, bool bilinear);

@@ -25,7 +25,6 @@ namespace
 {
 constexpr uint32_t kTexture2DUploadFlags = 1;
 constexpr uint32_t kTexture2DReadableUploadFlags = 17;
-constexpr int32_t kTexture2DUsageModeKeepPadded = 6;
 constexpr int32_t kTexture2DMinimumSkippedSize = 8;
 
 const ColorRGBAf kTexture2DWhite(1.0f, 1.0f, 1.0f, 1.0f);
@@ -243,7 +242,7 @@ void Texture2D::PrepareUploadImages(SharedTextureData*& main, SharedTextureData*
         return new SharedTextureData(MemLabel::Texture, gpuWidth, gpuHeight, blockFormat, static_cast<int32_t>(imageSize), imageCount,
                                      mipCount, SharedTextureData::kAllocateAndFill);
     };
-    const bool keepPadded = m_UsageMode == kTexture2DUsageModeKeepPadded;
+    const bool keepPadded = m_UsageMode == Texture2D::kUsageModeKeepPadded;
     SharedTextureData* scaled = keepPadded ? nullptr : makeBlock(IsCompressedTextureFormat(format) ? kTexFormatRGBA32 : format);
     SharedTextureData* corner = makeBlock(format);
     for (int32_t image = 0; image < imageCount; ++image)
@@ -305,7 +304,7 @@ void Texture2D::UploadTexture()
     SharedTextureData* main = nullptr;
     SharedTextureData* unscaled = nullptr;
     PrepareUploadImages(main, unscaled);
-    if (m_UsageMode == kTexture2DUsageModeKeepPadded)
+    if (m_UsageMode == Texture2D::kUsageModeKeepPadded)
     {
         m_GPUWidth = main->GetWidth();
         m_GPUHeight = main->GetHeight();
@@ -315,7 +314,7 @@ void Texture2D::UploadTexture()
     UploadBlock(m_TexID, *main, m_IsReadable ? kTexture2DReadableUploadFlags : kTexture2DUploadFlags);
     m_Uploaded = true;
 
-    if ((m_Width != m_GPUWidth || m_Height != m_GPUHeight) && m_UsageMode != kTexture2DUsageModeKeepPadded)
+    if ((m_Width != m_GPUWidth || m_Height != m_GPUHeight) && m_UsageMode != Texture2D::kUsageModeKeepPadded)
     {
         m_UnscaledUploaded = true;
         UploadBlock(GetTextureID(), *unscaled, kTexture2DUploadFlags);
@@ -467,7 +466,7 @@ void Texture2D::AwakeAfterLoad(AwakeFromLoadMode mode)
     if (!m_StreamData.path.empty())
     {
         EnterTextureID(m_TexID);
-        if (m_UsageMode != kTexture2DUsageModeKeepPadded && (m_Width != m_GPUWidth || m_Height != m_GPUHeight))
+        if (m_UsageMode != Texture2D::kUsageModeKeepPadded && (m_Width != m_GPUWidth || m_Height != m_GPUHeight))
             EnterTextureID(GetTextureID());
         if (m_AsyncUpload.fence != 0)
         {
@@ -546,7 +545,7 @@ void Texture2D::PrepareAsyncUpload(TextureUploadRequest& request)
                                                         : CalculateImageSize(set->width, set->height, set->format));
             set->imageCount = request.imageCount;
         }
-        if (m_UsageMode == kTexture2DUsageModeKeepPadded)
+        if (m_UsageMode == Texture2D::kUsageModeKeepPadded)
         {
             m_GPUWidth = request.firstImageSet.width;
             m_GPUHeight = request.firstImageSet.height;
@@ -561,7 +560,7 @@ void Texture2D::PrepareAsyncUpload(TextureUploadRequest& request)
     const int32_t mipCount = HasMipMap() ? CalculateMipMapCount(m_GPUWidth, m_GPUHeight, 1) : 1;
     request.firstImageSet.mipCount = request.secondImageSet.mipCount = mipCount;
     request.packedSettings = (request.packedSettings & ~TextureUploadRequest::kMipCountMask) | (static_cast<uint32_t>(mipCount) & 0xFFu);
-    if ((m_Width == m_GPUWidth && m_Height == m_GPUHeight) || m_UsageMode == kTexture2DUsageModeKeepPadded)
+    if ((m_Width == m_GPUWidth && m_Height == m_GPUHeight) || m_UsageMode == Texture2D::kUsageModeKeepPadded)
     {
         request.packedSettings &= ~TextureUploadRequest::kHasSecondImageSet;
     }
@@ -571,7 +570,7 @@ void Texture2D::PrepareAsyncUpload(TextureUploadRequest& request)
         m_UnscaledUploaded = true;
         request.secondTextureID = GetTextureID();
     }
-    if (m_UsageMode == kTexture2DUsageModeKeepPadded)
+    if (m_UsageMode == Texture2D::kUsageModeKeepPadded)
     {
         m_TexelSizeX = TexelSizeOf(m_GPUWidth);
         m_TexelSizeY = TexelSizeOf(m_GPUHeight);

@@ -31,6 +31,9 @@ public:
     static constexpr int32_t kClassID = ClassID::kTexture2D;
     // Widths and heights above this are refused.
     static constexpr int32_t kMaxSize = 16384;
+    // The usage mode whose texture keeps its padded picture as its only GPU
+    // texture.
+    static constexpr int32_t kUsageModeKeepPadded = 6;
 
     // Creation flags.
     static constexpr uint32_t kMipMaps = 1u << 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Serialize/AsyncReadManager.h"
 #include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -20,6 +21,7 @@
 
 namespace
 {
+using texture_testing::RecordedUpload;
 using texture_testing::TextureTest;
 
 const bool s_AsyncUploadEnvironment = (InstallTestEnvironmentOnce<texture_testing::TextureClassesEnvironment>(), true);
@@ -194,6 +196,81 @@ TEST_F(AsyncUploadTest, ARequestLargerThanTheBufferWaitsForAnIdleResize)
     ASSERT_EQ(m_Device->uploads.size(), 1u);
     EXPECT_EQ(m_Device->uploads[0].dataSize, kBytes);
     EXPECT_EQ(Manager().GetPeakStagingSize(), 8u * 1048576u);
+}
+
+TEST_F(AsyncUploadTest, WithoutNonPowerOfTwoSupportTheJobMakesTheCopiesTheSynchronousUploadMakes)
+{
+    GetGraphicsCaps()->npotTextureSupport = 0;
+    // The jobs run on workers of their own, as in the engine.
+    struct Workers
+    {
+        Workers()
+        {
+            SetJobSystemWorkerCount(2);
+            CreateJobSystem();
+        }
+        ~Workers()
+        {
+            DestroyJobSystem();
+            SetJobSystemWorkerCount(-1);
+        }
+    } workers;
+    struct Case
+    {
+        const char* what;
+        int32_t format;
+        bool mips;
+        int32_t usageMode;
+        size_t uploads;
+    };
+    const Case cases[] = {
+        {"RGBA32 with mips: scaled and corner", kTexFormatRGBA32, true, 0, 2},
+        {"RGB24 without mips: scaled and corner", kTexFormatRGB24, false, 0, 2},
+        {"usage mode 6: the padded picture only", kTexFormatRGBA32, true, 6, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Texture2D& whole = MakeFilled(100, 60, c.format, c.mips);
+        whole.SetLightmapFormat(c.usageMode);
+        const SharedTextureData& block = *whole.GetTextureData();
+        const std::string path = m_Folder / "npot.stream";
+        WriteFileBytes(path, std::string(reinterpret_cast<const char*>(block.GetData()),
+                                         static_cast<size_t>(block.GetImageSize()) * static_cast<size_t>(block.GetImageCount())));
+        m_Device->ClearRecords();
+        whole.UploadTexture();
+        const std::vector<RecordedUpload> expected = m_Device->uploads;
+        ASSERT_EQ(expected.size(), c.uploads);
+
+        Texture2D& streamed = MakeTexture();
+        ASSERT_TRUE(streamed.InitTexture(100, 60, c.format, c.mips ? Texture2D::kMipMaps : 0u));
+        streamed.SetLightmapFormat(c.usageMode);
+        streamed.SetIsReadable(false);
+        StreamingInfo stream;
+        stream.size = static_cast<uint32_t>(block.GetImageSize());
+        stream.path = path.c_str();
+        streamed.SetStreamData(stream);
+        streamed.AwakeAfterLoadThreaded();
+        const TextureUploadRequest& request = *streamed.GetAsyncUploadFence().request;
+        EXPECT_NE(request.packedSettings & TextureUploadRequest::kNeedsPreparation, 0u);
+        m_Device->ClearRecords();
+        LogCapture capture;
+        ASSERT_TRUE(PassUntilDone(streamed, 2, 1));
+        EXPECT_EQ(LogCapture::Count("AsyncResourceUpload failed."), 0);
+        ASSERT_EQ(m_Device->uploads.size(), c.uploads);
+        for (size_t i = 0; i < c.uploads; ++i)
+        {
+            SCOPED_TRACE(i);
+            const RecordedUpload& got = m_Device->uploads[i];
+            EXPECT_EQ(got.texture, i == 0 ? streamed.GetMainTextureID() : streamed.GetUnscaledTextureID());
+            EXPECT_EQ(got.width, expected[i].width);
+            EXPECT_EQ(got.height, expected[i].height);
+            EXPECT_EQ(got.format, expected[i].format);
+            EXPECT_EQ(got.mipCount, expected[i].mipCount);
+            EXPECT_EQ(got.levelZeroChecksum, expected[i].levelZeroChecksum) << "the same pixels";
+        }
+        EXPECT_EQ(streamed.GetTexelSize(), whole.GetTexelSize());
+    }
 }
 
 TEST_F(AsyncUploadTest, FencesAndTheCubeMapRequest)

@@ -29,6 +29,10 @@ TEST_F(TextureTest, WithoutVolumeSupportNoVolumeBuiltinsExist)
     ASSERT_NE(attenuation, nullptr);
     EXPECT_EQ(attenuation->GetTextureFormat(), kTexFormatAlpha8);
     EXPECT_EQ(attenuation->GetTextureData()->GetData()[0], 255);
+    const auto* table = dynamic_cast<const Texture2D*>(Texture::FindTextureByID(m_Device->GetBuiltinTexture(18).textureID));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(texture_testing::CountSpecularTableMismatches(*table), 0);
     m_Made.clear();
 }
 } // namespace

@@ -171,6 +171,11 @@ TEST_F(BuiltinTextureTest, TheBuiltinTexturesAreMadeBoundAndKept)
     EXPECT_EQ(blackCube->GetHideFlags(), 61u);
     EXPECT_EQ(blackCube->GetWrapMode(), 1);
 
+    const auto* table = dynamic_cast<const Texture2D*>(Texture::FindTextureByID(m_Device->GetBuiltinTexture(18).textureID));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetTextureFormat(), kTexFormatR16);
+    EXPECT_EQ(texture_testing::CountSpecularTableMismatches(*table), 0);
+
     CreateBuiltinTextures();
     EXPECT_EQ(GetWhiteTexture(), white) << "a second call makes nothing";
     EXPECT_EQ(m_Device->uploads.size() + m_Device->shapeUploads.size(), uploadsAfterFirst);

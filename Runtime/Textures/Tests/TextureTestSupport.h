@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -29,6 +31,38 @@
 
 namespace texture_testing
 {
+// The pixels of the specular table that differ from the direct computation of
+// each one (16 bits in R16, else 8): the table's generator skips work, never
+// a stored byte.
+inline int32_t CountSpecularTableMismatches(const Texture2D& table)
+{
+    const bool wide = table.GetTextureFormat() == kTexFormatR16;
+    const uint8_t* bytes = table.GetTextureData()->GetData();
+    int32_t mismatches = 0;
+    for (int32_t y = 0; y < 64; ++y)
+    {
+        for (int32_t x = 0; x < 256; ++x)
+        {
+            const float n = std::pow(static_cast<float>(x) / 255.0f, 0.25f);
+            const float r = static_cast<float>(y) / 63.5f;
+            const float e = std::log2((1.0f - r) * 0.968f + 0.03f);
+            const float p = (10.0f / e) * (10.0f / e) * 0.25f;
+            float s = std::clamp(std::pow(n, p) * (p + 2.0f) / 6.2831855f / 445.72195f, 0.0f, 1.0f);
+            if (s > 0.0f && s <= 0.0031308f)
+                s *= 12.92f;
+            else if (s > 0.0031308f && s < 1.0f)
+                s = 1.055f * std::pow(s, 0.4166667f) - 0.055f;
+            if (x == 255 && r <= 0.05f)
+                s *= r / 0.05f;
+            const int32_t at = y * 256 + x;
+            const uint32_t stored = wide ? static_cast<uint32_t>(bytes[2 * at] | (bytes[2 * at + 1] << 8)) : bytes[at];
+            const uint32_t expected = wide ? static_cast<uint16_t>(s * 65535.0f + 0.5f) : static_cast<uint8_t>(s * 255.0f + 0.5f);
+            mismatches += stored != expected ? 1 : 0;
+        }
+    }
+    return mismatches;
+}
+
 class TextureClassesEnvironment : public ObjectModelEnvironment
 {
 protected:
@@ -50,7 +84,16 @@ struct RecordedUpload
     uint32_t uploadFlags;
     int32_t usageMode;
     std::vector<uint8_t> firstBytes; // up to 64
+    uint64_t levelZeroChecksum;      // FNV-1a of the top level's bytes
 };
+
+inline uint64_t ChecksumOfBytes(const uint8_t* data, size_t size)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 0x100000001b3ull;
+    return hash;
+}
 
 // A cube, volume, 2D-array or cube-array upload: the data size is the
 // whole block's, the element size a face's or a slice's.
@@ -82,8 +125,10 @@ public:
                                        colorSpace);
         if (uploadDelayMicroseconds > 0)
             std::this_thread::sleep_for(std::chrono::microseconds(uploadDelayMicroseconds));
-        uploads.push_back({texture, data, dataSize, width, height, format, mipCount, uploadFlags, usageMode,
-                           std::vector<uint8_t>(data, data + std::min<size_t>(dataSize, 64))});
+        uploads.push_back(
+            {texture, data, dataSize, width, height, format, mipCount, uploadFlags, usageMode,
+             std::vector<uint8_t>(data, data + std::min<size_t>(dataSize, 64)),
+             ChecksumOfBytes(data, std::min<size_t>(dataSize, static_cast<size_t>(CalculateImageSize(width, height, format))))});
     }
     void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int32_t size, int32_t format,
                            int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override
