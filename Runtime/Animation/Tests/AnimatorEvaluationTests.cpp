@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -37,9 +39,12 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Clip.h"
+#include "Runtime/Vorbelt/HumanPass.h"
+#include "Runtime/Vorbelt/HumanPose.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/FakeRealClock.h"
+#include "tools/TestSupport/HumanFigureWriter.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 #include "tools/TestSupport/VorbeltWriter.h"
@@ -538,6 +543,149 @@ TEST_P(AnimatorFrameLoopTest, UpdateMode2StepsByTheUnscaledDelta)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, AnimatorFrameLoopTest, ::testing::Values(1, 4));
+
+// ---- A humanoid without a transform hierarchy ----
+
+// The hand-built humanoid as the Animator's avatar; five of its bones are
+// direct children of the Animator, the rest were stripped.
+class AnimatorHumanoidTest : public AnimatorEvaluationTest
+{
+protected:
+    static constexpr int32_t kExposedBones[] = {vorbelt::kHead, vorbelt::kLeftHand, vorbelt::kRightHand, vorbelt::kLeftFoot,
+                                                vorbelt::kRightFoot};
+    static constexpr const char* kExposedNames[] = {"Head", "LeftHand", "RightHand", "LeftFoot", "RightFoot"};
+
+    void SetUp() override
+    {
+        AnimatorEvaluationTest::SetUp();
+        m_Figure = vorbelt_test::WriteHumanFigure();
+        m_Avatar = vorbelt::NewAvatarConstant(&m_Figure->Skeleton(), &m_Figure->ReferencePose(), nullptr, &m_Figure->Human(), nullptr, -1,
+                                              vorbelt::TRS::Identity(), m_Allocator);
+        m_NodeNames.resize(m_Figure->NodeCount());
+        for (uint32_t node = 0; node < m_Figure->NodeCount(); ++node)
+            m_NodeNames[node] = Crc(("Node" + std::to_string(node)).c_str());
+        for (size_t i = 0; i < std::size(kExposedBones); ++i)
+        {
+            m_NodeNames[static_cast<size_t>(m_Figure->Node(kExposedBones[i]))] = Crc(kExposedNames[i]);
+            GameObject* bone = CreateGameObjectWithComponents(kExposedNames[i], "Transform", nullptr);
+            bone->GetTransform().SetParent(&m_Root->GetTransform());
+            m_Exposed.push_back(&bone->GetTransform());
+        }
+        m_Avatar->m_AuxiliaryIDs.m_Count = static_cast<uint32_t>(m_NodeNames.size());
+        m_Avatar->m_AuxiliaryIDs.m_Data.Set(m_NodeNames.data());
+        m_Animator->m_HasTransformHierarchy = false;
+        m_Animator->SetAvatarConstant(m_Avatar, nullptr);
+    }
+    void TearDown() override
+    {
+        AnimatorEvaluationTest::TearDown();
+        vorbelt::FreeAvatarConstant(m_Avatar, m_Allocator);
+    }
+
+    // The human passes called directly for muscle values, then each exposed
+    // bone's global transform: what the Animator's transforms must show.
+    std::vector<vorbelt::TRS> DirectPose(float dof18, float dof39)
+    {
+        vorbelt::AvatarFrameInput* input = vorbelt::NewAvatarFrameInput(m_Allocator);
+        vorbelt::AvatarState* state = vorbelt::NewAvatarState(m_Allocator);
+        vorbelt::AvatarScratch* scratch = vorbelt::NewAvatarScratch(*m_Avatar, m_Allocator);
+        vorbelt::AvatarResult* result = vorbelt::NewAvatarResult(*m_Avatar, true, m_Allocator);
+        vorbelt::MusclePose& pose = *result->m_HumanPose;
+        pose.m_BodyDof[18] = dof18;
+        pose.m_BodyDof[39] = dof39;
+        vorbelt::HumanPassSolve(*m_Avatar, *input, *result, *state, *scratch, true);
+        vorbelt::HumanPassIK(*m_Avatar, *result, *state, *scratch, true);
+        vorbelt::HumanPassRetarget(*m_Avatar, *result, *state, *scratch);
+        std::vector<vorbelt::TRS> global(m_Figure->NodeCount());
+        vorbelt::SkeletonPose view{m_Figure->NodeCount(), {}};
+        view.m_X.Set(global.data());
+        vorbelt::PoseLocalToGlobal(m_Figure->Skeleton(), *result->m_AvatarPose, view);
+        std::vector<vorbelt::TRS> out;
+        for (int32_t bone : kExposedBones)
+            out.push_back(global[static_cast<size_t>(m_Figure->Node(bone))]);
+        vorbelt::FreeAvatarResult(result, m_Allocator);
+        vorbelt::FreeAvatarScratch(scratch, m_Allocator);
+        vorbelt::FreeAvatarState(state, m_Allocator);
+        vorbelt::FreeAvatarFrameInput(input, m_Allocator);
+        return out;
+    }
+
+    std::unique_ptr<vorbelt_test::HumanFigure> m_Figure;
+    vorbelt::AvatarConstant* m_Avatar = nullptr;
+    std::vector<uint32_t> m_NodeNames;
+    std::vector<Transform*> m_Exposed;
+};
+
+// Two body muscles over one second: 0.4 t and 0.3 t.
+struct MuscleClip
+{
+    vorbelt_test::VorbeltBlob blob;
+    AnimationClip clip{MemLabel::BaseObject, kCreateObjectDefault};
+
+    MuscleClip()
+    {
+        vorbelt_test::ClipDescription description;
+        description.denseCurveCount = 2;
+        description.denseFrameCount = 31;
+        description.denseSampleRate = 30.0f;
+        description.stopTime = 1.0f;
+        for (uint32_t frame = 0; frame < 31; ++frame)
+        {
+            const float t = static_cast<float>(frame) / 30.0f;
+            description.denseSamples.push_back(0.4f * t);
+            description.denseSamples.push_back(0.3f * t);
+        }
+        blob = vorbelt_test::WriteClip(description);
+        auto& constant = const_cast<vorbelt::ClipConstant&>(blob.Root<vorbelt::ClipConstant>());
+        constant.m_HumanCurveIndex[42 + 18] = 0;
+        constant.m_HumanCurveIndex[42 + 39] = 1;
+        dynamic_array<GenericBinding> bindings(MemLabel::Animation);
+        bindings.push_back(Binding(0, Crc("Muscle18"), Animator::kClassID));
+        bindings.push_back(Binding(0, Crc("Muscle39"), Animator::kClassID));
+        clip.SetRuntimeClip(&constant, blob.bytes.size(), std::move(bindings));
+    }
+};
+
+TEST_P(AnimatorHumanoidTest, TheHumanPassesPoseTheExposedTransforms)
+{
+    MuscleClip clip;
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    Play(*playable);
+    ASSERT_TRUE(m_Animator->IsHumanoidEvaluation());
+    const std::vector<vorbelt::TRS> rest = DirectPose(0.0f, 0.0f);
+    for (int32_t frame = 0; frame <= 15; ++frame)
+        Frame(*playable, {playable}, frame == 0 ? 0.0f : kFrameStep);
+    ASSERT_TRUE(m_Animator->IsSkeletonPoseOutputReady());
+    std::vector<float> muscles(2);
+    const vorbelt::ClipConstant& constant = clip.blob.Root<vorbelt::ClipConstant>();
+    vorbelt::SampleDenseClip(constant.m_Curves->m_DenseClip, muscles.data(), static_cast<float>(playable->m_Time));
+    const std::vector<vorbelt::TRS> expected = DirectPose(muscles[0], muscles[1]);
+    float moved = 0.0f;
+    for (size_t i = 0; i < m_Exposed.size(); ++i)
+    {
+        SCOPED_TRACE(kExposedNames[i]);
+        const Vector3f p = m_Exposed[i]->GetLocalPosition();
+        const Quaternionf q = m_Exposed[i]->GetLocalRotation();
+        EXPECT_NEAR(expected[i].t.x, p.x, 1e-5f);
+        EXPECT_NEAR(expected[i].t.y, p.y, 1e-5f);
+        EXPECT_NEAR(expected[i].t.z, p.z, 1e-5f);
+        EXPECT_NEAR(1.0f, std::fabs(expected[i].q.x * q.x + expected[i].q.y * q.y + expected[i].q.z * q.z + expected[i].q.w * q.w), 1e-5f);
+        moved = std::max(moved, std::fabs(p.x - rest[i].t.x) + std::fabs(p.y - rest[i].t.y) + std::fabs(p.z - rest[i].t.z));
+    }
+    EXPECT_GT(moved, 1e-3f) << "the muscles move a limb";
+    // The skin pose job reads the same skeleton: the left hand relative to
+    // the root, which stays at the origin.
+    const uint16_t hand = static_cast<uint16_t>(m_Figure->Node(vorbelt::kLeftHand));
+    float matrix[16];
+    auto* record = static_cast<SkinPoseJobRecord*>(MallocWithLabel(sizeof(SkinPoseJobRecord), MemLabel::TempJobAlloc, 8));
+    *record = {m_Animator, &hand, 0, 1, nullptr, 0, matrix};
+    SkinPoseJob(record);
+    EXPECT_NEAR(expected[1].t.x, matrix[12], 1e-5f);
+    EXPECT_NEAR(expected[1].t.y, matrix[13], 1e-5f);
+    EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, AnimatorHumanoidTest, ::testing::Values(1, 4));
 
 // ---- The module interface and the skin pose job ----
 
