@@ -128,8 +128,10 @@ void Animator::BindGenericCurves(const AnimationSetBindings& set)
     }
     else
     {
-        Transform& root = FindAvatarRoot(gameObject->GetTransform(), nullptr, nullptr, 0, true);
-        m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator);
+        const vorbelt::SkeletonConstant* skeleton =
+            m_AvatarConstant != nullptr && !m_AvatarConstant->m_AvatarSkeleton.IsNull() ? m_AvatarConstant->m_AvatarSkeleton.Get() : nullptr;
+        Transform& root = FindAvatarRoot(gameObject->GetTransform(), skeleton, nullptr, 0, true);
+        m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator, skeleton);
     }
     m_AvatarDataSetReady = true;
     BuildEvaluationState(set);

@@ -572,7 +572,7 @@ void AddDestroyListeners(AnimatorGenericBindings* bindings)
 } // namespace
 
 AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
-                                               vorbelt::memory::Allocator& allocator)
+                                               vorbelt::memory::Allocator& allocator, const vorbelt::SkeletonConstant* skeleton)
 {
     dynamic_array<VisitedTransform> visited(MemLabel::TempAlloc);
     WalkTransformHierarchy(root, CRC32Begin(), visited);
@@ -612,7 +612,7 @@ AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationS
         if (Transform* bound = FirstWithPath(visited, set.objectBindings[i].path))
             BindObjectCurve(*cache, set.objectBindings[i], *bound, bindings->objects[i]);
     bindings->constantsTrimmed = allowTrimming && kept == set.animatedTransformCount ? 1 : 0;
-    bindings->memory = CreateAnimatorMemory(set, kept, nullptr, allocator);
+    bindings->memory = CreateAnimatorMemory(set, kept, skeleton, allocator);
     AddDestroyListeners(bindings);
     ReadBindingDefaults(*bindings, *bindings->memory->defaults);
     return bindings;

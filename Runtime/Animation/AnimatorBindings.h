@@ -138,8 +138,9 @@ uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const dy
 
 // With a hierarchy; root is the avatar root. Bound targets get destruction
 // listeners; the defaults are read from the scene.
+// skeleton: the avatar's, for the skeleton value map; may be null.
 AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
-                                               vorbelt::memory::Allocator& allocator);
+                                               vorbelt::memory::Allocator& allocator, const vorbelt::SkeletonConstant* skeleton = nullptr);
 // Without a hierarchy: no transform entries; the avatar root's direct children
 // whose names the avatar's node name list holds are exposed, and the transform
 // values reach the skeleton through the skeleton value map.

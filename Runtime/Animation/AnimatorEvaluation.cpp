@@ -155,6 +155,7 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
     // human bones have no transforms to take curves then.
     const vorbelt::AvatarConstant* avatar = m_AvatarConstant;
     m_EvaluationConstants.avatar = avatar;
+    m_EvaluationConstants.skeletonValueMap = memory.skeletonValueMap;
     m_EvaluationConstants.humanoid = avatar != nullptr && !m_HasTransformHierarchy && vorbelt::AvatarIsHuman(*avatar);
     if (m_EvaluationConstants.humanoid)
         m_EvaluationConstants.rootMotion = false;
