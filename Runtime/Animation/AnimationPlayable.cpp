@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/UnusedAssets/AssetReferenceStorage.h"
@@ -444,9 +445,7 @@ void TransferRootMotionNode(const vorbelt::AvatarConstant& avatar, const vorbelt
     if (skeletonValueMap == nullptr || avatar.m_MotionSkeleton.IsNull() || avatar.m_MotionToAvatar.m_Count == 0)
         return;
     const vorbelt::SkeletonConstant& chain = *avatar.m_MotionSkeleton;
-    const vorbelt::SkeletonPose* defaultPose = !avatar.m_AvatarDefaultPose.IsNull()    ? avatar.m_AvatarDefaultPose.Get()
-                                               : !avatar.m_AvatarSkeletonPose.IsNull() ? avatar.m_AvatarSkeletonPose.Get()
-                                                                                       : nullptr;
+    const vorbelt::SkeletonPose* defaultPose = GetAvatarDefaultPose(avatar);
     const int32_t count = static_cast<int32_t>(chain.m_NodeCount);
     if (count < 2 || defaultPose == nullptr)
         return;
@@ -541,7 +540,8 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstants&
             // The loop ends' value arrays have no reader here: only the
             // current sample's values carry the transfer.
             if (constants.avatar != nullptr && constants.avatar->m_MotionNodeIndex != -1 && !constants.humanoid)
-                TransferRootMotionNode(*constants.avatar, constants.skeletonValueMap, workspace.m_RootMotion->m_MotionX, *workspace.m_Values);
+                TransferRootMotionNode(*constants.avatar, constants.skeletonValueMap, workspace.m_RootMotion->m_MotionX,
+                                       *workspace.m_Values);
         }
     }
     if (constants.humanoid && workspace.m_HumanPose != nullptr && currentSample != nullptr)

@@ -128,8 +128,9 @@ void Animator::BindGenericCurves(const AnimationSetBindings& set)
     }
     else
     {
-        const vorbelt::SkeletonConstant* skeleton =
-            m_AvatarConstant != nullptr && !m_AvatarConstant->m_AvatarSkeleton.IsNull() ? m_AvatarConstant->m_AvatarSkeleton.Get() : nullptr;
+        const vorbelt::SkeletonConstant* skeleton = m_AvatarConstant != nullptr && !m_AvatarConstant->m_AvatarSkeleton.IsNull()
+                                                        ? m_AvatarConstant->m_AvatarSkeleton.Get()
+                                                        : nullptr;
         Transform& root = FindAvatarRoot(gameObject->GetTransform(), skeleton, nullptr, 0, true);
         m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator, skeleton);
     }

@@ -11,6 +11,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Objects/EventManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Clip.h"
 #include "Runtime/Vorbelt/Skeleton.h"
 #include "Runtime/Vorbelt/ValueArray.h"
@@ -513,7 +514,8 @@ AnimatorGenericBindings* AllocateGenericBindings(uint32_t entryCount, size_t flo
     bindings->rootPositionIndex = bindings->rootRotationIndex = bindings->rootScaleIndex = -1;
     if (exposedCount != 0)
     {
-        bindings->exposed = static_cast<ExposedTransform*>(carver.Allocate(sizeof(ExposedTransform) * exposedCount, alignof(ExposedTransform)));
+        bindings->exposed =
+            static_cast<ExposedTransform*>(carver.Allocate(sizeof(ExposedTransform) * exposedCount, alignof(ExposedTransform)));
         bindings->scaleFlags = static_cast<uint8_t*>(carver.Allocate(exposedCount, 1));
         std::memset(bindings->scaleFlags, 0, exposedCount);
         bindings->exposedCount = exposedCount;
@@ -618,6 +620,13 @@ AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationS
     return bindings;
 }
 
+const vorbelt::SkeletonPose* GetAvatarDefaultPose(const vorbelt::AvatarConstant& avatar)
+{
+    if (!avatar.m_AvatarDefaultPose.IsNull())
+        return avatar.m_AvatarDefaultPose.Get();
+    return avatar.m_AvatarSkeletonPose.IsNull() ? nullptr : avatar.m_AvatarSkeletonPose.Get();
+}
+
 AnimatorGenericBindings* CreateOptimizedGenericBindings(Transform& root, const AnimationSetBindings& set,
                                                         const vorbelt::AvatarConstant& avatar, vorbelt::memory::Allocator& allocator)
 {
@@ -688,9 +697,7 @@ AnimatorGenericBindings* CreateOptimizedGenericBindings(Transform& root, const A
     AddDestroyListeners(bindings);
     ReadBindingDefaults(*bindings, *bindings->memory->defaults);
     // The transform values' defaults are the avatar's default pose.
-    const vorbelt::SkeletonPose* defaultPose = !avatar.m_AvatarDefaultPose.IsNull()    ? avatar.m_AvatarDefaultPose.Get()
-                                               : !avatar.m_AvatarSkeletonPose.IsNull() ? avatar.m_AvatarSkeletonPose.Get()
-                                                                                       : nullptr;
+    const vorbelt::SkeletonPose* defaultPose = GetAvatarDefaultPose(avatar);
     const AnimatorMemory& memory = *bindings->memory;
     if (defaultPose != nullptr && memory.skeletonValueMap != nullptr)
         vorbelt::PoseToValues(std::min(memory.skeletonNodeCount, defaultPose->m_Count), *defaultPose, memory.skeletonValueMap,

@@ -141,6 +141,9 @@ uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const dy
 // skeleton: the avatar's, for the skeleton value map; may be null.
 AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
                                                vorbelt::memory::Allocator& allocator, const vorbelt::SkeletonConstant* skeleton = nullptr);
+// The avatar's default pose, else its skeleton's pose; null without either.
+const vorbelt::SkeletonPose* GetAvatarDefaultPose(const vorbelt::AvatarConstant& avatar);
+
 // Without a hierarchy: no transform entries; the avatar root's direct children
 // whose names the avatar's node name list holds are exposed, and the transform
 // values reach the skeleton through the skeleton value map.

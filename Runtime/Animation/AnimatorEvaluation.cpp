@@ -181,7 +181,8 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
 void Animator::CreateAvatarRecords()
 {
     const vorbelt::AvatarConstant* avatar = m_AvatarConstant;
-    if (avatar == nullptr || avatar->m_AvatarSkeleton.IsNull() || avatar->m_AvatarSkeleton->m_NodeCount == 0 || m_EvaluationOutput == nullptr)
+    if (avatar == nullptr || avatar->m_AvatarSkeleton.IsNull() || avatar->m_AvatarSkeleton->m_NodeCount == 0 ||
+        m_EvaluationOutput == nullptr)
         return;
     m_AvatarInput = vorbelt::NewAvatarFrameInput(m_AvatarAllocator);
     m_AvatarState = vorbelt::NewAvatarState(m_AvatarAllocator);
@@ -268,8 +269,7 @@ void Animator::UpdateAnimatorController()
         const vorbelt::RootMotionOutput& record = *m_EvaluationOutput->m_RootMotion;
         const float humanScale = humanoid ? m_EvaluationConstants.avatar->m_HumanData->m_BodyScale : 1.0f;
         const Quaternionf rotation = NormalizedOrIdentity(m_RootRotation);
-        const Vector3f velocity =
-            Vector3f(record.m_Velocity.x, record.m_Velocity.y, record.m_Velocity.z) * humanScale;
+        const Vector3f velocity = Vector3f(record.m_Velocity.x, record.m_Velocity.y, record.m_Velocity.z) * humanScale;
         m_RootMotion.velocity = Rotate(rotation, velocity);
         m_RootMotion.deltaPosition = Rotate(rotation, velocity * record.m_DeltaTime);
         const vorbelt::float4 turn{record.m_TurnVelocity.x * record.m_DeltaTime, record.m_TurnVelocity.y * record.m_DeltaTime,
@@ -361,8 +361,7 @@ void Animator::WriteBackStep()
     // values lack.
     const vorbelt::SkeletonConstant& skeleton = *avatar->m_AvatarSkeleton;
     const uint32_t count = std::min(skeleton.m_NodeCount, memory.skeletonNodeCount);
-    const vorbelt::SkeletonPose* defaultPose = !avatar->m_AvatarDefaultPose.IsNull() ? avatar->m_AvatarDefaultPose.Get()
-                                                                                      : avatar->m_AvatarSkeletonPose.Get();
+    const vorbelt::SkeletonPose* defaultPose = GetAvatarDefaultPose(*avatar);
     vorbelt::SkeletonPose local{count, {}};
     local.m_X.Set(m_SkeletonLocalPose.data());
     vorbelt::SkeletonPose global{count, {}};

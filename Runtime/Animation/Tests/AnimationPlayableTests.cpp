@@ -465,8 +465,9 @@ TEST_F(AnimationPlayableTest, TransferRootMotionNodeTakesTheMotionOutOfTheNode)
     {
         SCOPED_TRACE(row.name);
         const vorbelt::SkeletonConstant& motion = (row.chain ? chain : single).Root<vorbelt::SkeletonConstant>();
-        vorbelt::AvatarConstant* avatar = vorbelt::NewAvatarConstant(&skeleton.Root<vorbelt::SkeletonConstant>(), &defaultPose, nullptr,
-                                                                     nullptr, &motion, row.chain ? 1 : 0, vorbelt::TRS::Identity(), m_Allocator);
+        vorbelt::AvatarConstant* avatar =
+            vorbelt::NewAvatarConstant(&skeleton.Root<vorbelt::SkeletonConstant>(), &defaultPose, nullptr, nullptr, &motion,
+                                       row.chain ? 1 : 0, vorbelt::TRS::Identity(), m_Allocator);
         vorbelt::ValueArray* values = vorbelt::CreateValueArray(*layout, m_Allocator);
         ASSERT_EQ(1u, values->m_QuaternionCount);
         values->m_PositionValues[0] = {2, 0, 3, 0};
