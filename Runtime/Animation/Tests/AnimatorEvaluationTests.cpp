@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -71,6 +73,8 @@ public:
     {
         auto* probe = static_cast<AnimatorMoveProbe*>(receiver);
         ++probe->calls;
+        if (s_JobsInFlight.load() != 0)
+            ++s_MessagesDuringJobs;
         if (auto* animator = static_cast<Animator*>(probe->GetGameObject().QueryComponentByType(Animator::GetClassRecordStatic())))
             probe->flags = animator->GetRuntimeFlags();
         if (probe->throws)
@@ -80,6 +84,27 @@ public:
     int32_t calls = 0;
     uint32_t flags = 0;
     bool throws = false;
+    // Evaluation jobs running now, and messages that saw one running.
+    static inline std::atomic<int32_t> s_JobsInFlight{0};
+    static inline std::atomic<int32_t> s_MessagesDuringJobs{0};
+};
+
+// A clip playable whose evaluation, run in the update job, counts itself in
+// flight for a while.
+class JobWatchPlayable : public AnimationClipPlayable
+{
+public:
+    void ProcessAnimation(const AnimationEvaluationConstants& constants, const AnimationEvaluationInput& input,
+                          AnimationEvaluationOutput& output) override
+    {
+        ++AnimatorMoveProbe::s_JobsInFlight;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        while (std::chrono::steady_clock::now() < until)
+        {
+        }
+        AnimationClipPlayable::ProcessAnimation(constants, input, output);
+        --AnimatorMoveProbe::s_JobsInFlight;
+    }
 };
 } // namespace
 
@@ -330,6 +355,66 @@ TEST_P(AnimatorEvaluationTest, AThrowingEventClearsTheFiringFlag)
     EXPECT_THROW(Frame(*playable, {playable}, kFrameStep), std::runtime_error);
     Animator::SetAnimationEventCallback(nullptr);
     EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
+}
+
+TEST_P(AnimatorEvaluationTest, NoScriptMessageRunsWhileAnEvaluationJobIsInFlight)
+{
+    constexpr int32_t kAnimators = 8;
+    CurveClip clip(1.0f, true);
+    clip.clip.m_Events.push_back({0.01f});
+    clip.clip.m_Events.push_back({0.05f});
+    std::vector<GameObject*> roots;
+    std::vector<Animator*> animators;
+    std::vector<JobWatchPlayable*> playables;
+    for (int32_t i = 0; i < kAnimators; ++i)
+    {
+        GameObject* root = CreateGameObjectWithComponents("Watched", "Transform", "Animator", "AnimatorMoveProbe", nullptr);
+        auto* animator = static_cast<Animator*>(root->GetComponentAtIndex(1));
+        auto* playable = AnimationPlayable::CreateThrough<JobWatchPlayable>(m_Allocator, 16);
+        playable->Init(nullptr, 0);
+        playable->SetClip(&clip.clip);
+        playable->m_EventStateInfo.m_Speed = 1.0f;
+        m_Graphs.push_back(playable);
+        animator->Play(playable->GetHandle(), nullptr);
+        ASSERT_TRUE(animator->IsInitialized());
+        roots.push_back(root);
+        animators.push_back(animator);
+        playables.push_back(playable);
+    }
+    static int32_t s_Events = 0;
+    s_Events = 0;
+    AnimatorMoveProbe::s_MessagesDuringJobs = 0;
+    Animator::SetAnimationEventCallback(
+        [](Animator&, const AnimationClip&, int32_t, const AnimationEventRequest&)
+        {
+            ++s_Events;
+            if (AnimatorMoveProbe::s_JobsInFlight.load() != 0)
+                ++AnimatorMoveProbe::s_MessagesDuringJobs;
+            return true;
+        });
+    for (int32_t frame = 0; frame < 4; ++frame)
+    {
+        ++m_UpdateId;
+        DirectorBindingList entries(MemLabel::TempAlloc);
+        for (size_t i = 0; i < animators.size(); ++i)
+        {
+            FrameData& data = animators[i]->GetPlayRecord()->m_FrameData;
+            data.m_LastTime = data.m_Time;
+            data.m_Time += kFrameStep;
+            data.m_UpdateId = m_UpdateId;
+            playables[i]->PrepareFrame(data, nullptr);
+            entries.push_back({animators[i]->GetPlayRecord(), animators[i], 0, playables[i], 0});
+        }
+        Animator::AnimatorUpdatePass(entries);
+        Animator::AnimatorEvaluatePass(entries);
+    }
+    Animator::SetAnimationEventCallback(nullptr);
+    EXPECT_EQ(2 * kAnimators, s_Events);
+    for (GameObject* root : roots)
+        EXPECT_EQ(4, static_cast<AnimatorMoveProbe*>(root->GetComponentAtIndex(2))->calls);
+    EXPECT_EQ(0, AnimatorMoveProbe::s_MessagesDuringJobs.load());
+    for (GameObject* root : roots)
+        DestroyObjectHighLevel(root, true);
 }
 
 TEST_P(AnimatorEvaluationTest, ZeroVelocityLeavesTheTransformUntouched)
