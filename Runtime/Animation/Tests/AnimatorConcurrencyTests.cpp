@@ -87,18 +87,8 @@ TEST(AnimatorConcurrencyTest, PassesOfHundredAnimatorsWithSkinJobsOnTheirFences)
     uint32_t updateId = 0;
     for (int32_t frame = 0; frame < 10; ++frame)
     {
-        ++updateId;
         DirectorBindingList entries(MemLabel::TempAlloc);
-        for (int32_t i = 0; i < kAnimatorCount; ++i)
-        {
-            FrameData& data = animators[static_cast<size_t>(i)]->GetPlayRecord()->m_FrameData;
-            data.m_LastTime = data.m_Time;
-            data.m_Time += 0.05;
-            data.m_UpdateId = updateId;
-            playables[static_cast<size_t>(i)]->PrepareFrame(data, nullptr);
-            entries.push_back({animators[static_cast<size_t>(i)]->GetPlayRecord(), animators[static_cast<size_t>(i)], 0,
-                               playables[static_cast<size_t>(i)], 0});
-        }
+        animation_test::AdvanceAnimators(animators, playables, 0.05, ++updateId, entries);
         Animator::AnimatorUpdatePass(entries);
         Animator::AnimatorEvaluatePass(entries);
         for (int32_t i = 0; i < kAnimatorCount; ++i)

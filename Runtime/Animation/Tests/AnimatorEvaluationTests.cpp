@@ -394,17 +394,8 @@ TEST_P(AnimatorEvaluationTest, NoScriptMessageRunsWhileAnEvaluationJobIsInFlight
         });
     for (int32_t frame = 0; frame < 4; ++frame)
     {
-        ++m_UpdateId;
         DirectorBindingList entries(MemLabel::TempAlloc);
-        for (size_t i = 0; i < animators.size(); ++i)
-        {
-            FrameData& data = animators[i]->GetPlayRecord()->m_FrameData;
-            data.m_LastTime = data.m_Time;
-            data.m_Time += kFrameStep;
-            data.m_UpdateId = m_UpdateId;
-            playables[i]->PrepareFrame(data, nullptr);
-            entries.push_back({animators[i]->GetPlayRecord(), animators[i], 0, playables[i], 0});
-        }
+        animation_test::AdvanceAnimators(animators, playables, kFrameStep, ++m_UpdateId, entries);
         Animator::AnimatorUpdatePass(entries);
         Animator::AnimatorEvaluatePass(entries);
     }
