@@ -431,18 +431,23 @@ struct MotionClip
     vorbelt_test::VorbeltBlob blob;
     AnimationClip clip{MemLabel::BaseObject, kCreateObjectDefault};
 
-    MotionClip()
+    // childCurve: the child's position follows the motion, (2 t, 1, 0).
+    explicit MotionClip(bool childCurve = false)
     {
         vorbelt_test::ClipDescription description;
-        description.denseCurveCount = 7;
+        description.denseCurveCount = childCurve ? 10 : 7;
         description.denseFrameCount = 2;
         description.denseSampleRate = 1.0f;
         description.denseSamples = {0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 1};
+        if (childCurve)
+            description.denseSamples = {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 1, 0, 2, 0, 0, 0, 0, 0, 1};
         blob = vorbelt_test::WriteClip(description);
         auto& constant = const_cast<vorbelt::ClipConstant&>(blob.Root<vorbelt::ClipConstant>());
         for (int32_t slot = 0; slot < 7; ++slot)
-            constant.m_HumanCurveIndex[slot] = slot;
+            constant.m_HumanCurveIndex[slot] = childCurve ? slot + 3 : slot;
         dynamic_array<GenericBinding> bindings(MemLabel::Animation);
+        if (childCurve)
+            bindings.push_back(Binding(Crc("Child"), kBindTransformPosition, 4));
         for (const char* name : {"MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y", "MotionQ.z", "MotionQ.w"})
             bindings.push_back(Binding(0, Crc(name), 95));
         clip.SetRuntimeClip(&constant, blob.bytes.size(), std::move(bindings));
@@ -467,6 +472,38 @@ TEST_P(AnimatorEvaluationTest, MotionCurvesMoveTheAnimatorsTransform)
     m_Animator->m_ApplyRootMotion = false;
     Frame(*playable, {playable}, 0.05f);
     EXPECT_NEAR(1.0f, m_Root->GetTransform().GetPosition().x, 1e-4f);
+}
+
+TEST_P(AnimatorEvaluationTest, TheRootMotionNodeKeepsItsPlaceUnderTheMovingRoot)
+{
+    // The avatar names "Child" its root motion node: the motion is taken out
+    // of the child's curve, which moves with the motion.
+    vorbelt_test::VorbeltBlob skeleton = vorbelt_test::WriteSkeleton({-1, 0}, {0, Crc("Child")});
+    vorbelt::TRS defaultX[2] = {vorbelt::TRS::Identity(), vorbelt::TRS::Identity()};
+    vorbelt::SkeletonPose defaultPose{2, {}};
+    defaultPose.m_X.Set(defaultX);
+    const vorbelt::SkeletonConstant& nodes = skeleton.Root<vorbelt::SkeletonConstant>();
+    vorbelt::AvatarConstant* avatar =
+        vorbelt::NewAvatarConstant(&nodes, &defaultPose, nullptr, nullptr, &nodes, 1, vorbelt::TRS::Identity(), m_Allocator);
+    for (const bool named : {false, true})
+    {
+        SCOPED_TRACE(named ? "a root motion node" : "no avatar");
+        MotionClip clip(true);
+        AnimationClipPlayable* playable = MakeClip(clip.clip);
+        m_Animator->m_ApplyRootMotion = true;
+        m_Animator->SetAvatarConstant(named ? avatar : nullptr, nullptr);
+        m_Root->GetTransform().SetPosition(Vector3f(0, 0, 0));
+        Play(*playable);
+        Frame(*playable, {playable}, 0.0f);
+        for (int32_t frame = 0; frame < 5; ++frame)
+            Frame(*playable, {playable}, 0.05f);
+        EXPECT_NEAR(0.5f, m_Root->GetTransform().GetPosition().x, 1e-4f) << "the root moves either way";
+        EXPECT_NEAR(named ? 0.0f : 0.5f, ChildPosition().x, 1e-5f);
+        EXPECT_NEAR(1.0f, ChildPosition().y, 1e-6f) << "what the motion does not move stays";
+        m_Animator->Rebind(false);
+    }
+    m_Animator->SetAvatarConstant(nullptr, nullptr);
+    vorbelt::FreeAvatarConstant(avatar, m_Allocator);
 }
 
 TEST_P(AnimatorEvaluationTest, ARigidbody2DConsumesTheRootMotion)
