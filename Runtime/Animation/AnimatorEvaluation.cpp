@@ -495,6 +495,8 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
     for (Animator* animator : selected)
         if (animator->m_Visible && animator->IsInitialized())
         {
+            // A skin pose job still reading the last pose finishes first.
+            SyncFence(animator->m_EvaluationFence);
             animator->m_WriteBackPending = true;
             visible.push_back(animator);
             if (animator->IsHumanoidEvaluation())
