@@ -443,6 +443,7 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
     TimeManager* time = GetTimeManager();
     const float unscaled = time != nullptr ? static_cast<float>(time->GetUnscaledDeltaTime()) : 0.0f;
     dynamic_array<Animator*> selected(MemLabel::TempAlloc);
+    selected.reserve(entries.size());
     for (DirectorBindingEntry& entry : entries)
     {
         if (entry.player == nullptr || !entry.player->IsDerivedFrom(Animator::GetClassRecordStatic()))
@@ -491,6 +492,7 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
     if (!evaluate)
         return;
     dynamic_array<Animator*> visible(MemLabel::TempAlloc);
+    visible.reserve(selected.size());
     dynamic_array<Animator*> humanoids(MemLabel::TempAlloc);
     for (Animator* animator : selected)
         if (animator->m_Visible && animator->IsInitialized())
