@@ -132,7 +132,7 @@ void Animator::BindGenericCurves(const AnimationSetBindings& set)
                                                         ? m_AvatarConstant->m_AvatarSkeleton.Get()
                                                         : nullptr;
         Transform& root = FindAvatarRoot(gameObject->GetTransform(), skeleton, nullptr, 0, true);
-        m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator, skeleton);
+        m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator, m_AvatarConstant);
     }
     m_AvatarDataSetReady = true;
     BuildEvaluationState(set);

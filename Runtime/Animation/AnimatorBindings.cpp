@@ -574,15 +574,51 @@ void AddDestroyListeners(AnimatorGenericBindings* bindings)
 } // namespace
 
 AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
-                                               vorbelt::memory::Allocator& allocator, const vorbelt::SkeletonConstant* skeleton)
+                                               vorbelt::memory::Allocator& allocator, const vorbelt::AvatarConstant* avatar)
 {
+    const vorbelt::SkeletonConstant* skeleton =
+        avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() && avatar->m_AvatarSkeleton->m_NodeCount != 0
+            ? avatar->m_AvatarSkeleton.Get()
+            : nullptr;
+    const bool human = skeleton != nullptr && vorbelt::AvatarIsHuman(*avatar);
     dynamic_array<VisitedTransform> visited(MemLabel::TempAlloc);
     WalkTransformHierarchy(root, CRC32Begin(), visited);
+    // A human avatar's skeleton nodes, each at its first transform; the
+    // human bones are posed by the human passes, not by curves.
+    dynamic_array<ExposedTransform> skeletonTransforms(MemLabel::TempAlloc);
+    dynamic_array<uint8_t> seen(MemLabel::TempAlloc);
+    if (human)
+    {
+        seen.resize_initialized(skeleton->m_NodeCount, 0);
+        for (VisitedTransform& entry : visited)
+        {
+            entry.skeletonNode = vorbelt::SkeletonNodeByID(*skeleton, entry.path);
+            if (entry.skeletonNode >= 0 && seen[static_cast<size_t>(entry.skeletonNode)] == 0)
+            {
+                seen[static_cast<size_t>(entry.skeletonNode)] = 1;
+                skeletonTransforms.push_back({entry.transform, entry.skeletonNode, entry.skeletonNode});
+            }
+        }
+    }
+    const auto isHumanBone = [&](const Transform* target)
+    {
+        for (const VisitedTransform& entry : visited)
+            if (entry.transform == target)
+                return entry.skeletonNode >= 0 && static_cast<uint32_t>(entry.skeletonNode) < avatar->m_AvatarToHuman.m_Count &&
+                       avatar->m_AvatarToHuman[static_cast<uint32_t>(entry.skeletonNode)] != -1;
+        return false;
+    };
     dynamic_array<Transform*> targets(MemLabel::TempAlloc);
     for (const TransformBinding& binding : set.transformBindings)
-        targets.push_back(FirstWithPath(visited, binding.path));
+    {
+        Transform* target = FirstWithPath(visited, binding.path);
+        targets.push_back(human && target != nullptr && isHumanBone(target) ? nullptr : target);
+    }
     const uint32_t kept = allowTrimming ? TrimConstantTransformBindings(set, targets) : static_cast<uint32_t>(targets.size());
-    AnimatorGenericBindings* bindings = AllocateGenericBindings(kept, set.floatBindings.size(), set.objectBindings.size(), 0, allocator);
+    AnimatorGenericBindings* bindings =
+        AllocateGenericBindings(kept, set.floatBindings.size(), set.objectBindings.size(), skeletonTransforms.size(), allocator);
+    for (size_t i = 0; i < skeletonTransforms.size(); ++i)
+        bindings->exposed[i] = skeletonTransforms[i];
 
     int32_t positions = 0, rotations = 0, scales = 0;
     for (uint32_t i = 0; i < kept; ++i)
@@ -821,6 +857,19 @@ void ReadBindingDefaults(const AnimatorGenericBindings& bindings, vorbelt::Value
     for (uint64_t i = 0; i < bindings.objectCount && i < defaults.m_IntCount; ++i)
         if (bindings.objects[i].targetType != kUnbound)
             defaults.m_IntValues.Get()[i] = ReadBoundObject(bindings.objects[i]);
+}
+
+void WriteSkeletonTransforms(const AnimatorGenericBindings& bindings, const vorbelt::SkeletonPose& pose, int32_t firstNode)
+{
+    for (uint64_t i = 0; i < bindings.exposedCount; ++i)
+    {
+        const ExposedTransform& entry = bindings.exposed[i];
+        if (entry.transform == nullptr || entry.skeletonNode < firstNode || static_cast<uint32_t>(entry.skeletonNode) >= pose.m_Count)
+            continue;
+        const vorbelt::TRS& x = pose.m_X.Get()[entry.skeletonNode];
+        entry.transform->SetLocalPositionWithoutNotification(ToVector(x.t));
+        entry.transform->SetLocalRotationWithoutNotification(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+    }
 }
 
 void WriteExposedTransforms(const AnimatorGenericBindings& bindings, const vorbelt::TRS& rootPose, const vorbelt::SkeletonPose& global)

@@ -125,7 +125,8 @@ struct AnimatorGenericBindings
     int32_t rootPositionIndex;
     int32_t rootRotationIndex;
     int32_t rootScaleIndex;
-    // Without a hierarchy only; one scale flag per exposed transform.
+    // Without a hierarchy the exposed transforms, one scale flag each; with
+    // one, for a human avatar, the transform of each bound skeleton node.
     uint64_t exposedCount;
     ExposedTransform* exposed;
     uint8_t* scaleFlags;
@@ -138,9 +139,11 @@ uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const dy
 
 // With a hierarchy; root is the avatar root. Bound targets get destruction
 // listeners; the defaults are read from the scene.
-// skeleton: the avatar's, for the skeleton value map; may be null.
+// avatar (may be null): its skeleton gives the skeleton value map; for a
+// human avatar the human bones take no curves and the transforms of the
+// skeleton's nodes are listed for WriteSkeletonTransforms.
 AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
-                                               vorbelt::memory::Allocator& allocator, const vorbelt::SkeletonConstant* skeleton = nullptr);
+                                               vorbelt::memory::Allocator& allocator, const vorbelt::AvatarConstant* avatar = nullptr);
 // The avatar's default pose, else its skeleton's pose; null without either.
 const vorbelt::SkeletonPose* GetAvatarDefaultPose(const vorbelt::AvatarConstant& avatar);
 
@@ -156,6 +159,9 @@ void ReadBindingDefaults(const AnimatorGenericBindings& bindings, vorbelt::Value
 // the avatar root pose, without notification.
 void WriteExposedTransforms(const AnimatorGenericBindings& bindings, const vorbelt::TRS& rootPose, const vorbelt::SkeletonPose& global);
 void WriteTransformBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values, const Transform* excluded);
+// With a hierarchy: the listed skeleton transforms from the first node on take
+// the pose's position and rotation, without notification.
+void WriteSkeletonTransforms(const AnimatorGenericBindings& bindings, const vorbelt::SkeletonPose& pose, int32_t firstNode);
 bool HasRootTransformBinding(const AnimatorGenericBindings& bindings, bool rootMotionApplied);
 void WriteRootTransformBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values, Transform& root,
                                 bool rootMotionApplied);

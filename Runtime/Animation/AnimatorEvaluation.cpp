@@ -151,12 +151,11 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
             for (uint32_t slot : {0u, 2u, 4u, 6u, 7u, 8u, 10u, 12u})
                 m_EvaluationConstants.rootMotion = m_EvaluationConstants.rootMotion || runtime->m_HumanCurveIndex[slot] >= 0;
     m_EvaluationConstants.singlePass = true;
-    // A human avatar runs the human passes without a transform hierarchy; its
-    // human bones have no transforms to take curves then.
+    // A human avatar runs the human passes; its human bones take no curves.
     const vorbelt::AvatarConstant* avatar = m_AvatarConstant;
     m_EvaluationConstants.avatar = avatar;
     m_EvaluationConstants.skeletonValueMap = memory.skeletonValueMap;
-    m_EvaluationConstants.humanoid = avatar != nullptr && !m_HasTransformHierarchy && vorbelt::AvatarIsHuman(*avatar);
+    m_EvaluationConstants.humanoid = avatar != nullptr && vorbelt::AvatarIsHuman(*avatar);
     if (m_EvaluationConstants.humanoid)
         m_EvaluationConstants.rootMotion = false;
     m_EvaluationOutput = vorbelt::NewPlayableEvalOutput(*memory.layout, m_EvaluationConstants.rootMotion, m_EvaluationConstants.humanoid,
@@ -394,6 +393,8 @@ void Animator::WriteBackTransforms()
         }
         return;
     }
+    if (IsHumanoidEvaluation() && m_AvatarResult->m_AvatarPose != nullptr)
+        WriteSkeletonTransforms(*m_BindingOutput, *m_AvatarResult->m_AvatarPose, 1);
     GameObject* gameObject = GetGameObjectPtr();
     WriteTransformBindings(*m_BindingOutput, *m_EvaluationOutput->m_Values, gameObject != nullptr ? &gameObject->GetTransform() : nullptr);
 }

@@ -28,6 +28,7 @@
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Director/Tests/DirectorTestSupport.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Hashing/CRC32.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
@@ -697,32 +698,42 @@ protected:
 
     // The human passes called directly for muscle values, then each exposed
     // bone's global transform: what the Animator's transforms must show.
-    std::vector<vorbelt::TRS> DirectPose(float dof18, float dof39)
+    std::vector<vorbelt::TRS> DirectPose(float dof18, float dof39) { return DirectPose(m_Figure, m_Avatar, dof18, dof39, true); }
+
+public:
+    // Or, without exposedGlobals, the retargeted local pose of every node.
+    static std::vector<vorbelt::TRS> DirectPose(const std::unique_ptr<vorbelt_test::HumanFigure>& figure, vorbelt::AvatarConstant* avatar,
+                                                float dof18, float dof39, bool exposedGlobals)
     {
-        vorbelt::AvatarFrameInput* input = vorbelt::NewAvatarFrameInput(m_Allocator);
-        vorbelt::AvatarState* state = vorbelt::NewAvatarState(m_Allocator);
-        vorbelt::AvatarScratch* scratch = vorbelt::NewAvatarScratch(*m_Avatar, m_Allocator);
-        vorbelt::AvatarResult* result = vorbelt::NewAvatarResult(*m_Avatar, true, m_Allocator);
+        vorbelt::memory::VorbeltAllocator allocator(MemLabel::Animation);
+        vorbelt::AvatarFrameInput* input = vorbelt::NewAvatarFrameInput(allocator);
+        vorbelt::AvatarState* state = vorbelt::NewAvatarState(allocator);
+        vorbelt::AvatarScratch* scratch = vorbelt::NewAvatarScratch(*avatar, allocator);
+        vorbelt::AvatarResult* result = vorbelt::NewAvatarResult(*avatar, true, allocator);
         vorbelt::MusclePose& pose = *result->m_HumanPose;
         pose.m_BodyDof[18] = dof18;
         pose.m_BodyDof[39] = dof39;
-        vorbelt::HumanPassSolve(*m_Avatar, *input, *result, *state, *scratch, true);
-        vorbelt::HumanPassIK(*m_Avatar, *result, *state, *scratch, true);
-        vorbelt::HumanPassRetarget(*m_Avatar, *result, *state, *scratch);
-        std::vector<vorbelt::TRS> global(m_Figure->NodeCount());
-        vorbelt::SkeletonPose view{m_Figure->NodeCount(), {}};
+        vorbelt::HumanPassSolve(*avatar, *input, *result, *state, *scratch, true);
+        vorbelt::HumanPassIK(*avatar, *result, *state, *scratch, true);
+        vorbelt::HumanPassRetarget(*avatar, *result, *state, *scratch);
+        std::vector<vorbelt::TRS> global(figure->NodeCount());
+        vorbelt::SkeletonPose view{figure->NodeCount(), {}};
         view.m_X.Set(global.data());
-        vorbelt::PoseLocalToGlobal(m_Figure->Skeleton(), *result->m_AvatarPose, view);
+        vorbelt::PoseLocalToGlobal(figure->Skeleton(), *result->m_AvatarPose, view);
         std::vector<vorbelt::TRS> out;
-        for (int32_t bone : kExposedBones)
-            out.push_back(global[static_cast<size_t>(m_Figure->Node(bone))]);
-        vorbelt::FreeAvatarResult(result, m_Allocator);
-        vorbelt::FreeAvatarScratch(scratch, m_Allocator);
-        vorbelt::FreeAvatarState(state, m_Allocator);
-        vorbelt::FreeAvatarFrameInput(input, m_Allocator);
+        if (!exposedGlobals)
+            out.assign(result->m_AvatarPose->m_X.Get(), result->m_AvatarPose->m_X.Get() + result->m_AvatarPose->m_Count);
+        for (int32_t bone :
+             exposedGlobals ? std::vector<int32_t>(std::begin(kExposedBones), std::end(kExposedBones)) : std::vector<int32_t>())
+            out.push_back(global[static_cast<size_t>(figure->Node(bone))]);
+        vorbelt::FreeAvatarResult(result, allocator);
+        vorbelt::FreeAvatarScratch(scratch, allocator);
+        vorbelt::FreeAvatarState(state, allocator);
+        vorbelt::FreeAvatarFrameInput(input, allocator);
         return out;
     }
 
+protected:
     std::unique_ptr<vorbelt_test::HumanFigure> m_Figure;
     vorbelt::AvatarConstant* m_Avatar = nullptr;
     std::vector<uint32_t> m_NodeNames;
@@ -799,6 +810,61 @@ TEST_P(AnimatorHumanoidTest, TheHumanPassesPoseTheExposedTransforms)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, AnimatorHumanoidTest, ::testing::Values(1, 4));
+
+// With a hierarchy: every node of the humanoid is a transform below the
+// Animator, named by its path; the human passes pose them all, and a curve on
+// a human bone writes nothing.
+TEST_P(AnimatorEvaluationTest, AHumanoidHierarchyTakesTheRetargetedPose)
+{
+    std::unique_ptr<vorbelt_test::HumanFigure> figure = vorbelt_test::WriteHumanFigure();
+    const vorbelt::SkeletonConstant& skeleton = figure->Skeleton();
+    std::vector<uint32_t> paths(skeleton.m_NodeCount, CRC32Begin());
+    std::vector<Transform*> nodes(skeleton.m_NodeCount, &m_Root->GetTransform());
+    uint32_t* ids = const_cast<uint32_t*>(skeleton.m_NodeIDs.Get());
+    ids[0] = 0;
+    for (uint32_t node = 1; node < skeleton.m_NodeCount; ++node)
+    {
+        const std::string name = "N" + std::to_string(node);
+        const auto parent = static_cast<size_t>(skeleton.m_Nodes[node].m_ParentIndex);
+        paths[node] = ComputePathHash(paths[parent], name.c_str());
+        ids[node] = CRC32End(paths[node]);
+        GameObject* bone = CreateGameObjectWithComponents(name.c_str(), "Transform", nullptr);
+        bone->GetTransform().SetParent(nodes[parent]);
+        nodes[node] = &bone->GetTransform();
+    }
+    vorbelt::AvatarConstant* avatar = vorbelt::NewAvatarConstant(&skeleton, &figure->ReferencePose(), nullptr, &figure->Human(), nullptr,
+                                                                 -1, vorbelt::TRS::Identity(), m_Allocator);
+    m_Animator->SetAvatarConstant(avatar, nullptr);
+    MuscleClip clip;
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    Play(*playable);
+    ASSERT_TRUE(m_Animator->IsHumanoidEvaluation());
+    for (int32_t frame = 0; frame <= 15; ++frame)
+        Frame(*playable, {playable}, frame == 0 ? 0.0f : kFrameStep);
+    std::vector<float> muscles(2);
+    vorbelt::SampleDenseClip(clip.blob.Root<vorbelt::ClipConstant>().m_Curves->m_DenseClip, muscles.data(),
+                             static_cast<float>(playable->m_Time));
+    const std::vector<vorbelt::TRS> expected = AnimatorHumanoidTest::DirectPose(figure, avatar, muscles[0], muscles[1], false);
+    const std::vector<vorbelt::TRS> rest = AnimatorHumanoidTest::DirectPose(figure, avatar, 0.0f, 0.0f, false);
+    float moved = 0.0f;
+    for (uint32_t node = 1; node < skeleton.m_NodeCount; ++node)
+    {
+        SCOPED_TRACE(node);
+        const Vector3f p = nodes[node]->GetLocalPosition();
+        const Quaternionf q = nodes[node]->GetLocalRotation();
+        EXPECT_NEAR(expected[node].t.x, p.x, 1e-5f);
+        EXPECT_NEAR(expected[node].t.y, p.y, 1e-5f);
+        EXPECT_NEAR(expected[node].t.z, p.z, 1e-5f);
+        EXPECT_NEAR(1.0f,
+                    std::fabs(expected[node].q.x * q.x + expected[node].q.y * q.y + expected[node].q.z * q.z + expected[node].q.w * q.w),
+                    1e-5f);
+        moved = std::max(moved, std::fabs(q.x - rest[node].q.x) + std::fabs(q.y - rest[node].q.y) + std::fabs(q.z - rest[node].q.z));
+    }
+    EXPECT_GT(moved, 1e-3f) << "the muscles turn a joint";
+    m_Animator->SetAvatarConstant(nullptr, nullptr);
+    m_Animator->Rebind(false);
+    vorbelt::FreeAvatarConstant(avatar, m_Allocator);
+}
 
 // ---- The module interface and the skin pose job ----
 
