@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/UnusedAssets/AssetReferenceStorage.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Vorbelt/HumanPass.h"
 #include "Runtime/Vorbelt/HumanPose.h"
 #include "Runtime/Vorbelt/RootMotion.h"
+#include "Runtime/Vorbelt/Skeleton.h"
 #include "Runtime/Vorbelt/ValueBlending.h"
 
 namespace
@@ -437,6 +439,41 @@ void AnimationClipPlayable::CollectAnimationEvents(AnimationEventList& events, f
     AnimationPlayable::CollectAnimationEvents(events, weight);
 }
 
+void TransferRootMotionNode(const vorbelt::AvatarConstant& avatar, const vorbelt::TransformValueBinding* skeletonValueMap,
+                            const vorbelt::TRS& x, vorbelt::ValueArray& values)
+{
+    if (skeletonValueMap == nullptr || avatar.m_MotionSkeleton.IsNull() || avatar.m_MotionToAvatar.m_Count == 0)
+        return;
+    const vorbelt::SkeletonConstant& chain = *avatar.m_MotionSkeleton;
+    const vorbelt::SkeletonPose* defaultPose = GetAvatarDefaultPose(avatar);
+    const int32_t count = static_cast<int32_t>(chain.m_NodeCount);
+    if (count < 2 || defaultPose == nullptr)
+        return;
+    const int32_t last = count - 1;
+    const int32_t* nodeMap = avatar.m_MotionToAvatar.begin();
+    vorbelt::memory::VorbeltAllocator temporary(MemLabel::TempAlloc);
+    vorbelt::SkeletonPose* local = vorbelt::NewSkeletonPose(&chain, temporary);
+    vorbelt::SkeletonPose* global = vorbelt::NewSkeletonPose(&chain, temporary);
+    if (local != nullptr && global != nullptr)
+    {
+        for (int32_t node = 0; node < count; ++node)
+            local->m_X[static_cast<size_t>(node)] = vorbelt::TRS::Identity();
+        vorbelt::ValuesToPoseChain(chain, *defaultPose, values, skeletonValueMap, nodeMap, *local, last, 0);
+        vorbelt::PoseLocalToGlobal(chain, *local, *global);
+        const vorbelt::TRS animated = global->m_X[static_cast<size_t>(last)];
+        local->m_X[0] = x;
+        if (avatar.m_MotionNodeIndex > 0)
+            vorbelt::PoseNodeLocalToGlobal(chain, *local, *global, last - 1, 0);
+        const int32_t parent = chain.m_Nodes[static_cast<size_t>(last)].m_ParentIndex;
+        local->m_X[static_cast<size_t>(last)] =
+            parent >= 0 ? vorbelt::InverseComposeTRS(global->m_X[static_cast<size_t>(parent)], animated) : animated;
+        local->m_X[0] = vorbelt::TRS::Identity();
+        vorbelt::PoseChainToValues(chain, *local, skeletonValueMap, nodeMap, values, last, 0);
+    }
+    vorbelt::FreeSkeletonPose(global, temporary);
+    vorbelt::FreeSkeletonPose(local, temporary);
+}
+
 void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstants& constants, const AnimationEvaluationInput& input,
                                              AnimationEvaluationOutput& output)
 {
@@ -498,7 +535,14 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstants&
         if (input.additive && !constants.humanoid)
             vorbelt::InitRootMotionOutput(*workspace.m_RootMotion);
         else if (previousSample != nullptr && currentSample != nullptr)
+        {
             vorbelt::ComputeClipRootMotion(clip, timeInput, *previousSample, *currentSample, *workspace.m_RootMotion, constants.humanoid);
+            // The loop ends' value arrays have no reader here: only the
+            // current sample's values carry the transfer.
+            if (constants.avatar != nullptr && constants.avatar->m_MotionNodeIndex != -1 && !constants.humanoid)
+                TransferRootMotionNode(*constants.avatar, constants.skeletonValueMap, workspace.m_RootMotion->m_MotionX,
+                                       *workspace.m_Values);
+        }
     }
     if (constants.humanoid && workspace.m_HumanPose != nullptr && currentSample != nullptr)
     {

@@ -72,6 +72,8 @@ struct AnimationEvaluationConstants
     const vorbelt::ValueArray* defaults = nullptr;
     // The avatar, for its human constant and root motion node; null without.
     const vorbelt::AvatarConstant* avatar = nullptr;
+    // Per avatar skeleton node its value indices; null without a skeleton.
+    const vorbelt::TransformValueBinding* skeletonValueMap = nullptr;
     bool rootMotion = false;
     bool humanoid = false;
     // Set: workspaces get no second human pose.
@@ -94,6 +96,12 @@ struct AnimationEvaluationOutput
     vorbelt::PlayableEvalOutput* workspace = nullptr;
     uint32_t flags = 0;
 };
+
+// Takes the motion of the root motion sample x out of the root motion node's
+// animated transform in values: the node keeps its place relative to a root
+// moved by x. Nothing without a root motion chain of two nodes or more.
+void TransferRootMotionNode(const vorbelt::AvatarConstant& avatar, const vorbelt::TransformValueBinding* skeletonValueMap,
+                            const vorbelt::TRS& x, vorbelt::ValueArray& values);
 
 class AnimationPlayable;
 using AnimationPlayableList = dynamic_array<AnimationPlayable*>;

@@ -10,6 +10,7 @@
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -112,10 +113,27 @@ void Animator::BindGenericCurves(const AnimationSetBindings& set)
     DestroyGenericBindings(m_BindingOutput, m_BindingAllocator);
     m_BindingOutput = nullptr;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !m_HasTransformHierarchy)
+    if (gameObject == nullptr)
         return;
-    Transform& root = FindAvatarRoot(gameObject->GetTransform(), nullptr, nullptr, 0, true);
-    m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator);
+    if (!m_HasTransformHierarchy)
+    {
+        // Without a hierarchy only an avatar skeleton gives the curves a
+        // target.
+        const vorbelt::AvatarConstant* avatar = m_AvatarConstant;
+        if (avatar == nullptr || avatar->m_AvatarSkeleton.IsNull() || avatar->m_AvatarSkeleton->m_NodeCount == 0)
+            return;
+        Transform& root = FindAvatarRoot(gameObject->GetTransform(), avatar->m_AvatarSkeleton.Get(), avatar->m_AuxiliaryIDs.begin(),
+                                         avatar->m_AuxiliaryIDs.m_Count, false);
+        m_BindingOutput = CreateOptimizedGenericBindings(root, set, *avatar, m_BindingAllocator);
+    }
+    else
+    {
+        const vorbelt::SkeletonConstant* skeleton = m_AvatarConstant != nullptr && !m_AvatarConstant->m_AvatarSkeleton.IsNull()
+                                                        ? m_AvatarConstant->m_AvatarSkeleton.Get()
+                                                        : nullptr;
+        Transform& root = FindAvatarRoot(gameObject->GetTransform(), skeleton, nullptr, 0, true);
+        m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator, m_AvatarConstant);
+    }
     m_AvatarDataSetReady = true;
     BuildEvaluationState(set);
 }

@@ -16,6 +16,13 @@
 #include "Runtime/Vorbelt/Skeleton.h"
 
 class AnimationClip;
+namespace vorbelt
+{
+struct AvatarFrameInput;
+struct AvatarResult;
+struct AvatarScratch;
+struct AvatarState;
+} // namespace vorbelt
 struct AnimationSetBindings;
 struct AnimatorGenericBindings;
 
@@ -142,8 +149,18 @@ public:
     void ApplyRootMotion();
     void WriteAnimatorResults(float deltaTime, float unscaledDeltaTime);
     void FireAnimationEvents();
-    // The write-back job body, once per pending write-back.
+    // Pass B's job bodies for a humanoid: the avatar evaluation and the IK
+    // step.
+    void EvaluateAvatarStep();
+    void IKStep();
+    // The write-back job body, once per pending write-back: the humanoid's
+    // retarget and, without a transform hierarchy, the skeleton pose.
     void WriteBackStep();
+    // The transform writes of the write-back on the main thread; clears the
+    // pending flag.
+    void WriteBackTransforms();
+    // A human avatar evaluated through the human passes.
+    bool IsHumanoidEvaluation() const { return m_EvaluationConstants.humanoid && m_AvatarResult != nullptr; }
 
     JobFence& GetEvaluationFence() { return m_EvaluationFence; }
     const AnimationEvaluationConstants& GetEvaluationConstants() const { return m_EvaluationConstants; }
@@ -223,6 +240,19 @@ private:
     float m_PassDeltaTime = 0.0f;
     bool m_FirstEval = true;
     bool m_WriteBackPending = false;
+    // The avatar's per-frame records, with an avatar skeleton; made with the
+    // evaluation state. The result borrows the evaluation output's values
+    // and root motion record.
+    void CreateAvatarRecords();
+    void FreeAvatarRecords();
+    void StoreAvatarRoot();
+    vorbelt::AvatarFrameInput* m_AvatarInput = nullptr;
+    vorbelt::AvatarState* m_AvatarState = nullptr;
+    vorbelt::AvatarScratch* m_AvatarScratch = nullptr;
+    vorbelt::AvatarResult* m_AvatarResult = nullptr;
+    dynamic_array<vorbelt::TRS> m_SkeletonLocalPose{MemLabel::Animation};
+    bool m_GoalsFromPose = false;
+    bool m_IKActive = false;
     Vector3f m_RootPosition = Vector3f(0, 0, 0);
     Quaternionf m_RootRotation = Quaternionf::identity();
 

@@ -11,6 +11,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Objects/EventManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Clip.h"
 #include "Runtime/Vorbelt/Skeleton.h"
 #include "Runtime/Vorbelt/ValueArray.h"
@@ -143,6 +144,9 @@ void DestroyListener(void* userData, Object* sender, int32_t eventType)
             bindings->transforms[i].targetObject = nullptr;
     ClearTarget(bindings->floats, bindings->floatCount, sender);
     ClearTarget(bindings->objects, bindings->objectCount, sender);
+    for (uint64_t i = 0; i < bindings->exposedCount; ++i)
+        if (bindings->exposed[i].transform == sender)
+            bindings->exposed[i].transform = nullptr;
 }
 
 template <class Visit> void ForEachTarget(const AnimatorGenericBindings& bindings, Visit visit)
@@ -153,6 +157,9 @@ template <class Visit> void ForEachTarget(const AnimatorGenericBindings& binding
         for (uint64_t i = 0; i < counts[g]; ++i)
             if (groups[g][i].targetObject != nullptr)
                 visit(*groups[g][i].targetObject);
+    for (uint64_t i = 0; i < bindings.exposedCount; ++i)
+        if (bindings.exposed[i].transform != nullptr)
+            visit(*bindings.exposed[i].transform);
 }
 
 Transform* FirstWithPath(const dynamic_array<VisitedTransform>& visited, uint32_t path)
@@ -478,20 +485,15 @@ uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const dy
     return keep;
 }
 
-AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
-                                               vorbelt::memory::Allocator& allocator)
+namespace
 {
-    dynamic_array<VisitedTransform> visited(MemLabel::TempAlloc);
-    WalkTransformHierarchy(root, CRC32Begin(), visited);
-    dynamic_array<Transform*> targets(MemLabel::TempAlloc);
-    for (const TransformBinding& binding : set.transformBindings)
-        targets.push_back(FirstWithPath(visited, binding.path));
-    const uint32_t kept = allowTrimming ? TrimConstantTransformBindings(set, targets) : static_cast<uint32_t>(targets.size());
-
-    // Header and arrays carved from one block sized from the same counts.
-    const size_t floatCount = set.floatBindings.size();
-    const size_t objectCount = set.objectBindings.size();
-    const size_t blockSize = sizeof(AnimatorGenericBindings) + alignof(BoundCurve) + sizeof(BoundCurve) * (kept + floatCount + objectCount);
+// Header and arrays carved from one block sized from the same counts.
+AnimatorGenericBindings* AllocateGenericBindings(uint32_t entryCount, size_t floatCount, size_t objectCount, size_t exposedCount,
+                                                 vorbelt::memory::Allocator& allocator)
+{
+    const size_t blockSize = sizeof(AnimatorGenericBindings) + alignof(BoundCurve) +
+                             sizeof(BoundCurve) * (entryCount + floatCount + objectCount) + alignof(ExposedTransform) +
+                             (sizeof(ExposedTransform) + 1) * exposedCount;
     void* block = allocator.Allocate(blockSize, 64);
     vorbelt::memory::InPlaceAllocator carver(block, blockSize);
     auto* bindings = new (carver.Allocate(sizeof(AnimatorGenericBindings), alignof(AnimatorGenericBindings))) AnimatorGenericBindings();
@@ -503,13 +505,120 @@ AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationS
             new (curves + i) BoundCurve();
         return curves;
     };
-    bindings->transforms = carve(kept);
+    bindings->transforms = carve(entryCount);
     bindings->floats = carve(floatCount);
     bindings->objects = carve(objectCount);
-    bindings->transformCount = kept;
+    bindings->transformCount = entryCount;
     bindings->floatCount = floatCount;
     bindings->objectCount = objectCount;
     bindings->rootPositionIndex = bindings->rootRotationIndex = bindings->rootScaleIndex = -1;
+    if (exposedCount != 0)
+    {
+        bindings->exposed =
+            static_cast<ExposedTransform*>(carver.Allocate(sizeof(ExposedTransform) * exposedCount, alignof(ExposedTransform)));
+        bindings->scaleFlags = static_cast<uint8_t*>(carver.Allocate(exposedCount, 1));
+        std::memset(bindings->scaleFlags, 0, exposedCount);
+        bindings->exposedCount = exposedCount;
+    }
+    return bindings;
+}
+
+// The memory: the set's layout up to the kept transform values.
+AnimatorMemory* CreateAnimatorMemory(const AnimationSetBindings& set, uint32_t kept, const vorbelt::SkeletonConstant* skeleton,
+                                     vorbelt::memory::Allocator& allocator)
+{
+    const uint32_t valueCount = static_cast<uint32_t>(set.layout->m_Count - (set.transformBindings.size() - kept));
+    auto* memory = new (allocator.Allocate(sizeof(AnimatorMemory), alignof(AnimatorMemory))) AnimatorMemory();
+    memory->layout = vorbelt::CopyValueArrayConstant(*set.layout, valueCount, allocator);
+    memory->defaults = vorbelt::CreateValueArray(*memory->layout, allocator);
+    memory->set = &set;
+    if (skeleton != nullptr && skeleton->m_NodeCount != 0)
+    {
+        memory->skeletonNodeCount = skeleton->m_NodeCount;
+        memory->skeletonValueMap = static_cast<vorbelt::TransformValueBinding*>(
+            allocator.Allocate(sizeof(vorbelt::TransformValueBinding) * skeleton->m_NodeCount, alignof(vorbelt::TransformValueBinding)));
+        for (uint32_t node = 0; node < skeleton->m_NodeCount; ++node)
+            memory->skeletonValueMap[node] = {-1, -1, -1};
+        // The kept bindings' per-kind indices at the nodes their paths name.
+        int32_t positions = 0, rotations = 0, scales = 0;
+        for (uint32_t i = 0; i < kept; ++i)
+        {
+            const TransformBinding& binding = set.transformBindings[i];
+            int32_t& counter = binding.attribute == kBindTransformPosition ? positions
+                               : binding.attribute == kBindTransformScale  ? scales
+                                                                           : rotations;
+            const int32_t node = vorbelt::SkeletonNodeByID(*skeleton, binding.path);
+            if (node >= 0)
+            {
+                vorbelt::TransformValueBinding& entry = memory->skeletonValueMap[node];
+                int32_t& index = binding.attribute == kBindTransformPosition ? entry.m_PositionIndex
+                                 : binding.attribute == kBindTransformScale  ? entry.m_ScaleIndex
+                                                                             : entry.m_RotationIndex;
+                index = counter;
+            }
+            ++counter;
+        }
+    }
+    return memory;
+}
+
+void AddDestroyListeners(AnimatorGenericBindings* bindings)
+{
+    ForEachTarget(*bindings,
+                  [bindings](Object& target)
+                  {
+                      if (!EventManager::HasEvent(target, &DestroyListener, bindings))
+                          EventManager::AddEvent(target, &DestroyListener, bindings);
+                  });
+}
+} // namespace
+
+AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
+                                               vorbelt::memory::Allocator& allocator, const vorbelt::AvatarConstant* avatar)
+{
+    const vorbelt::SkeletonConstant* skeleton =
+        avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() && avatar->m_AvatarSkeleton->m_NodeCount != 0
+            ? avatar->m_AvatarSkeleton.Get()
+            : nullptr;
+    const bool human = skeleton != nullptr && vorbelt::AvatarIsHuman(*avatar);
+    dynamic_array<VisitedTransform> visited(MemLabel::TempAlloc);
+    WalkTransformHierarchy(root, CRC32Begin(), visited);
+    // A human avatar's skeleton nodes, each at its first transform; the
+    // human bones are posed by the human passes, not by curves.
+    dynamic_array<ExposedTransform> skeletonTransforms(MemLabel::TempAlloc);
+    dynamic_array<uint8_t> seen(MemLabel::TempAlloc);
+    if (human)
+    {
+        seen.resize_initialized(skeleton->m_NodeCount, 0);
+        for (VisitedTransform& entry : visited)
+        {
+            entry.skeletonNode = vorbelt::SkeletonNodeByID(*skeleton, entry.path);
+            if (entry.skeletonNode >= 0 && seen[static_cast<size_t>(entry.skeletonNode)] == 0)
+            {
+                seen[static_cast<size_t>(entry.skeletonNode)] = 1;
+                skeletonTransforms.push_back({entry.transform, entry.skeletonNode, entry.skeletonNode});
+            }
+        }
+    }
+    const auto isHumanBone = [&](const Transform* target)
+    {
+        for (const VisitedTransform& entry : visited)
+            if (entry.transform == target)
+                return entry.skeletonNode >= 0 && static_cast<uint32_t>(entry.skeletonNode) < avatar->m_AvatarToHuman.m_Count &&
+                       avatar->m_AvatarToHuman[static_cast<uint32_t>(entry.skeletonNode)] != -1;
+        return false;
+    };
+    dynamic_array<Transform*> targets(MemLabel::TempAlloc);
+    for (const TransformBinding& binding : set.transformBindings)
+    {
+        Transform* target = FirstWithPath(visited, binding.path);
+        targets.push_back(human && target != nullptr && isHumanBone(target) ? nullptr : target);
+    }
+    const uint32_t kept = allowTrimming ? TrimConstantTransformBindings(set, targets) : static_cast<uint32_t>(targets.size());
+    AnimatorGenericBindings* bindings =
+        AllocateGenericBindings(kept, set.floatBindings.size(), set.objectBindings.size(), skeletonTransforms.size(), allocator);
+    for (size_t i = 0; i < skeletonTransforms.size(); ++i)
+        bindings->exposed[i] = skeletonTransforms[i];
 
     int32_t positions = 0, rotations = 0, scales = 0;
     for (uint32_t i = 0; i < kept; ++i)
@@ -534,29 +643,101 @@ AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationS
     }
 
     AnimationBindingCache* cache = GetAnimationBindingCache();
-    for (size_t i = 0; i < floatCount && cache != nullptr; ++i)
+    for (size_t i = 0; i < bindings->floatCount && cache != nullptr; ++i)
         if (Transform* bound = FirstWithPath(visited, set.floatBindings[i].path))
             BindFloatCurve(*cache, set.floatBindings[i], *bound, bindings->floats[i]);
-    for (size_t i = 0; i < objectCount && cache != nullptr; ++i)
+    for (size_t i = 0; i < bindings->objectCount && cache != nullptr; ++i)
         if (Transform* bound = FirstWithPath(visited, set.objectBindings[i].path))
             BindObjectCurve(*cache, set.objectBindings[i], *bound, bindings->objects[i]);
     bindings->constantsTrimmed = allowTrimming && kept == set.animatedTransformCount ? 1 : 0;
+    bindings->memory = CreateAnimatorMemory(set, kept, skeleton, allocator);
+    AddDestroyListeners(bindings);
+    ReadBindingDefaults(*bindings, *bindings->memory->defaults);
+    return bindings;
+}
 
-    // The memory: the set's layout up to the kept transform values.
-    const uint32_t valueCount = static_cast<uint32_t>(set.layout->m_Count - (set.transformBindings.size() - kept));
-    auto* memory = new (allocator.Allocate(sizeof(AnimatorMemory), alignof(AnimatorMemory))) AnimatorMemory();
-    memory->layout = vorbelt::CopyValueArrayConstant(*set.layout, valueCount, allocator);
-    memory->defaults = vorbelt::CreateValueArray(*memory->layout, allocator);
-    memory->set = &set;
-    bindings->memory = memory;
+const vorbelt::SkeletonPose* GetAvatarDefaultPose(const vorbelt::AvatarConstant& avatar)
+{
+    if (!avatar.m_AvatarDefaultPose.IsNull())
+        return avatar.m_AvatarDefaultPose.Get();
+    return avatar.m_AvatarSkeletonPose.IsNull() ? nullptr : avatar.m_AvatarSkeletonPose.Get();
+}
 
-    ForEachTarget(*bindings,
-                  [bindings](Object& target)
-                  {
-                      if (!EventManager::HasEvent(target, &DestroyListener, bindings))
-                          EventManager::AddEvent(target, &DestroyListener, bindings);
-                  });
-    ReadBindingDefaults(*bindings, *memory->defaults);
+AnimatorGenericBindings* CreateOptimizedGenericBindings(Transform& root, const AnimationSetBindings& set,
+                                                        const vorbelt::AvatarConstant& avatar, vorbelt::memory::Allocator& allocator)
+{
+    const vorbelt::SkeletonConstant* skeleton = avatar.m_AvatarSkeleton.IsNull() ? nullptr : avatar.m_AvatarSkeleton.Get();
+    // Only direct children remain; each path is its name, matched against
+    // the avatar's node name list.
+    dynamic_array<VisitedTransform> visited(MemLabel::TempAlloc);
+    for (size_t i = 0; i < root.GetChildrenCount(); ++i)
+    {
+        Transform& child = root.GetChild(i);
+        const uint32_t path = CRC32End(ComputePathHash(CRC32Begin(), child.GetName()));
+        int32_t node = -1;
+        for (uint32_t n = 0; n < avatar.m_AuxiliaryIDs.m_Count && skeleton != nullptr && n < skeleton->m_NodeCount; ++n)
+            if (avatar.m_AuxiliaryIDs[n] == path)
+            {
+                node = static_cast<int32_t>(n);
+                break;
+            }
+        if (node >= 0)
+            visited.push_back({path, &child, node});
+    }
+    // Every transform value is kept: constant ones cost a slot, never a
+    // write.
+    const auto kept = static_cast<uint32_t>(set.transformBindings.size());
+    AnimatorGenericBindings* bindings =
+        AllocateGenericBindings(0, set.floatBindings.size(), set.objectBindings.size(), visited.size(), allocator);
+    for (size_t i = 0; i < visited.size(); ++i)
+        bindings->exposed[i] = {visited[i].transform, visited[i].skeletonNode, visited[i].skeletonNode};
+    if (skeleton != nullptr && bindings->exposedCount != 0)
+    {
+        // A node scaled by a curve, or below one that is; human bones are
+        // posed without scale.
+        dynamic_array<uint8_t> scaled(skeleton->m_NodeCount, MemLabel::TempAlloc);
+        std::fill(scaled.begin(), scaled.end(), uint8_t{0});
+        for (const TransformBinding& binding : set.transformBindings)
+            if (binding.attribute == kBindTransformScale)
+                if (const int32_t node = vorbelt::SkeletonNodeByID(*skeleton, binding.path); node >= 0)
+                    scaled[static_cast<size_t>(node)] = 1;
+        const bool human = vorbelt::AvatarIsHuman(avatar);
+        for (uint32_t node = 1; node < skeleton->m_NodeCount; ++node)
+        {
+            if (human && node < avatar.m_AvatarToHuman.m_Count && avatar.m_AvatarToHuman[node] != -1)
+                scaled[node] = 0;
+            else if (const int32_t parent = skeleton->m_Nodes.Get()[node].m_ParentIndex; parent >= 0 && scaled[static_cast<size_t>(parent)])
+                scaled[node] = 1;
+        }
+        for (uint64_t i = 0; i < bindings->exposedCount; ++i)
+            bindings->scaleFlags[i] = scaled[static_cast<size_t>(bindings->exposed[i].skeletonNode)];
+    }
+    // A float or object curve binds on the exposed transform of the node its
+    // path names.
+    const auto exposedAt = [&](uint32_t path) -> Transform*
+    {
+        const int32_t node = skeleton != nullptr ? vorbelt::SkeletonNodeByID(*skeleton, path) : -1;
+        for (const VisitedTransform& entry : visited)
+            if (node >= 0 && entry.skeletonNode == node)
+                return entry.transform;
+        return nullptr;
+    };
+    AnimationBindingCache* cache = GetAnimationBindingCache();
+    for (size_t i = 0; i < bindings->floatCount && cache != nullptr; ++i)
+        if (Transform* bound = exposedAt(set.floatBindings[i].path))
+            BindFloatCurve(*cache, set.floatBindings[i], *bound, bindings->floats[i]);
+    for (size_t i = 0; i < bindings->objectCount && cache != nullptr; ++i)
+        if (Transform* bound = exposedAt(set.objectBindings[i].path))
+            BindObjectCurve(*cache, set.objectBindings[i], *bound, bindings->objects[i]);
+    bindings->memory = CreateAnimatorMemory(set, kept, skeleton, allocator);
+    AddDestroyListeners(bindings);
+    ReadBindingDefaults(*bindings, *bindings->memory->defaults);
+    // The transform values' defaults are the avatar's default pose.
+    const vorbelt::SkeletonPose* defaultPose = GetAvatarDefaultPose(avatar);
+    const AnimatorMemory& memory = *bindings->memory;
+    if (defaultPose != nullptr && memory.skeletonValueMap != nullptr)
+        vorbelt::PoseToValues(std::min(memory.skeletonNodeCount, defaultPose->m_Count), *defaultPose, memory.skeletonValueMap,
+                              *memory.defaults);
     return bindings;
 }
 
@@ -574,6 +755,8 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, vorbelt::memory::
     {
         vorbelt::DestroyValueArray(memory->defaults, allocator);
         vorbelt::DestroyValueArrayConstant(memory->layout, allocator);
+        if (memory->skeletonValueMap != nullptr)
+            allocator.Deallocate(memory->skeletonValueMap);
         allocator.Deallocate(memory);
     }
     allocator.Deallocate(bindings);
@@ -674,6 +857,36 @@ void ReadBindingDefaults(const AnimatorGenericBindings& bindings, vorbelt::Value
     for (uint64_t i = 0; i < bindings.objectCount && i < defaults.m_IntCount; ++i)
         if (bindings.objects[i].targetType != kUnbound)
             defaults.m_IntValues.Get()[i] = ReadBoundObject(bindings.objects[i]);
+}
+
+void WriteSkeletonTransforms(const AnimatorGenericBindings& bindings, const vorbelt::SkeletonPose& pose, int32_t firstNode)
+{
+    for (uint64_t i = 0; i < bindings.exposedCount; ++i)
+    {
+        const ExposedTransform& entry = bindings.exposed[i];
+        if (entry.transform == nullptr || entry.skeletonNode < firstNode || static_cast<uint32_t>(entry.skeletonNode) >= pose.m_Count)
+            continue;
+        const vorbelt::TRS& x = pose.m_X.Get()[entry.skeletonNode];
+        entry.transform->SetLocalPositionWithoutNotification(ToVector(x.t));
+        entry.transform->SetLocalRotationWithoutNotification(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+    }
+}
+
+void WriteExposedTransforms(const AnimatorGenericBindings& bindings, const vorbelt::TRS& rootPose, const vorbelt::SkeletonPose& global)
+{
+    for (uint64_t i = 0; i < bindings.exposedCount; ++i)
+    {
+        const ExposedTransform& exposed = bindings.exposed[i];
+        if (exposed.transform == nullptr || exposed.drivingNode < 0 || static_cast<uint32_t>(exposed.drivingNode) >= global.m_Count)
+            continue;
+        // The global pose keeps rotation and scale apart, so the local scale
+        // in the root's frame is the quotient of the scales.
+        const vorbelt::TRS local = vorbelt::InverseComposeTRS(rootPose, global.m_X.Get()[exposed.drivingNode]);
+        exposed.transform->SetLocalPositionWithoutNotification(ToVector(local.t));
+        exposed.transform->SetLocalRotationWithoutNotification(Quaternionf(local.q.x, local.q.y, local.q.z, local.q.w));
+        if (bindings.scaleFlags[i] != 0)
+            exposed.transform->SetLocalScaleWithoutNotification(ToVector(local.s));
+    }
 }
 
 void WriteTransformBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values, const Transform* excluded)

@@ -11,7 +11,11 @@ class Animator;
 class Transform;
 namespace vorbelt
 {
+struct AvatarConstant;
 struct SkeletonConstant;
+struct SkeletonPose;
+struct TransformValueBinding;
+struct TRS;
 struct ValueArray;
 struct ValueArrayConstant;
 } // namespace vorbelt
@@ -91,6 +95,19 @@ struct AnimatorMemory
     vorbelt::ValueArrayConstant* layout;
     vorbelt::ValueArray* defaults;
     const AnimationSetBindings* set;
+    // Per skeleton node its position, rotation and scale value index (-1 when
+    // not animated); null without an avatar skeleton.
+    vorbelt::TransformValueBinding* skeletonValueMap;
+    uint32_t skeletonNodeCount;
+};
+
+// Without a transform hierarchy: a direct child of the avatar root posed from
+// a skeleton node.
+struct ExposedTransform
+{
+    Transform* transform;
+    int32_t skeletonNode;
+    int32_t drivingNode;
 };
 
 // One Animator's bound targets; header and arrays are one block aligned to 64.
@@ -108,6 +125,11 @@ struct AnimatorGenericBindings
     int32_t rootPositionIndex;
     int32_t rootRotationIndex;
     int32_t rootScaleIndex;
+    // Without a hierarchy the exposed transforms, one scale flag each; with
+    // one, for a human avatar, the transform of each bound skeleton node.
+    uint64_t exposedCount;
+    ExposedTransform* exposed;
+    uint8_t* scaleFlags;
     size_t blockSize;
 };
 
@@ -117,12 +139,29 @@ uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const dy
 
 // With a hierarchy; root is the avatar root. Bound targets get destruction
 // listeners; the defaults are read from the scene.
+// avatar (may be null): its skeleton gives the skeleton value map; for a
+// human avatar the human bones take no curves and the transforms of the
+// skeleton's nodes are listed for WriteSkeletonTransforms.
 AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
-                                               vorbelt::memory::Allocator& allocator);
+                                               vorbelt::memory::Allocator& allocator, const vorbelt::AvatarConstant* avatar = nullptr);
+// The avatar's default pose, else its skeleton's pose; null without either.
+const vorbelt::SkeletonPose* GetAvatarDefaultPose(const vorbelt::AvatarConstant& avatar);
+
+// Without a hierarchy: no transform entries; the avatar root's direct children
+// whose names the avatar's node name list holds are exposed, and the transform
+// values reach the skeleton through the skeleton value map.
+AnimatorGenericBindings* CreateOptimizedGenericBindings(Transform& root, const AnimationSetBindings& set,
+                                                        const vorbelt::AvatarConstant& avatar, vorbelt::memory::Allocator& allocator);
 void DestroyGenericBindings(AnimatorGenericBindings* bindings, vorbelt::memory::Allocator& allocator);
 void ReadBindingDefaults(const AnimatorGenericBindings& bindings, vorbelt::ValueArray& defaults);
 
+// Each exposed transform takes its driving node's global transform relative to
+// the avatar root pose, without notification.
+void WriteExposedTransforms(const AnimatorGenericBindings& bindings, const vorbelt::TRS& rootPose, const vorbelt::SkeletonPose& global);
 void WriteTransformBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values, const Transform* excluded);
+// With a hierarchy: the listed skeleton transforms from the first node on take
+// the pose's position and rotation, without notification.
+void WriteSkeletonTransforms(const AnimatorGenericBindings& bindings, const vorbelt::SkeletonPose& pose, int32_t firstNode);
 bool HasRootTransformBinding(const AnimatorGenericBindings& bindings, bool rootMotionApplied);
 void WriteRootTransformBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values, Transform& root,
                                 bool rootMotionApplied);

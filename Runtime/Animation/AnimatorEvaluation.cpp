@@ -1,6 +1,7 @@
 // The Animator's frame: pass A (graph evaluation in one job group, events,
 // root motion) and pass B (write-back in one job group, then the main-thread
 // writes). Scripts and messages run on the main thread between the groups.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -22,6 +23,8 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Clip.h"
+#include "Runtime/Vorbelt/HumanPass.h"
+#include "Runtime/Vorbelt/HumanPose.h"
 #include "Runtime/Vorbelt/RootMotion.h"
 
 namespace
@@ -148,9 +151,18 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
             for (uint32_t slot : {0u, 2u, 4u, 6u, 7u, 8u, 10u, 12u})
                 m_EvaluationConstants.rootMotion = m_EvaluationConstants.rootMotion || runtime->m_HumanCurveIndex[slot] >= 0;
     m_EvaluationConstants.singlePass = true;
-    m_EvaluationOutput = vorbelt::NewPlayableEvalOutput(*memory.layout, m_EvaluationConstants.rootMotion, false, true, m_AvatarAllocator);
+    // A human avatar runs the human passes; its human bones take no curves.
+    const vorbelt::AvatarConstant* avatar = m_AvatarConstant;
+    m_EvaluationConstants.avatar = avatar;
+    m_EvaluationConstants.skeletonValueMap = memory.skeletonValueMap;
+    m_EvaluationConstants.humanoid = avatar != nullptr && vorbelt::AvatarIsHuman(*avatar);
+    if (m_EvaluationConstants.humanoid)
+        m_EvaluationConstants.rootMotion = false;
+    m_EvaluationOutput = vorbelt::NewPlayableEvalOutput(*memory.layout, m_EvaluationConstants.rootMotion, m_EvaluationConstants.humanoid,
+                                                        true, m_AvatarAllocator);
     if (m_EvaluationOutput != nullptr)
         vorbelt::CopyValueArray(*memory.defaults, *m_EvaluationOutput->m_Values);
+    CreateAvatarRecords();
     if (AnimationPlayable* root = GetRootAnimationPlayable())
     {
         AnimationPlayable::AllocateBindingsRecursive(*root, m_EvaluationConstants);
@@ -161,7 +173,57 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
         m_RootPosition = gameObject->GetTransform().GetPosition();
         m_RootRotation = gameObject->GetTransform().GetRotation();
     }
+    StoreAvatarRoot();
     m_FirstEval = true;
+}
+
+void Animator::CreateAvatarRecords()
+{
+    const vorbelt::AvatarConstant* avatar = m_AvatarConstant;
+    if (avatar == nullptr || avatar->m_AvatarSkeleton.IsNull() || avatar->m_AvatarSkeleton->m_NodeCount == 0 ||
+        m_EvaluationOutput == nullptr)
+        return;
+    m_AvatarInput = vorbelt::NewAvatarFrameInput(m_AvatarAllocator);
+    m_AvatarState = vorbelt::NewAvatarState(m_AvatarAllocator);
+    m_AvatarScratch = vorbelt::NewAvatarScratch(*avatar, m_AvatarAllocator);
+    m_AvatarResult = vorbelt::NewAvatarResult(*avatar, true, m_AvatarAllocator);
+    if (m_AvatarResult != nullptr)
+    {
+        m_AvatarResult->m_Values = m_EvaluationOutput->m_Values;
+        m_AvatarResult->m_ValueMask = m_EvaluationOutput->m_ValueMask;
+        m_AvatarResult->m_RootMotion = m_EvaluationOutput->m_RootMotion;
+    }
+    // Sized here: the write-back job only fills them.
+    const uint32_t count = avatar->m_AvatarSkeleton->m_NodeCount;
+    m_SkeletonLocalPose.resize_initialized(count, vorbelt::TRS::Identity());
+    m_SkeletonGlobalPose.resize_initialized(count, vorbelt::TRS::Identity());
+    m_SkeletonPoseOutputReady = false;
+}
+
+void Animator::FreeAvatarRecords()
+{
+    if (m_AvatarResult != nullptr)
+        m_AvatarResult->m_Values = nullptr, m_AvatarResult->m_ValueMask = nullptr, m_AvatarResult->m_RootMotion = nullptr;
+    vorbelt::FreeAvatarResult(m_AvatarResult, m_AvatarAllocator);
+    vorbelt::FreeAvatarScratch(m_AvatarScratch, m_AvatarAllocator);
+    vorbelt::FreeAvatarState(m_AvatarState, m_AvatarAllocator);
+    vorbelt::FreeAvatarFrameInput(m_AvatarInput, m_AvatarAllocator);
+    m_AvatarResult = nullptr;
+    m_AvatarScratch = nullptr;
+    m_AvatarState = nullptr;
+    m_AvatarInput = nullptr;
+    m_IKActive = m_GoalsFromPose = false;
+}
+
+// The avatar root is the Animator's world pose, unscaled.
+void Animator::StoreAvatarRoot()
+{
+    if (m_AvatarState == nullptr)
+        return;
+    const Quaternionf q = NormalizedOrIdentity(m_RootRotation);
+    m_AvatarState->m_AvatarX.t = {m_RootPosition.x, m_RootPosition.y, m_RootPosition.z, 0.0f};
+    m_AvatarState->m_AvatarX.q = {q.x, q.y, q.z, q.w};
+    m_AvatarState->m_AvatarX.s = {1.0f, 1.0f, 1.0f, 1.0f};
 }
 
 void Animator::ReleaseEvaluationState()
@@ -169,9 +231,11 @@ void Animator::ReleaseEvaluationState()
     SyncFence(m_EvaluationFence);
     if (AnimationPlayable* root = GetRootAnimationPlayable())
         AnimationPlayable::ReleaseBindingsRecursive(*root);
+    FreeAvatarRecords();
     vorbelt::FreePlayableEvalOutput(m_EvaluationOutput, m_AvatarAllocator);
     m_EvaluationOutput = nullptr;
     m_ClipBindingEntries.clear();
+    m_SkeletonPoseOutputReady = false;
     m_EvaluationConstants = AnimationEvaluationConstants{};
     m_PendingEvents.clear();
 }
@@ -198,11 +262,13 @@ void Animator::UpdateAnimatorController()
     root->ProcessAnimation(m_EvaluationConstants, input, output);
     AnimationPlayable::FinishOutput(m_EvaluationConstants, input, output);
 
-    if (m_EvaluationConstants.rootMotion && m_EvaluationOutput->m_RootMotion != nullptr)
+    const bool humanoid = IsHumanoidEvaluation();
+    if ((m_EvaluationConstants.rootMotion || humanoid) && m_EvaluationOutput->m_RootMotion != nullptr)
     {
         const vorbelt::RootMotionOutput& record = *m_EvaluationOutput->m_RootMotion;
+        const float humanScale = humanoid ? m_EvaluationConstants.avatar->m_HumanData->m_BodyScale : 1.0f;
         const Quaternionf rotation = NormalizedOrIdentity(m_RootRotation);
-        const Vector3f velocity(record.m_Velocity.x, record.m_Velocity.y, record.m_Velocity.z);
+        const Vector3f velocity = Vector3f(record.m_Velocity.x, record.m_Velocity.y, record.m_Velocity.z) * humanScale;
         m_RootMotion.velocity = Rotate(rotation, velocity);
         m_RootMotion.deltaPosition = Rotate(rotation, velocity * record.m_DeltaTime);
         const vorbelt::float4 turn{record.m_TurnVelocity.x * record.m_DeltaTime, record.m_TurnVelocity.y * record.m_DeltaTime,
@@ -216,6 +282,11 @@ void Animator::UpdateAnimatorController()
         m_RootMotion.bodyPosition = m_RootPosition;
         m_RootMotion.bodyRotation = m_RootRotation;
         m_RootMotion.pivotPosition = m_RootPosition;
+    }
+    if (humanoid && m_EvaluationOutput->m_HumanPose != nullptr)
+    {
+        vorbelt::CopyMusclePose(*m_AvatarResult->m_HumanPose, *m_EvaluationOutput->m_HumanPose);
+        m_AvatarInput->m_DeltaTime = m_PassDeltaTime;
     }
     if ((m_RuntimeFlags & kFiringEvents) == 0)
         root->CollectAnimationEvents(m_PendingEvents, 1.0f);
@@ -255,15 +326,75 @@ void Animator::ApplyRootMotion()
         m_RootPosition = transform.GetPosition();
         m_RootRotation = transform.GetRotation();
     }
+    StoreAvatarRoot();
+}
+
+void Animator::EvaluateAvatarStep()
+{
+    if (!IsHumanoidEvaluation() || !m_AvatarDataSetReady)
+        return;
+    StoreAvatarRoot();
+    vorbelt::HumanPassSolve(*m_EvaluationConstants.avatar, *m_AvatarInput, *m_AvatarResult, *m_AvatarState, *m_AvatarScratch, true);
+}
+
+void Animator::IKStep()
+{
+    if (!IsHumanoidEvaluation() || !m_AvatarDataSetReady || !m_IKActive)
+        return;
+    vorbelt::HumanPassIK(*m_EvaluationConstants.avatar, *m_AvatarResult, *m_AvatarState, *m_AvatarScratch, m_GoalsFromPose);
 }
 
 void Animator::WriteBackStep()
 {
+    if (!m_WriteBackPending || !m_AvatarDataSetReady || m_BindingOutput == nullptr || m_EvaluationOutput == nullptr)
+        return;
+    const vorbelt::AvatarConstant* avatar = m_EvaluationConstants.avatar;
+    const bool humanoid = IsHumanoidEvaluation();
+    if (humanoid)
+        vorbelt::HumanPassRetarget(*avatar, *m_AvatarResult, *m_AvatarState, *m_AvatarScratch);
+    const AnimatorMemory& memory = *m_BindingOutput->memory;
+    if (m_HasTransformHierarchy || m_AvatarState == nullptr || memory.skeletonValueMap == nullptr)
+        return;
+    // The skeleton pose from the values; a human avatar's human bones come
+    // from its retarget, every other node keeps the default pose's parts the
+    // values lack.
+    const vorbelt::SkeletonConstant& skeleton = *avatar->m_AvatarSkeleton;
+    const uint32_t count = std::min(skeleton.m_NodeCount, memory.skeletonNodeCount);
+    const vorbelt::SkeletonPose* defaultPose = GetAvatarDefaultPose(*avatar);
+    vorbelt::SkeletonPose local{count, {}};
+    local.m_X.Set(m_SkeletonLocalPose.data());
+    vorbelt::SkeletonPose global{count, {}};
+    global.m_X.Set(m_SkeletonGlobalPose.data());
+    if (humanoid && m_AvatarResult->m_AvatarPose != nullptr)
+        vorbelt::PoseCopy(*m_AvatarResult->m_AvatarPose, local);
+    if (defaultPose != nullptr)
+        vorbelt::SkeletonPoseFromValues(count, *defaultPose, *m_EvaluationOutput->m_Values, memory.skeletonValueMap, local,
+                                        humanoid ? avatar->m_AvatarToHuman.begin() : nullptr, humanoid ? 1 : 0);
+    if (!humanoid)
+        local.m_X[0] = m_AvatarState->m_AvatarX;
+    vorbelt::PoseLocalToGlobal(skeleton, local, global);
+    m_SkeletonPoseOutputReady = true;
+}
+
+void Animator::WriteBackTransforms()
+{
     if (!m_WriteBackPending)
         return;
     m_WriteBackPending = false;
-    if (!m_AvatarDataSetReady || m_BindingOutput == nullptr || m_EvaluationOutput == nullptr || !m_HasTransformHierarchy)
+    if (!m_AvatarDataSetReady || m_BindingOutput == nullptr || m_EvaluationOutput == nullptr)
         return;
+    if (!m_HasTransformHierarchy)
+    {
+        if (m_SkeletonPoseOutputReady)
+        {
+            vorbelt::SkeletonPose global{static_cast<uint32_t>(m_SkeletonGlobalPose.size()), {}};
+            global.m_X.Set(m_SkeletonGlobalPose.data());
+            WriteExposedTransforms(*m_BindingOutput, m_AvatarState->m_AvatarX, global);
+        }
+        return;
+    }
+    if (IsHumanoidEvaluation() && m_AvatarResult->m_AvatarPose != nullptr)
+        WriteSkeletonTransforms(*m_BindingOutput, *m_AvatarResult->m_AvatarPose, 1);
     GameObject* gameObject = GetGameObjectPtr();
     WriteTransformBindings(*m_BindingOutput, *m_EvaluationOutput->m_Values, gameObject != nullptr ? &gameObject->GetTransform() : nullptr);
 }
@@ -313,6 +444,7 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
     TimeManager* time = GetTimeManager();
     const float unscaled = time != nullptr ? static_cast<float>(time->GetUnscaledDeltaTime()) : 0.0f;
     dynamic_array<Animator*> selected(MemLabel::TempAlloc);
+    selected.reserve(entries.size());
     for (DirectorBindingEntry& entry : entries)
     {
         if (entry.player == nullptr || !entry.player->IsDerivedFrom(Animator::GetClassRecordStatic()))
@@ -340,6 +472,7 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
             const bool unscaledMode = animator->GetEffectiveUpdateMode() == 2 && IsWorldPlayingThisFrame();
             animator->m_PassDeltaTime = unscaledMode ? unscaled : deltaTime;
             SyncFence(animator->m_EvaluationFence);
+            animator->m_SkeletonPoseOutputReady = false;
         }
         RunJobGroup<&Animator::UpdateAnimatorController>(selected);
         {
@@ -360,16 +493,37 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
     if (!evaluate)
         return;
     dynamic_array<Animator*> visible(MemLabel::TempAlloc);
+    visible.reserve(selected.size());
+    dynamic_array<Animator*> humanoids(MemLabel::TempAlloc);
     for (Animator* animator : selected)
         if (animator->m_Visible && animator->IsInitialized())
         {
+            // A skin pose job still reading the last pose finishes first.
+            SyncFence(animator->m_EvaluationFence);
             animator->m_WriteBackPending = true;
             visible.push_back(animator);
+            if (animator->IsHumanoidEvaluation())
+            {
+                animator->m_GoalsFromPose = animator->m_IKActive = true;
+                humanoids.push_back(animator);
+            }
         }
+    // No controller playable gives IK layers here, so the three humanoid
+    // groups run once.
+    RunJobGroup<&Animator::EvaluateAvatarStep>(humanoids);
+    RunJobGroup<&Animator::IKStep>(humanoids);
+    RunJobGroup<&Animator::WriteBackStep>(humanoids);
+    for (Animator* animator : humanoids)
+        animator->m_GoalsFromPose = false;
     // The transform writes stay on the main thread: Transform accepts writes
     // from no other thread, notification or not.
+    dynamic_array<Animator*> posed(MemLabel::TempAlloc);
     for (Animator* animator : visible)
-        animator->WriteBackStep();
+        if (!animator->m_HasTransformHierarchy && !animator->IsHumanoidEvaluation())
+            posed.push_back(animator);
+    RunJobGroup<&Animator::WriteBackStep>(posed);
+    for (Animator* animator : visible)
+        animator->WriteBackTransforms();
     DisallowDestructionScope noDestruction;
     for (Animator* animator : visible)
         animator->WriteAnimatorResults(update ? animator->m_PassDeltaTime : deltaTime, unscaled);

@@ -14,6 +14,7 @@
 #include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestWorld.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/EngineClasses/EngineModules.h"
@@ -116,20 +117,7 @@ struct Scene
     }
 
     // The director's work of a frame: the times, and each graph prepared.
-    void Advance()
-    {
-        ++updateId;
-        entries.clear();
-        for (size_t i = 0; i < animators.size(); ++i)
-        {
-            FrameData& frame = animators[i]->GetPlayRecord()->m_FrameData;
-            frame.m_LastTime = frame.m_Time;
-            frame.m_Time += kStep;
-            frame.m_UpdateId = updateId;
-            playables[i]->PrepareFrame(frame, nullptr);
-            entries.push_back({animators[i]->GetPlayRecord(), animators[i], 0, playables[i], 0});
-        }
-    }
+    void Advance() { animation_test::AdvanceAnimators(animators, playables, kStep, ++updateId, entries); }
 };
 
 Scene* s_Scene = nullptr;

@@ -3,6 +3,7 @@
 // blends, forwarding through pass-through playables, and the graph queries.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
@@ -12,9 +13,11 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Director/Playable.h"
 #include "Runtime/Vorbelt/Avatar.h"
+#include "Runtime/Vorbelt/ValueArray.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
+#include "tools/TestSupport/VorbeltWriter.h"
 
 namespace
 {
@@ -427,5 +430,62 @@ TEST_F(AnimationPlayableTest, ClipWithoutRuntimeDataWritesDefaults)
     EXPECT_FLOAT_EQ(1.0f, evaluation.Value(0));
     EXPECT_FLOAT_EQ(2.0f, evaluation.Value(1));
     vorbelt::DestroyValueArray(inputDefaults, m_Allocator);
+}
+// The root motion node "Hips" under a root the motion sample moves: the node
+// keeps its animated place relative to the moved root; with a chain of one node
+// nothing changes.
+TEST_F(AnimationPlayableTest, TransferRootMotionNodeTakesTheMotionOutOfTheNode)
+{
+    using animation_test::Crc;
+    const float half = std::sqrt(0.5f);
+    struct Row
+    {
+        const char* name;
+        vorbelt::float4 motionT;
+        vorbelt::float4 motionQ;
+        bool chain;
+        vorbelt::float4 position;
+        vorbelt::float4 rotation;
+    } rows[] = {
+        {"moved", {1, 0, 0, 0}, {0, 0, 0, 1}, true, {1, 0, 3, 0}, {0, 0, 0, 1}},
+        {"turned a quarter about y", {0, 0, 0, 0}, {0, half, 0, half}, true, {-3, 0, 2, 0}, {0, -half, 0, half}},
+        {"no chain", {1, 0, 0, 0}, {0, 0, 0, 1}, false, {2, 0, 3, 0}, {0, 0, 0, 1}},
+    };
+    vorbelt_test::VorbeltBlob skeleton = vorbelt_test::WriteSkeleton({-1, 0, 1}, {0, Crc("Hips"), Crc("Hips/Spine")});
+    vorbelt_test::VorbeltBlob chain = vorbelt_test::WriteSkeleton({-1, 0}, {0, Crc("Hips")});
+    vorbelt_test::VorbeltBlob single = vorbelt_test::WriteSkeleton({-1}, {0});
+    std::vector<vorbelt::TRS> defaultX(3, vorbelt::TRS::Identity());
+    vorbelt::SkeletonPose defaultPose{3, {}};
+    defaultPose.m_X.Set(defaultX.data());
+    // The Hips position and rotation are values 0; the spine is not animated.
+    const vorbelt::TransformValueBinding map[3] = {{-1, -1, -1}, {0, 0, -1}, {-1, -1, -1}};
+    vorbelt::ValueArrayConstant* layout = vorbelt::CreateValueArrayConstant(vorbelt::kPositionType, 2, m_Allocator);
+    layout->m_Values[1] = {0, vorbelt::kQuaternionType, 0};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const vorbelt::SkeletonConstant& motion = (row.chain ? chain : single).Root<vorbelt::SkeletonConstant>();
+        vorbelt::AvatarConstant* avatar =
+            vorbelt::NewAvatarConstant(&skeleton.Root<vorbelt::SkeletonConstant>(), &defaultPose, nullptr, nullptr, &motion,
+                                       row.chain ? 1 : 0, vorbelt::TRS::Identity(), m_Allocator);
+        vorbelt::ValueArray* values = vorbelt::CreateValueArray(*layout, m_Allocator);
+        ASSERT_EQ(1u, values->m_QuaternionCount);
+        values->m_PositionValues[0] = {2, 0, 3, 0};
+        values->m_QuaternionValues[0] = {0, 0, 0, 1};
+        vorbelt::TRS x = vorbelt::TRS::Identity();
+        x.t = row.motionT;
+        x.q = row.motionQ;
+        TransferRootMotionNode(*avatar, map, x, *values);
+        const vorbelt::float4& p = values->m_PositionValues[0];
+        const vorbelt::float4& q = values->m_QuaternionValues[0];
+        EXPECT_NEAR(row.position.x, p.x, 1e-6f);
+        EXPECT_NEAR(row.position.y, p.y, 1e-6f);
+        EXPECT_NEAR(row.position.z, p.z, 1e-6f);
+        EXPECT_NEAR(row.rotation.y, q.y, 1e-6f);
+        EXPECT_NEAR(row.rotation.w, q.w, 1e-6f);
+        vorbelt::DestroyValueArray(values, m_Allocator);
+        vorbelt::FreeAvatarConstant(avatar, m_Allocator);
+    }
+    vorbelt::DestroyValueArrayConstant(layout, m_Allocator);
 }
 } // namespace

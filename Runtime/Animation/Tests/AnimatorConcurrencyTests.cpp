@@ -1,6 +1,7 @@
 // Both Animator passes over 100 Animators on 4 workers, with a skin pose job
 // chained on each Animator's fence and stored back into it, as a skinned mesh
-// renderer schedules it; the next frame's update waits for it.
+// renderer schedules it; the next frame's update waits for it. The Animators
+// have no transform hierarchy: the write-back job poses their skeletons.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -19,6 +20,7 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/VorbeltWriter.h"
@@ -52,19 +54,28 @@ TEST(AnimatorConcurrencyTest, PassesOfHundredAnimatorsWithSkinJobsOnTheirFences)
     std::vector<Transform*> children;
     std::vector<Animator*> animators;
     std::vector<AnimationClipPlayable*> playables;
-    vorbelt::TRS pose[2] = {vorbelt::TRS::Identity(), vorbelt::TRS::Identity()};
-    pose[1].t = {0.0f, 1.0f, 0.0f, 0.0f};
+    // A root and its exposed child "Child", whose node the clip's curve names.
+    vorbelt_test::VorbeltBlob skeleton = vorbelt_test::WriteSkeleton({-1, 0}, {0, Crc("Child")});
+    vorbelt::TRS defaultX[2] = {vorbelt::TRS::Identity(), vorbelt::TRS::Identity()};
+    vorbelt::SkeletonPose defaultPose{2, {}};
+    defaultPose.m_X.Set(defaultX);
+    vorbelt::AvatarConstant* avatar = vorbelt::NewAvatarConstant(&skeleton.Root<vorbelt::SkeletonConstant>(), &defaultPose, nullptr,
+                                                                 nullptr, nullptr, -1, vorbelt::TRS::Identity(), allocator);
+    uint32_t nodeNames[2] = {Crc("Animated"), Crc("Child")};
+    avatar->m_AuxiliaryIDs.m_Count = 2;
+    avatar->m_AuxiliaryIDs.m_Data.Set(nodeNames);
     for (int32_t i = 0; i < kAnimatorCount; ++i)
     {
         GameObject* root = CreateGameObjectWithComponents("Animated", "Transform", "Animator", nullptr);
         GameObject* child = CreateGameObjectWithComponents("Child", "Transform", nullptr);
         child->GetTransform().SetParent(&root->GetTransform());
         auto* animator = static_cast<Animator*>(root->GetComponentAtIndex(1));
+        animator->m_HasTransformHierarchy = false;
+        animator->SetAvatarConstant(avatar, nullptr);
         AnimationClipPlayable* playable = AnimationClipPlayable::Create(allocator, 16);
         playable->SetClip(&clip);
         animator->Play(playable->GetHandle(), nullptr);
         ASSERT_TRUE(animator->IsInitialized());
-        animator->SetSkeletonGlobalPose(pose, 2);
         roots.push_back(root);
         children.push_back(&child->GetTransform());
         animators.push_back(animator);
@@ -76,18 +87,8 @@ TEST(AnimatorConcurrencyTest, PassesOfHundredAnimatorsWithSkinJobsOnTheirFences)
     uint32_t updateId = 0;
     for (int32_t frame = 0; frame < 10; ++frame)
     {
-        ++updateId;
         DirectorBindingList entries(MemLabel::TempAlloc);
-        for (int32_t i = 0; i < kAnimatorCount; ++i)
-        {
-            FrameData& data = animators[static_cast<size_t>(i)]->GetPlayRecord()->m_FrameData;
-            data.m_LastTime = data.m_Time;
-            data.m_Time += 0.05;
-            data.m_UpdateId = updateId;
-            playables[static_cast<size_t>(i)]->PrepareFrame(data, nullptr);
-            entries.push_back({animators[static_cast<size_t>(i)]->GetPlayRecord(), animators[static_cast<size_t>(i)], 0,
-                               playables[static_cast<size_t>(i)], 0});
-        }
+        animation_test::AdvanceAnimators(animators, playables, 0.05, ++updateId, entries);
         Animator::AnimatorUpdatePass(entries);
         Animator::AnimatorEvaluatePass(entries);
         for (int32_t i = 0; i < kAnimatorCount; ++i)
@@ -114,5 +115,6 @@ TEST(AnimatorConcurrencyTest, PassesOfHundredAnimatorsWithSkinJobsOnTheirFences)
         DestroyObjectHighLevel(root, true);
     for (AnimationClipPlayable* playable : playables)
         playable->ReleaseRecursive(allocator);
+    vorbelt::FreeAvatarConstant(avatar, allocator);
 }
 } // namespace

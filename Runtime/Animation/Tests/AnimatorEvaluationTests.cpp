@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -24,6 +28,7 @@
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Director/Tests/DirectorTestSupport.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Hashing/CRC32.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
@@ -37,9 +42,12 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Clip.h"
+#include "Runtime/Vorbelt/HumanPass.h"
+#include "Runtime/Vorbelt/HumanPose.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/FakeRealClock.h"
+#include "tools/TestSupport/HumanFigureWriter.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/ObjectModelStartup.h"
 #include "tools/TestSupport/VorbeltWriter.h"
@@ -66,6 +74,8 @@ public:
     {
         auto* probe = static_cast<AnimatorMoveProbe*>(receiver);
         ++probe->calls;
+        if (s_JobsInFlight.load() != 0)
+            ++s_MessagesDuringJobs;
         if (auto* animator = static_cast<Animator*>(probe->GetGameObject().QueryComponentByType(Animator::GetClassRecordStatic())))
             probe->flags = animator->GetRuntimeFlags();
         if (probe->throws)
@@ -75,6 +85,27 @@ public:
     int32_t calls = 0;
     uint32_t flags = 0;
     bool throws = false;
+    // Evaluation jobs running now, and messages that saw one running.
+    static inline std::atomic<int32_t> s_JobsInFlight{0};
+    static inline std::atomic<int32_t> s_MessagesDuringJobs{0};
+};
+
+// A clip playable whose evaluation, run in the update job, counts itself in
+// flight for a while.
+class JobWatchPlayable : public AnimationClipPlayable
+{
+public:
+    void ProcessAnimation(const AnimationEvaluationConstants& constants, const AnimationEvaluationInput& input,
+                          AnimationEvaluationOutput& output) override
+    {
+        ++AnimatorMoveProbe::s_JobsInFlight;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        while (std::chrono::steady_clock::now() < until)
+        {
+        }
+        AnimationClipPlayable::ProcessAnimation(constants, input, output);
+        --AnimatorMoveProbe::s_JobsInFlight;
+    }
 };
 } // namespace
 
@@ -327,6 +358,57 @@ TEST_P(AnimatorEvaluationTest, AThrowingEventClearsTheFiringFlag)
     EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
 }
 
+TEST_P(AnimatorEvaluationTest, NoScriptMessageRunsWhileAnEvaluationJobIsInFlight)
+{
+    constexpr int32_t kAnimators = 8;
+    CurveClip clip(1.0f, true);
+    clip.clip.m_Events.push_back({0.01f});
+    clip.clip.m_Events.push_back({0.05f});
+    std::vector<GameObject*> roots;
+    std::vector<Animator*> animators;
+    std::vector<JobWatchPlayable*> playables;
+    for (int32_t i = 0; i < kAnimators; ++i)
+    {
+        GameObject* root = CreateGameObjectWithComponents("Watched", "Transform", "Animator", "AnimatorMoveProbe", nullptr);
+        auto* animator = static_cast<Animator*>(root->GetComponentAtIndex(1));
+        auto* playable = AnimationPlayable::CreateThrough<JobWatchPlayable>(m_Allocator, 16);
+        playable->Init(nullptr, 0);
+        playable->SetClip(&clip.clip);
+        playable->m_EventStateInfo.m_Speed = 1.0f;
+        m_Graphs.push_back(playable);
+        animator->Play(playable->GetHandle(), nullptr);
+        ASSERT_TRUE(animator->IsInitialized());
+        roots.push_back(root);
+        animators.push_back(animator);
+        playables.push_back(playable);
+    }
+    static int32_t s_Events = 0;
+    s_Events = 0;
+    AnimatorMoveProbe::s_MessagesDuringJobs = 0;
+    Animator::SetAnimationEventCallback(
+        [](Animator&, const AnimationClip&, int32_t, const AnimationEventRequest&)
+        {
+            ++s_Events;
+            if (AnimatorMoveProbe::s_JobsInFlight.load() != 0)
+                ++AnimatorMoveProbe::s_MessagesDuringJobs;
+            return true;
+        });
+    for (int32_t frame = 0; frame < 4; ++frame)
+    {
+        DirectorBindingList entries(MemLabel::TempAlloc);
+        animation_test::AdvanceAnimators(animators, playables, kFrameStep, ++m_UpdateId, entries);
+        Animator::AnimatorUpdatePass(entries);
+        Animator::AnimatorEvaluatePass(entries);
+    }
+    Animator::SetAnimationEventCallback(nullptr);
+    EXPECT_EQ(2 * kAnimators, s_Events);
+    for (GameObject* root : roots)
+        EXPECT_EQ(4, static_cast<AnimatorMoveProbe*>(root->GetComponentAtIndex(2))->calls);
+    EXPECT_EQ(0, AnimatorMoveProbe::s_MessagesDuringJobs.load());
+    for (GameObject* root : roots)
+        DestroyObjectHighLevel(root, true);
+}
+
 TEST_P(AnimatorEvaluationTest, ZeroVelocityLeavesTheTransformUntouched)
 {
     CurveClip clip(1.0f, true);
@@ -350,18 +432,23 @@ struct MotionClip
     vorbelt_test::VorbeltBlob blob;
     AnimationClip clip{MemLabel::BaseObject, kCreateObjectDefault};
 
-    MotionClip()
+    // childCurve: the child's position follows the motion, (2 t, 1, 0).
+    explicit MotionClip(bool childCurve = false)
     {
         vorbelt_test::ClipDescription description;
-        description.denseCurveCount = 7;
+        description.denseCurveCount = childCurve ? 10 : 7;
         description.denseFrameCount = 2;
         description.denseSampleRate = 1.0f;
         description.denseSamples = {0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 1};
+        if (childCurve)
+            description.denseSamples = {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 1, 0, 2, 0, 0, 0, 0, 0, 1};
         blob = vorbelt_test::WriteClip(description);
         auto& constant = const_cast<vorbelt::ClipConstant&>(blob.Root<vorbelt::ClipConstant>());
         for (int32_t slot = 0; slot < 7; ++slot)
-            constant.m_HumanCurveIndex[slot] = slot;
+            constant.m_HumanCurveIndex[slot] = childCurve ? slot + 3 : slot;
         dynamic_array<GenericBinding> bindings(MemLabel::Animation);
+        if (childCurve)
+            bindings.push_back(Binding(Crc("Child"), kBindTransformPosition, 4));
         for (const char* name : {"MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y", "MotionQ.z", "MotionQ.w"})
             bindings.push_back(Binding(0, Crc(name), 95));
         clip.SetRuntimeClip(&constant, blob.bytes.size(), std::move(bindings));
@@ -386,6 +473,38 @@ TEST_P(AnimatorEvaluationTest, MotionCurvesMoveTheAnimatorsTransform)
     m_Animator->m_ApplyRootMotion = false;
     Frame(*playable, {playable}, 0.05f);
     EXPECT_NEAR(1.0f, m_Root->GetTransform().GetPosition().x, 1e-4f);
+}
+
+TEST_P(AnimatorEvaluationTest, TheRootMotionNodeKeepsItsPlaceUnderTheMovingRoot)
+{
+    // The avatar names "Child" its root motion node: the motion is taken out
+    // of the child's curve, which moves with the motion.
+    vorbelt_test::VorbeltBlob skeleton = vorbelt_test::WriteSkeleton({-1, 0}, {0, Crc("Child")});
+    vorbelt::TRS defaultX[2] = {vorbelt::TRS::Identity(), vorbelt::TRS::Identity()};
+    vorbelt::SkeletonPose defaultPose{2, {}};
+    defaultPose.m_X.Set(defaultX);
+    const vorbelt::SkeletonConstant& nodes = skeleton.Root<vorbelt::SkeletonConstant>();
+    vorbelt::AvatarConstant* avatar =
+        vorbelt::NewAvatarConstant(&nodes, &defaultPose, nullptr, nullptr, &nodes, 1, vorbelt::TRS::Identity(), m_Allocator);
+    for (const bool named : {false, true})
+    {
+        SCOPED_TRACE(named ? "a root motion node" : "no avatar");
+        MotionClip clip(true);
+        AnimationClipPlayable* playable = MakeClip(clip.clip);
+        m_Animator->m_ApplyRootMotion = true;
+        m_Animator->SetAvatarConstant(named ? avatar : nullptr, nullptr);
+        m_Root->GetTransform().SetPosition(Vector3f(0, 0, 0));
+        Play(*playable);
+        Frame(*playable, {playable}, 0.0f);
+        for (int32_t frame = 0; frame < 5; ++frame)
+            Frame(*playable, {playable}, 0.05f);
+        EXPECT_NEAR(0.5f, m_Root->GetTransform().GetPosition().x, 1e-4f) << "the root moves either way";
+        EXPECT_NEAR(named ? 0.0f : 0.5f, ChildPosition().x, 1e-5f);
+        EXPECT_NEAR(1.0f, ChildPosition().y, 1e-6f) << "what the motion does not move stays";
+        m_Animator->Rebind(false);
+    }
+    m_Animator->SetAvatarConstant(nullptr, nullptr);
+    vorbelt::FreeAvatarConstant(avatar, m_Allocator);
 }
 
 TEST_P(AnimatorEvaluationTest, ARigidbody2DConsumesTheRootMotion)
@@ -538,6 +657,214 @@ TEST_P(AnimatorFrameLoopTest, UpdateMode2StepsByTheUnscaledDelta)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, AnimatorFrameLoopTest, ::testing::Values(1, 4));
+
+// ---- A humanoid without a transform hierarchy ----
+
+// The hand-built humanoid as the Animator's avatar; five of its bones are
+// direct children of the Animator, the rest were stripped.
+class AnimatorHumanoidTest : public AnimatorEvaluationTest
+{
+protected:
+    static constexpr int32_t kExposedBones[] = {vorbelt::kHead, vorbelt::kLeftHand, vorbelt::kRightHand, vorbelt::kLeftFoot,
+                                                vorbelt::kRightFoot};
+    static constexpr const char* kExposedNames[] = {"Head", "LeftHand", "RightHand", "LeftFoot", "RightFoot"};
+
+    void SetUp() override
+    {
+        AnimatorEvaluationTest::SetUp();
+        m_Figure = vorbelt_test::WriteHumanFigure();
+        m_Avatar = vorbelt::NewAvatarConstant(&m_Figure->Skeleton(), &m_Figure->ReferencePose(), nullptr, &m_Figure->Human(), nullptr, -1,
+                                              vorbelt::TRS::Identity(), m_Allocator);
+        m_NodeNames.resize(m_Figure->NodeCount());
+        for (uint32_t node = 0; node < m_Figure->NodeCount(); ++node)
+            m_NodeNames[node] = Crc(("Node" + std::to_string(node)).c_str());
+        for (size_t i = 0; i < std::size(kExposedBones); ++i)
+        {
+            m_NodeNames[static_cast<size_t>(m_Figure->Node(kExposedBones[i]))] = Crc(kExposedNames[i]);
+            GameObject* bone = CreateGameObjectWithComponents(kExposedNames[i], "Transform", nullptr);
+            bone->GetTransform().SetParent(&m_Root->GetTransform());
+            m_Exposed.push_back(&bone->GetTransform());
+        }
+        m_Avatar->m_AuxiliaryIDs.m_Count = static_cast<uint32_t>(m_NodeNames.size());
+        m_Avatar->m_AuxiliaryIDs.m_Data.Set(m_NodeNames.data());
+        m_Animator->m_HasTransformHierarchy = false;
+        m_Animator->SetAvatarConstant(m_Avatar, nullptr);
+    }
+    void TearDown() override
+    {
+        AnimatorEvaluationTest::TearDown();
+        vorbelt::FreeAvatarConstant(m_Avatar, m_Allocator);
+    }
+
+    // The human passes called directly for muscle values, then each exposed
+    // bone's global transform: what the Animator's transforms must show.
+    std::vector<vorbelt::TRS> DirectPose(float dof18, float dof39) { return DirectPose(m_Figure, m_Avatar, dof18, dof39, true); }
+
+public:
+    // Or, without exposedGlobals, the retargeted local pose of every node.
+    static std::vector<vorbelt::TRS> DirectPose(const std::unique_ptr<vorbelt_test::HumanFigure>& figure, vorbelt::AvatarConstant* avatar,
+                                                float dof18, float dof39, bool exposedGlobals)
+    {
+        vorbelt::memory::VorbeltAllocator allocator(MemLabel::Animation);
+        vorbelt::AvatarFrameInput* input = vorbelt::NewAvatarFrameInput(allocator);
+        vorbelt::AvatarState* state = vorbelt::NewAvatarState(allocator);
+        vorbelt::AvatarScratch* scratch = vorbelt::NewAvatarScratch(*avatar, allocator);
+        vorbelt::AvatarResult* result = vorbelt::NewAvatarResult(*avatar, true, allocator);
+        vorbelt::MusclePose& pose = *result->m_HumanPose;
+        pose.m_BodyDof[18] = dof18;
+        pose.m_BodyDof[39] = dof39;
+        vorbelt::HumanPassSolve(*avatar, *input, *result, *state, *scratch, true);
+        vorbelt::HumanPassIK(*avatar, *result, *state, *scratch, true);
+        vorbelt::HumanPassRetarget(*avatar, *result, *state, *scratch);
+        std::vector<vorbelt::TRS> global(figure->NodeCount());
+        vorbelt::SkeletonPose view{figure->NodeCount(), {}};
+        view.m_X.Set(global.data());
+        vorbelt::PoseLocalToGlobal(figure->Skeleton(), *result->m_AvatarPose, view);
+        std::vector<vorbelt::TRS> out;
+        if (!exposedGlobals)
+            out.assign(result->m_AvatarPose->m_X.Get(), result->m_AvatarPose->m_X.Get() + result->m_AvatarPose->m_Count);
+        for (int32_t bone :
+             exposedGlobals ? std::vector<int32_t>(std::begin(kExposedBones), std::end(kExposedBones)) : std::vector<int32_t>())
+            out.push_back(global[static_cast<size_t>(figure->Node(bone))]);
+        vorbelt::FreeAvatarResult(result, allocator);
+        vorbelt::FreeAvatarScratch(scratch, allocator);
+        vorbelt::FreeAvatarState(state, allocator);
+        vorbelt::FreeAvatarFrameInput(input, allocator);
+        return out;
+    }
+
+protected:
+    std::unique_ptr<vorbelt_test::HumanFigure> m_Figure;
+    vorbelt::AvatarConstant* m_Avatar = nullptr;
+    std::vector<uint32_t> m_NodeNames;
+    std::vector<Transform*> m_Exposed;
+};
+
+// Two body muscles over one second: 0.4 t and 0.3 t.
+struct MuscleClip
+{
+    vorbelt_test::VorbeltBlob blob;
+    AnimationClip clip{MemLabel::BaseObject, kCreateObjectDefault};
+
+    MuscleClip()
+    {
+        vorbelt_test::ClipDescription description;
+        description.denseCurveCount = 2;
+        description.denseFrameCount = 31;
+        description.denseSampleRate = 30.0f;
+        description.stopTime = 1.0f;
+        for (uint32_t frame = 0; frame < 31; ++frame)
+        {
+            const float t = static_cast<float>(frame) / 30.0f;
+            description.denseSamples.push_back(0.4f * t);
+            description.denseSamples.push_back(0.3f * t);
+        }
+        blob = vorbelt_test::WriteClip(description);
+        auto& constant = const_cast<vorbelt::ClipConstant&>(blob.Root<vorbelt::ClipConstant>());
+        constant.m_HumanCurveIndex[42 + 18] = 0;
+        constant.m_HumanCurveIndex[42 + 39] = 1;
+        dynamic_array<GenericBinding> bindings(MemLabel::Animation);
+        bindings.push_back(Binding(0, Crc("Muscle18"), Animator::kClassID));
+        bindings.push_back(Binding(0, Crc("Muscle39"), Animator::kClassID));
+        clip.SetRuntimeClip(&constant, blob.bytes.size(), std::move(bindings));
+    }
+};
+
+TEST_P(AnimatorHumanoidTest, TheHumanPassesPoseTheExposedTransforms)
+{
+    MuscleClip clip;
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    Play(*playable);
+    ASSERT_TRUE(m_Animator->IsHumanoidEvaluation());
+    const std::vector<vorbelt::TRS> rest = DirectPose(0.0f, 0.0f);
+    for (int32_t frame = 0; frame <= 15; ++frame)
+        Frame(*playable, {playable}, frame == 0 ? 0.0f : kFrameStep);
+    ASSERT_TRUE(m_Animator->IsSkeletonPoseOutputReady());
+    std::vector<float> muscles(2);
+    const vorbelt::ClipConstant& constant = clip.blob.Root<vorbelt::ClipConstant>();
+    vorbelt::SampleDenseClip(constant.m_Curves->m_DenseClip, muscles.data(), static_cast<float>(playable->m_Time));
+    const std::vector<vorbelt::TRS> expected = DirectPose(muscles[0], muscles[1]);
+    float moved = 0.0f;
+    for (size_t i = 0; i < m_Exposed.size(); ++i)
+    {
+        SCOPED_TRACE(kExposedNames[i]);
+        const Vector3f p = m_Exposed[i]->GetLocalPosition();
+        const Quaternionf q = m_Exposed[i]->GetLocalRotation();
+        EXPECT_NEAR(expected[i].t.x, p.x, 1e-5f);
+        EXPECT_NEAR(expected[i].t.y, p.y, 1e-5f);
+        EXPECT_NEAR(expected[i].t.z, p.z, 1e-5f);
+        EXPECT_NEAR(1.0f, std::fabs(expected[i].q.x * q.x + expected[i].q.y * q.y + expected[i].q.z * q.z + expected[i].q.w * q.w), 1e-5f);
+        moved = std::max(moved, std::fabs(p.x - rest[i].t.x) + std::fabs(p.y - rest[i].t.y) + std::fabs(p.z - rest[i].t.z));
+    }
+    EXPECT_GT(moved, 1e-3f) << "the muscles move a limb";
+    // The skin pose job reads the same skeleton: the left hand relative to
+    // the root, which stays at the origin.
+    const uint16_t hand = static_cast<uint16_t>(m_Figure->Node(vorbelt::kLeftHand));
+    float matrix[16];
+    auto* record = static_cast<SkinPoseJobRecord*>(MallocWithLabel(sizeof(SkinPoseJobRecord), MemLabel::TempJobAlloc, 8));
+    *record = {m_Animator, &hand, 0, 1, nullptr, 0, matrix};
+    SkinPoseJob(record);
+    EXPECT_NEAR(expected[1].t.x, matrix[12], 1e-5f);
+    EXPECT_NEAR(expected[1].t.y, matrix[13], 1e-5f);
+    EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, AnimatorHumanoidTest, ::testing::Values(1, 4));
+
+// With a hierarchy: every node of the humanoid is a transform below the
+// Animator, named by its path; the human passes pose them all, and a curve on
+// a human bone writes nothing.
+TEST_P(AnimatorEvaluationTest, AHumanoidHierarchyTakesTheRetargetedPose)
+{
+    std::unique_ptr<vorbelt_test::HumanFigure> figure = vorbelt_test::WriteHumanFigure();
+    const vorbelt::SkeletonConstant& skeleton = figure->Skeleton();
+    std::vector<uint32_t> paths(skeleton.m_NodeCount, CRC32Begin());
+    std::vector<Transform*> nodes(skeleton.m_NodeCount, &m_Root->GetTransform());
+    uint32_t* ids = const_cast<uint32_t*>(skeleton.m_NodeIDs.Get());
+    ids[0] = 0;
+    for (uint32_t node = 1; node < skeleton.m_NodeCount; ++node)
+    {
+        const std::string name = "N" + std::to_string(node);
+        const auto parent = static_cast<size_t>(skeleton.m_Nodes[node].m_ParentIndex);
+        paths[node] = ComputePathHash(paths[parent], name.c_str());
+        ids[node] = CRC32End(paths[node]);
+        GameObject* bone = CreateGameObjectWithComponents(name.c_str(), "Transform", nullptr);
+        bone->GetTransform().SetParent(nodes[parent]);
+        nodes[node] = &bone->GetTransform();
+    }
+    vorbelt::AvatarConstant* avatar = vorbelt::NewAvatarConstant(&skeleton, &figure->ReferencePose(), nullptr, &figure->Human(), nullptr,
+                                                                 -1, vorbelt::TRS::Identity(), m_Allocator);
+    m_Animator->SetAvatarConstant(avatar, nullptr);
+    MuscleClip clip;
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    Play(*playable);
+    ASSERT_TRUE(m_Animator->IsHumanoidEvaluation());
+    for (int32_t frame = 0; frame <= 15; ++frame)
+        Frame(*playable, {playable}, frame == 0 ? 0.0f : kFrameStep);
+    std::vector<float> muscles(2);
+    vorbelt::SampleDenseClip(clip.blob.Root<vorbelt::ClipConstant>().m_Curves->m_DenseClip, muscles.data(),
+                             static_cast<float>(playable->m_Time));
+    const std::vector<vorbelt::TRS> expected = AnimatorHumanoidTest::DirectPose(figure, avatar, muscles[0], muscles[1], false);
+    const std::vector<vorbelt::TRS> rest = AnimatorHumanoidTest::DirectPose(figure, avatar, 0.0f, 0.0f, false);
+    float moved = 0.0f;
+    for (uint32_t node = 1; node < skeleton.m_NodeCount; ++node)
+    {
+        SCOPED_TRACE(node);
+        const Vector3f p = nodes[node]->GetLocalPosition();
+        const Quaternionf q = nodes[node]->GetLocalRotation();
+        EXPECT_NEAR(expected[node].t.x, p.x, 1e-5f);
+        EXPECT_NEAR(expected[node].t.y, p.y, 1e-5f);
+        EXPECT_NEAR(expected[node].t.z, p.z, 1e-5f);
+        EXPECT_NEAR(1.0f,
+                    std::fabs(expected[node].q.x * q.x + expected[node].q.y * q.y + expected[node].q.z * q.z + expected[node].q.w * q.w),
+                    1e-5f);
+        moved = std::max(moved, std::fabs(q.x - rest[node].q.x) + std::fabs(q.y - rest[node].q.y) + std::fabs(q.z - rest[node].q.z));
+    }
+    EXPECT_GT(moved, 1e-3f) << "the muscles turn a joint";
+    m_Animator->SetAvatarConstant(nullptr, nullptr);
+    m_Animator->Rebind(false);
+    vorbelt::FreeAvatarConstant(avatar, m_Allocator);
+}
 
 // ---- The module interface and the skin pose job ----
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 
@@ -39,4 +41,21 @@ private:
     bool m_HadJobSystem = false;
     bool m_OwnsDirector = false;
 };
+// The director's work of a frame for Animators that each play one graph: each
+// time advanced by the step, each graph prepared, one output entry each.
+template <class PlayableType>
+void AdvanceAnimators(const std::vector<Animator*>& animators, const std::vector<PlayableType*>& playables, double step, uint32_t updateId,
+                      DirectorBindingList& entries)
+{
+    entries.clear();
+    for (size_t i = 0; i < animators.size(); ++i)
+    {
+        FrameData& frame = animators[i]->GetPlayRecord()->m_FrameData;
+        frame.m_LastTime = frame.m_Time;
+        frame.m_Time += step;
+        frame.m_UpdateId = updateId;
+        playables[i]->PrepareFrame(frame, nullptr);
+        entries.push_back({animators[i]->GetPlayRecord(), animators[i], 0, playables[i], 0});
+    }
+}
 } // namespace animation_test
