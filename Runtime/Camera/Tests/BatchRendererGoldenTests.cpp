@@ -13,9 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Curves/Color.h"
+#include "Runtime/GfxDevice/Geometry/SharedGfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "Runtime/Objects/EditorExtension.h"
@@ -98,7 +103,7 @@ protected:
 
     // Applies the pass once through the batch renderer and adds every node;
     // the frame's pixels.
-    std::vector<uint8_t> DrawFrame(int32_t& setPasses, int32_t& draws)
+    std::vector<uint8_t> DrawFrame(int32_t& setPasses, int32_t& draws, uint8_t batchingMode = kShaderBatchingAllowed)
     {
         m_Environment.BeginBlackFrame();
         GfxDevice& device = m_Environment.Device();
@@ -107,6 +112,9 @@ protected:
         BatchRenderer batch(nullptr, m_Nodes.data(), true, true);
         batch.ApplyShaderPass(GetDefaultPassContext(), *m_Material, m_Shader, pass, 0, 0, false);
         EXPECT_NE(batch.GetCurrentPass(), nullptr);
+        // The built-in pass batches freely; another mode as its shader's tag would give it.
+        if (batchingMode != kShaderBatchingAllowed)
+            batch.SetAppliedPass(batch.GetCurrentPass(), batchingMode, false);
         for (uint32_t i = 0; i < m_Nodes.size(); ++i)
             batch.Add({i, 0});
         batch.Flush();
@@ -138,5 +146,123 @@ TEST_F(BatchRendererGolden, OneHundredNodesDrawAsOneBatchAndEqualTheSingleDraws)
     EXPECT_EQ(setPasses, 1);
     EXPECT_EQ(draws, kBatchGoldenNodes);
     EXPECT_TRUE(single == batched) << "the single draws differ from the batch";
+}
+
+TEST_F(BatchRendererGolden, LODFadingBatchesOnlyTheNodesWithoutAFade)
+{
+    // Every seventh node from the third fades, one of them by -0.0, which
+    // counts as no fade; each faded node ends the run before it and draws alone.
+    int32_t expectedDraws = 0;
+    bool inRun = false;
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        const bool faded = i % 7 == 3 && i != 3;
+        m_Nodes[i].lodFade = i == 3 ? -0.0f : (faded ? (i % 2 == 0 ? 0.5f : -0.25f) : 0.0f);
+        if (faded)
+            ++expectedDraws;
+        else if (!inRun)
+            ++expectedDraws;
+        inRun = !faded;
+    }
+    int32_t setPasses = 0;
+    int32_t draws = 0;
+    const std::vector<uint8_t> faded = DrawFrame(setPasses, draws, kShaderBatchingLODFading);
+    EXPECT_EQ(setPasses, 1);
+    EXPECT_EQ(expectedDraws, 27);
+    EXPECT_EQ(draws, expectedDraws);
+    // The pass ignores the fade: the same pixels as the one batch.
+    ExpectGoldenFrame(faded, kBatchGoldenSide, KORVA_BATCH_GOLDEN_DIR, KORVA_BATCH_FAILURE_DIR, "batch-100-nodes");
+
+    // Batching disabled by the shader: every node alone, whatever its fade.
+    DrawFrame(setPasses, draws, kShaderBatchingDisabled);
+    EXPECT_EQ(draws, kBatchGoldenNodes);
+}
+
+// Three overlapping quads of one shared buffer pair, white, each sub-batch
+// under a sheet of its own colour: each range is drawn after its sheet and
+// over the one before.
+TEST_F(BatchRendererGolden, ACanvasBatchDrawsItsThreeRangesInOrderEachAfterItsSheet)
+{
+    GfxDevice& device = m_Environment.Device();
+    const ColorRGBA32 white(255, 255, 255, 255);
+    std::vector<BatchTestNodes::Vertex> vertices(12);
+    std::vector<uint16_t> indices(18);
+    RenderNode quad{};
+    quad.perClassData = const_cast<ColorRGBA32*>(&white);
+    const float corners[3] = {-0.8f, -0.4f, 0.0f};
+    for (uint16_t i = 0; i < 3; ++i)
+    {
+        BatchTestNodes::WriteQuad(quad, corners[i], corners[i], vertices.data() + 4 * i, indices.data() + 6 * i, uint16_t(4 * i));
+        // WriteQuad's quads are kQuadSide wide: these are 0.8.
+        for (int32_t v = 0; v < 4; ++v)
+        {
+            BatchTestNodes::Vertex& vertex = vertices[size_t(4 * i + v)];
+            vertex.x = corners[i] + (vertex.x - corners[i]) / BatchTestNodes::kQuadSide * 0.8f;
+            vertex.y = corners[i] + (vertex.y - corners[i]) / BatchTestNodes::kQuadSide * 0.8f;
+        }
+    }
+    auto* vertexBuffer = new SharedGfxBuffer(device.CreateVertexBuffer());
+    auto* indexBuffer = new SharedGfxBuffer(device.CreateIndexBuffer());
+    device.UpdateBuffer(vertexBuffer->GetBuffer(), 0, 0, vertices.size() * sizeof(vertices[0]), vertices.data(), 0);
+    device.UpdateBuffer(indexBuffer->GetBuffer(), 0, 0, indices.size() * sizeof(indices[0]), indices.data(), 0);
+
+    const ColorRGBAf colors[3] = {{1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}};
+    const int32_t colorProperty = BatchGoldenProperty("_Color");
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    CanvasBatchIntermediateRenderer* canvas = CanvasBatchIntermediateRenderer::Create(
+        nullptr, vertexBuffer, BatchTestNodes::Declaration(device, BatchTestNodes::kChannels), sizeof(BatchTestNodes::Vertex), indexBuffer,
+        identity, 0, AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)), m_Material->GetInstanceID(), 0, 0, false, nullptr);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        auto* sheet = new ShaderPropertySheet(MemLabel::Material);
+        sheet->SetVector(colorProperty, {colors[i].r, colors[i].g, colors[i].b, colors[i].a}, 0);
+        DrawBuffersRange range{};
+        range.topology = kPrimitiveTriangles;
+        // The device's first index is a byte offset into the index buffer.
+        range.firstIndex = 6 * i * sizeof(uint16_t);
+        range.indexCount = 6;
+        range.vertexCount = 12;
+        canvas->AddSubBatch(range, *sheet);
+        sheet->Release();
+    }
+    // The renderer's node as a camera's queue holds it; the renderer itself
+    // goes before the draw, its node keeping the buffers and sheets.
+    PageAllocator pages(MemLabel::TempJobAlloc, "BatchGolden");
+    PageAllocatorChunk chunk(pages);
+    chunk.Reset(4096);
+    RenderNodeQueue queue;
+    const uint32_t index = queue.ReserveNodes(1);
+    ASSERT_EQ(canvas->FillRenderNode(queue.GetNodes(), {canvas, 0.0f, index, &chunk}), index);
+    GetRendererScene().ClearIntermediateRenderers();
+    vertexBuffer->Release();
+    indexBuffer->Release();
+
+    m_Environment.BeginBlackFrame();
+    const GfxDeviceStats before = device.GetFrameStats();
+    Quenlar::Pass& pass = *m_Shader->GetParsedShader()->GetSubShader(0).m_Passes[0];
+    BatchRenderer batch(nullptr, queue.GetNodes(), true, true);
+    batch.ApplyShaderPass(GetDefaultPassContext(), *m_Material, m_Shader, pass, 0, 0, false);
+    batch.Add({index, 0});
+    batch.Flush();
+    EXPECT_EQ(device.GetFrameStats().batches - before.batches, 3);
+    const std::vector<uint8_t> frame = m_Environment.EndFrameReadingPixels();
+    queue.Clear();
+
+    // Bottom-up rows: each quad's own corner, then where the later ones cover
+    // the earlier.
+    const auto pixel = [&](float x, float y)
+    {
+        const size_t px = size_t((x * 0.5f + 0.5f) * kBatchGoldenSide);
+        const size_t py = size_t((y * 0.5f + 0.5f) * kBatchGoldenSide);
+        const uint8_t* p = &frame[4 * (py * kBatchGoldenSide + px)];
+        return std::vector<uint8_t>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(pixel(-0.7f, -0.7f), (std::vector<uint8_t>{255, 0, 0}));
+    EXPECT_EQ(pixel(-0.3f, -0.3f), (std::vector<uint8_t>{0, 255, 0}));
+    EXPECT_EQ(pixel(0.1f, 0.1f), (std::vector<uint8_t>{0, 0, 255}));
+    EXPECT_EQ(pixel(0.7f, 0.7f), (std::vector<uint8_t>{0, 0, 255}));
+    EXPECT_EQ(pixel(0.9f, -0.9f), (std::vector<uint8_t>{0, 0, 0}));
+    ExpectGoldenFrame(frame, kBatchGoldenSide, KORVA_BATCH_GOLDEN_DIR, KORVA_BATCH_FAILURE_DIR, "batch-canvas-three-ranges");
 }
 } // namespace
