@@ -20,6 +20,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Curves/Color.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/GfxDevice/Geometry/SharedGfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
@@ -32,27 +33,13 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "cmake/TestMain/TestEnvironment.h"
-#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
 {
 constexpr int32_t kBatchGoldenSide = 128;
 constexpr int32_t kBatchGoldenNodes = 100;
 
-class BatchGoldenClasses : public ClassSetupEnvironment
-{
-protected:
-    void RegisterClasses(ClassRegistry& registry) override
-    {
-        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
-        RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
-        RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
-        RegisterClassForTest<Material, true>(registry, Material::kClassID, "Material");
-    }
-    void AfterStartup() override { Shader::RegisterTransfers(); }
-    void BeforeShutdown() override { Shader::UnregisterTransfers(); }
-};
-const ::testing::Environment* const s_BatchGoldenClasses = KORVA_TEST_ENVIRONMENT(new BatchGoldenClasses);
+const ::testing::Environment* const s_BatchGoldenClasses = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 
 int32_t BatchGoldenProperty(const char* name)
 {
