@@ -7,9 +7,13 @@
 // records GL_RENDERER and GL_VERSION. KORVA_UPDATE_GOLDEN=1 rewrites it after
 // a reviewed change and prints how many pixels changed; a failure writes the
 // frame and a difference image under the build tree and names both renderers
-// and versions.
+// and versions. A child run with four llvmpipe threads gives the same frames.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/PosixTestFiles.h"
+#include "tools/TestSupport/Subprocess.h"
 
 namespace
 {
@@ -251,5 +257,23 @@ TEST_F(BatchRendererGolden, ACanvasBatchDrawsItsThreeRangesInOrderEachAfterItsSh
     EXPECT_EQ(pixel(0.7f, 0.7f), (std::vector<uint8_t>{0, 0, 255}));
     EXPECT_EQ(pixel(0.9f, -0.9f), (std::vector<uint8_t>{0, 0, 0}));
     ExpectGoldenFrame(frame, kBatchGoldenSide, KORVA_BATCH_GOLDEN_DIR, KORVA_BATCH_FAILURE_DIR, "batch-canvas-three-ranges");
+}
+
+// The frames again in a child run of this program with four llvmpipe
+// threads: the tests there compare with the same goldens this run (one
+// thread) does.
+TEST(BatchRendererGoldenRuns, TheFramesStayTheSameWithFourLlvmpipeThreads)
+{
+    if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
+        GTEST_SKIP() << "the goldens are being rewritten";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    TempFolder folder;
+    StartedProcess started =
+        StartProcess({self, "--korva-program=BatchRendererGoldenTests", "--gtest_filter=BatchRendererGolden.*:GUITextureGolden.*"},
+                     folder.Path() + "/llvmpipe-threads-4", {"LP_NUM_THREADS=4"});
+    ASSERT_GT(started.pid, 0) << std::strerror(errno);
+    const ProcessResult result = WaitForProcessWithin(started, 120.0);
+    EXPECT_EQ(result.exitCode, 0) << result.out.substr(0, 6000) << result.err.substr(0, 2000);
+    EXPECT_NE(result.out.find("[       OK ] GUITextureGolden."), std::string::npos) << "the child ran no frame";
 }
 } // namespace
