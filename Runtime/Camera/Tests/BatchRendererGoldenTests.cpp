@@ -20,6 +20,7 @@
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
@@ -37,6 +38,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/PosixTestFiles.h"
 #include "tools/TestSupport/Subprocess.h"
 
@@ -257,6 +259,29 @@ TEST_F(BatchRendererGolden, ACanvasBatchDrawsItsThreeRangesInOrderEachAfterItsSh
     EXPECT_EQ(pixel(0.7f, 0.7f), (std::vector<uint8_t>{0, 0, 255}));
     EXPECT_EQ(pixel(0.9f, -0.9f), (std::vector<uint8_t>{0, 0, 0}));
     ExpectGoldenFrame(frame, kBatchGoldenSide, KORVA_BATCH_GOLDEN_DIR, KORVA_BATCH_FAILURE_DIR, "batch-canvas-three-ranges");
+}
+
+// A render path's shader with fewer passes than the path needs: each call
+// logs, and the slot keeps the material it had, shader and all.
+TEST_F(BatchRendererGolden, AOnePassShaderAskedForTwoLogsOncePerCallAndKeepsTheOldMaterial)
+{
+    Material* old = Material::CreateMaterial(nullptr, 0);
+    Material* slot = old;
+    LogCapture capture;
+    const char* text = "This custom render path shader needs to have at least 2 passes.";
+    SetupCustomRenderPathMaterial(PPtr<Shader>(m_Shader->GetInstanceID()), slot, 2);
+    EXPECT_EQ(LogCapture::Count(text), 1) << LogCapture::AllText();
+    SetupCustomRenderPathMaterial(PPtr<Shader>(m_Shader->GetInstanceID()), slot, 2);
+    EXPECT_EQ(LogCapture::Count(text), 2) << LogCapture::AllText();
+    EXPECT_EQ(slot, old);
+    EXPECT_EQ(slot->GetShader(), nullptr);
+
+    // One pass is enough for a path that needs one: the same slot takes the shader.
+    SetupCustomRenderPathMaterial(PPtr<Shader>(m_Shader->GetInstanceID()), slot, 1);
+    EXPECT_EQ(slot, old);
+    EXPECT_EQ(slot->GetShader(), m_Shader);
+    EXPECT_EQ(LogCapture::Count(text), 2);
+    DestroySingleObject(old);
 }
 
 // The frames again in a child run of this program with four llvmpipe
