@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Benchmarks/BenchEngineClasses.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
@@ -49,31 +50,25 @@ namespace
 constexpr int32_t kBenchNodes = 1000;
 constexpr int32_t kBenchSide = 128;
 
-void StartEngineClasses()
-{
-    static const bool s_Started = []
-    {
-        CreateFileSystem();
-        InitializeEngineClasses();
-        RegisterGameManagerTransferFunctions();
-        return true;
-    }();
-    (void)s_Started;
-}
-
-int32_t PropertyIndex(const char* name)
-{
-    FastPropertyName property;
-    property.Init(name);
-    return property.index;
-}
-
 void WhitePixel(Texture2D&, uint8_t* pixel, int32_t x, int32_t y, int32_t, int32_t)
 {
     pixel[0] = uint8_t(16 * x);
     pixel[1] = uint8_t(16 * y);
     pixel[2] = 255;
     pixel[3] = 255;
+}
+
+// A supported built-in shader, or null with the run skipped.
+Shader* LoadBuiltinShader(benchmark::State& state, const char* name)
+{
+    std::string error;
+    Shader* shader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, name, error);
+    if (shader != nullptr && shader->IsSupported())
+        return shader;
+    if (shader != nullptr)
+        DestroySingleObject(shader);
+    state.SkipWithError((std::string("no built-in shader ") + name + ": " + error).c_str());
+    return nullptr;
 }
 
 // A device over Mesa, the built-in shader's material, 1,000 test nodes in a
@@ -88,20 +83,10 @@ struct BatchBench
             state.SkipWithError("no OpenGL ES context");
             return false;
         }
-        std::string error;
-        shader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/Internal-Colored", error);
-        if (shader == nullptr || !shader->IsSupported())
-        {
-            state.SkipWithError(("no built-in shader: " + error).c_str());
+        shader = LoadBuiltinShader(state, "Hidden/Internal-Colored");
+        if (shader == nullptr)
             return false;
-        }
-        material = Material::CreateMaterial(shader, 0);
-        material->SetColor(PropertyIndex("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-        material->SetFloat(PropertyIndex("_SrcBlend"), 1.0f);
-        material->SetFloat(PropertyIndex("_DstBlend"), 0.0f);
-        material->SetFloat(PropertyIndex("_ZWrite"), 0.0f);
-        material->SetFloat(PropertyIndex("_Cull"), 0.0f);
-        material->AcquireSharedMaterialData()->Release();
+        material = BatchTestNodes::MakeOpaqueMaterial(shader);
         colors.resize(kBenchNodes);
         nodes.resize(kBenchNodes);
         for (int32_t i = 0; i < kBenchNodes; ++i)
@@ -295,13 +280,9 @@ struct GUIBench
         SetShaderTextureQueries(&GetTextureShaderQueries());
         if (!batch.Start(state))
             return false;
-        std::string error;
-        shader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/Internal-GUITexture", error);
-        if (shader == nullptr || !shader->IsSupported())
-        {
-            state.SkipWithError(("no GUI shader: " + error).c_str());
+        shader = LoadBuiltinShader(state, "Hidden/Internal-GUITexture");
+        if (shader == nullptr)
             return false;
-        }
         material = Material::CreateMaterial(shader, 0);
         texture = CreateBuiltinTexture2D("Bench", 16, 16, kTexFormatRGBA32, &WhitePixel, 0, false);
         return texture != nullptr;
@@ -320,8 +301,8 @@ struct GUIBench
     void GUIFrame()
     {
         for (int32_t i = 0; i < kBenchNodes; ++i)
-            DrawGUITextureDefaultSourceRect(Rectf{float(i % 100), float(i / 100), 16.0f, 16.0f}, texture,
-                                            ColorRGBA32(255, 255, 255, 255), material, -1);
+            DrawGUITextureDefaultSourceRect(Rectf{float(i % 100), float(i / 100), 16.0f, 16.0f}, texture, ColorRGBA32(255, 255, 255, 255),
+                                            material, -1);
         GetGfxDevice().DynamicVBOFrameEnd(DynamicVBO::NewFrame());
     }
     // The same quads written into chunks of their own and drawn, the pass
@@ -360,33 +341,30 @@ struct GUIBench
     Texture2D* texture = nullptr;
 };
 
-void BM_DrawGUITextureThousandStubs(benchmark::State& state)
+// One GUI frame kind through the stubs, its programs made on the real table first.
+template <void (GUIBench::*Frame)()> void RunGUIFramesThroughStubs(benchmark::State& state)
 {
     GUIBench bench;
     if (!bench.Start(state))
         return;
-    bench.GUIFrame();
+    (bench.*Frame)();
     glFinish();
     bench.batch.UseStubs();
     for (auto _ : state)
-        bench.GUIFrame();
+        (bench.*Frame)();
     bench.batch.UseRealTable();
     state.SetItemsProcessed(state.iterations() * kBenchNodes);
+}
+
+void BM_DrawGUITextureThousandStubs(benchmark::State& state)
+{
+    RunGUIFramesThroughStubs<&GUIBench::GUIFrame>(state);
 }
 BENCHMARK(BM_DrawGUITextureThousandStubs)->Unit(benchmark::kMicrosecond);
 
 void BM_DirectGUIChunksThousandStubs(benchmark::State& state)
 {
-    GUIBench bench;
-    if (!bench.Start(state))
-        return;
-    bench.ChunkFrame();
-    glFinish();
-    bench.batch.UseStubs();
-    for (auto _ : state)
-        bench.ChunkFrame();
-    bench.batch.UseRealTable();
-    state.SetItemsProcessed(state.iterations() * kBenchNodes);
+    RunGUIFramesThroughStubs<&GUIBench::ChunkFrame>(state);
 }
 BENCHMARK(BM_DirectGUIChunksThousandStubs)->Unit(benchmark::kMicrosecond);
 } // namespace

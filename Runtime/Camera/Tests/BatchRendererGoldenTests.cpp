@@ -67,15 +67,8 @@ protected:
         m_Shader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/Internal-Colored", error);
         ASSERT_NE(m_Shader, nullptr) << error;
         ASSERT_TRUE(m_Shader->IsSupported());
-        // Both faces, no blending, no depth writes.
-        m_Material = Material::CreateMaterial(m_Shader, 0);
+        m_Material = BatchTestNodes::MakeOpaqueMaterial(m_Shader);
         ASSERT_NE(m_Material, nullptr);
-        m_Material->SetColor(BatchGoldenProperty("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-        m_Material->SetFloat(BatchGoldenProperty("_SrcBlend"), 1.0f);
-        m_Material->SetFloat(BatchGoldenProperty("_DstBlend"), 0.0f);
-        m_Material->SetFloat(BatchGoldenProperty("_ZWrite"), 0.0f);
-        m_Material->SetFloat(BatchGoldenProperty("_Cull"), 0.0f);
-        m_Material->AcquireSharedMaterialData()->Release();
 
         // A 10 x 10 grid of quads, each of its own colour.
         m_Nodes.resize(kBatchGoldenNodes);
