@@ -4,10 +4,13 @@
 // dynamic-geometry chunk draw with one pass application and one draw, and
 // their pixels equal the same nodes drawn one by one through their
 // single-draw callback; both equal one golden PNG in Golden/batch/, which
-// records GL_RENDERER and GL_VERSION. KORVA_UPDATE_GOLDEN=1 rewrites it after
-// a reviewed change and prints how many pixels changed; a failure writes the
-// frame and a difference image under the build tree and names both renderers
-// and versions. A child run with four llvmpipe threads gives the same frames.
+// records GL_RENDERER and GL_VERSION. The same nodes drawn instanced (a test
+// pass reading matrices and colours from its instancing block) and with LOD
+// fading equal it too; a canvas batch's ranges have a golden of their own.
+// KORVA_UPDATE_GOLDEN=1 rewrites the goldens after a reviewed change and
+// prints how many pixels changed; a failure writes the frame and a difference
+// image under the build tree and names both renderers and versions. A child
+// run with four llvmpipe threads gives the same frames.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -28,11 +31,16 @@
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/GfxDevice/Geometry/SharedGfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuInstancing.h"
+#include "Runtime/GfxDevice/MeshNodeBatching.h"
+#include "Runtime/GfxDevice/Tests/InstancedQuadNodes.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
+#include "Runtime/Shaders/Quenlar/QuenlarPass.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -46,6 +54,8 @@ namespace
 {
 constexpr int32_t kBatchGoldenSide = 128;
 constexpr int32_t kBatchGoldenNodes = 100;
+// The object flag of a renderer that asks to be drawn instanced.
+constexpr uint32_t kObjectWantsInstancing = 2;
 
 const ::testing::Environment* const s_BatchGoldenClasses = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 
@@ -55,6 +65,15 @@ int32_t BatchGoldenProperty(const char* name)
     property.Init(name);
     return property.index;
 }
+
+// The pass a frame applies: this fixture's shader and material by default.
+struct FramePass
+{
+    uint8_t batchingMode = kShaderBatchingAllowed;
+    Shader* shader = nullptr;
+    Material* material = nullptr;
+    uint32_t objectFlags = 0;
+};
 
 class BatchRendererGolden : public ::testing::Test
 {
@@ -89,22 +108,30 @@ protected:
         ResetDynamicVBOFramesForTests();
     }
 
-    // Applies the pass once through the batch renderer and adds every node;
-    // the frame's pixels.
-    std::vector<uint8_t> DrawFrame(int32_t& setPasses, int32_t& draws, uint8_t batchingMode = kShaderBatchingAllowed)
+    // The first pass of the shader applied once
+    // through the batch renderer, every node added in the loop's order (a node
+    // the batch cannot take flushes it first); the frame's pixels.
+    std::vector<uint8_t> DrawFrame(int32_t& setPasses, int32_t& draws, const FramePass& with = {})
     {
+        Shader* shader = with.shader != nullptr ? with.shader : m_Shader;
+        Material* material = with.material != nullptr ? with.material : m_Material;
         m_Environment.BeginBlackFrame();
         GfxDevice& device = m_Environment.Device();
         const GfxDeviceStats before = device.GetFrameStats();
-        Quenlar::Pass& pass = *m_Shader->GetParsedShader()->GetSubShader(0).m_Passes[0];
+        Quenlar::Pass& pass = *shader->GetParsedShader()->GetSubShader(0).m_Passes[0];
         BatchRenderer batch(nullptr, m_Nodes.data(), true, true);
-        batch.ApplyShaderPass(GetDefaultPassContext(), *m_Material, m_Shader, pass, 0, 0, false);
+        batch.ApplyShaderPass(GetDefaultPassContext(), *material, shader, pass, 0, with.objectFlags, false);
         EXPECT_NE(batch.GetCurrentPass(), nullptr);
+        EXPECT_EQ(batch.GetInstancing().IsInstanced(), (with.objectFlags & kObjectWantsInstancing) != 0);
         // The built-in pass batches freely; another mode as its shader's tag would give it.
-        if (batchingMode != kShaderBatchingAllowed)
-            batch.SetAppliedPass(batch.GetCurrentPass(), batchingMode, false);
+        if (with.batchingMode != kShaderBatchingAllowed)
+            batch.SetAppliedPass(batch.GetCurrentPass(), with.batchingMode, false);
         for (uint32_t i = 0; i < m_Nodes.size(); ++i)
+        {
+            if (!batch.CanAddToBatch(m_Nodes[i], with.objectFlags))
+                batch.Flush();
             batch.Add({i, 0});
+        }
         batch.Flush();
         setPasses = device.GetFrameStats().setPassCalls - before.setPassCalls;
         draws = device.GetFrameStats().batches - before.batches;
@@ -154,7 +181,7 @@ TEST_F(BatchRendererGolden, LODFadingBatchesOnlyTheNodesWithoutAFade)
     }
     int32_t setPasses = 0;
     int32_t draws = 0;
-    const std::vector<uint8_t> faded = DrawFrame(setPasses, draws, kShaderBatchingLODFading);
+    const std::vector<uint8_t> faded = DrawFrame(setPasses, draws, {kShaderBatchingLODFading});
     EXPECT_EQ(setPasses, 1);
     EXPECT_EQ(expectedDraws, 27);
     EXPECT_EQ(draws, expectedDraws);
@@ -162,8 +189,127 @@ TEST_F(BatchRendererGolden, LODFadingBatchesOnlyTheNodesWithoutAFade)
     ExpectGoldenFrame(faded, kBatchGoldenSide, KORVA_BATCH_GOLDEN_DIR, KORVA_BATCH_FAILURE_DIR, "batch-100-nodes");
 
     // Batching disabled by the shader: every node alone, whatever its fade.
-    DrawFrame(setPasses, draws, kShaderBatchingDisabled);
+    DrawFrame(setPasses, draws, {kShaderBatchingDisabled});
     EXPECT_EQ(draws, kBatchGoldenNodes);
+}
+
+// The instanced draws of the test nodes: each node's quad from one static
+// buffer pair at the origin, moved by its world matrix in the instancing
+// block, its colour from its own sheet.
+InstancedQuadNodes s_InstancedQuads;
+const ShaderPropertySheet* s_InstancedMaterial = nullptr;
+
+void DrawInstancedQuads(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass)
+{
+    ASSERT_NE(record.instancing, nullptr) << "a batch of the instanced pass without its layout";
+    s_InstancedQuads.nodes.assign(record.count, MeshBatchNode{});
+    for (uint32_t i = 0; i < record.count; ++i)
+    {
+        const RenderNode& node = nodes[record.entries[i].nodeIndex];
+        s_InstancedQuads.nodes[i].worldMatrix = node.worldMatrix;
+        s_InstancedQuads.nodes[i].properties = node.data.propertyOverrides;
+        s_InstancedQuads.nodes[i].material = s_InstancedMaterial;
+    }
+    s_InstancedQuads.buffers.vertexDeclaration = BatchTestNodes::Declaration(GetGfxDevice(), *pass);
+    RenderInstancedNodes(GetGfxDevice(), *record.instancing, s_InstancedQuads, 0, int32_t(record.count), *pass);
+}
+
+// The 100 nodes through an instanced pass, each with its own colour sheet of
+// one layout; the node at refused gets a sheet whose "_Color" is a float,
+// which the layout refuses. The loop's order: a node the batch cannot take
+// flushes it first.
+TEST_F(BatchRendererGolden, InstancedNodesDrawAsOneInstancedDrawAndARefusedSheetBreaksTheBatch)
+{
+    std::string error;
+    Shader* shader = LoadBakedShaderForTest(KORVA_BATCH_SHADER_FILE, "Test/BatchInstanced", error);
+    ASSERT_NE(shader, nullptr) << error;
+    ASSERT_TRUE(shader->IsSupported());
+    Quenlar::Pass& pass = *shader->GetParsedShader()->GetSubShader(0).m_Passes[0];
+    // The baked pass is its own instancing variant.
+    pass.m_HasInstancingVariant = true;
+    Material* material = Material::CreateMaterial(shader, 0);
+    material->AcquireSharedMaterialData()->Release();
+
+    GfxDevice& device = m_Environment.Device();
+    std::vector<BatchTestNodes::Vertex> quad(4);
+    std::vector<uint16_t> quadIndices(6);
+    RenderNode origin{};
+    const ColorRGBA32 white(255, 255, 255, 255);
+    origin.perClassData = const_cast<ColorRGBA32*>(&white);
+    BatchTestNodes::WriteQuad(origin, 0.0f, 0.0f, quad.data(), quadIndices.data(), 0);
+    MeshBuffers& buffers = s_InstancedQuads.buffers;
+    buffers.vertexStreams[0] = {device.CreateVertexBuffer(), sizeof(BatchTestNodes::Vertex)};
+    buffers.vertexStreamCount = 1;
+    buffers.indexBuffer = device.CreateIndexBuffer();
+    device.UpdateBuffer(buffers.vertexStreams[0].buffer, 0, 0, quad.size() * sizeof(quad[0]), quad.data(), 0);
+    device.UpdateBuffer(buffers.indexBuffer, 0, 0, quadIndices.size() * sizeof(quadIndices[0]), quadIndices.data(), 0);
+    s_InstancedMaterial = &material->GetSharedMaterialData()->properties;
+
+    const int32_t colorProperty = BatchGoldenProperty("_Color");
+    std::vector<ShaderPropertySheet*> sheets;
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        auto* sheet = new ShaderPropertySheet(MemLabel::Material);
+        const ColorRGBA32 c = m_Colors[i];
+        sheet->SetVector(colorProperty, {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}, 0);
+        sheets.push_back(sheet);
+        m_Nodes[i].batchDraw = &DrawInstancedQuads;
+        m_Nodes[i].data.propertyOverrides = sheet;
+        m_Nodes[i].propertySheetHash = uint32_t(i + 1);
+        m_Nodes[i].propertySheetLayoutHash = 1;
+    }
+    const FramePass instancedPass{kShaderBatchingAllowed, shader, material, kObjectWantsInstancing};
+    int32_t setPasses = 0;
+    int32_t draws = 0;
+    const std::vector<uint8_t> instanced = DrawFrame(setPasses, draws, instancedPass);
+    EXPECT_EQ(setPasses, 1);
+    EXPECT_EQ(draws, 1);
+    // The instances' pixels are the single draws' pixels.
+    ExpectGoldenFrame(instanced, kBatchGoldenSide, KORVA_BATCH_GOLDEN_DIR, KORVA_BATCH_FAILURE_DIR, "batch-100-nodes");
+
+    constexpr size_t kRefused = 37;
+    auto* refused = new ShaderPropertySheet(MemLabel::Material);
+    refused->SetFloat(colorProperty, 0, 0.5f);
+    sheets.push_back(refused);
+    m_Nodes[kRefused].data.propertyOverrides = refused;
+    m_Nodes[kRefused].propertySheetLayoutHash = 2;
+    const std::vector<uint8_t> broken = DrawFrame(setPasses, draws, instancedPass);
+    // Before it, the node alone, after it.
+    EXPECT_EQ(draws, 3);
+    // Only the refused node's quad may differ from the one batch.
+    ASSERT_EQ(broken.size(), instanced.size());
+    const float left = -0.95f + 0.19f * float(kRefused % 10);
+    const float bottom = -0.95f + 0.19f * float(kRefused / 10);
+    int32_t outside = 0;
+    for (int32_t y = 0; y < kBatchGoldenSide; ++y)
+        for (int32_t x = 0; x < kBatchGoldenSide; ++x)
+        {
+            const size_t at = size_t(4 * (y * kBatchGoldenSide + x));
+            const float cx = (float(x) + 0.5f) / kBatchGoldenSide * 2.0f - 1.0f;
+            const float cy = (float(y) + 0.5f) / kBatchGoldenSide * 2.0f - 1.0f;
+            const bool inside =
+                cx >= left && cx <= left + BatchTestNodes::kQuadSide && cy >= bottom && cy <= bottom + BatchTestNodes::kQuadSide;
+            if (!inside && std::memcmp(&broken[at], &instanced[at], 4) != 0)
+                ++outside;
+        }
+    EXPECT_EQ(outside, 0) << "pixels outside the refused node's quad changed";
+    // It drew alone, instanced, in the material's white: its sheet's float is
+    // no colour of the array.
+    const int32_t px = int32_t((left + 0.5f * BatchTestNodes::kQuadSide + 1.0f) * 0.5f * kBatchGoldenSide);
+    const int32_t py = int32_t((bottom + 0.5f * BatchTestNodes::kQuadSide + 1.0f) * 0.5f * kBatchGoldenSide);
+    const uint8_t* centre = &broken[size_t(4 * (py * kBatchGoldenSide + px))];
+    EXPECT_EQ(std::vector<uint8_t>(centre, centre + 3), (std::vector<uint8_t>{255, 255, 255}));
+
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+        m_Nodes[i].data.propertyOverrides = nullptr;
+    for (ShaderPropertySheet* sheet : sheets)
+        sheet->Release();
+    device.DeleteBuffer(buffers.vertexStreams[0].buffer);
+    device.DeleteBuffer(buffers.indexBuffer);
+    s_InstancedQuads = InstancedQuadNodes();
+    s_InstancedMaterial = nullptr;
+    DestroySingleObject(material);
+    DestroySingleObject(shader);
 }
 
 // Three overlapping quads of one shared buffer pair, white, each sub-batch
