@@ -12,11 +12,15 @@
 
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
+#include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "Runtime/Geometry/Rectf.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tools/TestSupport/DefaultResources/DefaultResourcesGlesFixture.h"
@@ -123,5 +127,65 @@ TEST_F(GUITextureGolden, ANineSliceKeepsItsBordersAndStretchesItsCentre)
     EXPECT_EQ(Packed(at(kLeft - 1, kTop + 10)) & 0xFFFFFFu, 0u);
     EXPECT_EQ(Packed(at(kLeft + 10, kTop + kSize)) & 0xFFFFFFu, 0u);
     ExpectGoldenFrame(frame, kSide, KORVA_BATCH_GOLDEN_DIR, KORVA_BATCH_FAILURE_DIR, "gui-nine-slice");
+}
+
+// What the GUI placement asks of a texture, answered from a row.
+struct PlacementRow
+{
+    const char* name;
+    int32_t dimension, dataWidth, dataHeight, gpuWidth, gpuHeight, usageMode;
+    bool noScaling;
+    float scaleX, scaleY;
+};
+class PlacementTextures : public TextureServices
+{
+public:
+    PlacementRow row{};
+    int32_t TextureGetDataWidth(Object&) override { return row.dataWidth; }
+    int32_t TextureGetDataHeight(Object&) override { return row.dataHeight; }
+    Vector2f TextureGetTexelSize(Object&) override { return Vector2f(1.0f / float(row.gpuWidth), 1.0f / float(row.gpuHeight)); }
+    int32_t TextureGetGPUWidth(Object&) override { return row.gpuWidth; }
+    int32_t TextureGetGPUHeight(Object&) override { return row.gpuHeight; }
+    int32_t TextureGetDimension(Object&) override { return row.dimension; }
+    int32_t TextureGetUsageMode(Object&) override { return row.usageMode; }
+    bool TextureIsNoScaling(Object&) override { return row.noScaling; }
+};
+
+// A 2D texture whose data is padded into a larger stored texture draws its
+// "_MainTex" scaled to the data's part; not when it asks for no scaling, is
+// padded data by kind (6), is a power of two or not 2D.
+TEST_F(GUITextureGolden, APaddedTexturePlacesMainTexOverItsData)
+{
+    Texture2D* texture = CreateBuiltinTexture2D("Padded", kTexels, kTexels, kTexFormatRGBA32, &NineSlicePixel, 0, false);
+    ASSERT_NE(texture, nullptr);
+    Material* material = GetDefaultGUIMaterial();
+    ASSERT_NE(material, nullptr);
+    FastPropertyName st;
+    st.Init("_MainTex_ST");
+    PlacementTextures textures;
+    SetTextureServices(&textures);
+    const PlacementRow rows[] = {
+        {"padded", 2, 100, 50, 128, 64, 0, false, 100.0f / 128.0f, 50.0f / 64.0f},
+        {"no scaling", 2, 100, 50, 128, 64, 0, true, 1.0f, 1.0f},
+        {"padded data kind", 2, 100, 50, 128, 64, 6, false, 1.0f, 1.0f},
+        {"power of two", 2, 64, 32, 128, 64, 0, false, 1.0f, 1.0f},
+        {"not 2D", 3, 100, 50, 128, 64, 0, false, 1.0f, 1.0f},
+        {"one stored side padded", 2, 128, 50, 128, 64, 0, false, 1.0f, 50.0f / 64.0f},
+    };
+    m_Gles.BeginBlackFrame();
+    for (const PlacementRow& row : rows)
+    {
+        textures.row = row;
+        // Another placement first, so each row writes its own.
+        material->SetTextureScaleAndOffset(GetRenderPipelineProperties().mainTex.index, Vector2f(3.0f, 3.0f), Vector2f(0.0f, 0.0f));
+        DrawGUITextureDefaultSourceRect(Rectf{0.0f, 0.0f, 8.0f, 8.0f}, texture, ColorRGBA32(255, 255, 255, 255), nullptr, -1);
+        const ShaderVector4f placed = material->GetVector(st.index);
+        EXPECT_FLOAT_EQ(placed.x, row.scaleX) << row.name;
+        EXPECT_FLOAT_EQ(placed.y, row.scaleY) << row.name;
+        EXPECT_EQ(placed.z, 0.0f) << row.name;
+        EXPECT_EQ(placed.w, 0.0f) << row.name;
+    }
+    m_Gles.EndFrameReadingPixels();
+    SetTextureServices(&GetTexturePage());
 }
 } // namespace
