@@ -10,6 +10,15 @@
 // - 1,000 DrawGUITexture calls of a 16 x 16 texture through the stubs against
 //   1,000 dynamic-geometry chunks of the same four vertices drawn directly
 //   under the pass applied once (report only).
+// Targets: llvmpipe at most 1.3 times raw GL, stubs at most 2 times. One run
+// (release, taskset -c 8, 9 repetitions randomly interleaved, load average
+// about 12; ratios of the order statistics, min / median / max): llvmpipe
+// 1.63 / 1.59 / 1.63 (105 / 109 / 128 us against 64 / 69 / 78), stubs
+// 3.20 / 3.10 / 2.16 (11.1 / 11.6 / 12.9 us against 3.5 / 3.8 / 6.0), GUI
+// 2.88 / 2.87 / 1.81. On llvmpipe about a fifth of the frame is Mesa giving
+// the device's 1 MiB dynamic buffer fresh pages each frame (faults, zeroing);
+// through the stubs the batch path reads each 400-byte node's callback line
+// in Add as well as its matrix in the callback, about 8 ns a node.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
