@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Benchmarks/BenchEngineClasses.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
@@ -106,19 +107,6 @@ bool StartGles(QuenlarTesting::QuenlarGlesEnvironment& gles, benchmark::State& s
         return true;
     state.SkipWithError("no OpenGL ES context");
     return false;
-}
-
-// Once per process: the runs make and destroy only their devices and scenes.
-void StartEngineClasses()
-{
-    static const bool s_Started = []
-    {
-        CreateFileSystem();
-        InitializeEngineClasses();
-        RegisterGameManagerTransferFunctions();
-        return true;
-    }();
-    (void)s_Started;
 }
 
 // The engine classes, the test renderers' fills, the shader, the materials,

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Benchmarks/BenchEngineClasses.h"
 #include "Runtime/Camera/Lights/LightHalos.h"
 #include "Runtime/Camera/Probes/CubemapUtilities.h"
 #include "Runtime/Camera/Probes/ReflectionProbes.h"
@@ -42,18 +43,6 @@ namespace
 {
 constexpr int32_t kDestinationSide = 128;
 constexpr int32_t kSourceSide = 32;
-
-void StartEngineClasses()
-{
-    static const bool s_Started = []
-    {
-        CreateFileSystem();
-        InitializeEngineClasses();
-        RegisterGameManagerTransferFunctions();
-        return true;
-    }();
-    (void)s_Started;
-}
 
 class BlendShaderHooks : public ShaderAssetHooks
 {

@@ -119,7 +119,7 @@ bool BatchRenderer::AcceptsOverrideSheet(const RenderNode& node) const
            IsInstancingCompatibleSheet(m_Instancing, *node.data.propertyOverrides);
 }
 
-void BatchRenderer::Add(const BatchEntry& entry)
+void BatchRenderer::Add(BatchEntry entry)
 {
     if (m_CurrentPass == nullptr)
     {

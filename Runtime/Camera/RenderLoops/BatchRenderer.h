@@ -65,7 +65,8 @@ public:
     // The same for a material's shared data, as render nodes hold it.
     void ApplyShaderPass(ShaderPassContext& context, const SharedMaterialData* material, Shader* shader, Quenlar::Pass& pass,
                          int32_t passIndex, uint32_t objectFlags, bool noDynamicBatching, Quenlar::SubProgram** stageProgramsOut = nullptr);
-    void Add(const BatchEntry& entry);
+    // By value: the pair travels in one register, not through the stack.
+    void Add(BatchEntry entry);
     void Flush();
     bool CanAddToBatch(const RenderNode& node, uint32_t objectFlags);
     void RenderSingle(ShaderPassContext& context, const Material& material, Shader* shader, Quenlar::Pass& pass, int32_t passIndex,

@@ -15,6 +15,9 @@
 #include "Runtime/GfxDevice/Geometry/VertexChannels.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
 
 namespace BatchTestNodes
 {
@@ -81,6 +84,28 @@ inline void DrawMerged(const RenderNode* nodes, const BatchDrawRecord& record, c
 {
     GetGfxDevice().SetWorldMatrix(Matrix4x4f::identity);
     DrawChunk(nodes, record.entries, record.count, true, *pass);
+}
+
+// A white material of the shader ("Hidden/Internal-Colored" or one with its
+// properties): both faces, no blending, no depth writes; its shared data built.
+inline Material* MakeOpaqueMaterial(Shader* shader)
+{
+    Material* material = Material::CreateMaterial(shader, 0);
+    if (material == nullptr)
+        return nullptr;
+    const auto id = [](const char* name)
+    {
+        FastPropertyName property;
+        property.Init(name);
+        return property.index;
+    };
+    material->SetColor(id("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    material->SetFloat(id("_SrcBlend"), 1.0f);
+    material->SetFloat(id("_DstBlend"), 0.0f);
+    material->SetFloat(id("_ZWrite"), 0.0f);
+    material->SetFloat(id("_Cull"), 0.0f);
+    material->AcquireSharedMaterialData()->Release();
+    return material;
 }
 
 // Makes a node, a filled one too, the quad at (x, y) with its colour.

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/opengles/Benchmarks/GlesCountingTable.h"
 #include "Runtime/GfxDevice/opengles/Benchmarks/GlesFrameOfDraws.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESRecordingTable.h"
@@ -55,26 +56,6 @@ using GlesFrameOfDraws::kStride;
 bool DrawBenchQuiet(LogType, const char*, va_list)
 {
     return false;
-}
-
-// Counting stubs for every member of the function table.
-uint64_t s_StubCalls = 0;
-template <int Index, typename Pointer> struct CountingEntry;
-template <int Index, typename R, typename... A> struct CountingEntry<Index, R (*)(A...)>
-{
-    static R Call(A...)
-    {
-        ++s_StubCalls;
-        return R();
-    }
-};
-GLESFunctions CountingTable()
-{
-    GLESFunctions table;
-#define KORVA_COUNTING_ENTRY(name, pointer) table.name = &CountingEntry<kGLES_##name, pointer>::Call;
-    KORVA_GLES_FUNCTIONS(KORVA_COUNTING_ENTRY)
-#undef KORVA_COUNTING_ENTRY
-    return table;
 }
 
 struct DrawBench
@@ -278,12 +259,12 @@ BENCHMARK(BM_RawFrameLlvmpipe)->Unit(benchmark::kMillisecond);
 void BM_DeviceFrameStubs(benchmark::State& state)
 {
     DrawBench& bench = Bench();
-    UseTable(bench, CountingTable());
+    UseTable(bench, GlesCountingTable::Make());
     bench.device->InvalidateState();
-    s_StubCalls = 0;
+    GlesCountingTable::s_Calls = 0;
     for (auto _ : state)
         DeviceFrame(bench);
-    state.counters["gl_calls_per_frame"] = static_cast<double>(s_StubCalls) / static_cast<double>(state.iterations());
+    state.counters["gl_calls_per_frame"] = static_cast<double>(GlesCountingTable::s_Calls) / static_cast<double>(state.iterations());
     UseTable(bench, bench.realTable);
     bench.device->InvalidateState();
 }
@@ -292,12 +273,12 @@ BENCHMARK(BM_DeviceFrameStubs)->Unit(benchmark::kMicrosecond);
 void BM_RawFrameStubs(benchmark::State& state)
 {
     DrawBench& bench = Bench();
-    UseTable(bench, CountingTable());
+    UseTable(bench, GlesCountingTable::Make());
     RawSetup(bench);
-    s_StubCalls = 0;
+    GlesCountingTable::s_Calls = 0;
     for (auto _ : state)
         RawFrame(bench);
-    state.counters["gl_calls_per_frame"] = static_cast<double>(s_StubCalls) / static_cast<double>(state.iterations());
+    state.counters["gl_calls_per_frame"] = static_cast<double>(GlesCountingTable::s_Calls) / static_cast<double>(state.iterations());
     UseTable(bench, bench.realTable);
     bench.device->InvalidateState();
 }
@@ -310,7 +291,7 @@ BENCHMARK(BM_RawFrameStubs)->Unit(benchmark::kMicrosecond);
 void BM_DeviceOwnWorkPerDrawStubs(benchmark::State& state)
 {
     DrawBench& bench = Bench();
-    UseTable(bench, CountingTable());
+    UseTable(bench, GlesCountingTable::Make());
     bench.device->InvalidateState();
     RawSetup(bench);
     double deviceSeconds = 0;
@@ -338,7 +319,7 @@ BENCHMARK(BM_DeviceOwnWorkPerDrawStubs)->UseManualTime()->Unit(benchmark::kMicro
 void BM_RawDeviceFloatsFrameStubs(benchmark::State& state)
 {
     DrawBench& bench = Bench();
-    UseTable(bench, CountingTable());
+    UseTable(bench, GlesCountingTable::Make());
     RawSetup(bench);
     for (auto _ : state)
         RawDeviceFloatsFrame(bench);
