@@ -14,6 +14,16 @@ template <class T> void Store(void* slot, const T& item)
     std::memcpy(slot, &item, sizeof(T));
 }
 
+// A call's arguments carry no delta records: a value is the stream's plain
+// field, read without the packer's record steps.
+template <class T> T ReadPlain(StatePacker& packer)
+{
+    T item{};
+    if (!packer.GetStream().Read(item))
+        packer.SetFailed();
+    return item;
+}
+
 // A script's string argument; false when the stream does not hold one.
 bool ReadRPCStringArgument(RakNet::BitStream& stream, std::string& text)
 {
@@ -27,27 +37,15 @@ bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& pa
     switch (kind)
     {
     case RPCArgumentKind::kBool:
-    {
-        bool item = false;
-        BitStreamSerializeb(packer, item);
-        Store(slot, item);
+        Store(slot, ReadPlain<bool>(packer));
         return true;
-    }
     case RPCArgumentKind::kInt:
     case RPCArgumentKind::kPlayer:
-    {
-        int32_t item = 0;
-        BitStreamSerializei(packer, item);
-        Store(slot, item);
+        Store(slot, ReadPlain<int32_t>(packer));
         return true;
-    }
     case RPCArgumentKind::kFloat:
-    {
-        float item = 0.0f;
-        BitStreamSerializef(packer, item, 0.0f);
-        Store(slot, item);
+        Store(slot, ReadPlain<float>(packer));
         return true;
-    }
     case RPCArgumentKind::kString:
         value.textDecoded = ReadRPCStringArgument(packer.GetStream(), value.text);
         return true;
@@ -61,14 +59,19 @@ bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& pa
     case RPCArgumentKind::kVector3:
     {
         Vector3f item;
-        BitStreamSerializev(packer, item, 0.0f);
+        item.x = ReadPlain<float>(packer);
+        item.y = ReadPlain<float>(packer);
+        item.z = ReadPlain<float>(packer);
         Store(slot, item);
         return true;
     }
     case RPCArgumentKind::kQuaternion:
     {
         Quaternionf item;
-        BitStreamSerializeq(packer, item, 0.0f);
+        item.x = ReadPlain<float>(packer);
+        item.y = ReadPlain<float>(packer);
+        item.z = ReadPlain<float>(packer);
+        item.w = ReadPlain<float>(packer);
         Store(slot, item);
         return true;
     }
@@ -77,8 +80,7 @@ bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& pa
         return true;
     case RPCArgumentKind::kArray:
     {
-        int32_t count = 0;
-        BitStreamSerializei(packer, count);
+        const auto count = ReadPlain<int32_t>(packer);
         // The count comes from the wire: its bytes must be in the stream before
         // anything is allocated for them.
         if (elementSize == 0 || count < 0 ||

@@ -45,11 +45,12 @@ struct RPCArgumentValue
     std::vector<uint8_t> arrayBytes;
 };
 
-// Reads one argument of the kind (arrays of elements of the given size): value
-// kinds into the slot (kRPCArgumentSlotSize bytes, 8-aligned), the others into
-// the value, so that the call takes the slot's address as it is; false
-// when the kind is unsupported, or an array's count is negative or its bytes
-// are more than the stream holds. A text that fails to decode is not a failure:
-// it reaches the method as null.
+// Reads one argument of the kind from a packer without records (arrays of
+// elements of the given size): value kinds into the slot
+// (kRPCArgumentSlotSize bytes, 8-aligned), the others into the value, so that
+// the call takes the slot's address as it is; false when the kind is
+// unsupported, or an array's count is negative or its bytes are more than the
+// stream holds. A text that fails to decode is not a failure: it reaches the
+// method as null.
 bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& packer, const NetworkMessageInfo& info, void* slot,
                      RPCArgumentValue& value);
