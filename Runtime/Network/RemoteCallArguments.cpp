@@ -15,8 +15,9 @@ template <class T> void Store(void* slot, const T& item)
 }
 
 // A call's arguments carry no delta records: a value is the stream's plain
-// field, read without the packer's record steps.
-template <class T> T ReadPlain(StatePacker& packer)
+// field, read without the packer's record steps. Inlined: a vector or
+// quaternion reads several in a row.
+template <class T> [[gnu::always_inline]] inline T ReadPlain(StatePacker& packer)
 {
     T item{};
     if (!packer.GetStream().Read(item))
