@@ -26,9 +26,10 @@ template <class T> [[gnu::always_inline]] inline T ReadPlain(StatePacker& packer
 }
 
 // A script's string argument; false when the stream does not hold one.
-bool ReadRPCStringArgument(RakNet::BitStream& stream, std::string& text)
+bool ReadRPCStringArgument(RakNet::BitStream& stream, RPCArgumentValue& value)
 {
-    return RakNet::StringCompressor::Instance()->DecodeString(text, RakNet::StringCompressor::kMaximumCharacters, stream);
+    return RakNet::StringCompressor::Instance()->DecodeString(value.text, value.textBuffer, RakNet::StringCompressor::kMaximumCharacters,
+                                                              stream);
 }
 } // namespace
 
@@ -48,7 +49,7 @@ bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& pa
         Store(slot, ReadPlain<float>(packer));
         return true;
     case RPCArgumentKind::kString:
-        value.textDecoded = ReadRPCStringArgument(packer.GetStream(), value.text);
+        value.textDecoded = ReadRPCStringArgument(packer.GetStream(), value);
         return true;
     case RPCArgumentKind::kViewID:
     {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/Services/Networking.h"
@@ -39,7 +40,10 @@ constexpr size_t kRPCArgumentSlotSize = sizeof(NetworkMessageInfo);
 // One decoded argument that is not a value: a text or an array's bytes.
 struct RPCArgumentValue
 {
-    std::string text;
+    // In the stream's bytes where they start on a byte boundary, else in the
+    // buffer.
+    std::string_view text;
+    std::string textBuffer;
     bool textDecoded = false;
     int32_t arrayCount = 0;
     std::vector<uint8_t> arrayBytes;
