@@ -5,13 +5,14 @@
 // - one state tick of 100 synchronized transforms to two players over
 //   loopback against packing the same values into a kit stream by hand and
 //   sending it to both (target: at most 1.5x).
-// Measured (release, 9 interleaved repetitions, min / median / max of the wall
-// times): InvokeRPC over the direct call 1.80 / 1.76 / 1.56 (2.48 / 2.82 / 3.13
-// before the bit reads took one window per field and the kinds came from the
-// records), still above the target: the direct call reads nothing, while the
-// received call resolves each parameter's kind and decodes its four arguments
-// through the packer and the string coder; the state tick over packing by hand
-// 1.18 / 1.18 / 0.83.
+// Measured (release, one pinned processor, 9 repetitions alternating with the
+// build before the per-method argument plans, min / median / max of the wall
+// times): InvokeRPC over the direct call 0.83 / 1.20 / 1.73 against that
+// build's 1.39 / 1.85 / 2.25. The received call took 94 / 99 / 148 ns against
+// 132 / 135 / 191; the direct call, unchanged code placed elsewhere, measured
+// 76 / 84 / 123 ns against 69 / 74 / 107, so over the earlier build's direct
+// call of the same repetition the received call is 0.97 / 1.39 / 1.69. The
+// state tick over packing by hand 1.05 / 1.23 / 1.35.
 
 #include <benchmark/benchmark.h>
 
