@@ -7,12 +7,12 @@
 //   sending it to both (target: at most 1.5x).
 // Measured (release, one pinned processor, 9 repetitions alternating with the
 // build before the per-method argument plans, min / median / max of the wall
-// times): InvokeRPC over the direct call 0.83 / 1.20 / 1.73 against that
-// build's 1.39 / 1.85 / 2.25. The received call took 94 / 99 / 148 ns against
-// 132 / 135 / 191; the direct call, unchanged code placed elsewhere, measured
-// 76 / 84 / 123 ns against 69 / 74 / 107, so over the earlier build's direct
-// call of the same repetition the received call is 0.97 / 1.39 / 1.69. The
-// state tick over packing by hand 1.05 / 1.23 / 1.35.
+// times): InvokeRPC over the direct call 1.16 / 1.26 / 1.48 against that
+// build's 1.84 / 2.03 / 2.68. The received call took 92 / 100 / 130 ns against
+// 129 / 136 / 199; the direct call, unchanged code placed elsewhere, measured
+// 75 / 78 / 88 ns against 66 / 69 / 83, so over the earlier build's direct
+// call of the same repetition the received call is 1.25 / 1.44 / 1.98. The
+// state tick over packing by hand 1.01 / 1.15 / 1.29.
 
 #include <benchmark/benchmark.h>
 
