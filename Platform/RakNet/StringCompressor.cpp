@@ -7,6 +7,26 @@
 
 namespace RakNet
 {
+namespace
+{
+// The text's byte count, read; false (the position as it was) when the count
+// runs past the stream or past the limit's longest UTF-8 form (a character
+// takes at most four bytes).
+bool ReadTextByteCount(BitStream& input, size_t maximumCharacters, uint16_t& byteCount)
+{
+    const size_t start = input.GetReadOffset();
+    if (!input.Read(byteCount))
+        return false;
+    if (byteCount > std::min(maximumCharacters, StringCompressor::kMaximumCharacters) * 4 ||
+        byteCount * size_t{8} > input.GetNumberOfUnreadBits())
+    {
+        input.SetReadOffset(start);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 StringCompressor* StringCompressor::Instance()
 {
     static StringCompressor s_Compressor;
@@ -30,19 +50,29 @@ void StringCompressor::EncodeString(const std::string& text, size_t maximumChara
 
 bool StringCompressor::DecodeString(std::string& text, size_t maximumCharacters, BitStream& input, int)
 {
-    const size_t start = input.GetReadOffset();
     uint16_t byteCount = 0;
-    if (!input.Read(byteCount))
+    if (!ReadTextByteCount(input, maximumCharacters, byteCount))
         return false;
-    // A character takes at most four bytes.
-    if (byteCount > std::min(maximumCharacters, kMaximumCharacters) * 4 || byteCount * size_t{8} > input.GetNumberOfUnreadBits())
-    {
-        input.SetReadOffset(start);
-        return false;
-    }
     // The bytes are there: the text is only changed once the read cannot fail.
     text.resize(byteCount);
     input.ReadBytes(text.data(), byteCount);
+    return true;
+}
+
+bool StringCompressor::DecodeString(std::string_view& text, std::string& buffer, size_t maximumCharacters, BitStream& input)
+{
+    uint16_t byteCount = 0;
+    if (!ReadTextByteCount(input, maximumCharacters, byteCount))
+        return false;
+    if (input.GetReadOffset() % 8 == 0)
+    {
+        text = std::string_view(reinterpret_cast<const char*>(input.GetData()) + input.GetReadOffset() / 8, byteCount);
+        input.IgnoreBytes(byteCount);
+        return true;
+    }
+    buffer.resize(byteCount);
+    input.ReadBytes(buffer.data(), byteCount);
+    text = buffer;
     return true;
 }
 } // namespace RakNet

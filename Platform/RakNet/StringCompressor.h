@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace RakNet
 {
@@ -21,5 +22,9 @@ public:
     // False (the text as it was) when the count runs past the stream or past
     // the limit's longest UTF-8 form.
     bool DecodeString(std::string& text, size_t maximumCharacters, BitStream& input, int language = 0);
+    // The same, leaving the text in the stream's own bytes where they start on
+    // a byte boundary (the view lasts while the stream's content does), else
+    // copied into the buffer.
+    bool DecodeString(std::string_view& text, std::string& buffer, size_t maximumCharacters, BitStream& input);
 };
 } // namespace RakNet

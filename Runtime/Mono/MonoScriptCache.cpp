@@ -168,10 +168,27 @@ void CallRPCMethodCallback(RPCMethodCallback callback, const std::vector<Scripti
 void FreeMonoScriptCache(MonoScriptCache& cache)
 {
     FreeScriptTransferCommands(cache.transferCommands);
+    for (const ScriptMethodPlan& kept : cache.methodPlans)
+        kept.freePlan(kept.plan);
     cache.~MonoScriptCache();
     KORVA_FREE(MemLabel::ScriptManager, &cache);
 }
 } // namespace
+
+void* FindScriptMethodPlan(const MonoScriptCache& cache, ScriptingMethodPtr method)
+{
+    for (const ScriptMethodPlan& kept : cache.methodPlans)
+    {
+        if (kept.method.method == method.method)
+            return kept.plan;
+    }
+    return nullptr;
+}
+
+void KeepScriptMethodPlan(MonoScriptCache& cache, ScriptingMethodPtr method, void* plan, void (*freePlan)(void* plan))
+{
+    cache.methodPlans.push_back(ScriptMethodPlan{method, plan, freePlan});
+}
 
 bool IsValidScriptType(int32_t scriptType)
 {

@@ -29,6 +29,15 @@ enum ScriptKind : int32_t
     kScriptKindMissing = -7,
 };
 
+// What a caller above this module derives once from one method of the class
+// (a received remote call's argument plan), owned by the cache.
+struct ScriptMethodPlan
+{
+    ScriptingMethodPtr method;
+    void* plan = nullptr;
+    void (*freePlan)(void* plan) = nullptr;
+};
+
 // The shared record of one script class, held by every script and behaviour of
 // the class and by the scripting manager's map, which counts as one holder.
 // The count changes atomically: the loading thread takes references too.
@@ -75,10 +84,20 @@ public:
     // The class's commands, built on first use by GetTransferCommands and
     // freed with the cache. Read and published atomically.
     ScriptTransferCache* transferCommands = nullptr;
+    // Added on first use, main thread only, and freed with the cache: a class
+    // that changes gets a new cache, so no plan outlives the records it was
+    // read from.
+    dynamic_array<ScriptMethodPlan> methodPlans{MemLabel::DynamicArray};
 };
 
 // Entries 29 + k of a cache's methods are the registered engine messages.
 constexpr int32_t kScriptCacheFirstRegisteredMessage = 29;
+
+// The plan kept with the cache for the method, or null. Main thread only.
+void* FindScriptMethodPlan(const MonoScriptCache& cache, ScriptingMethodPtr method);
+// Keeps the plan for the method; the cache frees it through freePlan. Main
+// thread only.
+void KeepScriptMethodPlan(MonoScriptCache& cache, ScriptingMethodPtr method, void* plan, void (*freePlan)(void* plan));
 
 // True for 0, 1 and 2.
 bool IsValidScriptType(int32_t scriptType);

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/RakPeerInterface.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
@@ -53,8 +55,6 @@ uint32_t IsSupportedRPCArrayElement(ScriptingClassPtr element)
 }
 
 // The kind of a parameter's type, with an array's element size.
-// Read from the type record itself: this runs for every parameter of every
-// arriving call.
 RPCArgumentKind RPCArgumentKindOf(ScriptingTypePtr type, uint32_t& elementSize, ScriptingClassPtr& elementClass)
 {
     switch (type->type)
@@ -90,6 +90,58 @@ RPCArgumentKind RPCArgumentKindOf(ScriptingTypePtr type, uint32_t& elementSize, 
     default:
         return RPCArgumentKind::kUnsupported;
     }
+}
+
+// How a received call reads one parameter.
+struct RPCParameterPlan
+{
+    RPCArgumentKind kind;
+    uint32_t elementSize;
+    ScriptingClassPtr elementClass;
+};
+
+// A method's parameters resolved once, kept with the script's cache, so that a
+// received call walks the plan instead of the type records.
+struct RPCArgumentPlan
+{
+    // False when a parameter has no kind a call can carry, or there are more
+    // parameters than a call takes.
+    bool matched = false;
+    size_t count = 0;
+    std::array<RPCParameterPlan, kMaxRPCParameters> parameters;
+};
+
+void FillRPCArgumentPlan(ScriptingMethodPtr method, RPCArgumentPlan& plan)
+{
+    const TarvicMethodInfo& record = *method.method;
+    plan.count = record.parametersCount;
+    plan.matched = plan.count <= kMaxRPCParameters;
+    for (size_t i = 0; plan.matched && i < plan.count; ++i)
+    {
+        RPCParameterPlan& parameter = plan.parameters[i];
+        parameter.elementSize = 0;
+        parameter.elementClass = nullptr;
+        parameter.kind = RPCArgumentKindOf(record.parameters[i].parameterType, parameter.elementSize, parameter.elementClass);
+        plan.matched = parameter.kind != RPCArgumentKind::kUnsupported;
+    }
+}
+
+// The plan kept with the behaviour's cache, made on the method's first call;
+// without a cache it is made into the local one.
+const RPCArgumentPlan& ArgumentPlanOf(const MonoBehaviour& behaviour, ScriptingMethodPtr method, RPCArgumentPlan& local)
+{
+    MonoScriptCache* cache = behaviour.GetScriptCache();
+    if (cache == nullptr)
+    {
+        FillRPCArgumentPlan(method, local);
+        return local;
+    }
+    if (const void* kept = FindScriptMethodPlan(*cache, method))
+        return *static_cast<const RPCArgumentPlan*>(kept);
+    auto plan = std::make_unique<RPCArgumentPlan>();
+    FillRPCArgumentPlan(method, *plan);
+    KeepScriptMethodPlan(*cache, method, plan.get(), [](void* freed) { delete static_cast<RPCArgumentPlan*>(freed); });
+    return *plan.release();
 }
 
 // The argument as the runtime takes it: value kinds by their slot's address,
@@ -228,8 +280,8 @@ bool NetworkView::InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method,
     info.viewID = viewID;
 
     StatePacker packer(stream, true);
-    const TarvicMethodInfo& record = *method.method;
-    const int32_t parameters = record.parametersCount;
+    RPCArgumentPlan local;
+    const RPCArgumentPlan& plan = ArgumentPlanOf(behaviour, method, local);
     // Value arguments are read straight into their slots, which the call takes
     // as they are; one scratch value serves the texts and arrays, which become
     // managed objects at once.
@@ -241,17 +293,13 @@ bool NetworkView::InvokeRPC(MonoBehaviour& behaviour, ScriptingMethodPtr method,
     std::array<Slot, kMaxRPCParameters> slots;
     // Only the parameters' entries are filled and read.
     std::array<void*, kMaxRPCParameters> arguments;
-    bool matched = parameters >= 0 && static_cast<size_t>(parameters) <= kMaxRPCParameters;
-    for (int32_t i = 0; matched && i < parameters; ++i)
+    bool matched = plan.matched;
+    for (size_t i = 0; matched && i < plan.count; ++i)
     {
-        const auto index = static_cast<size_t>(i);
-        uint32_t elementSize = 0;
-        ScriptingClassPtr elementClass = nullptr;
-        const RPCArgumentKind kind = RPCArgumentKindOf(record.parameters[index].parameterType, elementSize, elementClass);
-        matched = ReadRPCArgument(kind, elementSize, packer, info, slots[index].bytes, value);
-        if (!matched)
-            break;
-        arguments[index] = ManagedArgument(kind, elementClass, elementSize, slots[index].bytes, value);
+        const RPCParameterPlan& parameter = plan.parameters[i];
+        matched = ReadRPCArgument(parameter.kind, parameter.elementSize, packer, info, slots[i].bytes, value);
+        if (matched)
+            arguments[i] = ManagedArgument(parameter.kind, parameter.elementClass, parameter.elementSize, slots[i].bytes, value);
     }
     if (!matched || !packer.IsOk())
     {

@@ -14,10 +14,22 @@ template <class T> void Store(void* slot, const T& item)
     std::memcpy(slot, &item, sizeof(T));
 }
 
-// A script's string argument; false when the stream does not hold one.
-bool ReadRPCStringArgument(RakNet::BitStream& stream, std::string& text)
+// A call's arguments carry no delta records: a value is the stream's plain
+// field, read without the packer's record steps. Inlined: a vector or
+// quaternion reads several in a row.
+template <class T> [[gnu::always_inline]] inline T ReadPlain(StatePacker& packer)
 {
-    return RakNet::StringCompressor::Instance()->DecodeString(text, RakNet::StringCompressor::kMaximumCharacters, stream);
+    T item{};
+    if (!packer.GetStream().Read(item))
+        packer.SetFailed();
+    return item;
+}
+
+// A script's string argument; false when the stream does not hold one.
+bool ReadRPCStringArgument(RakNet::BitStream& stream, RPCArgumentValue& value)
+{
+    return RakNet::StringCompressor::Instance()->DecodeString(value.text, value.textBuffer, RakNet::StringCompressor::kMaximumCharacters,
+                                                              stream);
 }
 } // namespace
 
@@ -27,29 +39,17 @@ bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& pa
     switch (kind)
     {
     case RPCArgumentKind::kBool:
-    {
-        bool item = false;
-        BitStreamSerializeb(packer, item);
-        Store(slot, item);
+        Store(slot, ReadPlain<bool>(packer));
         return true;
-    }
     case RPCArgumentKind::kInt:
     case RPCArgumentKind::kPlayer:
-    {
-        int32_t item = 0;
-        BitStreamSerializei(packer, item);
-        Store(slot, item);
+        Store(slot, ReadPlain<int32_t>(packer));
         return true;
-    }
     case RPCArgumentKind::kFloat:
-    {
-        float item = 0.0f;
-        BitStreamSerializef(packer, item, 0.0f);
-        Store(slot, item);
+        Store(slot, ReadPlain<float>(packer));
         return true;
-    }
     case RPCArgumentKind::kString:
-        value.textDecoded = ReadRPCStringArgument(packer.GetStream(), value.text);
+        value.textDecoded = ReadRPCStringArgument(packer.GetStream(), value);
         return true;
     case RPCArgumentKind::kViewID:
     {
@@ -61,14 +61,19 @@ bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& pa
     case RPCArgumentKind::kVector3:
     {
         Vector3f item;
-        BitStreamSerializev(packer, item, 0.0f);
+        item.x = ReadPlain<float>(packer);
+        item.y = ReadPlain<float>(packer);
+        item.z = ReadPlain<float>(packer);
         Store(slot, item);
         return true;
     }
     case RPCArgumentKind::kQuaternion:
     {
         Quaternionf item;
-        BitStreamSerializeq(packer, item, 0.0f);
+        item.x = ReadPlain<float>(packer);
+        item.y = ReadPlain<float>(packer);
+        item.z = ReadPlain<float>(packer);
+        item.w = ReadPlain<float>(packer);
         Store(slot, item);
         return true;
     }
@@ -77,8 +82,7 @@ bool ReadRPCArgument(RPCArgumentKind kind, uint32_t elementSize, StatePacker& pa
         return true;
     case RPCArgumentKind::kArray:
     {
-        int32_t count = 0;
-        BitStreamSerializei(packer, count);
+        const auto count = ReadPlain<int32_t>(packer);
         // The count comes from the wire: its bytes must be in the stream before
         // anything is allocated for them.
         if (elementSize == 0 || count < 0 ||

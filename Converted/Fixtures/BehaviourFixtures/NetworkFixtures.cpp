@@ -64,6 +64,14 @@ TV_BODY(Fixtures_Networking_Receiver_TakeFloat)
                          TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
+TV_BODY(Fixtures_Networking_ReloadedReceiver_TakeFloat)
+{
+    TV_METHOD_INIT(Fixtures_Networking_ReloadedReceiver_TakeFloat);
+    (void)method;
+    Fixtures_Journal_Add(NetworkLine(self->label, "TakeFloat int " + std::to_string(value)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
 TV_BODY(Fixtures_Networking_Receiver_TakeQuaternion)
 {
     TV_METHOD_INIT(Fixtures_Networking_Receiver_TakeQuaternion);

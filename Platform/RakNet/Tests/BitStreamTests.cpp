@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/RakNet/BitStream.h"
@@ -197,6 +198,47 @@ TEST(BitStream, TextsStopAfter4096Characters)
     std::string decoded;
     ASSERT_TRUE(RakNet::StringCompressor::Instance()->DecodeString(decoded, 4096, stream));
     EXPECT_EQ(decoded, text.substr(0, 4097));
+}
+
+TEST(BitStream, ATextDecodedInPlaceEqualsTheCopiedOneAtEveryStartBit)
+{
+    RakNet::StringCompressor& coder = *RakNet::StringCompressor::Instance();
+    for (size_t lead = 0; lead < 9; ++lead)
+    {
+        SCOPED_TRACE(lead);
+        BitStream stream;
+        for (size_t i = 0; i < lead; ++i)
+            stream.Write(i % 2 == 0);
+        coder.EncodeString("h\xC3\xA9llo", 4096, stream);
+        stream.Write(uint8_t{0x5A});
+        BitStream copy(stream.GetData(), stream.GetNumberOfBytesUsed());
+        std::string buffer;
+        std::string_view view;
+        std::string copied;
+        ASSERT_TRUE(stream.IgnoreBits(lead) && copy.IgnoreBits(lead));
+        ASSERT_TRUE(coder.DecodeString(view, buffer, 4096, stream));
+        ASSERT_TRUE(coder.DecodeString(copied, 4096, copy));
+        EXPECT_EQ(view, copied);
+        EXPECT_EQ(view, "h\xC3\xA9llo");
+        // Only a text that starts inside a byte is copied.
+        EXPECT_EQ(buffer.empty(), lead % 8 == 0);
+        EXPECT_EQ(stream.GetReadOffset(), copy.GetReadOffset());
+        uint8_t after = 0;
+        ASSERT_TRUE(stream.Read(after));
+        EXPECT_EQ(after, 0x5A);
+    }
+    // The refusals of the copying decode, the position kept.
+    const uint8_t longCount[] = {0x00, 0x09, 'a', 'b'};
+    BitStream shortText(longCount, sizeof(longCount));
+    std::string buffer;
+    std::string_view view = "kept";
+    EXPECT_FALSE(coder.DecodeString(view, buffer, 4096, shortText));
+    EXPECT_EQ(shortText.GetReadOffset(), 0u);
+    EXPECT_EQ(view, "kept");
+    const uint8_t overLimit[] = {0x00, 0x03, 'a', 'b', 'c'};
+    BitStream limited(overLimit, sizeof(overLimit));
+    EXPECT_FALSE(coder.DecodeString(view, buffer, 0, limited));
+    EXPECT_EQ(limited.GetReadOffset(), 0u);
 }
 
 TEST(BitStream, AddressTextsAreCheckedBeforeUse)

@@ -5,13 +5,14 @@
 // - one state tick of 100 synchronized transforms to two players over
 //   loopback against packing the same values into a kit stream by hand and
 //   sending it to both (target: at most 1.5x).
-// Measured (release, 9 interleaved repetitions, min / median / max of the wall
-// times): InvokeRPC over the direct call 1.80 / 1.76 / 1.56 (2.48 / 2.82 / 3.13
-// before the bit reads took one window per field and the kinds came from the
-// records), still above the target: the direct call reads nothing, while the
-// received call resolves each parameter's kind and decodes its four arguments
-// through the packer and the string coder; the state tick over packing by hand
-// 1.18 / 1.18 / 0.83.
+// Measured (release, one pinned processor, 9 repetitions alternating with the
+// build before the per-method argument plans, min / median / max of the wall
+// times): InvokeRPC over the direct call 1.16 / 1.26 / 1.48 against that
+// build's 1.84 / 2.03 / 2.68. The received call took 92 / 100 / 130 ns against
+// 129 / 136 / 199; the direct call, unchanged code placed elsewhere, measured
+// 75 / 78 / 88 ns against 66 / 69 / 83, so over the earlier build's direct
+// call of the same repetition the received call is 1.25 / 1.44 / 1.98. The
+// state tick over packing by hand 1.01 / 1.15 / 1.29.
 
 #include <benchmark/benchmark.h>
 

@@ -16,6 +16,7 @@
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -255,6 +256,63 @@ TEST_F(NetworkRPC, FailingCallsLogTheirErrorsAndRunNothing)
         EXPECT_EQ(TakeJournal(), "");
         EXPECT_TRUE(Contains(log.Messages(), row.text)) << (log.Messages().empty() ? "" : log.Messages().back());
     }
+}
+
+TEST_F(NetworkRPC, AWrongTypedCallFailsAgainThroughTheKeptPlan)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(RakNet::BitStream&)> write;
+    };
+    const std::vector<Row> rows = {
+        {"TakeDouble", [](RakNet::BitStream& s) { s.Write(1.0); }},
+        {"TakeStrings", [](RakNet::BitStream& s) { s.Write(int32_t{0}); }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string text =
+            std::string("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '") + row.name +
+            "' of 'Receiver'.";
+        const ScriptingMethodPtr method = m_First->FindMethodByName(row.name);
+        ASSERT_TRUE(method);
+        // The first call makes the method's plan, the second only walks it.
+        for (int call = 0; call < 2; ++call)
+        {
+            RakNet::BitStream stream = CallStream();
+            row.write(stream);
+            LogRecorder log;
+            Receive(row.name, stream);
+            EXPECT_EQ(TakeJournal(), "");
+            EXPECT_TRUE(Contains(log.Messages(), text)) << call;
+            EXPECT_NE(FindScriptMethodPlan(*m_First->GetScriptCache(), method), nullptr);
+        }
+    }
+}
+
+TEST_F(NetworkRPC, AReloadedScriptReadsItsCallsByItsNewDeclaration)
+{
+    RakNet::BitStream asFloat = CallStream();
+    asFloat.Write(0.5f);
+    Receive("TakeFloat", asFloat);
+    EXPECT_EQ(TakeJournal(), "a TakeFloat 0.5\nb TakeFloat 0.5\n");
+
+    // Both scripts come back with TakeFloat taking an int: their new cache
+    // plans the call afresh, and the old one goes with its plan.
+    const char* labels[] = {"a", "b"};
+    MonoBehaviour* behaviours[] = {m_First, m_Second};
+    for (size_t k = 0; k < 2; ++k)
+    {
+        behaviours[k]->SetScriptInstance(FixtureClass("Fixtures.Networking", "ReloadedReceiver"), nullptr);
+        ScriptingStringPtr text = ManagedText(labels[k]);
+        SetManagedField(behaviours[k]->GetInstance(), "label", &text, sizeof(text));
+    }
+    ASSERT_EQ(m_First->GetScriptCache(), m_Second->GetScriptCache());
+    RakNet::BitStream asInt = CallStream();
+    asInt.Write(int32_t{7});
+    Receive("TakeFloat", asInt);
+    EXPECT_EQ(TakeJournal(), "a TakeFloat int 7\nb TakeFloat int 7\n");
 }
 
 TEST_F(NetworkRPC, AScriptWithoutInstanceFailsTheLookup)
