@@ -284,7 +284,8 @@ void RenderMotionVectors(RenderLoopContext& context)
         LoadFullScreenOrthoMatrix(device, 0.0f, camera.GetProjectionFar());
         material->SetMatrix(names.previousVP.index, previousVP);
         material->SetMatrix(names.nonJitteredVP.index, nonJitteredVP);
-        const uint32_t* pass = material->SetPass(ownDepth ? kOwnDepthPass : kCameraDepthPass, global, shader.GetParsedShader()->m_ActiveSubShader);
+        const uint32_t* pass =
+            material->SetPass(ownDepth ? kOwnDepthPass : kCameraDepthPass, global, shader.GetParsedShader()->m_ActiveSubShader);
         DrawNearPlaneQuad(device, camera, pass, Rectf{0.0f, 0.0f, 1.0f, 1.0f}, camera.GetProjectionNear());
     }
 
@@ -295,7 +296,8 @@ void RenderMotionVectors(RenderLoopContext& context)
     BuildMotionVectorEntries(*loop, shader, defaultPass, defaultPassIndex, previousVP, nonJitteredVP);
     // Waited for at once, as the forward loop's sort is.
     const RenderObjectOrderInput input{loop->objects.data(), context.nodes, false};
-    std::stable_sort(loop->entries.begin(), loop->entries.end(), [&](const MotionVectorEntry& a, const MotionVectorEntry& b)
+    std::stable_sort(loop->entries.begin(), loop->entries.end(),
+                     [&](const MotionVectorEntry& a, const MotionVectorEntry& b)
                      { return MotionVectorObjectLess(uint32_t(a.objectIndex), uint32_t(b.objectIndex), input); });
     loop->ExecuteJobs();
     loop->Release();

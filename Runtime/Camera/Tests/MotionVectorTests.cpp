@@ -29,14 +29,13 @@
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
-#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
-#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/TestSupport/TestRenderer.h"
@@ -68,9 +67,10 @@ protected:
         RenderTexture::CreateSurfaceRegistry();
         if (IsDefaultTextureServices())
             SetTextureServices(&GetTexturePage());
+        // The passes find the stand-in depth texture through the queries.
+        SetShaderTextureQueries(&GetTextureShaderQueries());
         if (GetRenderTexturePool() == nullptr)
             TemporaryRenderTexturePool::Create();
-        CreateBuiltinTextures();
         m_Fills.finish = [this](RenderNode& node, const TestRenderer& renderer)
         {
             const MotionQuad& quad = m_Quads[size_t(renderer.serial - 1)];
@@ -95,8 +95,11 @@ protected:
         m_Graphics->GetBuiltinShaderSettings(GraphicsSettings::kMotionVectors).m_Shader.instanceID = motion->GetInstanceID();
         m_Plain = Load("Test/Lit");
         m_OwnPass = Load("Test/MotionFlags");
-        // The depth pass is not drawn here: the far plane stands in for it.
-        GetDefaultPassContext().properties.SetTexture(GetRenderPipelineProperties().cameraDepthTexture.index, GetWhiteTexture());
+        // The depth pass is not drawn here: a texture of this device cleared
+        // to the far plane stands in for it.
+        m_FarDepth = MakeTarget(4, 0, 1);
+        ASSERT_NE(m_FarDepth, nullptr);
+        GetDefaultPassContext().properties.SetTexture(GetRenderPipelineProperties().cameraDepthTexture.index, m_FarDepth);
     }
     // Empties the renderer scene and destroys the cameras.
     void ResetScene()
@@ -125,6 +128,21 @@ protected:
         RenderTexture::DestroySurfaceRegistry();
         ResetDynamicVBOFramesForTests();
     }
+    // A square render texture in the default format; the test destroys it.
+    RenderTexture* MakeTarget(int32_t side, int32_t depthFormat, int32_t antiAliasing)
+    {
+        auto* target = static_cast<RenderTexture*>(
+            Object::AllocateAndAssignInstanceID(ProduceObject<RenderTexture>(MemLabel::BaseObject, kCreateObjectDefault)));
+        target->ResetToDefaults();
+        target->SetWidth(side);
+        target->SetHeight(side);
+        target->SetColorFormat(GetGfxDevice().GetDefaultRTFormat());
+        target->SetDepthFormat(depthFormat);
+        target->SetAntiAliasing(antiAliasing);
+        target->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        m_Objects.push_back(target);
+        return target->Create() ? target : nullptr;
+    }
     Material* Load(const char* name)
     {
         std::string error;
@@ -141,8 +159,8 @@ protected:
     void AddQuad(const Vector2f& centre, const Vector2f& previousCentre, uint32_t flags, Material& material)
     {
         const float half = BatchTestNodes::kQuadSide * kQuadScale * 0.5f;
-        m_Quads.push_back({Vector3f(centre.x - half, centre.y - half, 0.0f), Vector3f(previousCentre.x - half, previousCentre.y - half, 0.0f),
-                           flags});
+        m_Quads.push_back(
+            {Vector3f(centre.x - half, centre.y - half, 0.0f), Vector3f(previousCentre.x - half, previousCentre.y - half, 0.0f), flags});
         const AABB box(Vector3f(centre.x, centre.y, 0.0f), Vector3f(half, half, 0.01f));
         m_Renderers.push_back(std::make_unique<TestRenderer>(0, box, std::vector<InstanceID>{material.GetInstanceID()}));
         TestRenderer& renderer = *m_Renderers.back();
@@ -160,11 +178,14 @@ protected:
     }
     // One render through the loop; the motion texture's red and green, one
     // pair a pixel from the bottom row up, or nothing without the texture.
-    std::vector<float> Render(Camera& camera, int32_t& draws)
+    std::vector<float> Render(Camera& camera, int32_t& draws, int32_t* depthFormat = nullptr)
     {
         CullResults results;
         SharedRendererScene* scene = CullTestRenderers(camera, results, [](RenderNode&, const TestRenderer&) {});
         m_Gles.BeginBlackFrame();
+        RenderTexture::SetActive(m_FarDepth);
+        GetGfxDevice().Clear(kGfxClearColor, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
+        RenderTexture::SetActive(nullptr);
         const int32_t before = m_Gles.Device().GetFrameStats().drawCalls;
         CameraRenderLoop& loop = camera.GetRenderLoop();
         CreateRenderLoopContext(camera, *scene, loop);
@@ -176,6 +197,8 @@ protected:
         if (RenderTexture* texture = loop.GetTempTexture(kMotionVectorTextureSlot))
         {
             EXPECT_EQ(texture->GetColorFormat(), kMotionVectorTextureFormat);
+            if (depthFormat != nullptr)
+                *depthFormat = texture->GetDepthFormat();
             RenderTexture::SetActive(texture);
             std::vector<float> rgba(size_t(kSide) * kSide * 4);
             ImageReference image(kSide, kSide, kSide * 16, kTexFormatRGBAFloat, reinterpret_cast<uint8_t*>(rgba.data()));
@@ -204,6 +227,7 @@ protected:
     GraphicsSettings* m_Graphics = nullptr;
     Material* m_Plain = nullptr;
     Material* m_OwnPass = nullptr;
+    RenderTexture* m_FarDepth = nullptr;
     std::vector<MotionQuad> m_Quads;
     std::vector<std::unique_ptr<TestRenderer>> m_Renderers;
     std::vector<InstanceID> m_Made;
@@ -252,7 +276,15 @@ TEST_F(MotionVectorTest, ObjectsAndTheCameraGiveTheMotionOfTheirOffsets)
         {"a still quad in mode 2", still, Mode(2), false, moved, 5, true, 3, still, cameraMotion},
         {"a still quad with its own pass", still, Mode(1), true, moved, 5, true, 3, still, cameraMotion},
         {"its own pass in mode 2", still, Mode(2), true, moved, 5, true, 3, {0.0f, 1.0f}, cameraMotion},
-        {"its own pass with last positions in mode 2", still, Mode(2) | kNodeOwnLastPositions, true, moved, 5, true, 3, {1.0f, 1.0f},
+        {"its own pass with last positions in mode 2",
+         still,
+         Mode(2) | kNodeOwnLastPositions,
+         true,
+         moved,
+         5,
+         true,
+         3,
+         {1.0f, 1.0f},
          cameraMotion},
         {"last positions without its own pass", still, Mode(1) | kNodeOwnLastPositions, false, still, 5, true, 3, still, still},
         {"depth-texture mode 4 alone", {-0.1f, 0.06f}, Mode(1), false, moved, 4, false, 1, still, still},
@@ -271,6 +303,39 @@ TEST_F(MotionVectorTest, ObjectsAndTheCameraGiveTheMotionOfTheirOffsets)
             EXPECT_MOTION(row.centre, At(motion, 0.5f, 0.5f), row.name);
             EXPECT_MOTION(row.beside, At(motion, 0.1f, 0.9f), row.name);
         }
+        ResetScene();
+    }
+}
+} // namespace
+
+namespace
+{
+// A camera drawing into a texture of its own shares that texture's depth
+// with the motion vectors (the camera pass over it); an antialiased one
+// cannot be shared, so the motion texture takes a depth buffer of its own
+// and the pass that writes it. The moved quad shows its motion either way.
+TEST_F(MotionVectorTest, AnAntialiasedTargetGivesTheTextureItsOwnDepth)
+{
+    struct Row
+    {
+        int32_t antiAliasing;
+        int32_t motionDepthFormat;
+    };
+    for (const Row row : {Row{1, 0}, Row{2, 2}})
+    {
+        RenderTexture* target = MakeTarget(kSide, 2, row.antiAliasing);
+        ASSERT_NE(target, nullptr);
+        AddQuad(Vector2f(0.0f, 0.0f), Vector2f(-0.1f, 0.06f), Mode(1), *m_Plain);
+        Camera& camera = MakeCamera(5, Vector2f(0.0f, 0.0f));
+        camera.SetTargetTexture(target);
+        int32_t draws = 0;
+        int32_t depthFormat = -1;
+        const std::vector<float> motion = Render(camera, draws, &depthFormat);
+        EXPECT_EQ(depthFormat, row.motionDepthFormat) << row.antiAliasing;
+        EXPECT_EQ(draws, 3) << row.antiAliasing;
+        ASSERT_EQ(motion.size(), size_t(kSide) * kSide * 2);
+        EXPECT_MOTION(Vector2f(0.05f, -0.03f), At(motion, 0.5f, 0.5f), row.antiAliasing);
+        EXPECT_MOTION(Vector2f(0.0f, 0.0f), At(motion, 0.1f, 0.9f), row.antiAliasing);
         ResetScene();
     }
 }
