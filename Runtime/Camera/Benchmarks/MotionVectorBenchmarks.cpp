@@ -21,15 +21,13 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Benchmarks/Common/EngineClassesOnce.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
-#include "Runtime/EngineClasses/EngineClasses.h"
-#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/opengles/Tests/RawGlQuads.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
-#include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
@@ -55,18 +53,6 @@ Vector2f QuadCorner(int32_t i)
     return Vector2f(-1.0f + 1.85f * float(i % 40) / 40.0f, -1.0f + 1.85f * float(i / 40) / 25.0f);
 }
 
-void StartEngineClassesOnce()
-{
-    static const bool s_Started = []
-    {
-        CreateFileSystem();
-        InitializeEngineClasses();
-        RegisterGameManagerTransferFunctions();
-        return true;
-    }();
-    (void)s_Started;
-}
-
 void BM_MotionVectorsOnGles(benchmark::State& state)
 {
     Thread::InitMainThreadID();
@@ -76,7 +62,7 @@ void BM_MotionVectorsOnGles(benchmark::State& state)
         state.SkipWithError("no OpenGL ES context");
         return;
     }
-    StartEngineClassesOnce();
+    StartBenchmarkEngineClasses();
     ResetDynamicVBOFramesForTests();
     RenderTexture::CreateSurfaceRegistry();
     if (IsDefaultTextureServices())
@@ -256,10 +242,9 @@ void BM_RawGlMotionVectors(benchmark::State& state)
 
     // The full-screen quad, then one quad of the test side.
     const float side = BatchTestNodes::kQuadSide;
-    const std::vector<RawGlVertex> vertices = {{{0.0f, 0.0f, 0.0f}, 0, {0, 0}},  {{1.0f, 0.0f, 0.0f}, 0, {0, 0}},
-                                               {{0.0f, 1.0f, 0.0f}, 0, {0, 0}},  {{1.0f, 1.0f, 0.0f}, 0, {0, 0}},
-                                               {{0.0f, 0.0f, 0.0f}, 0, {0, 0}},  {{side, 0.0f, 0.0f}, 0, {0, 0}},
-                                               {{0.0f, side, 0.0f}, 0, {0, 0}}, {{side, side, 0.0f}, 0, {0, 0}}};
+    const std::vector<RawGlVertex> vertices = {
+        {{0.0f, 0.0f, 0.0f}, 0, {0, 0}}, {{1.0f, 0.0f, 0.0f}, 0, {0, 0}}, {{0.0f, 1.0f, 0.0f}, 0, {0, 0}}, {{1.0f, 1.0f, 0.0f}, 0, {0, 0}},
+        {{0.0f, 0.0f, 0.0f}, 0, {0, 0}}, {{side, 0.0f, 0.0f}, 0, {0, 0}}, {{0.0f, side, 0.0f}, 0, {0, 0}}, {{side, side, 0.0f}, 0, {0, 0}}};
     const RawGlQuadBuffers buffers({0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6});
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawGlVertex)), vertices.data(), GL_STATIC_DRAW);
     Matrix4x4f viewProjection;

@@ -21,15 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Benchmarks/Common/EngineClassesOnce.h"
 #include "Runtime/Camera/Lights/LightHalos.h"
 #include "Runtime/Camera/Probes/CubemapUtilities.h"
 #include "Runtime/Camera/Probes/ReflectionProbes.h"
-#include "Runtime/EngineClasses/EngineClasses.h"
-#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/Tests/RawGlQuads.h"
-#include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/Shader.h"
@@ -42,18 +40,6 @@ namespace
 {
 constexpr int32_t kDestinationSide = 128;
 constexpr int32_t kSourceSide = 32;
-
-void StartEngineClasses()
-{
-    static const bool s_Started = []
-    {
-        CreateFileSystem();
-        InitializeEngineClasses();
-        RegisterGameManagerTransferFunctions();
-        return true;
-    }();
-    (void)s_Started;
-}
 
 class BlendShaderHooks : public ShaderAssetHooks
 {
@@ -87,7 +73,7 @@ void BM_CubeBlendWithMips(benchmark::State& state)
         state.SkipWithError("no OpenGL ES context");
         return;
     }
-    StartEngineClasses();
+    StartBenchmarkEngineClasses();
     ResetDynamicVBOFramesForTests();
     RenderTexture::CreateSurfaceRegistry();
     std::string error;

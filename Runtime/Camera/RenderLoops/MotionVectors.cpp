@@ -59,30 +59,9 @@ int32_t FindMotionVectorPass(const Shader* shader, Quenlar::Pass*& pass)
     return -1;
 }
 
-// One job's slice of the entries.
-class MotionVectorRenderLoopScratch : public GfxAsyncArgument
-{
-public:
-    MotionVectorRenderLoopScratch(RenderLoopContext& context, const ShaderPassContext& global) : m_Context(&context)
-    {
-        passContext.CopyFrom(global);
-        context.AddRef();
-    }
-    ~MotionVectorRenderLoopScratch() override { m_Context->Release(); }
-    MotionVectorRenderLoopScratch(const MotionVectorRenderLoopScratch&) = delete;
-    MotionVectorRenderLoopScratch& operator=(const MotionVectorRenderLoopScratch&) = delete;
-
-    ShaderPassContext passContext;
-    uint32_t first = 0;
-    uint32_t end = 0;
-
-private:
-    RenderLoopContext* m_Context;
-};
-
 void MotionVectorRenderJob(GfxAsyncArgument* argument, void* userData)
 {
-    auto& scratch = *static_cast<MotionVectorRenderLoopScratch*>(argument);
+    auto& scratch = *static_cast<RenderLoopJobScratch*>(argument);
     auto& loop = *static_cast<MotionVectorRenderLoop*>(userData);
     const RenderLoopContext& context = *loop.context;
     GfxDevice& device = *argument->device;
@@ -134,11 +113,11 @@ void MotionVectorRenderLoop::ExecuteJobs()
     const uint32_t count = uint32_t(entries.size());
     const uint32_t slice = std::max(kMinimumEntriesPerJob, count / jobs + 1);
     dynamic_array<GfxAsyncArgument*> arguments(MemLabel::TempJobAlloc);
-    dynamic_array<MotionVectorRenderLoopScratch*> scratches(MemLabel::TempJobAlloc);
+    dynamic_array<RenderLoopJobScratch*> scratches(MemLabel::TempJobAlloc);
     uint32_t start = 0;
     do
     {
-        auto* scratch = new MotionVectorRenderLoopScratch(*context, global);
+        auto* scratch = new RenderLoopJobScratch(*context, global);
         scratch->first = start;
         scratch->end = std::min(count, start + slice);
         scratches.push_back(scratch);
@@ -147,7 +126,7 @@ void MotionVectorRenderLoop::ExecuteJobs()
     } while (start < count);
     AddRef();
     GetGfxDevice().ExecuteAsync(int32_t(arguments.size()), &MotionVectorRenderJob, arguments.data(), this, nullptr);
-    for (MotionVectorRenderLoopScratch* scratch : scratches)
+    for (RenderLoopJobScratch* scratch : scratches)
         delete scratch;
     Release();
 }

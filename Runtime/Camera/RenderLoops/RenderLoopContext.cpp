@@ -137,6 +137,17 @@ RenderLoopContext::~RenderLoopContext()
         sharedScene->Release();
 }
 
+RenderLoopJobScratch::RenderLoopJobScratch(RenderLoopContext& context, const ShaderPassContext& global) : m_Context(&context)
+{
+    passContext.CopyFrom(global);
+    context.AddRef();
+}
+
+RenderLoopJobScratch::~RenderLoopJobScratch()
+{
+    m_Context->Release();
+}
+
 RenderLoopContext* CreateRenderLoopContext(Camera& camera, SharedRendererScene& scene, CameraRenderLoop& loop)
 {
     RenderLoopContext* context = new RenderLoopContext();
