@@ -1,0 +1,107 @@
+// The deferred paths' decisions that need no device: the layers' stencil
+// bits and the light pass's states and volumes.
+#include <gtest/gtest.h>
+
+#include "Runtime/Camera/Lights/CulledLights.h"
+#include "Runtime/Camera/RenderLoops/DeferredLighting.h"
+#include "Runtime/Camera/RenderLoops/DeferredShading.h"
+
+namespace
+{
+CulledLight MakeLight(int32_t type, uint32_t cullingMask = ~0u)
+{
+    CulledLight light;
+    light.type = type;
+    light.cullingMask = cullingMask;
+    return light;
+}
+
+// Five lights each excluding a different layer: only four stencil bits
+// exist, so the first four layers from layer 0 up get bits 3 to 0 and the
+// fifth none: every light lights it, the one excluding it too.
+TEST(DeferredLayerStencil, FiveExcludedLayersGiveBitsToTheFirstFourOnly)
+{
+    CulledLightSet lights;
+    const int32_t excluded[5] = {12, 3, 9, 5, 8};
+    for (const int32_t layer : excluded)
+        lights.lights.push_back(MakeLight(kLightPoint, ~(1u << layer)));
+    // A light of no layer takes no part in the mask.
+    lights.lights.push_back(MakeLight(kLightPoint, 0));
+    const int32_t mask = ExcludedLayerMask(lights);
+    EXPECT_EQ(uint32_t(mask), (1u << 3) | (1u << 5) | (1u << 8) | (1u << 9) | (1u << 12));
+    LayerStencilTable table;
+    BuildLayerStencilTable(table, mask);
+    EXPECT_EQ(table.excludedCount, 5);
+    for (int32_t layer = 0; layer < 32; ++layer)
+    {
+        const int32_t expected = layer == 3 ? 3 : layer == 5 ? 2 : layer == 8 ? 1 : layer == 9 ? 0 : -1;
+        EXPECT_EQ(table.bits[layer], expected) << layer;
+    }
+    EXPECT_EQ(ExcludedLayerStencilBits(table, ~(1u << 3)), 1u << 3);
+    EXPECT_EQ(ExcludedLayerStencilBits(table, ~(1u << 9)), 1u << 0);
+    EXPECT_EQ(ExcludedLayerStencilBits(table, ~(1u << 12)), 0u) << "the fifth layer has no bit to exclude";
+    EXPECT_EQ(ExcludedLayerStencilBits(table, ~0u), 0u);
+    lights.lights.clear();
+    EXPECT_EQ(ExcludedLayerMask(lights), 0) << "no lights";
+}
+
+// The light pass per light: a spot or point light between the planes marks
+// its volume first and reads and clears the marks; one touching only the
+// near plane is drawn through its back faces with depth test greater,
+// unmarked; a mixed light never marks and lights only pixels of unbaked
+// objects (0x40); directional lights and lights crossing both planes are
+// quads.
+TEST(DeferredLightPass, StatesAndVolumesFollowTheLightsPlanesAndBakeState)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t type;
+        uint8_t touchesNear, touchesFar;
+        int32_t bakeState;
+        float screenHeight;
+        bool asQuad, marks;
+        int32_t cull;
+        uint8_t depthCompare;
+        int32_t reference;
+        uint8_t readMask, writeMask, passOperation;
+        LightVolumeMesh mesh;
+    };
+    const uint32_t excluded = 0x4;
+    const Row rows[] = {
+        {"a point light between the planes", kLightPoint, 0, 0, 0, 0.3f, false, true, 2, 4, 0x90, 0x94, 0x10, 1, kLightVolumeIcosphere},
+        {"a small point light", kLightPoint, 0, 0, 0, 0.25f, false, true, 2, 4, 0x90, 0x94, 0x10, 1, kLightVolumeIcosahedron},
+        {"a point light touching only the near plane", kLightPoint, 1, 0, 0, 0.5f, false, false, 1, 5, 0x80, 0x84, 0xFF, 0,
+         kLightVolumeIcosphere},
+        {"a spot light touching only the near plane", kLightSpot, 1, 0, 0, 0.5f, false, false, 1, 5, 0x80, 0x84, 0xFF, 0,
+         kLightVolumePyramid},
+        {"a mixed point light", kLightPoint, 0, 0, 1, 0.1f, false, false, 2, 4, 0xC0, 0xC4, 0xFF, 0, kLightVolumeIcosahedron},
+        {"a point light crossing both planes", kLightPoint, 1, 1, 0, 1.0f, true, false, 2, 4, 0x80, 0x84, 0xFF, 0, kLightVolumeQuad},
+        {"a directional light", kLightDirectional, 0, 0, 0, 1.0f, true, false, 2, 4, 0x80, 0x84, 0xFF, 0, kLightVolumeQuad},
+        {"a mixed directional light", kLightDirectional, 0, 0, 1, 1.0f, true, false, 2, 4, 0xC0, 0xC4, 0xFF, 0, kLightVolumeQuad},
+    };
+    for (const Row& row : rows)
+    {
+        CulledLight light = MakeLight(row.type);
+        light.touchesNearPlane = row.touchesNear;
+        light.touchesFarPlane = row.touchesFar;
+        light.bakeState = row.bakeState;
+        light.screenRects[0] = Rectf{0.1f, 0.1f, 0.2f, row.screenHeight};
+        const DeferredLightPassStates states = ChooseDeferredLightPassStates(light, excluded);
+        EXPECT_EQ(states.asQuad, row.asQuad) << row.name;
+        EXPECT_EQ(states.marksVolume, row.marks) << row.name;
+        EXPECT_EQ(states.raster.cullMode, row.cull) << row.name;
+        EXPECT_EQ(states.depth.write, 0) << row.name;
+        EXPECT_EQ(states.depth.compare, row.depthCompare) << row.name;
+        EXPECT_EQ(states.stencilReference, row.reference) << row.name;
+        EXPECT_EQ(states.stencil.enable, 1) << row.name;
+        EXPECT_EQ(states.stencil.readMask, row.readMask) << row.name;
+        EXPECT_EQ(states.stencil.writeMask, row.writeMask) << row.name;
+        EXPECT_EQ(states.stencil.frontCompare, 3) << row.name;
+        EXPECT_EQ(states.stencil.backCompare, 3) << row.name;
+        EXPECT_EQ(states.stencil.frontPass, row.passOperation) << row.name;
+        EXPECT_EQ(states.stencil.backDepthFail, row.passOperation) << row.name;
+        EXPECT_EQ(ChooseLightVolumeMesh(light, states.asQuad), row.mesh) << row.name;
+    }
+}
+} // namespace
