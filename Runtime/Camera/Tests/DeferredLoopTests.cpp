@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/Lights/CulledLights.h"
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredShading.h"
 
 namespace
@@ -102,6 +103,87 @@ TEST(DeferredLightPass, StatesAndVolumesFollowTheLightsPlanesAndBakeState)
         EXPECT_EQ(states.stencil.frontPass, row.passOperation) << row.name;
         EXPECT_EQ(states.stencil.backDepthFail, row.passOperation) << row.name;
         EXPECT_EQ(ChooseLightVolumeMesh(light, states.asQuad), row.mesh) << row.name;
+    }
+}
+} // namespace
+
+namespace
+{
+// The marking of a volume: colour of target 0 off and the others kept, no
+// culling, depth tested less-or-equal without writes, the scratch bit
+// inverted on depth failure; pixels of excluded layers are skipped by a
+// not-equal test against them.
+TEST(DeferredStencilVolume, MarksTheScratchBitOutsideExcludedLayers)
+{
+    const StencilVolumeStates plain = MakeStencilVolumeStates(0, 0x80);
+    EXPECT_EQ(plain.blend.targets[0].writeMask, 0);
+    EXPECT_EQ(plain.blend.targets[1].writeMask, 15);
+    EXPECT_EQ(plain.raster.cullMode, 0);
+    EXPECT_EQ(plain.depth.write, 0);
+    EXPECT_EQ(plain.depth.compare, 4);
+    EXPECT_EQ(plain.stencil.writeMask, 0x10);
+    EXPECT_EQ(plain.stencil.readMask, 0xFF);
+    EXPECT_EQ(plain.stencil.frontCompare, 8);
+    EXPECT_EQ(plain.stencil.frontDepthFail, 5);
+    EXPECT_EQ(plain.stencil.backDepthFail, 5);
+    EXPECT_EQ(plain.stencil.frontPass, 0);
+    EXPECT_EQ(plain.reference, 0x80);
+    const StencilVolumeStates excluding = MakeStencilVolumeStates(0x5, 0xC0);
+    EXPECT_EQ(excluding.stencil.frontCompare, 6);
+    EXPECT_EQ(excluding.stencil.backCompare, 6);
+    EXPECT_EQ(excluding.reference, 0xC5);
+}
+
+// Reflection probes: lower importance first, of equal importance the bigger
+// box first; a blend distance of 0 still blends over 0.001. A camera inside
+// a probe's box draws it through back faces; a box between the planes is
+// marked first and drawn only where marked; a box over both planes is a
+// quad.
+TEST(DeferredReflections, ProbesOrderAndDrawByImportanceSizeAndPlanes)
+{
+    const DeferredReflectionProbe small{{0.0f, 0.0f, 10.0f}, {1.0f, 1.0f, 1.0f}, 0.0f, 1};
+    const DeferredReflectionProbe big{{0.0f, 0.0f, 10.0f}, {2.0f, 2.0f, 2.0f}, 0.0f, 1};
+    const DeferredReflectionProbe important{{0.0f, 0.0f, 10.0f}, {0.5f, 0.5f, 0.5f}, 0.0f, 2};
+    EXPECT_TRUE(DeferredReflectionProbeLess(big, small));
+    EXPECT_FALSE(DeferredReflectionProbeLess(small, big));
+    EXPECT_TRUE(DeferredReflectionProbeLess(big, important));
+    EXPECT_FLOAT_EQ(DeferredReflectionBlendValue(0.0f), 0.001f);
+    EXPECT_FLOAT_EQ(DeferredReflectionBlendValue(0.5f), 0.5f);
+
+    struct Row
+    {
+        const char* name;
+        DeferredReflectionProbe probe;
+        bool asQuad, marks, inside;
+        int32_t reference;
+        uint8_t readMask, writeMask, operation;
+    };
+    const Vector3f camera(0.0f, 0.0f, 0.0f);
+    const Vector3f forward(0.0f, 0.0f, 1.0f);
+    const Row rows[] = {
+        {"a box between the planes", small, false, true, false, 0x90, 0x90, 0x10, 1},
+        {"a camera inside the box", {{0.0f, 0.0f, 0.5f}, {2.0f, 2.0f, 2.0f}, 0.0f, 1}, false, false, true, 0x80, 0x80, 0xFF, 0},
+        {"a box over both planes", {{0.0f, 0.0f, 50.0f}, {60.0f, 60.0f, 60.0f}, 0.0f, 1}, true, false, false, 0x80, 0x80, 0xFF, 0},
+        {"a blend distance reaching the camera",
+         {{0.0f, 0.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, 2.0f, 1},
+         false,
+         false,
+         true,
+         0x80,
+         0x80,
+         0xFF,
+         0},
+    };
+    for (const Row& row : rows)
+    {
+        const DeferredReflectionDraw draw = ChooseDeferredReflectionDraw(row.probe, camera, forward, 0.3f, 100.0f);
+        EXPECT_EQ(draw.asQuad, row.asQuad) << row.name;
+        EXPECT_EQ(draw.marksVolume, row.marks) << row.name;
+        EXPECT_EQ(draw.insideVolume, row.inside) << row.name;
+        EXPECT_EQ(draw.stencilReference, row.reference) << row.name;
+        EXPECT_EQ(draw.readMask, row.readMask) << row.name;
+        EXPECT_EQ(draw.writeMask, row.writeMask) << row.name;
+        EXPECT_EQ(draw.operation, row.operation) << row.name;
     }
 }
 } // namespace
