@@ -2,6 +2,9 @@
 
 #include "Runtime/Camera/Lights/CulledLights.h"
 #include "Runtime/Camera/RenderLoops/DeferredShading.h"
+#include "Runtime/Camera/Shadows/CameraShadowMapCache.h"
+#include "Runtime/Camera/Shadows/ShadowSetup.h"
+#include "Runtime/Services/Quality.h"
 
 namespace
 {
@@ -65,4 +68,51 @@ LightVolumeMesh ChooseLightVolumeMesh(const CulledLight& light, bool asQuad)
     if (light.type == kLightSpot)
         return kLightVolumePyramid;
     return light.screenRects[0].height > kFinerSphereScreenHeight ? kLightVolumeIcosphere : kLightVolumeIcosahedron;
+}
+
+namespace
+{
+DeferredLightRecord MakeLightRecord(const CulledLight& light, CullResults& results, CameraShadowMapCache* cache,
+                                    const MinMaxAABB* receiverBounds, Camera* camera, bool qualityShadows)
+{
+    DeferredLightRecord record;
+    record.light = &light;
+    record.cached = cache != nullptr && light.light != nullptr ? CameraShadowMapCache::Find(*cache, light.light->lightKey) : nullptr;
+    if (record.cached == nullptr && light.shadowMapSlot != -1 && qualityShadows)
+        record.jobHeader = PrepareShadowMaps(results, light, receiverBounds, camera);
+    return record;
+}
+} // namespace
+
+void BuildDeferredLightRecords(DeferredLightRecords& out, const CulledLightSet& activeLights, CullResults& results,
+                               CameraShadowMapCache* shadowCache, const MinMaxAABB* receiverBounds, Camera* camera)
+{
+    out.lights.clear();
+    out.mainLight = DeferredLightRecord();
+    const bool qualityShadows = GetQualityServices().GetCurrentQualityLevel().shadows != 0;
+    const size_t drawn = size_t(activeLights.directionalCount + activeLights.visibleSpotCount + activeLights.visiblePointCount);
+    for (size_t i = 0; i < drawn && i < activeLights.lights.size(); ++i)
+    {
+        const CulledLight& light = activeLights.lights[i];
+        if (i == 0 && activeLights.hasMainLight != 0)
+        {
+            out.mainLight = MakeLightRecord(light, results, shadowCache, receiverBounds, camera, qualityShadows);
+            continue;
+        }
+        if (light.onScreen != 0)
+            out.lights.push_back(MakeLightRecord(light, results, shadowCache, receiverBounds, camera, qualityShadows));
+    }
+}
+
+void ReleaseDeferredLightRecords(DeferredLightRecords& records)
+{
+    for (DeferredLightRecord& record : records.lights)
+    {
+        if (record.jobHeader != nullptr)
+            record.jobHeader->Release();
+    }
+    if (records.mainLight.jobHeader != nullptr)
+        records.mainLight.jobHeader->Release();
+    records.lights.clear();
+    records.mainLight = DeferredLightRecord();
 }

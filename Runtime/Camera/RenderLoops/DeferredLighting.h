@@ -2,9 +2,38 @@
 
 #include <cstdint>
 
+#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class Camera;
+struct MinMaxAABB;
+struct CachedShadowMap;
+struct CameraShadowMapCache;
+struct CullResults;
 struct CulledLight;
+struct CulledLightSet;
+class ShadowMapJobHeader;
+
+// One light the deferred paths draw, with its shadow map of this render: a
+// map the camera's cache already holds, or the job that makes it; neither
+// without shadows.
+struct DeferredLightRecord
+{
+    const CulledLight* light = nullptr;
+    ShadowMapJobHeader* jobHeader = nullptr;
+    CachedShadowMap* cached = nullptr;
+};
+// The on-screen directional, spot and point lights in the set's order
+// without the main light, which is drawn last from its own record.
+struct DeferredLightRecords
+{
+    dynamic_array<DeferredLightRecord> lights{MemLabel::TempJobAlloc};
+    DeferredLightRecord mainLight;
+};
+void BuildDeferredLightRecords(DeferredLightRecords& out, const CulledLightSet& activeLights, CullResults& results,
+                               CameraShadowMapCache* shadowCache, const MinMaxAABB* receiverBounds, Camera* camera);
+// Releases the job headers and empties the records.
+void ReleaseDeferredLightRecords(DeferredLightRecords& records);
 
 // How the deferred paths draw one light's volume over the stencil the base
 // passes wrote: non-background pixels of the layers the light reaches, and

@@ -6,6 +6,8 @@
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredShading.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/Shadows/CameraShadowMapCache.h"
 
 namespace
 {
@@ -185,5 +187,55 @@ TEST(DeferredReflections, ProbesOrderAndDrawByImportanceSizeAndPlanes)
         EXPECT_EQ(draw.writeMask, row.writeMask) << row.name;
         EXPECT_EQ(draw.operation, row.operation) << row.name;
     }
+}
+} // namespace
+
+namespace
+{
+// The lights drawn: the on-screen directional, visible spot and visible
+// point lights in the set's order, the main light apart (drawn last);
+// off-screen lights and lights off the screen's rectangle are left out. A
+// map the camera's cache holds is taken; without shadow slots no map is
+// made.
+TEST(DeferredLightRecords, OnScreenLightsInOrderWithTheMainLightApart)
+{
+    CulledLightSet set;
+    const auto add = [&](int32_t type, uint8_t onScreen, int32_t key)
+    {
+        CulledLight light = MakeLight(type);
+        light.light = new LightData();
+        light.light->lightKey = key;
+        light.onScreen = onScreen;
+        set.lights.push_back(light);
+    };
+    add(kLightDirectional, 1, 1);
+    add(kLightDirectional, 1, 2);
+    add(kLightSpot, 1, 3);
+    add(kLightSpot, 0, 4);
+    add(kLightPoint, 1, 5);
+    add(kLightSpot, 1, 6);
+    set.hasMainLight = 1;
+    set.directionalCount = 2;
+    set.visibleSpotCount = 2;
+    set.visiblePointCount = 1;
+    set.offScreenSpotCount = 1;
+    CameraShadowMapCache* cache = CameraShadowMapCache::Create();
+    CameraShadowMapCache::Insert(*cache, CachedShadowMap(), 3);
+    CullResults results;
+    DeferredLightRecords records;
+    BuildDeferredLightRecords(records, set, results, cache, nullptr, nullptr);
+    ASSERT_EQ(records.lights.size(), 3u);
+    EXPECT_EQ(records.lights[0].light->light->lightKey, 2);
+    EXPECT_EQ(records.lights[1].light->light->lightKey, 3);
+    EXPECT_EQ(records.lights[2].light->light->lightKey, 5);
+    ASSERT_NE(records.mainLight.light, nullptr);
+    EXPECT_EQ(records.mainLight.light->light->lightKey, 1);
+    EXPECT_EQ(records.lights[1].cached, CameraShadowMapCache::Find(*cache, 3));
+    for (const DeferredLightRecord& record : records.lights)
+        EXPECT_EQ(record.jobHeader, nullptr);
+    ReleaseDeferredLightRecords(records);
+    EXPECT_TRUE(records.lights.empty());
+    EXPECT_EQ(records.mainLight.light, nullptr);
+    CameraShadowMapCache::Destroy(cache);
 }
 } // namespace
