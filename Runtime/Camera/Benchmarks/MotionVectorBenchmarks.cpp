@@ -23,23 +23,19 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Benchmarks/Common/EngineClassesOnce.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
-#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
+#include "Runtime/Camera/Tests/Common/RenderTextureServices.h"
 #include "Runtime/GfxDevice/opengles/Tests/RawGlQuads.h"
-#include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ObjectFactory.h"
-#include "Runtime/Services/Textures.h"
-#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
-#include "Runtime/Textures/TexturePage.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Transform/Transform.h"
 #include "tools/TestSupport/TestRenderer.h"
 
 namespace
@@ -64,12 +60,7 @@ void BM_MotionVectorsOnGles(benchmark::State& state)
     }
     StartBenchmarkEngineClasses();
     ResetDynamicVBOFramesForTests();
-    RenderTexture::CreateSurfaceRegistry();
-    if (IsDefaultTextureServices())
-        SetTextureServices(&GetTexturePage());
-    SetShaderTextureQueries(&GetTextureShaderQueries());
-    if (GetRenderTexturePool() == nullptr)
-        TemporaryRenderTexturePool::Create();
+    StartRenderTextureServices();
     std::string error;
     Shader* motion = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/Internal-MotionVectors", error);
     Shader* colored = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/Internal-Colored", error);
@@ -108,16 +99,9 @@ void BM_MotionVectorsOnGles(benchmark::State& state)
         renderers.back()->serial = i + 1;
         renderers.back()->handle = GetRendererScene().AddRenderer(renderers.back().get());
     }
-    GameObject& gameObject = *CreateGameObjectWithName("MotionCamera");
-    gameObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
-    auto* camera = static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
+    std::vector<InstanceID> made;
+    Camera* camera = &MakeGoldenTestCamera("MotionCamera", made);
     GfxDevice& device = GetGfxDevice();
-    RenderSurfaceHandle color = device.GetBackBufferColorSurface();
-    camera->SetTargetBuffers(nullptr, 1, &color, device.GetBackBufferDepthSurface(), nullptr);
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(1.0f);
-    camera->SetNear(0.3f);
-    camera->SetFar(100.0f);
     camera->SetDepthTextureMode(5);
     camera->ResetPreviousViewProjectionMatrix();
 
@@ -156,15 +140,16 @@ void BM_MotionVectorsOnGles(benchmark::State& state)
     pool.ReleaseTempBuffer(farDepth);
     ResetRendererSceneForTests();
     renderers.clear();
-    DestroyObjectHighLevel(&gameObject, false);
+    for (const InstanceID id : made)
+        if (Object* object = Object::IDToPointer(id))
+            DestroyObjectHighLevel(object, false);
     DestroySingleObject(material);
     SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, nullptr);
     DestroySingleObject(graphics);
     DestroySingleObject(colored);
     DestroySingleObject(motion);
     UnregisterTestRendererFills();
-    pool.GarbageCollect(0);
-    RenderTexture::DestroySurfaceRegistry();
+    StopRenderTextureServices();
     ResetDynamicVBOFramesForTests();
 }
 BENCHMARK(BM_MotionVectorsOnGles)->Unit(benchmark::kMillisecond)->UseRealTime();

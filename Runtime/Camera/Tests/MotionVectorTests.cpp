@@ -19,6 +19,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
+#include "Runtime/Camera/Tests/Common/RenderTextureServices.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -28,15 +29,11 @@
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ObjectFactory.h"
-#include "Runtime/Services/Textures.h"
-#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/RenderTexturePool.h"
-#include "Runtime/Textures/TexturePage.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/TestSupport/TestRenderer.h"
 
@@ -64,13 +61,7 @@ protected:
     {
         ASSERT_TRUE(m_Gles.Start(kGLLevelES3, kSide)) << m_Gles.Shell().GetLastError();
         ResetDynamicVBOFramesForTests();
-        RenderTexture::CreateSurfaceRegistry();
-        if (IsDefaultTextureServices())
-            SetTextureServices(&GetTexturePage());
-        // The passes find the stand-in depth texture through the queries.
-        SetShaderTextureQueries(&GetTextureShaderQueries());
-        if (GetRenderTexturePool() == nullptr)
-            TemporaryRenderTexturePool::Create();
+        StartRenderTextureServices();
         m_Fills.finish = [this](RenderNode& node, const TestRenderer& renderer)
         {
             const MotionQuad& quad = m_Quads[size_t(renderer.serial - 1)];
@@ -123,9 +114,7 @@ protected:
         DestroySingleObject(m_Graphics);
         UnregisterTestRendererFills();
         DestroyJobSystem();
-        if (RenderTexturePool* pool = GetRenderTexturePool())
-            pool->GarbageCollect(0);
-        RenderTexture::DestroySurfaceRegistry();
+        StopRenderTextureServices();
         ResetDynamicVBOFramesForTests();
     }
     // A square render texture in the default format; the test destroys it.
