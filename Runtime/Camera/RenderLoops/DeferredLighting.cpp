@@ -8,14 +8,7 @@
 
 namespace
 {
-// Descriptor codes of the device states.
-constexpr int32_t kCullFront = 1;
-constexpr int32_t kCullBack = 2;
-constexpr uint8_t kCompareEqual = 3;
-constexpr uint8_t kCompareLessEqual = 4;
-constexpr uint8_t kCompareGreater = 5;
-constexpr uint8_t kStencilKeep = 0;
-constexpr uint8_t kStencilZero = 1;
+using namespace DeferredStateCodes;
 constexpr float kFinerSphereScreenHeight = 0.25f;
 // Bake states of culled lights.
 constexpr int32_t kBakeStateMixed = 1;

@@ -13,17 +13,7 @@
 
 namespace
 {
-// Descriptor codes of the device states.
-constexpr uint8_t kBlendZero = 0;
-constexpr uint8_t kBlendOne = 1;
-constexpr uint8_t kColorMaskAll = 15;
-constexpr int32_t kCullOff = 0;
-constexpr uint8_t kCompareLessEqual = 4;
-constexpr uint8_t kCompareNotEqual = 6;
-constexpr uint8_t kCompareAlways = 8;
-constexpr uint8_t kStencilKeep = 0;
-constexpr uint8_t kStencilZero = 1;
-constexpr uint8_t kStencilInvert = 5;
+using namespace DeferredStateCodes;
 constexpr float kMinimumBlendValue = 0.001f;
 
 GfxBlendState ColorWritesOfTargetZero(uint8_t mask)

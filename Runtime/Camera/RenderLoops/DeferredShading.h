@@ -4,6 +4,25 @@
 
 struct CulledLightSet;
 
+// Descriptor codes of the device states the deferred passes set.
+namespace DeferredStateCodes
+{
+constexpr uint8_t kBlendZero = 0;
+constexpr uint8_t kBlendOne = 1;
+constexpr uint8_t kColorMaskAll = 15;
+constexpr int32_t kCullOff = 0;
+constexpr int32_t kCullFront = 1;
+constexpr int32_t kCullBack = 2;
+constexpr uint8_t kCompareEqual = 3;
+constexpr uint8_t kCompareLessEqual = 4;
+constexpr uint8_t kCompareGreater = 5;
+constexpr uint8_t kCompareNotEqual = 6;
+constexpr uint8_t kCompareAlways = 8;
+constexpr uint8_t kStencilKeep = 0;
+constexpr uint8_t kStencilZero = 1;
+constexpr uint8_t kStencilInvert = 5;
+} // namespace DeferredStateCodes
+
 // The stencil byte of the deferred paths, written by the base passes and read
 // by the reflection and lighting passes.
 enum DeferredStencilBits : uint32_t
