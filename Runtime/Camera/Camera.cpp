@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CameraRendererHooks.h"
+#include "Runtime/Camera/RenderLoops/MotionVectors.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Shadows/CameraShadowMapCache.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -475,16 +476,7 @@ void Camera::RestoreMatrixState(const MatrixState& state)
 
 void Camera::ResetPreviousViewProjectionMatrix()
 {
-    Matrix4x4f projection = GetProjectionMatrix();
-    // Tools and tests without a device keep the engine's own convention.
-    if (IsGfxDevice())
-    {
-        const GraphicsCaps* caps = GetGraphicsCaps();
-        const bool openGL = caps != nullptr && caps->usesOpenGLConventions;
-        GetRealGfxDevice().CalculateDeviceProjectionMatrix(projection, openGL, !openGL);
-    }
-    const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
-    MultiplyMatrices4x4(&projection, &worldToCamera, &m_PreviousViewProjectionMatrix);
+    m_PreviousViewProjectionMatrix = GetNonJitteredViewProjection(*this);
 }
 
 // ---- Settings ---------------------------------------------------------------------------

@@ -409,6 +409,17 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {30008, "Hidden/CubeBlend", "CubeBlend"},
     {30009, "Hidden/CubeCopy", "CubeCopy"},
     {30010, "Hidden/CubeBlur", "CubeBlur"},
+    {30011, "Hidden/Internal-MotionVectors", "Internal-MotionVectors"},
+};
+
+// The built-in shaders the graphics settings name for the render paths.
+struct BuiltinShaderSettingRow
+{
+    int32_t type;
+    const char* shaderName;
+};
+const BuiltinShaderSettingRow kBuiltinShaderSettingRows[] = {
+    {GraphicsSettings::kMotionVectors, "Hidden/Internal-MotionVectors"},
 };
 
 bool ReadBuiltinShaders(std::vector<BakedShaderRecord>& out, std::string& error)
@@ -664,14 +675,28 @@ struct DataTags
 struct ShaderNameMap
 {
     ScriptMapper* mapper = nullptr;
+    GraphicsSettings* graphics = nullptr;
     DataFile* file = nullptr;
 
     void Add(const std::string& fileName, Shader& shader, int64_t pathID, const std::string& shaderName)
     {
+        bool referred = false;
+        if (graphics != nullptr)
+        {
+            for (const BuiltinShaderSettingRow& row : kBuiltinShaderSettingRows)
+            {
+                if (shaderName != row.shaderName)
+                    continue;
+                graphics->GetBuiltinShaderSettings(row.type).m_Shader.instanceID = shader.GetInstanceID();
+                file->ReferToObjectIn(fileName, shader, pathID);
+                referred = true;
+            }
+        }
         if (mapper == nullptr)
             return;
         mapper->AddShader(PPtr<Shader>(&shader), EngineString(shaderName.c_str()));
-        file->ReferToObjectIn(fileName, shader, pathID);
+        if (!referred)
+            file->ReferToObjectIn(fileName, shader, pathID);
     }
 };
 
@@ -703,10 +728,12 @@ void MakeManagers(const DataDescription& description, const ResourceObjects& res
                 build->scenes.emplace_back(scene.path.c_str());
         }
         // Every tier renders forward without cascades; a "set" line replaces it.
+        // The render paths' built-in shaders are named once made.
         if (GraphicsSettings* graphics = dynamic_cast<GraphicsSettings*>(manager))
         {
             for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
                 graphics->GetTierSettings(tier) = TierGraphicsSettings{1, false};
+            shaderNames.graphics = graphics;
         }
         if (MonoManager* monoManager = dynamic_cast<MonoManager*>(manager))
         {

@@ -146,26 +146,15 @@ void QueueBuiltin(BatchRenderer& batch, int32_t index, const Vector4f& value)
 }
 
 // One job's slice of the sorted pass list.
-class ForwardShaderRenderLoopScratch : public GfxAsyncArgument
+class ForwardShaderRenderLoopScratch : public RenderLoopJobScratch
 {
 public:
-    ForwardShaderRenderLoopScratch(RenderLoopContext& context, const ShaderPassContext& global) : m_Context(&context)
-    {
-        passContext.CopyFrom(global);
-        context.AddRef();
-    }
-    ~ForwardShaderRenderLoopScratch() override { m_Context->Release(); }
+    using RenderLoopJobScratch::RenderLoopJobScratch;
 
-    ShaderPassContext passContext;
-    uint32_t first = 0;
-    uint32_t end = 0;
     uint32_t pendingCustomNode = 0;
     int32_t startQueue = 0;
     int32_t queueLimit = kOpaqueQueueLimit;
     bool lastJob = false;
-
-private:
-    RenderLoopContext* m_Context;
 };
 
 // The per-draw caches of one job: each value reaches the device and the next

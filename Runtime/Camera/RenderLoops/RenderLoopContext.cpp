@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/MotionVectors.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Curves/ColorSpace.h"
@@ -134,6 +135,17 @@ RenderLoopContext::~RenderLoopContext()
 {
     if (sharedScene != nullptr)
         sharedScene->Release();
+}
+
+RenderLoopJobScratch::RenderLoopJobScratch(RenderLoopContext& context, const ShaderPassContext& global) : m_Context(&context)
+{
+    passContext.CopyFrom(global);
+    context.AddRef();
+}
+
+RenderLoopJobScratch::~RenderLoopJobScratch()
+{
+    m_Context->Release();
 }
 
 RenderLoopContext* CreateRenderLoopContext(Camera& camera, SharedRendererScene& scene, CameraRenderLoop& loop)
@@ -269,7 +281,7 @@ void DoRenderLoop(CameraRenderLoop& loop, int32_t renderingPath, CullResults& re
     // deferred loops exist, so a camera asking for them still draws.
     DoForwardShaderRenderLoop(context, context.opaqueObjects, results, true, false, true, 0);
     camera.RenderSkybox();
-    // Motion vectors come with their loop.
+    RenderMotionVectors(context);
     camera.RenderImageEffects(static_cast<RenderTexture*>(camera.GetTargetTexture()), true);
     SetupCameraMatrices(camera, false);
     DoForwardShaderRenderLoop(context, context.transparentObjects, results, false, false, false, 0);

@@ -6,8 +6,10 @@
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 
 class Camera;
@@ -100,6 +102,25 @@ public:
     int32_t depthPassIndex = -1;
     CameraRenderLoop* owner = nullptr;
     ShaderReplaceData replacement;
+};
+
+// One device job's slice [first, end) of a loop's list, with its own copy of
+// the global pass context and a reference on the render's context for the
+// job's life.
+class RenderLoopJobScratch : public GfxAsyncArgument
+{
+public:
+    RenderLoopJobScratch(RenderLoopContext& context, const ShaderPassContext& global);
+    ~RenderLoopJobScratch() override;
+    RenderLoopJobScratch(const RenderLoopJobScratch&) = delete;
+    RenderLoopJobScratch& operator=(const RenderLoopJobScratch&) = delete;
+
+    ShaderPassContext passContext;
+    uint32_t first = 0;
+    uint32_t end = 0;
+
+private:
+    RenderLoopContext* m_Context;
 };
 
 // The context of a camera's render, stored in its render loop, one reference

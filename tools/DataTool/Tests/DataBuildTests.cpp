@@ -39,6 +39,7 @@
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/QuenlarShader.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/ImageDecoder.h"
@@ -534,6 +535,10 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
     const Shader* glow = mapper->FindShader("Glow");
     ASSERT_NE(glow, nullptr) << "a resource shader without a description goes by its asset name";
     EXPECT_EQ(mapper->FindShader("Shaders/Old"), nullptr) << "keyed by shader name, not by path";
+    const GraphicsSettings* graphics = GetGraphicsSettings();
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kMotionVectors).m_Shader.instanceID, builtinAt(30011))
+        << "the graphics settings name the motion vectors' built-in shader";
 }
 
 // The standard material takes the data's "Standard" shader through the name

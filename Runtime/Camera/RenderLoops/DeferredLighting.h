@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class Camera;
+struct MinMaxAABB;
+struct CachedShadowMap;
+struct CameraShadowMapCache;
+struct CullResults;
+struct CulledLight;
+struct CulledLightSet;
+class ShadowMapJobHeader;
+
+// One light the deferred paths draw, with its shadow map of this render: a
+// map the camera's cache already holds, or the job that makes it; neither
+// without shadows.
+struct DeferredLightRecord
+{
+    const CulledLight* light = nullptr;
+    ShadowMapJobHeader* jobHeader = nullptr;
+    CachedShadowMap* cached = nullptr;
+};
+// The on-screen directional, spot and point lights in the set's order
+// without the main light, which is drawn last from its own record.
+struct DeferredLightRecords
+{
+    dynamic_array<DeferredLightRecord> lights{MemLabel::TempJobAlloc};
+    DeferredLightRecord mainLight;
+};
+void BuildDeferredLightRecords(DeferredLightRecords& out, const CulledLightSet& activeLights, CullResults& results,
+                               CameraShadowMapCache* shadowCache, const MinMaxAABB* receiverBounds, Camera* camera);
+// Releases the job headers and empties the records.
+void ReleaseDeferredLightRecords(DeferredLightRecords& records);
+
+// How the deferred paths draw one light's volume over the stencil the base
+// passes wrote: non-background pixels of the layers the light reaches, and
+// for a mixed light only objects whose lighting is not baked. A spot or point
+// light between the near and far planes first marks the pixels inside its
+// volume in the scratch bit.
+struct DeferredLightPassStates
+{
+    // A full-screen quad instead of a mesh: directional lights, and lights
+    // crossing both planes.
+    bool asQuad = false;
+    bool marksVolume = false;
+    GfxRasterState raster{};
+    GfxDepthState depth{};
+    GfxStencilState stencil{};
+    int32_t stencilReference = 0;
+};
+
+// The light's mode is its bake state: 0 real-time, 1 mixed; baked lights
+// never reach the lighting pass.
+DeferredLightPassStates ChooseDeferredLightPassStates(const CulledLight& light, uint32_t excludedLayerBits);
+
+enum LightVolumeMesh : int32_t
+{
+    kLightVolumeQuad,
+    kLightVolumePyramid,
+    kLightVolumeIcosphere,
+    kLightVolumeIcosahedron,
+};
+// The built-in meshes' names of the volumes, by LightVolumeMesh from the
+// pyramid on.
+extern const char* const kLightVolumeMeshNames[3];
+// Points larger than a quarter of the screen's height take the finer sphere.
+LightVolumeMesh ChooseLightVolumeMesh(const CulledLight& light, bool asQuad);
