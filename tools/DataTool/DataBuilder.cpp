@@ -406,7 +406,12 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {30008, "Hidden/CubeBlend", "CubeBlend"},
     {30009, "Hidden/CubeCopy", "CubeCopy"},
     {30010, "Hidden/CubeBlur", "CubeBlur"},
+    {30011, "Hidden/BlitCopy", "BlitCopy"},
+    {30012, "Hidden/BlitCopyDepth", "BlitCopyDepth"},
+    {30013, "Hidden/Internal-DepthNormalsTexture", "Internal-DepthNormalsTexture"},
 };
+// The built-in shader the graphics settings name for the depth-normals texture.
+const char* const kDepthNormalsShaderName = "Hidden/Internal-DepthNormalsTexture";
 
 bool ReadBuiltinShaders(std::vector<BakedShaderRecord>& out, std::string& error)
 {
@@ -662,6 +667,8 @@ struct ShaderNameMap
 {
     ScriptMapper* mapper = nullptr;
     DataFile* file = nullptr;
+    // Names the built-in depth-normals shader once it is made.
+    GraphicsSettings* graphics = nullptr;
 
     void Add(const std::string& fileName, Shader& shader, int64_t pathID, const std::string& shaderName)
     {
@@ -704,6 +711,7 @@ void MakeManagers(const DataDescription& description, const ResourceObjects& res
         {
             for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
                 graphics->GetTierSettings(tier) = TierGraphicsSettings{1, false};
+            shaderNames.graphics = graphics;
         }
         if (MonoManager* monoManager = dynamic_cast<MonoManager*>(manager))
         {
@@ -2004,6 +2012,9 @@ bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, ShaderNameMa
         shader->SetName(row.objectName);
         file.AddPatched(*shader, row.localIdentifier, BakedShaderPatch(*baked, row.objectName));
         shaderNames.Add(BuiltinResourceManager::kResourceFile, *shader, row.localIdentifier, row.shaderName);
+        // The name map's reference lets the managers' file point at it too.
+        if (shaderNames.graphics != nullptr && std::strcmp(row.shaderName, kDepthNormalsShaderName) == 0)
+            shaderNames.graphics->GetBuiltinShaderSettings(GraphicsSettings::kDepthNormals).m_Shader.instanceID = shader->GetInstanceID();
     }
     return true;
 }
