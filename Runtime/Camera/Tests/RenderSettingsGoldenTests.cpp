@@ -16,9 +16,11 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/CameraParts.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
+#include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
@@ -26,6 +28,8 @@
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
+#include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
+#include "Runtime/GfxDevice/Geometry/VertexChannels.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -75,6 +79,54 @@ void InvertFilter(MonoBehaviour&, Object* source, Object* destination)
 void CopyFilter(MonoBehaviour&, Object* source, Object* destination)
 {
     BlitThrough(*s_CopyMaterial, source, destination);
+}
+
+// The depth goldens' quads: unit squares with their normals, moved and
+// turned on the CPU by each node's world matrix and drawn with the identity.
+struct NormalVertex
+{
+    float x, y, z;
+    float nx, ny, nz;
+};
+constexpr uint32_t kNormalQuadChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal);
+
+void DrawNormalQuads(const RenderNode* nodes, const BatchEntry* entries, uint32_t count, uint32_t channels)
+{
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO* vbo = device.GetDynamicVBO();
+    DynamicVBOChunkHandle chunk;
+    if (vbo == nullptr || !vbo->GetChunk(sizeof(NormalVertex), 4 * count, 6 * count, kPrimitiveTriangles, chunk))
+        return;
+    auto* vertices = static_cast<NormalVertex*>(chunk.vertexPointer);
+    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
+    // Wound to face the camera, which looks along +z.
+    const uint16_t quad[6] = {0, 2, 1, 1, 2, 3};
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Matrix4x4f& world = nodes[entries[i].nodeIndex].worldMatrix;
+        const Vector3f normal = Normalize(world.MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f)));
+        for (int32_t c = 0; c < 4; ++c)
+        {
+            const Vector3f p = world.MultiplyPoint3(Vector3f(corners[c][0], corners[c][1], 0.0f));
+            vertices[4 * i + uint32_t(c)] = {p.x, p.y, p.z, normal.x, normal.y, normal.z};
+        }
+        for (int32_t k = 0; k < 6; ++k)
+            chunk.indexPointer[6 * i + uint32_t(k)] = uint16_t(4 * i + quad[k]);
+    }
+    vbo->ReleaseChunk(chunk, 4 * count, 6 * count);
+    VertexChannelLayout layout;
+    BuildSingleStreamChannels(kNormalQuadChannels, kDefaultChannelFormats, layout);
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    vbo->DrawChunk(chunk, channels, kNormalQuadChannels, device.GetVertexDeclaration(BuildDeclarationLayout(layout, channels)), nullptr, 0);
+}
+void DrawNormalQuad(const RenderNode* nodes, uint32_t nodeIndex, const uint32_t* pass, uint32_t)
+{
+    const BatchEntry entry{nodeIndex, 0};
+    DrawNormalQuads(nodes, &entry, 1, *pass);
+}
+void DrawNormalQuadBatch(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass)
+{
+    DrawNormalQuads(nodes, record.entries, record.count, *pass);
 }
 
 class RenderSettingsGolden : public ::testing::Test
@@ -384,5 +436,169 @@ TEST_F(RenderSettingsGolden, WithoutASkyboxMaterialTheSkyClearIsTheColour)
     EXPECT_EQ(pixels[0], 51);
     EXPECT_EQ(pixels[1], 102);
     EXPECT_EQ(pixels[2], 153);
+}
+// The camera's depth textures of four quads at eye depths 3, 8, 15 and 30,
+// the outer two turned about the vertical axis: the depth texture shown as
+// grey by its eye depth, and the depth-normals texture as it is stored.
+class DepthTexturesGolden : public RenderSettingsGolden
+{
+protected:
+    void SetUp() override
+    {
+        RenderSettingsGolden::SetUp();
+        RenderTexture::CreateSurfaceRegistry();
+        if (IsDefaultTextureServices())
+            SetTextureServices(&GetTexturePage());
+        if (IsDefaultCameraServices())
+            SetCameraServices(&GetCameraPage());
+        if (GetRenderTexturePool() == nullptr)
+            TemporaryRenderTexturePool::Create();
+        SetShaderTextureQueries(&GetTextureShaderQueries());
+        if (GetGraphicsSettings() == nullptr)
+        {
+            m_Graphics = static_cast<GraphicsSettings*>(
+                CreateObjectFromClassRecord(&GraphicsSettings::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+            m_Graphics->ResetToDefaults();
+            SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, m_Graphics);
+        }
+        std::string error;
+        m_DepthNormals = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/Internal-DepthNormalsTexture", error);
+        ASSERT_NE(m_DepthNormals, nullptr) << error;
+        m_Objects.push_back(m_DepthNormals);
+        GraphicsSettings& graphics = *GetGraphicsSettings();
+        m_SavedDepthNormals = graphics.GetBuiltinShaderSettings(GraphicsSettings::kDepthNormals);
+        graphics.GetBuiltinShaderSettings(GraphicsSettings::kDepthNormals).m_Mode = 1;
+        graphics.GetBuiltinShaderSettings(GraphicsSettings::kDepthNormals).m_Shader.instanceID = m_DepthNormals->GetInstanceID();
+        m_Surface = SkyMaterial("Test/DepthOpaque");
+        ASSERT_NE(m_Surface, nullptr);
+    }
+    void TearDown() override
+    {
+        if (GraphicsSettings* graphics = GetGraphicsSettings())
+            graphics->GetBuiltinShaderSettings(GraphicsSettings::kDepthNormals) = m_SavedDepthNormals;
+        if (m_Graphics != nullptr)
+        {
+            SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, nullptr);
+            DestroySingleObject(m_Graphics);
+        }
+        GetRenderManager().SetCurrentCamera(nullptr);
+        RenderTexture::SetActive(nullptr);
+        SetShaderTextureQueries(nullptr);
+        RenderSettingsGolden::TearDown();
+        GetRenderTexturePool()->GarbageCollect(0);
+        RenderTexture::DestroySurfaceRegistry();
+    }
+    // The quads in a shared scene of their own, as a cull would give them.
+    SharedRendererScene* MakeScene()
+    {
+        auto* scene = new SharedRendererScene();
+        const float depths[4] = {3.0f, 8.0f, 15.0f, 30.0f};
+        const float columns[4] = {-0.75f, -0.25f, 0.25f, 0.75f};
+        const float turns[4] = {40.0f, 0.0f, 0.0f, -40.0f};
+        scene->queue.ReserveNodes(4);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            RenderNode& node = scene->queue.GetNodes()[i];
+            node = RenderNode{};
+            // A quarter of the view's width and 0.8 of its height at its depth.
+            const float halfHeight = depths[i] * std::tan(30.0f * kDegrees);
+            const Vector3f centre(columns[i] * halfHeight, 0.0f, depths[i]);
+            node.worldMatrix.SetTRS(centre, EulerToQuaternion(Vector3f(0.0f, turns[i] * kDegrees, 0.0f)),
+                                    Vector3f(0.45f * halfHeight, 1.6f * halfHeight, 1.0f));
+            node.worldBounds = AABB(centre, Vector3f(halfHeight, halfHeight, halfHeight));
+            m_Slots[i] = RenderNodeMaterial{m_Surface->AcquireSharedMaterialData(), 2000};
+            node.materials = &m_Slots[i];
+            node.materialCount = 1;
+            node.singleDraw = &DrawNormalQuad;
+            node.batchDraw = &DrawNormalQuadBatch;
+            node.callbackFlags = 1;
+        }
+        scene->queue.SetRendererNodeCount(4);
+        return scene;
+    }
+    // The camera's depth textures, then the one chosen shown on the back buffer.
+    std::vector<uint8_t> RenderAndShow(uint32_t mode, bool showDepth, Material& view)
+    {
+        Camera& camera = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+        camera.SetDepthTextureMode(mode);
+        m_Gles.BeginBlackFrame();
+        GetRenderManager().SetCurrentCamera(&camera);
+        camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
+        SharedRendererScene* scene = MakeScene();
+        CullResults results;
+        results.sceneCullParameters.renderingPath = 1;
+        camera.RenderDepthTextures(results, *scene);
+        scene->Release();
+        const RenderPipelineProperties& names = GetRenderPipelineProperties();
+        RenderTexture* shown = showDepth ? camera.GetDepthTexture() : camera.GetDepthNormalsTexture();
+        EXPECT_NE(shown, nullptr);
+        EXPECT_GE(GetDefaultPassContext().properties.FindTextureProperty(showDepth ? names.lastCameraDepthTexture.index
+                                                                                   : names.lastCameraDepthNormalsTexture.index),
+                  0)
+            << "bound under both names";
+        if (shown != nullptr)
+        {
+            EXPECT_STREQ(shown->GetName(), showDepth ? "Camera DepthTexture" : "Camera DepthNormalsTexture");
+            const float scale[2] = {1.0f, 1.0f};
+            const float offset[2] = {0.0f, 0.0f};
+            ImageFilters::BlitWithMaterial(GetDefaultPassContext(), shown, nullptr, view, -1, ImageFilters::kBlitBindDestination, -1, scale,
+                                           offset);
+        }
+        RenderTexture::SetActive(nullptr);
+        std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+        camera.AfterRender(nullptr);
+        return pixels;
+    }
+    static int32_t GreyAt(const std::vector<uint8_t>& pixels, float ndcX)
+    {
+        const int32_t x = int32_t((ndcX + 1.0f) * 0.5f * kSettingsGoldenSide);
+        return pixels[(size_t(kSettingsGoldenSide / 2) * kSettingsGoldenSide + size_t(x)) * 4];
+    }
+
+    GraphicsSettings* m_Graphics = nullptr;
+    BuiltinShaderSettings m_SavedDepthNormals;
+    Shader* m_DepthNormals = nullptr;
+    Material* m_Surface = nullptr;
+    RenderNodeMaterial m_Slots[4] = {};
+};
+
+TEST_F(DepthTexturesGolden, ADepthTextureShowsNearerQuadsDarker)
+{
+    Material* view = SkyMaterial("Test/DepthView");
+    ASSERT_NE(view, nullptr);
+    if (!GetGraphicsCaps()->supportsRenderTextureFormat[RenderTexture::kFormatDepth])
+        GTEST_SKIP() << "no depth render textures on this device";
+    const std::vector<uint8_t> pixels = RenderAndShow(1, true, *view);
+    ASSERT_EQ(pixels.size(), size_t(kSettingsGoldenSide * kSettingsGoldenSide * 4));
+    // Each quad's grey is its eye depth over 40 within a step, the far plane's 1 around them.
+    const float depths[4] = {3.0f, 8.0f, 15.0f, 30.0f};
+    const float columns[4] = {-0.75f, -0.25f, 0.25f, 0.75f};
+    int32_t previous = -1;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const int32_t grey = GreyAt(pixels, columns[i]);
+        EXPECT_GT(grey, previous) << "quad " << i << " is farther than the one before";
+        EXPECT_NEAR(grey, 255.0f * depths[i] / 40.0f, 3.0f) << "quad " << i;
+        previous = grey;
+    }
+    EXPECT_EQ(pixels[0], 255) << "nothing drawn: the cleared far plane";
+    ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "depth-texture");
+}
+
+TEST_F(DepthTexturesGolden, ADepthNormalsTextureHoldsTheFoldedNormalAndTheDepth)
+{
+    Material* view = SkyMaterial("Test/BlitCopy");
+    ASSERT_NE(view, nullptr);
+    const std::vector<uint8_t> pixels = RenderAndShow(2, false, *view);
+    ASSERT_EQ(pixels.size(), size_t(kSettingsGoldenSide * kSettingsGoldenSide * 4));
+    EXPECT_EQ(pixels[0], 128) << "the clear: a flat normal";
+    EXPECT_EQ(pixels[2], 255);
+    // The two facing quads fold to the middle; the turned ones lean either way in red.
+    const size_t middle = size_t(kSettingsGoldenSide / 2) * kSettingsGoldenSide;
+    const auto red = [&](float ndcX) { return int32_t(pixels[(middle + size_t((ndcX + 1.0f) * 0.5f * kSettingsGoldenSide)) * 4]); };
+    EXPECT_NEAR(red(-0.25f), 128, 1);
+    EXPECT_NEAR(red(0.25f), 128, 1);
+    EXPECT_NE(red(-0.75f), red(0.75f)) << "opposite turns fold to opposite sides";
+    ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "depth-normals");
 }
 } // namespace
