@@ -18,6 +18,7 @@
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
@@ -437,6 +438,87 @@ TEST_F(RenderSettingsGolden, WithoutASkyboxMaterialTheSkyClearIsTheColour)
     EXPECT_EQ(pixels[1], 102);
     EXPECT_EQ(pixels[2], 153);
 }
+// A projector at the camera's place casting its checker over three quads:
+// the left one takes it; the middle one's shader ignores projectors and the
+// right one is on a layer the projector ignores, so both keep their colour.
+TEST_F(RenderSettingsGolden, AProjectorOverThreeReceivers)
+{
+    Material* projected = SkyMaterial("Test/Projected");
+    Material* receiving = SkyMaterial("Test/DepthOpaque");
+    Material* ignoring = SkyMaterial("Test/IgnoresProjectors");
+    ASSERT_TRUE(projected != nullptr && receiving != nullptr && ignoring != nullptr);
+    projected->SetCustomRenderQueue(2001);
+    Camera& camera = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera.SetClearFlags(2);
+    camera.SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f));
+    GetRenderManager().SetCurrentCamera(&camera);
+
+    const float centres[3] = {-1.9f, 0.0f, 1.9f};
+    const int32_t layers[3] = {0, 0, 4};
+    Material* materials[3] = {receiving, ignoring, receiving};
+    const ColorRGBA32 colors[3] = {{200, 60, 60, 255}, {60, 200, 60, 255}, {60, 60, 200, 255}};
+    std::vector<RenderNodeMaterial> slots(3);
+    m_Queue.ReserveNodes(3);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        RenderNode& node = m_Queue.GetNodes()[i];
+        BatchTestNodes::MakeNode(node, 0.0f, 0.0f, &colors[i]);
+        node.worldMatrix.SetTranslate(Vector3f(centres[i] - 0.8f, -1.5f, 5.0f));
+        node.worldMatrix.Scale(Vector3f(1.6f / BatchTestNodes::kQuadSide, 3.0f / BatchTestNodes::kQuadSide, 1.0f));
+        node.worldBounds = AABB(Vector3f(centres[i], 0.0f, 5.0f), Vector3f(0.8f, 1.5f, 0.01f));
+        node.layer = layers[i];
+        node.callbackFlags = 0;
+        slots[size_t(i)] = RenderNodeMaterial{materials[i]->AcquireSharedMaterialData(), 2000};
+        node.materials = &slots[size_t(i)];
+        node.materialCount = 1;
+    }
+    m_Queue.SetRendererNodeCount(3);
+    RenderManager::ProjectorRecord projector;
+    projector.settings.material = projected->GetInstanceID();
+    projector.settings.nearClipPlane = 1.0f;
+    projector.settings.farClipPlane = 20.0f;
+    projector.settings.fieldOfView = 60.0f;
+    projector.settings.ignoreLayers = 1u << 4;
+    GetRenderManager().GetProjectors()[1] = &projector;
+    PageAllocatorChunk chunk(m_Queue.GetNodeDataAllocator());
+    m_Queue.AppendProjectorNodes(chunk);
+    EXPECT_EQ(m_Queue.GetProjectorNodeCount(), 1);
+
+    m_Gles.BeginBlackFrame();
+    CameraRenderLoop& loop = camera.GetRenderLoop();
+    auto* context = new RenderLoopContext();
+    context->camera = &camera;
+    context->owner = &loop;
+    context->nodeQueue = &m_Queue;
+    context->commandBufferQueue = &m_Queue;
+    context->nodes = m_Queue.GetNodes();
+    context->nodeCount = uint32_t(m_Queue.size());
+    context->rendererNodeCount = 3;
+    loop.context = context;
+    camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
+    CullResults results;
+    results.sceneCullParameters.renderingPath = 1;
+    DoRenderLoop(loop, 1, results, nullptr);
+    loop.Cleanup();
+    const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+    GetRenderManager().GetProjectors().clear();
+    GetRenderManager().SetCurrentCamera(nullptr);
+    m_Queue.Clear();
+
+    ASSERT_EQ(pixels.size(), size_t(kSettingsGoldenSide * kSettingsGoldenSide * 4));
+    // The middle and right quads' centres keep their own colours.
+    const auto at = [&](float ndcX, int32_t c)
+    {
+        const int32_t x = int32_t((ndcX + 1.0f) * 0.5f * kSettingsGoldenSide);
+        return int32_t(pixels[(size_t(kSettingsGoldenSide / 2 + 5) * kSettingsGoldenSide + size_t(x)) * 4 + size_t(c)]);
+    };
+    const float halfWidth = 5.0f * std::tan(30.0f * kDegrees);
+    EXPECT_EQ(at(0.1f / halfWidth, 1), 200) << "the middle quad ignores projectors";
+    EXPECT_EQ(at(1.9f / halfWidth, 2), 200) << "the right quad is on an ignored layer";
+    EXPECT_NE(at(-1.9f / halfWidth, 0), 200) << "the left quad shows the checker";
+    ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "projector-receivers");
+}
+
 // The camera's depth textures of four quads at eye depths 3, 8, 15 and 30,
 // the outer two turned about the vertical axis: the depth texture shown as
 // grey by its eye depth, and the depth-normals texture as it is stored.
