@@ -33,15 +33,13 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
-#include "Runtime/EngineClasses/EngineClasses.h"
-#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Camera/Benchmarks/Common/BenchmarkStartup.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/Tests/RawGlQuads.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
-#include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
@@ -106,19 +104,6 @@ bool StartGles(QuenlarTesting::QuenlarGlesEnvironment& gles, benchmark::State& s
         return true;
     state.SkipWithError("no OpenGL ES context");
     return false;
-}
-
-// Once per process: the runs make and destroy only their devices and scenes.
-void StartEngineClasses()
-{
-    static const bool s_Started = []
-    {
-        CreateFileSystem();
-        InitializeEngineClasses();
-        RegisterGameManagerTransferFunctions();
-        return true;
-    }();
-    (void)s_Started;
 }
 
 // The engine classes, the test renderers' fills, the shader, the materials,

@@ -10,9 +10,7 @@
 
 #include <GLES3/gl3.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +20,11 @@
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
-#include "Runtime/EngineClasses/EngineClasses.h"
-#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Camera/Benchmarks/Common/BenchmarkStartup.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/Tests/RawGlQuads.h"
-#include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
@@ -44,18 +40,6 @@ namespace
 constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 768;
 constexpr int32_t kDepthObjects = 1000;
-
-void StartEngineClasses()
-{
-    static const bool s_Started = []
-    {
-        CreateFileSystem();
-        InitializeEngineClasses();
-        RegisterGameManagerTransferFunctions();
-        return true;
-    }();
-    (void)s_Started;
-}
 
 class CopyShaderHooks : public ShaderAssetHooks
 {
@@ -80,17 +64,6 @@ RenderTexture* MakeTarget(int32_t depthFormat)
     texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
     texture->Create();
     return texture;
-}
-
-// The VERTEX or FRAGMENT half of a shader text.
-std::string ShaderStage(const char* path, const char* stage)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string source = text.str();
-    const size_t version = source.find('\n');
-    return source.substr(0, version + 1) + "#define " + stage + " 1\n" + source.substr(version + 1);
 }
 
 GLuint MakeRawTarget(GLuint& texture, bool depth)
@@ -202,8 +175,8 @@ void BM_RawGlCopyQuad1024x768(benchmark::State& state)
         state.SkipWithError("no OpenGL ES context");
         return;
     }
-    const std::string vertex = ShaderStage(KORVA_BLIT_COPY_SOURCE, "VERTEX");
-    const std::string fragment = ShaderStage(KORVA_BLIT_COPY_SOURCE, "FRAGMENT");
+    const std::string vertex = ShaderTextStage(KORVA_BLIT_COPY_SOURCE, "VERTEX");
+    const std::string fragment = ShaderTextStage(KORVA_BLIT_COPY_SOURCE, "FRAGMENT");
     const GLuint program = LinkRawGlProgram(vertex.c_str(), fragment.c_str());
     if (program == 0)
     {
@@ -336,8 +309,8 @@ void BM_RawGlSame1000Draws(benchmark::State& state)
         state.SkipWithError("no OpenGL ES context");
         return;
     }
-    const std::string vertex = ShaderStage(KORVA_VERTEX_COLOR_SOURCE, "VERTEX");
-    const std::string fragment = ShaderStage(KORVA_VERTEX_COLOR_SOURCE, "FRAGMENT");
+    const std::string vertex = ShaderTextStage(KORVA_VERTEX_COLOR_SOURCE, "VERTEX");
+    const std::string fragment = ShaderTextStage(KORVA_VERTEX_COLOR_SOURCE, "FRAGMENT");
     const GLuint program = LinkRawGlProgram(vertex.c_str(), fragment.c_str());
     if (program == 0)
     {

@@ -184,6 +184,36 @@ int32_t QueueOf(const RenderNodeMaterial& slot)
     const Quenlar::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
     return parsed != nullptr ? parsed->m_Queue : 2000;
 }
+
+// What both passes' preparations share: every material of the renderer nodes
+// that have materials and are not skipped, at the view depth of their bounds'
+// centre; or one entry per list entry, at its sort distance.
+template <class Pass, class Skip> void AddFromNodes(Pass& pass, const ReplacementShaderInfo& replacement, Skip skip)
+{
+    const int32_t count = pass.scene.queue.GetRendererNodeCount();
+    pass.Begin(size_t(count));
+    const RenderNode* nodes = pass.scene.queue.GetNodes();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RenderNode& node = nodes[i];
+        if (node.materialCount == 0 || skip(node))
+            continue;
+        const float z = DepthPassViewZ(pass.worldToCamera, node);
+        for (int32_t j = 0; j < node.materialCount; ++j)
+            pass.AddEntry(uint32_t(i), j, z, replacement);
+    }
+}
+
+template <class Pass> void AddFromList(Pass& pass, const RenderObjectEntry* objects, size_t count, const ReplacementShaderInfo& replacement)
+{
+    pass.Begin(count);
+    const RenderNode* nodes = pass.scene.queue.GetNodes();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (nodes[objects[i].nodeIndex].materialCount != 0)
+            pass.AddEntry(objects[i].nodeIndex, objects[i].materialIndex, objects[i].distance, replacement);
+    }
+}
 } // namespace
 
 float DepthPassViewZ(const Matrix4x4f& m, const RenderNode& node)
@@ -283,30 +313,13 @@ void DepthPass::AddEntry(uint32_t nodeIndex, int32_t materialIndex, float viewZ,
 
 void DepthPass::PrepareFromNodes(const ReplacementShaderInfo& replacement)
 {
-    const int32_t count = scene.queue.GetRendererNodeCount();
-    Begin(size_t(count));
-    const RenderNode* nodes = scene.queue.GetNodes();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const RenderNode& node = nodes[i];
-        if ((node.data.flags & kShadowsOnly) == kShadowsOnly || node.materialCount == 0)
-            continue;
-        const float z = DepthPassViewZ(worldToCamera, node);
-        for (int32_t j = 0; j < node.materialCount; ++j)
-            AddEntry(uint32_t(i), j, z, replacement);
-    }
+    // Shadows-only nodes cast without being seen.
+    AddFromNodes(*this, replacement, [](const RenderNode& node) { return (node.data.flags & kShadowsOnly) == kShadowsOnly; });
 }
 
 void DepthPass::PrepareFromList(const RenderObjectEntry* objects, size_t count, const ReplacementShaderInfo& replacement)
 {
-    Begin(count);
-    const RenderNode* nodes = scene.queue.GetNodes();
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (nodes[objects[i].nodeIndex].materialCount == 0)
-            continue;
-        AddEntry(objects[i].nodeIndex, objects[i].materialIndex, objects[i].distance, replacement);
-    }
+    AddFromList(*this, objects, count, replacement);
 }
 
 void DepthPass::Sort()
@@ -346,29 +359,12 @@ void ReplacementPass::AddEntry(uint32_t nodeIndex, int32_t materialIndex, float 
 
 void ReplacementPass::PrepareFromNodes(const ReplacementShaderInfo& replacement)
 {
-    const int32_t count = scene.queue.GetRendererNodeCount();
-    Begin(size_t(count));
-    const RenderNode* nodes = scene.queue.GetNodes();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        if (nodes[i].materialCount == 0)
-            continue;
-        const float z = DepthPassViewZ(worldToCamera, nodes[i]);
-        for (int32_t j = 0; j < nodes[i].materialCount; ++j)
-            AddEntry(uint32_t(i), j, z, replacement);
-    }
+    AddFromNodes(*this, replacement, [](const RenderNode&) { return false; });
 }
 
 void ReplacementPass::PrepareFromList(const RenderObjectEntry* objects, size_t count, const ReplacementShaderInfo& replacement)
 {
-    Begin(count);
-    const RenderNode* nodes = scene.queue.GetNodes();
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (nodes[objects[i].nodeIndex].materialCount == 0)
-            continue;
-        AddEntry(objects[i].nodeIndex, objects[i].materialIndex, objects[i].distance, replacement);
-    }
+    AddFromList(*this, objects, count, replacement);
 }
 
 void ReplacementPass::Sort()

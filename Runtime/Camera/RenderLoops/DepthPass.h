@@ -91,7 +91,7 @@ public:
     uint8_t dynamicBatching = 0;
     uint8_t instancing = 1;
 
-private:
+    // The preparation's steps: the camera's values, then one entry at a time.
     void Begin(size_t reserve);
     void AddEntry(uint32_t nodeIndex, int32_t materialIndex, float viewZ, const ReplacementShaderInfo& replacement);
 };
@@ -113,7 +113,6 @@ public:
     Matrix4x4f worldToCamera;
     uint8_t dynamicBatching = 0;
 
-private:
     void Begin(size_t reserve);
     void AddEntry(uint32_t nodeIndex, int32_t materialIndex, float viewZ, const ReplacementShaderInfo& replacement);
 };

@@ -16,6 +16,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Tests/Common/SettingsTestMaterials.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
@@ -56,24 +57,8 @@ protected:
             DestroySingleObject(object);
     }
 
-    Shader* LoadShader(const char* name)
-    {
-        std::string error;
-        Shader* shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, name, error);
-        EXPECT_NE(shader, nullptr) << error;
-        if (shader != nullptr)
-            m_Objects.push_back(shader);
-        return shader;
-    }
-    Material* MakeMaterial(const char* shaderName)
-    {
-        Shader* shader = LoadShader(shaderName);
-        if (shader == nullptr)
-            return nullptr;
-        Material* material = Material::CreateMaterial(shader, 0);
-        m_Objects.insert(m_Objects.begin(), material);
-        return material;
-    }
+    Shader* LoadShader(const char* name) { return LoadOwnedTestShader(KORVA_SETTINGS_SHADER_FILE, name, m_Objects); }
+    Material* MakeMaterial(const char* shaderName) { return MakeOwnedTestMaterial(KORVA_SETTINGS_SHADER_FILE, shaderName, m_Objects); }
     // Nodes of one material each (or of the materials given), at view depth z.
     uint32_t AddNode(std::vector<Material*> materials, float z, int32_t queue = -1)
     {

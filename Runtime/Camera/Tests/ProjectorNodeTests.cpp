@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Tests/Common/SettingsTestMaterials.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -64,18 +65,7 @@ protected:
             DestroySingleObject(object);
     }
 
-    Material* MakeMaterial(const char* shaderName)
-    {
-        std::string error;
-        Shader* shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, shaderName, error);
-        EXPECT_NE(shader, nullptr) << error;
-        if (shader == nullptr)
-            return nullptr;
-        m_Objects.push_back(shader);
-        Material* material = Material::CreateMaterial(shader, 0);
-        m_Objects.insert(m_Objects.begin(), material);
-        return material;
-    }
+    Material* MakeMaterial(const char* shaderName) { return MakeOwnedTestMaterial(KORVA_SETTINGS_SHADER_FILE, shaderName, m_Objects); }
     // A renderer node at (x, y, z) on the layer with the materials' slots;
     // the projector looks along +z from the origin.
     uint32_t AddReceiver(const Vector3f& centre, int32_t layer, std::vector<Material*> materials)

@@ -26,6 +26,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
+#include "Runtime/Camera/Tests/Common/SettingsTestMaterials.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
@@ -157,18 +158,7 @@ protected:
         ResetDynamicVBOFramesForTests();
     }
 
-    Material* SkyMaterial(const char* shaderName)
-    {
-        std::string error;
-        Shader* shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, shaderName, error);
-        EXPECT_NE(shader, nullptr) << error;
-        if (shader == nullptr)
-            return nullptr;
-        m_Objects.push_back(shader);
-        Material* material = Material::CreateMaterial(shader, 0);
-        m_Objects.insert(m_Objects.begin(), material);
-        return material;
-    }
+    Material* SkyMaterial(const char* shaderName) { return MakeOwnedTestMaterial(KORVA_SETTINGS_SHADER_FILE, shaderName, m_Objects); }
     // A camera at the origin turned by yaw (about y) then pitch (about x),
     // in degrees, into the viewport rectangle.
     Camera& MakeCamera(float yaw, float pitch, const Rectf& viewport, bool orthographic = false)
@@ -215,7 +205,10 @@ protected:
             m_Nodes[i].materials = &m_Pairs[i];
         }
     }
-    void RenderCamera(Camera& camera)
+    void RenderCamera(Camera& camera) { RenderNodes(camera, m_Nodes.data(), uint32_t(m_Nodes.size()), uint32_t(m_Nodes.size())); }
+    // The forward path over the nodes, the first rendererCount of them
+    // renderer nodes, with m_Queue as the node queue.
+    void RenderNodes(Camera& camera, RenderNode* nodes, uint32_t count, uint32_t rendererCount)
     {
         CameraRenderLoop& loop = camera.GetRenderLoop();
         auto* context = new RenderLoopContext();
@@ -223,9 +216,9 @@ protected:
         context->owner = &loop;
         context->nodeQueue = &m_Queue;
         context->commandBufferQueue = &m_Queue;
-        context->nodes = m_Nodes.data();
-        context->nodeCount = uint32_t(m_Nodes.size());
-        context->rendererNodeCount = uint32_t(m_Nodes.size());
+        context->nodes = nodes;
+        context->nodeCount = count;
+        context->rendererNodeCount = rendererCount;
         loop.context = context;
         camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
         CullResults results;
@@ -485,21 +478,7 @@ TEST_F(RenderSettingsGolden, AProjectorOverThreeReceivers)
     EXPECT_EQ(m_Queue.GetProjectorNodeCount(), 1);
 
     m_Gles.BeginBlackFrame();
-    CameraRenderLoop& loop = camera.GetRenderLoop();
-    auto* context = new RenderLoopContext();
-    context->camera = &camera;
-    context->owner = &loop;
-    context->nodeQueue = &m_Queue;
-    context->commandBufferQueue = &m_Queue;
-    context->nodes = m_Queue.GetNodes();
-    context->nodeCount = uint32_t(m_Queue.size());
-    context->rendererNodeCount = 3;
-    loop.context = context;
-    camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
-    CullResults results;
-    results.sceneCullParameters.renderingPath = 1;
-    DoRenderLoop(loop, 1, results, nullptr);
-    loop.Cleanup();
+    RenderNodes(camera, m_Queue.GetNodes(), uint32_t(m_Queue.size()), 3);
     const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
     GetRenderManager().GetProjectors().clear();
     GetRenderManager().SetCurrentCamera(nullptr);
