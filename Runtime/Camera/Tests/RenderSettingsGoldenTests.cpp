@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderAssetHooks.h"
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
@@ -208,7 +210,10 @@ protected:
     void RenderCamera(Camera& camera) { RenderNodes(camera, m_Nodes.data(), uint32_t(m_Nodes.size()), uint32_t(m_Nodes.size())); }
     // The forward path over the nodes, the first rendererCount of them
     // renderer nodes, with m_Queue as the node queue.
-    void RenderNodes(Camera& camera, RenderNode* nodes, uint32_t count, uint32_t rendererCount)
+    // With a finish, the camera's own target is already set and the finish
+    // runs before the loop's clean-up (the end-of-camera effects).
+    void RenderNodes(Camera& camera, RenderNode* nodes, uint32_t count, uint32_t rendererCount,
+                     const std::function<void()>& finish = nullptr)
     {
         CameraRenderLoop& loop = camera.GetRenderLoop();
         auto* context = new RenderLoopContext();
@@ -220,10 +225,13 @@ protected:
         context->nodeCount = count;
         context->rendererNodeCount = rendererCount;
         loop.context = context;
-        camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
+        if (!finish)
+            camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
         CullResults results;
         results.sceneCullParameters.renderingPath = 1;
         DoRenderLoop(loop, 1, results, nullptr);
+        if (finish)
+            finish();
         loop.Cleanup();
     }
     std::vector<uint8_t> Frame(const std::vector<Camera*>& cameras, int32_t& vertices, int32_t& draws)
@@ -431,6 +439,96 @@ TEST_F(RenderSettingsGolden, WithoutASkyboxMaterialTheSkyClearIsTheColour)
     EXPECT_EQ(pixels[1], 102);
     EXPECT_EQ(pixels[2], 153);
 }
+// The copy shaders of the default resources, as the player finds them by name.
+class BuiltinBlitHooks : public ShaderAssetHooks
+{
+public:
+    Shader* copy = nullptr;
+    Shader* copyDepth = nullptr;
+    Shader* FindShaderByName(const char* name) override
+    {
+        const std::string wanted(name);
+        return wanted == "Hidden/BlitCopy" ? copy : (wanted == "Hidden/BlitCopyDepth" ? copyDepth : nullptr);
+    }
+};
+
+// An after-opaque filter inverts what the opaque objects drew (the clear and a
+// red quad) before the transparent green quad; with no end-of-camera filter
+// the camera's temporary reaches the back buffer through the built-in copy.
+TEST_F(RenderSettingsGolden, AnAfterOpaqueFilterRunsBeforeTransparentObjects)
+{
+    RenderTexture::CreateSurfaceRegistry();
+    if (IsDefaultTextureServices())
+        SetTextureServices(&GetTexturePage());
+    if (IsDefaultCameraServices())
+        SetCameraServices(&GetCameraPage());
+    SetShaderTextureQueries(&GetTextureShaderQueries());
+    if (GetRenderTexturePool() == nullptr)
+        TemporaryRenderTexturePool::Create();
+    BuiltinBlitHooks hooks;
+    hooks.copy = LoadOwnedTestShader(KORVA_BUILTIN_SHADER_FILE, "Hidden/BlitCopy", m_Objects);
+    hooks.copyDepth = LoadOwnedTestShader(KORVA_BUILTIN_SHADER_FILE, "Hidden/BlitCopyDepth", m_Objects);
+    s_InvertMaterial = SkyMaterial("Test/Invert");
+    Material* surface = SkyMaterial("Test/DepthOpaque");
+    ASSERT_TRUE(hooks.copy != nullptr && hooks.copyDepth != nullptr && s_InvertMaterial != nullptr && surface != nullptr);
+    SetShaderAssetHooks(&hooks);
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    m_Objects.insert(m_Objects.begin(), behaviour);
+    Camera& camera = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera.SetClearFlags(2);
+    camera.SetBackgroundColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+    camera.AddImageFilter(ImageFilter{behaviour, &InvertFilter, false, true});
+    s_FilterCalls.clear();
+
+    SharedMaterialData* shared = surface->AcquireSharedMaterialData();
+    const ColorRGBA32 red(200, 60, 60, 255), green(60, 200, 60, 255);
+    AddFogQuad(-0.6f, -0.3f, 5.0f, red, shared);
+    AddFogQuad(-0.2f, -0.1f, 4.0f, green, shared);
+    m_Pairs.back().renderQueue = 3000;
+    BindNodes();
+
+    m_Gles.BeginBlackFrame();
+    GetRenderManager().SetCurrentCamera(&camera);
+    CameraRenderLoop& loop = camera.GetRenderLoop();
+    camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport | kRenderPrepareImageEffects);
+    EXPECT_NE(loop.imageEffectTextures[0], nullptr) << "the camera draws into the first temporary";
+    int32_t copies = 0;
+    RenderNodes(camera, m_Nodes.data(), uint32_t(m_Nodes.size()), uint32_t(m_Nodes.size()),
+                [&]
+                {
+                    const int32_t before = m_Gles.Device().GetFrameStats().drawCalls;
+                    camera.RenderImageEffects(nullptr, false);
+                    copies = m_Gles.Device().GetFrameStats().drawCalls - before;
+                });
+    EXPECT_EQ(copies, 1) << "one copy to the back buffer";
+    GetRenderManager().SetCurrentCamera(nullptr);
+    RenderTexture::SetActive(nullptr);
+    const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+    SetShaderAssetHooks(nullptr);
+    ImageFilters::UnloadBlitMaterials();
+    SetShaderTextureQueries(nullptr);
+    shared->Release();
+
+    ASSERT_EQ(s_FilterCalls.size(), 1u);
+    ASSERT_EQ(pixels.size(), size_t(kSettingsGoldenSide * kSettingsGoldenSide * 4));
+    const auto pixel = [&](int32_t x, int32_t y) { return &pixels[(size_t(y) * kSettingsGoldenSide + size_t(x)) * 4]; };
+    EXPECT_EQ(pixel(2, 2)[0], 204) << "the inverted clear";
+    EXPECT_EQ(pixel(2, 2)[2], 102);
+    // The red quad's lower left, outside the green one: inverted.
+    const int32_t redX = int32_t((-0.6f + 0.05f + 1.0f) * 0.5f * kSettingsGoldenSide);
+    const int32_t redY = int32_t((-0.3f + 0.05f + 1.0f) * 0.5f * kSettingsGoldenSide);
+    EXPECT_EQ(pixel(redX, redY)[0], 255 - 200);
+    // The green quad's upper right, drawn after the filter: as it is.
+    const int32_t greenX = int32_t((-0.2f + kFogQuadSide - 0.05f + 1.0f) * 0.5f * kSettingsGoldenSide);
+    const int32_t greenY = int32_t((-0.1f + kFogQuadSide - 0.05f + 1.0f) * 0.5f * kSettingsGoldenSide);
+    EXPECT_EQ(pixel(greenX, greenY)[1], 200);
+    EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0) << "the chain's temporaries are back in the pool";
+    ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "effects-after-opaque");
+    GetRenderTexturePool()->GarbageCollect(0);
+    RenderTexture::DestroySurfaceRegistry();
+}
+
 // A projector at the camera's place casting its checker over three quads:
 // the left one takes it; the middle one's shader ignores projectors and the
 // right one is on a layer the projector ignores, so both keep their colour.
