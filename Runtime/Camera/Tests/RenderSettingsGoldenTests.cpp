@@ -84,6 +84,11 @@ void CopyFilter(MonoBehaviour&, Object* source, Object* destination)
 {
     BlitThrough(*s_CopyMaterial, source, destination);
 }
+// A second copy, a filter of its own.
+void CopyAgainFilter(MonoBehaviour&, Object* source, Object* destination)
+{
+    BlitThrough(*s_CopyMaterial, source, destination);
+}
 
 // The depth goldens' quads: unit squares with their normals, moved and
 // turned on the CPU by each node's world matrix and drawn with the identity.
@@ -439,6 +444,64 @@ TEST_F(RenderSettingsGolden, WithoutASkyboxMaterialTheSkyClearIsTheColour)
     EXPECT_EQ(pixels[1], 102);
     EXPECT_EQ(pixels[2], 153);
 }
+// The invert and copy chain on an HDR camera with a copy between them that
+// transforms to LDR: the first filter reads and writes HDR temporaries, the
+// last reads an LDR one; the frame is the inverted sky.
+TEST_F(RenderSettingsGolden, AnHDRChainWhoseSecondFilterTransformsToLDR)
+{
+    RenderTexture::CreateSurfaceRegistry();
+    if (IsDefaultTextureServices())
+        SetTextureServices(&GetTexturePage());
+    if (IsDefaultCameraServices())
+        SetCameraServices(&GetCameraPage());
+    SetShaderTextureQueries(&GetTextureShaderQueries());
+    if (GetRenderTexturePool() == nullptr)
+        TemporaryRenderTexturePool::Create();
+    Material* sky = SkyMaterial("Test/DirectionSky");
+    s_InvertMaterial = SkyMaterial("Test/Invert");
+    s_CopyMaterial = SkyMaterial("Test/BlitCopy");
+    ASSERT_TRUE(sky != nullptr && s_InvertMaterial != nullptr && s_CopyMaterial != nullptr);
+    m_Settings->m_SkyboxMaterial.instanceID = sky->GetInstanceID();
+    auto* behaviour = static_cast<MonoBehaviour*>(
+        CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    m_Objects.insert(m_Objects.begin(), behaviour);
+    Camera& camera = MakeCamera(30.0f, -20.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera.SetHDR(true);
+    camera.AddImageFilter(ImageFilter{behaviour, &InvertFilter, false, false});
+    camera.AddImageFilter(ImageFilter{behaviour, &CopyFilter, true, false});
+    camera.AddImageFilter(ImageFilter{behaviour, &CopyAgainFilter, false, false});
+    s_FilterCalls.clear();
+
+    m_Gles.BeginBlackFrame();
+    GetRenderManager().SetCurrentCamera(&camera);
+    camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport | kRenderPrepareImageEffects);
+    if (!camera.IsUsingHDR())
+    {
+        m_Gles.EndFrameReadingPixels();
+        GetRenderManager().SetCurrentCamera(nullptr);
+        GTEST_SKIP() << "no HDR render textures on this device";
+    }
+    RenderNodes(camera, nullptr, 0, 0, [&] { camera.RenderImageEffects(nullptr, false); });
+    GetRenderManager().SetCurrentCamera(nullptr);
+    RenderTexture::SetActive(nullptr);
+    const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+    SetShaderTextureQueries(nullptr);
+    ASSERT_EQ(s_FilterCalls.size(), 3u);
+    const int32_t hdrFormat = m_Gles.Device().GetDefaultHDRRTFormat();
+    const int32_t ldrFormat = m_Gles.Device().GetDefaultRTFormat();
+    ASSERT_NE(hdrFormat, ldrFormat);
+    const auto format = [](Object* texture) { return texture != nullptr ? static_cast<RenderTexture*>(texture)->GetColorFormat() : -1; };
+    EXPECT_EQ(format(s_FilterCalls[0].first), hdrFormat) << "the camera drew HDR";
+    EXPECT_EQ(format(s_FilterCalls[0].second), hdrFormat);
+    EXPECT_EQ(format(s_FilterCalls[1].second), ldrFormat) << "the second filter writes LDR";
+    EXPECT_EQ(format(s_FilterCalls[2].first), ldrFormat);
+    EXPECT_EQ(s_FilterCalls[2].second, nullptr) << "the last filter writes the back buffer";
+    EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0) << "the chain's temporaries are back in the pool";
+    ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "effects-hdr-to-ldr");
+    GetRenderTexturePool()->GarbageCollect(0);
+    RenderTexture::DestroySurfaceRegistry();
+}
+
 // The copy shaders of the default resources, as the player finds them by name.
 class BuiltinBlitHooks : public ShaderAssetHooks
 {
