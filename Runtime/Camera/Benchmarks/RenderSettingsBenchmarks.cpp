@@ -6,6 +6,8 @@
 //   full-screen quad drawn with the built-in copy's own shader text.
 // - The depth pass over 1,000 quads' caster passes, against the same 1,000
 //   draws made with raw GL through the same shader text.
+// - The sky sphere drawn with a direction-colouring sky material, against one
+//   raw draw of the same vertices in a buffer of its own (report only).
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -19,6 +21,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Camera/Benchmarks/Common/BenchmarkStartup.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
@@ -122,7 +125,6 @@ void BM_BlitCopy1024x768(benchmark::State& state)
         device.EndFrame();
         if (viewport[2] != kWidth || viewport[3] != kHeight)
             state.SkipWithError("the copy does not cover the target");
-        state.counters["viewportWidth"] = double(viewport[2]);
     }
     for (auto _ : state)
     {
@@ -370,6 +372,80 @@ void BM_RawGlSame1000Draws(benchmark::State& state)
     glDeleteProgram(program);
 }
 BENCHMARK(BM_RawGlSame1000Draws)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_SkySphere(benchmark::State& state)
+{
+    Thread::InitMainThreadID();
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!gles.Start(kGLLevelES3, 64, false))
+    {
+        state.SkipWithError("no OpenGL ES context");
+        return;
+    }
+    StartEngineClasses();
+    ResetDynamicVBOFramesForTests();
+    std::string error;
+    Shader* shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, "Test/DirectionSky", error);
+    if (shader == nullptr)
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Material* material = Material::CreateMaterial(shader, 0);
+    GfxDevice& device = gles.Device();
+    for (auto _ : state)
+    {
+        device.BeginFrame();
+        DrawSkyboxSphere(*material);
+        glFinish();
+        device.EndFrame();
+    }
+    ReleaseSkyboxBuffers();
+    DestroySingleObject(material);
+    DestroySingleObject(shader);
+}
+BENCHMARK(BM_SkySphere)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_RawGlSkySphereDraw(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!gles.Start(kGLLevelES3, 64, false))
+    {
+        state.SkipWithError("no OpenGL ES context");
+        return;
+    }
+    const std::string vertex = ShaderTextStage(KORVA_SKY_SPHERE_SOURCE, "VERTEX");
+    const std::string fragment = ShaderTextStage(KORVA_SKY_SPHERE_SOURCE, "FRAGMENT");
+    const GLuint program = LinkRawGlProgram(vertex.c_str(), fragment.c_str());
+    if (program == 0)
+    {
+        state.SkipWithError("the raw program does not link");
+        return;
+    }
+    std::vector<SkySphereVertex> vertices;
+    BuildSkySphereVertices(vertices);
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(SkySphereVertex)), vertices.data(), GL_STATIC_DRAW);
+    glUseProgram(program);
+    glUniformMatrix4fv(glGetUniformLocation(program, "glstate_matrix_mvp"), 1, GL_FALSE, Matrix4x4f::identity.GetPtr());
+    const GLint positionAttribute = glGetAttribLocation(program, "in_POSITION0");
+    const GLint directionAttribute = glGetAttribLocation(program, "in_TEXCOORD0");
+    glEnableVertexAttribArray(GLuint(positionAttribute));
+    glEnableVertexAttribArray(GLuint(directionAttribute));
+    glVertexAttribPointer(GLuint(positionAttribute), 3, GL_FLOAT, GL_FALSE, sizeof(SkySphereVertex), reinterpret_cast<const void*>(0));
+    glVertexAttribPointer(GLuint(directionAttribute), 3, GL_FLOAT, GL_FALSE, sizeof(SkySphereVertex), reinterpret_cast<const void*>(16));
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    for (auto _ : state)
+    {
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+        glFinish();
+    }
+    glDeleteBuffers(1, &buffer);
+    glDeleteProgram(program);
+}
+BENCHMARK(BM_RawGlSkySphereDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();
