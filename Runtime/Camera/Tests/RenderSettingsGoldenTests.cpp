@@ -502,6 +502,61 @@ TEST_F(RenderSettingsGolden, AnHDRChainWhoseSecondFilterTransformsToLDR)
     RenderTexture::DestroySurfaceRegistry();
 }
 
+// A camera with a target texture renders before the screen's camera (the
+// render manager's off-screen pass): the screen's camera clears with a sky
+// whose material shows that texture, which was blue before the frame and
+// which the off-screen camera clears orange, so the frame is orange.
+TEST_F(RenderSettingsGolden, AnOffscreenCamerasTextureShowsOnScreenInTheSameFrame)
+{
+    RenderTexture::CreateSurfaceRegistry();
+    if (IsDefaultTextureServices())
+        SetTextureServices(&GetTexturePage());
+    if (IsDefaultCameraServices())
+        SetCameraServices(&GetCameraPage());
+    SetShaderTextureQueries(&GetTextureShaderQueries());
+    auto* texture = static_cast<RenderTexture*>(
+        CreateObjectFromClassRecord(&RenderTexture::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    texture->ResetToDefaults();
+    texture->SetWidth(64);
+    texture->SetHeight(64);
+    texture->SetDepthFormat(2);
+    texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+    ASSERT_TRUE(texture->Create());
+    m_Objects.insert(m_Objects.begin(), texture);
+    Material* show = SkyMaterial("Test/BlitCopy");
+    ASSERT_NE(show, nullptr);
+    show->SetTexture(GetRenderPipelineProperties().mainTex.index, texture);
+    m_Settings->m_SkyboxMaterial.instanceID = show->GetInstanceID();
+
+    Camera& offscreen = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    offscreen.SetClearFlags(2);
+    offscreen.SetBackgroundColor(ColorRGBAf(1.0f, 0.5f, 0.1f, 1.0f));
+    offscreen.SetDepth(5.0f);
+    offscreen.SetTargetTexture(texture);
+    Camera& screen = MakeCamera(30.0f, -20.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    screen.SetClearFlags(1);
+    screen.SetDepth(-3.0f);
+    EXPECT_EQ(GetRenderManager().GetOffscreenCameras().size(), 1u);
+
+    m_Gles.BeginBlackFrame();
+    RenderTexture::SetActive(texture);
+    m_Gles.Device().Clear(kGfxClearColor, ColorRGBAf(0.1f, 0.3f, 0.9f, 1.0f), 1.0f, 0);
+    RenderTexture::SetActive(nullptr);
+    GetRenderManager().RenderOffscreenCameras();
+    GetRenderManager().RenderCameras(0);
+    GetRenderManager().SetCurrentCamera(nullptr);
+    RenderTexture::SetActive(nullptr);
+    const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+    SetShaderTextureQueries(nullptr);
+    offscreen.SetTargetTexture(nullptr);
+    ASSERT_EQ(pixels.size(), size_t(kSettingsGoldenSide * kSettingsGoldenSide * 4));
+    int32_t orange = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        orange += pixels[i] == 255 && pixels[i + 1] == 128 && pixels[i + 2] == 26;
+    EXPECT_EQ(orange, kSettingsGoldenSide * kSettingsGoldenSide) << "the texture as the off-screen camera left it";
+    ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "offscreen-camera-texture");
+}
+
 // The copy shaders of the default resources, as the player finds them by name.
 class BuiltinBlitHooks : public ShaderAssetHooks
 {
