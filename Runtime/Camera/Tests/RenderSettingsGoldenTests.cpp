@@ -165,6 +165,35 @@ protected:
         ResetDynamicVBOFramesForTests();
     }
 
+    // Render textures, their pool and the services the chains and cameras
+    // reach them through.
+    void StartRenderTextures()
+    {
+        RenderTexture::CreateSurfaceRegistry();
+        if (IsDefaultTextureServices())
+            SetTextureServices(&GetTexturePage());
+        if (IsDefaultCameraServices())
+            SetCameraServices(&GetCameraPage());
+        SetShaderTextureQueries(&GetTextureShaderQueries());
+        if (GetRenderTexturePool() == nullptr)
+            TemporaryRenderTexturePool::Create();
+    }
+    // The direction sky as the skybox, the invert and copy filters'
+    // materials, and the behaviour the filters belong to; null when a shader
+    // is missing.
+    MonoBehaviour* StartChainOverTheSky()
+    {
+        Material* sky = SkyMaterial("Test/DirectionSky");
+        s_InvertMaterial = SkyMaterial("Test/Invert");
+        s_CopyMaterial = SkyMaterial("Test/BlitCopy");
+        if (sky == nullptr || s_InvertMaterial == nullptr || s_CopyMaterial == nullptr)
+            return nullptr;
+        m_Settings->m_SkyboxMaterial.instanceID = sky->GetInstanceID();
+        auto* behaviour = static_cast<MonoBehaviour*>(
+            CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        m_Objects.insert(m_Objects.begin(), behaviour);
+        return behaviour;
+    }
     Material* SkyMaterial(const char* shaderName) { return MakeOwnedTestMaterial(KORVA_SETTINGS_SHADER_FILE, shaderName, m_Objects); }
     // A camera at the origin turned by yaw (about y) then pitch (about x),
     // in degrees, into the viewport rectangle.
@@ -380,22 +409,9 @@ TEST_F(RenderSettingsGolden, QuadsAtFourDistancesInTheThreeFogModes)
 
 TEST_F(RenderSettingsGolden, AChainOfAnInvertAndACopyToTheBackBuffer)
 {
-    RenderTexture::CreateSurfaceRegistry();
-    if (IsDefaultTextureServices())
-        SetTextureServices(&GetTexturePage());
-    if (IsDefaultCameraServices())
-        SetCameraServices(&GetCameraPage());
-    SetShaderTextureQueries(&GetTextureShaderQueries());
-    if (GetRenderTexturePool() == nullptr)
-        TemporaryRenderTexturePool::Create();
-    Material* sky = SkyMaterial("Test/DirectionSky");
-    s_InvertMaterial = SkyMaterial("Test/Invert");
-    s_CopyMaterial = SkyMaterial("Test/BlitCopy");
-    ASSERT_TRUE(sky != nullptr && s_InvertMaterial != nullptr && s_CopyMaterial != nullptr);
-    m_Settings->m_SkyboxMaterial.instanceID = sky->GetInstanceID();
-    auto* behaviour = static_cast<MonoBehaviour*>(
-        CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    m_Objects.insert(m_Objects.begin(), behaviour);
+    StartRenderTextures();
+    MonoBehaviour* behaviour = StartChainOverTheSky();
+    ASSERT_NE(behaviour, nullptr);
     Camera& camera = MakeCamera(30.0f, -20.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
     camera.AddImageFilter(ImageFilter{behaviour, &InvertFilter, false, false});
     camera.AddImageFilter(ImageFilter{behaviour, &CopyFilter, false, false});
@@ -449,22 +465,9 @@ TEST_F(RenderSettingsGolden, WithoutASkyboxMaterialTheSkyClearIsTheColour)
 // last reads an LDR one; the frame is the inverted sky.
 TEST_F(RenderSettingsGolden, AnHDRChainWhoseSecondFilterTransformsToLDR)
 {
-    RenderTexture::CreateSurfaceRegistry();
-    if (IsDefaultTextureServices())
-        SetTextureServices(&GetTexturePage());
-    if (IsDefaultCameraServices())
-        SetCameraServices(&GetCameraPage());
-    SetShaderTextureQueries(&GetTextureShaderQueries());
-    if (GetRenderTexturePool() == nullptr)
-        TemporaryRenderTexturePool::Create();
-    Material* sky = SkyMaterial("Test/DirectionSky");
-    s_InvertMaterial = SkyMaterial("Test/Invert");
-    s_CopyMaterial = SkyMaterial("Test/BlitCopy");
-    ASSERT_TRUE(sky != nullptr && s_InvertMaterial != nullptr && s_CopyMaterial != nullptr);
-    m_Settings->m_SkyboxMaterial.instanceID = sky->GetInstanceID();
-    auto* behaviour = static_cast<MonoBehaviour*>(
-        CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    m_Objects.insert(m_Objects.begin(), behaviour);
+    StartRenderTextures();
+    MonoBehaviour* behaviour = StartChainOverTheSky();
+    ASSERT_NE(behaviour, nullptr);
     Camera& camera = MakeCamera(30.0f, -20.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
     camera.SetHDR(true);
     camera.AddImageFilter(ImageFilter{behaviour, &InvertFilter, false, false});
@@ -508,12 +511,7 @@ TEST_F(RenderSettingsGolden, AnHDRChainWhoseSecondFilterTransformsToLDR)
 // which the off-screen camera clears orange, so the frame is orange.
 TEST_F(RenderSettingsGolden, AnOffscreenCamerasTextureShowsOnScreenInTheSameFrame)
 {
-    RenderTexture::CreateSurfaceRegistry();
-    if (IsDefaultTextureServices())
-        SetTextureServices(&GetTexturePage());
-    if (IsDefaultCameraServices())
-        SetCameraServices(&GetCameraPage());
-    SetShaderTextureQueries(&GetTextureShaderQueries());
+    StartRenderTextures();
     auto* texture = static_cast<RenderTexture*>(
         CreateObjectFromClassRecord(&RenderTexture::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
     texture->ResetToDefaults();
@@ -555,6 +553,8 @@ TEST_F(RenderSettingsGolden, AnOffscreenCamerasTextureShowsOnScreenInTheSameFram
         orange += pixels[i] == 255 && pixels[i + 1] == 128 && pixels[i + 2] == 26;
     EXPECT_EQ(orange, kSettingsGoldenSide * kSettingsGoldenSide) << "the texture as the off-screen camera left it";
     ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "offscreen-camera-texture");
+    GetRenderTexturePool()->GarbageCollect(0);
+    RenderTexture::DestroySurfaceRegistry();
 }
 
 // The copy shaders of the default resources, as the player finds them by name.
@@ -575,14 +575,7 @@ public:
 // the camera's temporary reaches the back buffer through the built-in copy.
 TEST_F(RenderSettingsGolden, AnAfterOpaqueFilterRunsBeforeTransparentObjects)
 {
-    RenderTexture::CreateSurfaceRegistry();
-    if (IsDefaultTextureServices())
-        SetTextureServices(&GetTexturePage());
-    if (IsDefaultCameraServices())
-        SetCameraServices(&GetCameraPage());
-    SetShaderTextureQueries(&GetTextureShaderQueries());
-    if (GetRenderTexturePool() == nullptr)
-        TemporaryRenderTexturePool::Create();
+    StartRenderTextures();
     BuiltinBlitHooks hooks;
     hooks.copy = LoadOwnedTestShader(KORVA_BUILTIN_SHADER_FILE, "Hidden/BlitCopy", m_Objects);
     hooks.copyDepth = LoadOwnedTestShader(KORVA_BUILTIN_SHADER_FILE, "Hidden/BlitCopyDepth", m_Objects);
@@ -723,14 +716,7 @@ protected:
     void SetUp() override
     {
         RenderSettingsGolden::SetUp();
-        RenderTexture::CreateSurfaceRegistry();
-        if (IsDefaultTextureServices())
-            SetTextureServices(&GetTexturePage());
-        if (IsDefaultCameraServices())
-            SetCameraServices(&GetCameraPage());
-        if (GetRenderTexturePool() == nullptr)
-            TemporaryRenderTexturePool::Create();
-        SetShaderTextureQueries(&GetTextureShaderQueries());
+        StartRenderTextures();
         if (GetGraphicsSettings() == nullptr)
         {
             m_Graphics = static_cast<GraphicsSettings*>(
