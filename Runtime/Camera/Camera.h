@@ -163,6 +163,9 @@ public:
     void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
     uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
     void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+    // The textures RenderDepthTextures drew this render; null before and after.
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
     bool IsImplicitAspect() const { return m_ImplicitAspect; }
 

@@ -11,7 +11,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
@@ -33,12 +35,15 @@
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Services/Quality.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 
 namespace
 {
@@ -327,9 +332,88 @@ void Camera::RenderSkybox()
     ExecuteCommandBuffers(15);
 }
 
-void Camera::RenderDepthTextures(CullResults& /*results*/, SharedRendererScene& /*scene*/)
+namespace
 {
-    // The depth and depth-normals textures come with the depth passes.
+constexpr uint32_t kDepthModeDepth = 1;
+constexpr uint32_t kDepthModeDepthNormals = 2;
+constexpr int32_t kPointFilter = 0;
+constexpr int32_t kFormatARGB32 = 0;
+constexpr uint32_t kClearEverything = kGfxClearColor | kGfxClearDepth | kGfxClearStencil;
+
+// A camera-sized temporary of the pool for a depth texture, point filtered.
+RenderTexture* GetCameraDepthTarget(RenderTexture*& slot, int32_t depthFormat, int32_t colorFormat, const char* name)
+{
+    RenderTexturePool* pool = GetRenderTexturePool();
+    if (pool == nullptr)
+        return nullptr;
+    if (slot != nullptr)
+        pool->ReleaseTempBuffer(slot);
+    slot = pool->GetTempBuffer(-1, -1, depthFormat, colorFormat, 0, 0, 0, 1);
+    if (slot == nullptr)
+        return nullptr;
+    slot->SetName(name);
+    slot->SetFilterMode(kPointFilter);
+    RenderTexture::SetActive(slot);
+    return slot;
+}
+
+bool IsGLESRenderer(int32_t renderer)
+{
+    return renderer == kGfxRendererOpenGLES2 || renderer == kGfxRendererOpenGLES3 || renderer == kGfxRendererOpenGLES31;
+}
+} // namespace
+
+void Camera::RenderDepthTextures(CullResults& results, SharedRendererScene& scene)
+{
+    const int32_t path = results.sceneCullParameters.renderingPath;
+    const bool deferred = path == 2 || path == 3;
+    uint32_t mode = m_DepthTextureMode;
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    if (deferred)
+        mode &= ~3u;
+    if (mode == 0 || caps == nullptr || !caps->supportsRenderTextureFormat[RenderTexture::kFormatDepth] || !IsValidToRender())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GetDefaultPassContext();
+    const RenderPipelineProperties& names = GetRenderPipelineProperties();
+    bool rendered = false;
+    if ((mode & kDepthModeDepth) != 0 &&
+        GetCameraDepthTarget(m_DepthTexture, 2, RenderTexture::kFormatDepth, "Camera DepthTexture") != nullptr)
+    {
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        GraphicsHelper::Clear(kClearEverything, white, 1.0f, 0, &context.properties);
+        SetupRender(context, 0);
+        ExecuteCommandBuffers(0);
+        RenderDepthPass(scene, ReplacementShaderInfo{results.replacementShader, results.replacementTag}, context);
+        device.SetOddNegativeScale(false);
+        context.properties.SetTexture(names.cameraDepthTexture.index, m_DepthTexture);
+        context.properties.SetTexture(names.lastCameraDepthTexture.index, m_DepthTexture);
+        ExecuteCommandBuffers(1);
+        rendered = true;
+    }
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    const BuiltinShaderSettings* depthNormals =
+        settings != nullptr ? &settings->GetBuiltinShaderSettings(GraphicsSettings::kDepthNormals) : nullptr;
+    Shader* shader = depthNormals != nullptr && depthNormals->m_Mode != 0 ? PPtr<Shader>(depthNormals->m_Shader.instanceID) : nullptr;
+    if ((mode & kDepthModeDepthNormals) != 0 && shader != nullptr)
+    {
+        const int32_t depthBits = GetPlayerSettingsPtr() != nullptr && GetPlayerSettingsPtr()->uiUse16BitDepthBuffer ? 1 : 2;
+        if (GetCameraDepthTarget(m_DepthNormalsTexture, depthBits, kFormatARGB32, "Camera DepthNormalsTexture") != nullptr)
+        {
+            const float flat[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+            GraphicsHelper::Clear(kClearEverything, flat, 1.0f, 0, &context.properties);
+            SetupRender(context, 0);
+            ExecuteCommandBuffers(2);
+            RenderReplacementPass(scene, shader, "RenderType", context);
+            device.SetOddNegativeScale(false);
+            context.properties.SetTexture(names.cameraDepthNormalsTexture.index, m_DepthNormalsTexture);
+            context.properties.SetTexture(names.lastCameraDepthNormalsTexture.index, m_DepthNormalsTexture);
+            ExecuteCommandBuffers(3);
+            rendered = true;
+        }
+    }
+    if (rendered && IsGLESRenderer(device.GetRenderer()))
+        RenderTexture::SetActive(m_CurrentRenderTarget);
 }
 
 void Camera::RenderImageEffects(RenderTexture* target, bool opaqueOnly)

@@ -5,6 +5,10 @@
 #include "Runtime/Math/Matrix4x4.h"
 
 class Material;
+class RenderNodeQueue;
+class SharedMaterialData;
+struct PageAllocatorChunk;
+struct ShaderPassContext;
 
 // What a projector casts with: the fields of a projector component (none is
 // part of this system; tests fill records of their own). The transform is the
@@ -38,4 +42,15 @@ namespace Projector
 {
 Matrix4x4f GetProjectionMatrix(const ProjectorSettings& projector);
 void CalculateMatrices(const ProjectorSettings& projector, ProjectorMatrices& out);
+// Writes the projector's custom-draw node at the index when its material
+// resolves, the current camera renders its layer and some renderer node of
+// the queue lies in its frustum outside the ignored layers: 1, else 0. The
+// node's layer holds its queue position, the material's render queue, where
+// the forward loop draws it.
+int32_t AddRenderNode(int32_t key, uint32_t nodeIndex, const ProjectorSettings& projector, RenderNodeQueue& queue,
+                      PageAllocatorChunk& chunk);
+// Draws every receiver with every pass of the projector's material, skipping
+// receiver materials whose shaders ignore projectors.
+void DrawNode(RenderNodeQueue& queue, uint32_t nodeIndex, ShaderPassContext& context);
+void ReleaseNode(RenderNodeQueue& queue, uint32_t nodeIndex);
 } // namespace Projector

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Behaviours/BehaviourListNode.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Objects/Object.h"
 
@@ -27,9 +28,11 @@ inline bool IsMainDisplayIndex(int32_t display)
 class RenderManager
 {
 public:
-    // A projector-like object's render nodes; nothing registers one yet.
+    // A projector-like object whose node the render-node queue appends;
+    // nothing in this system registers one (tests do).
     struct ProjectorRecord
     {
+        ProjectorSettings settings;
     };
     using CameraList = std::list<InstanceID>;
     using OnRenderObjectCall = void (*)(Behaviour& behaviour);

@@ -6,6 +6,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/LightRegistries.h"
+#include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Lights/LightProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -217,6 +219,9 @@ void RenderNodeQueue::DeferNode(RenderNodeFillContext& context)
 
 bool RenderNodeQueue::Prepare(CullResults& results, uint32_t flags)
 {
+    // A camera rendering with a replacement shader draws no projectors.
+    if (results.replacementShader != nullptr)
+        flags &= ~uint32_t(kRenderNodeAppendProjectors);
     return CompleteJobs(PrepareJobs(*this, results.sceneCullParameters.nodeLists, results.visible, results.lodVisibility.data(), flags));
 }
 
@@ -228,7 +233,7 @@ RenderNodeJobHeader* RenderNodeQueue::PrepareJobs(RenderNodeQueue& queue, const 
         total += visible[l].size;
     if (total == 0)
         return nullptr;
-    // No projector is ever registered yet, so flag 0x1 adds no slots.
+    // The projector nodes' slots are added once the renderer nodes are known.
     const size_t firstNewSlot = queue.m_Nodes.size();
     if (!queue.m_Nodes.resize_for_overwrite(size_t(total)))
         return nullptr;
@@ -294,6 +299,8 @@ bool RenderNodeQueue::CompleteJobs(RenderNodeJobHeader* header)
         }
     }
     queue.m_RendererNodeCount = int32_t(output);
+    if ((header->flags & kRenderNodeAppendProjectors) != 0 && header->blockCount > 0)
+        queue.AppendProjectorNodes(*header->contexts[0].chunk);
     const size_t size = size_t(queue.m_RendererNodeCount + queue.m_ProjectorNodeCount);
     queue.m_Nodes.resize(size);
     for (int32_t t = 0; t < kRenderNodeTypeCallbackCount; ++t)
@@ -305,6 +312,26 @@ bool RenderNodeQueue::CompleteJobs(RenderNodeJobHeader* header)
     header->~RenderNodeJobHeader();
     KORVA_FREE(MemLabel::TempJobAlloc, header);
     return changed;
+}
+
+void RenderNodeQueue::AppendProjectorNodes(PageAllocatorChunk& chunk)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr || manager->GetProjectors().empty())
+        return;
+    const uint32_t first = uint32_t(m_RendererNodeCount);
+    m_Nodes.resize(first + manager->GetProjectors().size());
+    uint32_t next = first;
+    for (const auto& [key, record] : manager->GetProjectors())
+    {
+        if (record != nullptr && Projector::AddRenderNode(int32_t(key), next, record->settings, *this, chunk) != 0)
+            ++next;
+    }
+    // The forward loop walks custom nodes in queue-position order.
+    std::stable_sort(m_Nodes.begin() + first, m_Nodes.begin() + next,
+                     [](const RenderNode& a, const RenderNode& b) { return a.layer < b.layer; });
+    m_ProjectorNodeCount = int32_t(next - first);
+    m_Nodes.resize(next);
 }
 
 void RenderNodeQueue::Clear()

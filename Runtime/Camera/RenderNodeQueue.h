@@ -90,6 +90,12 @@ public:
     // Appends count nodes for a caller that fills them itself (command
     // buffers); the index of the first.
     uint32_t ReserveNodes(uint32_t count);
+    // For callers that fill the nodes themselves (tests, benchmarks): the
+    // first count nodes are renderer nodes.
+    void SetRendererNodeCount(int32_t count) { m_RendererNodeCount = count; }
+    // After the renderer nodes: one node for each registered projector that
+    // has receivers, in queue-position order.
+    void AppendProjectorNodes(PageAllocatorChunk& chunk);
 
     RenderNode* GetNodes() { return m_Nodes.data(); }
     const RenderNode& GetNode(size_t index) const { return m_Nodes[index]; }

@@ -409,16 +409,20 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {30008, "Hidden/CubeBlend", "CubeBlend"},
     {30009, "Hidden/CubeCopy", "CubeCopy"},
     {30010, "Hidden/CubeBlur", "CubeBlur"},
-    {30011, "Hidden/Internal-MotionVectors", "Internal-MotionVectors"},
+    {30011, "Hidden/BlitCopy", "BlitCopy"},
+    {30012, "Hidden/BlitCopyDepth", "BlitCopyDepth"},
+    {30013, "Hidden/Internal-DepthNormalsTexture", "Internal-DepthNormalsTexture"},
+    {30014, "Hidden/Internal-MotionVectors", "Internal-MotionVectors"},
 };
 
-// The built-in shaders the graphics settings name for the render paths.
+// The built-in shaders the graphics settings name.
 struct BuiltinShaderSettingRow
 {
     int32_t type;
     const char* shaderName;
 };
 const BuiltinShaderSettingRow kBuiltinShaderSettingRows[] = {
+    {GraphicsSettings::kDepthNormals, "Hidden/Internal-DepthNormalsTexture"},
     {GraphicsSettings::kMotionVectors, "Hidden/Internal-MotionVectors"},
 };
 

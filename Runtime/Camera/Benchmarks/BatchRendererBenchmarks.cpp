@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/Benchmarks/BenchEngineClasses.h"
+#include "Runtime/Camera/Benchmarks/Common/BenchmarkStartup.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"

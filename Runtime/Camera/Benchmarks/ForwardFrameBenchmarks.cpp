@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/Benchmarks/BenchEngineClasses.h"
+#include "Runtime/Camera/Benchmarks/Common/BenchmarkStartup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"

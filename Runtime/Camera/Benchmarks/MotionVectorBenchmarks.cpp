@@ -21,7 +21,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Camera/Benchmarks/BenchEngineClasses.h"
+#include "Runtime/Camera/Benchmarks/Common/BenchmarkStartup.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
 #include "Runtime/Camera/Tests/Common/RenderTextureServices.h"

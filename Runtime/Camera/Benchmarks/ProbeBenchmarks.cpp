@@ -16,21 +16,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/Benchmarks/BenchEngineClasses.h"
 #include "Runtime/Camera/Lights/LightHalos.h"
 #include "Runtime/Camera/Probes/CubemapUtilities.h"
 #include "Runtime/Camera/Probes/ReflectionProbes.h"
-#include "Runtime/EngineClasses/EngineClasses.h"
-#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Camera/Benchmarks/Common/BenchmarkStartup.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/Tests/RawGlQuads.h"
-#include "Runtime/Managers/ManagerTransfers.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/Shader.h"
@@ -115,17 +110,6 @@ void BM_CubeBlendWithMips(benchmark::State& state)
 }
 BENCHMARK(BM_CubeBlendWithMips)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The VERTEX or FRAGMENT half of the built-in blend text.
-std::string BlendShaderStage(const char* stage)
-{
-    std::ifstream file(KORVA_CUBE_BLEND_SOURCE);
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string source = text.str();
-    const size_t version = source.find('\n');
-    return source.substr(0, version + 1) + "#define " + stage + " 1\n" + source.substr(version + 1);
-}
-
 GLuint MakeRawCube(int32_t side, bool mipmaps)
 {
     GLuint texture = 0;
@@ -151,8 +135,8 @@ void BM_RawGlSameBlendQuads(benchmark::State& state)
         state.SkipWithError("no OpenGL ES context");
         return;
     }
-    const std::string vertex = BlendShaderStage("VERTEX");
-    const std::string fragment = BlendShaderStage("FRAGMENT");
+    const std::string vertex = ShaderTextStage(KORVA_CUBE_BLEND_SOURCE, "VERTEX");
+    const std::string fragment = ShaderTextStage(KORVA_CUBE_BLEND_SOURCE, "FRAGMENT");
     const GLuint program = LinkRawGlProgram(vertex.c_str(), fragment.c_str());
     if (program == 0)
     {

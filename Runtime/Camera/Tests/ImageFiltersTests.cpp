@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Tests/Common/SettingsTestMaterials.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -127,15 +128,7 @@ protected:
         RenderTexture::DestroySurfaceRegistry();
         s_Camera = nullptr;
     }
-    Shader* LoadShader(const char* name)
-    {
-        std::string error;
-        Shader* shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, name, error);
-        EXPECT_NE(shader, nullptr) << error;
-        if (shader != nullptr)
-            m_Objects.push_back(shader);
-        return shader;
-    }
+    Shader* LoadShader(const char* name) { return LoadOwnedTestShader(KORVA_SETTINGS_SHADER_FILE, name, m_Objects); }
     RenderTexture& MakeTexture(int32_t colorFormat)
     {
         auto* texture = static_cast<RenderTexture*>(

@@ -18,6 +18,7 @@
 #include "Runtime/Analytics/ConnectSettings.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/LightingSettings/LightmapSettings.h"
@@ -522,22 +523,36 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
         const char* name;
         int64_t localIdentifier;
     };
-    const Row rows[] = {{"UI/Default", 30002}, {"Hidden/Internal-GUITexture", 30003}, {"Hidden/Internal-Error", 17}, {"Korva/Text", 10101}};
+    const Row rows[] = {{"UI/Default", 30002},
+                        {"Hidden/Internal-GUITexture", 30003},
+                        {"Hidden/Internal-Error", 17},
+                        {"Korva/Text", 10101},
+                        {"Hidden/BlitCopy", 30011},
+                        {"Hidden/BlitCopyDepth", 30012},
+                        {"Hidden/Internal-DepthNormalsTexture", 30013},
+                        {"Hidden/Internal-MotionVectors", 30014}};
     for (const Row& row : rows)
     {
         const Shader* shader = mapper->FindShader(row.name);
         ASSERT_NE(shader, nullptr) << row.name;
         EXPECT_EQ(shader->GetInstanceID(), builtinAt(row.localIdentifier)) << row.name;
     }
+    // The graphics settings name the depth-normals shader, whose subshaders
+    // answer the two "RenderType" values.
+    const GraphicsSettings* graphics = GetGraphicsSettings();
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kDepthNormals).m_Shader.instanceID, builtinAt(30013));
+    const Shader* depthNormals = mapper->FindShader("Hidden/Internal-DepthNormalsTexture");
+    ASSERT_NE(depthNormals, nullptr);
+    ASSERT_NE(depthNormals->GetParsedShader(), nullptr);
+    EXPECT_EQ(depthNormals->GetParsedShader()->GetSubShaderCount(), 2u);
     const Shader* legacy = mapper->FindShader("Diffuse");
     ASSERT_NE(legacy, nullptr) << "found through the legacy rename";
     EXPECT_STREQ(legacy->GetName(), "Legacy Shaders/Diffuse");
     const Shader* glow = mapper->FindShader("Glow");
     ASSERT_NE(glow, nullptr) << "a resource shader without a description goes by its asset name";
     EXPECT_EQ(mapper->FindShader("Shaders/Old"), nullptr) << "keyed by shader name, not by path";
-    const GraphicsSettings* graphics = GetGraphicsSettings();
-    ASSERT_NE(graphics, nullptr);
-    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kMotionVectors).m_Shader.instanceID, builtinAt(30011))
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kMotionVectors).m_Shader.instanceID, builtinAt(30014))
         << "the graphics settings name the motion vectors' built-in shader";
 }
 
