@@ -20,16 +20,10 @@
 #include "Runtime/Shaders/Quenlar/ShaderTags.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Camera/BuiltinKeywordBits.h"
 
 namespace
 {
-// Bits of the built-in keyword word the depth job sets.
-constexpr uint64_t kShadowsDepth = uint64_t(1) << 5;
-constexpr uint64_t kShadowsScreen = uint64_t(1) << 6;
-constexpr uint64_t kShadowsCube = uint64_t(1) << 7;
-constexpr uint64_t kShadowsSoft = uint64_t(1) << 8;
-constexpr uint64_t kShadowsSplitSpheres = uint64_t(1) << 9;
-constexpr uint64_t kInstancingOn = uint64_t(1) << 24;
 // Bit 2 of a node's transform type: an odd number of negative scales.
 constexpr int32_t kTransformOddNegativeScale = 4;
 // Shadow casting mode "shadows only": both cast-shadow bits.

@@ -19,14 +19,10 @@
 #include "Runtime/Services/Quality.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Camera/BuiltinKeywordBits.h"
 
 namespace
 {
-constexpr uint64_t kShadowsDepth = uint64_t(1) << 5;
-constexpr uint64_t kShadowsScreen = uint64_t(1) << 6;
-constexpr uint64_t kShadowsCube = uint64_t(1) << 7;
-constexpr uint64_t kShadowsSoft = uint64_t(1) << 8;
-constexpr uint64_t kShadowsSplitSpheres = uint64_t(1) << 9;
 
 Material* s_ScreenSpaceShadowMaterial = nullptr;
 

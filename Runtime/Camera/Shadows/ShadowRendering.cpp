@@ -21,6 +21,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Camera/BuiltinKeywordBits.h"
 
 namespace
 {
@@ -193,19 +194,14 @@ void SetupShadowCascadeBuiltins(const Matrix4x4f worldToShadow[4], int32_t casca
         scales[i] = Magnitude(worldToShadow[i].GetAxisX()) + 1e-6f;
     SetBuiltinVectorValue(FindBuiltinVectorIndex("korva_ShadowCascadeScales"), 1.0f, scales[0] / scales[1], scales[0] / scales[2],
                           scales[0] / scales[3]);
-    constexpr uint64_t kSingleCascade = uint64_t(1) << 10;
     if (cascadeCount < 2)
-        passContext.keywords.words[0] |= kSingleCascade;
+        passContext.keywords.words[0] |= kShadowsSingleCascade;
     else
-        passContext.keywords.words[0] &= ~kSingleCascade;
+        passContext.keywords.words[0] &= ~kShadowsSingleCascade;
 }
 
 namespace
 {
-constexpr uint64_t kInstancingOn = uint64_t(1) << 24;
-constexpr uint64_t kStereoInstancingOn = uint64_t(1) << 27;
-constexpr uint64_t kLODFadePercentage = uint64_t(1) << 22;
-constexpr uint64_t kLODFadeCrossfade = uint64_t(1) << 23;
 constexpr int32_t kShadowMapFormatNative = 3;
 // The capability flags that double the depth bias and force filtering of
 // shadow maps belong to back ends; the OpenGL ES one sets neither.
