@@ -166,14 +166,19 @@ GrownCast GrownPolygonRayCast(const b2PolygonShape& polygon, b2RayCastOutput* ou
     const b2Vec2& v2 = polygon.m_vertices[index + 1 < count ? index + 1 : 0];
     const b2Vec2 e = v2 - v1;
     const float ee = b2Dot(e, e);
-    const float along = b2Dot(local.p1 + lower * d - v1, e);
+    // The entry's place along the edge, times the entry's denominator: the
+    // choice below waits on no division. along / entering runs from 0 at
+    // v1 to ee at v2, so with entering < 0 the side lies between
+    // ee * entering and 0.
+    const float along = b2Dot(local.p1 - v1, e) * entering + (lower * entering) * b2Dot(d, e);
+    const float endAtV2 = ee * entering;
     // Both ends' bands hold the side test's slop: past them the side is
     // the entry's face inside the edge and a corner outside it. Two
     // comparisons, not fmin, which is a library call here.
-    const float band = kGrownBorderBand * ee;
-    if (std::fabs(along) <= band || std::fabs(ee - along) <= band)
+    const float band = -kGrownBorderBand * endAtV2;
+    if (std::fabs(along) <= band || std::fabs(endAtV2 - along) <= band)
         return GrownCast::kByEdges;
-    const bool side = along > 0.0f && along < ee;
+    const bool side = along < 0.0f && along > endAtV2;
     if (side)
     {
         // The capsule's side test refuses a ray this close to parallel.
@@ -187,7 +192,7 @@ GrownCast GrownPolygonRayCast(const b2PolygonShape& polygon, b2RayCastOutput* ou
     // meets), in the same arithmetic.
     if (dd < kCapsuleEpsilon)
         return GrownCast::kByEdges;
-    return CapDiscRayCast(output, local, along < 0.0f ? v1 : v2, radius, d, dd) ? GrownCast::kHit : GrownCast::kMiss;
+    return CapDiscRayCast(output, local, along > 0.0f ? v1 : v2, radius, d, dd) ? GrownCast::kHit : GrownCast::kMiss;
 }
 
 b2CapsuleContactResult& MixedContact(b2CapsuleContactResult& result, const b2CapsuleContactMaterial& a, const b2CapsuleContactMaterial& b,

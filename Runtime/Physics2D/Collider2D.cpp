@@ -343,6 +343,7 @@ void Collider2D::CreateFixtures(const Matrix4x4f& matrix, b2Body& body, const b2
     Box2DAdapter::ResetMassData(body);
     m_BuildMatrix = matrix;
     m_BodyScale = RigidbodyLocalScale(rigidbody);
+    RefreshDepth();
 }
 
 void Collider2D::GetEffectiveMaterial(float& friction, float& bounciness) const
@@ -401,8 +402,18 @@ bool Collider2D::OverlapPoint(const Vector2f& point) const
     return false;
 }
 
+void Collider2D::RefreshDepth()
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+    m_Depth = transform != nullptr ? transform->GetPosition().z : 0.0f;
+}
+
 void Collider2D::TransformChanged(int32_t mask)
 {
+    // Before the sync test: the step's write-back and the interpolation move
+    // the body's transform with the sync off, and a child's z can follow.
+    RefreshDepth();
     const Physics2DManager* manager = GetPhysics2DManagerPtr();
     if (!IsAddedToManager() || (manager != nullptr && !manager->IsTransformSyncEnabled()))
         return;

@@ -76,6 +76,10 @@ public:
     Rigidbody2D* GetAttachedRigidbody(bool search) const;
     bool OverlapPoint(const Vector2f& point) const;
     void TransformChanged(int32_t mask);
+    // The world z of the game object, which the queries' depth filters read:
+    // taken whenever fixtures are made and on every transform change message,
+    // so a collider with fixtures always has its transform's current value.
+    float GetDepth() const { return m_Depth; }
 
     const dynamic_array<Box2DAdapter::FixtureRecord>& GetFixtures() const { return m_Fixtures; }
     int32_t GetCreateState() const { return m_CreateState; }
@@ -101,6 +105,7 @@ protected:
 
 private:
     void RepairOffset();
+    void RefreshDepth();
 
     float m_Density;
     PPtr<Object> m_Material;
@@ -111,6 +116,7 @@ private:
     int32_t m_CreateState = kCreated;
     Matrix4x4f m_BuildMatrix;
     Vector3f m_BodyScale;
+    float m_Depth = 0.0f;
 };
 
 template <class TransferFunction> void Collider2D::Transfer(TransferFunction& transfer)

@@ -10,7 +10,6 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -18,12 +17,6 @@ constexpr float kQueryFloatMax = 3.4028235e38f;
 constexpr float kQueryInfiniteLength = 100000.0f;
 // 2 to the power -46: a shorter segment casts nothing.
 constexpr float kQueryShortestSquared = 1.4210855e-14f;
-
-float QueryDepth(const Collider2D& collider)
-{
-    const Transform* transform = collider.GetGameObject().QueryTransform();
-    return transform != nullptr ? transform->GetPosition().z : 0.0f;
-}
 
 bool QueriesHitTriggers()
 {
@@ -130,7 +123,7 @@ bool Physics2DQueryFilter::Passes(const Collider2D* collider, float& depth) cons
         return false;
     if ((layerMask & (1 << (collider->GetGameObject().GetLayer() & 31))) == 0)
         return false;
-    depth = QueryDepth(*collider);
+    depth = collider->GetDepth();
     return depth >= minDepth && depth <= maxDepth;
 }
 
@@ -242,7 +235,7 @@ bool Cast2DQueryBase::QueryCallback(int32_t proxyId)
     if ((m_Filter.layerMask & (1 << (collider->GetGameObject().GetLayer() & 31))) == 0)
         return true;
     // Unlike the ray cast's, this depth test lets a NaN z pass.
-    const float z = QueryDepth(*collider);
+    const float z = collider->GetDepth();
     if (z > m_Filter.maxDepth || z < m_Filter.minDepth)
         return true;
     Candidate candidate;
@@ -395,7 +388,7 @@ int32_t Physics2DQuery::OverlapPoint(const Vector2f& point, int32_t layerMask, c
     if (world == nullptr)
         return 0;
     CollectPointColliders(*world, point, Physics2DQueryFilter(layerMask, minDepth, maxDepth, ignore), results, nullptr);
-    std::sort(results.begin(), results.end(), [](const Collider2D* a, const Collider2D* b) { return QueryDepth(*a) < QueryDepth(*b); });
+    std::sort(results.begin(), results.end(), [](const Collider2D* a, const Collider2D* b) { return a->GetDepth() < b->GetDepth(); });
     return static_cast<int32_t>(results.size());
 }
 
@@ -521,7 +514,7 @@ int32_t Physics2DQuery::GetRayIntersectionAll(const Vector3f& origin, const Vect
     RaycastToList(start, end, layerMask, ignore, true, hits, minDepth, maxDepth);
     // Each hit's z rides in its fraction: one read of the transform each.
     for (RaycastHit2D& hit : hits)
-        hit.fraction = QueryDepth(*static_cast<Collider2D*>(hit.collider));
+        hit.fraction = static_cast<Collider2D*>(hit.collider)->GetDepth();
     std::sort(hits.begin(), hits.end(),
               [forward](const RaycastHit2D& a, const RaycastHit2D& b)
               { return forward ? a.fraction < b.fraction : a.fraction > b.fraction; });

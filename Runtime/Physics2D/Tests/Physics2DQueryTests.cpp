@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Physics2D/Physics2DQuery.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
@@ -290,4 +291,52 @@ TEST_F(Physics2DQueryTest, ABatchCastsOnlyTheEntriesBelowTheCountAndSegmentsMark
     EXPECT_EQ(Manager().GetCollidersFromInstanceIDs(ids, found, 3), 2);
     EXPECT_EQ(found[0], &box);
     EXPECT_EQ(found[1], &box);
+}
+
+// The depth filters read the z a collider keeps: after each way its
+// transform can move, a depth range of exactly the transform's current z
+// still finds it.
+TEST_F(Physics2DQueryTest, TheDepthFollowsEveryWayTheColliderMoves)
+{
+    auto foundAtItsDepth = [](const Collider2D& collider, const Vector2f& at)
+    {
+        const float z = collider.GetGameObject().GetTransform().GetPosition().z;
+        dynamic_array<Collider2D*> found(MemLabel::TempAlloc);
+        Physics2DQuery::OverlapPoint(at, -1, nullptr, found, z, z);
+        return found.size() == 1 && found[0] == &collider;
+    };
+    BoxCollider2D& box = Box(Vector3f(0, 0, 1));
+    Transform& transform = box.GetGameObject().GetTransform();
+    EXPECT_TRUE(foundAtItsDepth(box, Vector2f(0, 0))) << "made";
+    transform.SetPosition(Vector3f(0, 0, 4));
+    EXPECT_TRUE(foundAtItsDepth(box, Vector2f(0, 0))) << "moved";
+    GameObject& holder = Make("Holder", Vector3f(0, 0, 2), nullptr);
+    transform.SetParent(&holder.GetTransform(), 0);
+    EXPECT_TRUE(foundAtItsDepth(box, Vector2f(0, 0))) << "reparented keeping its local position";
+    holder.GetTransform().SetPosition(Vector3f(0, 0, -3));
+    EXPECT_TRUE(foundAtItsDepth(box, Vector2f(0, 0))) << "its parent moved";
+    EXPECT_EQ(transform.GetPosition().z, 1.0f);
+    box.SetSize(Vector2f(2, 2));
+    EXPECT_TRUE(foundAtItsDepth(box, Vector2f(0, 0))) << "rebuilt";
+
+    // A child of a body tilted about x, turned in the plane by the step's
+    // write-back and by the interpolation, both with the sync off.
+    GameObject& tilted = Make("Tilted", Vector3f(200, 0, 0.3f), "Rigidbody2D");
+    tilted.GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.0f, 0.4f, 0)));
+    Rigidbody2D& body = Get<Rigidbody2D>(tilted);
+    body.SetBodyType(Rigidbody2D::kKinematic);
+    body.SetInterpolate(1);
+    BoxCollider2D& child = Box(Vector3f(0, 0, 0), Vector2f(50, 50));
+    Transform& childTransform = child.GetGameObject().GetTransform();
+    childTransform.SetParent(&tilted.GetTransform(), 0);
+    childTransform.SetLocalPosition(Vector3f(0.7f, 2, 0.1f));
+    EXPECT_TRUE(foundAtItsDepth(child, Vector2f(200, 0))) << "on the tilted body";
+    for (const float degrees : {37.0f, 151.0f, 263.0f})
+    {
+        body.MoveRotation(degrees);
+        Step();
+        EXPECT_TRUE(foundAtItsDepth(child, Vector2f(200, 0))) << "written back, turned to " << degrees;
+        Manager().UpdateInterpolation();
+        EXPECT_TRUE(foundAtItsDepth(child, Vector2f(200, 0))) << "interpolated, turned to " << degrees;
+    }
 }
