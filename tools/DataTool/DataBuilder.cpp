@@ -406,7 +406,10 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {30008, "Hidden/CubeBlend", "CubeBlend"},
     {30009, "Hidden/CubeCopy", "CubeCopy"},
     {30010, "Hidden/CubeBlur", "CubeBlur"},
+    {30011, "Hidden/Internal-ScreenSpaceShadows", "Internal-ScreenSpaceShadows"},
 };
+// The graphics settings' screen-space-shadows shader.
+constexpr int64_t kScreenSpaceShadowsShader = 30011;
 
 bool ReadBuiltinShaders(std::vector<BakedShaderRecord>& out, std::string& error)
 {
@@ -662,6 +665,8 @@ struct ShaderNameMap
 {
     ScriptMapper* mapper = nullptr;
     DataFile* file = nullptr;
+    // Written into the same file; names the built-in feature shaders.
+    GraphicsSettings* graphics = nullptr;
 
     void Add(const std::string& fileName, Shader& shader, int64_t pathID, const std::string& shaderName)
     {
@@ -704,6 +709,7 @@ void MakeManagers(const DataDescription& description, const ResourceObjects& res
         {
             for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
                 graphics->GetTierSettings(tier) = TierGraphicsSettings{1, false};
+            shaderNames.graphics = graphics;
         }
         if (MonoManager* monoManager = dynamic_cast<MonoManager*>(manager))
         {
@@ -2004,6 +2010,8 @@ bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, ShaderNameMa
         shader->SetName(row.objectName);
         file.AddPatched(*shader, row.localIdentifier, BakedShaderPatch(*baked, row.objectName));
         shaderNames.Add(BuiltinResourceManager::kResourceFile, *shader, row.localIdentifier, row.shaderName);
+        if (row.localIdentifier == kScreenSpaceShadowsShader && shaderNames.graphics != nullptr)
+            shaderNames.graphics->GetBuiltinShaderSettings(GraphicsSettings::kScreenSpaceShadows).m_Shader.instanceID = shader->GetInstanceID();
     }
     return true;
 }
