@@ -45,7 +45,8 @@ namespace
 {
 constexpr int32_t kShadowsGoldenSide = 128;
 
-// Hard shadows, one cascade, within 6 units, at the highest resolution.
+// Hard shadows, one cascade in the stable fit, within 6 units, at the
+// highest resolution.
 class HardShadowQuality : public QualityServices
 {
 public:
@@ -55,10 +56,11 @@ public:
         m_Level.shadowCascades = 1;
         m_Level.shadowDistance = 6.0f;
         m_Level.shadowResolution = 3;
+        // A spot or point light draws in the add pass.
+        m_Level.pixelLightCount = 2;
     }
     const QualityLevelSettings& GetCurrentQualityLevel() override { return m_Level; }
 
-private:
     QualityLevelSettings m_Level;
 };
 
@@ -178,6 +180,51 @@ protected:
         return m_Gles.EndFrameReadingPixels();
     }
 
+    // The caster square of the scenes: 0.45 wide, its corner at (-0.375,
+    // -0.075), 0.6 in front of the plane.
+    static bool OnCaster(float x, float y) { return x >= -0.375f && x <= 0.075f && y >= -0.075f && y <= 0.375f; }
+    // The plane's pixels more than two pixels from a shadow edge and not
+    // under the caster are dark exactly where a ray from the plane towards
+    // the light meets the caster (the orthographic camera spans -1 to 1,
+    // rows from the bottom). A sanity check before the goldens; `lit` limits
+    // the check to where the light reaches.
+    template <class ToLight, class Lit>
+    void ExpectRayCastAgrees(const std::vector<uint8_t>& pixels, ToLight toLightAt, int32_t minimumChecked, Lit lit)
+    {
+        auto shadowed = [&](float x, float y)
+        {
+            const Vector3f toLight = toLightAt(Vector3f(x, y, 0.0f));
+            const float t = -0.6f / toLight.z;
+            return t > 0.0f && OnCaster(x + toLight.x * t, y + toLight.y * t);
+        };
+        const float pixel = 2.0f / float(kShadowsGoldenSide);
+        const float margin = 2.5f * pixel;
+        int32_t checked = 0;
+        int32_t agreed = 0;
+        for (int32_t row = 0; row < kShadowsGoldenSide; ++row)
+            for (int32_t column = 0; column < kShadowsGoldenSide; ++column)
+            {
+                const float x = -1.0f + (float(column) + 0.5f) * pixel;
+                const float y = -1.0f + (float(row) + 0.5f) * pixel;
+                if (std::fabs(x) > 0.9f || std::fabs(y) > 0.9f || !lit(x, y) || OnCaster(x, y) || OnCaster(x - margin, y) ||
+                    OnCaster(x + margin, y) || OnCaster(x, y - margin) || OnCaster(x, y + margin))
+                    continue;
+                const bool dark = shadowed(x, y);
+                if (dark != shadowed(x - margin, y) || dark != shadowed(x + margin, y) || dark != shadowed(x, y - margin) ||
+                    dark != shadowed(x, y + margin))
+                    continue;
+                ++checked;
+                const uint8_t red = pixels[size_t(4 * (row * kShadowsGoldenSide + column))];
+                agreed += (red < 40) == dark ? 1 : 0;
+            }
+        EXPECT_GT(checked, minimumChecked);
+        EXPECT_GE(agreed * 100, checked * 98) << agreed << " of " << checked;
+    }
+    template <class ToLight> void ExpectRayCastAgrees(const std::vector<uint8_t>& pixels, ToLight toLightAt, int32_t minimumChecked)
+    {
+        ExpectRayCastAgrees(pixels, toLightAt, minimumChecked, [](float, float) { return true; });
+    }
+
     QuenlarTesting::QuenlarGlesEnvironment m_Gles;
     HardShadowQuality m_Quality;
     bool m_SavedCascades = false;
@@ -212,38 +259,52 @@ TEST_F(ShadowsGolden, ADirectionalLightsHardShadowOfASquareOnAPlane)
     EXPECT_EQ(draws, 3);
     // Before the golden: the plane's pixels more than two pixels from a
     // shadow edge are dark exactly where a ray towards the light meets the
-    // square (the orthographic camera spans -1 to 1, rows from the bottom).
+    // square.
     const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
-    auto shadowed = [&](float x, float y)
-    {
-        const float t = -0.6f / toLight.z;
-        const float sx = x + toLight.x * t;
-        const float sy = y + toLight.y * t;
-        return sx >= -0.375f && sx <= 0.075f && sy >= -0.075f && sy <= 0.375f;
-    };
-    auto covered = [](float x, float y) { return x >= -0.375f && x <= 0.075f && y >= -0.075f && y <= 0.375f; };
-    const float pixel = 2.0f / float(kShadowsGoldenSide);
-    int32_t checked = 0;
-    int32_t agreed = 0;
-    for (int32_t row = 0; row < kShadowsGoldenSide; ++row)
-        for (int32_t column = 0; column < kShadowsGoldenSide; ++column)
-        {
-            const float x = -1.0f + (float(column) + 0.5f) * pixel;
-            const float y = -1.0f + (float(row) + 0.5f) * pixel;
-            const float margin = 2.5f * pixel;
-            if (std::fabs(x) > 0.9f || std::fabs(y) > 0.9f || covered(x, y) || covered(x - margin, y) || covered(x + margin, y) ||
-                covered(x, y - margin) || covered(x, y + margin))
-                continue;
-            const bool dark = shadowed(x, y);
-            if (dark != shadowed(x - margin, y) || dark != shadowed(x + margin, y) || dark != shadowed(x, y - margin) ||
-                dark != shadowed(x, y + margin))
-                continue;
-            ++checked;
-            const uint8_t red = pixels[size_t(4 * (row * kShadowsGoldenSide + column))];
-            agreed += (red < 40) == dark ? 1 : 0;
-        }
-    EXPECT_GT(checked, 8000);
-    EXPECT_GE(agreed * 100, checked * 98) << agreed << " of " << checked;
+    ExpectRayCastAgrees(pixels, [&](const Vector3f&) { return toLight; }, 8000);
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-hard");
+}
+
+// A spot light 3 in front of the plane, pointing at it: the square's shadow
+// spreads from the light, drawn in the spot's add pass from its own map.
+TEST_F(ShadowsGolden, ASpotLightsShadowSpreadsFromTheLight)
+{
+    ASSERT_NE(m_Receiver, nullptr);
+    ASSERT_NE(m_Caster, nullptr);
+    AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 12.0f, *m_Receiver, false, ColorRGBA32(230, 230, 230, 255));
+    AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
+    const Vector3f position(-0.5f, 0.6f, -3.0f);
+    LightData& spot = m_Lights.AddSpot(position, Vector3f(0.1f, -0.1f, 1.0f), 10.0f, 80.0f, 1.0f);
+    spot.shadowType = 1;
+    spot.shadowStrength = 1.0f;
+    TestLights::UpdateDerived(spot);
+    Camera& camera = MakeCamera();
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, draws);
+    ExpectRayCastAgrees(pixels, [&](const Vector3f& point) { return position - point; }, 3000,
+                        [](float x, float y) { return x * x + y * y < 0.5f; });
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "spot-hard");
+}
+
+// The close fit of one cascade (the other scenes take the stable one): the
+// map spans the receivers' part of the camera's slice, so the same shadow
+// comes from a map of other texels.
+TEST_F(ShadowsGolden, ADirectionalLightsShadowInTheCloseFit)
+{
+    ASSERT_NE(m_Receiver, nullptr);
+    ASSERT_NE(m_Caster, nullptr);
+    m_Quality.m_Level.shadowProjection = 0;
+    AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 12.0f, *m_Receiver, false, ColorRGBA32(230, 230, 230, 255));
+    AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
+    LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 1.0f);
+    sun.shadowType = 1;
+    sun.shadowStrength = 1.0f;
+    TestLights::UpdateDerived(sun);
+    Camera& camera = MakeCamera();
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, draws);
+    const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
+    ExpectRayCastAgrees(pixels, [&](const Vector3f&) { return toLight; }, 8000);
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-close");
 }
 } // namespace
