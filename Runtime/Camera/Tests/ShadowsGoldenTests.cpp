@@ -307,4 +307,31 @@ TEST_F(ShadowsGolden, ADirectionalLightsShadowInTheCloseFit)
     ExpectRayCastAgrees(pixels, [&](const Vector3f&) { return toLight; }, 8000);
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-close");
 }
+
+// Soft shadows: the receiver filters 5 x 5 texels of the map, so the
+// shadow's edges become ramps a few pixels wide; away from them the ray cast
+// still holds.
+TEST_F(ShadowsGolden, ADirectionalLightsSoftShadow)
+{
+    ASSERT_NE(m_Receiver, nullptr);
+    ASSERT_NE(m_Caster, nullptr);
+    m_Quality.m_Level.shadows = 2;
+    AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 12.0f, *m_Receiver, false, ColorRGBA32(230, 230, 230, 255));
+    AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
+    LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 1.0f);
+    sun.shadowType = 2;
+    sun.shadowStrength = 1.0f;
+    TestLights::UpdateDerived(sun);
+    Camera& camera = MakeCamera();
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, draws);
+    const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
+    ExpectRayCastAgrees(pixels, [&](const Vector3f&) { return toLight; }, 8000);
+    // Some pixels of the edges are neither lit nor shadowed.
+    int32_t ramps = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        ramps += pixels[i] > 40 && pixels[i] < 150 && pixels[i + 2] < 150 ? 1 : 0;
+    EXPECT_GT(ramps, 40);
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-soft");
+}
 } // namespace

@@ -80,7 +80,19 @@ void main()
 #endif
 #endif
 #if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
-    atten *= textureProj(_ShadowMapTexture, korva_WorldToShadow0 * vec4(vs_WORLD, 1.0));
+    highp vec4 shadowCoord = korva_WorldToShadow0 * vec4(vs_WORLD, 1.0);
+#if defined(SHADOWS_SOFT)
+    // Soft: the mean of 5 x 5 comparisons a texel apart.
+    highp vec3 coord = shadowCoord.xyz / shadowCoord.w;
+    highp vec2 texel = 1.0 / vec2(textureSize(_ShadowMapTexture, 0));
+    highp float lit = 0.0;
+    for (int y = -2; y <= 2; ++y)
+        for (int x = -2; x <= 2; ++x)
+            lit += texture(_ShadowMapTexture, vec3(coord.xy + vec2(float(x), float(y)) * texel, coord.z));
+    atten *= lit / 25.0;
+#else
+    atten *= textureProj(_ShadowMapTexture, shadowCoord);
+#endif
 #endif
     highp vec3 light = _LightColor0.rgb * ndotl * atten;
 #if defined(KORVA_TEST_BASE)
