@@ -17,6 +17,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Shadows/ShadowRendering.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -78,6 +79,11 @@ void PlaceQuad(RenderNode& node, const QuadPlacement& quad)
     node.worldMatrix.Get(0, 0) = quad.scale;
     node.worldMatrix.Get(1, 1) = quad.scale;
     node.worldMatrix.Get(2, 3) = quad.corner.z;
+    // The point lights' node test takes the quad's own box through the
+    // matrix, whose scale is not uniform.
+    const float half = BatchTestNodes::kQuadSide * 0.5f;
+    node.localBounds = AABB(Vector3f(half, half, 0.0f), Vector3f(half, half, 0.01f));
+    node.transformType |= 2;
     // Merged draws would drop the scale and the depth.
     node.callbackFlags = 0;
 }
@@ -184,19 +190,13 @@ protected:
     // -0.075), 0.6 in front of the plane.
     static bool OnCaster(float x, float y) { return x >= -0.375f && x <= 0.075f && y >= -0.075f && y <= 0.375f; }
     // The plane's pixels more than two pixels from a shadow edge and not
-    // under the caster are dark exactly where a ray from the plane towards
-    // the light meets the caster (the orthographic camera spans -1 to 1,
-    // rows from the bottom). A sanity check before the goldens; `lit` limits
-    // the check to where the light reaches.
-    template <class ToLight, class Lit>
-    void ExpectRayCastAgrees(const std::vector<uint8_t>& pixels, ToLight toLightAt, int32_t minimumChecked, Lit lit)
+    // under a caster are dark exactly where `shadowed` says a ray from the
+    // plane towards the light meets a caster (the orthographic camera spans
+    // -1 to 1, rows from the bottom). A sanity check before the goldens;
+    // `lit` limits it to where the light reaches.
+    template <class Shadowed, class Covered, class Lit>
+    void ExpectPixelsAgree(const std::vector<uint8_t>& pixels, Shadowed shadowed, Covered covered, Lit lit, int32_t minimumChecked)
     {
-        auto shadowed = [&](float x, float y)
-        {
-            const Vector3f toLight = toLightAt(Vector3f(x, y, 0.0f));
-            const float t = -0.6f / toLight.z;
-            return t > 0.0f && OnCaster(x + toLight.x * t, y + toLight.y * t);
-        };
         const float pixel = 2.0f / float(kShadowsGoldenSide);
         const float margin = 2.5f * pixel;
         int32_t checked = 0;
@@ -206,8 +206,8 @@ protected:
             {
                 const float x = -1.0f + (float(column) + 0.5f) * pixel;
                 const float y = -1.0f + (float(row) + 0.5f) * pixel;
-                if (std::fabs(x) > 0.9f || std::fabs(y) > 0.9f || !lit(x, y) || OnCaster(x, y) || OnCaster(x - margin, y) ||
-                    OnCaster(x + margin, y) || OnCaster(x, y - margin) || OnCaster(x, y + margin))
+                if (std::fabs(x) > 0.9f || std::fabs(y) > 0.9f || !lit(x, y) || covered(x, y) || covered(x - margin, y) ||
+                    covered(x + margin, y) || covered(x, y - margin) || covered(x, y + margin))
                     continue;
                 const bool dark = shadowed(x, y);
                 if (dark != shadowed(x - margin, y) || dark != shadowed(x + margin, y) || dark != shadowed(x, y - margin) ||
@@ -219,6 +219,19 @@ protected:
             }
         EXPECT_GT(checked, minimumChecked);
         EXPECT_GE(agreed * 100, checked * 98) << agreed << " of " << checked;
+    }
+    // The same for the one caster square, the light in the direction
+    // `toLightAt` gives from a point of the plane.
+    template <class ToLight, class Lit>
+    void ExpectRayCastAgrees(const std::vector<uint8_t>& pixels, ToLight toLightAt, int32_t minimumChecked, Lit lit)
+    {
+        auto shadowed = [&](float x, float y)
+        {
+            const Vector3f toLight = toLightAt(Vector3f(x, y, 0.0f));
+            const float t = -0.6f / toLight.z;
+            return t > 0.0f && OnCaster(x + toLight.x * t, y + toLight.y * t);
+        };
+        ExpectPixelsAgree(pixels, shadowed, OnCaster, lit, minimumChecked);
     }
     template <class ToLight> void ExpectRayCastAgrees(const std::vector<uint8_t>& pixels, ToLight toLightAt, int32_t minimumChecked)
     {
@@ -333,5 +346,65 @@ TEST_F(ShadowsGolden, ADirectionalLightsSoftShadow)
         ramps += pixels[i] > 40 && pixels[i] < 150 && pixels[i + 2] < 150 ? 1 : 0;
     EXPECT_GT(ramps, 40);
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-soft");
+}
+
+// A point light 2 in front of the plane over 800 casters: four squares, each
+// repeated in 200 layers from 0.5 to 0.7 in front of the plane. Its six cube
+// faces render in six jobs on six workers; one job gives the same pixels, so
+// a machine of fewer processors renders this golden too.
+TEST_F(ShadowsGolden, APointLightsCubeShadowOf800CastersInSixJobs)
+{
+    ASSERT_NE(m_Receiver, nullptr);
+    ASSERT_NE(m_Caster, nullptr);
+    AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 12.0f, *m_Receiver, false, ColorRGBA32(230, 230, 230, 255));
+    constexpr int32_t kLayers = 200;
+    constexpr float kHalf = 0.1125f;
+    const Vector2f centres[4] = {{-0.4f, -0.35f}, {0.4f, -0.4f}, {-0.35f, 0.4f}, {0.45f, 0.35f}};
+    for (int32_t layer = 0; layer < kLayers; ++layer)
+        for (const Vector2f& centre : centres)
+            AddQuad(Vector3f(centre.x, centre.y, -0.5f - 0.2f * float(layer) / float(kLayers - 1)), 1.5f, *m_Caster, true,
+                    ColorRGBA32(90, 140, 220, 255));
+    const Vector3f position(0.1f, 0.05f, -2.0f);
+    LightData& point = m_Lights.AddPoint(position, 4.0f, 1.3f);
+    point.shadowType = 1;
+    point.shadowStrength = 1.0f;
+    TestLights::UpdateDerived(point);
+    Camera& camera = MakeCamera();
+
+    DestroyJobSystem();
+    SetJobSystemWorkerCount(6);
+    CreateJobSystem();
+    ASSERT_GE(GetJobQueueThreadCount(), 6);
+    ShaderPassContext& global = GetDefaultPassContext();
+    global.jobified = 1;
+    EXPECT_EQ(CalculateShadowMapJobCount(kLightPoint, GetJobQueueThreadCount(), 4 * kLayers), 6);
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, draws);
+    global.jobified = 0;
+    DestroyJobSystem();
+    SetJobSystemWorkerCount(-1);
+    int32_t oneJobDraws = 0;
+    EXPECT_EQ(Frame(camera, oneJobDraws), pixels) << "one job renders the faces as six do";
+
+    auto onSquare = [&](float x, float y)
+    {
+        for (const Vector2f& centre : centres)
+            if (std::fabs(x - centre.x) <= kHalf && std::fabs(y - centre.y) <= kHalf)
+                return true;
+        return false;
+    };
+    auto shadowed = [&](float x, float y)
+    {
+        const Vector3f toLight = position - Vector3f(x, y, 0.0f);
+        for (int32_t layer = 0; layer < kLayers; ++layer)
+        {
+            const float t = (-0.5f - 0.2f * float(layer) / float(kLayers - 1)) / toLight.z;
+            if (onSquare(x + toLight.x * t, y + toLight.y * t))
+                return true;
+        }
+        return false;
+    };
+    ExpectPixelsAgree(pixels, shadowed, onSquare, [](float, float) { return true; }, 5000);
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "point-hard");
 }
 } // namespace

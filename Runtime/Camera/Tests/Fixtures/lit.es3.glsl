@@ -58,6 +58,11 @@ uniform highp sampler2D _LightTexture0;
 // The light's map sampled directly with its depth comparison.
 uniform highp mat4 korva_WorldToShadow0;
 uniform highp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+// The point light's distances over its range, per direction from it.
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp samplerCube _ShadowMapTexture;
 #endif
 in lowp vec4 vs_COLOR0;
 in highp vec3 vs_WORLD;
@@ -72,7 +77,12 @@ void main()
 #if defined(KORVA_TEST_ADD)
 #if defined(POINT)
     highp vec3 lightCoord = (korva_WorldToLight * vec4(vs_WORLD, 1.0)).xyz;
+#if defined(SHADOWS_CUBE)
+    // The shadow goldens' point light has no cookie: its falloff computed.
+    atten = clamp(1.0 - dot(lightCoord, lightCoord), 0.0, 1.0);
+#else
     atten = texture(_LightTexture0, vec2(dot(lightCoord, lightCoord))).r;
+#endif
 #elif defined(SPOT)
     highp vec4 lightCoord = korva_WorldToLight * vec4(vs_WORLD, 1.0);
     highp vec2 cookie = lightCoord.xy / max(lightCoord.w, 0.0001) + 0.5;
@@ -93,6 +103,11 @@ void main()
 #else
     atten *= textureProj(_ShadowMapTexture, shadowCoord);
 #endif
+#endif
+#if defined(SHADOWS_CUBE)
+    highp vec3 fromLight = vs_WORLD - _LightPositionRange.xyz;
+    highp float stored = texture(_ShadowMapTexture, fromLight).r;
+    atten *= stored + 0.01 < length(fromLight) * _LightPositionRange.w ? _LightShadowData.x : 1.0;
 #endif
     highp vec3 light = _LightColor0.rgb * ndotl * atten;
 #if defined(KORVA_TEST_BASE)
