@@ -11,7 +11,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
@@ -39,6 +42,7 @@
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 
 namespace
 {
@@ -92,6 +96,20 @@ MultisampleCaps GetMultisampleCaps()
 {
     const GraphicsCaps& caps = *GetGraphicsCaps();
     return {caps.hasMultiSample, caps.hasMultiSampleAutoResolve, caps.hasMultiSampleResolveOnSwitch};
+}
+
+// A forward camera's extra depth texture: cascades in the tier, a culled
+// directional light casting shadows, and shadows possible at all.
+bool CascadedShadowsNeedDepth(const CullResults& results)
+{
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    if (settings == nullptr || !settings->GetTierSettings(GetGraphicsCaps()->activeTier).useCascadedShadowMaps)
+        return false;
+    const CulledLightSet& lights = results.lights;
+    bool shadowedSun = false;
+    for (int64_t i = 0; i < lights.directionalCount && size_t(i) < lights.lights.size(); ++i)
+        shadowedSun = shadowedSun || (lights.lights[size_t(i)].light != nullptr && lights.lights[size_t(i)].light->shadowType != 0);
+    return shadowedSun && AreShadowsPossible();
 }
 
 int32_t QualityAntiAliasing()
@@ -327,9 +345,47 @@ void Camera::RenderSkybox()
     ExecuteCommandBuffers(15);
 }
 
-void Camera::RenderDepthTextures(CullResults& /*results*/, SharedRendererScene& /*scene*/)
+void Camera::RenderDepthTextures(CullResults& results, SharedRendererScene& scene)
 {
-    // The depth and depth-normals textures come with the depth passes.
+    const int32_t path = results.sceneCullParameters.renderingPath;
+    const bool deferred = path == 2 || path == 3;
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    uint32_t mode = m_DepthTextureMode;
+    // No device here shares the camera's depth buffer with a depth texture,
+    // so a deferred camera always renders one, and never depth-normals.
+    if (deferred)
+        mode = (mode | 1) & ~2u;
+    // The screen-space shadows of a cascaded directional light read the depth.
+    if (!deferred && results.replacementShader == nullptr && CascadedShadowsNeedDepth(results))
+        mode |= 1;
+    if ((mode & 1) == 0 || !caps.supportsRenderTextureFormat[1] || !IsValidToRender())
+        return;
+    RenderTexturePool* pool = GetRenderTexturePool();
+    if (pool == nullptr)
+        return;
+    if (m_DepthTexture != nullptr)
+        pool->ReleaseTempBuffer(m_DepthTexture);
+    m_DepthTexture = pool->GetTempBuffer(-1, -1, 2, 1, 0, 1, 0, 1);
+    if (m_DepthTexture == nullptr)
+        return;
+    m_DepthTexture->SetName("Camera DepthTexture");
+    m_DepthTexture->GetSettings().m_FilterMode = 0;
+    m_DepthTexture->ApplySettings();
+    RenderTexture::SetActive(m_DepthTexture, 0, -1, 0, 0);
+    GfxDevice& device = GetGfxDevice();
+    device.Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
+    ShaderPassContext& context = GetDefaultPassContext();
+    SetupRender(context, 0);
+    ExecuteCommandBuffers(0);
+    DepthPass(scene, ShaderReplaceData{results.replacementShader, results.replacementTag}, context);
+    SetPerObjectTransformSign(device, false);
+    const RenderPipelineProperties& names = GetRenderPipelineProperties();
+    context.properties.SetTexture(names.cameraDepthTexture.index, m_DepthTexture);
+    context.properties.SetTexture(names.lastCameraDepthTexture.index, m_DepthTexture);
+    ExecuteCommandBuffers(1);
+    const int32_t renderer = device.GetRenderer();
+    if (renderer == kGfxRendererOpenGLES2 || renderer == kGfxRendererOpenGLES3 || renderer == kGfxRendererOpenGLES31)
+        RenderTexture::SetActive(m_CurrentRenderTarget);
 }
 
 void Camera::RenderImageEffects(RenderTexture* target, bool opaqueOnly)
@@ -409,7 +465,7 @@ void Camera::Render(CullResults& results, int32_t renderFlags)
             }
             FireCameraScriptEvent(*this, GetCommonScriptingClasses().cameraFireOnPostRender);
         }
-        device.SetOddNegativeScale(false);
+        SetPerObjectTransformSign(device, false);
     }
     const bool visible = (renderFlags & kRenderEvenWhenDisabled) != 0 || GetEnabled();
     if (visible)
