@@ -369,6 +369,12 @@ void Camera::RenderDepthTextures(CullResults& results, SharedRendererScene& scen
     if (m_DepthTexture == nullptr)
         return;
     m_DepthTexture->SetName("Camera DepthTexture");
+    if (!m_DepthTexture->IsCreated() && !m_DepthTexture->Create())
+    {
+        pool->ReleaseTempBuffer(m_DepthTexture);
+        m_DepthTexture = nullptr;
+        return;
+    }
     m_DepthTexture->GetSettings().m_FilterMode = 0;
     m_DepthTexture->ApplySettings();
     RenderTexture::SetActive(m_DepthTexture, 0, -1, 0, 0);

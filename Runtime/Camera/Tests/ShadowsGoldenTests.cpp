@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows/ShadowRendering.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
@@ -27,6 +29,8 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/Quality.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
@@ -100,6 +104,9 @@ protected:
         // The passes find the shadow map's texture through the queries.
         if (IsDefaultTextureServices())
             SetTextureServices(&GetTexturePage());
+        // The camera's depth texture takes the current camera's size.
+        if (IsDefaultCameraServices())
+            SetCameraServices(&GetCameraPage());
         SetShaderTextureQueries(&GetTextureShaderQueries());
         if (GetRenderTexturePool() == nullptr)
             TemporaryRenderTexturePool::Create();
@@ -166,6 +173,16 @@ protected:
     }
 
     Camera& MakeCamera() { return MakeGoldenTestCamera("ShadowsCamera", m_Made); }
+    // Cascades need a perspective camera: the same one with a field of view
+    // of 30 degrees.
+    Camera& MakePerspectiveCamera()
+    {
+        Camera& camera = MakeCamera();
+        camera.SetOrthographic(false);
+        camera.SetFov(30.0f);
+        camera.SetFar(20.0f);
+        return camera;
+    }
     // The camera's cull with its lights and casters, then the forward loop.
     std::vector<uint8_t> Frame(Camera& camera, int32_t& draws)
     {
@@ -178,10 +195,15 @@ protected:
         const int32_t before = device.GetFrameStats().drawCalls;
         CameraRenderLoop& loop = camera.GetRenderLoop();
         CreateRenderLoopContext(camera, *scene, loop);
-        camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
         results.sceneCullParameters.renderingPath = 1;
+        // The camera's depth texture, when cascaded shadows need one, of the
+        // current camera's size.
+        GetRenderManager().SetCurrentCamera(&camera);
+        camera.RenderDepthTextures(results, *scene);
+        camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
         DoRenderLoop(loop, 1, results, nullptr);
         loop.Cleanup();
+        GetRenderManager().SetCurrentCamera(nullptr);
         draws = device.GetFrameStats().drawCalls - before;
         return m_Gles.EndFrameReadingPixels();
     }
@@ -195,18 +217,21 @@ protected:
     // -1 to 1, rows from the bottom). A sanity check before the goldens;
     // `lit` limits it to where the light reaches.
     template <class Shadowed, class Covered, class Lit>
-    void ExpectPixelsAgree(const std::vector<uint8_t>& pixels, Shadowed shadowed, Covered covered, Lit lit, int32_t minimumChecked)
+    void ExpectPixelsAgree(const std::vector<uint8_t>& pixels, Shadowed shadowed, Covered covered, Lit lit, int32_t minimumChecked,
+                           float planeScale = 1.0f)
     {
-        const float pixel = 2.0f / float(kShadowsGoldenSide);
+        // A pixel's point of the plane: its place in -1 to 1 times the scale.
+        const float pixel = 2.0f * planeScale / float(kShadowsGoldenSide);
         const float margin = 2.5f * pixel;
         int32_t checked = 0;
         int32_t agreed = 0;
+        int32_t darkChecked = 0;
         for (int32_t row = 0; row < kShadowsGoldenSide; ++row)
             for (int32_t column = 0; column < kShadowsGoldenSide; ++column)
             {
-                const float x = -1.0f + (float(column) + 0.5f) * pixel;
-                const float y = -1.0f + (float(row) + 0.5f) * pixel;
-                if (std::fabs(x) > 0.9f || std::fabs(y) > 0.9f || !lit(x, y) || covered(x, y) || covered(x - margin, y) ||
+                const float x = -planeScale + (float(column) + 0.5f) * pixel;
+                const float y = -planeScale + (float(row) + 0.5f) * pixel;
+                if (std::fabs(x) > 0.9f * planeScale || std::fabs(y) > 0.9f * planeScale || !lit(x, y) || covered(x, y) || covered(x - margin, y) ||
                     covered(x + margin, y) || covered(x, y - margin) || covered(x, y + margin))
                     continue;
                 const bool dark = shadowed(x, y);
@@ -214,10 +239,12 @@ protected:
                     dark != shadowed(x, y + margin))
                     continue;
                 ++checked;
+                darkChecked += dark ? 1 : 0;
                 const uint8_t red = pixels[size_t(4 * (row * kShadowsGoldenSide + column))];
                 agreed += (red < 40) == dark ? 1 : 0;
             }
         EXPECT_GT(checked, minimumChecked);
+        EXPECT_GT(darkChecked, 100) << "the check must see shadowed pixels";
         EXPECT_GE(agreed * 100, checked * 98) << agreed << " of " << checked;
     }
     // The same for the one caster square, the light in the direction
@@ -406,5 +433,87 @@ TEST_F(ShadowsGolden, APointLightsCubeShadowOf800CastersInSixJobs)
     };
     ExpectPixelsAgree(pixels, shadowed, onSquare, [](float, float) { return true; }, 5000);
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "point-hard");
+}
+
+// With cascades for the tier the directional light's map is resolved into a
+// screen-space mask by the built-in collector over the camera's depth
+// texture, and the receivers read the mask: 1, 2 and 4 cascades in the close
+// and the stable fit under a perspective camera, each its own golden.
+// Disabled until the OpenGL ES device samples a depth-format render texture
+// and the collector's pass sees the map: the collector now reads a bound
+// depth texture of zeros and an unbound map, so the mask is lit throughout.
+TEST_F(ShadowsGolden, DISABLED_ADirectionalLightsCascadesThroughTheScreenSpaceMask)
+{
+    Material* receiver = Load("Test/LitScreenShadowed");
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_NE(m_Caster, nullptr);
+    std::string error;
+    Shader* collector = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/Internal-ScreenSpaceShadows", error);
+    ASSERT_NE(collector, nullptr) << error;
+    m_Objects.push_back(collector);
+    // The settings name the collector and turn cascades on for the tier.
+    GraphicsSettings* settings = GetGraphicsSettings();
+    GraphicsSettings* made = nullptr;
+    if (settings == nullptr)
+    {
+        made = static_cast<GraphicsSettings*>(
+            CreateObjectFromClassRecord(&GraphicsSettings::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made->ResetToDefaults();
+        SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, made);
+        settings = made;
+        m_SavedCascades = false;
+    }
+    BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(GraphicsSettings::kScreenSpaceShadows);
+    const InstanceID savedShader = setting.m_Shader.instanceID;
+    setting.m_Shader.instanceID = collector->GetInstanceID();
+    TierGraphicsSettings& tier = settings->GetTierSettings(GetGraphicsCaps()->activeTier);
+    const TierGraphicsSettings savedTier = tier;
+    tier = TierGraphicsSettings{1, true};
+    struct Row
+    {
+        int32_t cascades;
+        int32_t projection;
+        const char* golden;
+    };
+    const Row rows[] = {{1, 0, "cascades1-close"}, {2, 0, "cascades2-close"}, {4, 0, "cascades4-close"},
+                        {1, 1, "cascades1-stable"}, {2, 1, "cascades2-stable"}, {4, 1, "cascades4-stable"}};
+    // The plane seen through the camera at 5 and the square at 4.4 from it.
+    const float planeScale = 5.0f * std::tan(15.0f * 3.14159265f / 180.0f);
+    const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.golden);
+        m_Quality.m_Level.shadowCascades = row.cascades;
+        m_Quality.m_Level.shadowProjection = row.projection;
+        AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 20.0f, *receiver, false, ColorRGBA32(230, 230, 230, 255));
+        AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
+        LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 1.0f);
+        sun.shadowType = 1;
+        sun.shadowStrength = 1.0f;
+        TestLights::UpdateDerived(sun);
+        Camera& camera = MakePerspectiveCamera();
+        int32_t draws = 0;
+        const std::vector<uint8_t> pixels = Frame(camera, draws);
+        auto covered = [](float x, float y) { return OnCaster(x * 0.88f, y * 0.88f); };
+        auto shadowed = [&](float x, float y)
+        {
+            const float t = -0.6f / toLight.z;
+            return OnCaster(x + toLight.x * t, y + toLight.y * t);
+        };
+        ExpectPixelsAgree(pixels, shadowed, covered, [](float, float) { return true; }, 6000, planeScale);
+        ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, row.golden);
+        camera.AfterRender(nullptr);
+        ResetRendererSceneForTests();
+        m_Renderers.clear();
+        m_Quads.clear();
+        m_Lights.RemoveAll();
+    }
+    setting.m_Shader.instanceID = savedShader;
+    tier = savedTier;
+    if (made != nullptr)
+    {
+        SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, nullptr);
+        DestroySingleObject(made);
+    }
 }
 } // namespace

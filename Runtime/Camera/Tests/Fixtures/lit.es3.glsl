@@ -54,7 +54,11 @@ uniform highp vec4 _LightColor0;
 uniform highp mat4 korva_WorldToLight;
 uniform highp sampler2D _LightTexture0;
 #endif
-#if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+#if defined(KORVA_TEST_MASK) && defined(SHADOWS_SCREEN)
+// The screen-space mask at the fragment's pixel.
+uniform highp vec4 _ScreenParams;
+uniform highp sampler2D _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
 // The light's map sampled directly with its depth comparison.
 uniform highp mat4 korva_WorldToShadow0;
 uniform highp sampler2DShadow _ShadowMapTexture;
@@ -89,7 +93,9 @@ void main()
     atten = lightCoord.z > 0.0 ? texture(_LightTexture0, cookie).a : 0.0;
 #endif
 #endif
-#if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+#if defined(KORVA_TEST_MASK) && defined(SHADOWS_SCREEN)
+    atten *= texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
     highp vec4 shadowCoord = korva_WorldToShadow0 * vec4(vs_WORLD, 1.0);
 #if defined(SHADOWS_SOFT)
     // Soft: the mean of 5 x 5 comparisons a texel apart.
