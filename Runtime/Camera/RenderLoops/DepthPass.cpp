@@ -15,6 +15,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
