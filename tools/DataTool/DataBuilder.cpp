@@ -2011,7 +2011,8 @@ bool MakeDefaultResources(DataFileSet& files, DataObjectPool& pool, ShaderNameMa
         file.AddPatched(*shader, row.localIdentifier, BakedShaderPatch(*baked, row.objectName));
         shaderNames.Add(BuiltinResourceManager::kResourceFile, *shader, row.localIdentifier, row.shaderName);
         if (row.localIdentifier == kScreenSpaceShadowsShader && shaderNames.graphics != nullptr)
-            shaderNames.graphics->GetBuiltinShaderSettings(GraphicsSettings::kScreenSpaceShadows).m_Shader.instanceID = shader->GetInstanceID();
+            shaderNames.graphics->GetBuiltinShaderSettings(GraphicsSettings::kScreenSpaceShadows).m_Shader.instanceID =
+                shader->GetInstanceID();
     }
     return true;
 }

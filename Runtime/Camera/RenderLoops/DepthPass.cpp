@@ -124,8 +124,8 @@ uint64_t CalculateDepthPassKey(const RenderNode& node, int32_t materialIndex, in
            (uint64_t(bits >> 22) << 32) | (batched << 42) | (uint64_t(uint32_t(subshader) & 0xFF) << 56);
 }
 
-void PrepareDepthPassEntries(const RenderNode* nodes, int32_t nodeCount, const ShaderReplaceData& replacement, const Matrix4x4f& worldToCamera,
-                             dynamic_array<DepthPassEntry>& out)
+void PrepareDepthPassEntries(const RenderNode* nodes, int32_t nodeCount, const ShaderReplaceData& replacement,
+                             const Matrix4x4f& worldToCamera, dynamic_array<DepthPassEntry>& out)
 {
     out.reserve(size_t(nodeCount));
     for (int32_t i = 0; i < nodeCount; ++i)

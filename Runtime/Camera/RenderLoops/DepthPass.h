@@ -32,8 +32,8 @@ uint64_t CalculateDepthPassKey(const RenderNode& node, int32_t materialIndex, in
 // The entries of the visible renderer nodes, in queue order: queues up to
 // 2500 whose subshader has a shadow-caster pass; nodes that only cast
 // shadows are left out.
-void PrepareDepthPassEntries(const RenderNode* nodes, int32_t nodeCount, const ShaderReplaceData& replacement, const Matrix4x4f& worldToCamera,
-                             dynamic_array<DepthPassEntry>& out);
+void PrepareDepthPassEntries(const RenderNode* nodes, int32_t nodeCount, const ShaderReplaceData& replacement,
+                             const Matrix4x4f& worldToCamera, dynamic_array<DepthPassEntry>& out);
 
 // Draws the opaque visible nodes of the scene's queue with their
 // shadow-caster passes, sorted by key, on the device's jobs (one per 256

@@ -231,8 +231,8 @@ protected:
             {
                 const float x = -planeScale + (float(column) + 0.5f) * pixel;
                 const float y = -planeScale + (float(row) + 0.5f) * pixel;
-                if (std::fabs(x) > 0.9f * planeScale || std::fabs(y) > 0.9f * planeScale || !lit(x, y) || covered(x, y) || covered(x - margin, y) ||
-                    covered(x + margin, y) || covered(x, y - margin) || covered(x, y + margin))
+                if (std::fabs(x) > 0.9f * planeScale || std::fabs(y) > 0.9f * planeScale || !lit(x, y) || covered(x, y) ||
+                    covered(x - margin, y) || covered(x + margin, y) || covered(x, y - margin) || covered(x, y + margin))
                     continue;
                 const bool dark = shadowed(x, y);
                 if (dark != shadowed(x - margin, y) || dark != shadowed(x + margin, y) || dark != shadowed(x, y - margin) ||
@@ -301,7 +301,8 @@ TEST_F(ShadowsGolden, ADirectionalLightsHardShadowOfASquareOnAPlane)
     // shadow edge are dark exactly where a ray towards the light meets the
     // square.
     const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
-    ExpectRayCastAgrees(pixels, [&](const Vector3f&) { return toLight; }, 8000);
+    ExpectRayCastAgrees(
+        pixels, [&](const Vector3f&) { return toLight; }, 8000);
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-hard");
 }
 
@@ -321,8 +322,8 @@ TEST_F(ShadowsGolden, ASpotLightsShadowSpreadsFromTheLight)
     Camera& camera = MakeCamera();
     int32_t draws = 0;
     const std::vector<uint8_t> pixels = Frame(camera, draws);
-    ExpectRayCastAgrees(pixels, [&](const Vector3f& point) { return position - point; }, 3000,
-                        [](float x, float y) { return x * x + y * y < 0.5f; });
+    ExpectRayCastAgrees(
+        pixels, [&](const Vector3f& point) { return position - point; }, 3000, [](float x, float y) { return x * x + y * y < 0.5f; });
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "spot-hard");
 }
 
@@ -344,7 +345,8 @@ TEST_F(ShadowsGolden, ADirectionalLightsShadowInTheCloseFit)
     int32_t draws = 0;
     const std::vector<uint8_t> pixels = Frame(camera, draws);
     const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
-    ExpectRayCastAgrees(pixels, [&](const Vector3f&) { return toLight; }, 8000);
+    ExpectRayCastAgrees(
+        pixels, [&](const Vector3f&) { return toLight; }, 8000);
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-close");
 }
 
@@ -366,7 +368,8 @@ TEST_F(ShadowsGolden, ADirectionalLightsSoftShadow)
     int32_t draws = 0;
     const std::vector<uint8_t> pixels = Frame(camera, draws);
     const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
-    ExpectRayCastAgrees(pixels, [&](const Vector3f&) { return toLight; }, 8000);
+    ExpectRayCastAgrees(
+        pixels, [&](const Vector3f&) { return toLight; }, 8000);
     // Some pixels of the edges are neither lit nor shadowed.
     int32_t ramps = 0;
     for (size_t i = 0; i < pixels.size(); i += 4)
@@ -431,7 +434,8 @@ TEST_F(ShadowsGolden, APointLightsCubeShadowOf800CastersInSixJobs)
         }
         return false;
     };
-    ExpectPixelsAgree(pixels, shadowed, onSquare, [](float, float) { return true; }, 5000);
+    ExpectPixelsAgree(
+        pixels, shadowed, onSquare, [](float, float) { return true; }, 5000);
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "point-hard");
 }
 
@@ -475,7 +479,7 @@ TEST_F(ShadowsGolden, DISABLED_ADirectionalLightsCascadesThroughTheScreenSpaceMa
         int32_t projection;
         const char* golden;
     };
-    const Row rows[] = {{1, 0, "cascades1-close"}, {2, 0, "cascades2-close"}, {4, 0, "cascades4-close"},
+    const Row rows[] = {{1, 0, "cascades1-close"},  {2, 0, "cascades2-close"},  {4, 0, "cascades4-close"},
                         {1, 1, "cascades1-stable"}, {2, 1, "cascades2-stable"}, {4, 1, "cascades4-stable"}};
     // The plane seen through the camera at 5 and the square at 4.4 from it.
     const float planeScale = 5.0f * std::tan(15.0f * 3.14159265f / 180.0f);
@@ -500,7 +504,8 @@ TEST_F(ShadowsGolden, DISABLED_ADirectionalLightsCascadesThroughTheScreenSpaceMa
             const float t = -0.6f / toLight.z;
             return OnCaster(x + toLight.x * t, y + toLight.y * t);
         };
-        ExpectPixelsAgree(pixels, shadowed, covered, [](float, float) { return true; }, 6000, planeScale);
+        ExpectPixelsAgree(
+            pixels, shadowed, covered, [](float, float) { return true; }, 6000, planeScale);
         ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, row.golden);
         camera.AfterRender(nullptr);
         ResetRendererSceneForTests();

@@ -387,7 +387,8 @@ TEST_F(DataBuildTest, TheGraphicsSettingsNameTheBuiltinScreenSpaceShadowShader)
     ASSERT_NE(graphics, nullptr);
     const BuiltinShaderSettings& setting = graphics->GetBuiltinShaderSettings(GraphicsSettings::kScreenSpaceShadows);
     EXPECT_EQ(setting.m_Mode, 1);
-    EXPECT_EQ(setting.m_Shader.instanceID, GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, 30011));
+    EXPECT_EQ(setting.m_Shader.instanceID,
+              GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, 30011));
     auto* shader = dynamic_cast<Shader*>(static_cast<Object*>(PPtr<Object>(setting.m_Shader.instanceID)));
     ASSERT_NE(shader, nullptr);
     EXPECT_STREQ(shader->GetName(), "Hidden/Internal-ScreenSpaceShadows");
