@@ -20,6 +20,7 @@
 #include "Runtime/Camera/Shadows/ShadowRendering.h"
 #include "Runtime/Camera/Shadows/ShadowSetup.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
+#include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -124,17 +125,7 @@ struct ShadowMapScene
         sun->shadowType = 1;
         sun->shadowCustomResolution = kMapSide;
         TestLights::UpdateDerived(*sun);
-        GameObject& gameObject = *CreateGameObjectWithName("ShadowMapCamera");
-        cameraObject = gameObject.GetInstanceID();
-        gameObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
-        camera = static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
-        GfxDevice& device = GetGfxDevice();
-        RenderSurfaceHandle color = device.GetBackBufferColorSurface();
-        camera->SetTargetBuffers(nullptr, 1, &color, device.GetBackBufferDepthSurface(), nullptr);
-        camera->SetOrthographic(true);
-        camera->SetOrthographicSize(1.0f);
-        camera->SetNear(0.3f);
-        camera->SetFar(100.0f);
+        camera = &MakeGoldenTestCamera("ShadowMapCamera", made);
         scene = CullTestRenderers(*camera, *results,
                                   [&](RenderNode& node, const TestRenderer& renderer)
                                   {
@@ -151,8 +142,9 @@ struct ShadowMapScene
         ResetRendererSceneForTests();
         renderers.clear();
         lights.RemoveAll();
-        if (Object* object = Object::IDToPointer(cameraObject))
-            DestroyObjectHighLevel(object, false);
+        for (const InstanceID id : made)
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectHighLevel(object, false);
         if (material != nullptr)
             DestroySingleObject(material);
         if (shader != nullptr)
@@ -194,7 +186,7 @@ struct ShadowMapScene
     std::vector<Vector3f> corners;
     std::vector<ColorRGBA32> colors;
     std::vector<std::unique_ptr<TestRenderer>> renderers;
-    InstanceID cameraObject = 0;
+    std::vector<InstanceID> made;
     Camera* camera = nullptr;
     std::unique_ptr<CullResults> results = std::make_unique<CullResults>();
     SharedRendererScene* scene = nullptr;

@@ -172,6 +172,21 @@ protected:
         m_Quads.push_back({Vector3f(centre.x - half, centre.y - half, centre.z), scale, color});
     }
 
+    // The plane (a receiver) and the square caster 0.6 in front of it.
+    void AddSquareOverPlane(const Material& receiver, float planeScale = 12.0f)
+    {
+        AddQuad(Vector3f(0.0f, 0.0f, 0.0f), planeScale, receiver, false, ColorRGBA32(230, 230, 230, 255));
+        AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
+    }
+    // The scenes' sun at full strength, casting shadows of the type.
+    void AddSun(int32_t shadowType)
+    {
+        LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 1.0f);
+        sun.shadowType = shadowType;
+        sun.shadowStrength = 1.0f;
+        TestLights::UpdateDerived(sun);
+    }
+
     Camera& MakeCamera() { return MakeGoldenTestCamera("ShadowsCamera", m_Made); }
     // Cascades need a perspective camera: the same one with a field of view
     // of 30 degrees.
@@ -286,12 +301,8 @@ TEST_F(ShadowsGolden, ADirectionalLightsHardShadowOfASquareOnAPlane)
     ASSERT_NE(m_Caster, nullptr);
     const GraphicsCaps& caps = *GetGraphicsCaps();
     ASSERT_TRUE(caps.hasNativeShadowMap && caps.hasShadowComparisonSampling && caps.hasRenderTextureDepthSampling);
-    AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 12.0f, *m_Receiver, false, ColorRGBA32(230, 230, 230, 255));
-    AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
-    LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 1.0f);
-    sun.shadowType = 1;
-    sun.shadowStrength = 1.0f;
-    TestLights::UpdateDerived(sun);
+    AddSquareOverPlane(*m_Receiver);
+    AddSun(1);
     Camera& camera = MakeCamera();
     int32_t draws = 0;
     const std::vector<uint8_t> pixels = Frame(camera, draws);
@@ -312,8 +323,7 @@ TEST_F(ShadowsGolden, ASpotLightsShadowSpreadsFromTheLight)
 {
     ASSERT_NE(m_Receiver, nullptr);
     ASSERT_NE(m_Caster, nullptr);
-    AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 12.0f, *m_Receiver, false, ColorRGBA32(230, 230, 230, 255));
-    AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
+    AddSquareOverPlane(*m_Receiver);
     const Vector3f position(-0.5f, 0.6f, -3.0f);
     LightData& spot = m_Lights.AddSpot(position, Vector3f(0.1f, -0.1f, 1.0f), 10.0f, 80.0f, 1.0f);
     spot.shadowType = 1;
@@ -335,12 +345,8 @@ TEST_F(ShadowsGolden, ADirectionalLightsShadowInTheCloseFit)
     ASSERT_NE(m_Receiver, nullptr);
     ASSERT_NE(m_Caster, nullptr);
     m_Quality.m_Level.shadowProjection = 0;
-    AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 12.0f, *m_Receiver, false, ColorRGBA32(230, 230, 230, 255));
-    AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
-    LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 1.0f);
-    sun.shadowType = 1;
-    sun.shadowStrength = 1.0f;
-    TestLights::UpdateDerived(sun);
+    AddSquareOverPlane(*m_Receiver);
+    AddSun(1);
     Camera& camera = MakeCamera();
     int32_t draws = 0;
     const std::vector<uint8_t> pixels = Frame(camera, draws);
@@ -358,12 +364,8 @@ TEST_F(ShadowsGolden, ADirectionalLightsSoftShadow)
     ASSERT_NE(m_Receiver, nullptr);
     ASSERT_NE(m_Caster, nullptr);
     m_Quality.m_Level.shadows = 2;
-    AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 12.0f, *m_Receiver, false, ColorRGBA32(230, 230, 230, 255));
-    AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
-    LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 1.0f);
-    sun.shadowType = 2;
-    sun.shadowStrength = 1.0f;
-    TestLights::UpdateDerived(sun);
+    AddSquareOverPlane(*m_Receiver);
+    AddSun(2);
     Camera& camera = MakeCamera();
     int32_t draws = 0;
     const std::vector<uint8_t> pixels = Frame(camera, draws);
@@ -489,12 +491,8 @@ TEST_F(ShadowsGolden, DISABLED_ADirectionalLightsCascadesThroughTheScreenSpaceMa
         SCOPED_TRACE(row.golden);
         m_Quality.m_Level.shadowCascades = row.cascades;
         m_Quality.m_Level.shadowProjection = row.projection;
-        AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 20.0f, *receiver, false, ColorRGBA32(230, 230, 230, 255));
-        AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
-        LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 1.0f);
-        sun.shadowType = 1;
-        sun.shadowStrength = 1.0f;
-        TestLights::UpdateDerived(sun);
+        AddSquareOverPlane(*receiver, 20.0f);
+        AddSun(1);
         Camera& camera = MakePerspectiveCamera();
         int32_t draws = 0;
         const std::vector<uint8_t> pixels = Frame(camera, draws);
