@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -241,6 +242,7 @@ protected:
         int32_t checked = 0;
         int32_t agreed = 0;
         int32_t darkChecked = 0;
+        int32_t darkAgreed = 0;
         for (int32_t row = 0; row < kShadowsGoldenSide; ++row)
             for (int32_t column = 0; column < kShadowsGoldenSide; ++column)
             {
@@ -257,9 +259,11 @@ protected:
                 darkChecked += dark ? 1 : 0;
                 const uint8_t red = pixels[size_t(4 * (row * kShadowsGoldenSide + column))];
                 agreed += (red < 40) == dark ? 1 : 0;
+                darkAgreed += dark && red < 40 ? 1 : 0;
             }
         EXPECT_GT(checked, minimumChecked);
         EXPECT_GT(darkChecked, 100) << "the check must see shadowed pixels";
+        EXPECT_GE(darkAgreed * 100, darkChecked * 98) << darkAgreed << " of " << darkChecked << " shadowed";
         EXPECT_GE(agreed * 100, checked * 98) << agreed << " of " << checked;
     }
     // The same for the one caster square, the light in the direction
@@ -444,12 +448,16 @@ TEST_F(ShadowsGolden, APointLightsCubeShadowOf800CastersInSixJobs)
 // With cascades for the tier the directional light's map is resolved into a
 // screen-space mask by the built-in collector over the camera's depth
 // texture, and the receivers read the mask: 1, 2 and 4 cascades in the close
-// and the stable fit under a perspective camera, each its own golden.
-// Disabled until the OpenGL ES device samples a depth-format render texture
-// and the collector's pass sees the map: the collector now reads a bound
-// depth texture of zeros and an unbound map, so the mask is lit throughout.
-TEST_F(ShadowsGolden, DISABLED_ADirectionalLightsCascadesThroughTheScreenSpaceMask)
+// and the stable fit under a perspective camera, each its own golden. One
+// frame a device: a second frame on the same device collects a lit mask
+// (its map's lookups find no caster), which is left open.
+class ShadowsCascadesGolden : public ShadowsGolden, public ::testing::WithParamInterface<std::tuple<int32_t, int32_t, const char*>>
 {
+};
+
+TEST_P(ShadowsCascadesGolden, ADirectionalLightsCascadesThroughTheScreenSpaceMask)
+{
+    const auto [cascades, projection, golden] = GetParam();
     Material* receiver = Load("Test/LitScreenShadowed");
     ASSERT_NE(receiver, nullptr);
     ASSERT_NE(m_Caster, nullptr);
@@ -475,42 +483,28 @@ TEST_F(ShadowsGolden, DISABLED_ADirectionalLightsCascadesThroughTheScreenSpaceMa
     TierGraphicsSettings& tier = settings->GetTierSettings(GetGraphicsCaps()->activeTier);
     const TierGraphicsSettings savedTier = tier;
     tier = TierGraphicsSettings{1, true};
-    struct Row
-    {
-        int32_t cascades;
-        int32_t projection;
-        const char* golden;
-    };
-    const Row rows[] = {{1, 0, "cascades1-close"},  {2, 0, "cascades2-close"},  {4, 0, "cascades4-close"},
-                        {1, 1, "cascades1-stable"}, {2, 1, "cascades2-stable"}, {4, 1, "cascades4-stable"}};
+
+    m_Quality.m_Level.shadowCascades = cascades;
+    m_Quality.m_Level.shadowProjection = projection;
+    AddSquareOverPlane(*receiver, 20.0f);
+    AddSun(1);
+    Camera& camera = MakePerspectiveCamera();
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, draws);
     // The plane seen through the camera at 5 and the square at 4.4 from it.
     const float planeScale = 5.0f * std::tan(15.0f * 3.14159265f / 180.0f);
     const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
-    for (const Row& row : rows)
+    auto covered = [](float x, float y) { return OnCaster(x * 0.88f, y * 0.88f); };
+    auto shadowed = [&](float x, float y)
     {
-        SCOPED_TRACE(row.golden);
-        m_Quality.m_Level.shadowCascades = row.cascades;
-        m_Quality.m_Level.shadowProjection = row.projection;
-        AddSquareOverPlane(*receiver, 20.0f);
-        AddSun(1);
-        Camera& camera = MakePerspectiveCamera();
-        int32_t draws = 0;
-        const std::vector<uint8_t> pixels = Frame(camera, draws);
-        auto covered = [](float x, float y) { return OnCaster(x * 0.88f, y * 0.88f); };
-        auto shadowed = [&](float x, float y)
-        {
-            const float t = -0.6f / toLight.z;
-            return OnCaster(x + toLight.x * t, y + toLight.y * t);
-        };
-        ExpectPixelsAgree(
-            pixels, shadowed, covered, [](float, float) { return true; }, 6000, planeScale);
-        ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, row.golden);
-        camera.AfterRender(nullptr);
-        ResetRendererSceneForTests();
-        m_Renderers.clear();
-        m_Quads.clear();
-        m_Lights.RemoveAll();
-    }
+        const float t = -0.6f / toLight.z;
+        return OnCaster(x + toLight.x * t, y + toLight.y * t);
+    };
+    ExpectPixelsAgree(
+        pixels, shadowed, covered, [](float, float) { return true; }, 6000, planeScale);
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, golden);
+    camera.AfterRender(nullptr);
+
     setting.m_Shader.instanceID = savedShader;
     tier = savedTier;
     if (made != nullptr)
@@ -519,4 +513,9 @@ TEST_F(ShadowsGolden, DISABLED_ADirectionalLightsCascadesThroughTheScreenSpaceMa
         DestroySingleObject(made);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ShadowsGoldenCascades, ShadowsCascadesGolden,
+                         ::testing::Values(std::make_tuple(1, 0, "cascades1-close"), std::make_tuple(2, 0, "cascades2-close"),
+                                           std::make_tuple(4, 0, "cascades4-close"), std::make_tuple(1, 1, "cascades1-stable"),
+                                           std::make_tuple(2, 1, "cascades2-stable"), std::make_tuple(4, 1, "cascades4-stable")));
 } // namespace

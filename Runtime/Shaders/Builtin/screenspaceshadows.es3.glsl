@@ -39,6 +39,7 @@ uniform highp vec4 korva_ShadowSplitSpheres2;
 uniform highp vec4 korva_ShadowSplitSpheres3;
 uniform highp vec4 korva_ShadowSplitSqRadii;
 uniform highp vec4 _LightShadowData;
+uniform highp vec4 korva_ShadowFadeCenterAndType;
 in highp vec2 vs_TEXCOORD0;
 in highp vec3 vs_RAY;
 layout(location = 0) out highp vec4 SV_Target0;
@@ -103,8 +104,8 @@ void main()
     highp float lit = covered > 0.0 ? SampleShadow(coord.xyz / max(coord.w, 0.000001)) : 1.0;
     highp float shadow = mix(_LightShadowData.x, 1.0, lit);
 #if defined(SHADOWS_SPLIT_SPHERES)
-    highp vec3 fromCamera = world - korva_CameraToWorld[3].xyz;
-    highp float distance = length(fromCamera);
+    // The stable fit fades by the distance from the shadow sphere's centre.
+    highp float distance = length(world - korva_ShadowFadeCenterAndType.xyz);
 #else
     highp float distance = view.z;
 #endif
