@@ -312,6 +312,8 @@ TEST_F(ShadowsGolden, ADirectionalLightsHardShadowOfASquareOnAPlane)
     const std::vector<uint8_t> pixels = Frame(camera, draws);
     // The caster into the map, then the plane and the square.
     EXPECT_EQ(draws, 3);
+    int32_t again = 0;
+    EXPECT_EQ(Frame(camera, again), pixels) << "a second frame renders the map again alike";
     // Before the golden: the plane's pixels more than two pixels from a
     // shadow edge are dark exactly where a ray towards the light meets the
     // square.
@@ -450,7 +452,7 @@ TEST_F(ShadowsGolden, APointLightsCubeShadowOf800CastersInSixJobs)
 // texture, and the receivers read the mask: 1, 2 and 4 cascades in the close
 // and the stable fit under a perspective camera, each its own golden. One
 // frame a device: a second frame on the same device collects a lit mask
-// (its map's lookups find no caster), which is left open.
+// (its map's lookups find no caster), which is not mended yet.
 class ShadowsCascadesGolden : public ShadowsGolden, public ::testing::WithParamInterface<std::tuple<int32_t, int32_t, const char*>>
 {
 };
