@@ -450,9 +450,8 @@ TEST_F(ShadowsGolden, APointLightsCubeShadowOf800CastersInSixJobs)
 // With cascades for the tier the directional light's map is resolved into a
 // screen-space mask by the built-in collector over the camera's depth
 // texture, and the receivers read the mask: 1, 2 and 4 cascades in the close
-// and the stable fit under a perspective camera, each its own golden. One
-// frame a device: a second frame on the same device collects a lit mask
-// (its map's lookups find no caster), which is not mended yet.
+// and the stable fit under a perspective camera, each its own golden and
+// its own scene.
 class ShadowsCascadesGolden : public ShadowsGolden, public ::testing::WithParamInterface<std::tuple<int32_t, int32_t, const char*>>
 {
 };
