@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <random>
@@ -16,6 +17,7 @@
 #include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -831,3 +833,43 @@ TEST(RenderLoopOrderPacked, TheOpaqueSortGivesTheComparatorsOrder)
     }
 }
 } // namespace
+
+// The depth pass's draw order: each field of the key from the node, its
+// material, the view depth of its bounds' centre and the subshader.
+TEST(DepthPassKey, FieldsFromTheNodeMaterialDepthAndSubshader)
+{
+    SharedMaterialData* material = new SharedMaterialData();
+    material->owner = InstanceID(0x1234);
+    RenderNodeMaterial pair{material, -1};
+    RenderNode node{};
+    node.materials = &pair;
+    node.materialCount = 1;
+    node.perClassValue = 0x12345;
+    node.data.staticBatchFirstSubMesh = 0x1A7;
+    node.worldBounds = AABB(Vector3f(1.0f, 2.0f, 7.0f), Vector3f(0.5f, 0.5f, 0.5f));
+    // A camera at z = -3 looking down +z: view depth -(7 + 3) = -10.
+    Matrix4x4f worldToCamera;
+    worldToCamera.SetIdentity();
+    worldToCamera.Get(2, 2) = -1.0f;
+    worldToCamera.Get(2, 3) = -3.0f;
+    const float depth = -10.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &depth, sizeof(bits));
+    struct Row
+    {
+        uint16_t staticBatchCount;
+        uint64_t batched;
+    };
+    for (const Row row : {Row{0, 0x3FFF}, Row{3, 0x2345}})
+    {
+        node.data.staticBatchSubMeshCount = row.staticBatchCount;
+        const uint64_t key = CalculateDepthPassKey(node, 0, 0x105, worldToCamera);
+        EXPECT_EQ(key & 0xFFFF, 0x2345u);
+        EXPECT_EQ((key >> 16) & 0xFF, 0xA7u);
+        EXPECT_EQ((key >> 24) & 0xFF, (0x1234u >> 1) & 0xFF);
+        EXPECT_EQ((key >> 32) & 0x3FF, bits >> 22) << "the top ten bits of the depth";
+        EXPECT_EQ((key >> 42) & 0x3FFF, row.batched) << "all ones without static batches";
+        EXPECT_EQ(key >> 56, 0x05u);
+    }
+    material->Release();
+}
