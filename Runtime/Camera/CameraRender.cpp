@@ -99,6 +99,20 @@ MultisampleCaps GetMultisampleCaps()
     return {caps.hasMultiSample, caps.hasMultiSampleAutoResolve, caps.hasMultiSampleResolveOnSwitch};
 }
 
+// A forward camera's extra depth texture: cascades in the tier, a culled
+// directional light casting shadows, and shadows possible at all.
+bool CascadedShadowsNeedDepth(const CullResults& results)
+{
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    if (settings == nullptr || !settings->GetTierSettings(GetGraphicsCaps()->activeTier).useCascadedShadowMaps)
+        return false;
+    const CulledLightSet& lights = results.lights;
+    bool shadowedSun = false;
+    for (int64_t i = 0; i < lights.directionalCount && size_t(i) < lights.lights.size(); ++i)
+        shadowedSun = shadowedSun || (lights.lights[size_t(i)].light != nullptr && lights.lights[size_t(i)].light->shadowType != 0);
+    return shadowedSun && AreShadowsPossible();
+}
+
 int32_t QualityAntiAliasing()
 {
     return GetQualityServices().GetCurrentQualityLevel().antiAliasing;
@@ -371,6 +385,9 @@ void Camera::RenderDepthTextures(CullResults& results, SharedRendererScene& scen
     const GraphicsCaps* caps = GetGraphicsCaps();
     if (deferred)
         mode &= ~3u;
+    // The screen-space shadows of a cascaded directional light read the depth.
+    if (!deferred && results.replacementShader == nullptr && CascadedShadowsNeedDepth(results))
+        mode |= kDepthModeDepth;
     if (mode == 0 || caps == nullptr || !caps->supportsRenderTextureFormat[RenderTexture::kFormatDepth] || !IsValidToRender())
         return;
     GfxDevice& device = GetGfxDevice();
@@ -493,7 +510,7 @@ void Camera::Render(CullResults& results, int32_t renderFlags)
             }
             FireCameraScriptEvent(*this, GetCommonScriptingClasses().cameraFireOnPostRender);
         }
-        device.SetOddNegativeScale(false);
+        SetPerObjectTransformSign(device, false);
     }
     const bool visible = (renderFlags & kRenderEvenWhenDisabled) != 0 || GetEnabled();
     if (visible)

@@ -413,6 +413,7 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {30012, "Hidden/BlitCopyDepth", "BlitCopyDepth"},
     {30013, "Hidden/Internal-DepthNormalsTexture", "Internal-DepthNormalsTexture"},
     {30014, "Hidden/Internal-MotionVectors", "Internal-MotionVectors"},
+    {30015, "Hidden/Internal-ScreenSpaceShadows", "Internal-ScreenSpaceShadows"},
 };
 
 // The built-in shaders the graphics settings name.
@@ -422,6 +423,7 @@ struct BuiltinShaderSettingRow
     const char* shaderName;
 };
 const BuiltinShaderSettingRow kBuiltinShaderSettingRows[] = {
+    {GraphicsSettings::kScreenSpaceShadows, "Hidden/Internal-ScreenSpaceShadows"},
     {GraphicsSettings::kDepthNormals, "Hidden/Internal-DepthNormalsTexture"},
     {GraphicsSettings::kMotionVectors, "Hidden/Internal-MotionVectors"},
 };

@@ -10,13 +10,17 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Shadows/ShadowRendering.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -26,6 +30,8 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/Quality.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
@@ -45,7 +51,8 @@ namespace
 {
 constexpr int32_t kShadowsGoldenSide = 128;
 
-// Hard shadows, one cascade, within 6 units, at the highest resolution.
+// Hard shadows, one cascade in the stable fit, within 6 units, at the
+// highest resolution.
 class HardShadowQuality : public QualityServices
 {
 public:
@@ -55,10 +62,11 @@ public:
         m_Level.shadowCascades = 1;
         m_Level.shadowDistance = 6.0f;
         m_Level.shadowResolution = 3;
+        // A spot or point light draws in the add pass.
+        m_Level.pixelLightCount = 2;
     }
     const QualityLevelSettings& GetCurrentQualityLevel() override { return m_Level; }
 
-private:
     QualityLevelSettings m_Level;
 };
 
@@ -76,6 +84,11 @@ void PlaceQuad(RenderNode& node, const QuadPlacement& quad)
     node.worldMatrix.Get(0, 0) = quad.scale;
     node.worldMatrix.Get(1, 1) = quad.scale;
     node.worldMatrix.Get(2, 3) = quad.corner.z;
+    // The point lights' node test takes the quad's own box through the
+    // matrix, whose scale is not uniform.
+    const float half = BatchTestNodes::kQuadSide * 0.5f;
+    node.localBounds = AABB(Vector3f(half, half, 0.0f), Vector3f(half, half, 0.01f));
+    node.transformType |= 2;
     // Merged draws would drop the scale and the depth.
     node.callbackFlags = 0;
 }
@@ -92,6 +105,9 @@ protected:
         // The passes find the shadow map's texture through the queries.
         if (IsDefaultTextureServices())
             SetTextureServices(&GetTexturePage());
+        // The camera's depth texture takes the current camera's size.
+        if (IsDefaultCameraServices())
+            SetCameraServices(&GetCameraPage());
         SetShaderTextureQueries(&GetTextureShaderQueries());
         if (GetRenderTexturePool() == nullptr)
             TemporaryRenderTexturePool::Create();
@@ -157,7 +173,32 @@ protected:
         m_Quads.push_back({Vector3f(centre.x - half, centre.y - half, centre.z), scale, color});
     }
 
+    // The plane (a receiver) and the square caster 0.6 in front of it.
+    void AddSquareOverPlane(const Material& receiver, float planeScale = 12.0f)
+    {
+        AddQuad(Vector3f(0.0f, 0.0f, 0.0f), planeScale, receiver, false, ColorRGBA32(230, 230, 230, 255));
+        AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
+    }
+    // The scenes' sun at full strength, casting shadows of the type.
+    void AddSun(int32_t shadowType)
+    {
+        LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 1.0f);
+        sun.shadowType = shadowType;
+        sun.shadowStrength = 1.0f;
+        TestLights::UpdateDerived(sun);
+    }
+
     Camera& MakeCamera() { return MakeGoldenTestCamera("ShadowsCamera", m_Made); }
+    // Cascades need a perspective camera: the same one with a field of view
+    // of 30 degrees.
+    Camera& MakePerspectiveCamera()
+    {
+        Camera& camera = MakeCamera();
+        camera.SetOrthographic(false);
+        camera.SetFov(30.0f);
+        camera.SetFar(20.0f);
+        return camera;
+    }
     // The camera's cull with its lights and casters, then the forward loop.
     std::vector<uint8_t> Frame(Camera& camera, int32_t& draws)
     {
@@ -170,12 +211,77 @@ protected:
         const int32_t before = device.GetFrameStats().drawCalls;
         CameraRenderLoop& loop = camera.GetRenderLoop();
         CreateRenderLoopContext(camera, *scene, loop);
-        camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
         results.sceneCullParameters.renderingPath = 1;
+        // The camera's depth texture, when cascaded shadows need one, of the
+        // current camera's size.
+        GetRenderManager().SetCurrentCamera(&camera);
+        camera.RenderDepthTextures(results, *scene);
+        camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
         DoRenderLoop(loop, 1, results, nullptr);
         loop.Cleanup();
+        GetRenderManager().SetCurrentCamera(nullptr);
         draws = device.GetFrameStats().drawCalls - before;
         return m_Gles.EndFrameReadingPixels();
+    }
+
+    // The caster square of the scenes: 0.45 wide, its corner at (-0.375,
+    // -0.075), 0.6 in front of the plane.
+    static bool OnCaster(float x, float y) { return x >= -0.375f && x <= 0.075f && y >= -0.075f && y <= 0.375f; }
+    // The plane's pixels more than two pixels from a shadow edge and not
+    // under a caster are dark exactly where `shadowed` says a ray from the
+    // plane towards the light meets a caster (the orthographic camera spans
+    // -1 to 1, rows from the bottom). A sanity check before the goldens;
+    // `lit` limits it to where the light reaches.
+    template <class Shadowed, class Covered, class Lit>
+    void ExpectPixelsAgree(const std::vector<uint8_t>& pixels, Shadowed shadowed, Covered covered, Lit lit, int32_t minimumChecked,
+                           float planeScale = 1.0f)
+    {
+        // A pixel's point of the plane: its place in -1 to 1 times the scale.
+        const float pixel = 2.0f * planeScale / float(kShadowsGoldenSide);
+        const float margin = 2.5f * pixel;
+        int32_t checked = 0;
+        int32_t agreed = 0;
+        int32_t darkChecked = 0;
+        int32_t darkAgreed = 0;
+        for (int32_t row = 0; row < kShadowsGoldenSide; ++row)
+            for (int32_t column = 0; column < kShadowsGoldenSide; ++column)
+            {
+                const float x = -planeScale + (float(column) + 0.5f) * pixel;
+                const float y = -planeScale + (float(row) + 0.5f) * pixel;
+                if (std::fabs(x) > 0.9f * planeScale || std::fabs(y) > 0.9f * planeScale || !lit(x, y) || covered(x, y) ||
+                    covered(x - margin, y) || covered(x + margin, y) || covered(x, y - margin) || covered(x, y + margin))
+                    continue;
+                const bool dark = shadowed(x, y);
+                if (dark != shadowed(x - margin, y) || dark != shadowed(x + margin, y) || dark != shadowed(x, y - margin) ||
+                    dark != shadowed(x, y + margin))
+                    continue;
+                ++checked;
+                darkChecked += dark ? 1 : 0;
+                const uint8_t red = pixels[size_t(4 * (row * kShadowsGoldenSide + column))];
+                agreed += (red < 40) == dark ? 1 : 0;
+                darkAgreed += dark && red < 40 ? 1 : 0;
+            }
+        EXPECT_GT(checked, minimumChecked);
+        EXPECT_GT(darkChecked, 100) << "the check must see shadowed pixels";
+        EXPECT_GE(darkAgreed * 100, darkChecked * 98) << darkAgreed << " of " << darkChecked << " shadowed";
+        EXPECT_GE(agreed * 100, checked * 98) << agreed << " of " << checked;
+    }
+    // The same for the one caster square, the light in the direction
+    // `toLightAt` gives from a point of the plane.
+    template <class ToLight, class Lit>
+    void ExpectRayCastAgrees(const std::vector<uint8_t>& pixels, ToLight toLightAt, int32_t minimumChecked, Lit lit)
+    {
+        auto shadowed = [&](float x, float y)
+        {
+            const Vector3f toLight = toLightAt(Vector3f(x, y, 0.0f));
+            const float t = -0.6f / toLight.z;
+            return t > 0.0f && OnCaster(x + toLight.x * t, y + toLight.y * t);
+        };
+        ExpectPixelsAgree(pixels, shadowed, OnCaster, lit, minimumChecked);
+    }
+    template <class ToLight> void ExpectRayCastAgrees(const std::vector<uint8_t>& pixels, ToLight toLightAt, int32_t minimumChecked)
+    {
+        ExpectRayCastAgrees(pixels, toLightAt, minimumChecked, [](float, float) { return true; });
     }
 
     QuenlarTesting::QuenlarGlesEnvironment m_Gles;
@@ -199,51 +305,218 @@ TEST_F(ShadowsGolden, ADirectionalLightsHardShadowOfASquareOnAPlane)
     ASSERT_NE(m_Caster, nullptr);
     const GraphicsCaps& caps = *GetGraphicsCaps();
     ASSERT_TRUE(caps.hasNativeShadowMap && caps.hasShadowComparisonSampling && caps.hasRenderTextureDepthSampling);
-    AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 12.0f, *m_Receiver, false, ColorRGBA32(230, 230, 230, 255));
-    AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
-    LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 1.0f);
-    sun.shadowType = 1;
-    sun.shadowStrength = 1.0f;
-    TestLights::UpdateDerived(sun);
+    AddSquareOverPlane(*m_Receiver);
+    AddSun(1);
     Camera& camera = MakeCamera();
     int32_t draws = 0;
     const std::vector<uint8_t> pixels = Frame(camera, draws);
     // The caster into the map, then the plane and the square.
     EXPECT_EQ(draws, 3);
+    int32_t again = 0;
+    EXPECT_EQ(Frame(camera, again), pixels) << "a second frame renders the map again alike";
     // Before the golden: the plane's pixels more than two pixels from a
     // shadow edge are dark exactly where a ray towards the light meets the
-    // square (the orthographic camera spans -1 to 1, rows from the bottom).
+    // square.
     const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
+    ExpectRayCastAgrees(
+        pixels, [&](const Vector3f&) { return toLight; }, 8000);
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-hard");
+}
+
+// A spot light 3 in front of the plane, pointing at it: the square's shadow
+// spreads from the light, drawn in the spot's add pass from its own map.
+TEST_F(ShadowsGolden, ASpotLightsShadowSpreadsFromTheLight)
+{
+    ASSERT_NE(m_Receiver, nullptr);
+    ASSERT_NE(m_Caster, nullptr);
+    AddSquareOverPlane(*m_Receiver);
+    const Vector3f position(-0.5f, 0.6f, -3.0f);
+    LightData& spot = m_Lights.AddSpot(position, Vector3f(0.1f, -0.1f, 1.0f), 10.0f, 80.0f, 1.0f);
+    spot.shadowType = 1;
+    spot.shadowStrength = 1.0f;
+    TestLights::UpdateDerived(spot);
+    Camera& camera = MakeCamera();
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, draws);
+    ExpectRayCastAgrees(
+        pixels, [&](const Vector3f& point) { return position - point; }, 3000, [](float x, float y) { return x * x + y * y < 0.5f; });
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "spot-hard");
+}
+
+// The close fit of one cascade (the other scenes take the stable one): the
+// map spans the receivers' part of the camera's slice, so the same shadow
+// comes from a map of other texels.
+TEST_F(ShadowsGolden, ADirectionalLightsShadowInTheCloseFit)
+{
+    ASSERT_NE(m_Receiver, nullptr);
+    ASSERT_NE(m_Caster, nullptr);
+    m_Quality.m_Level.shadowProjection = 0;
+    AddSquareOverPlane(*m_Receiver);
+    AddSun(1);
+    Camera& camera = MakeCamera();
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, draws);
+    const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
+    ExpectRayCastAgrees(
+        pixels, [&](const Vector3f&) { return toLight; }, 8000);
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-close");
+}
+
+// Soft shadows: the receiver filters 5 x 5 texels of the map, so the
+// shadow's edges become ramps a few pixels wide; away from them the ray cast
+// still holds.
+TEST_F(ShadowsGolden, ADirectionalLightsSoftShadow)
+{
+    ASSERT_NE(m_Receiver, nullptr);
+    ASSERT_NE(m_Caster, nullptr);
+    m_Quality.m_Level.shadows = 2;
+    AddSquareOverPlane(*m_Receiver);
+    AddSun(2);
+    Camera& camera = MakeCamera();
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, draws);
+    const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
+    ExpectRayCastAgrees(
+        pixels, [&](const Vector3f&) { return toLight; }, 8000);
+    // Some pixels of the edges are neither lit nor shadowed.
+    int32_t ramps = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        ramps += pixels[i] > 40 && pixels[i] < 150 && pixels[i + 2] < 150 ? 1 : 0;
+    EXPECT_GT(ramps, 40);
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-soft");
+}
+
+// A point light 2 in front of the plane over 800 casters: four squares, each
+// repeated in 200 layers from 0.5 to 0.7 in front of the plane. Its six cube
+// faces render in six jobs on six workers; one job gives the same pixels, so
+// a machine of fewer processors renders this golden too.
+TEST_F(ShadowsGolden, APointLightsCubeShadowOf800CastersInSixJobs)
+{
+    ASSERT_NE(m_Receiver, nullptr);
+    ASSERT_NE(m_Caster, nullptr);
+    AddQuad(Vector3f(0.0f, 0.0f, 0.0f), 12.0f, *m_Receiver, false, ColorRGBA32(230, 230, 230, 255));
+    constexpr int32_t kLayers = 200;
+    constexpr float kHalf = 0.1125f;
+    const Vector2f centres[4] = {{-0.4f, -0.35f}, {0.4f, -0.4f}, {-0.35f, 0.4f}, {0.45f, 0.35f}};
+    for (int32_t layer = 0; layer < kLayers; ++layer)
+        for (const Vector2f& centre : centres)
+            AddQuad(Vector3f(centre.x, centre.y, -0.5f - 0.2f * float(layer) / float(kLayers - 1)), 1.5f, *m_Caster, true,
+                    ColorRGBA32(90, 140, 220, 255));
+    const Vector3f position(0.1f, 0.05f, -2.0f);
+    LightData& point = m_Lights.AddPoint(position, 4.0f, 1.3f);
+    point.shadowType = 1;
+    point.shadowStrength = 1.0f;
+    TestLights::UpdateDerived(point);
+    Camera& camera = MakeCamera();
+
+    DestroyJobSystem();
+    SetJobSystemWorkerCount(6);
+    CreateJobSystem();
+    ASSERT_GE(GetJobQueueThreadCount(), 6);
+    ShaderPassContext& global = GetDefaultPassContext();
+    global.jobified = 1;
+    EXPECT_EQ(CalculateShadowMapJobCount(kLightPoint, GetJobQueueThreadCount(), 4 * kLayers), 6);
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, draws);
+    global.jobified = 0;
+    DestroyJobSystem();
+    SetJobSystemWorkerCount(-1);
+    int32_t oneJobDraws = 0;
+    EXPECT_EQ(Frame(camera, oneJobDraws), pixels) << "one job renders the faces as six do";
+
+    auto onSquare = [&](float x, float y)
+    {
+        for (const Vector2f& centre : centres)
+            if (std::fabs(x - centre.x) <= kHalf && std::fabs(y - centre.y) <= kHalf)
+                return true;
+        return false;
+    };
+    auto shadowed = [&](float x, float y)
+    {
+        const Vector3f toLight = position - Vector3f(x, y, 0.0f);
+        for (int32_t layer = 0; layer < kLayers; ++layer)
+        {
+            const float t = (-0.5f - 0.2f * float(layer) / float(kLayers - 1)) / toLight.z;
+            if (onSquare(x + toLight.x * t, y + toLight.y * t))
+                return true;
+        }
+        return false;
+    };
+    ExpectPixelsAgree(
+        pixels, shadowed, onSquare, [](float, float) { return true; }, 5000);
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "point-hard");
+}
+
+// With cascades for the tier the directional light's map is resolved into a
+// screen-space mask by the built-in collector over the camera's depth
+// texture, and the receivers read the mask: 1, 2 and 4 cascades in the close
+// and the stable fit under a perspective camera, each its own golden and
+// its own scene.
+class ShadowsCascadesGolden : public ShadowsGolden, public ::testing::WithParamInterface<std::tuple<int32_t, int32_t, const char*>>
+{
+};
+
+TEST_P(ShadowsCascadesGolden, ADirectionalLightsCascadesThroughTheScreenSpaceMask)
+{
+    const auto [cascades, projection, golden] = GetParam();
+    Material* receiver = Load("Test/LitScreenShadowed");
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_NE(m_Caster, nullptr);
+    std::string error;
+    Shader* collector = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/Internal-ScreenSpaceShadows", error);
+    ASSERT_NE(collector, nullptr) << error;
+    m_Objects.push_back(collector);
+    // The settings name the collector and turn cascades on for the tier.
+    GraphicsSettings* settings = GetGraphicsSettings();
+    GraphicsSettings* made = nullptr;
+    if (settings == nullptr)
+    {
+        made = static_cast<GraphicsSettings*>(
+            CreateObjectFromClassRecord(&GraphicsSettings::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made->ResetToDefaults();
+        SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, made);
+        settings = made;
+        m_SavedCascades = false;
+    }
+    BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(GraphicsSettings::kScreenSpaceShadows);
+    const InstanceID savedShader = setting.m_Shader.instanceID;
+    setting.m_Shader.instanceID = collector->GetInstanceID();
+    TierGraphicsSettings& tier = settings->GetTierSettings(GetGraphicsCaps()->activeTier);
+    const TierGraphicsSettings savedTier = tier;
+    tier = TierGraphicsSettings{1, true};
+
+    m_Quality.m_Level.shadowCascades = cascades;
+    m_Quality.m_Level.shadowProjection = projection;
+    AddSquareOverPlane(*receiver, 20.0f);
+    AddSun(1);
+    Camera& camera = MakePerspectiveCamera();
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, draws);
+    // The plane seen through the camera at 5 and the square at 4.4 from it.
+    const float planeScale = 5.0f * std::tan(15.0f * 3.14159265f / 180.0f);
+    const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
+    auto covered = [](float x, float y) { return OnCaster(x * 0.88f, y * 0.88f); };
     auto shadowed = [&](float x, float y)
     {
         const float t = -0.6f / toLight.z;
-        const float sx = x + toLight.x * t;
-        const float sy = y + toLight.y * t;
-        return sx >= -0.375f && sx <= 0.075f && sy >= -0.075f && sy <= 0.375f;
+        return OnCaster(x + toLight.x * t, y + toLight.y * t);
     };
-    auto covered = [](float x, float y) { return x >= -0.375f && x <= 0.075f && y >= -0.075f && y <= 0.375f; };
-    const float pixel = 2.0f / float(kShadowsGoldenSide);
-    int32_t checked = 0;
-    int32_t agreed = 0;
-    for (int32_t row = 0; row < kShadowsGoldenSide; ++row)
-        for (int32_t column = 0; column < kShadowsGoldenSide; ++column)
-        {
-            const float x = -1.0f + (float(column) + 0.5f) * pixel;
-            const float y = -1.0f + (float(row) + 0.5f) * pixel;
-            const float margin = 2.5f * pixel;
-            if (std::fabs(x) > 0.9f || std::fabs(y) > 0.9f || covered(x, y) || covered(x - margin, y) || covered(x + margin, y) ||
-                covered(x, y - margin) || covered(x, y + margin))
-                continue;
-            const bool dark = shadowed(x, y);
-            if (dark != shadowed(x - margin, y) || dark != shadowed(x + margin, y) || dark != shadowed(x, y - margin) ||
-                dark != shadowed(x, y + margin))
-                continue;
-            ++checked;
-            const uint8_t red = pixels[size_t(4 * (row * kShadowsGoldenSide + column))];
-            agreed += (red < 40) == dark ? 1 : 0;
-        }
-    EXPECT_GT(checked, 8000);
-    EXPECT_GE(agreed * 100, checked * 98) << agreed << " of " << checked;
-    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-hard");
+    ExpectPixelsAgree(
+        pixels, shadowed, covered, [](float, float) { return true; }, 6000, planeScale);
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, golden);
+    camera.AfterRender(nullptr);
+
+    setting.m_Shader.instanceID = savedShader;
+    tier = savedTier;
+    if (made != nullptr)
+    {
+        SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, nullptr);
+        DestroySingleObject(made);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(ShadowsGoldenCascades, ShadowsCascadesGolden,
+                         ::testing::Values(std::make_tuple(1, 0, "cascades1-close"), std::make_tuple(2, 0, "cascades2-close"),
+                                           std::make_tuple(4, 0, "cascades4-close"), std::make_tuple(1, 1, "cascades1-stable"),
+                                           std::make_tuple(2, 1, "cascades2-stable"), std::make_tuple(4, 1, "cascades4-stable")));
 } // namespace

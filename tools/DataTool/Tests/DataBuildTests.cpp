@@ -16,6 +16,7 @@
 #include "Platform/FMOD/WavWriter.h"
 #include "tools/TestSupport/RawVideoWriter.h"
 #include "Runtime/Analytics/ConnectSettings.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Archive/PlayerDataArchive.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -39,6 +40,7 @@
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/Shaders/Quenlar/ShaderTags.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -371,6 +373,34 @@ TEST_F(DataBuildTest, TheSamplesBuiltinShadersLoadOnTheNullDevice)
     EXPECT_EQ(error->GetParsedShader(), GetDefaultParsedShader());
     EXPECT_FALSE(error->IsSupported()) << "the default form stands for unsupported shaders";
     ReleaseDefaultParsedShader(error);
+}
+
+// The screen-space shadows' collector, named by the graphics settings: the
+// hard subshader first, then the filters found by their tag.
+TEST_F(DataBuildTest, TheGraphicsSettingsNameTheBuiltinScreenSpaceShadowShader)
+{
+    ASSERT_TRUE(Build("scene A\n", false));
+    EnterDataFolder();
+    ShaderLoadScope scope;
+    RegisterBuiltinResourceFiles(m_Folder.Path().c_str());
+    BuiltinResourceManager builtin;
+    builtin.Initialize();
+    ASSERT_EQ(std::string(LoadGlobalManagersFirstPass("globalgamemanagers").c_str()), "");
+    const GraphicsSettings* graphics = GetGraphicsSettings();
+    ASSERT_NE(graphics, nullptr);
+    const BuiltinShaderSettings& setting = graphics->GetBuiltinShaderSettings(GraphicsSettings::kScreenSpaceShadows);
+    EXPECT_EQ(setting.m_Mode, 1);
+    EXPECT_EQ(setting.m_Shader.instanceID,
+              GetPersistentManager().InstanceIDFromPathAndLocalID(BuiltinResourceManager::kResourceFile, 30015));
+    auto* shader = dynamic_cast<Shader*>(static_cast<Object*>(PPtr<Object>(setting.m_Shader.instanceID)));
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), "Hidden/Internal-ScreenSpaceShadows");
+    const int32_t tag = ShaderTagNameToID("ShadowmapFilter");
+    EXPECT_EQ(shader->FindSubShaderByTag(tag, ShaderTagNameToID("PCF_5x5")), 1);
+    EXPECT_EQ(shader->FindSubShaderByTag(tag, ShaderTagNameToID("PCF_5x5_FORCE_INV_PROJECTION_IN_PS")), 2);
+    EXPECT_EQ(shader->FindSubShaderByTag(tag, ShaderTagNameToID("HardShadow_FORCE_INV_PROJECTION_IN_PS")), 3);
+    // No other feature's shader is named.
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kScreenSpaceShadows - 1).m_Shader.instanceID, 0);
 }
 
 TEST_F(DataBuildTest, TheBuiltinTexturesAreDrawnIntoTheDefaultResources)

@@ -54,10 +54,19 @@ uniform highp vec4 _LightColor0;
 uniform highp mat4 korva_WorldToLight;
 uniform highp sampler2D _LightTexture0;
 #endif
-#if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+#if defined(KORVA_TEST_MASK) && defined(SHADOWS_SCREEN)
+// The screen-space mask at the fragment's pixel.
+uniform highp vec4 _ScreenParams;
+uniform highp sampler2D _ShadowMapTexture;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
 // The light's map sampled directly with its depth comparison.
 uniform highp mat4 korva_WorldToShadow0;
 uniform highp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+// The point light's distances over its range, per direction from it.
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightShadowData;
+uniform highp samplerCube _ShadowMapTexture;
 #endif
 in lowp vec4 vs_COLOR0;
 in highp vec3 vs_WORLD;
@@ -72,15 +81,39 @@ void main()
 #if defined(KORVA_TEST_ADD)
 #if defined(POINT)
     highp vec3 lightCoord = (korva_WorldToLight * vec4(vs_WORLD, 1.0)).xyz;
+#if defined(SHADOWS_CUBE)
+    // The shadow goldens' point light has no cookie: its falloff computed.
+    atten = clamp(1.0 - dot(lightCoord, lightCoord), 0.0, 1.0);
+#else
     atten = texture(_LightTexture0, vec2(dot(lightCoord, lightCoord))).r;
+#endif
 #elif defined(SPOT)
     highp vec4 lightCoord = korva_WorldToLight * vec4(vs_WORLD, 1.0);
     highp vec2 cookie = lightCoord.xy / max(lightCoord.w, 0.0001) + 0.5;
     atten = lightCoord.z > 0.0 ? texture(_LightTexture0, cookie).a : 0.0;
 #endif
 #endif
-#if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
-    atten *= textureProj(_ShadowMapTexture, korva_WorldToShadow0 * vec4(vs_WORLD, 1.0));
+#if defined(KORVA_TEST_MASK) && defined(SHADOWS_SCREEN)
+    atten *= texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
+#elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+    highp vec4 shadowCoord = korva_WorldToShadow0 * vec4(vs_WORLD, 1.0);
+#if defined(SHADOWS_SOFT)
+    // Soft: the mean of 5 x 5 comparisons a texel apart.
+    highp vec3 coord = shadowCoord.xyz / shadowCoord.w;
+    highp vec2 texel = 1.0 / vec2(textureSize(_ShadowMapTexture, 0));
+    highp float lit = 0.0;
+    for (int y = -2; y <= 2; ++y)
+        for (int x = -2; x <= 2; ++x)
+            lit += texture(_ShadowMapTexture, vec3(coord.xy + vec2(float(x), float(y)) * texel, coord.z));
+    atten *= lit / 25.0;
+#else
+    atten *= textureProj(_ShadowMapTexture, shadowCoord);
+#endif
+#endif
+#if defined(SHADOWS_CUBE)
+    highp vec3 fromLight = vs_WORLD - _LightPositionRange.xyz;
+    highp float stored = texture(_ShadowMapTexture, fromLight).r;
+    atten *= stored + 0.01 < length(fromLight) * _LightPositionRange.w ? _LightShadowData.x : 1.0;
 #endif
     highp vec3 light = _LightColor0.rgb * ndotl * atten;
 #if defined(KORVA_TEST_BASE)
