@@ -146,7 +146,8 @@ FakeKitService::Handler FakeNatFacilitator(std::vector<FacilitatorTarget> target
         const std::optional<RakNet::RakNetGUID> wanted = RakNet::ReadPunchthroughRequest(in);
         if (!wanted)
             return;
-        const auto target = std::find_if(targets.begin(), targets.end(), [&](const FacilitatorTarget& known) { return known.guid == *wanted; });
+        const auto target =
+            std::find_if(targets.begin(), targets.end(), [&](const FacilitatorTarget& known) { return known.guid == *wanted; });
         RakNet::BitStream answer;
         if (target == targets.end() || target->answer == RakNet::ID_NAT_TARGET_NOT_CONNECTED ||
             target->answer == RakNet::ID_NAT_TARGET_CONNECTION_LOST)

@@ -11,6 +11,6 @@
 inline constexpr NetworkViewID kRemoteCallFuzzViewID{0, 7, 0};
 
 inline constexpr const char* kRemoteCallFuzzMethods[] = {
-    "Move",       "TakeBool",    "TakeFloat",  "TakeQuaternion", "TakePlayer", "TakeViewID",
-    "TakeInts",   "TakeStrings", "TakeDouble", "Plain",          "Missing",
+    "Move",     "TakeBool",    "TakeFloat",  "TakeQuaternion", "TakePlayer", "TakeViewID",
+    "TakeInts", "TakeStrings", "TakeDouble", "Plain",          "Missing",
 };

@@ -189,9 +189,8 @@ TEST(NatPunchthrough, AConnectionByGuidGoesThroughTheFakeFacilitator)
     const RakNet::RakNetGUID failing{11};
     const RakNet::RakNetGUID lost{12};
     const RakNet::RakNetGUID unknown{13};
-    FakeKitService facilitator(FakeNatFacilitator({{target.GetGuid(), target.GetAddress(), 74},
-                                                   {failing, target.GetAddress(), 73},
-                                                   {lost, target.GetAddress(), 71}}));
+    FakeKitService facilitator(FakeNatFacilitator(
+        {{target.GetGuid(), target.GetAddress(), 74}, {failing, target.GetAddress(), 73}, {lost, target.GetAddress(), 71}}));
     ASSERT_NE(facilitator.GetPort(), 0);
     const std::string facilitatorText = facilitator.GetAddress().ToString();
     struct Row
@@ -226,7 +225,8 @@ TEST(NatPunchthrough, AConnectionByGuidGoesThroughTheFakeFacilitator)
         const auto connected = [&target]
         {
             const auto received = target.Received();
-            return std::any_of(received.begin(), received.end(), [](const std::vector<uint8_t>& bytes)
+            return std::any_of(received.begin(), received.end(),
+                               [](const std::vector<uint8_t>& bytes)
                                { return !bytes.empty() && bytes[0] == RakNet::ID_NEW_INCOMING_CONNECTION; });
         };
         network_testing::PumpUntil({manager}, [&] { return row.failure == 0 ? connected() : failure != 0; });
