@@ -783,10 +783,8 @@ int32_t NetworkManager::ConnectThroughNat(const RakNet::RakNetGUID& target, cons
     DetachNat();
     ResolveAddressOnce(m_FacilitatorAddress, m_Settings.facilitatorHost, "Unable to resolve the NAT facilitator's host name.");
     // The facilitator and then the target take two connections at once.
-    if (!StartClientPeer(2))
-        return -3;
     const std::string host = m_FacilitatorAddress.ToString(false);
-    if (m_FacilitatorAddress.binaryAddress == 0 ||
+    if (m_FacilitatorAddress.binaryAddress == 0 || !StartClientPeer(2) ||
         !m_Peer->Connect(host.c_str(), m_FacilitatorAddress.port, nullptr, 0, kConnectAttempts, kConnectIntervalMilliseconds, 0))
     {
         NetworkLogError(nullptr, "Failed to connect to NAT facilitator at %s\n", AddressText(m_FacilitatorAddress).c_str());

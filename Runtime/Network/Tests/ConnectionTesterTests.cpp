@@ -217,8 +217,7 @@ TEST(NatPunchthrough, AConnectionByGuidGoesThroughTheFakeFacilitator)
                 if (std::string(message.name) == "OnFailedToConnect" && value != nullptr)
                     failure = *value;
             });
-        // Where the facilitator's host name would lead: the fake's port.
-        manager->GetServiceSettings().facilitatorHost = "127.0.0.1";
+        // Pointed at the fake as a master server's redirection would.
         manager->ChangeFacilitator(facilitator.GetAddress());
         LogRecorder log;
         ASSERT_EQ(manager->ConnectThroughNat(row.guid, ""), 0);
@@ -239,5 +238,16 @@ TEST(NatPunchthrough, AConnectionByGuidGoesThroughTheFakeFacilitator)
         }
         DestroySingleObject(manager);
     }
+}
+
+TEST(NatPunchthrough, NoFacilitatorHostConnectsNowhere)
+{
+    // The default: an empty host name leaves the facilitator unresolved.
+    NetworkManager* manager = NewManager();
+    LogRecorder log;
+    EXPECT_EQ(manager->ConnectThroughNat(RakNet::RakNetGUID{11}, ""), -3);
+    EXPECT_TRUE(Contains(log.Messages(), "Failed to connect to NAT facilitator at 0.0.0.0|50005\n"));
+    EXPECT_FALSE(manager->IsNatAttached());
+    DestroySingleObject(manager);
 }
 } // namespace
