@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -102,6 +103,31 @@ SeedCorpus MakeRemoteCallSeeds()
         const int32_t values[2] = {5, -6};
         call.WriteBytes(values, sizeof(values));
         seeds.push_back(CallSeed("TakeInts", call));
+    }
+    {
+        RakNet::BitStream call = CallHead(0);
+        WriteText(call, "text");
+        seeds.push_back(CallSeed("TakeString", call));
+    }
+    for (const char* method : {"TakeVector3", "TakeInfo"})
+    {
+        RakNet::BitStream call = CallHead(0);
+        for (float value : {1.0f, 2.0f, -3.0f})
+            call.Write(value);
+        seeds.push_back(CallSeed(method, call));
+    }
+    {
+        RakNet::BitStream call = CallHead(0);
+        call.Write(int32_t{-7});
+        seeds.push_back(CallSeed("TakeInt", call));
+    }
+    for (const auto& [method, elementSize] : {std::pair{"TakeBools", 1}, std::pair{"TakeVectors", 12}, std::pair{"TakeRotations", 16}})
+    {
+        RakNet::BitStream call = CallHead(0);
+        call.Write(int32_t{2});
+        const std::vector<uint8_t> elements(2 * static_cast<size_t>(elementSize), uint8_t{1});
+        call.WriteBytes(elements.data(), elements.size());
+        seeds.push_back(CallSeed(method, call));
     }
     {
         RakNet::BitStream call = CallHead(0);
