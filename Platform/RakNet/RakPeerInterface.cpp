@@ -665,11 +665,18 @@ bool RakPeerInterface::Send(const uint8_t* data, uint32_t length, PacketPriority
 
 Packet* RakPeerInterface::ReceiveIgnoreRPC()
 {
-    std::lock_guard lock(m_State->mutex);
-    if (m_State->packets.empty())
-        return nullptr;
-    Packet* packet = m_State->packets.front();
-    m_State->packets.pop_front();
+    Packet* packet = nullptr;
+    std::vector<PluginInterface*> plugins;
+    {
+        std::lock_guard lock(m_State->mutex);
+        if (m_State->packets.empty())
+            return nullptr;
+        packet = m_State->packets.front();
+        m_State->packets.pop_front();
+        plugins = m_State->plugins;
+    }
+    for (PluginInterface* plugin : plugins)
+        plugin->OnReceive(*packet);
     return packet;
 }
 

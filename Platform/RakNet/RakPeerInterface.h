@@ -31,13 +31,15 @@ struct RPCParameters
 };
 using RPCFunction = void (*)(RPCParameters*);
 
-// A plug-in sees its attachment; the stand-in sends it nothing else.
+// A plug-in sees its attachment and every packet as it is taken, which it may
+// rewrite in place (never longer).
 class PluginInterface
 {
 public:
     virtual ~PluginInterface() = default;
     virtual void OnAttach(RakPeerInterface*) {}
     virtual void OnDetach(RakPeerInterface*) {}
+    virtual void OnReceive(Packet&) {}
 };
 
 // A peer over stream connections on the addresses the caller gives (README.md).

@@ -223,7 +223,7 @@ void NetworkManager::ManagerHook24()
     Disconnect(100, true);
     m_ConnectionTester.reset();
     m_MinimumFreeViewIDs = 100;
-    m_NatAttached = false;
+    DetachNat();
     ResetServiceSettings();
 }
 
@@ -541,6 +541,7 @@ void NetworkManager::ConnectionAccepted(const RakNet::SystemAddress& sender)
         NetworkLogInfo(nullptr, "Connected to facilitator at %s\n", AddressText(sender).c_str());
         NetworkLogInfo(nullptr, "Doing NAT punch through to %s using %s\n", m_NatTarget.ToString().c_str(),
                        AddressText(m_FacilitatorAddress).c_str());
+        m_NatPlugin.OpenNAT(m_NatTarget, m_FacilitatorAddress);
         return;
     }
     if (fromFacilitator && m_PeerType == kPeerServer)
@@ -757,20 +758,50 @@ void NetworkManager::ClientDisconnected(const RakNet::SystemAddress& address)
         m_ScopeSlots[static_cast<size_t>(scope)] = false;
 }
 
+bool NetworkManager::StartClientPeer(uint16_t connections)
+{
+    // The kit connects only from a running peer: a client's takes any port.
+    if (m_Peer->IsActive())
+        return true;
+    RakNet::SocketDescriptor socket;
+    socket.hostAddress = "127.0.0.1";
+    if (m_Peer->Startup(connections, 0, socket))
+        return true;
+    NetworkLogError(nullptr, "%s", kConnectRefusedText);
+    return false;
+}
+
+void NetworkManager::DetachNat()
+{
+    if (m_NatAttached)
+        m_Peer->DetachPlugin(&m_NatPlugin);
+    m_NatAttached = false;
+}
+
+int32_t NetworkManager::ConnectThroughNat(const RakNet::RakNetGUID& target, const std::string& password)
+{
+    DetachNat();
+    ResolveAddressOnce(m_FacilitatorAddress, m_Settings.facilitatorHost, "Unable to resolve the NAT facilitator's host name.");
+    // The facilitator and then the target take two connections at once.
+    const std::string host = m_FacilitatorAddress.ToString(false);
+    if (m_FacilitatorAddress.binaryAddress == 0 || !StartClientPeer(2) ||
+        !m_Peer->Connect(host.c_str(), m_FacilitatorAddress.port, nullptr, 0, kConnectAttempts, kConnectIntervalMilliseconds, 0))
+    {
+        NetworkLogError(nullptr, "Failed to connect to NAT facilitator at %s\n", AddressText(m_FacilitatorAddress).c_str());
+        return -3;
+    }
+    m_Peer->AttachPlugin(&m_NatPlugin);
+    m_NatAttached = true;
+    m_NatTarget = target;
+    m_ConnectionPassword = password;
+    return 0;
+}
+
 int32_t NetworkManager::Connect(const std::string& host, uint16_t port, const std::string& password)
 {
-    m_NatAttached = false;
-    // The kit connects only from a running peer: a client's takes any port.
-    if (!m_Peer->IsActive())
-    {
-        RakNet::SocketDescriptor socket;
-        socket.hostAddress = "127.0.0.1";
-        if (!m_Peer->Startup(1, 0, socket))
-        {
-            NetworkLogError(nullptr, "%s", kConnectRefusedText);
-            return -3;
-        }
-    }
+    DetachNat();
+    if (!StartClientPeer(1))
+        return -3;
     if (m_UseProxy)
     {
         const std::string proxyHost = m_ProxyAddress.ToString(false);
@@ -802,6 +833,7 @@ int32_t NetworkManager::Connect(const std::string& host, uint16_t port, const st
 
 void NetworkManager::Disconnect(unsigned timeoutMilliseconds, bool reset)
 {
+    DetachNat();
     if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
     {
         masterServer->UnregisterHost();

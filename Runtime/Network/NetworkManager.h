@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/RakNet/BitStream.h"
+#include "Platform/RakNet/NatPunchthrough.h"
 #include "Platform/RakNet/RakNetTypes.h"
 #include "Runtime/Network/Reachability.h"
 #include "Runtime/Math/Quaternion.h"
@@ -119,6 +120,11 @@ public:
     void ManagerHook25();
 
     int32_t Connect(const std::string& host, uint16_t port, const std::string& password);
+    // A client connection to a server known by its GUID: the NAT plug-in is
+    // attached, the peer connects to the facilitator and, once accepted, opens the
+    // NAT towards the target; the facilitator's 74 then connects to the target.
+    // Nothing in the engine calls it; tests do.
+    int32_t ConnectThroughNat(const RakNet::RakNetGUID& target, const std::string& password);
     void Disconnect(unsigned timeoutMilliseconds, bool reset);
     void ProcessPacket(uint8_t identifier);
 
@@ -301,6 +307,8 @@ private:
     bool SendCall(const std::string& name, const RakNet::BitStream& arguments, RakNet::PacketPriority priority, const PlayerRecord& player,
                   const uint64_t* timestamp);
     void LoadWorkStreamFromPacket();
+    bool StartClientPeer(uint16_t connections);
+    void DetachNat();
     // Tells the clone's scripts of their instantiation.
     void SendNetworkInstantiate(Transform* root, int32_t sender, uint64_t timestamp);
     Object* InstantiateFromPlayer(RakNet::BitStream& stream, int32_t sender, uint64_t timestamp);
@@ -332,6 +340,7 @@ private:
     ViewIDPool m_ViewIDPool;
     uint32_t m_SendGroups = 0;
     bool m_NatAttached = false;
+    RakNet::NatPunchthroughClient m_NatPlugin;
     RakNet::SystemAddress m_FacilitatorAddress;
     bool m_NatPingPending = false;
     double m_NatPingStart = 0.0;

@@ -1,11 +1,13 @@
 #include "tools/TestSupport/FakeNetworkServices.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
 
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/LightweightDatabase.h"
+#include "Platform/RakNet/NatPunchthrough.h"
 #include "Platform/RakNet/RakPeerInterface.h"
 
 FakeKitService::FakeKitService(Handler handler) : m_Handler(std::move(handler)), m_Peer(RakNet::RakNetworkFactory::GetRakPeerInterface())
@@ -49,6 +51,11 @@ RakNet::SystemAddress FakeKitService::GetAddress() const
     RakNet::SystemAddress address;
     address.FromString(("127.0.0.1|" + std::to_string(m_Port)).c_str());
     return address;
+}
+
+RakNet::RakNetGUID FakeKitService::GetGuid() const
+{
+    return m_Peer->GetMyGUID();
 }
 
 std::vector<std::vector<uint8_t>> FakeKitService::Received() const
@@ -127,6 +134,34 @@ FakeKitService::Handler FakeMasterServer()
         }
         else
             return;
+        peer.Send(&answer, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
+    };
+}
+
+FakeKitService::Handler FakeNatFacilitator(std::vector<FacilitatorTarget> targets)
+{
+    return [targets = std::move(targets)](RakNet::RakPeerInterface& peer, const RakNet::Packet& packet)
+    {
+        RakNet::BitStream in(packet.data, packet.length);
+        const std::optional<RakNet::RakNetGUID> wanted = RakNet::ReadPunchthroughRequest(in);
+        if (!wanted)
+            return;
+        const auto target =
+            std::find_if(targets.begin(), targets.end(), [&](const FacilitatorTarget& known) { return known.guid == *wanted; });
+        RakNet::BitStream answer;
+        if (target == targets.end() || target->answer == RakNet::ID_NAT_TARGET_NOT_CONNECTED ||
+            target->answer == RakNet::ID_NAT_TARGET_CONNECTION_LOST)
+        {
+            answer.Write(target == targets.end() ? static_cast<uint8_t>(RakNet::ID_NAT_TARGET_NOT_CONNECTED) : target->answer);
+            answer.Write(*wanted);
+        }
+        else if (target->answer == RakNet::ID_NAT_PUNCHTHROUGH_FAILED)
+        {
+            answer.Write(target->answer);
+            answer.Write(true);
+        }
+        else
+            RakNet::WritePunchthroughSucceeded(answer, true, target->address);
         peer.Send(&answer, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
     };
 }

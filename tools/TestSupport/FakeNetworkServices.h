@@ -30,6 +30,7 @@ public:
 
     uint16_t GetPort() const { return m_Port; }
     RakNet::SystemAddress GetAddress() const;
+    RakNet::RakNetGUID GetGuid() const;
     // The bytes of every packet received so far, notices included.
     std::vector<std::vector<uint8_t>> Received() const;
 
@@ -51,3 +52,15 @@ FakeKitService::Handler FakeConnectionTester(int natType);
 // answered 200 with the row identifier 7; a query of that table is answered 78
 // with four system cells, the stored eight and a GUID cell "1234".
 FakeKitService::Handler FakeMasterServer();
+
+// A NAT facilitator that knows its targets from the start: a punchthrough
+// request for a GUID it does not know is answered 69 with the GUID; for a known
+// one with the target's answer: 74 (initiated, with the target's address), 73
+// (initiated) or 71 with the GUID.
+struct FacilitatorTarget
+{
+    RakNet::RakNetGUID guid;
+    RakNet::SystemAddress address;
+    uint8_t answer = 74;
+};
+FakeKitService::Handler FakeNatFacilitator(std::vector<FacilitatorTarget> targets);

@@ -30,6 +30,12 @@ System_String* NetworkLine(const System_String* label, const std::string& what)
     return reinterpret_cast<System_String*>(tarvic::vm::String::New(line.c_str()));
 }
 
+// The length of a received array; null as 0.
+template <class ArrayPointer> std::string NetworkArrayLength(ArrayPointer values)
+{
+    return std::to_string(values != nullptr ? tarvic::vm::Array::GetLength(values) : 0);
+}
+
 std::string ViewIDText(const KorvaEngine_NetworkViewID& viewID)
 {
     return std::to_string(viewID.a) + "/" + std::to_string(viewID.b) + "/" + std::to_string(viewID.c);
@@ -78,6 +84,63 @@ TV_BODY(Fixtures_Networking_Receiver_TakeQuaternion)
     (void)method;
     Fixtures_Journal_Add(NetworkLine(self->label, "TakeQuaternion " + NetworkFixtureNumber(value.x) + "," + NetworkFixtureNumber(value.y) +
                                                       "," + NetworkFixtureNumber(value.z) + "," + NetworkFixtureNumber(value.w)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
+TV_BODY(Fixtures_Networking_Receiver_TakeInt)
+{
+    TV_METHOD_INIT(Fixtures_Networking_Receiver_TakeInt);
+    (void)method;
+    Fixtures_Journal_Add(NetworkLine(self->label, "TakeInt " + std::to_string(value)), TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
+TV_BODY(Fixtures_Networking_Receiver_TakeString)
+{
+    TV_METHOD_INIT(Fixtures_Networking_Receiver_TakeString);
+    (void)method;
+    Fixtures_Journal_Add(NetworkLine(self->label, "TakeString " + NetworkFixtureText(value)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
+TV_BODY(Fixtures_Networking_Receiver_TakeVector3)
+{
+    TV_METHOD_INIT(Fixtures_Networking_Receiver_TakeVector3);
+    (void)method;
+    Fixtures_Journal_Add(NetworkLine(self->label, "TakeVector3 " + NetworkFixtureNumber(value.x) + "," + NetworkFixtureNumber(value.y) +
+                                                      "," + NetworkFixtureNumber(value.z)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
+TV_BODY(Fixtures_Networking_Receiver_TakeInfo)
+{
+    TV_METHOD_INIT(Fixtures_Networking_Receiver_TakeInfo);
+    (void)method;
+    Fixtures_Journal_Add(NetworkLine(self->label, "TakeInfo time " + NetworkFixtureNumber(info.m_TimeStamp) + " sender " +
+                                                      std::to_string(info.m_Sender.index) + " view " + ViewIDText(info.m_ViewID)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
+TV_BODY(Fixtures_Networking_Receiver_TakeBools)
+{
+    TV_METHOD_INIT(Fixtures_Networking_Receiver_TakeBools);
+    (void)method;
+    Fixtures_Journal_Add(NetworkLine(self->label, "TakeBools " + NetworkArrayLength(values)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
+TV_BODY(Fixtures_Networking_Receiver_TakeVectors)
+{
+    TV_METHOD_INIT(Fixtures_Networking_Receiver_TakeVectors);
+    (void)method;
+    Fixtures_Journal_Add(NetworkLine(self->label, "TakeVectors " + NetworkArrayLength(values)),
+                         TV_METHOD(Fixtures.Journal::Add(System.String)));
+}
+
+TV_BODY(Fixtures_Networking_Receiver_TakeRotations)
+{
+    TV_METHOD_INIT(Fixtures_Networking_Receiver_TakeRotations);
+    (void)method;
+    Fixtures_Journal_Add(NetworkLine(self->label, "TakeRotations " + NetworkArrayLength(values)),
                          TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/RakNet/BitStream.h"
+#include "Platform/RakNet/NatPunchthrough.h"
 #include "Platform/RakNet/RakPeerInterface.h"
 
 namespace
@@ -357,5 +358,54 @@ TEST(NetworkKitLoopback, OptionsAndPluginsAreKept)
     EXPECT_TRUE(peer->IsActive());
     EXPECT_NE(peer->GetInternalID().port, 0);
     EXPECT_FALSE(peer->Startup(2, 30, SocketDescriptor{}));
+}
+
+TEST(NetworkKitLoopback, OnlyTheAskedFacilitatorSpeaksForTheTarget)
+{
+    Peer facilitator = StartPeer(4);
+    Peer stranger = StartPeer(4);
+    Peer client = StartPeer(0);
+    ConnectPair(facilitator, client);
+    ConnectPair(stranger, client);
+    NatPunchthroughClient plugin;
+    client->AttachPlugin(&plugin);
+    const RakNetGUID target{99};
+    ASSERT_TRUE(plugin.OpenNAT(target, ServerAddress(facilitator)));
+    const Received request = Next(facilitator);
+    BitStream in(request.bytes.data(), request.bytes.size());
+    EXPECT_EQ(ReadPunchthroughRequest(in), target);
+
+    SystemAddress listening;
+    listening.FromString("127.0.0.1|4321");
+    BitStream succeeded;
+    WritePunchthroughSucceeded(succeeded, true, listening);
+    struct Row
+    {
+        const char* what;
+        const Peer& from;
+        std::vector<uint8_t> bytes;
+        SystemAddress sender;
+        std::vector<uint8_t> handed;
+        RakNetGUID guid;
+    };
+    const std::vector<uint8_t> success(succeeded.GetData(), succeeded.GetData() + succeeded.GetNumberOfBytesUsed());
+    const Row rows[] = {
+        {"74 from the facilitator", facilitator, success, listening, {74, 1}, target},
+        {"74 from another peer", stranger, success, ServerAddress(stranger), success, stranger->GetMyGUID()},
+        {"74 without the address", facilitator, {74, 1}, ServerAddress(facilitator), {74, 1}, facilitator->GetMyGUID()},
+        {"73 from the facilitator", facilitator, {73, 0x80}, ServerAddress(facilitator), {73, 0x80}, target},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const SystemAddress clientAddress = row.from->GetSystemAddressFromGuid(client->GetMyGUID());
+        ASSERT_TRUE(row.from->Send(row.bytes.data(), static_cast<uint32_t>(row.bytes.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                                   clientAddress, false));
+        const Received received = Next(client);
+        EXPECT_EQ(received.bytes, row.handed);
+        EXPECT_EQ(received.sender, row.sender);
+        EXPECT_EQ(received.guid, row.guid);
+    }
+    client->DetachPlugin(&plugin);
 }
 } // namespace

@@ -1,28 +1,44 @@
 // Any bytes as what the network-play side reads from outside: a mode byte,
-// then (0) a script remote call's stream through the receiving handler and
-// through the argument readers of every kind, (1) a master-server reply through
-// its client's packet handling, or (2) a connection tester's answer.
+// then (0) a byte choosing a method of the fixture receiver and a script remote
+// call's stream (head and arguments) through the receiving handler to the
+// method's invocation, and the same bytes through the argument readers of every
+// kind; (1) a master-server reply through its client's packet handling; or (2)
+// a connection tester's answer. The managed runtime starts once, on the
+// EngineScripts program (KORVA_REMOTE_CALL_FUZZ_DATA).
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/RakPeerInterface.h"
+#include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Network/Fuzz/RemoteCallFuzzMethods.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/Reachability.h"
 #include "Runtime/Network/RemoteCallArguments.h"
 #include "Runtime/Network/StatePacker.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
 #include "tools/FuzzSupport/FuzzEntry.h"
+#include "tools/FuzzSupport/FuzzSupport.h"
 
 namespace
 {
-// One method per argument kind, then the four-argument call and an array of
-// every element size.
+// The readers' kinds one by one, the four-argument call, and arrays of every
+// element size (those of 1, 12 and 16 bytes no fixture method declares).
 struct FuzzMethod
 {
     std::vector<RPCArgumentKind> kinds;
@@ -55,30 +71,76 @@ RakNet::Packet PacketOf(std::vector<uint8_t>& bytes)
     return packet;
 }
 
+MonoManager* s_Scripts = nullptr;
+
+// The engine and fixture assemblies, loaded once for the run.
+void StartScripts()
+{
+    if (s_Scripts != nullptr)
+        return;
+    SilenceEngineConsole();
+    InitializeEngineClasses();
+    static const char* const kArguments[] = {"RemoteCallFuzzer"};
+    if (!InitializeScriptingRuntime(KORVA_REMOTE_CALL_FUZZ_DATA "/Managed", KORVA_REMOTE_CALL_FUZZ_DATA "/Managed", 1, kArguments))
+        abort();
+    s_Scripts = static_cast<MonoManager*>(
+        CreateObjectFromClassRecord(&MonoManager::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    s_Scripts->SetAssemblyNames({"KorvaEngine.dll", "BehaviourFixtures.dll"});
+    s_Scripts->AwakeAfterLoad(kDidLoadFromDisk);
+}
+
+// The fixture methods write a journal line per call: emptied after each input.
+void ClearJournal()
+{
+    ScriptingInvocation clear(s_Scripts->GetScriptingClass("BehaviourFixtures.dll", "Fixtures", "Journal"), "Clear");
+    ScriptingExceptionPtr exception = nullptr;
+    clear.Invoke(&exception);
+}
+
 void RemoteCall(const uint8_t* data, size_t size)
 {
-    NetworkManager* manager = static_cast<NetworkManager*>(
-        Object::AllocateAndAssignInstanceID(ProduceObject<NetworkManager>(MemLabel::BaseObject, kCreateObjectDefault)));
+    if (size < 1)
+        return;
+    StartScripts();
+    // A server with the sender's record, and the view the seeds call on with
+    // a fixture receiver, made afresh so that no buffered call outlives the input.
+    auto* manager = static_cast<NetworkManager*>(
+        CreateObjectFromClassRecord(FindClassByClassID(NetworkManager::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
     manager->SetScriptMessageHook([](const MessageIdentifier&, const int32_t*) {});
     manager->SetDebugLevel(-1);
+    SetGameManagerInTable(NetworkManager::kManagerTableIndex, manager);
     manager->SetPeerTypeForTests(NetworkManager::kPeerServer);
     PlayerRecord record;
     record.playerIndex = 1;
     record.address.FromString("127.0.0.1|4001");
     manager->AddPlayerForTests(record);
+    GameObject* object = CreateGameObjectWithComponents("Receiver", "Transform", "NetworkView", nullptr);
+    static_cast<NetworkView*>(object->QueryComponentByType(NetworkView::GetClassRecordStatic()))->SetViewID(kRemoteCallFuzzViewID);
+    EngineString message;
+    if (AddComponentWithRequirements(
+            *object, MonoBehaviour::kClassID,
+            reinterpret_cast<ScriptingClass*>(s_Scripts->GetScriptingClass("BehaviourFixtures.dll", "Fixtures.Networking", "Receiver")),
+            &message) == nullptr)
+        abort();
+
     RakNet::BitStream stream;
-    stream.WriteBytes(data, size);
+    stream.WriteBytes(data + 1, size - 1);
     RakNet::RPCParameters call;
     call.input = stream.GetData();
     call.numberOfBitsOfData = static_cast<uint32_t>(stream.GetNumberOfBitsUsed());
     call.sender = record.address;
     call.remoteTimestamp = 1234;
-    call.functionName = "Fuzzed";
+    call.functionName = kRemoteCallFuzzMethods[data[0] % std::size(kRemoteCallFuzzMethods)];
     call.recipient = &manager->GetPeer();
     NetworkView::ReceiveRPC(&call);
+    ClearJournal();
+    DestroyObjectHighLevel(object, true);
+    SetGameManagerInTable(NetworkManager::kManagerTableIndex, nullptr);
     DestroySingleObject(manager);
+    ++data;
+    --size;
 
-    // The same bytes after a head as the arguments of every method.
+    // The call's bytes, head and all, straight through the readers as well.
     for (const FuzzMethod& method : kMethods)
     {
         RakNet::BitStream arguments(data, size);

@@ -1,8 +1,12 @@
 // Writes the remote-call fuzz entry's seeds with our own builders: script
-// calls with a head and arguments of each kind, master-server replies (a host
-// list, an identifier, a redirection, a text) and the tester's answers.
+// calls to the fixture receiver's methods, with a head and the arguments each
+// declares, master-server replies (a host list, an identifier, a redirection,
+// a text) and the tester's answers.
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <utility>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "Platform/RakNet/LightweightDatabase.h"
 #include "Platform/RakNet/StringCompressor.h"
 #include "Platform/RakNet/TableSerializer.h"
+#include "Runtime/Network/Fuzz/RemoteCallFuzzMethods.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Network/WireMessages.h"
 #include "tools/FuzzSupport/SeedCorpus.h"
@@ -25,30 +30,111 @@ SeedInput Seed(uint8_t mode, const RakNet::BitStream& stream)
     return seed;
 }
 
+// A call in the entry's remote-call mode: the method's index, then the stream.
+SeedInput CallSeed(const char* method, const RakNet::BitStream& call)
+{
+    const auto found = std::find_if(std::begin(kRemoteCallFuzzMethods), std::end(kRemoteCallFuzzMethods),
+                                    [method](const char* name) { return std::strcmp(name, method) == 0; });
+    SeedInput seed = Seed(0, call);
+    seed.insert(seed.begin() + 1, static_cast<uint8_t>(found - std::begin(kRemoteCallFuzzMethods)));
+    return seed;
+}
+
+RakNet::BitStream CallHead(uint8_t mode)
+{
+    RakNet::BitStream call;
+    RemoteCallHead head;
+    head.viewID = kRemoteCallFuzzViewID;
+    head.mode = mode;
+    head.hasTarget = mode == 3;
+    head.target = 1;
+    WriteRemoteCallHead(call, head);
+    return call;
+}
+
+void WriteText(RakNet::BitStream& stream, const char* text)
+{
+    RakNet::StringCompressor::Instance()->EncodeString(text, RakNet::StringCompressor::kMaximumCharacters, stream);
+}
+
 SeedCorpus MakeRemoteCallSeeds()
 {
     SeedCorpus seeds;
     for (uint8_t mode : {0, 1, 2, 3, 4, 6})
     {
-        RakNet::BitStream call;
-        RemoteCallHead head;
-        head.viewID = NetworkViewID{0, 7, 0};
-        head.mode = mode;
-        head.hasTarget = mode == 3;
-        head.target = 1;
-        WriteRemoteCallHead(call, head);
+        RakNet::BitStream call = CallHead(mode);
         call.Write(int32_t{42});
-        RakNet::StringCompressor::Instance()->EncodeString("hello", RakNet::StringCompressor::kMaximumCharacters, call);
+        WriteText(call, "hello");
         for (float value : {1.5f, -2.0f, 0.25f})
             call.Write(value);
-        seeds.push_back(Seed(0, call));
+        seeds.push_back(CallSeed("Move", call));
     }
     {
-        RakNet::BitStream array;
-        array.Write(int32_t{2});
+        RakNet::BitStream call = CallHead(0);
+        call.Write(true);
+        seeds.push_back(CallSeed("TakeBool", call));
+    }
+    for (const char* method : {"TakeFloat", "TakeDouble"})
+    {
+        RakNet::BitStream call = CallHead(0);
+        call.Write(0.5f);
+        seeds.push_back(CallSeed(method, call));
+    }
+    {
+        RakNet::BitStream call = CallHead(0);
+        for (float value : {0.0f, 0.0f, 0.0f, 1.0f})
+            call.Write(value);
+        seeds.push_back(CallSeed("TakeQuaternion", call));
+    }
+    for (const char* method : {"TakePlayer", "Plain", "Missing"})
+    {
+        RakNet::BitStream call = CallHead(0);
+        call.Write(int32_t{1});
+        seeds.push_back(CallSeed(method, call));
+    }
+    {
+        RakNet::BitStream call = CallHead(0);
+        WriteCompactViewID(call, NetworkViewID{0, 9, 0});
+        seeds.push_back(CallSeed("TakeViewID", call));
+    }
+    {
+        RakNet::BitStream call = CallHead(0);
+        call.Write(int32_t{2});
         const int32_t values[2] = {5, -6};
-        array.WriteBytes(values, sizeof(values));
-        seeds.push_back(Seed(0, array));
+        call.WriteBytes(values, sizeof(values));
+        seeds.push_back(CallSeed("TakeInts", call));
+    }
+    {
+        RakNet::BitStream call = CallHead(0);
+        WriteText(call, "text");
+        seeds.push_back(CallSeed("TakeString", call));
+    }
+    for (const char* method : {"TakeVector3", "TakeInfo"})
+    {
+        RakNet::BitStream call = CallHead(0);
+        for (float value : {1.0f, 2.0f, -3.0f})
+            call.Write(value);
+        seeds.push_back(CallSeed(method, call));
+    }
+    {
+        RakNet::BitStream call = CallHead(0);
+        call.Write(int32_t{-7});
+        seeds.push_back(CallSeed("TakeInt", call));
+    }
+    for (const auto& [method, elementSize] : {std::pair{"TakeBools", 1}, std::pair{"TakeVectors", 12}, std::pair{"TakeRotations", 16}})
+    {
+        RakNet::BitStream call = CallHead(0);
+        call.Write(int32_t{2});
+        const std::vector<uint8_t> elements(2 * static_cast<size_t>(elementSize), uint8_t{1});
+        call.WriteBytes(elements.data(), elements.size());
+        seeds.push_back(CallSeed(method, call));
+    }
+    {
+        RakNet::BitStream call = CallHead(0);
+        call.Write(int32_t{2});
+        WriteText(call, "one");
+        WriteText(call, "two");
+        seeds.push_back(CallSeed("TakeStrings", call));
     }
     {
         RakNet::Table table;

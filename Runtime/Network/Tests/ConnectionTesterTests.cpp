@@ -180,4 +180,74 @@ TEST(NatPunchthrough, AnInitiatedPunchthroughConnectsToTheTarget)
     EXPECT_TRUE(connected);
     DestroySingleObject(manager);
 }
+
+TEST(NatPunchthrough, AConnectionByGuidGoesThroughTheFakeFacilitator)
+{
+    // The target answers nothing itself; its peer sees the connection arrive.
+    FakeKitService target(nullptr);
+    ASSERT_NE(target.GetPort(), 0);
+    const RakNet::RakNetGUID failing{11};
+    const RakNet::RakNetGUID lost{12};
+    const RakNet::RakNetGUID unknown{13};
+    FakeKitService facilitator(FakeNatFacilitator(
+        {{target.GetGuid(), target.GetAddress(), 74}, {failing, target.GetAddress(), 73}, {lost, target.GetAddress(), 71}}));
+    ASSERT_NE(facilitator.GetPort(), 0);
+    const std::string facilitatorText = facilitator.GetAddress().ToString();
+    struct Row
+    {
+        RakNet::RakNetGUID guid;
+        int32_t failure;
+        std::string text;
+    };
+    const Row rows[] = {
+        {target.GetGuid(), 0, "Successfully performed NAT punchthrough to " + target.GetAddress().ToString() + "\n"},
+        {failing, 73, "Initiating NAT punchthrough attempt to target " + failing.ToString() + " failed\n"},
+        {lost, 71, "Connection to target " + lost.ToString() + " lost\n"},
+        {unknown, 69, "NAT target " + unknown.ToString() + " not connected to NAT facilitator " + facilitatorText + "\n"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.text);
+        NetworkManager* manager = NewManager();
+        manager->SetDebugLevel(1);
+        int32_t failure = 0;
+        manager->SetScriptMessageHook(
+            [&failure](const MessageIdentifier& message, const int32_t* value)
+            {
+                if (std::string(message.name) == "OnFailedToConnect" && value != nullptr)
+                    failure = *value;
+            });
+        // Pointed at the fake as a master server's redirection would.
+        manager->ChangeFacilitator(facilitator.GetAddress());
+        LogRecorder log;
+        ASSERT_EQ(manager->ConnectThroughNat(row.guid, ""), 0);
+        const auto connected = [&target]
+        {
+            const auto received = target.Received();
+            return std::any_of(received.begin(), received.end(),
+                               [](const std::vector<uint8_t>& bytes)
+                               { return !bytes.empty() && bytes[0] == RakNet::ID_NEW_INCOMING_CONNECTION; });
+        };
+        network_testing::PumpUntil({manager}, [&] { return row.failure == 0 ? connected() : failure != 0; });
+        EXPECT_EQ(failure, row.failure);
+        EXPECT_TRUE(Contains(log.Messages(), row.text));
+        if (row.failure == 0)
+        {
+            EXPECT_TRUE(connected());
+            EXPECT_EQ(manager->GetServerAddress(), target.GetAddress());
+        }
+        DestroySingleObject(manager);
+    }
+}
+
+TEST(NatPunchthrough, NoFacilitatorHostConnectsNowhere)
+{
+    // The default: an empty host name leaves the facilitator unresolved.
+    NetworkManager* manager = NewManager();
+    LogRecorder log;
+    EXPECT_EQ(manager->ConnectThroughNat(RakNet::RakNetGUID{11}, ""), -3);
+    EXPECT_TRUE(Contains(log.Messages(), "Failed to connect to NAT facilitator at 0.0.0.0|50005\n"));
+    EXPECT_FALSE(manager->IsNatAttached());
+    DestroySingleObject(manager);
+}
 } // namespace

@@ -169,6 +169,33 @@ TEST_F(NetworkRPC, EveryArgumentKindDecodes)
          },
          "TakeInts 5 -6"},
         {"TakeInts", [](RakNet::BitStream& s) { s.Write(int32_t{0}); }, "TakeInts"},
+        {"TakeInt", [](RakNet::BitStream& s) { s.Write(int32_t{-7}); }, "TakeInt -7"},
+        {"TakeString", [](RakNet::BitStream& s) { WriteText(s, "hi"); }, "TakeString hi"},
+        {"TakeVector3",
+         [](RakNet::BitStream& s)
+         {
+             for (float v : {1.0f, 2.0f, -3.0f})
+                 s.Write(v);
+         },
+         "TakeVector3 1,2,-3"},
+        {"TakeInfo", [](RakNet::BitStream&) {}, "TakeInfo time 2.5 sender 1 view 0/7/0"},
+        {"TakeVectors",
+         [](RakNet::BitStream& s)
+         {
+             s.Write(int32_t{1});
+             const float values[3] = {1.0f, 2.0f, 3.0f};
+             s.WriteBytes(values, sizeof(values));
+         },
+         "TakeVectors 1"},
+        {"TakeRotations",
+         [](RakNet::BitStream& s)
+         {
+             s.Write(int32_t{1});
+             const float values[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+             s.WriteBytes(values, sizeof(values));
+         },
+         "TakeRotations 1"},
+        {"TakeBools", [](RakNet::BitStream& s) { s.Write(int32_t{0}); }, "TakeBools 0"},
     };
     for (const Row& row : rows)
     {
