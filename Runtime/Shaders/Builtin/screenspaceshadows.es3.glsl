@@ -98,8 +98,13 @@ void main()
     highp vec3 world = (korva_CameraToWorld * vec4(view, 1.0)).xyz;
     highp vec4 weights = CascadeWeights(world, view.z);
     highp vec4 position = vec4(world, 1.0);
+#if defined(SHADOWS_SINGLE_CASCADE)
+    // The other cascades' matrices are not read, so the program keeps none of them.
+    highp vec4 coord = (korva_WorldToShadow0 * position) * weights.x;
+#else
     highp vec4 coord = (korva_WorldToShadow0 * position) * weights.x + (korva_WorldToShadow1 * position) * weights.y +
                        (korva_WorldToShadow2 * position) * weights.z + (korva_WorldToShadow3 * position) * weights.w;
+#endif
     highp float covered = dot(weights, vec4(1.0));
     highp float lit = covered > 0.0 ? SampleShadow(coord.xyz / max(coord.w, 0.000001)) : 1.0;
     highp float shadow = mix(_LightShadowData.x, 1.0, lit);

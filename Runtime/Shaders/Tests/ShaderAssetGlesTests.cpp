@@ -307,6 +307,10 @@ TEST_P(ShaderAssetsGles, BakedParametersMatchTheDevicesDiscovery)
                 ASSERT_NE(baked, nullptr);
                 if (baked->m_Code.empty() || (baked->m_GpuProgramType != 4 && baked->m_GpuProgramType != 5))
                     continue;
+                // An OpenGL ES 2.0 context compiles no OpenGL ES 3 text (type 4): a
+                // shader with only that text is unsupported there, as on a device.
+                if (GetParam().level == kGLLevelES2 && baked->m_GpuProgramType == 4)
+                    continue;
                 SCOPED_TRACE(std::string(record.m_ParsedForm.m_Name.c_str()) + " entry " + std::to_string(entry));
                 std::string code(baked->m_Code.begin(), baked->m_Code.end());
                 GpuProgramCreationOutput output;
