@@ -24,6 +24,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
@@ -41,6 +42,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Quenlar/QuenlarPass.h"
+#include "Runtime/Shaders/Quenlar/ShaderTags.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -73,6 +75,7 @@ struct FramePass
     Shader* shader = nullptr;
     Material* material = nullptr;
     uint32_t objectFlags = 0;
+    int32_t subshader = 0;
 };
 
 class BatchRendererGolden : public ::testing::Test
@@ -118,7 +121,7 @@ protected:
         m_Environment.BeginBlackFrame();
         GfxDevice& device = m_Environment.Device();
         const GfxDeviceStats before = device.GetFrameStats();
-        Quenlar::Pass& pass = *shader->GetParsedShader()->GetSubShader(0).m_Passes[0];
+        Quenlar::Pass& pass = *shader->GetParsedShader()->GetSubShader(with.subshader).m_Passes[0];
         BatchRenderer batch(nullptr, m_Nodes.data(), true, true);
         batch.ApplyShaderPass(GetDefaultPassContext(), *material, shader, pass, 0, with.objectFlags, false);
         EXPECT_NE(batch.GetCurrentPass(), nullptr);
@@ -398,6 +401,75 @@ TEST_F(BatchRendererGolden, ACanvasBatchDrawsItsThreeRangesInOrderEachAfterItsSh
     EXPECT_EQ(pixel(0.7f, 0.7f), (std::vector<uint8_t>{0, 0, 255}));
     EXPECT_EQ(pixel(0.9f, -0.9f), (std::vector<uint8_t>{0, 0, 0}));
     ExpectGoldenFrame(frame, kBatchGoldenSide, KORVA_BATCH_GOLDEN_DIR, KORVA_BATCH_FAILURE_DIR, "batch-canvas-three-ranges");
+}
+
+// The subshader a replacement picks: from the material's own tag value
+// first, then its shader's; a value nothing matches skips the object. The
+// nodes of a material drawn through the picked subshader batch as they do
+// under their own shader.
+TEST_F(BatchRendererGolden, AReplacementPicksTheSubshaderByTagValueAndItsPassBatches)
+{
+    std::string error;
+    Shader* replacement = LoadBakedShaderForTest(KORVA_BATCH_SHADER_FILE, "Test/BatchReplace", error);
+    ASSERT_NE(replacement, nullptr) << error;
+    Shader* third = LoadBakedShaderForTest(KORVA_BATCH_SHADER_FILE, "Test/BatchThird", error);
+    ASSERT_NE(third, nullptr) << error;
+    Shader* untagged = LoadBakedShaderForTest(KORVA_BATCH_SHADER_FILE, "Test/BatchInstanced", error);
+    ASSERT_NE(untagged, nullptr) << error;
+    ASSERT_EQ(replacement->GetParsedShader()->GetSubShaderCount(), 3u);
+
+    const int32_t renderType = ShaderTagNameToID("RenderType");
+    Material* ownThird = Material::CreateMaterial(third, 0);
+    Material* overridden = Material::CreateMaterial(third, 0);
+    overridden->SetTag(renderType, ShaderTagNameToID("Second"));
+    Material* unmatched = Material::CreateMaterial(third, 0);
+    unmatched->SetTag(renderType, ShaderTagNameToID("Fourth"));
+    Material* lacking = Material::CreateMaterial(untagged, 0);
+    for (Material* material : {ownThird, overridden, unmatched, lacking})
+        material->AcquireSharedMaterialData()->Release();
+
+    struct Row
+    {
+        const char* what;
+        Shader* shader;
+        const Material* material;
+        ShaderReplaceData replace;
+        int32_t subshader;
+    };
+    const Row rows[] = {
+        {"a tag the shader lacks", untagged, lacking, {replacement, renderType}, -1},
+        {"the shader's value matches the third", third, ownThird, {replacement, renderType}, 2},
+        {"without a material the shader's value", third, nullptr, {replacement, renderType}, 2},
+        {"the material's own value first", third, overridden, {replacement, renderType}, 1},
+        {"a value no subshader has", third, unmatched, {replacement, renderType}, -1},
+        {"no tag: the first", untagged, lacking, {replacement, -1}, 0},
+        {"no replacement: the shader's active", third, ownThird, {nullptr, renderType}, third->GetActiveSubShaderIndex()},
+    };
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(FindReplacementSubShader(*row.shader, row.replace, row.material), row.subshader) << row.what;
+        const SharedMaterialData* data = row.material != nullptr ? row.material->GetSharedMaterialData() : nullptr;
+        EXPECT_EQ(FindReplacementSubShader(*row.shader, row.replace, data), row.subshader) << row.what << ", shared data";
+    }
+    EXPECT_EQ(FindReplacementSubShaderByTagValue(*untagged, *replacement, renderType, ShaderTagNameToID("Third")), 2)
+        << "a given value needs no tag of the shader";
+    EXPECT_EQ(FindReplacementSubShaderByTagValue(*third, *replacement, renderType, -1), 2);
+
+    int32_t setPasses = 0;
+    int32_t draws = 0;
+    const std::vector<uint8_t> own = DrawFrame(setPasses, draws);
+    FramePass replaced;
+    replaced.shader = replacement;
+    replaced.subshader = FindReplacementSubShader(*m_Shader, ShaderReplaceData{replacement, -1}, m_Material);
+    const std::vector<uint8_t> frame = DrawFrame(setPasses, draws, replaced);
+    EXPECT_EQ(setPasses, 1);
+    EXPECT_EQ(draws, 1);
+    EXPECT_TRUE(frame == own) << "the replacement's vertex colours differ from the own shader's";
+
+    for (Material* material : {ownThird, overridden, unmatched, lacking})
+        DestroySingleObject(material);
+    for (Shader* shader : {replacement, third, untagged})
+        DestroySingleObject(shader);
 }
 
 // A render path's shader with fewer passes than the path needs: each call

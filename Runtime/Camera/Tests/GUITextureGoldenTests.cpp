@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/GUILayer.h"
@@ -18,12 +19,16 @@
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "Runtime/Geometry/Rectf.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tools/TestSupport/DefaultResources/DefaultResourcesGlesFixture.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -187,5 +192,43 @@ TEST_F(GUITextureGolden, APaddedTexturePlacesMainTexOverItsData)
     }
     m_Gles.EndFrameReadingPixels();
     SetTextureServices(&GetTexturePage());
+}
+// The pass argument against a two-pass material: -1 draws both, one in range
+// draws that one, the count logs and draws nothing.
+TEST_F(GUITextureGolden, PassMinusOneDrawsEveryPassAndThePassCountNone)
+{
+    std::string error;
+    Shader* shader = LoadBakedShaderForTest(KORVA_BATCH_SHADER_FILE, "Test/BatchTwoPasses", error);
+    ASSERT_NE(shader, nullptr) << error;
+    Material* material = Material::CreateMaterial(shader, 0);
+    ASSERT_EQ(material->GetPassCount(), 2);
+    Texture2D* texture = CreateBuiltinTexture2D("TwoPasses", kTexels, kTexels, kTexFormatRGBA32, &NineSlicePixel, 0, false);
+    ASSERT_NE(texture, nullptr);
+
+    struct Case
+    {
+        int32_t pass;
+        int32_t setPasses;
+        int32_t draws;
+        int32_t logs;
+    };
+    const std::string text =
+        std::string("Invalid pass number (2) for Graphics.DrawTexture. Material=") + material->GetName() + ", npasses=2";
+    for (const Case& c : {Case{-1, 2, 2, 0}, Case{1, 1, 1, 0}, Case{2, 0, 0, 1}})
+    {
+        LogCapture capture;
+        m_Gles.BeginBlackFrame();
+        LoadPixelMatrix(Rectf{0.0f, float(kSide), float(kSide), -float(kSide)}, GetGfxDevice(), true);
+        const GfxDeviceStats before = GetGfxDevice().GetFrameStats();
+        DrawGUITextureWithBorders(Rectf{float(kLeft), float(kTop), float(kSize), float(kSize)}, texture, kBorder, kBorder, kBorder, kBorder,
+                                  ColorRGBA32(255, 255, 255, 255), material, c.pass);
+        const GfxDeviceStats after = GetGfxDevice().GetFrameStats();
+        m_Gles.EndFrameReadingPixels();
+        EXPECT_EQ(after.setPassCalls - before.setPassCalls, c.setPasses) << "pass " << c.pass;
+        EXPECT_EQ(after.batches - before.batches, c.draws) << "pass " << c.pass;
+        EXPECT_EQ(LogCapture::Count(text), c.logs) << "pass " << c.pass << LogCapture::AllText();
+    }
+    DestroySingleObject(material);
+    DestroySingleObject(shader);
 }
 } // namespace
