@@ -402,7 +402,7 @@ void Camera::RenderDepthTextures(CullResults& results, SharedRendererScene& scen
         GraphicsHelper::Clear(kClearEverything, white, 1.0f, 0, &context.properties);
         SetupRender(context, 0);
         ExecuteCommandBuffers(0);
-        RenderDepthPass(scene, ReplacementShaderInfo{results.replacementShader, results.replacementTag}, context);
+        RenderDepthPass(scene, ShaderReplaceData{results.replacementShader, results.replacementTag}, context);
         device.SetOddNegativeScale(false);
         context.properties.SetTexture(names.cameraDepthTexture.index, m_DepthTexture);
         context.properties.SetTexture(names.lastCameraDepthTexture.index, m_DepthTexture);

@@ -290,7 +290,7 @@ void BM_DepthPass1000Objects(benchmark::State& state)
             device.BeginFrame();
             RenderTexture::SetActive(target);
             device.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
-            RenderDepthPass(*scene.scene, ReplacementShaderInfo{}, GetDefaultPassContext());
+            RenderDepthPass(*scene.scene, ShaderReplaceData{}, GetDefaultPassContext());
             glFinish();
             device.EndFrame();
         }

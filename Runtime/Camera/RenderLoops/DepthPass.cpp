@@ -182,7 +182,7 @@ int32_t QueueOf(const RenderNodeMaterial& slot)
 // What both passes' preparations share: every material of the renderer nodes
 // that have materials and are not skipped, at the view depth of their bounds'
 // centre; or one entry per list entry, at its sort distance.
-template <class Pass, class Skip> void AddFromNodes(Pass& pass, const ReplacementShaderInfo& replacement, Skip skip)
+template <class Pass, class Skip> void AddFromNodes(Pass& pass, const ShaderReplaceData& replacement, Skip skip)
 {
     const int32_t count = pass.scene.queue.GetRendererNodeCount();
     pass.Begin(size_t(count));
@@ -198,7 +198,7 @@ template <class Pass, class Skip> void AddFromNodes(Pass& pass, const Replacemen
     }
 }
 
-template <class Pass> void AddFromList(Pass& pass, const RenderObjectEntry* objects, size_t count, const ReplacementShaderInfo& replacement)
+template <class Pass> void AddFromList(Pass& pass, const RenderObjectEntry* objects, size_t count, const ShaderReplaceData& replacement)
 {
     pass.Begin(count);
     const RenderNode* nodes = pass.scene.queue.GetNodes();
@@ -225,23 +225,6 @@ uint64_t MakeDepthPassKey(const RenderNode& node, int32_t materialInstanceID, in
     return (perClass & 0xFFFFu) | (uint64_t(node.data.staticBatchFirstSubMesh & 0xFFu) << 16) |
            (uint64_t((uint32_t(materialInstanceID) >> 1) & 0xFFu) << 24) | (uint64_t(zBits >> 22) << 32) | (batchedClass << 42) |
            (uint64_t(uint32_t(subshaderIndex) & 0xFFu) << 56);
-}
-
-int32_t FindReplacementSubShader(Shader* shader, const ReplacementShaderInfo& info, const SharedMaterialData& material)
-{
-    if (info.shader == nullptr)
-        return shader != nullptr ? shader->GetActiveSubShaderIndex() : -1;
-    if (info.tag == -1)
-        return 0;
-    int32_t value = -1;
-    const SortedTagList::Tag* own = material.tags.Find(info.tag);
-    if (own != material.tags.end())
-        value = own->value;
-    else if (shader != nullptr)
-        value = Shader::GetTag(shader->GetParsedShader(), info.tag, true);
-    if (value == -1)
-        return -1;
-    return info.shader->FindSubShaderByTag(info.tag, value);
 }
 
 uint32_t DepthPassSubmesh(const RenderNode& node, int32_t materialIndex)
@@ -289,29 +272,29 @@ void DepthPass::Begin(size_t reserve)
     entries.reserve(reserve);
 }
 
-void DepthPass::AddEntry(uint32_t nodeIndex, int32_t materialIndex, float viewZ, const ReplacementShaderInfo& replacement)
+void DepthPass::AddEntry(uint32_t nodeIndex, int32_t materialIndex, float viewZ, const ShaderReplaceData& replacement)
 {
     const RenderNode& node = scene.queue.GetNodes()[nodeIndex];
     const RenderNodeMaterial& slot = node.materials[materialIndex];
     if (slot.sharedData == nullptr || QueueOf(slot) > kDepthQueueLimit)
         return;
-    const int32_t subshader = FindReplacementSubShader(slot.sharedData->shader, replacement, *slot.sharedData);
+    const int32_t subshader = FindReplacementSubShader(slot.sharedData->shader, replacement, slot.sharedData);
     if (subshader < 0)
         return;
-    Shader* shader = replacement.shader != nullptr ? replacement.shader : slot.sharedData->shader;
+    Shader* shader = replacement.replacementShader != nullptr ? replacement.replacementShader : slot.sharedData->shader;
     int32_t passIndex = 0;
     if (CasterPass(shader, subshader, passIndex) == nullptr)
         return;
     entries.push_back({MakeDepthPassKey(node, slot.sharedData->owner, subshader, viewZ), nodeIndex, subshader, shader, materialIndex});
 }
 
-void DepthPass::PrepareFromNodes(const ReplacementShaderInfo& replacement)
+void DepthPass::PrepareFromNodes(const ShaderReplaceData& replacement)
 {
     // Shadows-only nodes cast without being seen.
     AddFromNodes(*this, replacement, [](const RenderNode& node) { return (node.data.flags & kShadowsOnly) == kShadowsOnly; });
 }
 
-void DepthPass::PrepareFromList(const RenderObjectEntry* objects, size_t count, const ReplacementShaderInfo& replacement)
+void DepthPass::PrepareFromList(const RenderObjectEntry* objects, size_t count, const ShaderReplaceData& replacement)
 {
     AddFromList(*this, objects, count, replacement);
 }
@@ -338,25 +321,25 @@ void ReplacementPass::Begin(size_t reserve)
     entries.reserve(reserve);
 }
 
-void ReplacementPass::AddEntry(uint32_t nodeIndex, int32_t materialIndex, float viewZ, const ReplacementShaderInfo& replacement)
+void ReplacementPass::AddEntry(uint32_t nodeIndex, int32_t materialIndex, float viewZ, const ShaderReplaceData& replacement)
 {
     const RenderNode& node = scene.queue.GetNodes()[nodeIndex];
     const SharedMaterialData* material = node.materials[materialIndex].sharedData;
     if (material == nullptr)
         return;
-    const int32_t subshader = FindReplacementSubShader(material->shader, replacement, *material);
+    const int32_t subshader = FindReplacementSubShader(material->shader, replacement, material);
     if (subshader < 0)
         return;
-    entries.push_back({MakeDepthPassKey(node, material->owner, subshader, viewZ), nodeIndex, subshader, replacement.shader, materialIndex,
-                       node.lodFade, node.data.layeringKey, node.canvasBatchOrder});
+    entries.push_back({MakeDepthPassKey(node, material->owner, subshader, viewZ), nodeIndex, subshader, replacement.replacementShader,
+                       materialIndex, node.lodFade, node.data.layeringKey, node.canvasBatchOrder});
 }
 
-void ReplacementPass::PrepareFromNodes(const ReplacementShaderInfo& replacement)
+void ReplacementPass::PrepareFromNodes(const ShaderReplaceData& replacement)
 {
     AddFromNodes(*this, replacement, [](const RenderNode&) { return false; });
 }
 
-void ReplacementPass::PrepareFromList(const RenderObjectEntry* objects, size_t count, const ReplacementShaderInfo& replacement)
+void ReplacementPass::PrepareFromList(const RenderObjectEntry* objects, size_t count, const ShaderReplaceData& replacement)
 {
     AddFromList(*this, objects, count, replacement);
 }
@@ -384,7 +367,7 @@ void ExecuteDepthOrReplacementPass(ReplacementPass* pass, ShaderPassContext& con
     Execute(pass, context, &ReplacementJob);
 }
 
-void RenderDepthPass(SharedRendererScene& scene, const ReplacementShaderInfo& replacement, ShaderPassContext& context)
+void RenderDepthPass(SharedRendererScene& scene, const ShaderReplaceData& replacement, ShaderPassContext& context)
 {
     if (scene.queue.GetRendererNodeCount() == 0)
         return;
@@ -393,7 +376,7 @@ void RenderDepthPass(SharedRendererScene& scene, const ReplacementShaderInfo& re
     ExecuteDepthOrReplacementPass(pass, context);
 }
 
-void RenderDepthPass(const RenderObjectEntry* objects, size_t count, SharedRendererScene& scene, const ReplacementShaderInfo& replacement,
+void RenderDepthPass(const RenderObjectEntry* objects, size_t count, SharedRendererScene& scene, const ShaderReplaceData& replacement,
                      ShaderPassContext& context)
 {
     if (count == 0)
@@ -405,7 +388,7 @@ void RenderDepthPass(const RenderObjectEntry* objects, size_t count, SharedRende
 
 namespace
 {
-ReplacementShaderInfo ReplacementFor(Shader* shader, const char* tagName)
+ShaderReplaceData ReplacementFor(Shader* shader, const char* tagName)
 {
     return {shader, tagName != nullptr && tagName[0] != '\0' ? ShaderTagNameToID(tagName) : -1};
 }

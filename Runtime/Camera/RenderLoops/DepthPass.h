@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/ThreadSharedObject.h"
 
@@ -12,14 +13,6 @@ class SharedRendererScene;
 struct RenderNode;
 struct RenderObjectEntry;
 struct ShaderPassContext;
-
-// A replacement shader and the tag whose values pick its subshaders; no
-// shader and tag -1 draw with the materials' own shaders.
-struct ReplacementShaderInfo
-{
-    Shader* shader = nullptr;
-    int32_t tag = -1;
-};
 
 struct DepthPassEntry
 {
@@ -49,11 +42,6 @@ struct ReplacementPassEntry
 uint64_t MakeDepthPassKey(const RenderNode& node, int32_t materialInstanceID, int32_t subshaderIndex, float viewZ);
 // The view depth of the node's bounds centre, negative in front.
 float DepthPassViewZ(const Matrix4x4f& worldToCamera, const RenderNode& node);
-// The subshader a material draws with: the shader's active one without a
-// replacement, the first of the replacement with tag -1, else the first
-// whose value of the tag matches the material's (its override first); -1
-// skips the object.
-int32_t FindReplacementSubShader(Shader* shader, const ReplacementShaderInfo& info, const SharedMaterialData& material);
 // The submesh an entry draws: the static-batch first sub-mesh plus the
 // material index, clamped to the batch's last.
 uint32_t DepthPassSubmesh(const RenderNode& node, int32_t materialIndex);
@@ -79,9 +67,9 @@ public:
     ~DepthPass() override;
 
     // From the visible renderer nodes: shadows-only nodes are left out.
-    void PrepareFromNodes(const ReplacementShaderInfo& replacement);
+    void PrepareFromNodes(const ShaderReplaceData& replacement);
     // From a render loop's object list, each entry's distance as the depth.
-    void PrepareFromList(const RenderObjectEntry* objects, size_t count, const ReplacementShaderInfo& replacement);
+    void PrepareFromList(const RenderObjectEntry* objects, size_t count, const ShaderReplaceData& replacement);
     void Sort();
 
     SharedRendererScene& scene;
@@ -93,7 +81,7 @@ public:
 
     // The preparation's steps: the camera's values, then one entry at a time.
     void Begin(size_t reserve);
-    void AddEntry(uint32_t nodeIndex, int32_t materialIndex, float viewZ, const ReplacementShaderInfo& replacement);
+    void AddEntry(uint32_t nodeIndex, int32_t materialIndex, float viewZ, const ShaderReplaceData& replacement);
 };
 
 // Draws every object with the replacement shader's subshader that its
@@ -104,8 +92,8 @@ public:
     explicit ReplacementPass(SharedRendererScene& scene);
     ~ReplacementPass() override;
 
-    void PrepareFromNodes(const ReplacementShaderInfo& replacement);
-    void PrepareFromList(const RenderObjectEntry* objects, size_t count, const ReplacementShaderInfo& replacement);
+    void PrepareFromNodes(const ShaderReplaceData& replacement);
+    void PrepareFromList(const RenderObjectEntry* objects, size_t count, const ShaderReplaceData& replacement);
     void Sort();
 
     SharedRendererScene& scene;
@@ -114,7 +102,7 @@ public:
     uint8_t dynamicBatching = 0;
 
     void Begin(size_t reserve);
-    void AddEntry(uint32_t nodeIndex, int32_t materialIndex, float viewZ, const ReplacementShaderInfo& replacement);
+    void AddEntry(uint32_t nodeIndex, int32_t materialIndex, float viewZ, const ShaderReplaceData& replacement);
 };
 
 // Sort, slice and run on the device; each consumes the caller's reference.
@@ -122,8 +110,8 @@ void ExecuteDepthOrReplacementPass(DepthPass* pass, ShaderPassContext& context);
 void ExecuteDepthOrReplacementPass(ReplacementPass* pass, ShaderPassContext& context);
 
 // The four entry points: nothing for an empty input.
-void RenderDepthPass(SharedRendererScene& scene, const ReplacementShaderInfo& replacement, ShaderPassContext& context);
-void RenderDepthPass(const RenderObjectEntry* objects, size_t count, SharedRendererScene& scene, const ReplacementShaderInfo& replacement,
+void RenderDepthPass(SharedRendererScene& scene, const ShaderReplaceData& replacement, ShaderPassContext& context);
+void RenderDepthPass(const RenderObjectEntry* objects, size_t count, SharedRendererScene& scene, const ShaderReplaceData& replacement,
                      ShaderPassContext& context);
 void RenderReplacementPass(SharedRendererScene& scene, Shader* shader, const char* tagName, ShaderPassContext& context);
 void RenderReplacementPass(const RenderObjectEntry* objects, size_t count, SharedRendererScene& scene, Shader* shader, const char* tagName,

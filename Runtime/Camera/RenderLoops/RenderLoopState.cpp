@@ -73,8 +73,13 @@ int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replac
 
 int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replacement, const SharedMaterialData* material)
 {
+    return FindReplacementSubShader(&shader, replacement, material);
+}
+
+int32_t FindReplacementSubShader(Shader* shader, const ShaderReplaceData& replacement, const SharedMaterialData* material)
+{
     if (replacement.replacementShader == nullptr)
-        return shader.GetActiveSubShaderIndex();
+        return shader != nullptr ? shader->GetActiveSubShaderIndex() : -1;
     int32_t value = -1;
     if (material != nullptr && replacement.tag >= 0)
     {
@@ -87,11 +92,16 @@ int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replac
 
 int32_t FindReplacementSubShaderByTagValue(Shader& shader, Shader& replacementShader, int32_t tag, int32_t value)
 {
+    return FindReplacementSubShaderByTagValue(&shader, replacementShader, tag, value);
+}
+
+int32_t FindReplacementSubShaderByTagValue(Shader* shader, Shader& replacementShader, int32_t tag, int32_t value)
+{
     if (tag < 0)
         return 0;
     if (value < 0)
     {
-        value = Shader::GetTag(shader.GetParsedShader(), tag, true);
+        value = shader != nullptr ? Shader::GetTag(shader->GetParsedShader(), tag, true) : -1;
         if (value < 0)
             return -1;
     }

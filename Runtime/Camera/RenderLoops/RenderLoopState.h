@@ -50,11 +50,15 @@ void SetupObjectMatrix(const Matrix4x4f& matrix, uint32_t transformType);
 // The subshader of the shader to draw under the replacement, or -1 when the
 // object is not drawn.
 int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replacement, const Material* material);
-// The same for the material's shared data, which the render nodes hold.
+// The same for the material's shared data, which the render nodes hold; the
+// material's own value of the tag comes before its shader's. A null shader
+// (a broken material) is -1 unless the replacement decides without it.
 int32_t FindReplacementSubShader(Shader& shader, const ShaderReplaceData& replacement, const SharedMaterialData* material);
+int32_t FindReplacementSubShader(Shader* shader, const ShaderReplaceData& replacement, const SharedMaterialData* material);
 // With a negative value, the shader's own value of the tag in its active
 // subshader; -1 when it has none.
 int32_t FindReplacementSubShaderByTagValue(Shader& shader, Shader& replacementShader, int32_t tag, int32_t value);
+int32_t FindReplacementSubShaderByTagValue(Shader* shader, Shader& replacementShader, int32_t tag, int32_t value);
 
 // Binds the node's lightmaps to the device's built-in textures and sets the
 // lightmap keyword bits. Null data is an engine without lightmaps.

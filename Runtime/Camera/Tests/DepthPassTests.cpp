@@ -153,7 +153,7 @@ TEST_F(DepthPassTest, QueueAbove2500NeverReachesTheDepthTexture)
     AddNode({opaque}, 3.0f, 2501);
     const uint32_t fromShader = AddNode({opaque}, 4.0f, -1);
     auto* pass = new DepthPass(*m_Scene);
-    pass->PrepareFromNodes(ReplacementShaderInfo{});
+    pass->PrepareFromNodes(ShaderReplaceData{});
     EXPECT_EQ(NodesOf(pass->entries), (std::vector<uint32_t>{at2500, fromShader})) << "a negative queue takes the shader's, 2000";
     pass->Release();
 }
@@ -172,7 +172,7 @@ TEST_F(DepthPassTest, ShadowsOnlyNodesAreLeftOutFromVisibleNodesButNotFromAList)
     AddNode({}, 6.0f);
 
     auto* fromNodes = new DepthPass(*m_Scene);
-    fromNodes->PrepareFromNodes(ReplacementShaderInfo{});
+    fromNodes->PrepareFromNodes(ShaderReplaceData{});
     EXPECT_EQ(NodesOf(fromNodes->entries), (std::vector<uint32_t>{plain, twoMaterials, twoMaterials}))
         << "no caster pass, no materials and shadows only are skipped";
     fromNodes->Release();
@@ -187,7 +187,7 @@ TEST_F(DepthPassTest, ShadowsOnlyNodesAreLeftOutFromVisibleNodesButNotFromAList)
     for (size_t i = 0; i < list.size(); ++i)
         list[i].distance = -float(i + 1);
     auto* fromList = new DepthPass(*m_Scene);
-    fromList->PrepareFromList(list.data(), list.size(), ReplacementShaderInfo{});
+    fromList->PrepareFromList(list.data(), list.size(), ShaderReplaceData{});
     ASSERT_EQ(NodesOf(fromList->entries), (std::vector<uint32_t>{shadowsOnly, twoMaterials, twoMaterials}));
     EXPECT_EQ(fromList->entries[1].materialIndex, 0);
     EXPECT_EQ(fromList->entries[2].materialIndex, 1) << "one entry per list entry";
@@ -204,7 +204,7 @@ TEST_F(DepthPassTest, RenderTypeReplacementTakesTheOverrideThenTheShadersTag)
     ASSERT_TRUE(replacement != nullptr && opaque != nullptr && untagged != nullptr && overridden != nullptr && unmatched != nullptr);
     overridden->SetTagByName("RenderType", "Custom");
     unmatched->SetTagByName("RenderType", "Transparent");
-    const ReplacementShaderInfo info{replacement, ShaderTagNameToID("RenderType")};
+    const ShaderReplaceData info{replacement, ShaderTagNameToID("RenderType")};
     struct Row
     {
         Material* material;
@@ -215,9 +215,9 @@ TEST_F(DepthPassTest, RenderTypeReplacementTakesTheOverrideThenTheShadersTag)
                            Row{overridden, 1, "the override wins"}, Row{unmatched, -1, "no subshader has the value"}})
     {
         SharedMaterialData* data = row.material->AcquireSharedMaterialData();
-        EXPECT_EQ(FindReplacementSubShader(data->shader, info, *data), row.subshader) << row.what;
-        EXPECT_EQ(FindReplacementSubShader(data->shader, ReplacementShaderInfo{replacement, -1}, *data), 0) << "an empty tag: the first";
-        EXPECT_EQ(FindReplacementSubShader(data->shader, ReplacementShaderInfo{}, *data), data->shader->GetActiveSubShaderIndex());
+        EXPECT_EQ(FindReplacementSubShader(data->shader, info, data), row.subshader) << row.what;
+        EXPECT_EQ(FindReplacementSubShader(data->shader, ShaderReplaceData{replacement, -1}, data), 0) << "an empty tag: the first";
+        EXPECT_EQ(FindReplacementSubShader(data->shader, ShaderReplaceData{}, data), data->shader->GetActiveSubShaderIndex());
         data->Release();
     }
 }
@@ -257,7 +257,7 @@ TEST_F(DepthPassTest, StaticBatchedNodesDrawTheirFirstSubMeshPlusTheClampedMater
 
     Node(batched).data.staticBatchFirstSubMesh = 5;
     Node(batched).data.staticBatchSubMeshCount = 2;
-    RenderDepthPass(*m_Scene, ReplacementShaderInfo{}, GetDefaultPassContext());
+    RenderDepthPass(*m_Scene, ShaderReplaceData{}, GetDefaultPassContext());
     std::vector<uint32_t> submeshes;
     for (const auto& draw : s_Draws)
         submeshes.push_back(draw.second);
@@ -274,14 +274,14 @@ TEST_F(DepthPassTest, EntriesSortNearFirstAndReplacementEntriesByLayeringKeyFirs
     const uint32_t near = AddNode({opaque}, 1.0f);
     const uint32_t middle = AddNode({opaque}, 4.0f);
     auto* depth = new DepthPass(*m_Scene);
-    depth->PrepareFromNodes(ReplacementShaderInfo{});
+    depth->PrepareFromNodes(ShaderReplaceData{});
     depth->Sort();
     EXPECT_EQ(NodesOf(depth->entries), (std::vector<uint32_t>{near, middle, far}));
     depth->Release();
 
     Node(near).data.layeringKey = 0x80008001u;
     auto* pass = new ReplacementPass(*m_Scene);
-    pass->PrepareFromNodes(ReplacementShaderInfo{replacement, -1});
+    pass->PrepareFromNodes(ShaderReplaceData{replacement, -1});
     pass->Sort();
     std::vector<uint32_t> order;
     for (const ReplacementPassEntry& entry : pass->entries)
