@@ -751,11 +751,11 @@ protected:
         m_Scoped.reset();
         *GetGraphicsCaps() = m_SavedCaps;
     }
-    // Draws a sun's map of the scene's casters and returns the bias the last
-    // cascade drew with.
-    Vector4f Draw(ShadowJobScene& scene, LightData& sun, int32_t cascades)
+    // Draws a sun's map of the scene's casters in the format and returns the
+    // bias the last cascade drew with.
+    Vector4f Draw(ShadowJobScene& scene, LightData& sun, int32_t cascades, int32_t format = 3)
     {
-        scene.header->format = 3;
+        scene.header->format = format;
         scene.header->tierCascades = true;
         scene.header->qualityShadows = 2;
         sun.shadowNormalBias = 0.5f;
@@ -769,7 +769,10 @@ protected:
         if (map != nullptr)
         {
             EXPECT_EQ(map->GetName(), std::string("Shadowmap"));
-            EXPECT_EQ(map->GetSettings().m_FilterMode, 1) << "a native map compared through filtering";
+            m_MapFormat = map->GetColorFormat();
+            m_MapFilter = map->GetSettings().m_FilterMode;
+            if (format == 3)
+                EXPECT_EQ(m_MapFilter, 1) << "a native map compared through filtering";
             // The loop sets the camera's target again before it draws.
             RenderTexture::SetActive(nullptr);
             GetRenderTexturePool()->ReleaseTempBuffer(map);
@@ -781,7 +784,30 @@ protected:
     std::unique_ptr<ScopedShadowDevice> m_Scoped;
     ShadowRecordingDevice* m_Device = nullptr;
     GraphicsCaps m_SavedCaps;
+    int32_t m_MapFormat = -1;
+    int32_t m_MapFilter = -1;
 };
+
+// Soft shadows and cascades for the tier filter a native map, which compares
+// through filtering; the depth-format fallback is sampled as depth and stays
+// point filtered.
+TEST_F(ShadowMapRenderingTest, NativeMapsFilterAndTheDepthFallbackDoesNot)
+{
+    TestLights lights;
+    LightData& sun = lights.AddDirectional(Normalize(Vector3f(0.3f, -1.0f, 0.5f)));
+    sun.shadowType = 2;
+    GetGraphicsCaps()->shaderCaps = 30;
+    GetGraphicsCaps()->supportsRenderTextureFormat[1] = true;
+    const int32_t rows[][2] = {{3, 1}, {1, 0}};
+    for (const auto& [format, filter] : rows)
+    {
+        SCOPED_TRACE(format);
+        ShadowJobScene scene;
+        Draw(scene, sun, 2, format);
+        EXPECT_EQ(m_MapFormat, format);
+        EXPECT_EQ(m_MapFilter, filter);
+    }
+}
 
 TEST_F(ShadowMapRenderingTest, CascadeViewportsScissorAndBias)
 {
