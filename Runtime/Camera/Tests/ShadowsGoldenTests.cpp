@@ -21,6 +21,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows/ShadowRendering.h"
+#include "Runtime/Camera/Shadows/ShadowSetup.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -128,6 +129,7 @@ protected:
     void TearDown() override
     {
         RenderTexture::SetActive(nullptr);
+        SetShadowCapsOverrideForTests(nullptr);
         if (GraphicsSettings* settings = GetGraphicsSettings())
             settings->GetTierSettings(GetGraphicsCaps()->activeTier).useCascadedShadowMaps = m_SavedCascades;
         ResetRendererSceneForTests();
@@ -321,6 +323,31 @@ TEST_F(ShadowsGolden, ADirectionalLightsHardShadowOfASquareOnAPlane)
     ExpectRayCastAgrees(
         pixels, [&](const Vector3f&) { return toLight; }, 8000);
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-hard");
+}
+
+// Without native shadow maps (forced through the caps override: Mesa has
+// them) the setup falls back to a plain depth map, which the receiver
+// compares itself: the same square's shadow as the native map's.
+TEST_F(ShadowsGolden, TheDepthFormatFallbackCastsTheHardShadow)
+{
+    Material* receiver = Load("Test/LitDepthShadowed");
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_NE(m_Caster, nullptr);
+    ShadowCapsOverride caps;
+    caps.nativeShadowMaps = false;
+    caps.cubeShadows = GetGraphicsCaps()->hasRenderToCubemap;
+    caps.rgbaPointShadows = GetGraphicsCaps()->usesRGBAPointShadowMaps;
+    SetShadowCapsOverrideForTests(&caps);
+    AddSquareOverPlane(*receiver);
+    AddSun(1);
+    Camera& camera = MakeCamera();
+    int32_t draws = 0;
+    const std::vector<uint8_t> pixels = Frame(camera, draws);
+    EXPECT_EQ(draws, 3);
+    const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
+    ExpectRayCastAgrees(
+        pixels, [&](const Vector3f&) { return toLight; }, 8000);
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-depth-fallback");
 }
 
 // A spot light 3 in front of the plane, pointing at it: the square's shadow
