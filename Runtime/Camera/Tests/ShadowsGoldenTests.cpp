@@ -296,6 +296,25 @@ protected:
     std::vector<QuadPlacement> m_Quads;
     std::vector<Object*> m_Objects;
     std::vector<InstanceID> m_Made;
+
+    // The square over the plane under the hard sun through the receiver,
+    // checked against the ray cast: the plane's pixels more than two pixels
+    // from a shadow edge are dark exactly where a ray towards the light
+    // meets the square.
+    std::vector<uint8_t> HardSunFrame(Material& receiver, Camera*& camera)
+    {
+        AddSquareOverPlane(receiver);
+        AddSun(1);
+        camera = &MakeCamera();
+        int32_t draws = 0;
+        std::vector<uint8_t> pixels = Frame(*camera, draws);
+        // The caster into the map, then the plane and the square.
+        EXPECT_EQ(draws, 3);
+        const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
+        ExpectRayCastAgrees(
+            pixels, [&](const Vector3f&) { return toLight; }, 8000);
+        return pixels;
+    }
 };
 
 // A directional light's hard shadow without cascades for the tier (the map
@@ -307,21 +326,10 @@ TEST_F(ShadowsGolden, ADirectionalLightsHardShadowOfASquareOnAPlane)
     ASSERT_NE(m_Caster, nullptr);
     const GraphicsCaps& caps = *GetGraphicsCaps();
     ASSERT_TRUE(caps.hasNativeShadowMap && caps.hasShadowComparisonSampling && caps.hasRenderTextureDepthSampling);
-    AddSquareOverPlane(*m_Receiver);
-    AddSun(1);
-    Camera& camera = MakeCamera();
-    int32_t draws = 0;
-    const std::vector<uint8_t> pixels = Frame(camera, draws);
-    // The caster into the map, then the plane and the square.
-    EXPECT_EQ(draws, 3);
+    Camera* camera = nullptr;
+    const std::vector<uint8_t> pixels = HardSunFrame(*m_Receiver, camera);
     int32_t again = 0;
-    EXPECT_EQ(Frame(camera, again), pixels) << "a second frame renders the map again alike";
-    // Before the golden: the plane's pixels more than two pixels from a
-    // shadow edge are dark exactly where a ray towards the light meets the
-    // square.
-    const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
-    ExpectRayCastAgrees(
-        pixels, [&](const Vector3f&) { return toLight; }, 8000);
+    EXPECT_EQ(Frame(*camera, again), pixels) << "a second frame renders the map again alike";
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-hard");
 }
 
@@ -338,15 +346,8 @@ TEST_F(ShadowsGolden, TheDepthFormatFallbackCastsTheHardShadow)
     caps.cubeShadows = GetGraphicsCaps()->hasRenderToCubemap;
     caps.rgbaPointShadows = GetGraphicsCaps()->usesRGBAPointShadowMaps;
     SetShadowCapsOverrideForTests(&caps);
-    AddSquareOverPlane(*receiver);
-    AddSun(1);
-    Camera& camera = MakeCamera();
-    int32_t draws = 0;
-    const std::vector<uint8_t> pixels = Frame(camera, draws);
-    EXPECT_EQ(draws, 3);
-    const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
-    ExpectRayCastAgrees(
-        pixels, [&](const Vector3f&) { return toLight; }, 8000);
+    Camera* camera = nullptr;
+    const std::vector<uint8_t> pixels = HardSunFrame(*receiver, camera);
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-depth-fallback");
 }
 
