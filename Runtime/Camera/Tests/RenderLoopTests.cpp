@@ -22,6 +22,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/Common/StoredTestShaders.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -75,32 +76,6 @@ void LogCustomDraw(RenderNodeQueue&, uint32_t nodeIndex, ShaderPassContext&)
 }
 const CustomDrawNodeData s_CustomDraw{&LogCustomDraw, nullptr};
 
-SerializedPass StoredPass(const char* lightMode)
-{
-    SerializedPass pass;
-    pass.m_Type = kSerializedPassNormal;
-    pass.m_State.m_Name = lightMode;
-    pass.m_State.m_Tags.tags[ShaderTagNameToID("LightMode")] = ShaderTagNameToID(lightMode);
-    pass.m_ProgramMask = (1u << 1) | (1u << 2);
-    for (int stage = 1; stage <= 2; ++stage)
-    {
-        SerializedSubProgram record;
-        record.m_GpuProgramType = 5;
-        pass.m_Programs[stage].m_SubPrograms.push_back(record);
-    }
-    return pass;
-}
-
-SerializedSubShader StoredSubShader(std::initializer_list<const char*> lightModes, const char* renderType = nullptr)
-{
-    SerializedSubShader subShader;
-    for (const char* mode : lightModes)
-        subShader.m_Passes.push_back(StoredPass(mode));
-    if (renderType != nullptr)
-        subShader.m_Tags.tags[ShaderTagNameToID("RenderType")] = ShaderTagNameToID(renderType);
-    return subShader;
-}
-
 class RenderLoopFixture : public CameraSceneTest
 {
 protected:
@@ -140,21 +115,7 @@ protected:
 
     Shader* MakeShader(const char* name, std::vector<SerializedSubShader> subShaders)
     {
-        Shader* shader = NewTestShader();
-        SerializedShader& form = *shader->GetParsedForm();
-        form.m_Name = name;
-        form.m_SubShaders = std::move(subShaders);
-        shader->SetBaked(true);
-        shader->AwakeAfterLoadThreaded();
-        shader->AwakeAfterLoad(kDidLoadFromDisk);
-        return shader;
-    }
-    Shader* NewTestShader()
-    {
-        auto* shader = static_cast<Shader*>(
-            CreateObjectFromClassRecord(&Shader::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-        m_Objects.push_back(shader);
-        return shader;
+        return MakeStoredTestShader(name, std::move(subShaders), m_Objects);
     }
     // A material of the shader with its shared data held by the test.
     SharedMaterialData* MakeMaterial(Shader* shader)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -22,6 +23,8 @@
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/Tests/Common/ShadowTestDevice.h"
+#include "Runtime/Camera/Tests/Common/StoredTestShaders.h"
+#include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -748,11 +751,11 @@ protected:
         m_Scoped.reset();
         *GetGraphicsCaps() = m_SavedCaps;
     }
-    // Draws a sun's map of the scene's casters and returns the bias the last
-    // cascade drew with.
-    Vector4f Draw(ShadowJobScene& scene, LightData& sun, int32_t cascades)
+    // Draws a sun's map of the scene's casters in the format and returns the
+    // bias the last cascade drew with.
+    Vector4f Draw(ShadowJobScene& scene, LightData& sun, int32_t cascades, int32_t format = 3)
     {
-        scene.header->format = 3;
+        scene.header->format = format;
         scene.header->tierCascades = true;
         scene.header->qualityShadows = 2;
         sun.shadowNormalBias = 0.5f;
@@ -766,7 +769,10 @@ protected:
         if (map != nullptr)
         {
             EXPECT_EQ(map->GetName(), std::string("Shadowmap"));
-            EXPECT_EQ(map->GetSettings().m_FilterMode, 1) << "a native map compared through filtering";
+            m_MapFormat = map->GetColorFormat();
+            m_MapFilter = map->GetSettings().m_FilterMode;
+            if (format == 3)
+                EXPECT_EQ(m_MapFilter, 1) << "a native map compared through filtering";
             // The loop sets the camera's target again before it draws.
             RenderTexture::SetActive(nullptr);
             GetRenderTexturePool()->ReleaseTempBuffer(map);
@@ -778,7 +784,30 @@ protected:
     std::unique_ptr<ScopedShadowDevice> m_Scoped;
     ShadowRecordingDevice* m_Device = nullptr;
     GraphicsCaps m_SavedCaps;
+    int32_t m_MapFormat = -1;
+    int32_t m_MapFilter = -1;
 };
+
+// Soft shadows and cascades for the tier filter a native map, which compares
+// through filtering; the depth-format fallback is sampled as depth and stays
+// point filtered.
+TEST_F(ShadowMapRenderingTest, NativeMapsFilterAndTheDepthFallbackDoesNot)
+{
+    TestLights lights;
+    LightData& sun = lights.AddDirectional(Normalize(Vector3f(0.3f, -1.0f, 0.5f)));
+    sun.shadowType = 2;
+    GetGraphicsCaps()->shaderCaps = 30;
+    GetGraphicsCaps()->supportsRenderTextureFormat[1] = true;
+    const int32_t rows[][2] = {{3, 1}, {1, 0}};
+    for (const auto& [format, filter] : rows)
+    {
+        SCOPED_TRACE(format);
+        ShadowJobScene scene;
+        Draw(scene, sun, 2, format);
+        EXPECT_EQ(m_MapFormat, format);
+        EXPECT_EQ(m_MapFilter, filter);
+    }
+}
 
 TEST_F(ShadowMapRenderingTest, CascadeViewportsScissorAndBias)
 {
@@ -864,6 +893,80 @@ TEST_F(ShadowScreenSpaceCameraTest, WithoutTheBuiltinShaderLogsOnce)
         EXPECT_EQ(pool.GetTakenCount(), taken) << "the map went back to the pool";
     }
     EXPECT_EQ(capture.Count("Screenspace cascaded shadow map support is disabled in graphics settings"), 1) << "once however many frames";
+}
+
+// On OpenGL ES the collector's full-screen pass covers every pixel, so the
+// mask's clear shows only in the device's calls: colour alone, to
+// (1, 0, 1, 0), after the mask is made the target and before the pass draws.
+TEST_F(ShadowScreenSpaceCameraTest, TheMaskIsClearedBeforeTheCollectorDraws)
+{
+    ScopedShadowDevice scoped;
+    ASSERT_NE(scoped.device, nullptr);
+    std::vector<Object*> owned;
+    Shader* collector = MakeStoredTestShader("Test/Collector", {StoredSubShader({"Always"})}, owned);
+    GraphicsSettings* made = nullptr;
+    if (GetGraphicsSettings() == nullptr)
+    {
+        made = static_cast<GraphicsSettings*>(
+            CreateObjectFromClassRecord(&GraphicsSettings::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, made);
+    }
+    BuiltinShaderSettings& setting = GetGraphicsSettings()->GetBuiltinShaderSettings(GraphicsSettings::kScreenSpaceShadows);
+    const InstanceID savedShader = setting.m_Shader.instanceID;
+    setting.m_Shader.instanceID = collector->GetInstanceID();
+    ShadowQuality quality;
+    quality.level.shadows = 1;
+    quality.level.shadowDistance = 40.0f;
+    SetQualityServices(&quality);
+
+    Camera& camera = MakeCamera("camera");
+    TestLights lights;
+    LightData& sun = lights.AddDirectional(Vector3f(0.0f, -1.0f, 0.0f));
+    sun.shadowType = 1;
+    RenderTexturePool& pool = *GetRenderTexturePool();
+    RenderTexture* map = pool.GetTempBuffer(64, 64, 1, 1, 0, 1, 0, 1);
+    ASSERT_NE(map, nullptr);
+    scoped.device->ClearCommandLog();
+    scoped.device->SetCommandLogEnabled(true);
+    ShaderPassContext context;
+    RenderTexture* mask = CollectScreenSpaceShadows(camera, sun, map, 1, 0, context);
+    scoped.device->SetCommandLogEnabled(false);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->GetName(), std::string("Screenspace ShadowMap"));
+
+    const std::vector<GfxCommandLogRecord>& log = scoped.device->GetCommandLog();
+    auto first = [&](GfxDeviceCall call)
+    { return std::find_if(log.begin(), log.end(), [call](const GfxCommandLogRecord& r) { return r.call == call; }) - log.begin(); };
+    const ptrdiff_t target = first(GfxDeviceCall::SetRenderTargetsImpl);
+    const ptrdiff_t clear = first(GfxDeviceCall::Clear);
+    const ptrdiff_t draw = first(GfxDeviceCall::ImmediateBegin);
+    ASSERT_LT(clear, ptrdiff_t(log.size())) << "the mask is cleared";
+    ASSERT_LT(draw, ptrdiff_t(log.size())) << "the collector draws";
+    EXPECT_LT(target, clear) << "on the mask";
+    EXPECT_LT(clear, draw) << "before the pass";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const GfxCommandLogRecord& r) { return r.call == GfxDeviceCall::Clear; }), 1);
+    uint32_t flags = 0;
+    ColorRGBAf color(0.0f, 0.0f, 0.0f, 0.0f);
+    ASSERT_GE(log[clear].arguments.size(), sizeof(flags) + sizeof(color));
+    std::memcpy(&flags, log[clear].arguments.data(), sizeof(flags));
+    std::memcpy(&color, log[clear].arguments.data() + sizeof(flags), sizeof(color));
+    EXPECT_EQ(flags, uint32_t(kGfxClearColor)) << "colour only: the mask has no depth";
+    EXPECT_EQ(color.r, 1.0f);
+    EXPECT_EQ(color.g, 0.0f);
+    EXPECT_EQ(color.b, 1.0f);
+    EXPECT_EQ(color.a, 0.0f);
+
+    RenderTexture::SetActive(nullptr);
+    pool.ReleaseTempBuffer(mask);
+    SetQualityServices(nullptr);
+    setting.m_Shader.instanceID = savedShader;
+    if (made != nullptr)
+    {
+        SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, nullptr);
+        DestroySingleObject(made);
+    }
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+        DestroySingleObject(*it);
 }
 } // namespace
 

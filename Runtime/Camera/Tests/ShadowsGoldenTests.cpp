@@ -21,6 +21,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows/ShadowRendering.h"
+#include "Runtime/Camera/Shadows/ShadowSetup.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -128,6 +129,7 @@ protected:
     void TearDown() override
     {
         RenderTexture::SetActive(nullptr);
+        SetShadowCapsOverrideForTests(nullptr);
         if (GraphicsSettings* settings = GetGraphicsSettings())
             settings->GetTierSettings(GetGraphicsCaps()->activeTier).useCascadedShadowMaps = m_SavedCascades;
         ResetRendererSceneForTests();
@@ -294,6 +296,25 @@ protected:
     std::vector<QuadPlacement> m_Quads;
     std::vector<Object*> m_Objects;
     std::vector<InstanceID> m_Made;
+
+    // The square over the plane under the hard sun through the receiver,
+    // checked against the ray cast: the plane's pixels more than two pixels
+    // from a shadow edge are dark exactly where a ray towards the light
+    // meets the square.
+    std::vector<uint8_t> HardSunFrame(Material& receiver, Camera*& camera)
+    {
+        AddSquareOverPlane(receiver);
+        AddSun(1);
+        camera = &MakeCamera();
+        int32_t draws = 0;
+        std::vector<uint8_t> pixels = Frame(*camera, draws);
+        // The caster into the map, then the plane and the square.
+        EXPECT_EQ(draws, 3);
+        const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
+        ExpectRayCastAgrees(
+            pixels, [&](const Vector3f&) { return toLight; }, 8000);
+        return pixels;
+    }
 };
 
 // A directional light's hard shadow without cascades for the tier (the map
@@ -305,22 +326,29 @@ TEST_F(ShadowsGolden, ADirectionalLightsHardShadowOfASquareOnAPlane)
     ASSERT_NE(m_Caster, nullptr);
     const GraphicsCaps& caps = *GetGraphicsCaps();
     ASSERT_TRUE(caps.hasNativeShadowMap && caps.hasShadowComparisonSampling && caps.hasRenderTextureDepthSampling);
-    AddSquareOverPlane(*m_Receiver);
-    AddSun(1);
-    Camera& camera = MakeCamera();
-    int32_t draws = 0;
-    const std::vector<uint8_t> pixels = Frame(camera, draws);
-    // The caster into the map, then the plane and the square.
-    EXPECT_EQ(draws, 3);
+    Camera* camera = nullptr;
+    const std::vector<uint8_t> pixels = HardSunFrame(*m_Receiver, camera);
     int32_t again = 0;
-    EXPECT_EQ(Frame(camera, again), pixels) << "a second frame renders the map again alike";
-    // Before the golden: the plane's pixels more than two pixels from a
-    // shadow edge are dark exactly where a ray towards the light meets the
-    // square.
-    const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
-    ExpectRayCastAgrees(
-        pixels, [&](const Vector3f&) { return toLight; }, 8000);
+    EXPECT_EQ(Frame(*camera, again), pixels) << "a second frame renders the map again alike";
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-hard");
+}
+
+// Without native shadow maps (forced through the caps override: Mesa has
+// them) the setup falls back to a plain depth map, which the receiver
+// compares itself: the same square's shadow as the native map's.
+TEST_F(ShadowsGolden, TheDepthFormatFallbackCastsTheHardShadow)
+{
+    Material* receiver = Load("Test/LitDepthShadowed");
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_NE(m_Caster, nullptr);
+    ShadowCapsOverride caps;
+    caps.nativeShadowMaps = false;
+    caps.cubeShadows = GetGraphicsCaps()->hasRenderToCubemap;
+    caps.rgbaPointShadows = GetGraphicsCaps()->usesRGBAPointShadowMaps;
+    SetShadowCapsOverrideForTests(&caps);
+    Camera* camera = nullptr;
+    const std::vector<uint8_t> pixels = HardSunFrame(*receiver, camera);
+    ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-depth-fallback");
 }
 
 // A spot light 3 in front of the plane, pointing at it: the square's shadow

@@ -58,6 +58,10 @@ uniform highp sampler2D _LightTexture0;
 // The screen-space mask at the fragment's pixel.
 uniform highp vec4 _ScreenParams;
 uniform highp sampler2D _ShadowMapTexture;
+#elif defined(KORVA_TEST_DEPTH) && defined(SHADOWS_SCREEN)
+// A plain depth map, without native shadow maps: compared here.
+uniform highp mat4 korva_WorldToShadow0;
+uniform highp sampler2D _ShadowMapTexture;
 #elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
 // The light's map sampled directly with its depth comparison.
 uniform highp mat4 korva_WorldToShadow0;
@@ -95,6 +99,10 @@ void main()
 #endif
 #if defined(KORVA_TEST_MASK) && defined(SHADOWS_SCREEN)
     atten *= texture(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
+#elif defined(KORVA_TEST_DEPTH) && defined(SHADOWS_SCREEN)
+    highp vec4 depthCoord = korva_WorldToShadow0 * vec4(vs_WORLD, 1.0);
+    highp vec3 inMap = depthCoord.xyz / depthCoord.w;
+    atten *= inMap.z > texture(_ShadowMapTexture, inMap.xy).r ? 0.0 : 1.0;
 #elif defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
     highp vec4 shadowCoord = korva_WorldToShadow0 * vec4(vs_WORLD, 1.0);
 #if defined(SHADOWS_SOFT)
