@@ -29,6 +29,7 @@
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Camera/Tests/Common/SettingsTestMaterials.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/ErrorShader/ErrorShader.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
@@ -553,6 +554,102 @@ TEST_F(RenderSettingsGolden, AnOffscreenCamerasTextureShowsOnScreenInTheSameFram
         orange += pixels[i] == 255 && pixels[i + 1] == 128 && pixels[i + 2] == 26;
     EXPECT_EQ(orange, kSettingsGoldenSide * kSettingsGoldenSide) << "the texture as the off-screen camera left it";
     ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "offscreen-camera-texture");
+    GetRenderTexturePool()->GarbageCollect(0);
+    RenderTexture::DestroySurfaceRegistry();
+}
+
+// The built-in clear shader, which a clear of part of a target draws with.
+class BuiltinClearShader : public ShaderAssetServices
+{
+public:
+    Shader* GetClearShader() override { return shader; }
+    Shader* shader = nullptr;
+};
+
+// A camera on the left half of a render texture clears and draws only there:
+// the right half keeps what the texture held before, read back from the
+// texture itself.
+TEST_F(RenderSettingsGolden, AHalfViewportCameraClearsAndDrawsIntoItsHalfOfARenderTexture)
+{
+    StartRenderTextures();
+    auto* texture = static_cast<RenderTexture*>(
+        CreateObjectFromClassRecord(&RenderTexture::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    texture->ResetToDefaults();
+    texture->SetWidth(kSettingsGoldenSide / 2);
+    texture->SetHeight(kSettingsGoldenSide / 2);
+    texture->SetDepthFormat(2);
+    texture->SetFilterMode(0); // point
+    texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+    ASSERT_TRUE(texture->Create());
+    m_Objects.insert(m_Objects.begin(), texture);
+    Material* show = SkyMaterial("Test/BlitCopy");
+    ASSERT_NE(show, nullptr);
+    std::string error;
+    Shader* shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, "Test/FogUnlit", error);
+    ASSERT_NE(shader, nullptr) << error;
+    m_Objects.push_back(shader);
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.insert(m_Objects.begin(), material);
+    SharedMaterialData* shared = material->AcquireSharedMaterialData();
+    AddFogQuad(-0.2f, -0.2f, 3.0f, ColorRGBA32(40, 230, 40, 255), shared);
+    BindNodes();
+    // Without it the clear does nothing, and the quad fails the depth test
+    // against what the texture's depth held.
+    BuiltinClearShader services;
+    services.shader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/Internal-Clear", error);
+    ASSERT_NE(services.shader, nullptr) << error;
+    m_Objects.push_back(services.shader);
+    SetShaderServices(&services);
+
+    Camera& camera = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+    camera.SetClearFlags(2);
+    camera.SetBackgroundColor(ColorRGBAf(1.0f, 0.5f, 0.1f, 1.0f));
+    camera.SetTargetTexture(texture);
+    EXPECT_EQ(camera.GetPixelRectInt().width, kSettingsGoldenSide / 4);
+    EXPECT_EQ(camera.GetPixelRectInt().height, kSettingsGoldenSide / 2);
+
+    m_Gles.BeginBlackFrame();
+    RenderTexture::SetActive(texture);
+    m_Gles.Device().Clear(kGfxClearColor, ColorRGBAf(0.1f, 0.3f, 0.9f, 1.0f), 1.0f, 0);
+    RenderCamera(camera);
+    // The texture read back through a point-sampled copy over the back buffer.
+    const float scale[2] = {1.0f, 1.0f};
+    const float offset[2] = {0.0f, 0.0f};
+    RenderTexture::SetActive(nullptr);
+    ImageFilters::BlitWithMaterial(GetDefaultPassContext(), texture, nullptr, *show, -1, ImageFilters::kBlitBindDestination, -1, scale,
+                                   offset);
+    const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+    SetShaderServices(nullptr);
+    shared->Release();
+    camera.SetTargetTexture(nullptr);
+    SetShaderTextureQueries(nullptr);
+    ASSERT_EQ(pixels.size(), size_t(kSettingsGoldenSide * kSettingsGoldenSide * 4));
+
+    // The quad's centre in the left half's view (aspect 0.5: x doubles).
+    constexpr int32_t half = kSettingsGoldenSide / 2;
+    const float ndcX = 2.0f * (-0.2f + kFogQuadSide * 0.5f);
+    const float ndcY = -0.2f + kFogQuadSide * 0.5f;
+    const int32_t quadX = int32_t((ndcX + 1.0f) * 0.5f * half);
+    const int32_t quadY = int32_t((ndcY + 1.0f) * 0.5f * kSettingsGoldenSide);
+    const uint8_t* quad = &pixels[(size_t(quadY) * kSettingsGoldenSide + size_t(quadX)) * 4];
+    EXPECT_EQ(int(quad[0]), 40);
+    EXPECT_EQ(int(quad[1]), 230);
+    EXPECT_EQ(int(quad[2]), 40);
+    int32_t cleared = 0;
+    int32_t kept = 0;
+    for (int32_t y = 0; y < kSettingsGoldenSide; ++y)
+    {
+        for (int32_t x = 0; x < kSettingsGoldenSide; ++x)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * kSettingsGoldenSide + size_t(x)) * 4];
+            if (x < half)
+                cleared += p[0] == 255 && p[1] == 128 && p[2] == 26;
+            else
+                kept += p[0] == 26 && p[1] == 76 && p[2] == 230;
+        }
+    }
+    EXPECT_GT(cleared, half * kSettingsGoldenSide / 2) << "the left half cleared to the background";
+    EXPECT_EQ(kept, half * kSettingsGoldenSide) << "the right half as the texture held it";
     GetRenderTexturePool()->GarbageCollect(0);
     RenderTexture::DestroySurfaceRegistry();
 }
