@@ -945,6 +945,107 @@ TEST_F(DepthTexturesGolden, ADepthTextureShowsNearerQuadsDarker)
     ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "depth-texture");
 }
 
+// Forward objects drawn after a deferred loop complete the camera's depth
+// textures: the depth pass only before the loop's end and with the depth
+// mode, the depth-normals replacement with its mode and its built-in shader;
+// the camera's own target is set up again after each.
+TEST_F(DepthTexturesGolden, ForwardObjectsCompleteTheDepthTextures)
+{
+    if (!GetGraphicsCaps()->supportsRenderTextureFormat[RenderTexture::kFormatDepth])
+        GTEST_SKIP() << "no depth render textures on this device";
+    const auto makeTexture = [&](int32_t format)
+    {
+        auto* texture = static_cast<RenderTexture*>(
+            CreateObjectFromClassRecord(&RenderTexture::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        texture->ResetToDefaults();
+        texture->SetWidth(kSettingsGoldenSide);
+        texture->SetHeight(kSettingsGoldenSide);
+        texture->SetColorFormat(format);
+        texture->SetDepthFormat(2);
+        texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        EXPECT_TRUE(texture->Create());
+        m_Objects.insert(m_Objects.begin(), texture);
+        return texture;
+    };
+    RenderTexture* target = makeTexture(0); // ARGB32
+    RenderTexture* depth = makeTexture(RenderTexture::kFormatDepth);
+    RenderTexture* depthNormals = makeTexture(0);
+    Material* view = SkyMaterial("Test/DepthView");
+    ASSERT_NE(view, nullptr);
+    Camera& camera = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera.SetTargetTexture(target);
+    GetRenderManager().SetCurrentCamera(&camera);
+    SharedRendererScene* scene = MakeScene();
+    RenderLoopContext* context = CreateRenderLoopContext(camera, *scene, camera.GetRenderLoop());
+    scene->Release();
+    PrepareRenderLoopContext(*context);
+    BuildRenderObjectLists(*context);
+    ASSERT_EQ(context->opaqueObjects.size(), 4u);
+    const dynamic_array<RenderObjectEntry> none;
+
+    struct Row
+    {
+        const char* what;
+        uint32_t mode;
+        bool withDepth;
+        bool afterDeferred;
+        bool objects;
+        int32_t builtinMode;
+        bool draws;
+    };
+    const Row rows[] = {
+        {"the depth pass before the loop's end", 1, true, false, true, 1, true},
+        {"no depth pass after the loop's end", 1, true, true, true, 1, false},
+        {"no depth mode", 0, true, false, true, 1, false},
+        {"no depth texture", 3, false, false, true, 1, false},
+        {"no objects", 3, true, false, false, 1, false},
+        {"the depth-normals pass after the loop's end", 2, true, true, true, 1, true},
+        {"the depth-normals built-in disabled", 2, true, true, true, 0, false},
+    };
+    GfxDevice& device = m_Gles.Device();
+    BuiltinShaderSettings& builtin = GetGraphicsSettings()->GetBuiltinShaderSettings(GraphicsSettings::kDepthNormals);
+    std::vector<uint8_t> pixels;
+    for (const Row& row : rows)
+    {
+        camera.SetDepthTextureMode(row.mode);
+        builtin.m_Mode = row.builtinMode;
+        m_Gles.BeginBlackFrame();
+        RenderTexture::SetActive(depth);
+        device.Clear(kGfxClearDepth, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
+        camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
+        const int32_t before = device.GetFrameStats().drawCalls;
+        CompleteDepthTexturesForForwardObjects(*context, row.withDepth ? depth : nullptr, depthNormals,
+                                               row.objects ? context->opaqueObjects : none, true, row.afterDeferred, true);
+        const int32_t draws = device.GetFrameStats().drawCalls - before;
+        EXPECT_EQ(draws > 0, row.draws) << row.what << ": " << draws << " draws";
+        EXPECT_EQ(camera.GetCurrentRenderTarget(), target) << row.what;
+        if (&row == &rows[0])
+        {
+            const float scale[2] = {1.0f, 1.0f};
+            const float offset[2] = {0.0f, 0.0f};
+            RenderTexture::SetActive(nullptr);
+            ImageFilters::BlitWithMaterial(GetDefaultPassContext(), depth, nullptr, *view, -1, ImageFilters::kBlitBindDestination, -1,
+                                           scale, offset);
+            pixels = m_Gles.EndFrameReadingPixels();
+        }
+        else
+            m_Gles.EndFrameReadingPixels();
+    }
+    camera.GetRenderLoop().Cleanup();
+    camera.SetTargetTexture(nullptr);
+    ASSERT_EQ(pixels.size(), size_t(kSettingsGoldenSide * kSettingsGoldenSide * 4));
+    // The depth pass's quads, nearer darker, over the cleared far plane.
+    const float columns[4] = {-0.75f, -0.25f, 0.25f, 0.75f};
+    int32_t previous = -1;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const int32_t grey = GreyAt(pixels, columns[i]);
+        EXPECT_GT(grey, previous) << "quad " << i << " is farther than the one before";
+        previous = grey;
+    }
+    EXPECT_EQ(pixels[0], 255) << "nothing drawn: the cleared far plane";
+}
+
 TEST_F(DepthTexturesGolden, ADepthNormalsTextureHoldsTheFoldedNormalAndTheDepth)
 {
     Material* view = SkyMaterial("Test/BlitCopy");
