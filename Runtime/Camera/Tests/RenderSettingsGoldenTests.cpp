@@ -179,6 +179,21 @@ protected:
         if (GetRenderTexturePool() == nullptr)
             TemporaryRenderTexturePool::Create();
     }
+    // A created square render texture with a 24-bit depth, owned by the test.
+    RenderTexture* MakeRenderTexture(int32_t side, int32_t colorFormat = 0)
+    {
+        auto* texture = static_cast<RenderTexture*>(
+            CreateObjectFromClassRecord(&RenderTexture::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        texture->ResetToDefaults();
+        texture->SetWidth(side);
+        texture->SetHeight(side);
+        texture->SetColorFormat(colorFormat);
+        texture->SetDepthFormat(2);
+        texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        EXPECT_TRUE(texture->Create());
+        m_Objects.insert(m_Objects.begin(), texture);
+        return texture;
+    }
     // The direction sky as the skybox, the invert and copy filters'
     // materials, and the behaviour the filters belong to; null when a shader
     // is missing.
@@ -513,15 +528,7 @@ TEST_F(RenderSettingsGolden, AnHDRChainWhoseSecondFilterTransformsToLDR)
 TEST_F(RenderSettingsGolden, AnOffscreenCamerasTextureShowsOnScreenInTheSameFrame)
 {
     StartRenderTextures();
-    auto* texture = static_cast<RenderTexture*>(
-        CreateObjectFromClassRecord(&RenderTexture::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    texture->ResetToDefaults();
-    texture->SetWidth(64);
-    texture->SetHeight(64);
-    texture->SetDepthFormat(2);
-    texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-    ASSERT_TRUE(texture->Create());
-    m_Objects.insert(m_Objects.begin(), texture);
+    RenderTexture* texture = MakeRenderTexture(64);
     Material* show = SkyMaterial("Test/BlitCopy");
     ASSERT_NE(show, nullptr);
     show->SetTexture(GetRenderPipelineProperties().mainTex.index, texture);
@@ -572,24 +579,13 @@ public:
 TEST_F(RenderSettingsGolden, AHalfViewportCameraClearsAndDrawsIntoItsHalfOfARenderTexture)
 {
     StartRenderTextures();
-    auto* texture = static_cast<RenderTexture*>(
-        CreateObjectFromClassRecord(&RenderTexture::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    texture->ResetToDefaults();
-    texture->SetWidth(kSettingsGoldenSide / 2);
-    texture->SetHeight(kSettingsGoldenSide / 2);
-    texture->SetDepthFormat(2);
+    RenderTexture* texture = MakeRenderTexture(kSettingsGoldenSide / 2);
     texture->SetFilterMode(0); // point
-    texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-    ASSERT_TRUE(texture->Create());
-    m_Objects.insert(m_Objects.begin(), texture);
     Material* show = SkyMaterial("Test/BlitCopy");
+    Material* material = SkyMaterial("Test/FogUnlit");
     ASSERT_NE(show, nullptr);
+    ASSERT_NE(material, nullptr);
     std::string error;
-    Shader* shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, "Test/FogUnlit", error);
-    ASSERT_NE(shader, nullptr) << error;
-    m_Objects.push_back(shader);
-    Material* material = Material::CreateMaterial(shader, 0);
-    m_Objects.insert(m_Objects.begin(), material);
     SharedMaterialData* shared = material->AcquireSharedMaterialData();
     AddFogQuad(-0.2f, -0.2f, 3.0f, ColorRGBA32(40, 230, 40, 255), shared);
     BindNodes();
@@ -953,23 +949,9 @@ TEST_F(DepthTexturesGolden, ForwardObjectsCompleteTheDepthTextures)
 {
     if (!GetGraphicsCaps()->supportsRenderTextureFormat[RenderTexture::kFormatDepth])
         GTEST_SKIP() << "no depth render textures on this device";
-    const auto makeTexture = [&](int32_t format)
-    {
-        auto* texture = static_cast<RenderTexture*>(
-            CreateObjectFromClassRecord(&RenderTexture::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-        texture->ResetToDefaults();
-        texture->SetWidth(kSettingsGoldenSide);
-        texture->SetHeight(kSettingsGoldenSide);
-        texture->SetColorFormat(format);
-        texture->SetDepthFormat(2);
-        texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-        EXPECT_TRUE(texture->Create());
-        m_Objects.insert(m_Objects.begin(), texture);
-        return texture;
-    };
-    RenderTexture* target = makeTexture(0); // ARGB32
-    RenderTexture* depth = makeTexture(RenderTexture::kFormatDepth);
-    RenderTexture* depthNormals = makeTexture(0);
+    RenderTexture* target = MakeRenderTexture(kSettingsGoldenSide);
+    RenderTexture* depth = MakeRenderTexture(kSettingsGoldenSide, RenderTexture::kFormatDepth);
+    RenderTexture* depthNormals = MakeRenderTexture(kSettingsGoldenSide);
     Material* view = SkyMaterial("Test/DepthView");
     ASSERT_NE(view, nullptr);
     Camera& camera = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
