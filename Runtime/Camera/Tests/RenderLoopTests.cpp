@@ -833,4 +833,3 @@ TEST(RenderLoopOrderPacked, TheOpaqueSortGivesTheComparatorsOrder)
     }
 }
 } // namespace
-
