@@ -6,6 +6,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraParts.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/MotionVectors.h"
@@ -15,7 +17,9 @@
 #include "Runtime/Geometry/Viewport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -307,14 +311,54 @@ void RenderForwardObjectsAfterDeferred(int32_t renderingPath, RenderLoopContext&
     CompleteDepthTexturesForForwardObjects(context, depthTexture, depthNormalsTexture, leftovers, depthTextureFlag, true, true);
 }
 
-void CompleteDepthTexturesForForwardObjects(RenderLoopContext& /*context*/, RenderTexture* depthTexture,
-                                            RenderTexture* /*depthNormalsTexture*/, const dynamic_array<RenderObjectEntry>& objects,
-                                            bool /*depthTextureFlag*/, bool /*afterDeferred*/, bool /*flag*/)
+namespace
 {
-    // Only a deferred loop hands over depth textures, and the depth and
-    // replacement passes come with it; the forward path has none.
-    if (depthTexture == nullptr || objects.empty())
+// Both device back ends attach a camera's depth surface to a depth texture's
+// framebuffer, so a deferred loop's depth texture is the camera's depth.
+constexpr bool kDepthTextureSharesCameraDepth = true;
+
+// The texture's colour surface over the camera's depth.
+void SetActiveOverCameraDepth(RenderTexture& texture, RenderSurfaceBase* cameraDepth)
+{
+    RenderSurfaceBase* color = GetTextureServices().RenderTextureGetColorSurface(texture);
+    RenderTexture* owner = &texture;
+    RenderTexture::SetActiveSurfaces(1, &color, cameraDepth, &owner, 0, -1, 0, 1);
+}
+} // namespace
+
+void CompleteDepthTexturesForForwardObjects(RenderLoopContext& context, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                                            const dynamic_array<RenderObjectEntry>& objects, bool depthTextureFlag, bool afterDeferred,
+                                            bool flag)
+{
+    if (depthTexture == nullptr || objects.empty() || context.sharedScene == nullptr)
         return;
+    Camera& camera = *context.camera;
+    RenderTexture* current = camera.GetCurrentRenderTarget();
+    RenderSurfaceBase* cameraDepth =
+        current != nullptr ? GetTextureServices().RenderTextureGetDepthSurface(*current) : GetGfxDevice().GetBackBufferDepthSurface();
+    ShaderPassContext& pass = GetDefaultPassContext();
+    const int32_t setupFlags = flag ? kRenderSetTargetAndViewport : kRenderSetTargetAndViewport | kRenderIntoSecondImageEffectTexture;
+    if (!afterDeferred && kDepthTextureSharesCameraDepth && (camera.GetDepthTextureMode() & 1u) != 0)
+    {
+        if (depthTextureFlag)
+            RenderTexture::SetActive(depthTexture);
+        else
+            SetActiveOverCameraDepth(*depthTexture, cameraDepth);
+        RenderDepthPass(objects.data(), objects.size(), *context.sharedScene,
+                        ReplacementShaderInfo{context.replacement.replacementShader, context.replacement.tag}, pass);
+        camera.SetupRender(pass, setupFlags);
+    }
+    if (depthNormalsTexture == nullptr || (camera.GetDepthTextureMode() & 2u) == 0)
+        return;
+    const GraphicsSettings* settings = GetGraphicsSettings();
+    const BuiltinShaderSettings* depthNormals =
+        settings != nullptr ? &settings->GetBuiltinShaderSettings(GraphicsSettings::kDepthNormals) : nullptr;
+    Shader* shader = depthNormals != nullptr && depthNormals->m_Mode != 0 ? PPtr<Shader>(depthNormals->m_Shader.instanceID) : nullptr;
+    if (shader == nullptr)
+        return;
+    SetActiveOverCameraDepth(*depthNormalsTexture, cameraDepth);
+    RenderReplacementPass(objects.data(), objects.size(), *context.sharedScene, shader, "RenderType", pass);
+    camera.SetupRender(pass, setupFlags);
 }
 
 // ---- Orders -----------------------------------------------------------------------------

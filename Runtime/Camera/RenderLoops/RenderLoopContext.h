@@ -141,7 +141,9 @@ void RenderForwardObjectsAfterDeferred(int32_t renderingPath, RenderLoopContext&
                                        RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
                                        const dynamic_array<RenderObjectEntry>& leftovers);
 // Adds objects the forward loop drew after a deferred loop to the camera's
-// depth textures; nothing without a depth texture.
+// depth textures (the depth pass before the loop's end, the depth-normals
+// replacement always), then sets the camera's target up again; nothing
+// without a depth texture or a shared scene.
 void CompleteDepthTexturesForForwardObjects(RenderLoopContext& context, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
                                             const dynamic_array<RenderObjectEntry>& objects, bool depthTextureFlag, bool afterDeferred,
                                             bool flag);

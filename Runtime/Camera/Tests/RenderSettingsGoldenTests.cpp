@@ -29,6 +29,7 @@
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Camera/Tests/Common/SettingsTestMaterials.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/ErrorShader/ErrorShader.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
@@ -177,6 +178,21 @@ protected:
         SetShaderTextureQueries(&GetTextureShaderQueries());
         if (GetRenderTexturePool() == nullptr)
             TemporaryRenderTexturePool::Create();
+    }
+    // A created square render texture with a 24-bit depth, owned by the test.
+    RenderTexture* MakeRenderTexture(int32_t side, int32_t colorFormat = 0)
+    {
+        auto* texture = static_cast<RenderTexture*>(
+            CreateObjectFromClassRecord(&RenderTexture::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+        texture->ResetToDefaults();
+        texture->SetWidth(side);
+        texture->SetHeight(side);
+        texture->SetColorFormat(colorFormat);
+        texture->SetDepthFormat(2);
+        texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        EXPECT_TRUE(texture->Create());
+        m_Objects.insert(m_Objects.begin(), texture);
+        return texture;
     }
     // The direction sky as the skybox, the invert and copy filters'
     // materials, and the behaviour the filters belong to; null when a shader
@@ -512,15 +528,7 @@ TEST_F(RenderSettingsGolden, AnHDRChainWhoseSecondFilterTransformsToLDR)
 TEST_F(RenderSettingsGolden, AnOffscreenCamerasTextureShowsOnScreenInTheSameFrame)
 {
     StartRenderTextures();
-    auto* texture = static_cast<RenderTexture*>(
-        CreateObjectFromClassRecord(&RenderTexture::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
-    texture->ResetToDefaults();
-    texture->SetWidth(64);
-    texture->SetHeight(64);
-    texture->SetDepthFormat(2);
-    texture->AwakeAfterLoad(kInstantiateOrCreateFromCode);
-    ASSERT_TRUE(texture->Create());
-    m_Objects.insert(m_Objects.begin(), texture);
+    RenderTexture* texture = MakeRenderTexture(64);
     Material* show = SkyMaterial("Test/BlitCopy");
     ASSERT_NE(show, nullptr);
     show->SetTexture(GetRenderPipelineProperties().mainTex.index, texture);
@@ -553,6 +561,91 @@ TEST_F(RenderSettingsGolden, AnOffscreenCamerasTextureShowsOnScreenInTheSameFram
         orange += pixels[i] == 255 && pixels[i + 1] == 128 && pixels[i + 2] == 26;
     EXPECT_EQ(orange, kSettingsGoldenSide * kSettingsGoldenSide) << "the texture as the off-screen camera left it";
     ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "offscreen-camera-texture");
+    GetRenderTexturePool()->GarbageCollect(0);
+    RenderTexture::DestroySurfaceRegistry();
+}
+
+// The built-in clear shader, which a clear of part of a target draws with.
+class BuiltinClearShader : public ShaderAssetServices
+{
+public:
+    Shader* GetClearShader() override { return shader; }
+    Shader* shader = nullptr;
+};
+
+// A camera on the left half of a render texture clears and draws only there:
+// the right half keeps what the texture held before, read back from the
+// texture itself.
+TEST_F(RenderSettingsGolden, AHalfViewportCameraClearsAndDrawsIntoItsHalfOfARenderTexture)
+{
+    StartRenderTextures();
+    RenderTexture* texture = MakeRenderTexture(kSettingsGoldenSide / 2);
+    texture->SetFilterMode(0); // point
+    Material* show = SkyMaterial("Test/BlitCopy");
+    Material* material = SkyMaterial("Test/FogUnlit");
+    ASSERT_NE(show, nullptr);
+    ASSERT_NE(material, nullptr);
+    std::string error;
+    SharedMaterialData* shared = material->AcquireSharedMaterialData();
+    AddFogQuad(-0.2f, -0.2f, 3.0f, ColorRGBA32(40, 230, 40, 255), shared);
+    BindNodes();
+    // Without it the clear does nothing, and the quad fails the depth test
+    // against what the texture's depth held.
+    BuiltinClearShader services;
+    services.shader = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/Internal-Clear", error);
+    ASSERT_NE(services.shader, nullptr) << error;
+    m_Objects.push_back(services.shader);
+    SetShaderServices(&services);
+
+    Camera& camera = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 0.5f, 1.0f));
+    camera.SetClearFlags(2);
+    camera.SetBackgroundColor(ColorRGBAf(1.0f, 0.5f, 0.1f, 1.0f));
+    camera.SetTargetTexture(texture);
+    EXPECT_EQ(camera.GetPixelRectInt().width, kSettingsGoldenSide / 4);
+    EXPECT_EQ(camera.GetPixelRectInt().height, kSettingsGoldenSide / 2);
+
+    m_Gles.BeginBlackFrame();
+    RenderTexture::SetActive(texture);
+    m_Gles.Device().Clear(kGfxClearColor, ColorRGBAf(0.1f, 0.3f, 0.9f, 1.0f), 1.0f, 0);
+    RenderCamera(camera);
+    // The texture read back through a point-sampled copy over the back buffer.
+    const float scale[2] = {1.0f, 1.0f};
+    const float offset[2] = {0.0f, 0.0f};
+    RenderTexture::SetActive(nullptr);
+    ImageFilters::BlitWithMaterial(GetDefaultPassContext(), texture, nullptr, *show, -1, ImageFilters::kBlitBindDestination, -1, scale,
+                                   offset);
+    const std::vector<uint8_t> pixels = m_Gles.EndFrameReadingPixels();
+    SetShaderServices(nullptr);
+    shared->Release();
+    camera.SetTargetTexture(nullptr);
+    SetShaderTextureQueries(nullptr);
+    ASSERT_EQ(pixels.size(), size_t(kSettingsGoldenSide * kSettingsGoldenSide * 4));
+
+    // The quad's centre in the left half's view (aspect 0.5: x doubles).
+    constexpr int32_t half = kSettingsGoldenSide / 2;
+    const float ndcX = 2.0f * (-0.2f + kFogQuadSide * 0.5f);
+    const float ndcY = -0.2f + kFogQuadSide * 0.5f;
+    const int32_t quadX = int32_t((ndcX + 1.0f) * 0.5f * half);
+    const int32_t quadY = int32_t((ndcY + 1.0f) * 0.5f * kSettingsGoldenSide);
+    const uint8_t* quad = &pixels[(size_t(quadY) * kSettingsGoldenSide + size_t(quadX)) * 4];
+    EXPECT_EQ(int(quad[0]), 40);
+    EXPECT_EQ(int(quad[1]), 230);
+    EXPECT_EQ(int(quad[2]), 40);
+    int32_t cleared = 0;
+    int32_t kept = 0;
+    for (int32_t y = 0; y < kSettingsGoldenSide; ++y)
+    {
+        for (int32_t x = 0; x < kSettingsGoldenSide; ++x)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * kSettingsGoldenSide + size_t(x)) * 4];
+            if (x < half)
+                cleared += p[0] == 255 && p[1] == 128 && p[2] == 26;
+            else
+                kept += p[0] == 26 && p[1] == 76 && p[2] == 230;
+        }
+    }
+    EXPECT_GT(cleared, half * kSettingsGoldenSide / 2) << "the left half cleared to the background";
+    EXPECT_EQ(kept, half * kSettingsGoldenSide) << "the right half as the texture held it";
     GetRenderTexturePool()->GarbageCollect(0);
     RenderTexture::DestroySurfaceRegistry();
 }
@@ -846,6 +939,93 @@ TEST_F(DepthTexturesGolden, ADepthTextureShowsNearerQuadsDarker)
     }
     EXPECT_EQ(pixels[0], 255) << "nothing drawn: the cleared far plane";
     ExpectGoldenFrame(pixels, kSettingsGoldenSide, KORVA_SETTINGS_GOLDEN_DIR, KORVA_SETTINGS_FAILURE_DIR, "depth-texture");
+}
+
+// Forward objects drawn after a deferred loop complete the camera's depth
+// textures: the depth pass only before the loop's end and with the depth
+// mode, the depth-normals replacement with its mode and its built-in shader;
+// the camera's own target is set up again after each.
+TEST_F(DepthTexturesGolden, ForwardObjectsCompleteTheDepthTextures)
+{
+    if (!GetGraphicsCaps()->supportsRenderTextureFormat[RenderTexture::kFormatDepth])
+        GTEST_SKIP() << "no depth render textures on this device";
+    RenderTexture* target = MakeRenderTexture(kSettingsGoldenSide);
+    RenderTexture* depth = MakeRenderTexture(kSettingsGoldenSide, RenderTexture::kFormatDepth);
+    RenderTexture* depthNormals = MakeRenderTexture(kSettingsGoldenSide);
+    Material* view = SkyMaterial("Test/DepthView");
+    ASSERT_NE(view, nullptr);
+    Camera& camera = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    camera.SetTargetTexture(target);
+    GetRenderManager().SetCurrentCamera(&camera);
+    SharedRendererScene* scene = MakeScene();
+    RenderLoopContext* context = CreateRenderLoopContext(camera, *scene, camera.GetRenderLoop());
+    scene->Release();
+    PrepareRenderLoopContext(*context);
+    BuildRenderObjectLists(*context);
+    ASSERT_EQ(context->opaqueObjects.size(), 4u);
+    const dynamic_array<RenderObjectEntry> none;
+
+    struct Row
+    {
+        const char* what;
+        uint32_t mode;
+        bool withDepth;
+        bool afterDeferred;
+        bool objects;
+        int32_t builtinMode;
+        bool draws;
+    };
+    const Row rows[] = {
+        {"the depth pass before the loop's end", 1, true, false, true, 1, true},
+        {"no depth pass after the loop's end", 1, true, true, true, 1, false},
+        {"no depth mode", 0, true, false, true, 1, false},
+        {"no depth texture", 3, false, false, true, 1, false},
+        {"no objects", 3, true, false, false, 1, false},
+        {"the depth-normals pass after the loop's end", 2, true, true, true, 1, true},
+        {"the depth-normals built-in disabled", 2, true, true, true, 0, false},
+    };
+    GfxDevice& device = m_Gles.Device();
+    BuiltinShaderSettings& builtin = GetGraphicsSettings()->GetBuiltinShaderSettings(GraphicsSettings::kDepthNormals);
+    std::vector<uint8_t> pixels;
+    for (const Row& row : rows)
+    {
+        camera.SetDepthTextureMode(row.mode);
+        builtin.m_Mode = row.builtinMode;
+        m_Gles.BeginBlackFrame();
+        RenderTexture::SetActive(depth);
+        device.Clear(kGfxClearDepth, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
+        camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
+        const int32_t before = device.GetFrameStats().drawCalls;
+        CompleteDepthTexturesForForwardObjects(*context, row.withDepth ? depth : nullptr, depthNormals,
+                                               row.objects ? context->opaqueObjects : none, true, row.afterDeferred, true);
+        const int32_t draws = device.GetFrameStats().drawCalls - before;
+        EXPECT_EQ(draws > 0, row.draws) << row.what << ": " << draws << " draws";
+        EXPECT_EQ(camera.GetCurrentRenderTarget(), target) << row.what;
+        if (&row == &rows[0])
+        {
+            const float scale[2] = {1.0f, 1.0f};
+            const float offset[2] = {0.0f, 0.0f};
+            RenderTexture::SetActive(nullptr);
+            ImageFilters::BlitWithMaterial(GetDefaultPassContext(), depth, nullptr, *view, -1, ImageFilters::kBlitBindDestination, -1,
+                                           scale, offset);
+            pixels = m_Gles.EndFrameReadingPixels();
+        }
+        else
+            m_Gles.EndFrameReadingPixels();
+    }
+    camera.GetRenderLoop().Cleanup();
+    camera.SetTargetTexture(nullptr);
+    ASSERT_EQ(pixels.size(), size_t(kSettingsGoldenSide * kSettingsGoldenSide * 4));
+    // The depth pass's quads, nearer darker, over the cleared far plane.
+    const float columns[4] = {-0.75f, -0.25f, 0.25f, 0.75f};
+    int32_t previous = -1;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const int32_t grey = GreyAt(pixels, columns[i]);
+        EXPECT_GT(grey, previous) << "quad " << i << " is farther than the one before";
+        previous = grey;
+    }
+    EXPECT_EQ(pixels[0], 255) << "nothing drawn: the cleared far plane";
 }
 
 TEST_F(DepthTexturesGolden, ADepthNormalsTextureHoldsTheFoldedNormalAndTheDepth)
