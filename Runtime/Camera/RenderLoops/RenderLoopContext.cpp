@@ -344,8 +344,7 @@ void CompleteDepthTexturesForForwardObjects(RenderLoopContext& context, RenderTe
             RenderTexture::SetActive(depthTexture);
         else
             SetActiveOverCameraDepth(*depthTexture, cameraDepth);
-        RenderDepthPass(objects.data(), objects.size(), *context.sharedScene,
-                        ReplacementShaderInfo{context.replacement.replacementShader, context.replacement.tag}, pass);
+        RenderDepthPass(objects.data(), objects.size(), *context.sharedScene, context.replacement, pass);
         camera.SetupRender(pass, setupFlags);
     }
     if (depthNormalsTexture == nullptr || (camera.GetDepthTextureMode() & 2u) == 0)
