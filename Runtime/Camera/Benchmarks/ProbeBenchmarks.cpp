@@ -64,16 +64,9 @@ RenderTexture* MakeCube(int32_t side, bool mipmaps)
 
 void BM_CubeBlendWithMips(benchmark::State& state)
 {
-    Thread::InitMainThreadID();
     QuenlarTesting::QuenlarGlesEnvironment gles;
-    if (!gles.Start(kGLLevelES3, 64, false))
-    {
-        state.SkipWithError("no OpenGL ES context");
+    if (!StartGlesBenchmark(state, gles))
         return;
-    }
-    StartEngineClasses();
-    ResetDynamicVBOFramesForTests();
-    RenderTexture::CreateSurfaceRegistry();
     std::string error;
     BlendShaderHooks hooks;
     hooks.blend = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/CubeBlend", error);

@@ -93,16 +93,9 @@ GLuint MakeRawTarget(GLuint& texture, bool depth)
 
 void BM_BlitCopy1024x768(benchmark::State& state)
 {
-    Thread::InitMainThreadID();
     QuenlarTesting::QuenlarGlesEnvironment gles;
-    if (!gles.Start(kGLLevelES3, 64, false))
-    {
-        state.SkipWithError("no OpenGL ES context");
+    if (!StartGlesBenchmark(state, gles))
         return;
-    }
-    StartEngineClasses();
-    ResetDynamicVBOFramesForTests();
-    RenderTexture::CreateSurfaceRegistry();
     std::string error;
     CopyShaderHooks hooks;
     hooks.copy = LoadBakedShaderForTest(KORVA_BUILTIN_SHADER_FILE, "Hidden/BlitCopy", error);
@@ -263,16 +256,9 @@ struct DepthScene
 
 void BM_DepthPass1000Objects(benchmark::State& state)
 {
-    Thread::InitMainThreadID();
     QuenlarTesting::QuenlarGlesEnvironment gles;
-    if (!gles.Start(kGLLevelES3, 64, false))
-    {
-        state.SkipWithError("no OpenGL ES context");
+    if (!StartGlesBenchmark(state, gles))
         return;
-    }
-    StartEngineClasses();
-    ResetDynamicVBOFramesForTests();
-    RenderTexture::CreateSurfaceRegistry();
     std::string error;
     Shader* shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, "Test/DepthOpaque", error);
     if (shader == nullptr)

@@ -7,9 +7,15 @@
 #include <sstream>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include "Runtime/EngineClasses/EngineClasses.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Managers/ManagerTransfers.h"
+#include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Threads/Thread.h"
 
 inline void StartEngineClasses()
 {
@@ -33,4 +39,21 @@ inline std::string ShaderTextStage(const char* path, const char* stage)
     const std::string source = text.str();
     const size_t version = source.find('\n');
     return source.substr(0, version + 1) + "#define " + stage + " 1\n" + source.substr(version + 1);
+}
+
+// A run on an OpenGL ES 3 context of its own: the main thread, the context,
+// the engine classes, fresh dynamic-geometry frames and the render-texture
+// surfaces. False, with the run skipped, without a context.
+inline bool StartGlesBenchmark(benchmark::State& state, QuenlarTesting::QuenlarGlesEnvironment& gles)
+{
+    Thread::InitMainThreadID();
+    if (!gles.Start(kGLLevelES3, 64, false))
+    {
+        state.SkipWithError("no OpenGL ES context");
+        return false;
+    }
+    StartEngineClasses();
+    ResetDynamicVBOFramesForTests();
+    RenderTexture::CreateSurfaceRegistry();
+    return true;
 }
