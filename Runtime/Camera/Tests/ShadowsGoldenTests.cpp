@@ -200,13 +200,7 @@ protected:
     void AddQuad(const Vector3f& centre, float scale, const Material& material, bool casts, const ColorRGBA32& color)
     {
         const float half = BatchTestNodes::kQuadSide * 0.5f * scale;
-        const AABB box(centre, Vector3f(half, half, 0.01f));
-        m_Renderers.push_back(std::make_unique<TestRenderer>(0, box, std::vector<InstanceID>{material.GetInstanceID()}));
-        TestRenderer& renderer = *m_Renderers.back();
-        renderer.serial = int32_t(m_Renderers.size());
-        uint32_t flags = renderer.GetRendererFlags() & ~uint32_t(kRendererCastShadowsMask | kRendererReceiveShadows);
-        renderer.SetRendererFlags(flags | (casts ? 0x40u : uint32_t(kRendererReceiveShadows)));
-        renderer.handle = GetRendererScene().AddRenderer(&renderer);
+        AddRenderer(AABB(centre, Vector3f(half, half, 0.01f)), material, casts);
         m_Quads.push_back({Vector3f(centre.x - half, centre.y - half, centre.z), scale, color});
     }
     // A casting cube of kQuadSide x scale, its face towards the plane at
@@ -215,13 +209,19 @@ protected:
     {
         const float half = BatchTestNodes::kQuadSide * 0.5f * scale;
         const AABB box(faceCentre - Vector3f(0.0f, 0.0f, half), Vector3f(half, half, half));
-        m_Renderers.push_back(std::make_unique<TestRenderer>(0, box, std::vector<InstanceID>{m_Caster->GetInstanceID()}));
+        AddRenderer(box, *m_Caster, true);
+        m_Quads.push_back({box.GetMin(), scale, color, true});
+    }
+    // A test renderer of the box in the scene, casting or receiving shadows;
+    // its serial finds its placement.
+    void AddRenderer(const AABB& box, const Material& material, bool casts)
+    {
+        m_Renderers.push_back(std::make_unique<TestRenderer>(0, box, std::vector<InstanceID>{material.GetInstanceID()}));
         TestRenderer& renderer = *m_Renderers.back();
         renderer.serial = int32_t(m_Renderers.size());
-        const uint32_t flags = renderer.GetRendererFlags() & ~uint32_t(kRendererCastShadowsMask | kRendererReceiveShadows);
-        renderer.SetRendererFlags(flags | 0x40u);
+        uint32_t flags = renderer.GetRendererFlags() & ~uint32_t(kRendererCastShadowsMask | kRendererReceiveShadows);
+        renderer.SetRendererFlags(flags | (casts ? 0x40u : uint32_t(kRendererReceiveShadows)));
         renderer.handle = GetRendererScene().AddRenderer(&renderer);
-        m_Quads.push_back({box.GetMin(), scale, color, true});
     }
 
     // The plane (a receiver) and the caster cube, its face 0.6 in front of
