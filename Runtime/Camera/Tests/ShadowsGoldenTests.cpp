@@ -1,13 +1,16 @@
 // Shadowed scenes on the OpenGL ES device over Mesa (surfaceless EGL,
 // llvmpipe, 128 x 128): test renderers culled with the camera's lights and
-// shadow casters, drawn as the batch test quads through the forward loop,
-// which renders the shadow maps first. Each frame equals its golden PNG in
+// shadow casters, cubes over a plane drawn through the forward loop, which
+// renders the shadow maps first. Each frame equals its golden PNG in
 // Golden/shadows/, which records GL_RENDERER and GL_VERSION;
 // KORVA_UPDATE_GOLDEN=1 rewrites them after a reviewed change; a failure
 // writes the frame and a difference image under the build tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -71,13 +74,36 @@ public:
     QualityLevelSettings m_Level;
 };
 
-// One quad's place, scale and colour, read by the fills of its nodes.
+// One quad's or cube's place (its lowest corner), scale and colour, read by
+// the fills of its nodes.
 struct QuadPlacement
 {
     Vector3f corner;
     float scale = 1.0f;
     ColorRGBA32 color;
+    bool cube = false;
 };
+
+// A caster's node draws the unit cube under its world matrix, which scales
+// it to kQuadSide x scale: one colour on every face, both faces drawn.
+void DrawCube(const RenderNode* nodes, uint32_t nodeIndex, const uint32_t* pass, uint32_t)
+{
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO* vbo = device.GetDynamicVBO();
+    DynamicVBOChunkHandle chunk;
+    if (vbo == nullptr || !vbo->GetChunk(sizeof(BatchTestNodes::Vertex), 8, 36, kPrimitiveTriangles, chunk))
+        return;
+    const ColorRGBA32 color = *static_cast<const ColorRGBA32*>(nodes[nodeIndex].perClassData);
+    auto* vertices = static_cast<BatchTestNodes::Vertex*>(chunk.vertexPointer);
+    // Corner i has x, y and z from its bits 0, 1 and 2.
+    for (int32_t corner = 0; corner < 8; ++corner)
+        vertices[corner] = {float(corner & 1), float((corner >> 1) & 1), float((corner >> 2) & 1), color};
+    constexpr uint16_t kFaces[36] = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5,
+                                     2, 3, 6, 3, 7, 6, 0, 2, 4, 2, 6, 4, 1, 5, 3, 3, 5, 7};
+    std::copy(std::begin(kFaces), std::end(kFaces), chunk.indexPointer);
+    vbo->ReleaseChunk(chunk, 8, 36);
+    vbo->DrawChunk(chunk, *pass, BatchTestNodes::kChannels, BatchTestNodes::Declaration(device, *pass), nullptr, 0);
+}
 
 void PlaceQuad(RenderNode& node, const QuadPlacement& quad)
 {
@@ -89,6 +115,15 @@ void PlaceQuad(RenderNode& node, const QuadPlacement& quad)
     // matrix, whose scale is not uniform.
     const float half = BatchTestNodes::kQuadSide * 0.5f;
     node.localBounds = AABB(Vector3f(half, half, 0.0f), Vector3f(half, half, 0.01f));
+    if (quad.cube)
+    {
+        const float side = BatchTestNodes::kQuadSide * quad.scale;
+        node.worldMatrix.Get(0, 0) = side;
+        node.worldMatrix.Get(1, 1) = side;
+        node.worldMatrix.Get(2, 2) = side;
+        node.localBounds = AABB(Vector3f(0.5f, 0.5f, 0.5f), Vector3f(0.5f, 0.5f, 0.5f));
+        node.singleDraw = &DrawCube;
+    }
     node.transformType |= 2;
     // Merged draws would drop the scale and the depth.
     node.callbackFlags = 0;
@@ -165,21 +200,36 @@ protected:
     void AddQuad(const Vector3f& centre, float scale, const Material& material, bool casts, const ColorRGBA32& color)
     {
         const float half = BatchTestNodes::kQuadSide * 0.5f * scale;
-        const AABB box(centre, Vector3f(half, half, 0.01f));
+        AddRenderer(AABB(centre, Vector3f(half, half, 0.01f)), material, casts);
+        m_Quads.push_back({Vector3f(centre.x - half, centre.y - half, centre.z), scale, color});
+    }
+    // A casting cube of kQuadSide x scale, its face towards the plane at
+    // the height (z) of the face's centre.
+    void AddCube(const Vector3f& faceCentre, float scale, const ColorRGBA32& color)
+    {
+        const float half = BatchTestNodes::kQuadSide * 0.5f * scale;
+        const AABB box(faceCentre - Vector3f(0.0f, 0.0f, half), Vector3f(half, half, half));
+        AddRenderer(box, *m_Caster, true);
+        m_Quads.push_back({box.GetMin(), scale, color, true});
+    }
+    // A test renderer of the box in the scene, casting or receiving shadows;
+    // its serial finds its placement.
+    void AddRenderer(const AABB& box, const Material& material, bool casts)
+    {
         m_Renderers.push_back(std::make_unique<TestRenderer>(0, box, std::vector<InstanceID>{material.GetInstanceID()}));
         TestRenderer& renderer = *m_Renderers.back();
         renderer.serial = int32_t(m_Renderers.size());
         uint32_t flags = renderer.GetRendererFlags() & ~uint32_t(kRendererCastShadowsMask | kRendererReceiveShadows);
         renderer.SetRendererFlags(flags | (casts ? 0x40u : uint32_t(kRendererReceiveShadows)));
         renderer.handle = GetRendererScene().AddRenderer(&renderer);
-        m_Quads.push_back({Vector3f(centre.x - half, centre.y - half, centre.z), scale, color});
     }
 
-    // The plane (a receiver) and the square caster 0.6 in front of it.
-    void AddSquareOverPlane(const Material& receiver, float planeScale = 12.0f)
+    // The plane (a receiver) and the caster cube, its face 0.6 in front of
+    // the plane.
+    void AddCubeOverPlane(const Material& receiver, float planeScale = 12.0f)
     {
         AddQuad(Vector3f(0.0f, 0.0f, 0.0f), planeScale, receiver, false, ColorRGBA32(230, 230, 230, 255));
-        AddQuad(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, *m_Caster, true, ColorRGBA32(90, 140, 220, 255));
+        AddCube(Vector3f(-0.15f, 0.15f, -0.6f), 3.0f, ColorRGBA32(90, 140, 220, 255));
     }
     // The scenes' sun at full strength, casting shadows of the type.
     void AddSun(int32_t shadowType)
@@ -226,17 +276,51 @@ protected:
         return m_Gles.EndFrameReadingPixels();
     }
 
-    // The caster square of the scenes: 0.45 wide, its corner at (-0.375,
-    // -0.075), 0.6 in front of the plane.
-    static bool OnCaster(float x, float y) { return x >= -0.375f && x <= 0.075f && y >= -0.075f && y <= 0.375f; }
+    // Whether the ray from the origin in the direction (t > 0) meets the box
+    // from low to high: the slabs' overlap.
+    static bool RayMeetsBox(const Vector3f& origin, const Vector3f& direction, const Vector3f& low, const Vector3f& high)
+    {
+        float enter = 0.0f;
+        float leave = std::numeric_limits<float>::infinity();
+        for (int32_t axis = 0; axis < 3; ++axis)
+        {
+            if (direction[axis] == 0.0f)
+            {
+                if (origin[axis] < low[axis] || origin[axis] > high[axis])
+                    return false;
+                continue;
+            }
+            float near = (low[axis] - origin[axis]) / direction[axis];
+            float far = (high[axis] - origin[axis]) / direction[axis];
+            if (near > far)
+                std::swap(near, far);
+            enter = std::max(enter, near);
+            leave = std::min(leave, far);
+            if (enter > leave)
+                return false;
+        }
+        return true;
+    }
+    // The caster cube of the scenes: 0.45 wide, its corner at (-0.375,
+    // -0.075), its face towards the plane 0.6 in front of it.
+    static constexpr Vector3f kCubeLow{-0.375f, -0.075f, -1.05f};
+    static constexpr Vector3f kCubeHigh{0.075f, 0.375f, -0.6f};
+    static bool RayMeetsCube(const Vector3f& point, const Vector3f& direction)
+    {
+        return RayMeetsBox(point, direction, kCubeLow, kCubeHigh);
+    }
+    // The orthographic camera looks along +z: the plane's point is hidden
+    // where the cube's square is.
+    static bool OnCaster(float x, float y) { return RayMeetsCube(Vector3f(x, y, 0.0f), Vector3f(0.0f, 0.0f, -1.0f)); }
     // The plane's pixels more than two pixels from a shadow edge and not
     // under a caster are dark exactly where `shadowed` says a ray from the
     // plane towards the light meets a caster (the orthographic camera spans
     // -1 to 1, rows from the bottom). A sanity check before the goldens;
-    // `lit` limits it to where the light reaches.
+    // `lit` limits it to where the light reaches; a pixel is dark when its
+    // red is below `darkBelow`.
     template <class Shadowed, class Covered, class Lit>
     void ExpectPixelsAgree(const std::vector<uint8_t>& pixels, Shadowed shadowed, Covered covered, Lit lit, int32_t minimumChecked,
-                           float planeScale = 1.0f)
+                           float planeScale = 1.0f, uint8_t darkBelow = 40)
     {
         // A pixel's point of the plane: its place in -1 to 1 times the scale.
         const float pixel = 2.0f * planeScale / float(kShadowsGoldenSide);
@@ -260,24 +344,24 @@ protected:
                 ++checked;
                 darkChecked += dark ? 1 : 0;
                 const uint8_t red = pixels[size_t(4 * (row * kShadowsGoldenSide + column))];
-                agreed += (red < 40) == dark ? 1 : 0;
-                darkAgreed += dark && red < 40 ? 1 : 0;
+                agreed += (red < darkBelow) == dark ? 1 : 0;
+                darkAgreed += dark && red < darkBelow ? 1 : 0;
             }
         EXPECT_GT(checked, minimumChecked);
         EXPECT_GT(darkChecked, 100) << "the check must see shadowed pixels";
         EXPECT_GE(darkAgreed * 100, darkChecked * 98) << darkAgreed << " of " << darkChecked << " shadowed";
         EXPECT_GE(agreed * 100, checked * 98) << agreed << " of " << checked;
     }
-    // The same for the one caster square, the light in the direction
-    // `toLightAt` gives from a point of the plane.
+    // The same for the one caster cube, the light in the direction
+    // `toLightAt` gives from a point of the plane (the lights lie beyond
+    // the cube).
     template <class ToLight, class Lit>
     void ExpectRayCastAgrees(const std::vector<uint8_t>& pixels, ToLight toLightAt, int32_t minimumChecked, Lit lit)
     {
         auto shadowed = [&](float x, float y)
         {
-            const Vector3f toLight = toLightAt(Vector3f(x, y, 0.0f));
-            const float t = -0.6f / toLight.z;
-            return t > 0.0f && OnCaster(x + toLight.x * t, y + toLight.y * t);
+            const Vector3f point(x, y, 0.0f);
+            return RayMeetsCube(point, toLightAt(point));
         };
         ExpectPixelsAgree(pixels, shadowed, OnCaster, lit, minimumChecked);
     }
@@ -297,18 +381,18 @@ protected:
     std::vector<Object*> m_Objects;
     std::vector<InstanceID> m_Made;
 
-    // The square over the plane under the hard sun through the receiver,
+    // The cube over the plane under the hard sun through the receiver,
     // checked against the ray cast: the plane's pixels more than two pixels
     // from a shadow edge are dark exactly where a ray towards the light
-    // meets the square.
+    // meets the cube.
     std::vector<uint8_t> HardSunFrame(Material& receiver, Camera*& camera)
     {
-        AddSquareOverPlane(receiver);
+        AddCubeOverPlane(receiver);
         AddSun(1);
         camera = &MakeCamera();
         int32_t draws = 0;
         std::vector<uint8_t> pixels = Frame(*camera, draws);
-        // The caster into the map, then the plane and the square.
+        // The caster into the map, then the plane and the cube.
         EXPECT_EQ(draws, 3);
         const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
         ExpectRayCastAgrees(
@@ -318,9 +402,9 @@ protected:
 };
 
 // A directional light's hard shadow without cascades for the tier (the map
-// sampled directly): a square 0.6 in front of a lit plane throws its shadow
-// down and to the right, where the square does not hide it.
-TEST_F(ShadowsGolden, ADirectionalLightsHardShadowOfASquareOnAPlane)
+// sampled directly): a cube 0.6 in front of a lit plane throws its shadow
+// down and to the right, where the cube does not hide it.
+TEST_F(ShadowsGolden, ADirectionalLightsHardShadowOfACubeOnAPlane)
 {
     ASSERT_NE(m_Receiver, nullptr);
     ASSERT_NE(m_Caster, nullptr);
@@ -335,7 +419,7 @@ TEST_F(ShadowsGolden, ADirectionalLightsHardShadowOfASquareOnAPlane)
 
 // Without native shadow maps (forced through the caps override: Mesa has
 // them) the setup falls back to a plain depth map, which the receiver
-// compares itself: the same square's shadow as the native map's.
+// compares itself: the same cube's shadow as the native map's.
 TEST_F(ShadowsGolden, TheDepthFormatFallbackCastsTheHardShadow)
 {
     Material* receiver = Load("Test/LitDepthShadowed");
@@ -351,13 +435,13 @@ TEST_F(ShadowsGolden, TheDepthFormatFallbackCastsTheHardShadow)
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-depth-fallback");
 }
 
-// A spot light 3 in front of the plane, pointing at it: the square's shadow
+// A spot light 3 in front of the plane, pointing at it: the cube's shadow
 // spreads from the light, drawn in the spot's add pass from its own map.
 TEST_F(ShadowsGolden, ASpotLightsShadowSpreadsFromTheLight)
 {
     ASSERT_NE(m_Receiver, nullptr);
     ASSERT_NE(m_Caster, nullptr);
-    AddSquareOverPlane(*m_Receiver);
+    AddCubeOverPlane(*m_Receiver);
     const Vector3f position(-0.5f, 0.6f, -3.0f);
     LightData& spot = m_Lights.AddSpot(position, Vector3f(0.1f, -0.1f, 1.0f), 10.0f, 80.0f, 1.0f);
     spot.shadowType = 1;
@@ -379,7 +463,7 @@ TEST_F(ShadowsGolden, ADirectionalLightsShadowInTheCloseFit)
     ASSERT_NE(m_Receiver, nullptr);
     ASSERT_NE(m_Caster, nullptr);
     m_Quality.m_Level.shadowProjection = 0;
-    AddSquareOverPlane(*m_Receiver);
+    AddCubeOverPlane(*m_Receiver);
     AddSun(1);
     Camera& camera = MakeCamera();
     int32_t draws = 0;
@@ -398,7 +482,7 @@ TEST_F(ShadowsGolden, ADirectionalLightsSoftShadow)
     ASSERT_NE(m_Receiver, nullptr);
     ASSERT_NE(m_Caster, nullptr);
     m_Quality.m_Level.shadows = 2;
-    AddSquareOverPlane(*m_Receiver);
+    AddCubeOverPlane(*m_Receiver);
     AddSun(2);
     Camera& camera = MakeCamera();
     int32_t draws = 0;
@@ -414,8 +498,9 @@ TEST_F(ShadowsGolden, ADirectionalLightsSoftShadow)
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "directional-soft");
 }
 
-// A point light 2 in front of the plane over 800 casters: four squares, each
-// repeated in 200 layers from 0.5 to 0.7 in front of the plane. Its six cube
+// A point light 2 in front of the plane over 800 casters: four cubes, each
+// repeated in 200 layers, their faces towards the plane from 0.5 to 0.7 in
+// front of it. Its six cube
 // faces render in six jobs on six workers; one job gives the same pixels, so
 // a machine of fewer processors renders this golden too.
 TEST_F(ShadowsGolden, APointLightsCubeShadowOf800CastersInSixJobs)
@@ -428,8 +513,7 @@ TEST_F(ShadowsGolden, APointLightsCubeShadowOf800CastersInSixJobs)
     const Vector2f centres[4] = {{-0.4f, -0.35f}, {0.4f, -0.4f}, {-0.35f, 0.4f}, {0.45f, 0.35f}};
     for (int32_t layer = 0; layer < kLayers; ++layer)
         for (const Vector2f& centre : centres)
-            AddQuad(Vector3f(centre.x, centre.y, -0.5f - 0.2f * float(layer) / float(kLayers - 1)), 1.5f, *m_Caster, true,
-                    ColorRGBA32(90, 140, 220, 255));
+            AddCube(Vector3f(centre.x, centre.y, -0.5f - 0.2f * float(layer) / float(kLayers - 1)), 1.5f, ColorRGBA32(90, 140, 220, 255));
     const Vector3f position(0.1f, 0.05f, -2.0f);
     LightData& point = m_Lights.AddPoint(position, 4.0f, 1.3f);
     point.shadowType = 1;
@@ -452,26 +536,26 @@ TEST_F(ShadowsGolden, APointLightsCubeShadowOf800CastersInSixJobs)
     int32_t oneJobDraws = 0;
     EXPECT_EQ(Frame(camera, oneJobDraws), pixels) << "one job renders the faces as six do";
 
-    auto onSquare = [&](float x, float y)
+    auto onStack = [&](float x, float y)
     {
         for (const Vector2f& centre : centres)
             if (std::fabs(x - centre.x) <= kHalf && std::fabs(y - centre.y) <= kHalf)
                 return true;
         return false;
     };
+    // A stack's layers overlap (0.2 / 199 apart, 0.225 deep): together one
+    // box from the lowest face to the highest cube's top.
     auto shadowed = [&](float x, float y)
     {
-        const Vector3f toLight = position - Vector3f(x, y, 0.0f);
-        for (int32_t layer = 0; layer < kLayers; ++layer)
-        {
-            const float t = (-0.5f - 0.2f * float(layer) / float(kLayers - 1)) / toLight.z;
-            if (onSquare(x + toLight.x * t, y + toLight.y * t))
+        const Vector3f point(x, y, 0.0f);
+        for (const Vector2f& centre : centres)
+            if (RayMeetsBox(point, position - point, Vector3f(centre.x - kHalf, centre.y - kHalf, -0.7f - 2.0f * kHalf),
+                            Vector3f(centre.x + kHalf, centre.y + kHalf, -0.5f)))
                 return true;
-        }
         return false;
     };
     ExpectPixelsAgree(
-        pixels, shadowed, onSquare, [](float, float) { return true; }, 5000);
+        pixels, shadowed, onStack, [](float, float) { return true; }, 5000);
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, "point-hard");
 }
 
@@ -515,22 +599,21 @@ TEST_P(ShadowsCascadesGolden, ADirectionalLightsCascadesThroughTheScreenSpaceMas
 
     m_Quality.m_Level.shadowCascades = cascades;
     m_Quality.m_Level.shadowProjection = projection;
-    AddSquareOverPlane(*receiver, 20.0f);
+    AddCubeOverPlane(*receiver, 20.0f);
     AddSun(1);
     Camera& camera = MakePerspectiveCamera();
     int32_t draws = 0;
     const std::vector<uint8_t> pixels = Frame(camera, draws);
-    // The plane seen through the camera at 5 and the square at 4.4 from it.
+    // The plane seen through the camera at 5 from it: a point is hidden
+    // where the ray to the camera meets the cube.
     const float planeScale = 5.0f * std::tan(15.0f * 3.14159265f / 180.0f);
     const Vector3f toLight = -Normalize(Vector3f(0.3f, -0.4f, 1.0f));
-    auto covered = [](float x, float y) { return OnCaster(x * 0.88f, y * 0.88f); };
-    auto shadowed = [&](float x, float y)
-    {
-        const float t = -0.6f / toLight.z;
-        return OnCaster(x + toLight.x * t, y + toLight.y * t);
-    };
+    auto covered = [](float x, float y) { return RayMeetsCube(Vector3f(x, y, 0.0f), Vector3f(-x, -y, -5.0f)); };
+    auto shadowed = [&](float x, float y) { return RayMeetsCube(Vector3f(x, y, 0.0f), toLight); };
+    // The stable fit fades the shadow by the distance from its sphere's
+    // centre: the cube's far shadow reaches a red of 44 against the lit 206.
     ExpectPixelsAgree(
-        pixels, shadowed, covered, [](float, float) { return true; }, 6000, planeScale);
+        pixels, shadowed, covered, [](float, float) { return true; }, 6000, planeScale, 64);
     ExpectGoldenFrame(pixels, kShadowsGoldenSide, KORVA_SHADOWS_GOLDEN_DIR, KORVA_SHADOWS_FAILURE_DIR, golden);
     camera.AfterRender(nullptr);
 
