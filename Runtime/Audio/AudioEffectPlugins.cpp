@@ -192,6 +192,8 @@ FMOD::DSP* AudioEffectDefinitionWrapper::CreateDSP(const Reference& reference, F
     if (!reference)
         return nullptr;
     AudioEffectState* state = KORVA_NEW(AudioEffectState, MemLabel::Audio);
+    if (state == nullptr)
+        return nullptr;
     std::memset(state, 0, sizeof(AudioEffectState));
     state->structSize = 80;
     state->definition = reference.Get();
