@@ -163,7 +163,10 @@ TEST_F(AsyncUploadTest, APassStopsWhenItsSliceIsSpent)
     m_Device->uploadDelayMicroseconds = 700;
     Manager().AsyncResourceUpload(*m_Device, 2, 1, 0);
     const size_t first = m_Device->uploads.size();
-    EXPECT_GE(first, 2u);
+    // A slow machine or a sanitizer can make the first upload spend the whole
+    // slice; a pass that stopped after one must have spent it.
+    EXPECT_TRUE(first >= 2u || Manager().GetLastPassNanoseconds() >= 2000000u) << first << " uploads";
+    EXPECT_GE(first, 1u);
     EXPECT_LE(first, 4u) << "2 ms of 0.7 ms uploads, the last one started inside the slice";
     EXPECT_LT(Manager().GetLastPassNanoseconds(), 2000000u + 2 * Manager().GetLongestUploadNanoseconds());
     for (int32_t pass = 0; pass < 40 && m_Device->uploads.size() < kCount; ++pass)
