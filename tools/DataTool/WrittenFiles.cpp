@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/ArchiveTool/ArchiveTool.h"
 #include "tools/DataTool/Internal/DataFiles.h"
 
 namespace
@@ -19,23 +20,10 @@ bool IsDigitsBetween(std::string_view name, std::string_view prefix, std::string
 
 bool IsSafeRelativeName(std::string_view name)
 {
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        size_t end = name.find('/', start);
-        if (end == std::string_view::npos)
-            end = name.size();
-        const std::string_view part(name.data() + start, end - start);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-        start = end + 1;
-    }
-    for (const char c : name)
-    {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '\\')
-            return false;
-    }
-    return true;
+    // The archive's node-path rule, and no control character in a file name.
+    const std::string path(name);
+    return IsSafeNodePath(path) &&
+           std::none_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 bool IsBuildOutputName(std::string_view name)
