@@ -142,6 +142,10 @@ bool BuildMetalProgramRecord(const std::string& source, const std::string& entry
 
     for (int32_t& input : out.vertexInputs)
         input = -1;
+    out.parameters = GpuProgramParameters();
+    out.constantBuffers.clear();
+    out.textures.clear();
+    out.buffers.clear();
     for (const MslParameter& parameter : entry->parameters)
     {
         if (parameter.attribute == "stage_in")
@@ -176,13 +180,9 @@ bool BuildMetalProgramRecord(const std::string& source, const std::string& entry
                 error = "constant buffer '" + parameter.name + "' of unknown type '" + parameter.type + "'";
                 return false;
             }
-            struct Laid
-            {
-                std::string name;
-                MslType type;
-                int32_t offset;
-            };
-            std::vector<Laid> laid;
+            MetalProgramRecord::ConstantBuffer laid;
+            laid.name = parameter.name;
+            laid.bindIndex = parameter.index;
             int32_t offset = 0, alignment = 1;
             for (const MslMember& member : record->members)
             {
@@ -193,22 +193,26 @@ bool BuildMetalProgramRecord(const std::string& source, const std::string& entry
                     return false;
                 }
                 offset = (offset + type.alignment - 1) / type.alignment * type.alignment;
-                laid.push_back({member.name, type, offset});
+                laid.members.push_back({member.name, offset, type.valueType, type.columns, type.rows});
                 offset += type.size;
                 alignment = std::max(alignment, type.alignment);
             }
-            const int32_t size = (offset + alignment - 1) / alignment * alignment;
-            const int32_t index = out.parameters.AddConstantBuffer(parameter.name.c_str(), size, parameter.index, 0);
-            for (const Laid& member : laid)
+            laid.size = (offset + alignment - 1) / alignment * alignment;
+            const int32_t index = out.parameters.AddConstantBuffer(laid.name.c_str(), laid.size, laid.bindIndex, 0);
+            for (const MetalProgramRecord::Member& member : laid.members)
             {
-                if (member.type.columns > 1)
-                    out.parameters.AddMatrixParam(member.name.c_str(), member.offset, 0, member.type.valueType, member.type.rows, index);
+                if (member.columns > 1)
+                    out.parameters.AddMatrixParam(member.name.c_str(), member.offset, 0, member.valueType, member.rows, index);
                 else
-                    out.parameters.AddVectorParam(member.name.c_str(), member.offset, 0, member.type.valueType, member.type.rows, index);
+                    out.parameters.AddVectorParam(member.name.c_str(), member.offset, 0, member.valueType, member.rows, index);
             }
+            out.constantBuffers.push_back(std::move(laid));
         }
         else if (parameter.attribute == "buffer")
+        {
             out.parameters.AddBufferParam(parameter.name.c_str(), parameter.index);
+            out.buffers.push_back({parameter.name, parameter.index});
+        }
         else if (parameter.attribute == "texture")
         {
             int32_t sampler = parameter.index;
@@ -216,6 +220,45 @@ bool BuildMetalProgramRecord(const std::string& source, const std::string& entry
                 if (other.attribute == "sampler" && other.name == "sampler" + parameter.name)
                     sampler = other.index;
             out.parameters.AddTextureParam(parameter.name.c_str(), parameter.index, sampler, TextureDimension(parameter.type));
+            out.textures.push_back({parameter.name, parameter.index, sampler, TextureDimension(parameter.type)});
+        }
+    }
+    return true;
+}
+
+bool CheckMetalProgramBindings(const MetalProgramRecord& record, std::string& error)
+{
+    std::vector<std::pair<int32_t, std::string>> bound;
+    for (const MetalProgramRecord::ConstantBuffer& buffer : record.constantBuffers)
+    {
+        for (const MetalProgramRecord::Member& member : buffer.members)
+        {
+            if (member.columns > 1 && (member.valueType != 0 || member.columns != 4 || member.rows != 4))
+            {
+                error = "constant buffer member '" + member.name + "' is a matrix other than float4x4";
+                return false;
+            }
+        }
+        bound.emplace_back(buffer.bindIndex, buffer.name);
+    }
+    for (const MetalProgramRecord::Buffer& buffer : record.buffers)
+        bound.emplace_back(buffer.index, buffer.name);
+    for (const auto& [index, name] : bound)
+    {
+        if (index < 0 || index > 30)
+        {
+            error = "buffer '" + name + "' has bind index " + std::to_string(index) + "; the device binds 0 to 30";
+            return false;
+        }
+    }
+    std::sort(bound.begin(), bound.end());
+    for (size_t i = 0; i < bound.size(); ++i)
+    {
+        if (bound[i].first != static_cast<int32_t>(i))
+        {
+            error = "buffer '" + bound[i].second + "' has bind index " + std::to_string(bound[i].first) + " where " + std::to_string(i) +
+                    " comes next: constant buffers and buffers take indices 0 to " + std::to_string(bound.size() - 1);
+            return false;
         }
     }
     return true;

@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TypeTreeBuildTransfer.h"
 #include "tools/ArchiveTool/ToolCompressors.h"
+#include "tools/ShaderBake/MetalProgramRecord.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -760,15 +761,52 @@ void AddReflectedParameters(const Reflection& reflection, const std::string& ver
     }
 }
 
-std::string MetalCode(const std::string& entry, const std::string& source)
+// One Metal entry point's record: the blob, and the parameters and channel
+// bindings of the interface reader, refused where the device could not bind them.
+bool BakeMetalEntry(const std::string& source, const char* entry, BinarySubProgram& program, std::string& error)
 {
-    std::string code;
-    const uint32_t start = uint32_t(4 + entry.size() + 1);
-    code.append(reinterpret_cast<const char*>(&start), 4);
-    code.append(entry);
-    code.push_back('\0');
-    code.append(source);
-    return code;
+    MetalProgramRecord record;
+    if (!BuildMetalProgramRecord(source, entry, record, error) || !CheckMetalProgramBindings(record, error))
+    {
+        error = std::string(entry) + ": " + error;
+        return false;
+    }
+    program.code.assign(record.blob.begin(), record.blob.end());
+    for (uint32_t channel = 0; channel < 8; ++channel)
+    {
+        if (record.vertexInputs[channel] < 0)
+            continue;
+        program.channels.emplace_back(channel, 12 + uint32_t(record.vertexInputs[channel]));
+        program.sourceMap |= 1u << channel;
+    }
+    for (const MetalProgramRecord::ConstantBuffer& buffer : record.constantBuffers)
+    {
+        BinarySubProgramBuffer& baked = program.buffers.emplace_back();
+        baked.name = buffer.name;
+        baked.size = uint32_t(buffer.size);
+        for (const MetalProgramRecord::Member& member : buffer.members)
+        {
+            const bool isMatrix = member.columns > 1;
+            baked.parameters.push_back({member.name, uint32_t(member.valueType), isMatrix ? uint32_t(member.rows) : 1u,
+                                        isMatrix ? uint32_t(member.columns) : uint32_t(member.rows), isMatrix ? 1u : 0u, 0,
+                                        uint32_t(member.offset)});
+        }
+        program.bindings.push_back({buffer.name, 1, uint32_t(buffer.bindIndex), 0});
+    }
+    for (const MetalProgramRecord::Texture& texture : record.textures)
+        program.bindings.push_back(
+            {texture.name, 0, uint32_t(texture.index), (uint32_t(texture.samplerIndex) << 8) | uint32_t(texture.dimension)});
+    for (const MetalProgramRecord::Buffer& buffer : record.buffers)
+        program.bindings.push_back({buffer.name, 2, uint32_t(buffer.index), 0});
+    return true;
+}
+
+std::string KeywordSetText(const std::vector<std::string>& keywords)
+{
+    std::string set;
+    for (const std::string& keyword : keywords)
+        set += (set.empty() ? "" : " ") + keyword;
+    return set;
 }
 
 struct PartEntries
@@ -816,8 +854,13 @@ bool BakePass(Parser& parser, const std::string& directory, PassDescription& des
                 const std::string combined = WithDefines(texts[dialect], keywords);
                 if (dialect == kDialectMetal)
                 {
-                    vertex.code = MetalCode("vertexMain", combined);
-                    fragment.code = MetalCode("fragmentMain", combined);
+                    std::string error;
+                    if (!BakeMetalEntry(combined, "vertexMain", vertex, error) || !BakeMetalEntry(combined, "fragmentMain", fragment, error))
+                    {
+                        parser.error = parser.file + ":" + std::to_string(description.sources[dialect].line) + ": msl variant {" +
+                                       KeywordSetText(keywords) + "}: " + error;
+                        return false;
+                    }
                 }
                 else
                 {
@@ -826,11 +869,8 @@ bool BakePass(Parser& parser, const std::string& directory, PassDescription& des
                     std::string messages;
                     if (!Validate(stages, reflection, messages))
                     {
-                        std::string set;
-                        for (const std::string& keyword : keywords)
-                            set += (set.empty() ? "" : " ") + keyword;
                         parser.error = parser.file + ":" + std::to_string(description.sources[dialect].line) + ": " +
-                                       kDialectWord[dialect] + " variant {" + set + "} does not compile:\n" + messages;
+                                       kDialectWord[dialect] + " variant {" + KeywordSetText(keywords) + "} does not compile:\n" + messages;
                         return false;
                     }
                     vertex.code = combined;

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -111,6 +113,81 @@ bool ReadBakedShaderFile(const std::vector<uint8_t>& bytes, std::vector<BakedSha
     return ReadSerializedFileObjects(bytes, converting, 0, reader, error);
 }
 
+namespace
+{
+std::string MetalValueTypeName(int32_t type)
+{
+    static const char* const kNames[] = {"float", "int", "bool", "half", "short"};
+    return type >= 0 && type < 5 ? kNames[type] : "type" + std::to_string(type);
+}
+
+// One Metal entry's lines: its stage and entry point, constant buffers with
+// their members' offsets, textures, buffers and channel bindings. Nothing for
+// the entries of other program types.
+std::string SummarizeMetalEntry(const dynamic_array<uint8_t>& programBlob, uint32_t index)
+{
+    const uint8_t* begin = nullptr;
+    const uint8_t* end = nullptr;
+    if (!GetShaderBlobEntry(programBlob, index, begin, end))
+        return {};
+    const uint32_t type = GetBinarySubProgramType(begin, end);
+    if (type != 23 && type != 24)
+        return {};
+    const std::unique_ptr<SerializedSubProgram> program = ReadBinarySubProgram(begin, end);
+    if (program == nullptr)
+        return "Metal entry " + std::to_string(index) + ": damaged\n";
+    // The entry point's name lies between the offset word and the source.
+    std::string entry;
+    const dynamic_array<uint8_t>& code = program->m_Code;
+    uint32_t sourceOffset = 0;
+    if (code.size() >= 4)
+        std::memcpy(&sourceOffset, code.data(), 4);
+    for (size_t at = 4; at < code.size() && at < sourceOffset && code[at] != 0; ++at)
+        entry += char(code[at]);
+    std::string text = "Metal entry " + std::to_string(index) + ": " + (type == 23 ? "vertex" : "fragment") + " \"" + entry + "\"\n";
+    for (const ConstantBuffer& buffer : program->m_ConstantBuffers)
+    {
+        int32_t bindIndex = -1;
+        for (const BufferBinding& binding : program->m_ConstantBufferBindings)
+        {
+            if (binding.m_Name == buffer.m_Name)
+                bindIndex = binding.m_Index;
+        }
+        text += "  constant buffer \"" + std::string(buffer.m_Name.c_str()) + "\" at " + std::to_string(bindIndex) + ", " +
+                std::to_string(buffer.m_Size) + " bytes:";
+        std::vector<std::pair<int32_t, std::string>> members;
+        for (const MatrixParameter& p : buffer.m_MatrixParams)
+            members.emplace_back(p.m_Index, std::string(p.m_Name.c_str()) + " " + MetalValueTypeName(p.m_Type) + "4x" + std::to_string(p.m_RowCount));
+        for (const VectorParameter& p : buffer.m_VectorParams)
+            members.emplace_back(p.m_Index, std::string(p.m_Name.c_str()) + " " + MetalValueTypeName(p.m_Type) +
+                                                (p.m_Dim > 1 ? std::to_string(p.m_Dim) : std::string()));
+        std::sort(members.begin(), members.end());
+        for (size_t m = 0; m < members.size(); ++m)
+            text += std::string(m == 0 ? " " : ", ") + members[m].second + " at " + std::to_string(members[m].first);
+        text += "\n";
+    }
+    for (const TextureParameter& p : program->m_TextureParams)
+        text += "  texture \"" + std::string(p.m_Name.c_str()) + "\" at " + std::to_string(p.m_Index) + ", sampler " +
+                std::to_string(p.m_SamplerIndex) + ", dimension " + std::to_string(p.m_Dim) + "\n";
+    for (const BufferBinding& p : program->m_BufferParams)
+        text += "  buffer \"" + std::string(p.m_Name.c_str()) + "\" at " + std::to_string(p.m_Index) + "\n";
+    if (!program->m_Channels.m_Channels.empty())
+    {
+        static const char* const kChannelNames[] = {"position", "normal", "color", "texcoord0", "texcoord1", "texcoord2", "texcoord3", "tangent"};
+        text += "  channels:";
+        for (size_t c = 0; c < program->m_Channels.m_Channels.size(); ++c)
+        {
+            const ShaderBindChannel& channel = program->m_Channels.m_Channels[c];
+            const std::string source =
+                channel.source >= 0 && channel.source < 8 ? kChannelNames[channel.source] : std::to_string(channel.source);
+            text += std::string(c == 0 ? " " : ", ") + source + " attribute " + std::to_string(channel.target - 12);
+        }
+        text += "\n";
+    }
+    return text;
+}
+} // namespace
+
 std::string SummarizeBakedShader(const BakedShaderRecord& shader, int32_t deviceType)
 {
     const SerializedShader& form = shader.m_ParsedForm;
@@ -156,6 +233,11 @@ std::string SummarizeBakedShader(const BakedShaderRecord& shader, int32_t device
             text += std::string(kind) + " \"" + name.c_str() + "\": vertex " + std::to_string(pass.m_Programs[1].m_SubPrograms.size()) +
                     ", fragment " + std::to_string(pass.m_Programs[2].m_SubPrograms.size()) + " sub-programs\n";
         }
+    }
+    if (deviceType == 16)
+    {
+        for (uint32_t i = 0; i < GetShaderBlobEntryCount(shader.programBlob); ++i)
+            text += SummarizeMetalEntry(shader.programBlob, i);
     }
     return text;
 }

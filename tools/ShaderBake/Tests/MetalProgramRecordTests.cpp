@@ -50,6 +50,15 @@ TEST(MetalProgramRecord, BlobsLayoutsAndVertexInputs)
         EXPECT_EQ(values[i].index, offsets[i]) << i;
         EXPECT_EQ(values[i].type, types[i]) << i;
     }
+    // The named layout the bake stores says the same.
+    ASSERT_EQ(record.constantBuffers.size(), 1u);
+    EXPECT_EQ(record.constantBuffers[0].name, "globals");
+    EXPECT_EQ(record.constantBuffers[0].size, 112);
+    ASSERT_EQ(record.constantBuffers[0].members.size(), 6u);
+    EXPECT_EQ(record.constantBuffers[0].members[0].columns, 4);
+    EXPECT_EQ(record.constantBuffers[0].members[4].offset, 88);
+    ASSERT_EQ(record.buffers.size(), 1u);
+    EXPECT_EQ(record.buffers[0].name, "data");
     ASSERT_EQ(record.parameters.GetBufferParams().size(), 1u);
     EXPECT_EQ(record.parameters.GetBufferParams()[0].index, 5);
 
@@ -60,6 +69,10 @@ TEST(MetalProgramRecord, BlobsLayoutsAndVertexInputs)
     EXPECT_EQ(textures[0].samplerIndex, 3); // "sampler" + its name
     EXPECT_EQ(textures[1].samplerIndex, 4); // its own index
     EXPECT_EQ(textures[1].dimension, 4);
+    ASSERT_EQ(fragment.textures.size(), 2u);
+    EXPECT_EQ(fragment.textures[0].name, "mainTex");
+    EXPECT_EQ(fragment.textures[0].samplerIndex, 3);
+    EXPECT_TRUE(fragment.constantBuffers.empty());
 }
 
 TEST(MetalProgramRecord, RefusalsSayWhy)
@@ -73,3 +86,40 @@ TEST(MetalProgramRecord, RefusalsSayWhy)
     EXPECT_NE(error.find("line 1"), std::string::npos) << error;
 }
 } // namespace
+
+// What the bake refuses: matrices the device cannot write, indices it cannot
+// bind, and buffer indices that would collide with the vertex streams.
+TEST(MetalProgramRecord, BindingChecksRefuseWhatTheDeviceCannotBind)
+{
+    const std::string head = "struct Out { float4 position [[position]]; };\n"
+                             "struct G { float4x4 m; float4 c; };\n"
+                             "struct M3 { float3x3 m; };\n"
+                             "struct H4 { half4x4 m; };\n";
+    const struct
+    {
+        const char* parameters;
+        const char* refusal;
+    } kCases[] = {
+        {"constant G& g [[buffer(0)]]", nullptr},
+        {"constant G& g [[buffer(1)]], device float* data [[buffer(0)]]", nullptr},
+        {"constant M3& g [[buffer(0)]]", "'m' is a matrix other than float4x4"},
+        {"constant H4& g [[buffer(0)]]", "'m' is a matrix other than float4x4"},
+        {"constant G& g [[buffer(31)]]", "bind index 31"},
+        {"constant G& g [[buffer(1)]]", "'g' has bind index 1 where 0 comes next"},
+        {"constant G& g [[buffer(0)]], device float* data [[buffer(2)]]", "'data' has bind index 2 where 1 comes next"},
+        {"constant G& a [[buffer(0)]], constant G& b [[buffer(0)]]", "'b' has bind index 0 where 1 comes next"},
+        // Textures bind elsewhere: their indices do not count.
+        {"constant G& g [[buffer(0)]], texture2d<float> t [[texture(5)]]", nullptr},
+    };
+    for (const auto& c : kCases)
+    {
+        const std::string source = head + "vertex Out v(" + c.parameters + ") { Out o; return o; }\n";
+        MetalProgramRecord record;
+        std::string error;
+        ASSERT_TRUE(BuildMetalProgramRecord(source, "v", record, error)) << c.parameters << ": " << error;
+        const bool accepted = CheckMetalProgramBindings(record, error);
+        EXPECT_EQ(accepted, c.refusal == nullptr) << c.parameters << ": " << error;
+        if (c.refusal != nullptr)
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << c.parameters << ": " << error;
+    }
+}
