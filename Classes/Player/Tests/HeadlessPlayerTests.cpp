@@ -1338,6 +1338,8 @@ TEST_F(HeadlessPlayerTest, TheMetalDevicePresentsTenDrawablesIntoPNGFiles)
     for (const char* line : {"GfxDevice: creating device client; threaded=1\n", "Init: screen size 1024x768\n",
                              "Initializing Metal device caps: Korva stand-in GPU\n", "The Metal graphics device presented 10 frames\n"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+    // The built-in shaders carry Metal programs: none falls back to the error shader.
+    EXPECT_EQ(result.out.find("Hidden/Internal-Error"), std::string::npos) << result.out;
     ExpectTenPresentedFrames(frames,
                              [](const EAGL::Image& image, const EAGL::PNGText& text, const std::string& name)
                              {
@@ -1347,6 +1349,52 @@ TEST_F(HeadlessPlayerTest, TheMetalDevicePresentsTenDrawablesIntoPNGFiles)
                                  EXPECT_EQ(text[0].first, "MTLDevice");
                                  EXPECT_EQ(text[0].second, "Korva stand-in GPU");
                              });
+}
+
+namespace
+{
+// A run's lines without those that differ from run to run (addresses and
+// timings) and, for a device's run, without the device's own lines: its
+// creation, the screen size, its caps and the presented count.
+std::vector<std::string> LinesWithoutDevice(const std::string& out)
+{
+    static const char* const kVarying[] = {"-> registered mono modules 0x", "UnloadTime: ", "Frame time: "};
+    static const char* const kDevice[] = {"GfxDevice: creating device client; threaded=", "Init: screen size ",
+                                          "Initializing Metal device caps: ", "The Metal graphics device presented ",
+                                          "The null graphics device presented "};
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+    {
+        bool dropped = false;
+        for (const char* prefix : kVarying)
+            dropped = dropped || line.rfind(prefix, 0) == 0;
+        for (const char* prefix : kDevice)
+            dropped = dropped || line.rfind(prefix, 0) == 0;
+        if (!dropped)
+            lines.push_back(line);
+    }
+    return lines;
+}
+} // namespace
+
+// With the built-in shaders' Metal programs in the default resources, a
+// Metal run logs what a run on the null device logs, loose and packed: no
+// missing platform, no error-shader lines.
+TEST_F(HeadlessPlayerTest, TheMetalDeviceLogsTheNullDevicesLinesBesideItsOwn)
+{
+    for (const char* bundle : {KORVA_SAMPLE_BUNDLE, KORVA_SAMPLE_PACKED_BUNDLE})
+    {
+        const ProcessResult none = Run({"--bundle", bundle, "--frames", "120", "--dt", "0.02", "--gfx", "none"});
+        const ProcessResult metal = Run({"--bundle", bundle, "--frames", "120", "--dt", "0.02", "--gfx", "metal"});
+        ASSERT_EQ(none.exitCode, 0) << bundle << "\n" << none.out << none.err;
+        ASSERT_EQ(metal.exitCode, 0) << bundle << "\n" << metal.out << metal.err;
+        EXPECT_NE(metal.out.find("\nInitializing Metal device caps: Korva stand-in GPU\n"), std::string::npos) << metal.out;
+        EXPECT_NE(metal.out.find("\nThe Metal graphics device presented 120 frames\n"), std::string::npos) << metal.out;
+        EXPECT_EQ(metal.out.find("platform 14"), std::string::npos) << metal.out;
+        EXPECT_EQ(metal.out.find("Hidden/Internal-Error"), std::string::npos) << metal.out;
+        EXPECT_EQ(LinesWithoutDevice(metal.out), LinesWithoutDevice(none.out)) << bundle << "\n" << metal.out << "\n--- none:\n" << none.out;
+    }
 }
 
 TEST_F(HeadlessPlayerTest, TheOpenGLESDeviceRendersTenFramesIntoPNGFiles)

@@ -1,6 +1,7 @@
 // A whole shader file through the converting read (stored type trees) and the
 // stream reads, on a Metal-typed null device: any bytes read without a fault,
-// and a decompressed program blob is exactly as long as its part declared.
+// and a decompressed program blob is exactly as long as its part declared
+// (the dump's summary reads its entries).
 // The shaders read are then made Shader assets, awakened (their run-time form
 // built, references resolved within the file), queued for the end-of-frame
 // clean-up, cleaned up and destroyed.
@@ -37,6 +38,8 @@ void Check(const std::vector<BakedShaderRecord>& shaders)
         for (const uint32_t length : shader.blob.decompressedLengths)
             declared = declared || length == shader.programBlob.size();
         KORVA_FUZZ_CHECK(declared, "a decompressed blob has a declared length");
+        // The dump's Metal entries read every record of the part.
+        (void)SummarizeBakedShader(shader, 16);
     }
 }
 

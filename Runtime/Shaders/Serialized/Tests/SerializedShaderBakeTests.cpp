@@ -137,7 +137,19 @@ void CompareReads(const std::vector<BakedShaderRecord>& a, const std::vector<Bak
     EXPECT_EQ(SummarizeBakedShader(a[0], 16), "Shader \"Test/TwoPass\": 1 sub-shader, 2 passes\n"
                                               "Blob: platforms 5 9 14; part 2 (platform 14) decompressed, 8 entries\n"
                                               "Pass \"FIRST\": vertex 2, fragment 2 sub-programs\n"
-                                              "Pass \"SECOND\": vertex 2, fragment 2 sub-programs\n");
+                                              "Pass \"SECOND\": vertex 2, fragment 2 sub-programs\n"
+                                              "Metal entry 0: vertex \"vertexMain\"\n"
+                                              "  channels: position attribute 0, color attribute 2\n"
+                                              "Metal entry 1: fragment \"fragmentMain\"\n"
+                                              "Metal entry 2: vertex \"vertexMain\"\n"
+                                              "  channels: position attribute 0, color attribute 2\n"
+                                              "Metal entry 3: fragment \"fragmentMain\"\n"
+                                              "Metal entry 4: vertex \"vertexMain\"\n"
+                                              "  channels: position attribute 0, color attribute 2\n"
+                                              "Metal entry 5: fragment \"fragmentMain\"\n"
+                                              "Metal entry 6: vertex \"vertexMain\"\n"
+                                              "  channels: position attribute 0, color attribute 2\n"
+                                              "Metal entry 7: fragment \"fragmentMain\"\n");
 }
 } // namespace
 

@@ -1,0 +1,16 @@
+#include <metal_stdlib>
+using namespace metal;
+struct VGlobals { float4x4 glstate_matrix_mvp; };
+struct VertexInput { float4 position [[attribute(0)]]; float2 texcoord0 [[attribute(3)]]; };
+struct Varyings { float4 position [[position]]; float2 uv; };
+vertex Varyings vertexMain(VertexInput input [[stage_in]], constant VGlobals& vglobals [[buffer(0)]])
+{
+    Varyings output;
+    output.position = vglobals.glstate_matrix_mvp * input.position;
+    output.uv = input.texcoord0;
+    return output;
+}
+fragment float4 fragmentMain(Varyings input [[stage_in]], texture2d<float> _MainTex [[texture(0)]], sampler sampler_MainTex [[sampler(0)]])
+{
+    return _MainTex.sample(sampler_MainTex, input.uv);
+}

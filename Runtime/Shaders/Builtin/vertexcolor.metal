@@ -1,0 +1,16 @@
+#include <metal_stdlib>
+using namespace metal;
+struct VGlobals { float4x4 glstate_matrix_mvp; };
+struct VertexInput { float4 position [[attribute(0)]]; float4 color [[attribute(2)]]; };
+struct Varyings { float4 position [[position]]; float4 color; };
+vertex Varyings vertexMain(VertexInput input [[stage_in]], constant VGlobals& vglobals [[buffer(0)]])
+{
+    Varyings output;
+    output.position = vglobals.glstate_matrix_mvp * input.position;
+    output.color = input.color;
+    return output;
+}
+fragment float4 fragmentMain(Varyings input [[stage_in]])
+{
+    return input.color;
+}
