@@ -855,7 +855,8 @@ bool BakePass(Parser& parser, const std::string& directory, PassDescription& des
                 if (dialect == kDialectMetal)
                 {
                     std::string error;
-                    if (!BakeMetalEntry(combined, "vertexMain", vertex, error) || !BakeMetalEntry(combined, "fragmentMain", fragment, error))
+                    if (!BakeMetalEntry(combined, "vertexMain", vertex, error) ||
+                        !BakeMetalEntry(combined, "fragmentMain", fragment, error))
                     {
                         parser.error = parser.file + ":" + std::to_string(description.sources[dialect].line) + ": msl variant {" +
                                        KeywordSetText(keywords) + "}: " + error;

@@ -157,7 +157,8 @@ std::string SummarizeMetalEntry(const dynamic_array<uint8_t>& programBlob, uint3
                 std::to_string(buffer.m_Size) + " bytes:";
         std::vector<std::pair<int32_t, std::string>> members;
         for (const MatrixParameter& p : buffer.m_MatrixParams)
-            members.emplace_back(p.m_Index, std::string(p.m_Name.c_str()) + " " + MetalValueTypeName(p.m_Type) + "4x" + std::to_string(p.m_RowCount));
+            members.emplace_back(p.m_Index,
+                                 std::string(p.m_Name.c_str()) + " " + MetalValueTypeName(p.m_Type) + "4x" + std::to_string(p.m_RowCount));
         for (const VectorParameter& p : buffer.m_VectorParams)
             members.emplace_back(p.m_Index, std::string(p.m_Name.c_str()) + " " + MetalValueTypeName(p.m_Type) +
                                                 (p.m_Dim > 1 ? std::to_string(p.m_Dim) : std::string()));
@@ -173,7 +174,8 @@ std::string SummarizeMetalEntry(const dynamic_array<uint8_t>& programBlob, uint3
         text += "  buffer \"" + std::string(p.m_Name.c_str()) + "\" at " + std::to_string(p.m_Index) + "\n";
     if (!program->m_Channels.m_Channels.empty())
     {
-        static const char* const kChannelNames[] = {"position", "normal", "color", "texcoord0", "texcoord1", "texcoord2", "texcoord3", "tangent"};
+        static const char* const kChannelNames[] = {"position",  "normal",    "color",     "texcoord0",
+                                                    "texcoord1", "texcoord2", "texcoord3", "tangent"};
         text += "  channels:";
         for (size_t c = 0; c < program->m_Channels.m_Channels.size(); ++c)
         {

@@ -1393,7 +1393,9 @@ TEST_F(HeadlessPlayerTest, TheMetalDeviceLogsTheNullDevicesLinesBesideItsOwn)
         EXPECT_NE(metal.out.find("\nThe Metal graphics device presented 120 frames\n"), std::string::npos) << metal.out;
         EXPECT_EQ(metal.out.find("platform 14"), std::string::npos) << metal.out;
         EXPECT_EQ(metal.out.find("Hidden/Internal-Error"), std::string::npos) << metal.out;
-        EXPECT_EQ(LinesWithoutDevice(metal.out), LinesWithoutDevice(none.out)) << bundle << "\n" << metal.out << "\n--- none:\n" << none.out;
+        EXPECT_EQ(LinesWithoutDevice(metal.out), LinesWithoutDevice(none.out)) << bundle << "\n"
+                                                                               << metal.out << "\n--- none:\n"
+                                                                               << none.out;
     }
 }
 
