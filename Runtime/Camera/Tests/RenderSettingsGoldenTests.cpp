@@ -873,8 +873,9 @@ protected:
         scene->queue.SetRendererNodeCount(4);
         return scene;
     }
-    // The camera's depth textures, then the one chosen shown on the back buffer.
-    std::vector<uint8_t> RenderAndShow(uint32_t mode, bool showDepth, Material& view)
+    // A new camera's depth textures of the quads on the rendering path, in a
+    // frame begun here.
+    Camera& RenderDepthTexturesOnPath(uint32_t mode, int32_t path)
     {
         Camera& camera = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
         camera.SetDepthTextureMode(mode);
@@ -883,9 +884,15 @@ protected:
         camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
         SharedRendererScene* scene = MakeScene();
         CullResults results;
-        results.sceneCullParameters.renderingPath = 1;
+        results.sceneCullParameters.renderingPath = path;
         camera.RenderDepthTextures(results, *scene);
         scene->Release();
+        return camera;
+    }
+    // The camera's depth textures, then the one chosen shown on the back buffer.
+    std::vector<uint8_t> RenderAndShow(uint32_t mode, bool showDepth, Material& view)
+    {
+        Camera& camera = RenderDepthTexturesOnPath(mode, 1);
         const RenderPipelineProperties& names = GetRenderPipelineProperties();
         RenderTexture* shown = showDepth ? camera.GetDepthTexture() : camera.GetDepthNormalsTexture();
         EXPECT_NE(shown, nullptr);
@@ -1057,16 +1064,7 @@ TEST_F(DepthTexturesGolden, ADeferredCameraRendersADepthTextureOnlyWhereTheDevic
     for (const Row& row : rows)
     {
         caps.hasStencilInDepthTexture = row.sharesCameraDepth;
-        Camera& camera = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
-        camera.SetDepthTextureMode(row.mode);
-        m_Gles.BeginBlackFrame();
-        GetRenderManager().SetCurrentCamera(&camera);
-        camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
-        SharedRendererScene* scene = MakeScene();
-        CullResults results;
-        results.sceneCullParameters.renderingPath = 2;
-        camera.RenderDepthTextures(results, *scene);
-        scene->Release();
+        Camera& camera = RenderDepthTexturesOnPath(row.mode, 2);
         EXPECT_EQ(camera.GetDepthTexture() != nullptr, row.depth) << "shares " << row.sharesCameraDepth << ", mode " << row.mode;
         EXPECT_EQ(camera.GetDepthNormalsTexture(), nullptr) << "shares " << row.sharesCameraDepth << ", mode " << row.mode;
         RenderTexture::SetActive(nullptr);

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Tests/Common/RenderTextureServices.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
@@ -24,11 +25,9 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
-#include "Runtime/Textures/TexturePage.h"
 #include "tools/TestSupport/LogCapture.h"
 
 namespace
@@ -41,14 +40,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Gles.Start(kGLLevelES3, kScriptEffectsSide)) << m_Gles.Shell().GetLastError();
-        RenderTexture::CreateSurfaceRegistry();
-        if (IsDefaultTextureServices())
-            SetTextureServices(&GetTexturePage());
+        StartRenderTextureServices();
         if (IsDefaultCameraServices())
             SetCameraServices(&GetCameraPage());
-        SetShaderTextureQueries(&GetTextureShaderQueries());
-        if (GetRenderTexturePool() == nullptr)
-            TemporaryRenderTexturePool::Create();
         if (GetGameManagerPtrByIndex(RenderSettings::kManagerTableIndex) == nullptr)
         {
             LogCapture quiet; // no "Soft.psd" without a resource file
@@ -72,9 +66,7 @@ protected:
             DestroySingleObject(m_Settings);
         }
         SetShaderTextureQueries(nullptr);
-        if (RenderTexturePool* pool = GetRenderTexturePool())
-            pool->GarbageCollect(0);
-        RenderTexture::DestroySurfaceRegistry();
+        StopRenderTextureServices();
         behaviour_testing::TakeJournal();
     }
     MonoBehaviour& AddEffect(GameObject& gameObject, const char* className)
