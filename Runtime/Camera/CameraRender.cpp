@@ -384,8 +384,14 @@ void Camera::RenderDepthTextures(CullResults& results, SharedRendererScene& scen
     const bool deferred = path == 2 || path == 3;
     uint32_t mode = m_DepthTextureMode;
     const GraphicsCaps* caps = GetGraphicsCaps();
+    // A deferred loop's depth is the depth texture when the device can share
+    // it; otherwise the depth texture is rendered first. Depth-normals come
+    // from the loop's own buffers.
     if (deferred)
-        mode &= ~3u;
+    {
+        const bool shares = caps != nullptr && caps->hasStencilInDepthTexture;
+        mode = shares ? mode & ~3u : (mode | kDepthModeDepth) & ~kDepthModeDepthNormals;
+    }
     // The screen-space shadows of a cascaded directional light read the depth.
     if (!deferred && results.replacementShader == nullptr && CascadedShadowsNeedDepth(results))
         mode |= kDepthModeDepth;

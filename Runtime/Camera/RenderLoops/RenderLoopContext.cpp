@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/QuenlarShader.h"
@@ -313,10 +314,6 @@ void RenderForwardObjectsAfterDeferred(int32_t renderingPath, RenderLoopContext&
 
 namespace
 {
-// Both device back ends attach a camera's depth surface to a depth texture's
-// framebuffer, so a deferred loop's depth texture is the camera's depth.
-constexpr bool kDepthTextureSharesCameraDepth = true;
-
 // The texture's colour surface over the camera's depth.
 void SetActiveOverCameraDepth(RenderTexture& texture, RenderSurfaceBase* cameraDepth)
 {
@@ -338,7 +335,11 @@ void CompleteDepthTexturesForForwardObjects(RenderLoopContext& context, RenderTe
         current != nullptr ? GetTextureServices().RenderTextureGetDepthSurface(*current) : GetGfxDevice().GetBackBufferDepthSurface();
     ShaderPassContext& pass = GetDefaultPassContext();
     const int32_t setupFlags = flag ? kRenderSetTargetAndViewport : kRenderSetTargetAndViewport | kRenderIntoSecondImageEffectTexture;
-    if (!afterDeferred && kDepthTextureSharesCameraDepth && (camera.GetDepthTextureMode() & 1u) != 0)
+    // Where the device shares the camera's depth with the depth texture, the
+    // deferred loop's depth misses the forward objects drawn after it.
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    const bool sharesCameraDepth = caps != nullptr && caps->hasStencilInDepthTexture;
+    if (!afterDeferred && sharesCameraDepth && (camera.GetDepthTextureMode() & 1u) != 0)
     {
         if (depthTextureFlag)
             RenderTexture::SetActive(depthTexture);

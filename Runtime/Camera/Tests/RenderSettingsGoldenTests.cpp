@@ -48,6 +48,7 @@
 #include "Runtime/Shaders/ShaderAssetHooks.h"
 #include "Runtime/Services/Cameras.h"
 #include "Runtime/Services/Textures.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -872,8 +873,9 @@ protected:
         scene->queue.SetRendererNodeCount(4);
         return scene;
     }
-    // The camera's depth textures, then the one chosen shown on the back buffer.
-    std::vector<uint8_t> RenderAndShow(uint32_t mode, bool showDepth, Material& view)
+    // A new camera's depth textures of the quads on the rendering path, in a
+    // frame begun here.
+    Camera& RenderDepthTexturesOnPath(uint32_t mode, int32_t path)
     {
         Camera& camera = MakeCamera(0.0f, 0.0f, Rectf(0.0f, 0.0f, 1.0f, 1.0f));
         camera.SetDepthTextureMode(mode);
@@ -882,9 +884,15 @@ protected:
         camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
         SharedRendererScene* scene = MakeScene();
         CullResults results;
-        results.sceneCullParameters.renderingPath = 1;
+        results.sceneCullParameters.renderingPath = path;
         camera.RenderDepthTextures(results, *scene);
         scene->Release();
+        return camera;
+    }
+    // The camera's depth textures, then the one chosen shown on the back buffer.
+    std::vector<uint8_t> RenderAndShow(uint32_t mode, bool showDepth, Material& view)
+    {
+        Camera& camera = RenderDepthTexturesOnPath(mode, 1);
         const RenderPipelineProperties& names = GetRenderPipelineProperties();
         RenderTexture* shown = showDepth ? camera.GetDepthTexture() : camera.GetDepthNormalsTexture();
         EXPECT_NE(shown, nullptr);
@@ -974,6 +982,7 @@ TEST_F(DepthTexturesGolden, ForwardObjectsCompleteTheDepthTextures)
         bool objects;
         int32_t builtinMode;
         bool draws;
+        bool sharesCameraDepth = true;
     };
     const Row rows[] = {
         {"the depth pass before the loop's end", 1, true, false, true, 1, true},
@@ -983,7 +992,12 @@ TEST_F(DepthTexturesGolden, ForwardObjectsCompleteTheDepthTextures)
         {"no objects", 3, true, false, false, 1, false},
         {"the depth-normals pass after the loop's end", 2, true, true, true, 1, true},
         {"the depth-normals built-in disabled", 2, true, true, true, 0, false},
+        {"no depth pass where the device keeps the depth texture apart", 1, true, false, true, 1, false, false},
+        {"the depth-normals pass whatever the device shares", 2, true, true, true, 1, true, false},
     };
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    const bool shares = caps.hasStencilInDepthTexture;
+    EXPECT_TRUE(shares) << "Mesa's device has packed depth-stencil textures";
     GfxDevice& device = m_Gles.Device();
     BuiltinShaderSettings& builtin = GetGraphicsSettings()->GetBuiltinShaderSettings(GraphicsSettings::kDepthNormals);
     std::vector<uint8_t> pixels;
@@ -991,6 +1005,7 @@ TEST_F(DepthTexturesGolden, ForwardObjectsCompleteTheDepthTextures)
     {
         camera.SetDepthTextureMode(row.mode);
         builtin.m_Mode = row.builtinMode;
+        caps.hasStencilInDepthTexture = row.sharesCameraDepth;
         m_Gles.BeginBlackFrame();
         RenderTexture::SetActive(depth);
         device.Clear(kGfxClearDepth, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
@@ -1013,6 +1028,7 @@ TEST_F(DepthTexturesGolden, ForwardObjectsCompleteTheDepthTextures)
         else
             m_Gles.EndFrameReadingPixels();
     }
+    caps.hasStencilInDepthTexture = shares;
     camera.GetRenderLoop().Cleanup();
     camera.SetTargetTexture(nullptr);
     ASSERT_EQ(pixels.size(), size_t(kSettingsGoldenSide * kSettingsGoldenSide * 4));
@@ -1026,6 +1042,36 @@ TEST_F(DepthTexturesGolden, ForwardObjectsCompleteTheDepthTextures)
         previous = grey;
     }
     EXPECT_EQ(pixels[0], 255) << "nothing drawn: the cleared far plane";
+}
+
+// A deferred camera renders a depth texture of its own only where the device
+// cannot share the loop's depth with it, and never a depth-normals texture.
+TEST_F(DepthTexturesGolden, ADeferredCameraRendersADepthTextureOnlyWhereTheDeviceCannotShareItsDepth)
+{
+    if (!GetGraphicsCaps()->supportsRenderTextureFormat[RenderTexture::kFormatDepth])
+        GTEST_SKIP() << "no depth render textures on this device";
+    struct Row
+    {
+        bool sharesCameraDepth;
+        uint32_t mode;
+        bool depth;
+    };
+    const Row rows[] = {
+        {true, 0, false}, {false, 0, true}, {true, 3, false}, {false, 2, true}, {false, 1, true},
+    };
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    const bool shares = caps.hasStencilInDepthTexture;
+    for (const Row& row : rows)
+    {
+        caps.hasStencilInDepthTexture = row.sharesCameraDepth;
+        Camera& camera = RenderDepthTexturesOnPath(row.mode, 2);
+        EXPECT_EQ(camera.GetDepthTexture() != nullptr, row.depth) << "shares " << row.sharesCameraDepth << ", mode " << row.mode;
+        EXPECT_EQ(camera.GetDepthNormalsTexture(), nullptr) << "shares " << row.sharesCameraDepth << ", mode " << row.mode;
+        RenderTexture::SetActive(nullptr);
+        m_Gles.EndFrameReadingPixels();
+        camera.AfterRender(nullptr);
+    }
+    caps.hasStencilInDepthTexture = shares;
 }
 
 TEST_F(DepthTexturesGolden, ADepthNormalsTextureHoldsTheFoldedNormalAndTheDepth)
