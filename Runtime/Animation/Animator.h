@@ -157,7 +157,8 @@ public:
     // retarget and, without a transform hierarchy, the skeleton pose.
     void WriteBackStep();
     // The transform writes of the write-back, without notification, in the
-    // write-back job after WriteBackStep; clears the pending flag.
+    // write-back job after WriteBackStep or on the main thread; clears the
+    // pending flag.
     // WriteAnimatorResults delivers the notifications on the main thread.
     void WriteBackTransforms();
     // A human avatar evaluated through the human passes.

@@ -899,6 +899,23 @@ void WriteTransformBindings(const AnimatorGenericBindings& bindings, const vorbe
                           });
 }
 
+bool AreTransformTargetsIn(const AnimatorGenericBindings& bindings, const TransformHierarchy* hierarchy)
+{
+    for (uint64_t i = 0; i < bindings.transformCount; ++i)
+    {
+        const auto* transform = static_cast<const Transform*>(bindings.transforms[i].targetObject);
+        if (transform != nullptr && transform->GetHierarchy() != hierarchy)
+            return false;
+    }
+    for (uint64_t i = 0; i < bindings.exposedCount; ++i)
+    {
+        const Transform* transform = bindings.exposed[i].transform;
+        if (transform != nullptr && transform->GetHierarchy() != hierarchy)
+            return false;
+    }
+    return true;
+}
+
 bool HasRootTransformBinding(const AnimatorGenericBindings& bindings, bool rootMotionApplied)
 {
     if (rootMotionApplied)

@@ -9,6 +9,7 @@
 class AnimationClip;
 class Animator;
 class Transform;
+struct TransformHierarchy;
 namespace vorbelt
 {
 struct AvatarConstant;
@@ -167,6 +168,9 @@ void WriteTransformBindings(const AnimatorGenericBindings& bindings, const vorbe
 // With a hierarchy: the listed skeleton transforms from the first node on take
 // the pose's position and rotation.
 void WriteSkeletonTransforms(const AnimatorGenericBindings& bindings, const vorbelt::SkeletonPose& pose, int32_t firstNode);
+// Whether every transform the three writers above would write lies in the
+// hierarchy.
+bool AreTransformTargetsIn(const AnimatorGenericBindings& bindings, const TransformHierarchy* hierarchy);
 bool HasRootTransformBinding(const AnimatorGenericBindings& bindings, bool rootMotionApplied);
 void WriteRootTransformBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values, Transform& root,
                                 bool rootMotionApplied);

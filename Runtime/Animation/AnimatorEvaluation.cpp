@@ -159,11 +159,7 @@ void OrderByHierarchy(dynamic_array<Animator*>& animators)
     dynamic_array<Keyed> keyed(MemLabel::TempAlloc);
     keyed.reserve(animators.size());
     for (size_t i = 0; i < animators.size(); ++i)
-    {
-        if (GameObject* gameObject = animators[i]->GetGameObjectPtr())
-            gameObject->GetTransform().EnsureHierarchy();
         keyed.push_back(Keyed{HierarchyOf(*animators[i]), static_cast<uint32_t>(i), animators[i]});
-    }
     std::sort(keyed.begin(), keyed.end(),
               [](const Keyed& a, const Keyed& b)
               { return a.hierarchy != b.hierarchy ? std::less<const TransformHierarchy*>()(a.hierarchy, b.hierarchy) : a.order < b.order; });
@@ -619,11 +615,30 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
     RunJobGroup<&Animator::IKStep>(humanoids);
     for (Animator* animator : humanoids)
         animator->m_GoalsFromPose = false;
-    // One write-back group for all: a job's Animators compute their poses and
-    // write their transforms without notification; the change notifications
-    // follow on the main thread, in pass order, with WriteAnimatorResults.
-    dynamic_array<Animator*> writers(visible);
+    // The write-back group: a job's Animators compute their poses and write
+    // them into their transforms, without notification, while the pose is at
+    // hand. An Animator without a pose to compute writes on the main thread: a
+    // job would only carry its values to another processor and back for the
+    // notifications. So does one with a target outside its own hierarchy,
+    // which another job might be writing. The notifications follow on the main
+    // thread, in pass order, with WriteAnimatorResults.
+    dynamic_array<Animator*> writers(MemLabel::TempAlloc);
+    for (Animator* animator : visible)
+    {
+        GameObject* gameObject = animator->GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? &gameObject->GetTransform() : nullptr;
+        if (transform != nullptr)
+            transform->EnsureHierarchy();
+        if (transform != nullptr && animator->m_BindingOutput != nullptr &&
+            (animator->IsHumanoidEvaluation() || !animator->m_HasTransformHierarchy) &&
+            AreTransformTargetsIn(*animator->m_BindingOutput, transform->GetHierarchy()))
+            writers.push_back(animator);
+        else
+            animator->WriteBackStep();
+    }
     RunWriteBackGroup(writers);
+    for (Animator* animator : visible)
+        animator->WriteBackTransforms();
     DisallowDestructionScope noDestruction;
     for (Animator* animator : visible)
         animator->WriteAnimatorResults(update ? animator->m_PassDeltaTime : deltaTime, unscaled);

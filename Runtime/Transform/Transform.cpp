@@ -717,22 +717,31 @@ void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
     StoreLocalScalePending(EnsuredAccess(), scale);
 }
 
+// A job's writes find the hierarchy in place; on the main thread one that is
+// missing is built as for the other setters.
+TransformAccess Transform::JobAccess()
+{
+    if (m_Hierarchy == nullptr) [[unlikely]]
+    {
+        KORVA_ASSERT_MAIN_THREAD();
+        EnsureHierarchy();
+    }
+    return TransformAccess{m_Hierarchy, m_HierarchyIndex};
+}
+
 void Transform::SetLocalPositionFromJob(const Vector3f& position)
 {
-    KORVA_ASSERT(m_Hierarchy != nullptr);
-    StoreLocalPositionPending(TransformAccess{m_Hierarchy, m_HierarchyIndex}, position);
+    StoreLocalPositionPending(JobAccess(), position);
 }
 
 void Transform::SetLocalRotationFromJob(const Quaternionf& rotation)
 {
-    KORVA_ASSERT(m_Hierarchy != nullptr);
-    StoreLocalRotationPending(TransformAccess{m_Hierarchy, m_HierarchyIndex}, rotation);
+    StoreLocalRotationPending(JobAccess(), rotation);
 }
 
 void Transform::SetLocalScaleFromJob(const Vector3f& scale)
 {
-    KORVA_ASSERT(m_Hierarchy != nullptr);
-    StoreLocalScalePending(TransformAccess{m_Hierarchy, m_HierarchyIndex}, scale);
+    StoreLocalScalePending(JobAccess(), scale);
 }
 
 void Transform::SetPositionWithoutNotification(const Vector3f& position)

@@ -129,10 +129,11 @@ public:
     void SetPositionWithoutNotification(const Vector3f& position);
     void SetRotationWithoutNotification(const Quaternionf& rotation);
     void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
-    // The local bulk-writer setters for a job: they neither build a hierarchy nor
-    // check the thread. The transform must have a hierarchy already, and jobs that
-    // run at the same time must write into different hierarchies. The pending
-    // flags wait for FlushPendingChangeNotifications on the main thread.
+    // The local bulk-writer setters for a job: they check no thread. In a job the
+    // transform must have a hierarchy already (only the main thread builds one),
+    // and jobs that run at the same time must write into different hierarchies.
+    // The pending flags wait for FlushPendingChangeNotifications on the main
+    // thread.
     void SetLocalPositionFromJob(const Vector3f& position);
     void SetLocalRotationFromJob(const Quaternionf& rotation);
     void SetLocalScaleFromJob(const Vector3f& scale);
@@ -183,6 +184,7 @@ private:
 
     // Slot access that builds the hierarchy when there is none yet.
     TransformAccess EnsuredAccess() const;
+    TransformAccess JobAccess();
     // Storing a local value: mark the subtree's systems of the given kinds.
     void MarkSubtree(uint32_t kindBits);
     // A notifying setter's value is stored: marks the subtree's systems of the
