@@ -131,8 +131,7 @@ template <void (Animator::*Step)()> void RunJobGroup(dynamic_array<Animator*>& a
         return;
     AnimatorBlocks work;
     work.animators = animators.data();
-    const int32_t jobs =
-        ConfigureBlockRangesWithMinIndicesPerJob(work.blocks, static_cast<int32_t>(animators.size()), kMinAnimatorsPerJob);
+    const int32_t jobs = ConfigureBlockRangesWithMinIndicesPerJob(work.blocks, static_cast<int32_t>(animators.size()), kMinAnimatorsPerJob);
     RunBlocks<&CallStep<Step>>(work, jobs);
 }
 
@@ -161,8 +160,9 @@ void OrderByHierarchy(dynamic_array<Animator*>& animators)
     for (size_t i = 0; i < animators.size(); ++i)
         keyed.push_back(Keyed{HierarchyOf(*animators[i]), static_cast<uint32_t>(i), animators[i]});
     std::sort(keyed.begin(), keyed.end(),
-              [](const Keyed& a, const Keyed& b)
-              { return a.hierarchy != b.hierarchy ? std::less<const TransformHierarchy*>()(a.hierarchy, b.hierarchy) : a.order < b.order; });
+              [](const Keyed& a, const Keyed& b) {
+                  return a.hierarchy != b.hierarchy ? std::less<const TransformHierarchy*>()(a.hierarchy, b.hierarchy) : a.order < b.order;
+              });
     for (size_t i = 0; i < keyed.size(); ++i)
         animators[i] = keyed[i].animator;
 }
