@@ -258,11 +258,10 @@ TEST_P(AnimatorEvaluationTest, OneClipMovesTheChildAlongItsCurve)
     EXPECT_FALSE(m_Animator->IsFirstEvaluation());
 }
 
-// The write-back jobs write transforms; Animators below one root share their
-// hierarchy and are written by one job in pass order. Here an outer and a
-// nested Animator animate the same grandchild below each of eight roots, the
-// outer one first in the pass for half of them: the one later in the pass
-// wins, whatever the jobs.
+// Animators below one root may write the same transforms, and the one later
+// in the pass wins, whatever the workers. Here an outer and a nested Animator
+// animate the same grandchild below each of eight roots, the outer one first
+// in the pass for half of them.
 TEST_P(AnimatorEvaluationTest, AnimatorsBelowOneRootWriteInPassOrder)
 {
     constexpr int32_t kRoots = 8;
