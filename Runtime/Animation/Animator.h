@@ -156,8 +156,10 @@ public:
     // The write-back job body, once per pending write-back: the humanoid's
     // retarget and, without a transform hierarchy, the skeleton pose.
     void WriteBackStep();
-    // The transform writes of the write-back on the main thread; clears the
+    // The transform writes of the write-back, without notification, in the
+    // write-back job after WriteBackStep or on the main thread; clears the
     // pending flag.
+    // WriteAnimatorResults delivers the notifications on the main thread.
     void WriteBackTransforms();
     // A human avatar evaluated through the human passes.
     bool IsHumanoidEvaluation() const { return m_EvaluationConstants.humanoid && m_AvatarResult != nullptr; }

@@ -794,13 +794,13 @@ void WriteTransformEntry(const BoundCurve& entry, int32_t index, const vorbelt::
     auto* transform = static_cast<Transform*>(entry.targetObject);
     const auto i = static_cast<uint32_t>(index);
     if (entry.targetType == kBindTransformPosition)
-        transform->SetLocalPositionWithoutNotification(ToVector(values.m_PositionValues.Get()[i]));
+        transform->SetLocalPositionFromJob(ToVector(values.m_PositionValues.Get()[i]));
     else if (entry.targetType == kBindTransformScale)
-        transform->SetLocalScaleWithoutNotification(ToVector(values.m_ScaleValues.Get()[i]));
+        transform->SetLocalScaleFromJob(ToVector(values.m_ScaleValues.Get()[i]));
     else
     {
         const vorbelt::float4& q = values.m_QuaternionValues.Get()[i];
-        transform->SetLocalRotationWithoutNotification(Quaternionf(q.x, q.y, q.z, q.w));
+        transform->SetLocalRotationFromJob(Quaternionf(q.x, q.y, q.z, q.w));
     }
 }
 
@@ -867,8 +867,8 @@ void WriteSkeletonTransforms(const AnimatorGenericBindings& bindings, const vorb
         if (entry.transform == nullptr || entry.skeletonNode < firstNode || static_cast<uint32_t>(entry.skeletonNode) >= pose.m_Count)
             continue;
         const vorbelt::TRS& x = pose.m_X.Get()[entry.skeletonNode];
-        entry.transform->SetLocalPositionWithoutNotification(ToVector(x.t));
-        entry.transform->SetLocalRotationWithoutNotification(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+        entry.transform->SetLocalPositionFromJob(ToVector(x.t));
+        entry.transform->SetLocalRotationFromJob(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
     }
 }
 
@@ -882,10 +882,10 @@ void WriteExposedTransforms(const AnimatorGenericBindings& bindings, const vorbe
         // The global pose keeps rotation and scale apart, so the local scale
         // in the root's frame is the quotient of the scales.
         const vorbelt::TRS local = vorbelt::InverseComposeTRS(rootPose, global.m_X.Get()[exposed.drivingNode]);
-        exposed.transform->SetLocalPositionWithoutNotification(ToVector(local.t));
-        exposed.transform->SetLocalRotationWithoutNotification(Quaternionf(local.q.x, local.q.y, local.q.z, local.q.w));
+        exposed.transform->SetLocalPositionFromJob(ToVector(local.t));
+        exposed.transform->SetLocalRotationFromJob(Quaternionf(local.q.x, local.q.y, local.q.z, local.q.w));
         if (bindings.scaleFlags[i] != 0)
-            exposed.transform->SetLocalScaleWithoutNotification(ToVector(local.s));
+            exposed.transform->SetLocalScaleFromJob(ToVector(local.s));
     }
 }
 
@@ -897,6 +897,23 @@ void WriteTransformBindings(const AnimatorGenericBindings& bindings, const vorbe
                               if (entry.targetObject != nullptr && entry.targetObject != excluded)
                                   WriteTransformEntry(entry, index, values);
                           });
+}
+
+bool AreTransformTargetsIn(const AnimatorGenericBindings& bindings, const TransformHierarchy* hierarchy)
+{
+    for (uint64_t i = 0; i < bindings.transformCount; ++i)
+    {
+        const auto* transform = static_cast<const Transform*>(bindings.transforms[i].targetObject);
+        if (transform != nullptr && transform->GetHierarchy() != hierarchy)
+            return false;
+    }
+    for (uint64_t i = 0; i < bindings.exposedCount; ++i)
+    {
+        const Transform* transform = bindings.exposed[i].transform;
+        if (transform != nullptr && transform->GetHierarchy() != hierarchy)
+            return false;
+    }
+    return true;
 }
 
 bool HasRootTransformBinding(const AnimatorGenericBindings& bindings, bool rootMotionApplied)

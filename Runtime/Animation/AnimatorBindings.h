@@ -9,6 +9,7 @@
 class AnimationClip;
 class Animator;
 class Transform;
+struct TransformHierarchy;
 namespace vorbelt
 {
 struct AvatarConstant;
@@ -155,13 +156,21 @@ AnimatorGenericBindings* CreateOptimizedGenericBindings(Transform& root, const A
 void DestroyGenericBindings(AnimatorGenericBindings* bindings, vorbelt::memory::Allocator& allocator);
 void ReadBindingDefaults(const AnimatorGenericBindings& bindings, vorbelt::ValueArray& defaults);
 
+// The three transform writers below run in jobs: they store without
+// notification through the FromJob setters, so every target must have a
+// hierarchy, and writers running at the same time must target different
+// hierarchies. The owner of the targets flushes their pending flags on the main
+// thread.
 // Each exposed transform takes its driving node's global transform relative to
-// the avatar root pose, without notification.
+// the avatar root pose.
 void WriteExposedTransforms(const AnimatorGenericBindings& bindings, const vorbelt::TRS& rootPose, const vorbelt::SkeletonPose& global);
 void WriteTransformBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values, const Transform* excluded);
 // With a hierarchy: the listed skeleton transforms from the first node on take
-// the pose's position and rotation, without notification.
+// the pose's position and rotation.
 void WriteSkeletonTransforms(const AnimatorGenericBindings& bindings, const vorbelt::SkeletonPose& pose, int32_t firstNode);
+// Whether every transform the three writers above would write lies in the
+// hierarchy.
+bool AreTransformTargetsIn(const AnimatorGenericBindings& bindings, const TransformHierarchy* hierarchy);
 bool HasRootTransformBinding(const AnimatorGenericBindings& bindings, bool rootMotionApplied);
 void WriteRootTransformBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values, Transform& root,
                                 bool rootMotionApplied);

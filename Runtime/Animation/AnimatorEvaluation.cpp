@@ -1,8 +1,10 @@
 // The Animator's frame: pass A (graph evaluation in one job group, events,
-// root motion) and pass B (write-back in one job group, then the main-thread
-// writes). Scripts and messages run on the main thread between the groups.
+// root motion) and pass B (write-back and transform writes in one job group,
+// then the notifications and the other writes on the main thread). Scripts and
+// messages run on the main thread between the groups.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "Runtime/Animation/AnimationClip.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -85,16 +88,114 @@ bool IsZero(const Vector3f& v)
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
-// Runs a member over the Animators as one job group, one item each, and waits.
+// The fewest Animators a job of a group takes: one Animator's step is short
+// next to the cost of scheduling and taking a job.
+constexpr int32_t kMinAnimatorsPerJob = 4;
+
+// A job group's Animators cut into blocks, one job each.
+struct AnimatorBlocks
+{
+    Animator** animators;
+    BlockRange blocks[16];
+};
+
+// Runs Body over each block's Animators in order, one job per block, and
+// waits.
+template <void (*Body)(Animator&)> void RunBlocks(AnimatorBlocks& work, int32_t jobs)
+{
+    JobFence fence;
+    ScheduleJobForEach(
+        fence,
+        [](void* userData, unsigned index)
+        {
+            const auto& w = *static_cast<const AnimatorBlocks*>(userData);
+            const BlockRange& block = w.blocks[index];
+            for (uint32_t i = block.startIndex; i < block.startIndex + block.rangeSize; ++i)
+                Body(*w.animators[i]);
+        },
+        &work, jobs);
+    SyncFence(fence);
+}
+
+template <void (Animator::*Step)()> void CallStep(Animator& animator)
+{
+    (animator.*Step)();
+}
+
+// Runs a member over the Animators as one job group and waits. The steps of
+// different Animators touch disjoint state, so how the group is cut into jobs
+// changes no result.
 template <void (Animator::*Step)()> void RunJobGroup(dynamic_array<Animator*>& animators)
 {
     if (animators.empty())
         return;
-    JobFence fence;
-    ScheduleJobForEach(
-        fence, [](void* userData, unsigned index) { (static_cast<Animator**>(userData)[index]->*Step)(); }, animators.data(),
-        static_cast<int32_t>(animators.size()));
-    SyncFence(fence);
+    AnimatorBlocks work;
+    work.animators = animators.data();
+    const int32_t jobs = ConfigureBlockRangesWithMinIndicesPerJob(work.blocks, static_cast<int32_t>(animators.size()), kMinAnimatorsPerJob);
+    RunBlocks<&CallStep<Step>>(work, jobs);
+}
+
+const TransformHierarchy* HierarchyOf(const Animator& animator)
+{
+    const GameObject* gameObject = animator.GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetTransform().GetHierarchy() : nullptr;
+}
+
+// The write-back's transform writes happen in its jobs, and jobs that run at
+// the same time must write into different transform hierarchies. The
+// Animators are reordered so that those below one root are adjacent, in pass
+// order (their writes may overlap, and the last must win as on one thread).
+// Animators of different hierarchies touch disjoint transforms, so their order
+// among each other changes nothing.
+void OrderByHierarchy(dynamic_array<Animator*>& animators)
+{
+    struct Keyed
+    {
+        const TransformHierarchy* hierarchy;
+        uint32_t order;
+        Animator* animator;
+    };
+    dynamic_array<Keyed> keyed(MemLabel::TempAlloc);
+    keyed.reserve(animators.size());
+    for (size_t i = 0; i < animators.size(); ++i)
+        keyed.push_back(Keyed{HierarchyOf(*animators[i]), static_cast<uint32_t>(i), animators[i]});
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed& a, const Keyed& b) {
+                  return a.hierarchy != b.hierarchy ? std::less<const TransformHierarchy*>()(a.hierarchy, b.hierarchy) : a.order < b.order;
+              });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        animators[i] = keyed[i].animator;
+}
+
+void WriteBackJob(Animator& animator)
+{
+    animator.WriteBackStep();
+    animator.WriteBackTransforms();
+}
+
+// The write-back group: blocks as RunJobGroup's over the Animators ordered by
+// hierarchy, each end moved on past the Animators of its last hierarchy, so no
+// two jobs share one.
+void RunWriteBackGroup(dynamic_array<Animator*>& animators)
+{
+    if (animators.empty())
+        return;
+    OrderByHierarchy(animators);
+    const auto count = static_cast<uint32_t>(animators.size());
+    BlockRange even[16];
+    const int32_t evenJobs = ConfigureBlockRangesWithMinIndicesPerJob(even, static_cast<int32_t>(count), kMinAnimatorsPerJob);
+    AnimatorBlocks work;
+    work.animators = animators.data();
+    int32_t jobs = 0;
+    for (uint32_t start = 0, j = 0; start < count && j < static_cast<uint32_t>(evenJobs); ++j)
+    {
+        uint32_t end = std::max(start + 1, even[j].startIndex + even[j].rangeSize);
+        while (end < count && HierarchyOf(*animators[end]) == HierarchyOf(*animators[end - 1]))
+            ++end;
+        work.blocks[jobs++] = BlockRange{start, end - start, 0};
+        start = end;
+    }
+    RunBlocks<&WriteBackJob>(work, jobs);
 }
 
 float PassDeltaTime(const DirectorBindingList& entries)
@@ -512,16 +613,30 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
     // groups run once.
     RunJobGroup<&Animator::EvaluateAvatarStep>(humanoids);
     RunJobGroup<&Animator::IKStep>(humanoids);
-    RunJobGroup<&Animator::WriteBackStep>(humanoids);
     for (Animator* animator : humanoids)
         animator->m_GoalsFromPose = false;
-    // The transform writes stay on the main thread: Transform accepts writes
-    // from no other thread, notification or not.
-    dynamic_array<Animator*> posed(MemLabel::TempAlloc);
+    // The write-back group: a job's Animators compute their poses and write
+    // them into their transforms, without notification, while the pose is at
+    // hand. An Animator without a pose to compute writes on the main thread: a
+    // job would only carry its values to another processor and back for the
+    // notifications. So does one with a target outside its own hierarchy,
+    // which another job might be writing. The notifications follow on the main
+    // thread, in pass order, with WriteAnimatorResults.
+    dynamic_array<Animator*> writers(MemLabel::TempAlloc);
     for (Animator* animator : visible)
-        if (!animator->m_HasTransformHierarchy && !animator->IsHumanoidEvaluation())
-            posed.push_back(animator);
-    RunJobGroup<&Animator::WriteBackStep>(posed);
+    {
+        GameObject* gameObject = animator->GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? &gameObject->GetTransform() : nullptr;
+        if (transform != nullptr)
+            transform->EnsureHierarchy();
+        if (transform != nullptr && animator->m_BindingOutput != nullptr &&
+            (animator->IsHumanoidEvaluation() || !animator->m_HasTransformHierarchy) &&
+            AreTransformTargetsIn(*animator->m_BindingOutput, transform->GetHierarchy()))
+            writers.push_back(animator);
+        else
+            animator->WriteBackStep();
+    }
+    RunWriteBackGroup(writers);
     for (Animator* animator : visible)
         animator->WriteBackTransforms();
     DisallowDestructionScope noDestruction;

@@ -667,10 +667,12 @@ void Transform::SendTransformChanged(uint32_t flags)
         DeliverTransformChanged(*m_Hierarchy, m_HierarchyIndex, flags);
 }
 
-void Transform::SetLocalPositionWithoutNotification(const Vector3f& position)
+namespace
 {
-    KORVA_ASSERT_MAIN_THREAD();
-    const TransformAccess a = EnsuredAccess();
+// The local bulk-writer stores: the value, the subtree's marks and the pending
+// flag; nothing outside the slot's hierarchy is touched.
+void StoreLocalPositionPending(const TransformAccess& a, const Vector3f& position)
+{
     if (const uint32_t kinds = StoreLocalPosition(a, position))
     {
         MarkValueKinds(a, kinds);
@@ -678,10 +680,8 @@ void Transform::SetLocalPositionWithoutNotification(const Vector3f& position)
     }
 }
 
-void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation)
+void StoreLocalRotationPending(const TransformAccess& a, const Quaternionf& rotation)
 {
-    KORVA_ASSERT_MAIN_THREAD();
-    const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalRotation(a, NormalizeSafe(rotation)))
     {
         MarkValueKinds(a, kinds);
@@ -689,15 +689,59 @@ void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation)
     }
 }
 
-void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
+void StoreLocalScalePending(const TransformAccess& a, const Vector3f& scale)
 {
-    KORVA_ASSERT_MAIN_THREAD();
-    const TransformAccess a = EnsuredAccess();
     if (const uint32_t kinds = StoreLocalScale(a, scale))
     {
         MarkValueKinds(a, kinds);
         a.hierarchy->m_PendingChangeFlags[a.index] |= kTransformScaleChanged;
     }
+}
+} // namespace
+
+void Transform::SetLocalPositionWithoutNotification(const Vector3f& position)
+{
+    KORVA_ASSERT_MAIN_THREAD();
+    StoreLocalPositionPending(EnsuredAccess(), position);
+}
+
+void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation)
+{
+    KORVA_ASSERT_MAIN_THREAD();
+    StoreLocalRotationPending(EnsuredAccess(), rotation);
+}
+
+void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
+{
+    KORVA_ASSERT_MAIN_THREAD();
+    StoreLocalScalePending(EnsuredAccess(), scale);
+}
+
+// A job's writes find the hierarchy in place; on the main thread one that is
+// missing is built as for the other setters.
+TransformAccess Transform::JobAccess()
+{
+    if (m_Hierarchy == nullptr) [[unlikely]]
+    {
+        KORVA_ASSERT_MAIN_THREAD();
+        EnsureHierarchy();
+    }
+    return TransformAccess{m_Hierarchy, m_HierarchyIndex};
+}
+
+void Transform::SetLocalPositionFromJob(const Vector3f& position)
+{
+    StoreLocalPositionPending(JobAccess(), position);
+}
+
+void Transform::SetLocalRotationFromJob(const Quaternionf& rotation)
+{
+    StoreLocalRotationPending(JobAccess(), rotation);
+}
+
+void Transform::SetLocalScaleFromJob(const Vector3f& scale)
+{
+    StoreLocalScalePending(JobAccess(), scale);
 }
 
 void Transform::SetPositionWithoutNotification(const Vector3f& position)

@@ -30,8 +30,8 @@ struct TransformAccess
 // children, its link in a scene's root list, and a serialized copy of its local
 // values that is authoritative only while it has no hierarchy (loading, saving).
 //
-// Main thread only; transfers on the loading thread touch only the serialized
-// copies and the children.
+// Main thread only, but for the FromJob setters; transfers on the loading thread
+// touch only the serialized copies and the children.
 class Transform : public Korva::Component
 {
     KORVA_DECLARE_OBJECT_CLASS(Transform, Korva::Component)
@@ -129,6 +129,14 @@ public:
     void SetPositionWithoutNotification(const Vector3f& position);
     void SetRotationWithoutNotification(const Quaternionf& rotation);
     void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    // The local bulk-writer setters for a job: they check no thread. In a job the
+    // transform must have a hierarchy already (only the main thread builds one),
+    // and jobs that run at the same time must write into different hierarchies.
+    // The pending flags wait for FlushPendingChangeNotifications on the main
+    // thread.
+    void SetLocalPositionFromJob(const Vector3f& position);
+    void SetLocalRotationFromJob(const Quaternionf& rotation);
+    void SetLocalScaleFromJob(const Vector3f& scale);
 
     // Change delivery.
     void SendTransformChanged(uint32_t flags);
@@ -176,6 +184,7 @@ private:
 
     // Slot access that builds the hierarchy when there is none yet.
     TransformAccess EnsuredAccess() const;
+    TransformAccess JobAccess();
     // Storing a local value: mark the subtree's systems of the given kinds.
     void MarkSubtree(uint32_t kindBits);
     // A notifying setter's value is stored: marks the subtree's systems of the

@@ -136,7 +136,7 @@ struct CurveClip
     vorbelt_test::VorbeltBlob blob;
     AnimationClip clip{MemLabel::BaseObject, kCreateObjectDefault};
 
-    CurveClip(float scale, bool animateDepth, bool looping = false)
+    CurveClip(float scale, bool animateDepth, bool looping = false, const char* path = "Child")
     {
         vorbelt_test::ClipDescription description;
         const uint32_t curves = animateDepth ? 4 : 3;
@@ -156,7 +156,7 @@ struct CurveClip
         }
         blob = vorbelt_test::WriteClip(description);
         dynamic_array<GenericBinding> bindings(MemLabel::Animation);
-        bindings.push_back(Binding(Crc("Child"), kBindTransformPosition, 4));
+        bindings.push_back(Binding(Crc(path), kBindTransformPosition, 4));
         if (animateDepth)
             bindings.push_back(Binding(0, Crc("m_Depth"), 20));
         clip.SetRuntimeClip(&blob.Root<vorbelt::ClipConstant>(), blob.bytes.size(), std::move(bindings));
@@ -256,6 +256,60 @@ TEST_P(AnimatorEvaluationTest, OneClipMovesTheChildAlongItsCurve)
     }
     EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
     EXPECT_FALSE(m_Animator->IsFirstEvaluation());
+}
+
+// Animators below one root may write the same transforms, and the one later
+// in the pass wins, whatever the workers. Here an outer and a nested Animator
+// animate the same grandchild below each of eight roots, the outer one first
+// in the pass for half of them.
+TEST_P(AnimatorEvaluationTest, AnimatorsBelowOneRootWriteInPassOrder)
+{
+    constexpr int32_t kRoots = 8;
+    CurveClip outerClip(1.0f, false, false, "Child/Child");
+    CurveClip innerClip(2.0f, false, false, "Child");
+    std::vector<GameObject*> roots;
+    std::vector<Transform*> targets;
+    std::vector<Animator*> animators;
+    std::vector<AnimationClipPlayable*> playables;
+    for (int32_t i = 0; i < kRoots; ++i)
+    {
+        GameObject* root = CreateGameObjectWithComponents("Outer", "Transform", "Animator", nullptr);
+        GameObject* middle = CreateGameObjectWithComponents("Child", "Transform", "Animator", nullptr);
+        GameObject* target = CreateGameObjectWithComponents("Child", "Transform", nullptr);
+        middle->GetTransform().SetParent(&root->GetTransform());
+        target->GetTransform().SetParent(&middle->GetTransform());
+        roots.push_back(root);
+        targets.push_back(&target->GetTransform());
+        Animator* pair[2] = {static_cast<Animator*>(root->GetComponentAtIndex(1)), static_cast<Animator*>(middle->GetComponentAtIndex(1))};
+        AnimationClipPlayable* clips[2] = {MakeClip(outerClip.clip), MakeClip(innerClip.clip)};
+        const int32_t first = i % 2;
+        for (int32_t k : {first, 1 - first})
+        {
+            m_Graphs.push_back(clips[k]);
+            pair[k]->Play(clips[k]->GetHandle(), nullptr);
+            ASSERT_TRUE(pair[k]->IsInitialized());
+            animators.push_back(pair[k]);
+            playables.push_back(clips[k]);
+        }
+    }
+    DirectorBindingList entries(MemLabel::Default);
+    for (uint32_t frame = 1; frame <= 3; ++frame)
+    {
+        animation_test::AdvanceAnimators(animators, playables, kFrameStep, frame, entries);
+        Animator::AnimatorUpdatePass(entries);
+        Animator::AnimatorEvaluatePass(entries);
+    }
+    for (int32_t i = 0; i < kRoots; ++i)
+    {
+        SCOPED_TRACE(i);
+        // The outer Animator comes last in the pass for odd roots.
+        CurveClip& last = i % 2 == 0 ? innerClip : outerClip;
+        const std::vector<float> expected = last.Sample(playables[static_cast<size_t>(2 * i + 1)]->m_Time);
+        const Vector3f position = targets[static_cast<size_t>(i)]->GetLocalPosition();
+        EXPECT_EQ(0, std::memcmp(expected.data(), &position.x, 3 * sizeof(float)));
+    }
+    for (GameObject* root : roots)
+        DestroyObjectHighLevel(root, true);
 }
 
 TEST_P(AnimatorEvaluationTest, MixerWeightsTheClipsAgainstTheDefaults)

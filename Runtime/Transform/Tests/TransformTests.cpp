@@ -269,6 +269,77 @@ TEST_F(TransformTest, PendingFlagsCombineDownTheSubtreeWhenFlushed)
     EXPECT_TRUE(ChangeFlags().empty());
 }
 
+// The job setters, from two threads into two hierarchies, leave what the
+// main-thread bulk setters leave: the values, the pending flags and the
+// subtree's marks; the messages come only with the flush, as they would.
+TEST_F(TransformTest, JobSettersFromOtherThreadsMatchTheBulkSetters)
+{
+    struct Tree
+    {
+        Transform* root;
+        Transform* child;
+        InstanceID watchers[2];
+    };
+    const auto makeTree = [&](const char* name)
+    {
+        Tree tree{&Make(name), nullptr, {}};
+        tree.child = &Make("child", tree.root);
+        tree.watchers[0] = Record(*tree.root).GetInstanceID();
+        tree.watchers[1] = Record(*tree.child).GetInstanceID();
+        return tree;
+    };
+    const Vector3f position(1, 2, 3);
+    const Quaternionf rotation(0, 0, 1.2f, 1.6f);
+    const Vector3f scale(2, 2, 3);
+    Tree reference = makeTree("reference");
+    Tree jobs[2] = {makeTree("first"), makeTree("second")};
+    GetJournal().clear();
+
+    reference.child->SetLocalPositionWithoutNotification(position);
+    reference.child->SetLocalRotationWithoutNotification(rotation);
+    reference.root->SetLocalScaleWithoutNotification(scale);
+    std::vector<std::thread> workers;
+    for (Tree& tree : jobs)
+        workers.emplace_back(
+            [&tree, &position, &rotation, &scale]
+            {
+                tree.child->SetLocalPositionFromJob(position);
+                tree.child->SetLocalRotationFromJob(rotation);
+                tree.root->SetLocalScaleFromJob(scale);
+            });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_TRUE(ChangeFlags().empty());
+
+    const TransformHierarchy& expected = *reference.root->GetHierarchy();
+    const std::vector<std::pair<InstanceID, int32_t>> referenceFlags = [&]
+    {
+        GetJournal().clear();
+        reference.root->FlushPendingChangeNotifications();
+        return ChangeFlags();
+    }();
+    ASSERT_EQ(referenceFlags.size(), 2u);
+    for (Tree& tree : jobs)
+    {
+        const TransformHierarchy& h = *tree.root->GetHierarchy();
+        for (const Transform* t : {tree.root, tree.child})
+        {
+            const int32_t slot = t->GetHierarchyIndex();
+            EXPECT_EQ(h.m_SystemChanged[slot], expected.m_SystemChanged[slot]);
+            EXPECT_EQ(h.m_ScaleKinds[slot], expected.m_ScaleKinds[slot]);
+        }
+        EXPECT_EQ(h.m_ChangedSystems, expected.m_ChangedSystems);
+        EXPECT_EQ(tree.child->GetLocalPosition(), position);
+        EXPECT_EQ(tree.child->GetLocalRotation(), reference.child->GetLocalRotation());
+        EXPECT_EQ(tree.root->GetLocalScale(), scale);
+        GetJournal().clear();
+        tree.root->FlushPendingChangeNotifications();
+        const std::vector<std::pair<InstanceID, int32_t>> flushed = {{tree.watchers[0], referenceFlags[0].second},
+                                                                     {tree.watchers[1], referenceFlags[1].second}};
+        EXPECT_EQ(ChangeFlags(), flushed);
+    }
+}
+
 TEST_F(TransformTest, ALargeSubtreeStillReceivesEveryMessage)
 {
     Transform& root = Make("root");
