@@ -10,6 +10,7 @@
 #include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -472,6 +473,7 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
             const bool unscaledMode = animator->GetEffectiveUpdateMode() == 2 && IsWorldPlayingThisFrame();
             animator->m_PassDeltaTime = unscaledMode ? unscaled : deltaTime;
             SyncFence(animator->m_EvaluationFence);
+            animator->StepRecorderBeforeUpdate();
             animator->m_SkeletonPoseOutputReady = false;
         }
         RunJobGroup<&Animator::UpdateAnimatorController>(selected);
@@ -486,6 +488,8 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
             if (!animator->IsInitialized())
                 continue;
             animator->ApplyRootMotion();
+            if (animator->m_ControllerPlayable != nullptr)
+                animator->m_ControllerPlayable->AdvanceFirstFrameState();
             if (!animator->m_Visible && animator->m_PassDeltaTime != 0.0f)
                 animator->m_FirstEval = false;
         }
@@ -527,6 +531,25 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
     DisallowDestructionScope noDestruction;
     for (Animator* animator : visible)
         animator->WriteAnimatorResults(update ? animator->m_PassDeltaTime : deltaTime, unscaled);
+    for (Animator* animator : visible)
+        if (animator->IsInitialized())
+            animator->RecordAnimatorFrame(update ? animator->m_PassDeltaTime : deltaTime);
+}
+
+// Playing back, the recording's frame sets the controller memory and the
+// remainder to it is the step, run here because the prepare step leaves a
+// controller in playback alone.
+void Animator::StepRecorderBeforeUpdate()
+{
+    const bool backwards = m_RecorderMode == kRecorderRecord && m_Speed < 0.0f;
+    if (backwards)
+        PlaybackAnimatorFrame(m_AvatarPlayback.GetCurrentFrameTime() + m_PassDeltaTime);
+    if (m_RecorderMode != kRecorderPlayback && !backwards)
+        return;
+    m_PassDeltaTime = m_PendingPlaybackDelta;
+    m_PendingPlaybackDelta = 0.0f;
+    if (m_ControllerPlayable != nullptr && m_ControllerPlayable->IsValid())
+        m_ControllerPlayable->UpdateStateMachines(m_PassDeltaTime);
 }
 
 void Animator::AnimatorForcedUpdate(Animator& animator)
