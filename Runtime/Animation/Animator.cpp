@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/StateMachineBehaviourMessages.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Director/Playable.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -84,6 +85,7 @@ void Animator::InitializeClass()
     RegisterFieldRename("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
     RegisterFieldRename("StateConstant", "m_ID", "m_PathID");
     RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<Animator>::Get());
+    RegisterStateMachineMessageSlots();
     GetGlobalCallbacks().worldUnloading.Register(&Animator::OnWorldUnloading);
 }
 

@@ -157,6 +157,11 @@ public:
     float PlaybackAnimatorFrame(float time);
     void PackAnimatorMemory();
     void StepRecorderBeforeUpdate();
+    // The layers whose IK pass flag is set, over the controller playables.
+    dynamic_array<int32_t> IKLayers() const;
+    // One IK pass's messages: "OnAnimatorIK" with the layer, then the state
+    // machine behaviours' IK message.
+    void SendIKMessages(int32_t layer);
     uint32_t GetRuntimeFlags() const { return m_RuntimeFlags; }
 
     // The two director callbacks of the update mode. Here they select the

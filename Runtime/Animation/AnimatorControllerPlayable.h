@@ -21,6 +21,28 @@ struct StateMachineMemory;
 
 class AnimatorControllerPlayable;
 
+// The controller's behaviour map, answered to
+// ControllerQuery(kStateMachineBehaviourMapQuery, &map) with 1: per {state or
+// sub-state machine identifier, layer} (sorted, identifiers compared
+// unsigned) a run of the index list, whose entries index the playable's
+// behaviour instances.
+struct StateMachineBehaviourRange
+{
+    uint32_t stateID;
+    int32_t layer;
+    uint32_t first;
+    uint32_t count;
+};
+static_assert(sizeof(StateMachineBehaviourRange) == 16, "a behaviour map entry is 16 bytes");
+struct StateMachineBehaviourMap
+{
+    const StateMachineBehaviourRange* ranges;
+    uint32_t rangeCount;
+    const uint32_t* indices;
+    uint32_t indexCount;
+};
+constexpr int32_t kStateMachineBehaviourMapQuery = 1;
+
 // What the state machine step hands to the behaviour messages.
 struct AnimatorControllerBehaviourContext
 {

@@ -24,6 +24,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Clip.h"
+#include "Runtime/Vorbelt/Controller.h"
 #include "Runtime/Vorbelt/HumanPass.h"
 #include "Runtime/Vorbelt/HumanPose.h"
 #include "Runtime/Vorbelt/RootMotion.h"
@@ -80,6 +81,11 @@ bool AnyComponentHandles(GameObject& gameObject, const MessageIdentifier& messag
     }
     return false;
 }
+
+// The state messages of the update pass: enter, exit and update.
+constexpr int32_t kEnterExitUpdateMessages = 1 | 2 | 4;
+constexpr int32_t kMoveMessage = 8;
+constexpr int32_t kIKMessage = 16;
 
 bool IsZero(const Vector3f& v)
 {
@@ -300,12 +306,13 @@ void Animator::ApplyRootMotion()
     if (gameObject == nullptr)
         return;
     bool handled = false;
-    if (AnyComponentHandles(*gameObject, kOnAnimatorMove))
+    if (m_RecorderMode != kRecorderPlayback && AnyComponentHandles(*gameObject, kOnAnimatorMove))
     {
         MessageData data;
         gameObject->SendMessage(kOnAnimatorMove, data);
         handled = true;
     }
+    handled = SendStateMachineBehaviourMessages(kMoveMessage) || handled;
     if (!m_AvatarDataSetReady || m_BindingOutput == nullptr || m_EvaluationOutput == nullptr)
         return;
     Transform& transform = gameObject->GetTransform();
@@ -328,6 +335,37 @@ void Animator::ApplyRootMotion()
         m_RootRotation = transform.GetRotation();
     }
     StoreAvatarRoot();
+}
+
+dynamic_array<int32_t> Animator::IKLayers() const
+{
+    dynamic_array<int32_t> layers(MemLabel::TempAlloc);
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+    {
+        const vorbelt::ControllerConstant* constant = playable->IsValid() ? playable->GetMemory().m_ControllerConstant : nullptr;
+        if (constant == nullptr)
+            continue;
+        for (uint32_t l = 0; l < constant->m_LayerCount; ++l)
+            if (constant->m_LayerArray[l]->m_PlayableFlag != 0 &&
+                std::find(layers.begin(), layers.end(), static_cast<int32_t>(l)) == layers.end())
+                layers.push_back(static_cast<int32_t>(l));
+    }
+    return layers;
+}
+
+void Animator::SendIKMessages(int32_t layer)
+{
+    RuntimeFlagScope scope(m_RuntimeFlags, kInIKPass);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    if (AnyComponentHandles(*gameObject, kOnAnimatorIK))
+    {
+        MessageData data;
+        data.SetData(layer, &PseudoTypes::Int);
+        gameObject->SendMessage(kOnAnimatorIK, data);
+    }
+    SendStateMachineBehaviourMessages(kIKMessage);
 }
 
 void Animator::EvaluateAvatarStep()
@@ -480,8 +518,12 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
         {
             DisallowDestructionScope noDestruction;
             for (Animator* animator : selected)
+            {
                 if (animator->IsInitialized())
                     animator->FireAnimationEvents();
+                if (animator->IsInitialized())
+                    animator->SendStateMachineBehaviourMessages(kEnterExitUpdateMessages);
+            }
         }
         for (Animator* animator : selected)
         {
@@ -512,10 +554,22 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
                 humanoids.push_back(animator);
             }
         }
-    // No controller playable gives IK layers here, so the three humanoid
-    // groups run once.
     RunJobGroup<&Animator::EvaluateAvatarStep>(humanoids);
-    RunJobGroup<&Animator::IKStep>(humanoids);
+    // One IK pass per IK layer of the controller playables: the scripts'
+    // "OnAnimatorIK" and the behaviours' IK message on the main thread, then
+    // the humanoids' IK group; without IK layers the group runs once.
+    int32_t passes = 0;
+    for (Animator* animator : visible)
+        passes = std::max(passes, static_cast<int32_t>(animator->IKLayers().size()));
+    if (passes == 0)
+        RunJobGroup<&Animator::IKStep>(humanoids);
+    for (int32_t pass = 0; pass < passes; ++pass)
+    {
+        for (Animator* animator : visible)
+            if (static_cast<size_t>(pass) < animator->IKLayers().size() && animator->IsInitialized())
+                animator->SendIKMessages(animator->IKLayers()[static_cast<size_t>(pass)]);
+        RunJobGroup<&Animator::IKStep>(humanoids);
+    }
     RunJobGroup<&Animator::WriteBackStep>(humanoids);
     for (Animator* animator : humanoids)
         animator->m_GoalsFromPose = false;
