@@ -20,6 +20,7 @@
 #include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestEnvironment.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestWorld.h"
+#include "Runtime/Animation/Tests/Common/TestAnimatorController.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -39,62 +40,9 @@
 
 namespace
 {
-constexpr int32_t kTestControllerClassID = 1391;
+using animation_test::kTestControllerClassID;
+using animation_test::TestAnimatorController;
 constexpr int32_t kAnimationClipClassID = 74;
-
-// A controller asset built from a hand-built controller description: its
-// constant lives in one block of exactly its size; the clips and behaviours
-// are given as instance identifiers.
-class TestAnimatorController : public RuntimeAnimatorController
-{
-    KORVA_DECLARE_OBJECT_CLASS(TestAnimatorController, RuntimeAnimatorController)
-public:
-    TestAnimatorController(MemoryLabel label, ObjectCreationMode mode) : RuntimeAnimatorController(label, mode) {}
-    ~TestAnimatorController() override { FreeConstant(); }
-    static void InitializeClass() {}
-    static void CleanupClass() {}
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
-
-    void SetDescription(const vorbelt_test::ControllerDescription& description)
-    {
-        FreeConstant();
-        const vorbelt_test::VorbeltBlob blob = vorbelt_test::WriteController(description);
-        m_Constant = ::operator new (blob.bytes.size(), std::align_val_t{16});
-        std::memcpy(m_Constant, blob.bytes.data(), blob.bytes.size());
-        set.parameterCurves.resize_initialized(Constant()->m_Values->m_Count, -1);
-    }
-    const vorbelt::ControllerConstant* Constant() const { return static_cast<const vorbelt::ControllerConstant*>(m_Constant); }
-
-    vorbelt::ControllerConstant* GetControllerConstant(bool) override
-    {
-        return answersConstant ? static_cast<vorbelt::ControllerConstant*>(m_Constant) : nullptr;
-    }
-    AnimationSetBindings* GetAnimationSetBindings() override { return &set; }
-    const dynamic_array<InstanceID>& GetAnimationClipIDs() const override { return clips; }
-    const dynamic_array<InstanceID>& GetStateMachineBehaviourIDs() const override { return behaviours; }
-    bool CanRunInJobs() const override { return jobs; }
-
-    dynamic_array<InstanceID> clips{MemLabel::DynamicArray};
-    dynamic_array<InstanceID> behaviours{MemLabel::DynamicArray};
-    AnimationSetBindings set;
-    bool answersConstant = true;
-    bool jobs = true;
-
-private:
-    void FreeConstant()
-    {
-        if (m_Constant != nullptr)
-            ::operator delete (m_Constant, std::align_val_t{16});
-        m_Constant = nullptr;
-    }
-    void* m_Constant = nullptr;
-};
-} // namespace
-
-KORVA_IMPLEMENT_OBJECT_CLASS(TestAnimatorController)
-
-namespace
-{
 class ControllerEnvironment : public animation_test::AnimationWorldTestEnvironment
 {
 protected:
