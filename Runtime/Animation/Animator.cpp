@@ -258,8 +258,8 @@ void Animator::BuildControllerPlayable()
         return;
     }
     if (m_ControllerPlayable == nullptr)
-        m_ControllerPlayable =
-            AnimatorControllerPlayable::Create(m_PlayableAllocator.Allocate(sizeof(AnimatorControllerPlayable), alignof(AnimatorControllerPlayable)));
+        m_ControllerPlayable = AnimatorControllerPlayable::Create(
+            m_PlayableAllocator.Allocate(sizeof(AnimatorControllerPlayable), alignof(AnimatorControllerPlayable)));
     if (m_ControllerPlayable == nullptr)
         return;
     m_ControllerPlayable->SetController(controller);

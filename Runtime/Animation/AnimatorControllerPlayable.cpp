@@ -174,8 +174,8 @@ vorbelt::ClipReference AnimatorControllerGraph::ResolveInstanceID(const int32_t*
     return dynamic_cast<AnimationClip*>(Object::IDToPointer(*instanceID));
 }
 
-void AnimatorControllerGraph::SendStateMachineMessage(vorbelt::IStateMachineBehaviourSender& sender, uint64_t pathWord,
-                                                      uint32_t layerIndex, uint32_t code)
+void AnimatorControllerGraph::SendStateMachineMessage(vorbelt::IStateMachineBehaviourSender& sender, uint64_t pathWord, uint32_t layerIndex,
+                                                      uint32_t code)
 {
     if (!sender.HasBehaviourInstances())
         return;
@@ -229,7 +229,8 @@ ScriptingClassPtr AnimatorControllerPlayable::GetScriptClass() const
 
 bool AnimatorControllerPlayable::IsOfScriptClass(ScriptingClassPtr klass) const
 {
-    return (klass != nullptr && klass == GetAnimationScriptingClasses().animatorControllerPlayable) || AnimationPlayable::IsOfScriptClass(klass);
+    return (klass != nullptr && klass == GetAnimationScriptingClasses().animatorControllerPlayable) ||
+           AnimationPlayable::IsOfScriptClass(klass);
 }
 
 void AnimatorControllerPlayable::OnDestroy()
@@ -307,7 +308,8 @@ void AnimatorControllerPlayable::ResetController()
             m_Memory.m_PackedMemorySize = 0;
         }
         else
-            WarningString(Format("The Animator Controller (%s) you have used is not valid. Animations will not play", m_Controller->GetName()));
+            WarningString(
+                Format("The Animator Controller (%s) you have used is not valid. Animations will not play", m_Controller->GetName()));
     }
     BuildGraph();
 }
@@ -344,7 +346,8 @@ void AnimatorControllerPlayable::BuildGraph()
     m_LayerCount = static_cast<int32_t>(constant->m_LayerCount);
     if (m_LayerCount > 0)
     {
-        m_LayerGraph = static_cast<LayerGraph*>(m_Allocator.Allocate(sizeof(LayerGraph) * static_cast<size_t>(m_LayerCount), alignof(LayerGraph)));
+        m_LayerGraph =
+            static_cast<LayerGraph*>(m_Allocator.Allocate(sizeof(LayerGraph) * static_cast<size_t>(m_LayerCount), alignof(LayerGraph)));
         if (m_LayerGraph == nullptr)
         {
             m_LayerCount = 0;
@@ -426,7 +429,8 @@ void AnimatorControllerPlayable::BuildGraph()
         }
     }
     for (uint32_t s = 0; s < constant->m_StateMachineCount; ++s)
-        m_Memory.m_ControllerWorkspace->m_StateMachineOutput[s]->m_TransitionMixers = m_TransitionMixers.data() + m_TransitionMixerOffsets[s];
+        m_Memory.m_ControllerWorkspace->m_StateMachineOutput[s]->m_TransitionMixers =
+            m_TransitionMixers.data() + m_TransitionMixerOffsets[s];
     layers->m_GraphChanged = false;
     m_GraphChanged = false;
 }
@@ -568,8 +572,9 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         float weight = 1.0f;
         if (l != 0)
         {
-            const vorbelt::StateMachineMemory* machineMemory =
-                layer.m_StateMachineIndex < memory.m_StateMachineCount ? memory.m_StateMachineMemory[layer.m_StateMachineIndex].Get() : nullptr;
+            const vorbelt::StateMachineMemory* machineMemory = layer.m_StateMachineIndex < memory.m_StateMachineCount
+                                                                   ? memory.m_StateMachineMemory[layer.m_StateMachineIndex].Get()
+                                                                   : nullptr;
             const float autoWeight = machineMemory != nullptr && layer.m_StateMachineMotionSetIndex < machineMemory->m_MotionSetCount
                                          ? machineMemory->m_MotionSetAutoWeightArray[layer.m_StateMachineMotionSetIndex]
                                          : 0.0f;
@@ -687,7 +692,8 @@ void AnimatorControllerPlayable::ProcessAnimation(const AnimationEvaluationConst
             values.m_FloatValues[parameter.m_Index] = value;
         else if (parameter.m_Type == vorbelt::kIntType && parameter.m_Index < values.m_IntCount)
             values.m_IntValues[parameter.m_Index] = static_cast<int32_t>(value);
-        else if ((parameter.m_Type == vorbelt::kBoolType || parameter.m_Type == vorbelt::kTriggerType) && parameter.m_Index < values.m_BoolCount)
+        else if ((parameter.m_Type == vorbelt::kBoolType || parameter.m_Type == vorbelt::kTriggerType) &&
+                 parameter.m_Index < values.m_BoolCount)
             values.m_BoolValues[parameter.m_Index] = value != 0.0f;
     }
 }
@@ -793,8 +799,8 @@ bool IsBoolType(uint32_t type)
 }
 } // namespace
 
-#define KORVA_CONTROLLER_PARAMETER(Name, Type, IsType, Array)                                                                             \
-    int32_t AnimatorControllerPlayable::Get##Name(int32_t id, Type& value) const                                                          \
+#define KORVA_CONTROLLER_PARAMETER(Name, Type, IsType, Array)                                                                              \
+    int32_t AnimatorControllerPlayable::Get##Name(int32_t id, Type& value) const                                                           \
     {                                                                                                                                      \
         value = Type{};                                                                                                                    \
         uint32_t type = 0, index = 0;                                                                                                      \
@@ -803,10 +809,11 @@ bool IsBoolType(uint32_t type)
             return found;                                                                                                                  \
         if (!(IsType))                                                                                                                     \
             return kParameterTypeMismatch;                                                                                                 \
-        value = static_cast<Type>(m_Memory.m_ControllerMemory->m_Values->Array[m_Memory.m_ControllerConstant->m_Values->m_Values[index].m_Index]); \
+        value = static_cast<Type>(                                                                                                         \
+            m_Memory.m_ControllerMemory->m_Values->Array[m_Memory.m_ControllerConstant->m_Values->m_Values[index].m_Index]);               \
         return kParameterDone;                                                                                                             \
     }                                                                                                                                      \
-    int32_t AnimatorControllerPlayable::Set##Name(int32_t id, Type value)                                                                 \
+    int32_t AnimatorControllerPlayable::Set##Name(int32_t id, Type value)                                                                  \
     {                                                                                                                                      \
         uint32_t type = 0, index = 0;                                                                                                      \
         const int32_t found = FindParameter(id, type, index);                                                                              \
@@ -816,7 +823,7 @@ bool IsBoolType(uint32_t type)
             return kParameterDrivenByCurve;                                                                                                \
         if (!(IsType))                                                                                                                     \
             return kParameterTypeMismatch;                                                                                                 \
-        m_Memory.m_ControllerMemory->m_Values->Array[m_Memory.m_ControllerConstant->m_Values->m_Values[index].m_Index] = value;           \
+        m_Memory.m_ControllerMemory->m_Values->Array[m_Memory.m_ControllerConstant->m_Values->m_Values[index].m_Index] = value;            \
         return kParameterDone;                                                                                                             \
     }
 

@@ -17,8 +17,8 @@ int32_t Animator::StringToHash(const char* name)
 
 namespace
 {
-template <class Operation> int32_t ForEachControllerPlayable(const PlayableHandle& bound,
-                                                             dynamic_array<AnimatorControllerPlayable*>& playables, Operation operation)
+template <class Operation>
+int32_t ForEachControllerPlayable(const PlayableHandle& bound, dynamic_array<AnimatorControllerPlayable*>& playables, Operation operation)
 {
     if (!bound.IsValid() || bound.record->playable == nullptr)
         return kAnimatorNoValidGraph;

@@ -56,8 +56,8 @@ float Animator::PlaybackAnimatorFrame(float time)
     else
     {
         m_RootPosition = Vector3f(avatarMemory->m_AvatarX.t.x, avatarMemory->m_AvatarX.t.y, avatarMemory->m_AvatarX.t.z);
-        m_RootRotation = Quaternionf(avatarMemory->m_AvatarX.q.x, avatarMemory->m_AvatarX.q.y, avatarMemory->m_AvatarX.q.z,
-                                     avatarMemory->m_AvatarX.q.w);
+        m_RootRotation =
+            Quaternionf(avatarMemory->m_AvatarX.q.x, avatarMemory->m_AvatarX.q.y, avatarMemory->m_AvatarX.q.z, avatarMemory->m_AvatarX.q.w);
     }
     m_PendingPlaybackDelta = time - frameTime;
     if (m_ControllerPlayable != nullptr && controllerMemory != nullptr)

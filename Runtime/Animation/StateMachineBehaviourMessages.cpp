@@ -69,9 +69,10 @@ ScriptingMethodPtr CheckStateMachineMethod(ScriptingMethodPtr method, ScriptingC
     ScriptingClassPtr int32 = manager != nullptr ? manager->GetCoreLibraryClasses().int32 : nullptr;
     bool accepted = false;
     if (stateMessage)
-        accepted = count == 3 ? CheckMessageMethodSignature3(method, klass, classes.animator, classes.animatorStateInfo, int32, context, manager)
-                              : CheckMessageMethodSignature4(method, klass, classes.animator, classes.animatorStateInfo, int32,
-                                                             classes.animatorControllerPlayable, context, manager);
+        accepted = count == 3
+                       ? CheckMessageMethodSignature3(method, klass, classes.animator, classes.animatorStateInfo, int32, context, manager)
+                       : CheckMessageMethodSignature4(method, klass, classes.animator, classes.animatorStateInfo, int32,
+                                                      classes.animatorControllerPlayable, context, manager);
     else
         accepted = count == 2 ? CheckMessageMethodSignature2(method, klass, classes.animator, int32, context, manager)
                               : CheckMessageMethodSignature3(method, klass, classes.animator, int32, classes.animatorControllerPlayable,
@@ -241,8 +242,8 @@ bool Animator::SendStateMachineBehaviourMessages(int32_t mask)
                 if (!IsAlive(*this) || !playable->IsValid())
                     break;
                 const int32_t secondBits = static_cast<int32_t>(output.m_NextMessageCode) & mask;
-                if ((output.m_NextMessageCode & vorbelt::kNoMessageCode) == 0 && secondBits != 0 &&
-                    (ended || memory.m_InTransition) && playable->GetStateInfo(layer, second, info))
+                if ((output.m_NextMessageCode & vorbelt::kNoMessageCode) == 0 && secondBits != 0 && (ended || memory.m_InTransition) &&
+                    playable->GetStateInfo(layer, second, info))
                     result = SendStateMessage(playable->GetBehaviourContext(), info, layer, secondBits) || result;
             }
         }

@@ -36,7 +36,9 @@ TV_BODY(Test_StateProbe_OnStateEnter)
     (void)layerIndex;
     static const uint8_t kZero[sizeof(controller)] = {};
     const bool handle = std::memcmp(&controller, kZero, sizeof(controller)) != 0;
-    StateJournal("OnStateEnter " + StateName(stateInfo, TV_METHOD(KorvaEngine.Animator::StringToHash(System.String))) + (handle ? " with controller" : ""), TV_METHOD(Fixtures.Journal::Add(System.String)));
+    StateJournal("OnStateEnter " + StateName(stateInfo, TV_METHOD(KorvaEngine.Animator::StringToHash(System.String))) +
+                     (handle ? " with controller" : ""),
+                 TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Test_StateProbe_OnStateUpdate)
@@ -46,7 +48,8 @@ TV_BODY(Test_StateProbe_OnStateUpdate)
     (void)self;
     (void)animator;
     (void)layerIndex;
-    StateJournal("OnStateUpdate " + StateName(stateInfo, TV_METHOD(KorvaEngine.Animator::StringToHash(System.String))), TV_METHOD(Fixtures.Journal::Add(System.String)));
+    StateJournal("OnStateUpdate " + StateName(stateInfo, TV_METHOD(KorvaEngine.Animator::StringToHash(System.String))),
+                 TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Test_StateProbe_OnStateExit)
@@ -56,7 +59,8 @@ TV_BODY(Test_StateProbe_OnStateExit)
     (void)self;
     (void)animator;
     (void)layerIndex;
-    StateJournal("OnStateExit " + StateName(stateInfo, TV_METHOD(KorvaEngine.Animator::StringToHash(System.String))), TV_METHOD(Fixtures.Journal::Add(System.String)));
+    StateJournal("OnStateExit " + StateName(stateInfo, TV_METHOD(KorvaEngine.Animator::StringToHash(System.String))),
+                 TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Test_EnterOnlyProbe_OnStateEnter)
@@ -66,7 +70,8 @@ TV_BODY(Test_EnterOnlyProbe_OnStateEnter)
     (void)self;
     (void)animator;
     (void)layerIndex;
-    StateJournal("EnterOnly " + StateName(stateInfo, TV_METHOD(KorvaEngine.Animator::StringToHash(System.String))), TV_METHOD(Fixtures.Journal::Add(System.String)));
+    StateJournal("EnterOnly " + StateName(stateInfo, TV_METHOD(KorvaEngine.Animator::StringToHash(System.String))),
+                 TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
 
 TV_BODY(Test_WrongEnterProbe_OnStateEnter)

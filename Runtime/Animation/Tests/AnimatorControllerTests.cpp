@@ -170,8 +170,8 @@ protected:
 
     AnimatorControllerPlayable* MakePlayable(RuntimeAnimatorController* controller)
     {
-        auto* playable =
-            AnimatorControllerPlayable::Create(m_Allocator.Allocate(sizeof(AnimatorControllerPlayable), alignof(AnimatorControllerPlayable)));
+        auto* playable = AnimatorControllerPlayable::Create(
+            m_Allocator.Allocate(sizeof(AnimatorControllerPlayable), alignof(AnimatorControllerPlayable)));
         m_Playables.push_back(playable);
         playable->SetController(controller);
         return playable;
@@ -327,7 +327,8 @@ TEST_F(AnimatorControllerTest, ParameterAccessAnswersItsResultCode)
     const ParameterRow rows[] = {
         {"trigger on a trigger", "Go", [](AnimatorControllerPlayable& p, int32_t id) { return p.SetTrigger(id); }, kParameterDone},
         {"trigger on a bool", "Flag", [](AnimatorControllerPlayable& p, int32_t id) { return p.SetTrigger(id); }, kParameterDone},
-        {"float on an int", "Count", [](AnimatorControllerPlayable& p, int32_t id) { return p.SetFloat(id, 2.0f); }, kParameterTypeMismatch},
+        {"float on an int", "Count", [](AnimatorControllerPlayable& p, int32_t id) { return p.SetFloat(id, 2.0f); },
+         kParameterTypeMismatch},
         {"int on an int", "Count", [](AnimatorControllerPlayable& p, int32_t id) { return p.SetInteger(id, 3); }, kParameterDone},
         {"trigger on an int", "Count", [](AnimatorControllerPlayable& p, int32_t id) { return p.SetTrigger(id); }, kParameterTypeMismatch},
         {"float driven by a curve", "Speed", [](AnimatorControllerPlayable& p, int32_t id) { return p.SetFloat(id, 5.0f); },

@@ -162,7 +162,8 @@ protected:
     {
         const uint32_t first = static_cast<uint32_t>(m_Controller->indices.size());
         m_Controller->indices.insert(m_Controller->indices.end(), indices.begin(), indices.end());
-        m_Controller->ranges.push_back({vorbelt_test::NameID(std::string("Base Layer.") + state), layer, first, static_cast<uint32_t>(indices.size())});
+        m_Controller->ranges.push_back(
+            {vorbelt_test::NameID(std::string("Base Layer.") + state), layer, first, static_cast<uint32_t>(indices.size())});
         std::sort(m_Controller->ranges.begin(), m_Controller->ranges.end(),
                   [](const StateMachineBehaviourRange& a, const StateMachineBehaviourRange& b)
                   { return a.stateID != b.stateID ? a.stateID < b.stateID : a.layer < b.layer; });
