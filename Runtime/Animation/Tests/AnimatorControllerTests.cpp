@@ -57,56 +57,16 @@ protected:
 const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new ControllerEnvironment());
 
 using animation_test::Binding;
+using animation_test::ClipState;
 using animation_test::Crc;
+using animation_test::GoController;
 using vorbelt_test::ControllerDescription;
-using vorbelt_test::StateDescription;
 
 constexpr float kStep = 0.02f;
 
 int32_t Hash(const char* name)
 {
     return Animator::StringToHash(name);
-}
-
-// A state whose one tree is one leaf of the clip.
-StateDescription ClipState(const std::string& name, int32_t clip)
-{
-    StateDescription state;
-    state.name = name;
-    vorbelt_test::BlendTreeDescription tree;
-    vorbelt_test::BlendNodeDescription leaf;
-    leaf.clipIndex = clip;
-    tree.nodes.push_back(leaf);
-    state.trees.push_back(tree);
-    return state;
-}
-
-// States A and B (clips 0 and 1), A to B on the trigger "Go" over 0.1 s, a
-// float "Speed", an int "Count" and a bool "Flag".
-ControllerDescription GoController(uint32_t layers = 1)
-{
-    ControllerDescription description;
-    description.parameters = {{"Go", vorbelt::kTriggerType, 0.0f},
-                              {"Speed", vorbelt::kFloatType, 0.0f},
-                              {"Count", vorbelt::kIntType, 0.0f},
-                              {"Flag", vorbelt::kBoolType, 0.0f}};
-    vorbelt_test::StateMachineDescription machine;
-    StateDescription a = ClipState("A", 0);
-    vorbelt_test::TransitionDescription go;
-    go.destination = 1;
-    go.duration = 0.1f;
-    go.fixedDuration = true;
-    go.conditions.push_back({vorbelt::kConditionIf, "Go", 0.0f});
-    a.transitions.push_back(go);
-    machine.states = {a, ClipState("B", 1)};
-    for (uint32_t l = 0; l < layers; ++l)
-    {
-        description.stateMachines.push_back(machine);
-        vorbelt_test::LayerDescription layer;
-        layer.stateMachine = l;
-        description.layers.push_back(layer);
-    }
-    return description;
 }
 
 // A clip moving the child "Child" along x by the scale over its second.
@@ -195,32 +155,16 @@ protected:
     // An Animator over Root/Child playing the test controller.
     Animator& MakeAnimator()
     {
-        m_Root = CreateGameObjectWithComponents("Root", "Transform", "Animator", nullptr);
+        Animator& animator = animation_test::MakeControllerAnimator(*m_Controller, m_Root);
         GameObject* child = CreateGameObjectWithComponents("Child", "Transform", nullptr);
         child->GetTransform().SetParent(&m_Root->GetTransform());
         m_Child = &child->GetTransform();
-        auto* animator = static_cast<Animator*>(m_Root->GetComponentAtIndex(1));
-        animator->m_Controller = PPtr<Object>(m_Controller);
-        animator->Rebind(false);
-        if (animator->GetPlayRecord() == nullptr && animator->GetControllerPlayable() != nullptr)
-            animator->Play(animator->GetControllerPlayable()->GetHandle(), nullptr);
-        return *animator;
+        animator.Rebind(false);
+        if (animator.GetPlayRecord() == nullptr)
+            animator.Play(animator.GetControllerPlayable()->GetHandle(), nullptr);
+        return animator;
     }
-    // One frame of the Animator: the director's prepare of its graph, then
-    // both passes.
-    void AnimatorFrame(Animator& animator, float delta)
-    {
-        FrameData& frame = animator.GetPlayRecord()->m_FrameData;
-        frame.m_LastTime = frame.m_Time;
-        frame.m_Time += delta;
-        frame.m_UpdateId = ++m_Frame.m_UpdateId;
-        AnimatorControllerPlayable* playable = animator.GetControllerPlayable();
-        playable->PrepareFrame(frame, nullptr);
-        DirectorBindingList entries(MemLabel::TempAlloc);
-        entries.push_back({animator.GetPlayRecord(), &animator, 0, playable, 0});
-        Animator::AnimatorUpdatePass(entries);
-        Animator::AnimatorEvaluatePass(entries);
-    }
+    void AnimatorFrame(Animator& animator, float delta) { animation_test::ControllerFrame(animator, delta, ++m_Frame.m_UpdateId); }
 
     vorbelt::memory::VorbeltAllocator m_Allocator{MemLabel::Animation};
     std::unique_ptr<animation_test::JobsAndDirector> m_World;

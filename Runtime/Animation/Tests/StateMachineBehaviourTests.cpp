@@ -86,35 +86,9 @@ std::vector<std::string> JournalLines()
     return lines;
 }
 
-vorbelt_test::StateDescription EmptyState(const std::string& name)
-{
-    vorbelt_test::StateDescription state;
-    state.name = name;
-    return state;
-}
-
-// States A and B without motions, A to B on the trigger "Go" over 0.1 s.
 vorbelt_test::ControllerDescription GoController(uint32_t layers = 1)
 {
-    vorbelt_test::ControllerDescription description;
-    description.parameters = {{"Go", vorbelt::kTriggerType, 0.0f}, {"Speed", vorbelt::kFloatType, 0.0f}};
-    vorbelt_test::StateMachineDescription machine;
-    vorbelt_test::StateDescription a = EmptyState("A");
-    vorbelt_test::TransitionDescription go;
-    go.destination = 1;
-    go.duration = 0.1f;
-    go.fixedDuration = true;
-    go.conditions.push_back({vorbelt::kConditionIf, "Go", 0.0f});
-    a.transitions.push_back(go);
-    machine.states = {a, EmptyState("B")};
-    for (uint32_t l = 0; l < layers; ++l)
-    {
-        description.stateMachines.push_back(machine);
-        vorbelt_test::LayerDescription layer;
-        layer.stateMachine = l;
-        description.layers.push_back(layer);
-    }
-    return description;
+    return animation_test::GoController(layers, false);
 }
 
 class StateMachineBehaviourTest : public ::testing::Test
@@ -168,29 +142,8 @@ protected:
                   [](const StateMachineBehaviourRange& a, const StateMachineBehaviourRange& b)
                   { return a.stateID != b.stateID ? a.stateID < b.stateID : a.layer < b.layer; });
     }
-    Animator& MakeAnimator()
-    {
-        m_Root = CreateGameObjectWithComponents("Root", "Transform", "Animator", nullptr);
-        auto* animator = static_cast<Animator*>(m_Root->GetComponentAtIndex(1));
-        animator->m_Controller = PPtr<Object>(m_Controller);
-        animator->Rebind(false);
-        if (animator->GetPlayRecord() == nullptr && animator->GetControllerPlayable() != nullptr)
-            animator->Play(animator->GetControllerPlayable()->GetHandle(), nullptr);
-        return *animator;
-    }
-    void Frame(Animator& animator, float delta = kStep)
-    {
-        FrameData& frame = animator.GetPlayRecord()->m_FrameData;
-        frame.m_LastTime = frame.m_Time;
-        frame.m_Time += delta;
-        frame.m_UpdateId = ++m_UpdateId;
-        AnimatorControllerPlayable* playable = animator.GetControllerPlayable();
-        playable->PrepareFrame(frame, nullptr);
-        DirectorBindingList entries(MemLabel::TempAlloc);
-        entries.push_back({animator.GetPlayRecord(), &animator, 0, playable, 0});
-        Animator::AnimatorUpdatePass(entries);
-        Animator::AnimatorEvaluatePass(entries);
-    }
+    Animator& MakeAnimator() { return animation_test::MakeControllerAnimator(*m_Controller, m_Root); }
+    void Frame(Animator& animator, float delta = kStep) { animation_test::ControllerFrame(animator, delta, ++m_UpdateId); }
 
     std::unique_ptr<animation_test::JobsAndDirector> m_World;
     TestAnimatorController* m_Controller = nullptr;
