@@ -279,7 +279,10 @@ void AnimationPlayable::DisconnectQuietly(Playable& target, int32_t inputPort)
 
 // ---- AnimationClipPlayable ----
 
-AnimationClipPlayable::AnimationClipPlayable() = default;
+AnimationClipPlayable::AnimationClipPlayable()
+{
+    m_IsClipPlayable = true;
+}
 
 AnimationClipPlayable* AnimationClipPlayable::Create(vorbelt::memory::Allocator& allocator, size_t alignment)
 {

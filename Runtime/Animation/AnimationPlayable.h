@@ -173,6 +173,9 @@ public:
     uint32_t m_AssetReference = 0;
     // Set by the state machines on a playable whose pose starts over.
     uint8_t m_ResetMarker = 0;
+    // An AnimationClipPlayable: the state machines ask of every input, too
+    // often for a dynamic cast.
+    bool m_IsClipPlayable = false;
 };
 
 // Plays one clip: advances its time in the prepare walk and samples it in the

@@ -40,9 +40,11 @@ vorbelt::Playable* AsRuntime(Playable* playable)
 {
     return reinterpret_cast<vorbelt::Playable*>(playable);
 }
+// Every node of the subgraph is an animation playable made here.
 AnimationClipPlayable* AsClipPlayable(const vorbelt::Playable* playable)
 {
-    return dynamic_cast<AnimationClipPlayable*>(const_cast<Playable*>(AsPlayable(playable)));
+    auto* animation = static_cast<AnimationPlayable*>(const_cast<Playable*>(AsPlayable(playable)));
+    return animation != nullptr && animation->m_IsClipPlayable ? static_cast<AnimationClipPlayable*>(animation) : nullptr;
 }
 
 // Appends the source as a new input of the target with the weight.
@@ -123,8 +125,8 @@ void AnimatorControllerGraph::DisconnectInput(vorbelt::Playable* playable, int32
 
 void AnimatorControllerGraph::SetResetMarker(vorbelt::Playable* playable)
 {
-    if (auto* animation = dynamic_cast<AnimationPlayable*>(AsPlayable(playable)))
-        animation->m_ResetMarker = 1;
+    if (playable != nullptr)
+        static_cast<AnimationPlayable*>(AsPlayable(playable))->m_ResetMarker = 1;
 }
 
 vorbelt::ClipReference AnimatorControllerGraph::GetClip(const vorbelt::Playable* playable) const
@@ -324,6 +326,8 @@ void AnimatorControllerPlayable::BuildGraph()
             continue;
         Playable::Disconnect(*this, port);
         m_GraphChanged = false;
+        if (input == m_LayerMixer)
+            m_LayerMixer = nullptr;
         AnimationPlayable::ReleaseBindingsRecursive(*input);
         input->ReleaseRecursive(m_Allocator);
     }
@@ -340,6 +344,7 @@ void AnimatorControllerPlayable::BuildGraph()
     if (layers == nullptr)
         return;
     layers->m_UseLayerWorkspaces = true;
+    m_LayerMixer = layers;
     layers->SetApiRestrictions(kSubgraphRestrictions);
     ConnectQuietly(layers, this, 0, GetInputCount() == 0 ? -1 : 0);
 
@@ -602,7 +607,7 @@ void AnimatorControllerPlayable::ApplyClipStates()
                 continue;
             for (int32_t i = 0; i < mixer->GetInputCount(); ++i)
             {
-                auto* clip = dynamic_cast<AnimationClipPlayable*>(mixer->GetInput(i));
+                AnimationClipPlayable* clip = AsClipPlayable(AsRuntime(mixer->GetInput(i)));
                 if (clip == nullptr || clip->m_Clip == nullptr)
                     continue;
                 const vorbelt::ClipPlayableState& state = clip->m_ControllerState;
@@ -634,7 +639,7 @@ void AnimatorControllerPlayable::AdvanceFirstFrameState()
 
 AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
 {
-    return GetInputCount() > 0 ? dynamic_cast<AnimationLayerMixerPlayable*>(GetInput(0)) : nullptr;
+    return GetInputCount() > 0 && GetInput(0) == m_LayerMixer ? m_LayerMixer : nullptr;
 }
 
 AnimationMixerPlayable* AnimatorControllerPlayable::GetLayerTransitionMixer(int32_t layer) const
@@ -943,7 +948,7 @@ void AnimatorControllerPlayable::RestoreMemory(const vorbelt::ControllerMemory& 
     // A packed block is 16-aligned, so its aligned start is the block itself.
     if (m_Memory.m_ControllerMemory != nullptr && m_Memory.m_PackedMemorySize >= blob.size())
     {
-        std::memcpy(m_Memory.m_ControllerMemory, blob.data(), blob.size());
+        std::memcpy(static_cast<void*>(m_Memory.m_ControllerMemory), blob.data(), blob.size());
     }
     else
     {

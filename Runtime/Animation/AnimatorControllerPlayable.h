@@ -204,6 +204,8 @@ private:
     Memory m_Memory;
     dynamic_array<InstanceID> m_StateMachineBehaviours{MemLabel::DynamicArray};
     BehaviourContext m_BehaviourContext;
+    // The subgraph's top, input 0 while it is connected.
+    AnimationLayerMixerPlayable* m_LayerMixer = nullptr;
     LayerGraph* m_LayerGraph = nullptr;
     int32_t m_LayerCount = 0;
     bool m_CanRunInJobs = true;
