@@ -617,6 +617,10 @@ void Animator::AnimatorForcedUpdate(Animator& animator)
     TimeManager* time = GetTimeManager();
     const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
     DirectorManager::AdvanceRecordTime(*animator.m_PlayRecord, delta);
+    // Advanced directly, the own controller steps here rather than in the
+    // director's prepare walk.
+    if (animator.m_ControllerPlayable != nullptr)
+        animator.m_ControllerPlayable->Update(animator.m_PlayRecord->m_FrameData, nullptr, true);
     DirectorBindingEntry entry{animator.m_PlayRecord, &animator, 0, nullptr, 0};
     DirectorBindingList entries(MemLabel::TempAlloc);
     entries.push_back(entry);
