@@ -596,6 +596,10 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
 void Animator::StepRecorderBeforeUpdate()
 {
     const bool backwards = m_RecorderMode == kRecorderRecord && m_Speed < 0.0f;
+    // Out of playback the prepare step drives the controller again.
+    if (m_RecorderMode != kRecorderPlayback && m_ControllerPlayable != nullptr)
+        if (vorbelt::ControllerMemory* memory = m_ControllerPlayable->GetControllerMemory())
+            memory->m_InPlayback = false;
     if (backwards)
         PlaybackAnimatorFrame(m_AvatarPlayback.GetCurrentFrameTime() + m_PassDeltaTime);
     if (m_RecorderMode != kRecorderPlayback && !backwards)

@@ -610,5 +610,12 @@ TEST_F(AnimatorControllerTest, RecordedFramesPlayBackTheSameTransformsBitForBit)
         EXPECT_EQ(0, std::memcmp(&recorded[frame], &position, sizeof(Vector3f)));
     }
     EXPECT_TRUE(animator.GetControllerPlayable()->IsMemoryRestored());
+
+    // Recording again, the prepare step drives the controller once more.
+    animator.SetRecorderMode(Animator::kRecorderOff);
+    const float before = m_Child->GetLocalPosition().x;
+    AnimatorFrame(animator, kStep);
+    AnimatorFrame(animator, kStep);
+    EXPECT_NE(before, m_Child->GetLocalPosition().x);
 }
 } // namespace

@@ -25,6 +25,8 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Objects/MessageParameterPseudoTypes.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Vorbelt/StateMachine.h"
 #include "Runtime/Vorbelt/ValueArray.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -142,6 +144,15 @@ protected:
                   [](const StateMachineBehaviourRange& a, const StateMachineBehaviourRange& b)
                   { return a.stateID != b.stateID ? a.stateID < b.stateID : a.layer < b.layer; });
     }
+    // Animator.SetTrigger(name) of the managed API on the Animator's wrapper.
+    static void ManagedSetTrigger(Animator& animator, const char* name)
+    {
+        ScriptingInvocation invocation(ScriptingWrapperFor(&animator), "SetTrigger");
+        invocation.AddString(name);
+        ScriptingExceptionPtr exception = nullptr;
+        invocation.Invoke(&exception);
+        EXPECT_EQ(nullptr, exception) << name;
+    }
     Animator& MakeAnimator() { return animation_test::MakeControllerAnimator(*m_Controller, m_Root); }
     void Frame(Animator& animator, float delta = kStep) { animation_test::ControllerFrame(animator, delta, ++m_UpdateId); }
 
@@ -170,7 +181,7 @@ TEST_F(StateMachineBehaviourTest, ATriggerEntersTheProbesStateAndItsUpdatesFollo
     for (int32_t frame = 0; frame < 10; ++frame)
         Frame(animator);
     EXPECT_TRUE(JournalLines().empty()) << "nothing runs on B before the trigger";
-    EXPECT_EQ(kParameterDone, animator.SetTrigger(Animator::StringToHash("Go")));
+    ManagedSetTrigger(animator, "Go");
     Frame(animator);
     EXPECT_EQ(std::vector<std::string>{"OnStateEnter B with controller"}, JournalLines());
     bool go = true;
@@ -184,6 +195,22 @@ TEST_F(StateMachineBehaviourTest, ATriggerEntersTheProbesStateAndItsUpdatesFollo
     playable.DestroyStateMachineBehaviours();
     EXPECT_EQ(nullptr, Object::IDToPointer(clone));
     EXPECT_NE(nullptr, Object::IDToPointer(listed));
+}
+
+TEST_F(StateMachineBehaviourTest, AManagedTriggerOfAnotherTypeOrNoneWarnsOnceAndChangesNothing)
+{
+    m_Controller->SetDescription(GoController());
+    Animator& animator = MakeAnimator();
+    ASSERT_TRUE(animator.IsInitialized());
+    LogCapture log;
+    ManagedSetTrigger(animator, "Speed");
+    ManagedSetTrigger(animator, "Nope");
+    EXPECT_EQ(1, LogCapture::Count("Parameter type 'Speed' does not match."));
+    EXPECT_EQ(1, LogCapture::Count("Parameter 'Nope' does not exist."));
+    EXPECT_EQ(2u, LogCapture::Messages().size());
+    float speed = 1.0f;
+    EXPECT_EQ(kParameterDone, animator.GetControllerPlayable()->GetFloat(Animator::StringToHash("Speed"), speed));
+    EXPECT_EQ(0.0f, speed);
 }
 
 TEST_F(StateMachineBehaviourTest, LookupsTakeWhatTheMessageCanCall)
@@ -208,6 +235,36 @@ TEST_F(StateMachineBehaviourTest, LookupsTakeWhatTheMessageCanCall)
         Frame(animator);
     for (const std::string& line : JournalLines())
         EXPECT_EQ("OnStateUpdate B", line) << "only the probe defines its own update";
+}
+
+TEST_F(StateMachineBehaviourTest, DuringATransitionBothStatesHearTheirMessages)
+{
+    m_Controller->SetDescription(GoController());
+    Behaviour("StateProbe");
+    OnState("A", {0});
+    OnState("B", {0});
+    Animator& animator = MakeAnimator();
+    ASSERT_TRUE(animator.IsInitialized());
+    Frame(animator);
+    TakeJournal();
+    animator.SetTrigger(Animator::StringToHash("Go"));
+    Frame(animator);
+    EXPECT_EQ((std::vector<std::string>{"OnStateUpdate A", "OnStateEnter B with controller"}), JournalLines());
+    Frame(animator);
+    EXPECT_EQ((std::vector<std::string>{"OnStateUpdate A", "OnStateUpdate B"}), JournalLines());
+    // The frame the transition ends: the state it left, then the state it
+    // reached.
+    std::vector<std::string> last;
+    for (int32_t frame = 0; frame < 10 && last.empty(); ++frame)
+    {
+        Frame(animator);
+        const std::vector<std::string> lines = JournalLines();
+        if (!lines.empty() && lines[0] == "OnStateExit A")
+            last = lines;
+    }
+    EXPECT_EQ((std::vector<std::string>{"OnStateExit A", "OnStateUpdate B"}), last);
+    Frame(animator);
+    EXPECT_EQ(std::vector<std::string>{"OnStateUpdate B"}, JournalLines());
 }
 
 TEST_F(StateMachineBehaviourTest, ASharedBehaviourKeepsItsIdentifier)
