@@ -258,6 +258,9 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
 {
     if (controller == m_Controller)
         return;
+    // Instances made for another controller go with it.
+    if (controller != nullptr && controller->GetInstanceID() != m_BehavioursControllerID && !m_StateMachineBehaviours.empty())
+        DestroyStateMachineBehaviours();
     m_Controller = controller;
     ResetController();
     m_CanRunInJobs = controller != nullptr && controller->CanRunInJobs();
@@ -500,8 +503,6 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
 
     uint32_t overrideCount = 0;
     const InstanceID* overrides = m_Controller->GetClipOverrides(overrideCount);
-    const AnimationSetBindings* set = m_Controller->GetAnimationSetBindings();
-    (void)set;
     for (uint32_t s = 0; s < constant->m_StateMachineCount; ++s)
     {
         const vorbelt::StateMachineConstant& machine = *constant->m_StateMachineArray[s];
@@ -746,6 +747,7 @@ bool AnimatorControllerPlayable::HasStateMachineBehaviours(Animator* animator)
     m_StateMachineBehaviours.reserve(listed.size());
     m_BehaviourContext.animator = animator;
     m_BehaviourContext.playable = this;
+    m_BehavioursControllerID = m_Controller->GetInstanceID();
     for (InstanceID id : listed)
     {
         Object* object = Object::IDToPointer(id);

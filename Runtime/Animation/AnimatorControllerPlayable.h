@@ -203,6 +203,8 @@ private:
     RuntimeAnimatorController* m_Controller = nullptr;
     Memory m_Memory;
     dynamic_array<InstanceID> m_StateMachineBehaviours{MemLabel::DynamicArray};
+    // The controller the behaviour instances were made for.
+    InstanceID m_BehavioursControllerID = 0;
     BehaviourContext m_BehaviourContext;
     // The subgraph's top, input 0 while it is connected.
     AnimationLayerMixerPlayable* m_LayerMixer = nullptr;
