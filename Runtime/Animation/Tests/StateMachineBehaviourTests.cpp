@@ -13,6 +13,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/StateMachineBehaviourMessages.h"
+#include "Runtime/Animation/Tests/Common/AnimationScriptTest.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestWorld.h"
 #include "Runtime/Animation/Tests/Common/TestAnimatorController.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -34,6 +35,7 @@
 
 namespace
 {
+using animation_test::JournalLines;
 using animation_test::TestAnimatorController;
 using behaviour_testing::FixtureClass;
 using behaviour_testing::TakeJournal;
@@ -78,30 +80,14 @@ const bool s_ClassesSet = []
 
 constexpr float kStep = 0.02f;
 
-std::vector<std::string> JournalLines()
-{
-    std::vector<std::string> lines;
-    std::istringstream text(TakeJournal());
-    for (std::string line; std::getline(text, line);)
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
-}
-
 vorbelt_test::ControllerDescription GoController(uint32_t layers = 1)
 {
     return animation_test::GoController(layers, false);
 }
 
-class StateMachineBehaviourTest : public ::testing::Test
+class StateMachineBehaviourTest : public animation_test::AnimationScriptTest
 {
 protected:
-    static void SetUpTestSuite() { RegisterAnimationModule(); }
-    static void TearDownTestSuite()
-    {
-        RemoveAnimationModule();
-        DestroyAnimationBindingCache();
-    }
     void SetUp() override
     {
         m_World = std::make_unique<animation_test::JobsAndDirector>(1);
