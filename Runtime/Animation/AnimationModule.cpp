@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Player/ModuleCallbacks.h"
 #include "Runtime/Director/Playable.h"
 #include "Runtime/Services/Animation.h"
@@ -16,6 +17,27 @@ constexpr int32_t kGenericMixerKind = 3;
 class AnimationPage final : public AnimationServices
 {
 public:
+    Object* GetRuntimeAnimatorController(Object& animator) override
+    {
+        auto* owner = dynamic_cast<Animator*>(&animator);
+        return owner != nullptr ? owner->GetRuntimeAnimatorController() : nullptr;
+    }
+    int32_t SetTrigger(Object& animator, int32_t nameHash) override
+    {
+        auto* owner = dynamic_cast<Animator*>(&animator);
+        return owner != nullptr ? owner->SetTrigger(nameHash) : kAnimatorNoValidGraph;
+    }
+    int32_t ResetTrigger(Object& animator, int32_t nameHash) override
+    {
+        auto* owner = dynamic_cast<Animator*>(&animator);
+        return owner != nullptr ? owner->ResetTrigger(nameHash) : kAnimatorNoValidGraph;
+    }
+    void ReportParameterError(Object& animator, int32_t kind, const EngineString& name) override
+    {
+        if (auto* owner = dynamic_cast<Animator*>(&animator))
+            owner->ReportParameterError(kind, name.c_str());
+    }
+
     uint32_t GetPermissionFlags(const Playable& playable) override { return playable.GetApiRestrictions(); }
     int32_t GetInputCount(const Playable& playable) override { return playable.GetInputCount(); }
     int32_t GetOutputCount(const Playable& playable) override { return playable.GetOutputCount(); }

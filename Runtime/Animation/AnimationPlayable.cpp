@@ -168,9 +168,9 @@ bool AnimationPlayable::IsRootMotionSource()
     return AnyForwardedInput(*this, [](AnimationPlayable& input) { return input.IsRootMotionSource(); });
 }
 
-bool AnimationPlayable::HasStateMachineBehaviours()
+bool AnimationPlayable::HasStateMachineBehaviours(Animator* animator)
 {
-    return AnyForwardedInput(*this, [](AnimationPlayable& input) { return input.HasStateMachineBehaviours(); });
+    return AnyForwardedInput(*this, [animator](AnimationPlayable& input) { return input.HasStateMachineBehaviours(animator); });
 }
 
 AnimationClip* AnimationPlayable::GetAnimationClip() const
@@ -279,7 +279,10 @@ void AnimationPlayable::DisconnectQuietly(Playable& target, int32_t inputPort)
 
 // ---- AnimationClipPlayable ----
 
-AnimationClipPlayable::AnimationClipPlayable() = default;
+AnimationClipPlayable::AnimationClipPlayable()
+{
+    m_IsClipPlayable = true;
+}
 
 AnimationClipPlayable* AnimationClipPlayable::Create(vorbelt::memory::Allocator& allocator, size_t alignment)
 {

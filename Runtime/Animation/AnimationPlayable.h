@@ -7,8 +7,10 @@
 #include "Runtime/Vorbelt/Clip.h"
 #include "Runtime/Vorbelt/HumanModel.h"
 #include "Runtime/Vorbelt/Memory.h"
+#include "Runtime/Vorbelt/StateMachinePlayables.h"
 
 class AnimationClip;
+class Animator;
 
 namespace vorbelt
 {
@@ -132,7 +134,7 @@ public:
     virtual void CollectDependencies(AnimationDependencyList& dependencies);
     virtual bool NeedsRebind();
     virtual bool IsRootMotionSource();
-    virtual bool HasStateMachineBehaviours();
+    virtual bool HasStateMachineBehaviours(Animator* animator);
     virtual AnimationClip* GetAnimationClip() const;
     virtual void SetClipEventFlags(uint32_t flags);
     virtual void ReleaseRecursive(vorbelt::memory::Allocator& allocator);
@@ -171,6 +173,9 @@ public:
     uint32_t m_AssetReference = 0;
     // Set by the state machines on a playable whose pose starts over.
     uint8_t m_ResetMarker = 0;
+    // An AnimationClipPlayable: the state machines ask of every input, too
+    // often for a dynamic cast.
+    bool m_IsClipPlayable = false;
 };
 
 // Plays one clip: advances its time in the prepare walk and samples it in the
@@ -226,6 +231,9 @@ public:
     bool m_AffectsOutput = true;
     bool m_ApplyFootIK = false;
     uint32_t m_LastUpdateId = 0;
+    // What a controller's state machine sets for the next evaluation; the
+    // controller playable moves it into the fields above after each step.
+    vorbelt::ClipPlayableState m_ControllerState{};
 };
 
 // Blends its inputs by their port weights.

@@ -1,6 +1,9 @@
 #include "Runtime/Animation/Animator.h"
 
 #include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animation/StateMachineBehaviourMessages.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Director/Playable.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -11,6 +14,7 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Avatar.h"
+#include "Runtime/Vorbelt/Controller.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
@@ -62,6 +66,7 @@ Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : DirectorPlayer(
 Animator::~Animator()
 {
     ReleaseBindingOutput();
+    DestroyControllerPlayable();
 }
 
 void Animator::InitializeClass()
@@ -80,6 +85,7 @@ void Animator::InitializeClass()
     RegisterFieldRename("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
     RegisterFieldRename("StateConstant", "m_ID", "m_PathID");
     RegisterObjectTransferFunctions(kClassID, ObjectTransfersOf<Animator>::Get());
+    RegisterStateMachineMessageSlots();
     GetGlobalCallbacks().worldUnloading.Register(&Animator::OnWorldUnloading);
 }
 
@@ -160,6 +166,7 @@ void Animator::ResetToDefaults()
 void Animator::CleanupBeforeDestroy()
 {
     ClearBindings();
+    DestroyControllerPlayable();
     StopWatchingRenderers();
     DirectorPlayer::CleanupBeforeDestroy();
 }
@@ -209,6 +216,10 @@ void Animator::SourcePlayableChanged(const FrameData&, Playable* playable, int32
 void Animator::AddToManager()
 {
     DirectorPlayer::AddToManager();
+    if (m_ControllerPlayable != nullptr)
+        Play(m_ControllerPlayable->GetHandle(), nullptr);
+    if (AnimationPlayable* root = GetRootAnimationPlayable(); root != nullptr && m_EvaluationOutput != nullptr)
+        root->BindEvaluationConstants(m_EvaluationConstants, nullptr);
 }
 
 void Animator::RemoveFromManager()
@@ -224,7 +235,61 @@ void Animator::ClearBoundPlayable()
 
 const void* Animator::GetStateMachineBehaviours() const
 {
-    return nullptr;
+    return m_ControllerPlayable != nullptr && m_ControllerPlayable->GetController() != nullptr
+               ? &m_ControllerPlayable->GetStateMachineBehaviours()
+               : nullptr;
+}
+
+RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const
+{
+    Object* controller = m_Controller;
+    return controller != nullptr && controller->IsDerivedFrom(RuntimeAnimatorController::GetClassRecordStatic())
+               ? static_cast<RuntimeAnimatorController*>(controller)
+               : nullptr;
+}
+
+void Animator::BuildControllerPlayable()
+{
+    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    if (controller == nullptr)
+    {
+        AnimationPlayable* root = GetRootAnimationPlayable();
+        m_HasStateMachineBehaviours = root != nullptr && root->HasStateMachineBehaviours(this);
+        return;
+    }
+    if (m_ControllerPlayable == nullptr)
+        m_ControllerPlayable = AnimatorControllerPlayable::Create(
+            m_PlayableAllocator.Allocate(sizeof(AnimatorControllerPlayable), alignof(AnimatorControllerPlayable)));
+    if (m_ControllerPlayable == nullptr)
+        return;
+    m_ControllerPlayable->SetController(controller);
+    const PlayableHandle handle = m_ControllerPlayable->GetHandle();
+    m_BoundPlayable = handle;
+    m_HasStateMachineBehaviours = m_ControllerPlayable->HasStateMachineBehaviours(this);
+    if (IsAddedToManager())
+        Play(handle, nullptr);
+}
+
+// Through the first allocator, after the playables below it heard their
+// destruction; every copy of its handle reads as stale afterwards.
+void Animator::DestroyControllerPlayable()
+{
+    AnimatorControllerPlayable* playable = m_ControllerPlayable;
+    if (playable == nullptr)
+        return;
+    m_ControllerPlayable = nullptr;
+    m_ControllerPlayables.clear();
+    if (m_BoundPlayable.IsValid() && m_BoundPlayable.record->playable == playable)
+        ClearBoundPlayable();
+    playable->DestroyStateMachineBehaviours();
+    playable->SetController(nullptr);
+    playable->OnDestroy();
+    if (PlayableHandleRecord* record = playable->GetHandleRecord())
+    {
+        ++record->version;
+        record->playable = nullptr;
+    }
+    playable->Release(m_PlayableAllocator);
 }
 
 void Animator::OnTransformChanged(int32_t)
@@ -246,6 +311,12 @@ void Animator::ClearBindings()
     EventManager::InvokeObjectEvents(*this, kBindingsClearedEvent);
     m_AvatarDataSetReady = false;
     ReleaseBindingOutput();
+    if (m_ControllerPlayable != nullptr)
+    {
+        m_ControllerPlayable->ReleaseEvaluationState();
+        m_ControllerPlayable->SetController(nullptr);
+    }
+    m_ControllerPlayables.clear();
     m_HasStateMachineBehaviours = false;
     if (!IsAddedToManager())
         DirectorPlayer::Stop();
@@ -269,7 +340,9 @@ void Animator::BuildBindings()
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
     ClearBindings();
-    // Without a controller the bound animation graph names the clips.
+    BuildControllerPlayable();
+    // The bound graph (the own controller playable's, or one a script
+    // plays) names the clips.
     AnimationPlayable* root = GetRootAnimationPlayable();
     if (root == nullptr)
         return;
@@ -277,12 +350,22 @@ void Animator::BuildBindings()
     m_OwnedSetBindings = CreateAnimationSetBindings(m_AnimationClips, m_BindingAllocator);
     if (m_OwnedSetBindings != nullptr)
         BindGenericCurves(*m_OwnedSetBindings);
+    if (m_ControllerPlayables.empty())
+    {
+        AnimationPlayableList found(MemLabel::TempAlloc);
+        root->CollectControllerPlayables(found);
+        for (AnimationPlayable* playable : found)
+            m_ControllerPlayables.push_back(static_cast<AnimatorControllerPlayable*>(playable));
+    }
 }
 
 bool Animator::IsInitialized()
 {
     if (!(m_AvatarDataSetReady && m_BindingOutput != nullptr))
         BuildBindings();
+    if (m_ControllerPlayable != nullptr && GetRuntimeAnimatorController() != nullptr)
+        if (vorbelt::ControllerInput* input = m_ControllerPlayable->GetControllerInput())
+            input->m_Speed = m_Speed;
     return m_AvatarDataSetReady && m_BindingOutput != nullptr;
 }
 
@@ -297,7 +380,15 @@ void Animator::BindToSourcePlayable(Playable* playable, int32_t port)
     }
     if (source != nullptr && m_BoundPlayable.IsValid() && m_BoundPlayable.record->playable == source)
         return;
+    const bool wasOwnController =
+        m_ControllerPlayable != nullptr && m_BoundPlayable.IsValid() && m_BoundPlayable.record->playable == m_ControllerPlayable;
     ClearBindings();
+    if (wasOwnController)
+    {
+        // Bound to another source the Animator no longer plays its controller.
+        m_Controller = PPtr<Object>();
+        DestroyControllerPlayable();
+    }
     ClearBoundPlayable();
     if (source != nullptr)
     {

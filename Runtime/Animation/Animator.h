@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Animation/AnimationPlayable.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Quaternion.h"
@@ -25,6 +26,9 @@ struct AvatarState;
 } // namespace vorbelt
 struct AnimationSetBindings;
 struct AnimatorGenericBindings;
+class AnimatorControllerPlayable;
+class RuntimeAnimatorController;
+struct AnimatorControllerBehaviourContext;
 
 // A stored reference to a class this system names only in data.
 template <const char* const* kTypeName> struct AnimatorReference
@@ -81,7 +85,7 @@ public:
 
     virtual void OnTransformChanged(int32_t mask);
     virtual void ClearBoundPlayable();
-    // No controller playable exists in this system yet: null.
+    // The own controller playable's behaviour instances, or null.
     virtual const void* GetStateMachineBehaviours() const;
     virtual bool ReservedQuery() const { return false; }
 
@@ -115,6 +119,49 @@ public:
     static constexpr int32_t kBindingsClearedEvent = 3;
 
     const PlayableHandle& GetBoundPlayable() const { return m_BoundPlayable; }
+
+    // ---- Controller, parameters and behaviour messages ----
+
+    // The CRC-32 of the bytes up to the first zero byte, as int32; 0 for null.
+    static int32_t StringToHash(const char* name);
+    // On every controller playable below the bound playable: the OR of their
+    // results; 64 without a valid bound playable, 0 without a controller
+    // playable.
+    int32_t SetTrigger(int32_t id);
+    int32_t ResetTrigger(int32_t id);
+    // Warns for a result of exactly 2, 4 or 16, with the Animator as context.
+    void ReportParameterError(int32_t result, const char* name) const;
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    AnimatorControllerPlayable* GetControllerPlayable() const { return m_ControllerPlayable; }
+    const dynamic_array<AnimatorControllerPlayable*>& GetControllerPlayables() const { return m_ControllerPlayables; }
+    bool HasStateMachineBehaviourInstances() const { return m_HasStateMachineBehaviours; }
+    // The state messages of the mask (1, 2, 4, 8, 16) for every layer of
+    // every controller playable; true when a method ran without an exception.
+    bool SendStateMachineBehaviourMessages(int32_t mask);
+
+    // ---- Recording and playback ----
+
+    // Recorder modes.
+    static constexpr int32_t kRecorderOff = 0;
+    static constexpr int32_t kRecorderPlayback = 1;
+    static constexpr int32_t kRecorderRecord = 2;
+    AvatarPlayback& GetAvatarPlayback() { return m_AvatarPlayback; }
+    // No engine operation sets these; a host or a test does.
+    void SetRecorderMode(int32_t mode) { m_RecorderMode = mode; }
+    int32_t GetRecorderMode() const { return m_RecorderMode; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    // The record step after the write-back; the playback step before the
+    // controller update, answering the restored frame's time.
+    void RecordAnimatorFrame(float deltaTime);
+    float PlaybackAnimatorFrame(float time);
+    void PackAnimatorMemory();
+    void StepRecorderBeforeUpdate();
+    // The layers whose IK pass flag is set, over the controller playables.
+    dynamic_array<int32_t> IKLayers() const;
+    // One IK pass's messages: "OnAnimatorIK" with the layer, then the state
+    // machine behaviours' IK message.
+    void SendIKMessages(int32_t layer);
     uint32_t GetRuntimeFlags() const { return m_RuntimeFlags; }
 
     // The two director callbacks of the update mode. Here they select the
@@ -210,6 +257,20 @@ private:
     void StopWatchingRenderers();
     bool AnyWatchedRendererVisible() const;
 
+    void BuildControllerPlayable();
+    void DestroyControllerPlayable();
+    // The avatar memory the recorder snapshots: the avatar state, or for an
+    // Animator without one its root pose.
+    vorbelt::AvatarState CurrentAvatarMemory() const;
+
+    AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
+    dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables{MemLabel::Animation};
+    AvatarPlayback m_AvatarPlayback{MemLabel::Animation};
+    int32_t m_RecorderMode = kRecorderOff;
+    float m_PlaybackTime = 0.0f;
+    float m_PendingPlaybackDelta = 0.0f;
+    // A played-back avatar memory of an Animator with an avatar state.
+    uint64_t m_AvatarMemoryPackedSize = 0;
     bool m_Visible = false;
     uint32_t m_RuntimeFlags = 0;
     float m_Speed = 1.0f;

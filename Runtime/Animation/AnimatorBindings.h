@@ -85,6 +85,9 @@ struct AnimationSetBindings
     bool hasRootMotion = false;
     // The per-kind index of the built-in name entry 43, or -1.
     int32_t specialValueIndex = -1;
+    // A controller's: per parameter of its value constant the float value
+    // index whose curve drives it, -1 for a parameter no curve drives.
+    dynamic_array<int32_t> parameterCurves{MemLabel::Animation};
 };
 
 AnimationSetBindings* CreateAnimationSetBindings(const dynamic_array<AnimationClip*>& clips, vorbelt::memory::Allocator& allocator);

@@ -12,6 +12,7 @@
 #include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Jobs/BlockRange.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Clip.h"
+#include "Runtime/Vorbelt/Controller.h"
 #include "Runtime/Vorbelt/HumanPass.h"
 #include "Runtime/Vorbelt/HumanPose.h"
 #include "Runtime/Vorbelt/RootMotion.h"
@@ -82,6 +84,11 @@ bool AnyComponentHandles(GameObject& gameObject, const MessageIdentifier& messag
     }
     return false;
 }
+
+// The state messages of the update pass: enter, exit and update.
+constexpr int32_t kEnterExitUpdateMessages = 1 | 2 | 4;
+constexpr int32_t kMoveMessage = 8;
+constexpr int32_t kIKMessage = 16;
 
 bool IsZero(const Vector3f& v)
 {
@@ -400,12 +407,13 @@ void Animator::ApplyRootMotion()
     if (gameObject == nullptr)
         return;
     bool handled = false;
-    if (AnyComponentHandles(*gameObject, kOnAnimatorMove))
+    if (m_RecorderMode != kRecorderPlayback && AnyComponentHandles(*gameObject, kOnAnimatorMove))
     {
         MessageData data;
         gameObject->SendMessage(kOnAnimatorMove, data);
         handled = true;
     }
+    handled = SendStateMachineBehaviourMessages(kMoveMessage) || handled;
     if (!m_AvatarDataSetReady || m_BindingOutput == nullptr || m_EvaluationOutput == nullptr)
         return;
     Transform& transform = gameObject->GetTransform();
@@ -428,6 +436,37 @@ void Animator::ApplyRootMotion()
         m_RootRotation = transform.GetRotation();
     }
     StoreAvatarRoot();
+}
+
+dynamic_array<int32_t> Animator::IKLayers() const
+{
+    dynamic_array<int32_t> layers(MemLabel::TempAlloc);
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+    {
+        const vorbelt::ControllerConstant* constant = playable->IsValid() ? playable->GetMemory().m_ControllerConstant : nullptr;
+        if (constant == nullptr)
+            continue;
+        for (uint32_t l = 0; l < constant->m_LayerCount; ++l)
+            if (constant->m_LayerArray[l]->m_PlayableFlag != 0 &&
+                std::find(layers.begin(), layers.end(), static_cast<int32_t>(l)) == layers.end())
+                layers.push_back(static_cast<int32_t>(l));
+    }
+    return layers;
+}
+
+void Animator::SendIKMessages(int32_t layer)
+{
+    RuntimeFlagScope scope(m_RuntimeFlags, kInIKPass);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    if (AnyComponentHandles(*gameObject, kOnAnimatorIK))
+    {
+        MessageData data;
+        data.SetData(layer, &PseudoTypes::Int);
+        gameObject->SendMessage(kOnAnimatorIK, data);
+    }
+    SendStateMachineBehaviourMessages(kIKMessage);
 }
 
 void Animator::EvaluateAvatarStep()
@@ -573,20 +612,27 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
             const bool unscaledMode = animator->GetEffectiveUpdateMode() == 2 && IsWorldPlayingThisFrame();
             animator->m_PassDeltaTime = unscaledMode ? unscaled : deltaTime;
             SyncFence(animator->m_EvaluationFence);
+            animator->StepRecorderBeforeUpdate();
             animator->m_SkeletonPoseOutputReady = false;
         }
         RunJobGroup<&Animator::UpdateAnimatorController>(selected);
         {
             DisallowDestructionScope noDestruction;
             for (Animator* animator : selected)
+            {
                 if (animator->IsInitialized())
                     animator->FireAnimationEvents();
+                if (animator->IsInitialized())
+                    animator->SendStateMachineBehaviourMessages(kEnterExitUpdateMessages);
+            }
         }
         for (Animator* animator : selected)
         {
             if (!animator->IsInitialized())
                 continue;
             animator->ApplyRootMotion();
+            if (animator->m_ControllerPlayable != nullptr)
+                animator->m_ControllerPlayable->AdvanceFirstFrameState();
             if (!animator->m_Visible && animator->m_PassDeltaTime != 0.0f)
                 animator->m_FirstEval = false;
         }
@@ -609,10 +655,22 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
                 humanoids.push_back(animator);
             }
         }
-    // No controller playable gives IK layers here, so the three humanoid
-    // groups run once.
     RunJobGroup<&Animator::EvaluateAvatarStep>(humanoids);
-    RunJobGroup<&Animator::IKStep>(humanoids);
+    // One IK pass per IK layer of the controller playables: the scripts'
+    // "OnAnimatorIK" and the behaviours' IK message on the main thread, then
+    // the humanoids' IK group; without IK layers the group runs once.
+    int32_t passes = 0;
+    for (Animator* animator : visible)
+        passes = std::max(passes, static_cast<int32_t>(animator->IKLayers().size()));
+    if (passes == 0)
+        RunJobGroup<&Animator::IKStep>(humanoids);
+    for (int32_t pass = 0; pass < passes; ++pass)
+    {
+        for (Animator* animator : visible)
+            if (static_cast<size_t>(pass) < animator->IKLayers().size() && animator->IsInitialized())
+                animator->SendIKMessages(animator->IKLayers()[static_cast<size_t>(pass)]);
+        RunJobGroup<&Animator::IKStep>(humanoids);
+    }
     for (Animator* animator : humanoids)
         animator->m_GoalsFromPose = false;
     // The write-back group: a job's Animators compute their poses and write
@@ -642,6 +700,29 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
     DisallowDestructionScope noDestruction;
     for (Animator* animator : visible)
         animator->WriteAnimatorResults(update ? animator->m_PassDeltaTime : deltaTime, unscaled);
+    for (Animator* animator : visible)
+        if (animator->IsInitialized())
+            animator->RecordAnimatorFrame(update ? animator->m_PassDeltaTime : deltaTime);
+}
+
+// Playing back, the recording's frame sets the controller memory and the
+// remainder to it is the step, run here because the prepare step leaves a
+// controller in playback alone.
+void Animator::StepRecorderBeforeUpdate()
+{
+    const bool backwards = m_RecorderMode == kRecorderRecord && m_Speed < 0.0f;
+    // Out of playback the prepare step drives the controller again.
+    if (m_RecorderMode != kRecorderPlayback && m_ControllerPlayable != nullptr)
+        if (vorbelt::ControllerMemory* memory = m_ControllerPlayable->GetControllerMemory())
+            memory->m_InPlayback = false;
+    if (backwards)
+        PlaybackAnimatorFrame(m_AvatarPlayback.GetCurrentFrameTime() + m_PassDeltaTime);
+    if (m_RecorderMode != kRecorderPlayback && !backwards)
+        return;
+    m_PassDeltaTime = m_PendingPlaybackDelta;
+    m_PendingPlaybackDelta = 0.0f;
+    if (m_ControllerPlayable != nullptr && m_ControllerPlayable->IsValid())
+        m_ControllerPlayable->UpdateStateMachines(m_PassDeltaTime);
 }
 
 void Animator::AnimatorForcedUpdate(Animator& animator)
@@ -655,6 +736,10 @@ void Animator::AnimatorForcedUpdate(Animator& animator)
     TimeManager* time = GetTimeManager();
     const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
     DirectorManager::AdvanceRecordTime(*animator.m_PlayRecord, delta);
+    // Advanced directly, the own controller steps here rather than in the
+    // director's prepare walk.
+    if (animator.m_ControllerPlayable != nullptr)
+        animator.m_ControllerPlayable->Update(animator.m_PlayRecord->m_FrameData, nullptr, true);
     DirectorBindingEntry entry{animator.m_PlayRecord, &animator, 0, nullptr, 0};
     DirectorBindingList entries(MemLabel::TempAlloc);
     entries.push_back(entry);

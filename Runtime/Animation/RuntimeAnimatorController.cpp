@@ -18,6 +18,41 @@ AnimationSetBindings* RuntimeAnimatorController::GetAnimationSetBindings()
     return nullptr;
 }
 
+namespace
+{
+const dynamic_array<InstanceID>& NoInstanceIDs()
+{
+    static const dynamic_array<InstanceID> s_None(MemLabel::DynamicArray);
+    return s_None;
+}
+} // namespace
+
+const dynamic_array<InstanceID>& RuntimeAnimatorController::GetAnimationClipIDs() const
+{
+    return NoInstanceIDs();
+}
+
+const dynamic_array<InstanceID>& RuntimeAnimatorController::GetStateMachineBehaviourIDs() const
+{
+    return NoInstanceIDs();
+}
+
+int32_t RuntimeAnimatorController::ControllerQuery(int32_t, void*)
+{
+    return 0;
+}
+
+bool RuntimeAnimatorController::CanRunInJobs() const
+{
+    return false;
+}
+
+const InstanceID* RuntimeAnimatorController::GetClipOverrides(uint32_t& pairCount) const
+{
+    pairCount = 0;
+    return nullptr;
+}
+
 void RuntimeAnimatorController::AddUser(Object& user)
 {
     for (Object* existing : m_Users)

@@ -37,6 +37,19 @@ public:
     // Owned by the controller and shared by every Animator that plays it.
     virtual AnimationSetBindings* GetAnimationSetBindings();
 
+    // What the controller playable asks of a concrete controller beyond the
+    // two above. The clips by clip index and the state machine behaviours, as
+    // instance identifiers.
+    virtual const dynamic_array<InstanceID>& GetAnimationClipIDs() const;
+    virtual const dynamic_array<InstanceID>& GetStateMachineBehaviourIDs() const;
+    // The controller's answer to a query of its behaviour data; 0 for none.
+    virtual int32_t ControllerQuery(int32_t query, void* data);
+    // Whether the graphs that play it may be prepared on a job worker.
+    virtual bool CanRunInJobs() const;
+    // The clip replacement pairs (replaced clip, replacement clip, as
+    // instance identifiers) handed to every state machine step; null for none.
+    virtual const InstanceID* GetClipOverrides(uint32_t& pairCount) const;
+
     // The objects that use the controller, so that a change reaches them; a
     // user links itself when it binds and unlinks when it tears down.
     void AddUser(Object& user);

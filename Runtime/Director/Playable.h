@@ -179,6 +179,10 @@ public:
     ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject; }
     int16_t GetScriptCallbacksIndex() const { return m_ScriptCallbacksIndex; }
 
+protected:
+    // Stores the play state without telling the inputs or the script.
+    void StorePlayState(uint32_t state) { m_PlayState = state; }
+
 private:
     static constexpr uint16_t kFlagDestroying = 1u << 0;
     friend class DirectorManager;

@@ -1,5 +1,7 @@
 #include "Runtime/Services/Animation.h"
 
+#include <cstring>
+
 #include "Runtime/Services/ServiceSlot.h"
 #include "Runtime/Hashing/CRC32.h"
 #include "Runtime/Logging/Assert.h"
@@ -16,8 +18,9 @@ int32_t AnimationServices::StringToHash(ScriptingStringPtr name)
 {
     if (name == nullptr)
         return 0;
+    // The bytes up to the first zero byte count.
     const EngineString text = ScriptingStringToEngineString(name);
-    return static_cast<int32_t>(CRC32End(UpdateCRC32(CRC32Begin(), text.c_str(), text.size())));
+    return static_cast<int32_t>(CRC32End(UpdateCRC32(CRC32Begin(), text.c_str(), std::strlen(text.c_str()))));
 }
 
 AnimationServices& GetAnimationServices()

@@ -65,7 +65,8 @@ public:
     // ---- Animator ----
 
     virtual Object* GetRuntimeAnimatorController(Object& /*animator*/) { return nullptr; }
-    // The CRC-32 of the name's UTF-8 bytes; 0 for null.
+    // The CRC-32 of the name's UTF-8 bytes up to the first zero byte; 0 for
+    // null.
     virtual int32_t StringToHash(ScriptingStringPtr name);
     // Set or reset the trigger on every controller playable of the animator;
     // an AnimatorParameterResult.

@@ -13,6 +13,7 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Tests/Common/AnimationScriptTest.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestWorld.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -25,18 +26,9 @@
 
 namespace
 {
+using animation_test::JournalLines;
 using behaviour_testing::FixtureClass;
 using behaviour_testing::TakeJournal;
-
-std::vector<std::string> JournalLines()
-{
-    std::vector<std::string> lines;
-    std::istringstream text(TakeJournal());
-    for (std::string line; std::getline(text, line);)
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
-}
 
 AnimationClip::Event Event(float time, const char* function)
 {
@@ -46,18 +38,9 @@ AnimationClip::Event Event(float time, const char* function)
     return event;
 }
 
-class AnimationEventsScriptTest : public ::testing::Test
+class AnimationEventsScriptTest : public animation_test::AnimationScriptTest
 {
 protected:
-    // This environment registers the classes without the engine modules: the
-    // animation module's binding cache comes and goes with the test.
-    static void SetUpTestSuite() { RegisterAnimationModule(); }
-    static void TearDownTestSuite()
-    {
-        RemoveAnimationModule();
-        DestroyAnimationBindingCache();
-    }
-
     void SetUp() override
     {
         m_Object = CreateGameObjectWithComponents("Receiver", "Transform", "Animator", nullptr);

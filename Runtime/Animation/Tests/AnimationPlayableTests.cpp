@@ -398,7 +398,7 @@ TEST_F(AnimationPlayableTest, GraphQueriesAndQuietConnections)
     EXPECT_EQ(clipPlayable, mixer->GetInput(0));
     EXPECT_FALSE(layers->IsRootMotionSource());
     EXPECT_FALSE(clipPlayable->IsRootMotionSource());
-    EXPECT_FALSE(layers->HasStateMachineBehaviours());
+    EXPECT_FALSE(layers->HasStateMachineBehaviours(nullptr));
     AnimationPlayableList controllers(MemLabel::TempAlloc);
     layers->CollectControllerPlayables(controllers);
     EXPECT_TRUE(controllers.empty());

@@ -12,8 +12,10 @@
 #include "Runtime/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestWorld.h"
+#include "Runtime/Animation/Tests/Common/TestAnimatorController.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -116,5 +118,64 @@ TEST(AnimatorConcurrencyTest, PassesOfHundredAnimatorsWithSkinJobsOnTheirFences)
     for (AnimationClipPlayable* playable : playables)
         playable->ReleaseRecursive(allocator);
     vorbelt::FreeAvatarConstant(avatar, allocator);
+}
+
+// Controller playables of one shared controller stepped in a job group, as
+// the director's prepare step runs a graph that may run in jobs: each ends as
+// the same playable stepped alone on the main thread.
+TEST(AnimatorConcurrencyTest, ControllerPlayablesOfOneControllerStepInParallel)
+{
+    animation_test::JobsAndDirector world(4);
+    animation_test::TestAnimatorController controller(MemLabel::BaseObject, kCreateObjectDefault);
+    controller.SetDescription(animation_test::GoController(2, false));
+    vorbelt::memory::VorbeltAllocator allocator(MemLabel::Animation);
+    constexpr int32_t kCount = 16;
+    std::vector<AnimatorControllerPlayable*> playables;
+    for (int32_t i = 0; i < kCount + 1; ++i)
+    {
+        playables.push_back(AnimatorControllerPlayable::Create(
+            allocator.Allocate(sizeof(AnimatorControllerPlayable), alignof(AnimatorControllerPlayable))));
+        playables.back()->SetController(&controller);
+    }
+    ASSERT_TRUE(playables[0]->CanRunInJobs());
+    struct Step
+    {
+        AnimatorControllerPlayable** playables;
+        FrameData frame;
+    } step{playables.data(), {}};
+    const int32_t go = Animator::StringToHash("Go");
+    for (int32_t frame = 0; frame < 40; ++frame)
+    {
+        step.frame.m_LastTime = step.frame.m_Time;
+        step.frame.m_Time += 0.02;
+        ++step.frame.m_UpdateId;
+        if (frame % 10 == 5)
+            for (AnimatorControllerPlayable* playable : playables)
+                playable->SetTrigger(go);
+        JobFence fence;
+        ScheduleJobForEach(
+            fence,
+            [](void* userData, unsigned index)
+            {
+                auto* s = static_cast<Step*>(userData);
+                s->playables[index]->Update(s->frame, nullptr, false);
+            },
+            &step, kCount);
+        SyncFence(fence);
+        playables[kCount]->Update(step.frame, nullptr, false);
+    }
+    const vorbelt::StateMachineMemory& alone = *playables[kCount]->GetLayerStateMachineMemory(1);
+    EXPECT_EQ(1u, alone.m_CurrentStateIndex) << "the trigger moved the serial playable to B";
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        const vorbelt::StateMachineMemory& memory = *playables[static_cast<size_t>(i)]->GetLayerStateMachineMemory(1);
+        EXPECT_EQ(alone.m_CurrentStateIndex, memory.m_CurrentStateIndex) << i;
+        EXPECT_EQ(alone.m_CurrentStatePreviousTime, memory.m_CurrentStatePreviousTime) << i;
+    }
+    for (AnimatorControllerPlayable* playable : playables)
+    {
+        playable->SetController(nullptr);
+        playable->Release(allocator);
+    }
 }
 } // namespace

@@ -218,10 +218,13 @@ TEST(ScriptMessageTable, FixedSlotsHoldTheirNamesAndChecks)
     EXPECT_EQ(kScriptMessageOnStateEnter, 22);
     EXPECT_EQ(kScriptMessageOnStateMachineExit, 28);
     EXPECT_EQ(kScriptMessageSlotCount, 29);
+    // The animation module's, entered when the engine's classes started.
+    const char* const stateMachineMessages[] = {"OnStateEnter", "OnStateExit",         "OnStateUpdate",     "OnStateMove",
+                                                "OnStateIK",    "OnStateMachineEnter", "OnStateMachineExit"};
     for (int32_t slot = kScriptMessageOnStateEnter; slot < kScriptMessageSlotCount; ++slot)
     {
-        EXPECT_EQ(table.slots[slot].name, nullptr) << slot;
-        EXPECT_EQ(table.slots[slot].check, nullptr) << slot;
+        EXPECT_STREQ(table.slots[slot].name, stateMachineMessages[slot - kScriptMessageOnStateEnter]) << slot;
+        EXPECT_NE(table.slots[slot].check, nullptr) << slot;
     }
     EXPECT_STREQ(kOnLevelWasLoadedMessageName, "OnLevelWasLoaded");
     EXPECT_STREQ(kOnLevelWasLoadedDeprecationText,
@@ -372,6 +375,9 @@ ScriptingMethodPtr CheckStateExitForTest(ScriptingMethodPtr method, ScriptingCla
 
 TEST(MonoScriptCache, SlotsSetAtStartAreResolvedThroughTheirChecks)
 {
+    // The animation module's entries come back afterwards.
+    ScriptMessageTableEntry saved[kScriptMessageSlotCount];
+    std::copy(std::begin(GetScriptMessageTable().slots), std::end(GetScriptMessageTable().slots), saved);
     SetScriptMessageSlot(kScriptMessageOnStateEnter, &CheckStateEnterForTest, "OnStateEnter");
     SetScriptMessageSlot(kScriptMessageOnStateExit, &CheckStateExitForTest, "OnStateExit");
     // The engine's base class has the callbacks too, empty: what a script does
@@ -392,7 +398,7 @@ TEST(MonoScriptCache, SlotsSetAtStartAreResolvedThroughTheirChecks)
         ExpectCacheErrors(log, context.InstanceID());
     }
     for (int32_t slot = kScriptMessageOnStateEnter; slot < kScriptMessageSlotCount; ++slot)
-        SetScriptMessageSlot(slot, nullptr, nullptr);
+        SetScriptMessageSlot(slot, saved[slot].check, saved[slot].name);
     // Out of range: ignored.
     SetScriptMessageSlot(kScriptMessageSlotCount, nullptr, "Nothing");
     SetScriptMessageSlot(-1, nullptr, "Nothing");
@@ -554,7 +560,12 @@ TEST(MonoScriptCache, KindCodesAndNoMethodsForInvalidClasses)
         else
             EXPECT_TRUE(cache->methods.empty());
         EXPECT_EQ(cache->methods.get_memory_label(), MemLabel::DynamicArray);
-        EXPECT_EQ(log.Messages(), std::vector<std::string>{});
+        // The animation module's lookup reports an exit of two parameters.
+        if (std::string(c.label) == "StateMachineBehaviour")
+            EXPECT_EQ(log.Messages(), std::vector<std::string>{"Script error (StateMachine): OnStateExit.\nThe function must have "
+                                                               "exactly 4 parameters.\nThe function will be ignored."});
+        else
+            EXPECT_EQ(log.Messages(), std::vector<std::string>{});
     }
 }
 
