@@ -142,7 +142,7 @@ void KorvaRenderingView::InitializeForAPI(int32_t api)
             if (bundle == nullptr)
                 return nullptr;
             bundle->Load();
-            return ObjCGetClass("CAMetalLayer");
+            return static_cast<ObjCClass*>(bundle->ClassNamed("CAMetalLayer"));
         };
 }
 
@@ -375,11 +375,22 @@ void DisplayManager::registerScreen(UIScreen* screen)
 
 void DisplayManager::startFrameRendering()
 {
-    // Metal begins its frames here; OpenGL ES has nothing to begin.
+    enumerateDisplaysWithBlock(
+        [](DisplayConnection& connection)
+        {
+            KorvaDisplaySurfaceBase& surface = *connection.surface();
+            RunStep(GetDisplaySurfaceSteps(surface.renderingAPI).beginFrame, surface);
+        });
 }
 
 void DisplayManager::endFrameRendering()
 {
+    enumerateDisplaysWithBlock(
+        [](DisplayConnection& connection)
+        {
+            KorvaDisplaySurfaceBase& surface = *connection.surface();
+            RunStep(GetDisplaySurfaceSteps(surface.renderingAPI).endFrame, surface);
+        });
 }
 
 void DisplayManager::present()

@@ -3,47 +3,28 @@
 #include <cstdlib>
 #include <string>
 
+#include "Classes/Korva/DisplayManager.h"
+#include "Classes/Korva/DisplaySurfaceMTL.h"
 #include "Classes/Korva/ScreenManagerIPhone.h"
+#include "Classes/Korva/SurfaceGlue.h"
 #include "Platform/Metal/MetalDevice.h"
-#include "Platform/Metal/MetalResources.h"
-#include "Platform/Metal/MetalStates.h"
+#include "Platform/QuartzCore/Layers.h"
 #include "Platform/UIKit/Device.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 
 namespace
 {
-void InitSurface(RenderSurfaceMetal& surface, bool color, uint32_t width, uint32_t height)
+KorvaDisplaySurfaceMTL* MainSurface()
 {
-    surface = RenderSurfaceMetal{};
-    surface.width = static_cast<int32_t>(width);
-    surface.height = static_cast<int32_t>(height);
-    surface.depth = 1;
-    surface.samples = 1;
-    surface.dimension = 2;
-    surface.colorSurface = color ? 1 : 0;
-    surface.backBuffer = 1;
-}
-
-MTLTexture* NewDisplayTexture(MTLDevice& device, uint32_t format, uint32_t width, uint32_t height)
-{
-    auto* descriptor = new MTLTextureDescriptor();
-    descriptor->pixelFormat = format;
-    descriptor->width = width;
-    descriptor->height = height;
-    // A render target in private storage, as the display's are.
-    descriptor->usage = 4;
-    descriptor->storageMode = 2;
-    MTLTexture* texture = device.newTextureWithDescriptor(descriptor);
-    descriptor->release();
-    return texture;
+    DisplayManager* manager = DisplayManager::Existing();
+    DisplayConnection* main = manager != nullptr ? manager->mainDisplay() : nullptr;
+    if (main == nullptr || main->surface() == nullptr || main->surface()->renderingAPI != apiMetal)
+        return nullptr;
+    return main->surfaceMTL();
 }
 } // namespace
-
-KorvaMetalShellServices::KorvaMetalShellServices()
-{
-    m_Drawables = std::make_shared<CAMetalDrawablePool>();
-    InitSurface(m_Color, true, m_Width, m_Height);
-    InitSurface(m_Depth, false, m_Width, m_Height);
-}
 
 KorvaMetalShellServices::~KorvaMetalShellServices()
 {
@@ -52,12 +33,8 @@ KorvaMetalShellServices::~KorvaMetalShellServices()
 
 void KorvaMetalShellServices::MakeDevice()
 {
-    if (m_Device != nullptr)
-        return;
-    m_Device = new MTLDevice();
-    m_Queue = m_Device->newCommandQueue();
-    m_Drawables->SetDevice(m_Device);
-    m_Drawables->SetDrawableSize(m_Width, m_Height);
+    if (m_Device == nullptr)
+        m_Device = new MTLDevice();
 }
 
 MTLDevice* KorvaMetalShellServices::KorvaGetMetalDevice()
@@ -68,8 +45,8 @@ MTLDevice* KorvaMetalShellServices::KorvaGetMetalDevice()
 
 MTLCommandQueue* KorvaMetalShellServices::KorvaGetMainDisplayMetalObject()
 {
-    MakeDevice();
-    return m_Queue;
+    const KorvaDisplaySurfaceMTL* surface = MainSurface();
+    return surface != nullptr ? surface->metalQueue : nullptr;
 }
 
 NSBundle* KorvaMetalShellServices::KorvaGetMetalBundle()
@@ -79,35 +56,69 @@ NSBundle* KorvaMetalShellServices::KorvaGetMetalBundle()
 
 void KorvaMetalShellServices::KorvaInitMainDisplayRendering()
 {
-    MakeDevice();
-    if (m_Depth.texture != nullptr)
-        return;
-    InitSurface(m_Color, true, m_Width, m_Height);
-    InitSurface(m_Depth, false, m_Width, m_Height);
-    m_Depth.texture = NewDisplayTexture(*m_Device, MTLPixelFormatDepth32Float, m_Width, m_Height);
-    m_Depth.stencilTexture = NewDisplayTexture(*m_Device, MTLPixelFormatStencil8, m_Width, m_Height);
+    SetDisplaySurfaceSteps(apiMetal, GetMetalDisplaySurfaceSteps(KorvaGetMetalDevice()));
+    InstallSurfaceSettingsAnswers();
+    if (DisplayConnection* main = DisplayManager::Instance().mainDisplay())
+        main->initRendering();
+    ApplyPresentListener();
+    // The engine's records over the displays are the device's: they go before it.
+    GetGfxDeviceCleanupCallbacks().Unregister(&KorvaTeardownDisplays);
+    GetGfxDeviceCleanupCallbacks().Register(&KorvaTeardownDisplays);
 }
 
 void KorvaMetalShellServices::KorvaStartFrameRendering()
 {
-    m_Frame.Start(*m_Drawables, m_Color);
+    if (DisplayManager* manager = DisplayManager::Existing())
+        manager->startFrameRendering();
 }
 
 void KorvaMetalShellServices::KorvaEndFrameRendering()
 {
-    m_Frame.End(m_Color);
+    if (DisplayManager* manager = DisplayManager::Existing())
+        manager->endFrameRendering();
+}
+
+RenderSurfaceBase* KorvaMetalShellServices::KorvaGetMainDisplayColorSurface()
+{
+    const KorvaDisplaySurfaceMTL* surface = MainSurface();
+    return surface != nullptr ? surface->engineColorBuffer : nullptr;
+}
+
+RenderSurfaceBase* KorvaMetalShellServices::KorvaGetMainDisplayDepthSurface()
+{
+    const KorvaDisplaySurfaceMTL* surface = MainSurface();
+    return surface != nullptr ? surface->engineDepthBuffer : nullptr;
 }
 
 void KorvaMetalShellServices::KorvaRestoreMainDisplayRenderTarget()
 {
-    KorvaStartFrameRendering();
+    RenderSurfaceBase* color = KorvaGetMainDisplayColorSurface();
+    if (color == nullptr || !IsGfxDevice())
+        return;
+    GraphicsHelper::SetRenderTargets(GetRealGfxDevice(), 1, &color, KorvaGetMainDisplayDepthSurface(), 0, -1, 0, 0);
+}
+
+void KorvaMetalShellServices::KorvaNotifyPresent()
+{
+    if (m_DisplayPresent != nullptr)
+        m_DisplayPresent();
+    else if (DisplayManager* manager = DisplayManager::Existing())
+        manager->present();
+    m_Presents.fetch_add(1, std::memory_order_relaxed);
 }
 
 void KorvaMetalShellServices::GetScreenSize(uint32_t& width, uint32_t& height)
 {
-    const bool known = KorvaScreenState.screenWidth > 0 && KorvaScreenState.screenHeight > 0;
-    width = known ? static_cast<uint32_t>(KorvaScreenState.screenWidth) : m_Width;
-    height = known ? static_cast<uint32_t>(KorvaScreenState.screenHeight) : m_Height;
+    if (KorvaScreenState.screenWidth > 0 && KorvaScreenState.screenHeight > 0)
+    {
+        width = static_cast<uint32_t>(KorvaScreenState.screenWidth);
+        height = static_cast<uint32_t>(KorvaScreenState.screenHeight);
+        return;
+    }
+    const UIScreen& screen = UIScreen::Main();
+    const double scale = KorvaGetScreenScale(screen);
+    width = static_cast<uint32_t>(screen.bounds.width * scale);
+    height = static_cast<uint32_t>(screen.bounds.height * scale);
 }
 
 bool KorvaMetalShellServices::IsSystemVersion81OrLater()
@@ -119,31 +130,25 @@ bool KorvaMetalShellServices::IsSystemVersion81OrLater()
     return major > 8 || (major == 8 && minor >= 1);
 }
 
-void KorvaMetalShellServices::SetDisplaySize(uint32_t width, uint32_t height)
-{
-    m_Width = width;
-    m_Height = height;
-    m_Drawables->SetDrawableSize(width, height);
-}
-
 void KorvaMetalShellServices::SetPresentListener(CAMetalPresentListener listener)
 {
-    m_Drawables->SetPresentListener(std::move(listener));
+    m_Listener = std::move(listener);
+    ApplyPresentListener();
+}
+
+void KorvaMetalShellServices::ApplyPresentListener()
+{
+    const KorvaDisplaySurfaceMTL* surface = MainSurface();
+    if (surface != nullptr && surface->drawableLayer != nullptr && surface->drawableLayer->isa == &CAMetalLayerClass())
+        static_cast<CAMetalLayer*>(surface->drawableLayer)->drawables->SetPresentListener(m_Listener);
 }
 
 void KorvaMetalShellServices::Shutdown()
 {
-    m_Frame.Drop();
-    m_Color.texture = nullptr;
-    MTLRelease(m_Depth.texture);
-    MTLRelease(m_Depth.stencilTexture);
-    m_Depth.texture = nullptr;
-    m_Depth.stencilTexture = nullptr;
-    if (m_Device != nullptr)
-        m_Device->WaitUntilIdle();
-    MTLRelease(m_Queue);
+    if (m_Device == nullptr)
+        return;
+    m_Device->WaitUntilIdle();
     MTLRelease(m_Device);
-    m_Queue = nullptr;
     m_Device = nullptr;
 }
 

@@ -2,61 +2,60 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 #include "Platform/QuartzCore/MetalDrawables.h"
-#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/MetalDrawableFrame.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 
-// The shell's Metal services over the Metal stand-in, until the display
-// periphery replaces them: one device, its command queue and the stand-in's
-// bundle; a main display whose drawables come from its layer's pool, the
-// colour surface wrapping each frame's drawable texture and depth and stencil
-// textures of the display's size. The frame's end presents the drawable on
-// the current command buffer before the device commits. The thread that owns
-// the device, except the present listener (the GPU thread).
+class DisplayConnection;
+
+// The shell's Metal services: the system's one device (the stand-in's) and
+// the stand-in's bundle; everything of the main display comes from its Metal
+// display surface (Classes/Korva/DisplaySurfaceMTL.h): its queue, its engine
+// surfaces, the frame's start and end over every display's drawable, and the
+// present, which runs the displays' presents before the device commits. The
+// thread that owns the device, except the present listener (the GPU thread).
 class KorvaMetalShellServices : public MetalShellServices
 {
 public:
-    KorvaMetalShellServices();
+    KorvaMetalShellServices() = default;
     ~KorvaMetalShellServices() override;
 
     MTLDevice* KorvaGetMetalDevice() override;
+    // The main display's command queue; nil before its record exists.
     MTLCommandQueue* KorvaGetMainDisplayMetalObject() override;
     NSBundle* KorvaGetMetalBundle() override;
+    // The Metal display steps installed and the main display's record made.
     void KorvaInitMainDisplayRendering() override;
     void KorvaStartFrameRendering() override;
     void KorvaEndFrameRendering() override;
-    RenderSurfaceBase* KorvaGetMainDisplayColorSurface() override { return &m_Color; }
-    RenderSurfaceBase* KorvaGetMainDisplayDepthSurface() override { return m_Depth.texture != nullptr ? &m_Depth : nullptr; }
+    RenderSurfaceBase* KorvaGetMainDisplayColorSurface() override;
+    RenderSurfaceBase* KorvaGetMainDisplayDepthSurface() override;
+    // The main display's engine pair becomes the device's render target.
     void KorvaRestoreMainDisplayRenderTarget() override;
-    void KorvaNotifyPresent() override { m_Presents.fetch_add(1, std::memory_order_relaxed); }
-    // The landed screen manager's size, else the display's.
+    // Presents the displays (through the controller's present callback when
+    // one is set), then counts.
+    void KorvaNotifyPresent() override;
+    // The landed screen manager's size, else the main screen's pixels.
     void GetScreenSize(uint32_t& width, uint32_t& height) override;
     bool IsSystemVersion81OrLater() override;
 
-    // The main display's size, before the device starts.
-    void SetDisplaySize(uint32_t width, uint32_t height);
-    // Gets each presented drawable's pixels on the GPU thread.
+    // What a present of the displays runs; null presents the display
+    // manager's displays directly.
+    void SetDisplayPresent(void (*present)()) { m_DisplayPresent = present; }
+    // Gets each drawable the main display presents, on the GPU thread; kept
+    // for a display made later.
     void SetPresentListener(CAMetalPresentListener listener);
-    // Counted on the thread that owns the device.
     int32_t GetPresentCount() const { return m_Presents.load(std::memory_order_relaxed); }
-    const std::shared_ptr<CAMetalDrawablePool>& GetDrawables() const { return m_Drawables; }
-    // Drops the device, the queue and the display's textures.
+    // Drops the device once it is idle (the displays' records first).
     void Shutdown();
 
 private:
     void MakeDevice();
+    void ApplyPresentListener();
 
     MTLDevice* m_Device = nullptr;
-    MTLCommandQueue* m_Queue = nullptr;
-    std::shared_ptr<CAMetalDrawablePool> m_Drawables;
-    MetalDrawableFrame m_Frame;
-    RenderSurfaceMetal m_Color{};
-    RenderSurfaceMetal m_Depth{};
-    uint32_t m_Width = 1024;
-    uint32_t m_Height = 768;
+    CAMetalPresentListener m_Listener;
+    void (*m_DisplayPresent)() = nullptr;
     std::atomic<int32_t> m_Presents{0};
 };
 
