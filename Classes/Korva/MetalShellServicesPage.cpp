@@ -74,6 +74,13 @@ void KorvaMetalShellServices::KorvaStartFrameRendering()
 
 void KorvaMetalShellServices::KorvaEndFrameRendering()
 {
+    // The device commits right after this call and tells of the present only
+    // once the frame has its slot: the displays' presents (the final blit,
+    // presentDrawable:) must be encoded here, before their drawables go.
+    if (m_DisplayPresent != nullptr)
+        m_DisplayPresent();
+    else if (DisplayManager* manager = DisplayManager::Existing())
+        manager->present();
     if (DisplayManager* manager = DisplayManager::Existing())
         manager->endFrameRendering();
 }
@@ -100,10 +107,6 @@ void KorvaMetalShellServices::KorvaRestoreMainDisplayRenderTarget()
 
 void KorvaMetalShellServices::KorvaNotifyPresent()
 {
-    if (m_DisplayPresent != nullptr)
-        m_DisplayPresent();
-    else if (DisplayManager* manager = DisplayManager::Existing())
-        manager->present();
     m_Presents.fetch_add(1, std::memory_order_relaxed);
 }
 

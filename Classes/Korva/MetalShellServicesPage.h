@@ -27,13 +27,14 @@ public:
     // The Metal display steps installed and the main display's record made.
     void KorvaInitMainDisplayRendering() override;
     void KorvaStartFrameRendering() override;
+    // Presents the displays (through the controller's present callback when
+    // one is set), then ends every display's frame.
     void KorvaEndFrameRendering() override;
     RenderSurfaceBase* KorvaGetMainDisplayColorSurface() override;
     RenderSurfaceBase* KorvaGetMainDisplayDepthSurface() override;
     // The main display's engine pair becomes the device's render target.
     void KorvaRestoreMainDisplayRenderTarget() override;
-    // Presents the displays (through the controller's present callback when
-    // one is set), then counts.
+    // Counts the device's presents.
     void KorvaNotifyPresent() override;
     // The landed screen manager's size, else the main screen's pixels.
     void GetScreenSize(uint32_t& width, uint32_t& height) override;

@@ -149,12 +149,10 @@ void GfxDeviceMetal::PresentFrame()
     if (m_PendingClear && m_Commands.commandBuffer != nullptr)
         EnsureRenderEncoder();
     EndRenderPass();
-    // The shell's present (the final blit, presentDrawable:) and the frame's
-    // end encode into this frame's command buffer, before the commit.
     MetalShellServices& shell = GetMetalShellServices();
-    shell.KorvaNotifyPresent();
     shell.KorvaEndFrameRendering();
     PresentMetalFrame(m_Commands, *m_Ring, m_Frames);
+    shell.KorvaNotifyPresent();
     m_InsideFrame = false;
 }
 
