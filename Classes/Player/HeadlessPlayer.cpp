@@ -1076,6 +1076,8 @@ void HostEngineStopping()
     run.touches.reset();
     // The framework's bundle goes with the engine's memory it was made in.
     RemoveGameControllerFramework();
+    if (run.options.metal)
+        RemoveQuartzCoreFramework();
     if (TimeManager* time = GetTimeManager())
         time->SetRealClock(nullptr);
 }
