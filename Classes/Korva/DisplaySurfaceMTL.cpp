@@ -145,8 +145,8 @@ void SetupTargetBuffersMTL(KorvaDisplaySurfaceMTL& surface)
         {
             surface.cacheTexture =
                 CreateCacheTextureForSize(surface.textureCache, surface.targetWidth, surface.targetHeight, &surface.cachePixelBuffer);
-            surface.targetTexture =
-                MTLRetain(static_cast<MTLTexture*>(surface.cacheTexture != nullptr ? GetMetalTextureFromCVTextureCache(surface.cacheTexture) : nullptr));
+            surface.targetTexture = MTLRetain(static_cast<MTLTexture*>(
+                surface.cacheTexture != nullptr ? GetMetalTextureFromCVTextureCache(surface.cacheTexture) : nullptr));
             if (surface.targetTexture != nullptr)
                 surface.targetTexture->setLabel("targetColorRT");
         }
@@ -234,7 +234,8 @@ void BeginFrameMTL(KorvaDisplaySurfaceMTL& surface)
     {
         const DisplaySurfaceDesc target = TargetDesc(surface);
         if (surface.msaaTexture != nullptr)
-            surface.engineColorBuffer = WrapColorTextureMTL(surface.engineColorBuffer, surface.msaaTexture, surface.drawableTexture, target);
+            surface.engineColorBuffer =
+                WrapColorTextureMTL(surface.engineColorBuffer, surface.msaaTexture, surface.drawableTexture, target);
         else
             surface.engineColorBuffer = WrapColorTextureMTL(surface.engineColorBuffer, surface.drawableTexture, nullptr, target);
     }

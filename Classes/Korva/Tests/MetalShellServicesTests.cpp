@@ -45,7 +45,8 @@ const std::vector<uint8_t> kClearBGRA = {153, 102, 51, 204};
 
 size_t CountLines(const std::vector<std::string>& trace, const std::string& part)
 {
-    return static_cast<size_t>(std::count_if(trace.begin(), trace.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+    return static_cast<size_t>(
+        std::count_if(trace.begin(), trace.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; }));
 }
 
 const RenderSurfaceMetal& Real(const RenderSurfaceBase* surface)
@@ -280,8 +281,9 @@ TEST_F(MetalDisplaySurface, EachConfigurationRendersWhereItShould)
         EXPECT_EQ(surface.currentDrawable, nullptr);
         EXPECT_EQ(surface.drawableTexture, nullptr);
         // The blit's pass and its six indices, before the present and the commit.
-        EXPECT_EQ(CountLines(trace, "newRenderPipelineStateWithDescriptor:(vertex vprog fragment fshader color0 " + std::to_string(c.format)),
-                  c.target ? 1u : 0u);
+        EXPECT_EQ(
+            CountLines(trace, "newRenderPipelineStateWithDescriptor:(vertex vprog fragment fshader color0 " + std::to_string(c.format)),
+            c.target ? 1u : 0u);
         if (c.target)
             EXPECT_EQ(CountLines(trace, "setFragmentTexture:" + MetalTraceObject(surface.targetTexture) + " atIndex:0"), 1u)
                 << "the blit samples the resolved target";
