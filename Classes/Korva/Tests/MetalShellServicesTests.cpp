@@ -285,8 +285,10 @@ TEST_F(MetalDisplaySurface, EachConfigurationRendersWhereItShould)
             CountLines(trace, "newRenderPipelineStateWithDescriptor:(vertex vprog fragment fshader color0 " + std::to_string(c.format)),
             c.target ? 1u : 0u);
         if (c.target)
+        {
             EXPECT_EQ(CountLines(trace, "setFragmentTexture:" + MetalTraceObject(surface.targetTexture) + " atIndex:0"), 1u)
                 << "the blit samples the resolved target";
+        }
         EXPECT_EQ(CountLines(trace, "drawIndexedPrimitives"), c.target ? 1u : 0u);
         const auto at = [&](const std::string& part)
         { return std::find_if(trace.begin(), trace.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; }); };
@@ -294,7 +296,9 @@ TEST_F(MetalDisplaySurface, EachConfigurationRendersWhereItShould)
         ASSERT_NE(at("commit"), trace.end());
         EXPECT_LT(at("presentDrawable"), at("commit"));
         if (c.target)
+        {
             EXPECT_LT(at("drawIndexedPrimitives"), at("presentDrawable"));
+        }
         StopDevice();
         const std::vector<PresentedFrame> frames = Frames();
         ASSERT_EQ(frames.size(), 1u);
@@ -303,7 +307,9 @@ TEST_F(MetalDisplaySurface, EachConfigurationRendersWhereItShould)
         // Without a target the clear (resolved when multisampled) is the
         // drawable's; the blit's draw is recorded only.
         if (!c.target)
+        {
             EXPECT_EQ(frames[0].firstPixel, kClearBGRA);
+        }
         DisplayManager::Destroy();
         m_Main = DisplayManager::Instance().mainDisplay();
         m_Main->createWithWindowAndView(&m_Window, m_View.get());
