@@ -115,12 +115,10 @@ void SetupLayerMTL(KorvaDisplaySurfaceMTL& surface)
         layer->device = surface.metalDevice;
         layer->pixelFormat = format;
         layer->framebufferOnly = false;
-        // A layer whose view set no drawable size draws at the display's.
-        if (layer->drawableWidth <= 0.0 || layer->drawableHeight <= 0.0)
-        {
-            layer->drawableWidth = surface.systemWidth;
-            layer->drawableHeight = surface.systemHeight;
-        }
+        // The platform's layer follows its view's pixel size by itself; the
+        // stand-in's is told.
+        layer->drawableWidth = surface.systemWidth;
+        layer->drawableHeight = surface.systemHeight;
     }
     surface.layerPixelFormat = format;
 }
@@ -281,7 +279,13 @@ DisplaySurfaceSteps GetMetalDisplaySurfaceSteps(MTLDevice* device)
     steps.setupLayerBuffer = [](KorvaDisplaySurfaceBase& surface) { SetupLayerMTL(MTL(surface)); };
     steps.setupTargetBuffers = [](KorvaDisplaySurfaceBase& surface) { SetupTargetBuffersMTL(MTL(surface)); };
     steps.setupDepthBuffer = [](KorvaDisplaySurfaceBase& surface) { SetupDepthBufferMTL(MTL(surface)); };
-    steps.wrapEngineSurfaces = [](KorvaDisplaySurfaceBase& surface) { WrapEngineSurfacesMTL(MTL(surface)); };
+    steps.wrapEngineSurfaces = [](KorvaDisplaySurfaceBase& surface)
+    {
+        // The records and the texture map are the device's, which the render
+        // thread may be using.
+        const ScopedDisplayDeviceOwnership ownership;
+        WrapEngineSurfacesMTL(MTL(surface));
+    };
     steps.releaseEngineSurfaces = [](KorvaDisplaySurfaceBase& surface) { ReleaseEngineSurfacesMTL(MTL(surface)); };
     steps.preparePresent = [](KorvaDisplaySurfaceBase& surface) { PreparePresentMTL(MTL(surface)); };
     steps.presentLayer = [](KorvaDisplaySurfaceBase& surface) { PresentDrawableMTL(MTL(surface)); };

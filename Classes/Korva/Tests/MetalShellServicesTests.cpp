@@ -201,6 +201,34 @@ TEST_F(MetalDisplaySurface, FramesPresentTheClearInTheDrawable)
     EXPECT_EQ(m_Page->GetPresentCount(), 10);
 }
 
+// A turned screen while the device runs on its worker: the re-creation takes
+// the device's ownership, and the frames after it are of the new size.
+TEST_F(MetalDisplaySurface, ARecreationWhileThreadedChangesTheFrameSize)
+{
+    GfxDevice* device = StartDevice(kGfxThreadingModeThreaded);
+    ASSERT_NE(device, nullptr);
+    Recreate(0, -1, -1);
+    ClearFrame(*device);
+    ClearFrame(*device);
+    UIScreen::Main().bounds = UIRect{0.0, 0.0, 16.0, 32.0};
+    m_View->bounds = UIScreen::Main().bounds;
+    KorvaDisplaySurfaceMTL& surface = Recreate(0, -1, -1);
+    EXPECT_EQ(surface.systemWidth, 16u);
+    EXPECT_EQ(surface.engineColorBuffer->height, 32);
+    ClearFrame(*device);
+    ClearFrame(*device);
+    StopDevice();
+    const std::vector<PresentedFrame> frames = Frames();
+    ASSERT_EQ(frames.size(), 4u);
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        EXPECT_EQ(frames[i].width, i < 2 ? 32u : 16u) << i;
+        EXPECT_EQ(frames[i].height, i < 2 ? 16u : 32u) << i;
+        EXPECT_EQ(frames[i].firstPixel, kClearBGRA) << i;
+        EXPECT_TRUE(frames[i].uniform) << i;
+    }
+}
+
 // The configurations of the surface's rows: which textures exist, what the
 // engine's colour record renders into and resolves to, whether the final blit
 // runs, the pixel format throughout.
