@@ -279,13 +279,7 @@ DisplaySurfaceSteps GetMetalDisplaySurfaceSteps(MTLDevice* device)
     steps.setupLayerBuffer = [](KorvaDisplaySurfaceBase& surface) { SetupLayerMTL(MTL(surface)); };
     steps.setupTargetBuffers = [](KorvaDisplaySurfaceBase& surface) { SetupTargetBuffersMTL(MTL(surface)); };
     steps.setupDepthBuffer = [](KorvaDisplaySurfaceBase& surface) { SetupDepthBufferMTL(MTL(surface)); };
-    steps.wrapEngineSurfaces = [](KorvaDisplaySurfaceBase& surface)
-    {
-        // The records and the texture map are the device's, which the render
-        // thread may be using.
-        const ScopedDisplayDeviceOwnership ownership;
-        WrapEngineSurfacesMTL(MTL(surface));
-    };
+    steps.wrapEngineSurfaces = [](KorvaDisplaySurfaceBase& surface) { WrapEngineSurfacesMTL(MTL(surface)); };
     steps.releaseEngineSurfaces = [](KorvaDisplaySurfaceBase& surface) { ReleaseEngineSurfacesMTL(MTL(surface)); };
     steps.preparePresent = [](KorvaDisplaySurfaceBase& surface) { PreparePresentMTL(MTL(surface)); };
     steps.presentLayer = [](KorvaDisplaySurfaceBase& surface) { PresentDrawableMTL(MTL(surface)); };

@@ -11,8 +11,10 @@ class MTLDevice;
 // stencil pair on the display's device. Unlike OpenGL ES the layer's colour
 // buffer is a new drawable each frame: the frame's start takes the next one
 // and points the engine's surfaces at its texture, its end drops it. Set-up on
-// the main thread during re-creation; the frame steps on the thread that
-// executes device commands.
+// the main thread during re-creation, which holds the device's ownership
+// (ScopedDisplayDeviceOwnership) when the device runs threaded: the render
+// thread's frame steps read the record and its layer; the frame steps on the
+// thread that executes device commands.
 
 // Once graphics exist: Metal displays multisample.
 void InitRenderingMTL();

@@ -131,9 +131,10 @@ protected:
         SetSelectedRenderingAPI(0);
         m_Page->Shutdown();
     }
-    // What the game view does on a re-creation.
+    // What the game view does on a re-creation, holding the device.
     KorvaDisplaySurfaceMTL& Recreate(int32_t samples, int32_t width, int32_t height, int32_t srgb = 0)
     {
+        const ScopedDisplayDeviceOwnership ownership;
         m_Main->recreateSurface(RenderingSurfaceParams{samples, width, height, srgb, 0, 0});
         KorvaDisplaySurfaceMTL& surface = *m_Main->surfaceMTL();
         KorvaSetDisplayBackBuffer(surface.engineColorBuffer, surface.engineDepthBuffer);
