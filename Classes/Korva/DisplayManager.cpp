@@ -453,7 +453,13 @@ void KorvaInitDisplayIfNeeded(DisplayConnection& connection)
         connection.createView(true);
     const KorvaDisplaySurfaceBase* surface = connection.surface();
     const DisplaySurfaceSteps& steps = GetDisplaySurfaceSteps(SelectedAPI());
-    const bool needsSurface = surface == nullptr || steps.hasLayerBuffer == nullptr || !steps.hasLayerBuffer(*surface);
+    // A Metal record holds a drawable only inside a frame: its layer says
+    // whether it was set up.
+    bool needsSurface = surface == nullptr;
+    if (!needsSurface && surface->renderingAPI == apiMetal)
+        needsSurface = static_cast<const KorvaDisplaySurfaceMTL*>(surface)->drawableLayer == nullptr;
+    else if (!needsSurface)
+        needsSurface = steps.hasLayerBuffer == nullptr || !steps.hasLayerBuffer(*surface);
     if (!needsSurface)
         return;
     RenderingSurfaceParams params;

@@ -376,6 +376,22 @@ TEST_F(MetalDisplaySurface, AMissingDrawableKeepsTheStateAndPresentsNothing)
     EXPECT_EQ(Frames().size(), 1u);
 }
 
+// The engine's display queries find the Metal record set up between frames
+// (no drawable held then): they re-create nothing.
+TEST_F(MetalDisplaySurface, DisplayQueriesBetweenFramesKeepTheSurface)
+{
+    ASSERT_NE(StartDevice(), nullptr);
+    KorvaDisplaySurfaceMTL& surface = Recreate(4, 16, 8);
+    MTLTexture* target = surface.targetTexture;
+    int32_t width = 0, height = 0;
+    KorvaGetDisplayRenderingExtents(&UIScreen::Main(), width, height);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 8);
+    EXPECT_EQ(surface.targetTexture, target);
+    EXPECT_EQ(surface.antiAliasingSamples, 4);
+    StopDevice();
+}
+
 TEST_F(MetalDisplaySurface, TheSampleCountQueryFallsBackToOneAndFour)
 {
     MTLDevice* device = m_Page->KorvaGetMetalDevice();
