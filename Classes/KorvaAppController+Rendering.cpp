@@ -9,7 +9,7 @@
 #include "Classes/Korva/EAGLShellServices.h"
 #include "Classes/Korva/SurfaceGlue.h"
 #include "Classes/Korva/EngineGlue.h"
-#include "Classes/Korva/MetalShellServicesPage.h"
+#include "Classes/Korva/KorvaMetalShellServices.h"
 #include "Classes/Korva/ObjCRuntime.h"
 #include "Classes/Korva/ShellServices.h"
 #include "Classes/KorvaAppController.h"

@@ -24,7 +24,7 @@
 
 #include "Classes/Korva/DisplayManager.h"
 #include "Classes/Korva/EAGLShellServices.h"
-#include "Classes/Korva/MetalShellServicesPage.h"
+#include "Classes/Korva/KorvaMetalShellServices.h"
 #include "Classes/Korva/EngineGlue.h"
 #include "Classes/Korva/GameCenterShellServices.h"
 #include "Classes/Korva/Notifications.h"

@@ -14,7 +14,7 @@
 #include "Classes/Korva/DisplayManager.h"
 #include "Classes/Korva/DisplaySurfaceMTL.h"
 #include "Classes/Korva/EAGLShellServices.h"
-#include "Classes/Korva/MetalShellServicesPage.h"
+#include "Classes/Korva/KorvaMetalShellServices.h"
 #include "Classes/Korva/SurfaceGlue.h"
 #include "Platform/Foundation/AutoreleasePool.h"
 #include "Platform/Metal/MetalDevice.h"

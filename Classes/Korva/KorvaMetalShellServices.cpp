@@ -1,4 +1,4 @@
-#include "Classes/Korva/MetalShellServicesPage.h"
+#include "Classes/Korva/KorvaMetalShellServices.h"
 
 #include <cstdlib>
 #include <string>
