@@ -392,6 +392,24 @@ TEST_F(MetalDisplaySurface, DisplayQueriesBetweenFramesKeepTheSurface)
     StopDevice();
 }
 
+// No Metal texture cache exists on this platform: a cache-backed target is a
+// texture of its own, at the system size too.
+TEST_F(MetalDisplaySurface, ACacheTargetFallsBackToAnOwnTexture)
+{
+    ASSERT_NE(StartDevice(), nullptr);
+    {
+        const ScopedDisplayDeviceOwnership ownership;
+        m_Main->recreateSurface(RenderingSurfaceParams{0, -1, -1, 0, 0, 1});
+    }
+    const KorvaDisplaySurfaceMTL& surface = *m_Main->surfaceMTL();
+    EXPECT_EQ(surface.textureCache, nullptr);
+    ASSERT_NE(surface.targetTexture, nullptr);
+    EXPECT_EQ(surface.targetTexture->label(), "targetColorRT");
+    EXPECT_EQ(surface.targetTexture->width(), 32u);
+    EXPECT_EQ(Real(surface.engineColorBuffer).texture, surface.targetTexture);
+    StopDevice();
+}
+
 TEST_F(MetalDisplaySurface, TheSampleCountQueryFallsBackToOneAndFour)
 {
     MTLDevice* device = m_Page->KorvaGetMetalDevice();
