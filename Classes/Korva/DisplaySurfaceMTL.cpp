@@ -7,8 +7,6 @@
 #include "Platform/Metal/MetalResources.h"
 #include "Platform/QuartzCore/Layers.h"
 #include "Platform/QuartzCore/MetalDrawables.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 namespace
@@ -258,6 +256,11 @@ void PresentDrawableMTL(KorvaDisplaySurfaceMTL& surface)
         return;
     if (MTLCommandBuffer* commandBuffer = GetCurrentCommandBufferMetal())
         commandBuffer->presentDrawable(surface.currentDrawable);
+}
+
+void ForgetMetalDisplayDevice()
+{
+    s_StepsDevice = nullptr;
 }
 
 DisplaySurfaceSteps GetMetalDisplaySurfaceSteps(MTLDevice* device)

@@ -41,3 +41,5 @@ void PresentDrawableMTL(KorvaDisplaySurfaceMTL& surface);
 // The display manager's steps for Metal; records take the device and a queue
 // of their own.
 DisplaySurfaceSteps GetMetalDisplaySurfaceSteps(MTLDevice* device);
+// The device goes: records made later have none (existing ones keep theirs).
+void ForgetMetalDisplayDevice();

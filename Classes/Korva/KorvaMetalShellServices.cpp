@@ -150,6 +150,7 @@ void KorvaMetalShellServices::Shutdown()
 {
     if (m_Device == nullptr)
         return;
+    ForgetMetalDisplayDevice();
     m_Device->WaitUntilIdle();
     MTLRelease(m_Device);
     m_Device = nullptr;
