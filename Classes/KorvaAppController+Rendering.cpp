@@ -5,9 +5,11 @@
 #include <string>
 
 #include "Classes/Korva/DisplaySurfaceGLES.h"
+#include "Classes/Korva/DisplaySurfaceMTL.h"
 #include "Classes/Korva/EAGLShellServices.h"
 #include "Classes/Korva/SurfaceGlue.h"
 #include "Classes/Korva/EngineGlue.h"
+#include "Classes/Korva/KorvaMetalShellServices.h"
 #include "Classes/Korva/ObjCRuntime.h"
 #include "Classes/Korva/ShellServices.h"
 #include "Classes/KorvaAppController.h"
@@ -141,8 +143,9 @@ void KorvaAppController::repaint()
 
 void KorvaAppController::callbackGfxInited()
 {
-    // The Metal surface (InitRenderingMTL) comes with the periphery issue.
-    if (s_SelectedRenderingAPI == apiOpenGLES2 || s_SelectedRenderingAPI == apiOpenGLES3)
+    if (s_SelectedRenderingAPI == apiMetal)
+        InitRenderingMTL();
+    else if (s_SelectedRenderingAPI == apiOpenGLES2 || s_SelectedRenderingAPI == apiOpenGLES3)
         InitRenderingGLES(s_SelectedRenderingAPI, &KorvaGLESHasExtension);
     KorvaShellState.graphicsInitialized = true;
     // The first real surface, whatever the records say.
@@ -201,6 +204,7 @@ void KorvaAppController::selectRenderingAPI()
     GetEAGLShellServices().SetSelectedRenderingAPI(s_SelectedRenderingAPI);
     GetEAGLShellServices().SetMainDisplayRenderingInit(&KorvaInitMainDisplayRendering);
     GetEAGLShellServices().SetDisplayPresent([] { KorvaNotifyPresent(nullptr); });
+    GetKorvaMetalShellServices().SetDisplayPresent([] { KorvaNotifyPresent(nullptr); });
 }
 
 int32_t KorvaAppController::renderingAPI() const
@@ -335,7 +339,9 @@ void KorvaResetShellStateForTests()
     s_SelectedRenderingAPI = 0;
     GetEAGLShellServices().SetMainDisplayRenderingInit(nullptr);
     GetEAGLShellServices().SetDisplayPresent(nullptr);
+    GetKorvaMetalShellServices().SetDisplayPresent(nullptr);
     SetDisplaySurfaceSteps(apiOpenGLES3, DisplaySurfaceSteps());
+    SetDisplaySurfaceSteps(apiMetal, DisplaySurfaceSteps());
     DisplayManager::Destroy();
     s_ProbeContext.reset();
     s_MetalBundle = nullptr;

@@ -93,18 +93,28 @@ uint64_t GetTextureFromCVTextureCache(void* texture)
     return GetGLTextureFromCVTextureCache(texture);
 }
 
-void* CreateCacheTextureForSize(void* cache, uint32_t width, uint32_t height, void** pixelBuffer)
+void* CreateCachePixelBuffer(uint32_t width, uint32_t height)
 {
+    // The stand-in's buffers are host memory that every API may read: the
+    // compatibility and IOSurface attributes have nothing to say here.
     CVPixelBuffer* buffer = nullptr;
     const CVReturn status =
         CVPixelBufferCreate(static_cast<int32_t>(width), static_cast<int32_t>(height), kCVPixelFormatType_32BGRA, &buffer);
-    *pixelBuffer = nullptr;
     if (status != kCVReturnSuccess)
     {
         std::printf("Error at CVPixelBufferCreate: %d", status);
         std::fflush(stdout);
         return nullptr;
     }
+    return buffer;
+}
+
+void* CreateCacheTextureForSize(void* cache, uint32_t width, uint32_t height, void** pixelBuffer)
+{
+    *pixelBuffer = nullptr;
+    auto* buffer = static_cast<CVPixelBuffer*>(CreateCachePixelBuffer(width, height));
+    if (buffer == nullptr)
+        return nullptr;
     void* texture = CreateTextureFromCVTextureCache(cache, buffer, static_cast<int32_t>(width), static_cast<int32_t>(height));
     if (texture == nullptr)
     {

@@ -21,6 +21,9 @@ void* GetMetalTextureFromCVTextureCache(void* texture);
 // The running API's texture as a 64-bit handle.
 uint64_t GetTextureFromCVTextureCache(void* texture);
 
+// A BGRA pixel buffer of the size; null with "Error at CVPixelBufferCreate: %d"
+// printed on failure.
+void* CreateCachePixelBuffer(uint32_t width, uint32_t height);
 // A BGRA pixel buffer of the size (kept in pixelBuffer) and its texture from
 // the cache; null (and no buffer) on failure.
 void* CreateCacheTextureForSize(void* cache, uint32_t width, uint32_t height, void** pixelBuffer);

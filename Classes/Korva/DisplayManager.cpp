@@ -142,7 +142,7 @@ void KorvaRenderingView::InitializeForAPI(int32_t api)
             if (bundle == nullptr)
                 return nullptr;
             bundle->Load();
-            return ObjCGetClass("CAMetalLayer");
+            return static_cast<ObjCClass*>(bundle->ClassNamed("CAMetalLayer"));
         };
 }
 
@@ -375,11 +375,22 @@ void DisplayManager::registerScreen(UIScreen* screen)
 
 void DisplayManager::startFrameRendering()
 {
-    // Metal begins its frames here; OpenGL ES has nothing to begin.
+    enumerateDisplaysWithBlock(
+        [](DisplayConnection& connection)
+        {
+            KorvaDisplaySurfaceBase& surface = *connection.surface();
+            RunStep(GetDisplaySurfaceSteps(surface.renderingAPI).beginFrame, surface);
+        });
 }
 
 void DisplayManager::endFrameRendering()
 {
+    enumerateDisplaysWithBlock(
+        [](DisplayConnection& connection)
+        {
+            KorvaDisplaySurfaceBase& surface = *connection.surface();
+            RunStep(GetDisplaySurfaceSteps(surface.renderingAPI).endFrame, surface);
+        });
 }
 
 void DisplayManager::present()
@@ -442,7 +453,13 @@ void KorvaInitDisplayIfNeeded(DisplayConnection& connection)
         connection.createView(true);
     const KorvaDisplaySurfaceBase* surface = connection.surface();
     const DisplaySurfaceSteps& steps = GetDisplaySurfaceSteps(SelectedAPI());
-    const bool needsSurface = surface == nullptr || steps.hasLayerBuffer == nullptr || !steps.hasLayerBuffer(*surface);
+    // A Metal record holds a drawable only inside a frame: its layer says
+    // whether it was set up.
+    bool needsSurface = surface == nullptr;
+    if (!needsSurface && surface->renderingAPI == apiMetal)
+        needsSurface = static_cast<const KorvaDisplaySurfaceMTL*>(surface)->drawableLayer == nullptr;
+    else if (!needsSurface)
+        needsSurface = steps.hasLayerBuffer == nullptr || !steps.hasLayerBuffer(*surface);
     if (!needsSurface)
         return;
     RenderingSurfaceParams params;

@@ -7,6 +7,10 @@
 #include "Platform/UIKit/Application.h"
 
 struct RenderSurfaceBase;
+class CAMetalDrawable;
+class MTLCommandQueue;
+class MTLDevice;
+class MTLTexture;
 
 // The rendering APIs.
 constexpr int32_t apiOpenGLES2 = 2;
@@ -66,19 +70,22 @@ struct KorvaDisplaySurfaceGLES : KorvaDisplaySurfaceBase
     uint32_t depthInternalFormat = 0;
 };
 
-// The Metal record is declared for the Metal surface; nothing makes one on
-// this platform (the Metal bundle is absent, so Metal is never selected).
+// The Metal side of a display surface (Classes/Korva/DisplaySurfaceMTL.h).
+// The objects are held with ownership: replacing one releases the previous.
 struct KorvaDisplaySurfaceMTL : KorvaDisplaySurfaceBase
 {
+    // The view's CAMetalLayer.
     ObjCObject* drawableLayer = nullptr;
-    void* metalDevice = nullptr;
-    void* metalQueue = nullptr;
-    void* currentDrawable = nullptr;
-    void* drawableTexture = nullptr;
-    void* targetTexture = nullptr;
-    void* msaaTexture = nullptr;
-    void* depthTexture = nullptr;
-    void* stencilTexture = nullptr;
+    MTLDevice* metalDevice = nullptr;
+    MTLCommandQueue* metalQueue = nullptr;
+    // The frame's drawable and its texture; nil between frames.
+    CAMetalDrawable* currentDrawable = nullptr;
+    MTLTexture* drawableTexture = nullptr;
+    MTLTexture* targetTexture = nullptr;
+    MTLTexture* msaaTexture = nullptr;
+    MTLTexture* depthTexture = nullptr;
+    MTLTexture* stencilTexture = nullptr;
+    // 81 (BGRA8Unorm_sRGB) or 80 (BGRA8Unorm).
     uint32_t layerPixelFormat = 0;
 };
 
@@ -126,6 +133,10 @@ struct DisplaySurfaceSteps
     void (*wrapEngineSurfaces)(KorvaDisplaySurfaceBase& surface) = nullptr;
     void (*preparePresent)(KorvaDisplaySurfaceBase& surface) = nullptr;
     void (*presentLayer)(KorvaDisplaySurfaceBase& surface) = nullptr;
+    // The frame's start and end on the thread that executes device commands
+    // (Metal: the drawable taken and dropped); OpenGL ES has none.
+    void (*beginFrame)(KorvaDisplaySurfaceBase& surface) = nullptr;
+    void (*endFrame)(KorvaDisplaySurfaceBase& surface) = nullptr;
     void (*releaseEngineSurfaces)(KorvaDisplaySurfaceBase& surface) = nullptr;
     // The layer, target and depth buffers (the engine surfaces go first).
     void (*releaseBuffers)(KorvaDisplaySurfaceBase& surface) = nullptr;

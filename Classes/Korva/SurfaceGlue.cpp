@@ -8,6 +8,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Platform/Metal/MetalResources.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetalDisplay.h"
+#include "Runtime/GfxDevice/metal/MetalBlitter.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESFactory.h"
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/Services/Quality.h"
@@ -43,24 +47,67 @@ void InstallSurfaceSettingsAnswers()
     SetDisplaySettingsAnswers(answers);
 }
 
+namespace
+{
+bool MetalSelected()
+{
+    return GetEAGLShellServices().GetSelectedRenderingAPI() == apiMetal;
+}
+} // namespace
+
+ScopedDisplayDeviceOwnership::ScopedDisplayDeviceOwnership() : m_Acquired(IsGfxDevice() && !IsRealGfxDeviceThreadOwner())
+{
+    if (m_Acquired)
+        GetGfxDevice().AcquireThreadOwnership();
+}
+
+ScopedDisplayDeviceOwnership::~ScopedDisplayDeviceOwnership()
+{
+    if (m_Acquired)
+        GetGfxDevice().ReleaseThreadOwnership();
+}
+
 void KorvaSetDisplayBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     if (color == nullptr)
         return;
     // A host without a device still learns the size the engine renders at.
     const bool device = IsGfxDevice();
-    const bool acquire = device && !IsRealGfxDeviceThreadOwner();
-    if (acquire)
-        GetGfxDevice().AcquireThreadOwnership();
-    if (device && GetEAGLShellServices().GetSelectedRenderingAPI() == apiMetal)
-        GetGfxDevice().SetBackBufferColorDepthSurface(color, depth);
+    const ScopedDisplayDeviceOwnership ownership;
+    if (device && MetalSelected())
+    {
+        // The records are the Metal device's own, as its frames take them.
+        if (auto* metal = dynamic_cast<GfxDeviceMetal*>(&GetRealGfxDevice()))
+            metal->SetDisplayBackBufferMetal(color, depth);
+    }
     else if (device)
         SetDisplayBackBufferGLES(GetRealGfxDevice(), color, depth);
     UpdateRenderingResolution(color->width, color->height);
     if (device)
         GraphicsHelper::SetRenderTargets(GetRealGfxDevice(), 1, &color, depth, 0, -1, 0, 0);
-    if (acquire)
-        GetGfxDevice().ReleaseThreadOwnership();
+}
+
+RenderSurfaceBase* WrapNativeTextureMTL(RenderSurfaceBase* surface, bool isColor, MTLTexture* texture, const DisplaySurfaceDesc& desc)
+{
+    const TextureID id = RegisterNativeMetalTexture(surface, texture);
+    surface = UpdateRenderSurfaceFromNativeMetal(surface, isColor, 2, id, texture != nullptr ? texture->pixelFormat() : 0, 0, desc);
+    return surface;
+}
+
+RenderSurfaceBase* WrapColorTextureMTL(RenderSurfaceBase* surface, MTLTexture* texture, MTLTexture* resolveTexture,
+                                       const DisplaySurfaceDesc& desc)
+{
+    surface = WrapNativeTextureMTL(surface, true, texture, desc);
+    SetDisplaySurfaceTexturesMetal(surface, texture, resolveTexture);
+    return surface;
+}
+
+RenderSurfaceBase* WrapDepthTextureMTL(RenderSurfaceBase* surface, MTLTexture* depthTexture, MTLTexture* stencilTexture,
+                                       const DisplaySurfaceDesc& desc)
+{
+    surface = WrapNativeTextureMTL(surface, false, depthTexture, desc);
+    SetDisplaySurfaceTexturesMetal(surface, depthTexture, stencilTexture);
+    return surface;
 }
 
 RenderSurfaceBase* CreateEngineSurfaceGLES(RenderSurfaceBase* surface, bool isColor, uint32_t glTexture, uint32_t glRenderbuffer,
@@ -81,14 +128,19 @@ RenderSurfaceBase* CreateEngineSurfaceGLES(RenderSurfaceBase* surface, bool isCo
 
 RenderSurfaceBase* CreateEmptyEngineSurface(RenderSurfaceBase* surface, bool isColor, const DisplaySurfaceDesc& desc)
 {
+    const int32_t api = GetEAGLShellServices().GetSelectedRenderingAPI();
     if (surface == nullptr)
     {
-        const int32_t api = GetEAGLShellServices().GetSelectedRenderingAPI();
+        if (api == apiMetal)
+            return CreateRenderSurfaceForNativeMetal(isColor, desc);
         return api == apiOpenGLES2 || api == apiOpenGLES3 ? CreateGLESRenderSurface(isColor, desc) : nullptr;
     }
     if (surface->textureID != 0 && IsGfxDevice())
         GetRealGfxDevice().DeleteTexture(surface->textureID);
     ForgetGLESFramebuffersOf(surface);
+    // The textures it wrapped are let go with its identifier.
+    if (api == apiMetal)
+        SetDisplaySurfaceTexturesMetal(surface, nullptr, nullptr);
     surface->textureID = 0;
     surface->width = desc.width;
     surface->height = desc.height;
@@ -105,6 +157,11 @@ void DestroyEngineSurface(RenderSurfaceBase* surface)
 {
     if (surface == nullptr || !IsGfxDevice())
         return;
+    if (MetalSelected())
+    {
+        DestroyDisplaySurfaceMetal(surface);
+        return;
+    }
     if (surface->textureID != 0)
         GetRealGfxDevice().DeleteTexture(surface->textureID);
     surface->textureID = 0;
@@ -127,10 +184,48 @@ void SetBlitTextureSource(LowerResBlitTexture& blitTexture, int32_t api, Texture
         PointGLESTextureAt(blitTexture.GetTextureID(), source);
 }
 
+namespace
+{
+// The final blit on Metal: the source's resolve texture when it has one, else
+// its own, drawn through the blit texture's identifier (one of our own
+// without a screen).
+bool BlitToSystemBufferMetal(RenderSurfaceBase* source, RenderSurfaceBase* systemColor)
+{
+    auto* metal = IsGfxDevice() ? dynamic_cast<GfxDeviceMetal*>(&GetRealGfxDevice()) : nullptr;
+    const auto* real = static_cast<const RenderSurfaceMetal*>(source);
+    MTLTexture* texture = real->resolveTexture != nullptr ? real->resolveTexture : real->texture;
+    if (metal == nullptr || systemColor == nullptr || texture == nullptr)
+        return false;
+    static TextureID s_OwnBlitID = 0;
+    TextureID blitID = 0;
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (LowerResBlitTexture* blit = screen != nullptr ? screen->GetLowerResBlitTexture() : nullptr;
+        blit != nullptr && blit->GetTextureID() != 0)
+    {
+        SetBlitTextureSource(*blit, apiMetal, 0, source->width, source->height);
+        blitID = blit->GetTextureID();
+    }
+    else
+    {
+        if (s_OwnBlitID == 0)
+            s_OwnBlitID = metal->CreateTextureID();
+        blitID = s_OwnBlitID;
+    }
+    BindTextureIDToMetalTexture(blitID, texture);
+    MetalBlitter& blitter = GetMetalBlitter();
+    if (!PrepareFinalBlitMetal(blitter, systemColor))
+        return false;
+    DrawFinalBlitMetal(blitter, *metal, blitID);
+    return true;
+}
+} // namespace
+
 bool BlitToSystemBuffer(RenderSurfaceBase* source, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth)
 {
     if (source == nullptr)
         return false;
+    if (MetalSelected())
+        return BlitToSystemBufferMetal(source, systemColor);
     TextureID texture = source->textureID;
     ScreenManager* screen = GetScreenManagerPtr();
     if (LowerResBlitTexture* blit = screen != nullptr ? screen->GetLowerResBlitTexture() : nullptr;

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/opengles/GLESDisplaySurfaces.h"
 
 class LowerResBlitTexture;
+class MTLTexture;
 
 // The engine settings that decide a display surface's parameters.
 
@@ -23,12 +24,36 @@ void InstallSurfaceSettingsAnswers();
 // when the render thread holds it. Nothing without a colour surface.
 void KorvaSetDisplayBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
+// Takes the device's ownership for a scope when the render thread holds it
+// (a display's set-up on the main thread touches the device's records).
+class ScopedDisplayDeviceOwnership
+{
+public:
+    ScopedDisplayDeviceOwnership();
+    ~ScopedDisplayDeviceOwnership();
+    ScopedDisplayDeviceOwnership(const ScopedDisplayDeviceOwnership&) = delete;
+    ScopedDisplayDeviceOwnership& operator=(const ScopedDisplayDeviceOwnership&) = delete;
+
+private:
+    bool m_Acquired = false;
+};
+
 // ---- Engine surfaces over a display's objects (on the real device) ----
 
 // Creates (null) or refills a surface over the GL texture (registered under
 // the surface's texture ID) or the renderbuffer.
 RenderSurfaceBase* CreateEngineSurfaceGLES(RenderSurfaceBase* surface, bool isColor, uint32_t glTexture, uint32_t glRenderbuffer,
                                            uint32_t internalFormat, const DisplaySurfaceDesc& desc);
+// Creates (null) or refills a surface over the Metal texture: the texture
+// bound to the surface's texture ID (a new one when it has none), the record
+// filled from the descriptor, the texture (retained) its native texture.
+RenderSurfaceBase* WrapNativeTextureMTL(RenderSurfaceBase* surface, bool isColor, MTLTexture* texture, const DisplaySurfaceDesc& desc);
+// As colour, the resolve texture (may be nil) its second texture.
+RenderSurfaceBase* WrapColorTextureMTL(RenderSurfaceBase* surface, MTLTexture* texture, MTLTexture* resolveTexture,
+                                       const DisplaySurfaceDesc& desc);
+// As depth, the stencil texture its second texture.
+RenderSurfaceBase* WrapDepthTextureMTL(RenderSurfaceBase* surface, MTLTexture* depthTexture, MTLTexture* stencilTexture,
+                                       const DisplaySurfaceDesc& desc);
 // A surface with no GPU object: a new one of the selected API's back end (null
 // for an API without one), or the given one reset, its texture deleted first.
 RenderSurfaceBase* CreateEmptyEngineSurface(RenderSurfaceBase* surface, bool isColor, const DisplaySurfaceDesc& desc);

@@ -24,7 +24,7 @@
 
 #include "Classes/Korva/DisplayManager.h"
 #include "Classes/Korva/EAGLShellServices.h"
-#include "Classes/Korva/MetalShellServicesPage.h"
+#include "Classes/Korva/KorvaMetalShellServices.h"
 #include "Classes/Korva/EngineGlue.h"
 #include "Classes/Korva/GameCenterShellServices.h"
 #include "Classes/Korva/Notifications.h"
@@ -51,6 +51,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/QuartzCore/DisplayLink.h"
+#include "Platform/QuartzCore/Layers.h"
 #include "Platform/AVFoundation/AVFoundation.h"
 #include "Platform/UIKit/Application.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -1075,6 +1076,8 @@ void HostEngineStopping()
     run.touches.reset();
     // The framework's bundle goes with the engine's memory it was made in.
     RemoveGameControllerFramework();
+    if (run.options.metal)
+        RemoveQuartzCoreFramework();
     if (TimeManager* time = GetTimeManager())
         time->SetRealClock(nullptr);
 }
@@ -1130,12 +1133,12 @@ void HostBeforeApplication()
     {
         // Only Metal is tried, and the framework's bundle gives the
         // stand-in's device.
+        // The main display's Metal surface is the main screen's size, its
+        // layer of the QuartzCore framework's class.
         KorvaMetalShellServices& metal = GetKorvaMetalShellServices();
-        if (run.options.screenWidth > 0)
-            metal.SetDisplaySize(static_cast<uint32_t>(ScreenPixels(run.options.screenWidth, run.options.screenScale)),
-                                 static_cast<uint32_t>(ScreenPixels(run.options.screenHeight, run.options.screenScale)));
-        else
-            metal.SetDisplaySize(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight);
+        if (run.options.screenWidth <= 0)
+            ApplyScreenOption(ScreenManager::kHeadlessWidth, ScreenManager::kHeadlessHeight, 1.0);
+        InstallQuartzCoreFramework();
         KorvaSetForcedRenderingAPI(apiMetal);
         NSBundle::RegisterBundle(kMetalFrameworkPath)
             .AddFunction("MTLCreateSystemDefaultDevice", reinterpret_cast<void*>(&CreateStandInMetalDevice));

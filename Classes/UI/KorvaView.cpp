@@ -9,6 +9,8 @@
 #include "Platform/UIKit/Touch.h"
 #include "Platform/QuartzCore/Layers.h"
 
+#include <optional>
+
 namespace
 {
 bool IsMetal()
@@ -134,6 +136,11 @@ void KorvaView::recreateGLESSurface()
         delegate->PerformSelector("onBeforeMainDisplaySurfaceRecreate:", &params);
     if (DisplayConnection* display = DisplayManager::Instance().mainDisplay())
     {
+        // A Metal display's frame steps run on the render thread and read
+        // the record this changes.
+        std::optional<ScopedDisplayDeviceOwnership> ownership;
+        if (IsMetal())
+            ownership.emplace();
         display->recreateSurface(params);
         KorvaSetDisplayBackBuffer(display->surface()->engineColorBuffer, display->surface()->engineDepthBuffer);
     }

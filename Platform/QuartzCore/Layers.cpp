@@ -1,9 +1,42 @@
 #include "Platform/QuartzCore/Layers.h"
 
+#include <algorithm>
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/QuartzCore/MetalDrawables.h"
+
 ObjCClass& CAEAGLLayerClass()
 {
     static ObjCClass& cls = ObjCRegisterClass("CAEAGLLayer", "CALayer", [](ObjCClass& c) -> ObjCObject* { return new CAEAGLLayer(&c); });
     return cls;
+}
+
+CAMetalLayer::CAMetalLayer(ObjCClass* cls) : CALayer(cls), drawables(std::make_shared<CAMetalDrawablePool>())
+{
+}
+
+CAMetalDrawable* CAMetalLayer::nextDrawable()
+{
+    drawables->SetDevice(device);
+    drawables->SetPixelFormat(pixelFormat);
+    drawables->SetDrawableSize(static_cast<uint64_t>(std::max(drawableWidth, 1.0)), static_cast<uint64_t>(std::max(drawableHeight, 1.0)));
+    return drawables->nextDrawable();
+}
+
+ObjCClass& CAMetalLayerClass()
+{
+    static ObjCClass& cls = ObjCRegisterClass("CAMetalLayer", "CALayer", [](ObjCClass& c) -> ObjCObject* { return new CAMetalLayer(&c); });
+    return cls;
+}
+
+void InstallQuartzCoreFramework()
+{
+    NSBundle::RegisterBundle(kQuartzCoreFrameworkPath).AddClass("CAMetalLayer", &CAMetalLayerClass());
+}
+
+void RemoveQuartzCoreFramework()
+{
+    NSBundle::RemoveBundle(kQuartzCoreFrameworkPath);
 }
 
 namespace

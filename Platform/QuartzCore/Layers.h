@@ -24,18 +24,39 @@ struct CAEAGLLayer : CALayer
     std::string colorFormat = "EAGLColorFormatRGBA8";
 };
 
+class CAMetalDrawable;
 class CAMetalDrawablePool;
+class MTLDevice;
 
-// The Metal layer: declared for the Metal surface; no bundle on this platform
-// gives its class. Its drawables come from its pool (Platform/QuartzCore/MetalDrawables.h).
+// The Metal layer: what the display surface sets on it, and its drawables from
+// its pool (Platform/QuartzCore/MetalDrawables.h), made with the layer's
+// device, pixel format and drawable size as they are when one is asked for.
 struct CAMetalLayer : CALayer
 {
-    explicit CAMetalLayer(ObjCClass* cls) : CALayer(cls) {}
+    explicit CAMetalLayer(ObjCClass* cls);
     bool framebufferOnly = true;
+    bool presentsWithTransaction = false;
+    bool drawsAsynchronously = false;
+    // Device RGB.
+    double backgroundColor[4] = {0.0, 0.0, 0.0, 0.0};
+    MTLDevice* device = nullptr;
+    // BGRA8Unorm unless set.
+    uint32_t pixelFormat = 80;
     double drawableWidth = 0.0;
     double drawableHeight = 0.0;
     std::shared_ptr<CAMetalDrawablePool> drawables;
+
+    // An autoreleased drawable, nil without a device or after the pool's wait.
+    CAMetalDrawable* nextDrawable();
 };
+
+// The class "CAMetalLayer" in the object runtime; its instances are CAMetalLayer records.
+ObjCClass& CAMetalLayerClass();
+// Registers the QuartzCore framework's bundle, which gives the Metal layer's
+// class by name (hosts that render with Metal).
+void InstallQuartzCoreFramework();
+void RemoveQuartzCoreFramework();
+constexpr const char* kQuartzCoreFrameworkPath = "/System/Library/Frameworks/QuartzCore.framework";
 
 // The class "CAEAGLLayer" in the object runtime; its instances are CAEAGLLayer records.
 ObjCClass& CAEAGLLayerClass();

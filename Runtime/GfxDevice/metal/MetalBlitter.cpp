@@ -81,8 +81,9 @@ bool BlitToDisplayMetal(MetalBlitter& blitter, GfxDeviceMetal& device, const Ren
         }
     }
     MTLTexture* texture = TargetTexture(target);
-    const MTLTexture* last = TargetTexture(blitter.lastTarget);
-    if (last != nullptr && texture != nullptr && last->pixelFormat() == texture->pixelFormat())
+    // The format is kept rather than read from the last target: a display's
+    // records go with its re-creation.
+    if (blitter.pipeline != nullptr && texture != nullptr && blitter.lastPixelFormat == texture->pixelFormat())
     {
         blitter.lastTarget = target;
         return blitter.vertexFunction != nullptr;
@@ -105,6 +106,7 @@ bool BlitToDisplayMetal(MetalBlitter& blitter, GfxDeviceMetal& device, const Ren
                      error->localizedFailureReason().c_str());
     descriptor->release();
     blitter.lastTarget = target;
+    blitter.lastPixelFormat = texture != nullptr ? texture->pixelFormat() : 0;
     return blitter.vertexFunction != nullptr;
 }
 

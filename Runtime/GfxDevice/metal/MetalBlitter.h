@@ -31,7 +31,9 @@ public:
     MTLBuffer* indexBuffer = nullptr;
     MTLRenderPipelineState* pipeline = nullptr;
     MTLVertexDescriptor* vertexDescriptor = nullptr;
+    // The target of the last preparation, drawn into by the next draw.
     const RenderSurfaceBase* lastTarget = nullptr;
+    uint32_t lastPixelFormat = 0;
 };
 
 // The process's blitter, made on first use; its Metal objects go with

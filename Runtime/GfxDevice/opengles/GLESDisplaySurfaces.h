@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/DisplaySurfaceDesc.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // Engine render surfaces over GL objects that a display made (its layer's
@@ -11,17 +12,6 @@
 // objects: their maker does. Each call answers null or 0, changing nothing,
 // when the real device is not the OpenGL ES device. The thread that owns the
 // device calls them.
-
-// What a display surface is made to: its size, one level of depth, its samples
-// and whether it stands for a back buffer.
-struct DisplaySurfaceDesc
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t depth = 1;
-    int32_t samples = 1;
-    int32_t backBuffer = 1;
-};
 
 // A new surface record filled from the descriptor, without a GPU object.
 RenderSurfaceBase* CreateGLESRenderSurface(bool color, const DisplaySurfaceDesc& desc);

@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalDrawableFrame.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/BuiltinShaderParams/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -533,6 +534,56 @@ TEST_F(GfxDeviceMetalDraws, PassesTakeTheSetupsActionsResolvesAndClears)
     m_Gfx->PresentFrame();
     for (RenderSurfaceHandle handle : {color, depth, cube})
         m_Gfx->DestroyRenderSurface(handle);
+}
+
+// From feature set 4 (store-and-resolve) a multisampled depth surface gets
+// single-sample depth and stencil companions at creation, and its pass
+// resolves into them; the multisampled depth itself is never stored.
+TEST_F(GfxDeviceMetalFrames, MultisampledDepthResolvesFromFeatureSet4)
+{
+    // The device's caps decide it: a record for this test when none exists.
+    const bool madeCaps = GetGraphicsCaps() == nullptr;
+    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+    for (const bool featureSet4 : {true, false})
+    {
+        SCOPED_TRACE(featureSet4);
+        m_Device->SetFeatureSet(4, featureSet4);
+        auto* gfx = static_cast<GfxDeviceMetal*>(CreateGfxDeviceOfType(kGfxRendererMetal));
+        ASSERT_NE(gfx, nullptr);
+        ASSERT_EQ(GetGraphicsCaps()->hasStoreAndResolve, featureSet4);
+        {
+            const AutoreleasePool pool;
+            gfx->BeginFrame();
+            RenderSurfaceHandle color = gfx->CreateRenderColorSurface(gfx->CreateTextureID(), 16, 16, 4, 1, 2, 7, 0);
+            RenderSurfaceHandle depth = gfx->CreateRenderDepthSurface(gfx->CreateTextureID(), 16, 16, 4, 2, 2, 0);
+            const auto* real = static_cast<const RenderSurfaceMetal*>(depth);
+            EXPECT_EQ(real->singleSampleDepth != nullptr, featureSet4);
+            EXPECT_EQ(real->singleSampleStencil != nullptr, featureSet4);
+            gfx->SetRenderTargets(TargetsOf(color, depth));
+            TakeMetalTrace();
+            gfx->Clear(7, ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f), 1.0f, 0);
+            const std::vector<std::string> trace = TakeMetalTrace();
+            if (featureSet4)
+            {
+                EXPECT_EQ(
+                    CountLines(trace, "depth " + MetalTraceObject(real->texture) +
+                                          " level:0 slice:0 load:clear store:resolve resolve:" + MetalTraceObject(real->singleSampleDepth)),
+                    1u);
+                // The stencil has no resolve.
+                EXPECT_EQ(CountLines(trace, "resolve:" + MetalTraceObject(real->singleSampleStencil)), 0u);
+            }
+            else
+            {
+                EXPECT_EQ(CountLines(trace, "depth " + MetalTraceObject(real->texture) + " level:0 slice:0 load:clear store:dontcare"), 1u);
+            }
+            gfx->PresentFrame();
+            gfx->DestroyRenderSurface(color);
+            gfx->DestroyRenderSurface(depth);
+        }
+        KORVA_DELETE(gfx, MemLabel::GfxDevice);
+    }
+    if (madeCaps)
+        GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
 }
 
 TEST_F(GfxDeviceMetalDraws, ReadbackUsesTheResolveAndGrabsNeedAPass)

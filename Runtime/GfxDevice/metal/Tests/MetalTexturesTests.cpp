@@ -187,6 +187,14 @@ TEST_F(MetalTexturesTest, SamplersAreSharedByKeyAndBoundPerStage)
     SetMetalTextureParams(*m_Table, 1, 0, 0, 0, false);
     EXPECT_EQ(GetMetalSamplerState(cache, *m_Table->FindRecord(1))->description.maxAnisotropy, 1u);
     EXPECT_EQ(cache.Count(), 3u);
+    // Filter modes above 2 filter as 2, wrap modes above 1 address as 1 (the
+    // key keeps the record's bytes).
+    SetMetalTextureParams(*m_Table, 3, 7, 5, 32, true);
+    const MTLSamplerState* clamped = GetMetalSamplerState(cache, *m_Table->FindRecord(3));
+    EXPECT_EQ(clamped->description.minFilter, first->description.minFilter);
+    EXPECT_EQ(clamped->description.mipFilter, first->description.mipFilter);
+    EXPECT_EQ(clamped->description.sAddressMode, first->description.sAddressMode);
+    EXPECT_EQ(clamped->description.tAddressMode, first->description.tAddressMode);
 
     MetalCommandState state;
     state.NewCommandBuffer(m_Queue);
