@@ -102,6 +102,11 @@ DynamicVBOChunkHandle StreamChunk(GfxDevice& device, DynamicVBO& vbo, uint32_t f
 TEST_F(GlesDynamicVBO, AppendsOfAFrameShareOneGLBufferAndKeepTheEarlierChunks)
 {
     auto& vbo = *static_cast<GenericDynamicVBO*>(m_Device->GetDynamicVBO());
+    // A frame before, so that the frame's first write finds its GL buffer
+    // still in use and takes another.
+    ASSERT_NE(StreamChunk(*m_Device, vbo, 16, 0.0f).vertexPointer, nullptr);
+    m_Device->EndFrame();
+    m_Device->DynamicVBOFrameEnd(DynamicVBO::NewFrame());
     const DynamicVBOChunkHandle first = StreamChunk(*m_Device, vbo, 16, 1.0f);
     ASSERT_NE(first.vertexPointer, nullptr);
     auto* buffer = static_cast<DrawBufferGLES*>(vbo.GetChunkRecord(first, false)->vertexBuffer);
