@@ -53,6 +53,8 @@ private:
     // written again, so that streaming keeps reusing the same few buffers
     // whether or not the frames advance.
     void TakeStreamStorage(size_t size);
+    // Deletes the oldest retired buffer's fence and hands the buffer out.
+    DataBufferGLES* PopOldestRetired(GLESApi& api);
     void ReleaseData();
 
     struct RetiredStreamBuffer

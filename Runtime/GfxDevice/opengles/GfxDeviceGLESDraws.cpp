@@ -97,23 +97,26 @@ void DrawBufferGLES::TakeStreamStorage(size_t size)
     if (m_RetiredCount == kRetiredStreamBuffers)
     {
         // The oldest goes back to the pool, which knows when it is free.
-        api->glDeleteSync(m_Retired[0].fence);
-        pool.ReleaseBuffer(m_Retired[0].data);
-        std::copy(m_Retired + 1, m_Retired + m_RetiredCount, m_Retired);
-        --m_RetiredCount;
+        pool.ReleaseBuffer(PopOldestRetired(*api));
     }
     m_Retired[m_RetiredCount++] = {m_Data, api->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)};
     m_Data = nullptr;
     // Fences signal in order: only the oldest can be done first.
     if (m_RetiredCount > 1 && m_Retired[0].data->GetSize() >= size && IsFenceSignalled(*api, m_Retired[0].fence))
     {
-        m_Data = m_Retired[0].data;
-        api->glDeleteSync(m_Retired[0].fence);
-        std::copy(m_Retired + 1, m_Retired + m_RetiredCount, m_Retired);
-        --m_RetiredCount;
+        m_Data = PopOldestRetired(*api);
         return;
     }
     EnsureStorage(size);
+}
+
+DataBufferGLES* DrawBufferGLES::PopOldestRetired(GLESApi& api)
+{
+    DataBufferGLES* oldest = m_Retired[0].data;
+    api.glDeleteSync(m_Retired[0].fence);
+    std::copy(m_Retired + 1, m_Retired + m_RetiredCount, m_Retired);
+    --m_RetiredCount;
+    return oldest;
 }
 
 void DrawBufferGLES::EnsureStorage(size_t size)
