@@ -144,7 +144,8 @@ TEST_F(GlesDynamicVBO, StreamingFramesReuseAFewGLBuffers)
             m_Device->BeginFrame();
             // A frame of more than one vertex buffer's worth, so that the
             // second buffer of the chain streams too.
-            for (int32_t chunk = 0; chunk < 300; ++chunk)
+            // (Chunks of 128 bytes.)
+            for (uint32_t chunk = 0; chunk < kDynamicVertexBufferSizeGLES * 3 / 2 / 128; ++chunk)
             {
                 const DynamicVBOChunkHandle handle = StreamChunk(*m_Device, vbo, 32, static_cast<float>(chunk));
                 ASSERT_NE(handle.vertexPointer, nullptr);
