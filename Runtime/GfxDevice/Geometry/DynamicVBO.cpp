@@ -312,8 +312,9 @@ DynamicVBOChunk* GenericDynamicVBO::GetChunkRecord(const DynamicVBOChunkHandle& 
     {
         if (!create)
             return nullptr;
-        records.resize(static_cast<size_t>(handle.chunkIndex) + 1);
-        if (handle.chunkIndex >= records.size())
+        // Doubling: a caller that never ends its frames takes ever higher
+        // chunk numbers, and an exact growth would copy every record per chunk.
+        if (!records.resize_initialized(static_cast<size_t>(handle.chunkIndex) + 1, DynamicVBOChunk{}))
             return nullptr;
     }
     return &records[handle.chunkIndex];

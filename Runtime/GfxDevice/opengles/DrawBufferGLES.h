@@ -42,10 +42,26 @@ public:
     bool IsMapped() const { return m_Mapped; }
     bool HasStaging() const { return !m_Staging.empty(); }
 
+    // Enough for the GPU to run two frames behind a dynamic buffer's writes.
+    static constexpr int kRetiredStreamBuffers = 3;
+
 private:
     // Takes a GL buffer of at least size bytes that the GPU is done with.
     void EnsureStorage(size_t size);
+    // A dynamic buffer's write from the start: the GL buffer its draws may
+    // still read retires behind a fence, and one the fences show done is
+    // written again, so that streaming keeps reusing the same few buffers
+    // whether or not the frames advance.
+    void TakeStreamStorage(size_t size);
+    // Deletes the oldest retired buffer's fence and hands the buffer out.
+    DataBufferGLES* PopOldestRetired(GLESApi& api);
     void ReleaseData();
+
+    struct RetiredStreamBuffer
+    {
+        DataBufferGLES* data;
+        GLsync fence;
+    };
 
     int32_t m_UsageMode = 0;
     int32_t m_StrideValue = 0;
@@ -55,6 +71,9 @@ private:
     dynamic_array<uint8_t> m_Staging{MemLabel::DynamicArray};
     bool m_Mapped = false;
     size_t m_WriteOffset = 0;
+    // Oldest first.
+    RetiredStreamBuffer m_Retired[kRetiredStreamBuffers] = {};
+    int m_RetiredCount = 0;
 };
 
 // The GL form of a vertex declaration: the channel layout it was made from.

@@ -1464,10 +1464,13 @@ void GfxDeviceGLES::ReleaseContextObjects()
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
-    // Without mapping every chunk gets a buffer of its own.
+    // Without mapping every chunk gets a buffer of its own. The vertex
+    // buffers are 32 KiB, chained as a frame needs more: with 64 KiB and
+    // above, Mesa's software rasteriser gave its per-draw state records fresh
+    // pages every frame, which cost more than the draws.
     const GraphicsCaps* caps = m_Api.GetCaps();
     if (caps != nullptr && (caps->gles.hasMapBuffer || caps->gles.hasMapBufferRange))
-        return KORVA_NEW(GenericDynamicVBO, MemLabel::GfxDevice, *this, 2, 1024 * 1024, 64 * 1024);
+        return KORVA_NEW(GenericDynamicVBO, MemLabel::GfxDevice, *this, 2, kDynamicVertexBufferSizeGLES, 64 * 1024);
     return KORVA_NEW(GenericDynamicVBO, MemLabel::GfxDevice, *this, 1, 0, 0);
 }
 

@@ -33,6 +33,20 @@ bool HasMapBufferRange()
     GLESApi* api = GetGLESApi();
     return api != nullptr && api->GetCaps() != nullptr && api->GetCaps()->gles.hasMapBufferRange;
 }
+
+GLESApi* FenceApi()
+{
+    GLESApi* api = GetGLESApi();
+    const bool fences = api != nullptr && api->GetCaps() != nullptr && api->GetCaps()->gles.hasFenceSync && api->glFenceSync != nullptr &&
+                        api->glClientWaitSync != nullptr && api->glDeleteSync != nullptr;
+    return fences ? api : nullptr;
+}
+
+bool IsFenceSignalled(GLESApi& api, GLsync fence)
+{
+    const GLenum result = api.glClientWaitSync(fence, 0, 0);
+    return result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED;
+}
 } // namespace
 
 // ---- Draw buffers ----
@@ -57,9 +71,52 @@ int DrawBufferGLES::PoolUsageOf(Kind kind, int32_t usageMode)
 
 void DrawBufferGLES::ReleaseData()
 {
+    GLESBufferPool& pool = GetBufferPoolGLES();
     if (m_Data != nullptr)
-        GetBufferPoolGLES().ReleaseBuffer(m_Data);
+        pool.ReleaseBuffer(m_Data);
     m_Data = nullptr;
+    GLESApi* api = m_RetiredCount != 0 ? FenceApi() : nullptr;
+    for (int i = 0; i < m_RetiredCount; ++i)
+    {
+        if (api != nullptr)
+            api->glDeleteSync(m_Retired[i].fence);
+        pool.ReleaseBuffer(m_Retired[i].data);
+    }
+    m_RetiredCount = 0;
+}
+
+void DrawBufferGLES::TakeStreamStorage(size_t size)
+{
+    GLESApi* api = FenceApi();
+    if (api == nullptr || m_Data == nullptr || !m_Data->IsInFlight())
+    {
+        EnsureStorage(size);
+        return;
+    }
+    GLESBufferPool& pool = GetBufferPoolGLES();
+    if (m_RetiredCount == kRetiredStreamBuffers)
+    {
+        // The oldest goes back to the pool, which knows when it is free.
+        pool.ReleaseBuffer(PopOldestRetired(*api));
+    }
+    m_Retired[m_RetiredCount++] = {m_Data, api->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)};
+    m_Data = nullptr;
+    // Fences signal in order: only the oldest can be done first.
+    if (m_RetiredCount > 1 && m_Retired[0].data->GetSize() >= size && IsFenceSignalled(*api, m_Retired[0].fence))
+    {
+        m_Data = PopOldestRetired(*api);
+        return;
+    }
+    EnsureStorage(size);
+}
+
+DataBufferGLES* DrawBufferGLES::PopOldestRetired(GLESApi& api)
+{
+    DataBufferGLES* oldest = m_Retired[0].data;
+    api.glDeleteSync(m_Retired[0].fence);
+    std::copy(m_Retired + 1, m_Retired + m_RetiredCount, m_Retired);
+    --m_RetiredCount;
+    return oldest;
 }
 
 void DrawBufferGLES::EnsureStorage(size_t size)
@@ -107,9 +164,13 @@ void* DrawBufferGLES::BeginWrite(size_t offset, size_t size)
         }
         else if (m_UsageMode == 2)
         {
-            // A write from the start takes a fresh buffer rather than wait for the GPU.
-            if (offset == 0 || m_Data == nullptr || m_Data->GetSize() < offset + size)
-                EnsureStorage(offset == 0 ? size : offset + size);
+            // A write from the start takes a buffer of the whole size that the
+            // GPU is done with rather than wait for it; the appends after it
+            // then fit.
+            if (offset == 0)
+                TakeStreamStorage(std::max(m_ContentSize, size));
+            else if (m_Data == nullptr || m_Data->GetSize() < offset + size)
+                EnsureStorage(offset + size);
             access = kMapAppendingWrite;
         }
         else

@@ -37,6 +37,9 @@ struct RenderSurfaceGLES : RenderSurfaceBase
 static_assert(sizeof(RenderSurfaceGLES) == 64);
 
 // Surface flags the back end reads.
+// The least size of the dynamic geometry's vertex buffers (GfxDeviceGLES::CreateDynamicVBO).
+constexpr uint32_t kDynamicVertexBufferSizeGLES = 32 * 1024;
+
 constexpr uint32_t kSurfaceHasMips = 0x2;
 constexpr uint32_t kSurfaceSRGB = 0x4;
 constexpr uint32_t kSurfaceShadowCompare = 0x8;
