@@ -264,12 +264,9 @@ void RenderDeferredLight(RenderLoopContext& context, const DeferredLightRecord& 
     const Matrix4x4f& lightMatrix = data.localToWorld;
     if (states.marksVolume)
     {
-        Material* stencilWrite = GetStencilWriteMaterial();
-        BeginStencilVolume(device, global, excludedBits, kStencilNonBackground | kStencilNotBaked);
-        const Quenlar::ParsedShader* writeShader =
-            stencilWrite != nullptr && stencilWrite->GetShader() != nullptr ? stencilWrite->GetShader()->GetParsedShader() : nullptr;
-        if (writeShader != nullptr)
-            DrawLightVolume(device, camera, light, light.position, lightMatrix, false, stencilWrite->SetPass(0, global, writeShader->m_ActiveSubShader));
+        const uint32_t* marking = BeginStencilVolume(device, global, excludedBits, kStencilNonBackground | kStencilNotBaked);
+        if (marking != nullptr)
+            DrawLightVolume(device, camera, light, light.position, lightMatrix, false, marking);
         EndStencilVolume(device);
     }
 

@@ -58,7 +58,8 @@ constexpr int32_t kCameraEventAfterLighting = 7;
 constexpr int32_t kCameraEventBeforeFinal = 8;
 constexpr int32_t kCameraEventAfterFinal = 9;
 
-Material* s_LegacyLightingMaterial = nullptr;
+// By identifier: the material may be destroyed with the scene's objects.
+InstanceID s_LegacyLightingMaterial = 0;
 
 bool IsLegacyLightmapped(const RenderNode& node)
 {
@@ -308,7 +309,8 @@ RenderTexture* CopyDeferredDepth(RenderLoopContext& context, RenderSurfaceBase* 
     if (texture == nullptr)
         return nullptr;
     context.owner->SetTempTexture(kDeferredDepthSlot, texture);
-    device.ResolveDepthIntoTexture(cameraDepth, texture->GetDepthSurface());
+    // A depth-format texture's sampled surface is its colour one.
+    device.ResolveDepthIntoTexture(cameraDepth, texture->GetColorSurface());
     return texture;
 }
 
@@ -352,13 +354,14 @@ void RenderLegacyLights(LegacyDeferredState& state, const DeferredLightRecords& 
         device.SetWorldMatrix(Matrix4x4f::identity);
         camera.ExecuteCommandBuffers(kCameraEventBeforeLighting);
         // The quads' projection: viewport units at the near plane.
-        LoadFullScreenOrthoMatrix(device, camera.GetProjectionNear(), camera.GetProjectionFar());
+        LoadFullScreenOrthoMatrix(device, 0.0f, camera.GetProjectionFar());
         const Matrix4x4f projection = device.GetProjectionMatrix();
         const Vector4f fade(0.0f, 0.0f, 0.0f, 0.0f);
         auto drawLight = [&](const DeferredLightRecord& record)
         {
             if (record.light == nullptr)
                 return;
+
             if (lightBuffer.texture == nullptr)
             {
                 const RectInt rect = camera.GetPixelRectInt();
@@ -473,8 +476,10 @@ Material* GetLegacyLightingMaterial()
     const BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting);
     if (setting.m_Mode == 0)
         return nullptr;
-    SetupCustomRenderPathMaterial(PPtr<Shader>(setting.m_Shader.instanceID), s_LegacyLightingMaterial, kLegacyLightingPassCount);
-    return s_LegacyLightingMaterial != nullptr && s_LegacyLightingMaterial->GetShader() != nullptr ? s_LegacyLightingMaterial : nullptr;
+    Material* material = dynamic_cast<Material*>(Object::IDToPointer(s_LegacyLightingMaterial));
+    SetupCustomRenderPathMaterial(PPtr<Shader>(setting.m_Shader.instanceID), material, kLegacyLightingPassCount);
+    s_LegacyLightingMaterial = material != nullptr ? material->GetInstanceID() : 0;
+    return material != nullptr && material->GetShader() != nullptr ? material : nullptr;
 }
 
 int32_t LegacyDeferredSubShader(const RenderObjectEntry& object)

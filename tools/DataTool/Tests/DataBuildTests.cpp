@@ -560,7 +560,9 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
                         {"Hidden/BlitCopy", 30011},
                         {"Hidden/BlitCopyDepth", 30012},
                         {"Hidden/Internal-DepthNormalsTexture", 30013},
-                        {"Hidden/Internal-MotionVectors", 30014}};
+                        {"Hidden/Internal-MotionVectors", 30014},
+                        {"Hidden/Internal-PrePassLighting", 30016},
+                        {"Hidden/Internal-StencilWrite", 30017}};
     for (const Row& row : rows)
     {
         const Shader* shader = mapper->FindShader(row.name);
@@ -584,6 +586,8 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
     EXPECT_EQ(mapper->FindShader("Shaders/Old"), nullptr) << "keyed by shader name, not by path";
     EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kMotionVectors).m_Shader.instanceID, builtinAt(30014))
         << "the graphics settings name the motion vectors' built-in shader";
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).m_Shader.instanceID, builtinAt(30016))
+        << "and the light pre-pass lighting";
 }
 
 // The standard material takes the data's "Standard" shader through the name
