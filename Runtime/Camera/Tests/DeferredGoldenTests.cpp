@@ -18,6 +18,7 @@
 #include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
@@ -166,7 +167,7 @@ protected:
     }
 
     Camera& MakeCamera() { return MakeGoldenTestCamera("DeferredCamera", m_Made); }
-    std::vector<uint8_t> Frame(Camera& camera, int32_t path, int32_t& draws)
+    void Frame(Camera& camera, int32_t path, int32_t& draws, std::vector<uint8_t>& pixels)
     {
         CullResults results;
         SharedRendererScene* scene = CullTestRenderers(camera, results,
@@ -178,6 +179,12 @@ protected:
                                                        });
         m_Gles.BeginBlackFrame();
         GfxDevice& device = m_Gles.Device();
+        // The shell's back buffer shares no depth with render textures: the
+        // camera draws into a texture of its own, copied out for the check.
+        RenderTexture* target = GetRenderTexturePool()->GetTempBuffer(kSideOfFrame, kSideOfFrame, 2, 0, 0, 1, 0, 1);
+        ASSERT_NE(target, nullptr);
+        target->Create();
+        camera.SetTargetTexture(target);
 
         const int32_t before = device.GetFrameStats().drawCalls;
         CameraRenderLoop& loop = camera.GetRenderLoop();
@@ -187,7 +194,10 @@ protected:
         DoRenderLoop(loop, path, results, nullptr);
         loop.Cleanup();
         draws = device.GetFrameStats().drawCalls - before;
-        return m_Gles.EndFrameReadingPixels();
+        ImageFilters::BlitCopy(GetDefaultPassContext(), target, nullptr);
+        camera.SetTargetTexture(nullptr);
+        GetRenderTexturePool()->ReleaseTempBuffer(target);
+        pixels = m_Gles.EndFrameReadingPixels();
     }
     void ExpectGolden(const std::vector<uint8_t>& pixels, const char* name)
     {
@@ -244,7 +254,8 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
             AddSun();
         Camera& camera = MakeCamera();
         int32_t draws = 0;
-        const std::vector<uint8_t> pixels = Frame(camera, kLegacyDeferredPath, draws);
+        std::vector<uint8_t> pixels;
+        Frame(camera, kLegacyDeferredPath, draws, pixels);
         EXPECT_GT(draws, 0) << row.golden;
         ExpectGolden(pixels, row.golden);
         ResetScene();
@@ -261,7 +272,7 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
         AddSun();
         Camera& camera = MakeCamera();
         int32_t draws = 0;
-        images[i] = Frame(camera, paths[i], draws);
+        Frame(camera, paths[i], draws, images[i]);
         ResetScene();
     }
     ExpectGolden(images[1], "sun-prepass");
