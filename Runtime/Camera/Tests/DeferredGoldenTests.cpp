@@ -19,6 +19,7 @@
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/LegacyDeferred.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
@@ -192,6 +193,8 @@ protected:
         camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
         results.sceneCullParameters.renderingPath = path;
         DoRenderLoop(loop, path, results, nullptr);
+        const RenderTexture* lightBuffer = loop.GetTempTexture(kLightBufferSlot);
+        m_LightBufferName = lightBuffer != nullptr ? lightBuffer->GetName() : "";
         loop.Cleanup();
         draws = device.GetFrameStats().drawCalls - before;
         ImageFilters::BlitCopy(GetDefaultPassContext(), target, nullptr);
@@ -209,6 +212,7 @@ protected:
     std::vector<std::unique_ptr<TestRenderer>> m_Renderers;
     std::vector<Quad> m_Quads;
     std::vector<InstanceID> m_Made;
+    std::string m_LightBufferName;
 };
 
 // Each test builds korva-data's default resources once, so the scenes of
@@ -219,6 +223,8 @@ protected:
 // - "forward-after-prepass": under the sun, a forward-only quad and a
 //   transparent one, both left to the forward loop after the pre-pass, the
 //   first over the pre-pass's depth, the second drawn last.
+// Each row's frame accumulated into the "Light Buffer", the unlit one's
+// into the "Fake Light Buffer".
 // Then "sun-prepass" and its cross-check: the sun alone over the Lambert
 // surfaces, where the pre-pass image equals the forward one within 2 per
 // channel on every pixel more than two pixels from an edge of the forward
@@ -257,9 +263,23 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
         std::vector<uint8_t> pixels;
         Frame(camera, kLegacyDeferredPath, draws, pixels);
         EXPECT_GT(draws, 0) << row.golden;
+        EXPECT_EQ(m_LightBufferName, row.lights ? "Light Buffer" : "Fake Light Buffer") << row.golden;
         ExpectGolden(pixels, row.golden);
         ResetScene();
     }
+
+    // The loop's subshader: the shader's light pre-pass one, none for a
+    // forward-only shader (whose objects go to the fallback list), or the
+    // one a replacement chose.
+    RenderObjectEntry entry{};
+    entry.subshaderIndex = -1;
+    entry.shader = LoadMaterial("Test/PrePassLit")->GetShader();
+    EXPECT_EQ(LegacyDeferredSubShader(entry), 0);
+    entry.shader = LoadMaterial("Test/Lit")->GetShader();
+    EXPECT_EQ(LegacyDeferredSubShader(entry), -1);
+    entry.subshaderIndex = 0;
+    EXPECT_EQ(LegacyDeferredSubShader(entry), 0);
+    ResetScene();
 
     std::vector<uint8_t> images[2];
     const char* shaders[2] = {"Test/Lit", "Test/PrePassLit"};
