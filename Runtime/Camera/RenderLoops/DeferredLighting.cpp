@@ -145,8 +145,8 @@ void DrawMeshSubmeshes(GfxDevice& device, Mesh& mesh, const Matrix4x4f& matrix, 
     {
         const DrawBuffersRange range = mesh.GetSubMeshIndexRange(sub, false);
         if (range.indexCount != 0)
-            device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1,
-                               buffers.vertexDeclaration, channels);
+            device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1, buffers.vertexDeclaration,
+                               channels);
     }
 }
 } // namespace
@@ -258,7 +258,8 @@ void RenderDeferredLight(RenderLoopContext& context, const DeferredLightRecord& 
         RenderTexture::SetActiveSurfaces(1, &color, target.cameraDepth, &owner, 0, -1, 0, RenderTexture::kDontLoadColor);
     }
 
-    const Quenlar::ParsedShader* parsed = target.material->GetShader() != nullptr ? target.material->GetShader()->GetParsedShader() : nullptr;
+    const Quenlar::ParsedShader* parsed =
+        target.material->GetShader() != nullptr ? target.material->GetShader()->GetParsedShader() : nullptr;
     if (parsed == nullptr)
         return;
     const Matrix4x4f& lightMatrix = data.localToWorld;

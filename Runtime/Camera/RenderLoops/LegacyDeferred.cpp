@@ -117,7 +117,8 @@ RenderTexture* MakePooledTexture(int32_t width, int32_t height, int32_t depthFor
                                  const char* name, bool pointFilter)
 {
     RenderTexturePool* pool = GetRenderTexturePool();
-    RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(width, height, depthFormat, colorFormat, 0, 1, 0, antiAliasing) : nullptr;
+    RenderTexture* texture =
+        pool != nullptr ? pool->GetTempBuffer(width, height, depthFormat, colorFormat, 0, 1, 0, antiAliasing) : nullptr;
     if (texture == nullptr)
         return nullptr;
     texture->SetName(name);
@@ -197,10 +198,11 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, Camera& camera,
     CameraTargetSurfaces(camera, cameraColor, cameraDepth);
     const RectInt rect = camera.GetPixelRectInt();
     RenderTexture* target = camera.GetCurrentRenderTarget();
-    RenderTexture* normals = MakePooledTexture(rect.width, rect.height, 0, kColorFormatDefault, target != nullptr ? target->GetAntiAliasing() : 1,
-                                               "Deferred NormalsSpec", true);
+    RenderTexture* normals = MakePooledTexture(rect.width, rect.height, 0, kColorFormatDefault,
+                                               target != nullptr ? target->GetAntiAliasing() : 1, "Deferred NormalsSpec", true);
     const bool clearsNothing = camera.GetClearFlags() == kCameraClearNothing;
-    BindOverDepth(normals, cameraDepth, clearsNothing ? RenderTexture::kDontLoadColor : RenderTexture::kDontLoadColor | RenderTexture::kDontLoadDepth);
+    BindOverDepth(normals, cameraDepth,
+                  clearsNothing ? RenderTexture::kDontLoadColor : RenderTexture::kDontLoadColor | RenderTexture::kDontLoadDepth);
     context.owner->SetTempTexture(kNormalsSpecSlot, normals);
     device.Clear(clearsNothing ? kClearColor : kClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
     device.SetViewMatrix(context.worldToCamera);
@@ -238,8 +240,12 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, Camera& camera,
             Quenlar::Pass* pass = subshader->m_Passes[size_t(p)];
             if (pass == nullptr || pass->m_State.m_LightMode != kLightModePrePassBase)
                 continue;
-            LegacyStateKey key{material, object.shader, pass, PackedObjectKey(node, subshaderIndex),
-                               uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16), reference};
+            LegacyStateKey key{material,
+                               object.shader,
+                               pass,
+                               PackedObjectKey(node, subshaderIndex),
+                               uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16),
+                               reference};
             if (!(key == applied) || !batch.CanAddToBatch(node, objectFlags))
             {
                 batch.Flush();
@@ -395,8 +401,8 @@ void RenderLegacyLights(LegacyDeferredState& state, const DeferredLightRecords& 
     device.SetWireframe(wireframe);
     if (lightBuffer.texture == nullptr)
     {
-        lightBuffer.texture = MakePooledTexture(kFakeLightBufferSide, kFakeLightBufferSide, 0, kColorFormatDefault, 1, "Fake Light Buffer",
-                                                false);
+        lightBuffer.texture =
+            MakePooledTexture(kFakeLightBufferSide, kFakeLightBufferSide, 0, kColorFormatDefault, 1, "Fake Light Buffer", false);
         RenderTexture::SetActive(lightBuffer.texture);
         const float start = state.hdr ? 0.0f : 1.0f;
         device.Clear(kClearColor, ColorRGBAf(start, start, start, start), 1.0f, 0);
@@ -420,7 +426,8 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
     if (lightBuffer != nullptr)
         global.properties.SetTexture(names.lightBuffer.index, lightBuffer);
     else
-        global.properties.SetTextureWithPlacement(names.lightBuffer.index, state.hdr ? GetBlackTexture() : GetWhiteTexture(), scale, offset);
+        global.properties.SetTextureWithPlacement(names.lightBuffer.index, state.hdr ? GetBlackTexture() : GetWhiteTexture(), scale,
+                                                  offset);
     camera.ExecuteCommandBuffers(kCameraEventBeforeFinal);
     SetLightmapDecodeValues(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), Vector4f(1.0f, 1.0f, 0.0f, 0.0f), global.properties);
     device.SetViewMatrix(context.worldToCamera);
@@ -450,8 +457,12 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
             Quenlar::Pass* pass = subshader->m_Passes[size_t(p)];
             if (pass == nullptr || pass->m_State.m_LightMode != kLightModePrePassFinal)
                 continue;
-            LegacyStateKey key{material, object.shader, pass, PackedObjectKey(node, subshaderIndex),
-                               uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16), 0};
+            LegacyStateKey key{material,
+                               object.shader,
+                               pass,
+                               PackedObjectKey(node, subshaderIndex),
+                               uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16),
+                               0};
             if (!(key == applied) || !batch.CanAddToBatch(node, objectFlags))
             {
                 batch.Flush();
@@ -507,7 +518,8 @@ void RenderLegacyDeferred(RenderLoopContext& context, dynamic_array<RenderObject
     state.hdr = camera.IsUsingHDR();
     const GraphicsCaps* caps = GetGraphicsCaps();
     const bool frontToBack = UseFrontToBackOrder(camera.GetOpaqueSortMode(), false);
-    std::stable_sort(opaqueObjects.begin(), opaqueObjects.end(), [&](const RenderObjectEntry& a, const RenderObjectEntry& b)
+    std::stable_sort(opaqueObjects.begin(), opaqueObjects.end(),
+                     [&](const RenderObjectEntry& a, const RenderObjectEntry& b)
                      { return LegacyDeferredObjectLess(a, b, context.nodes, frontToBack); });
 
     if (const RenderSettings* settings = GetRenderSettings())

@@ -76,8 +76,8 @@ protected:
         if (HasFatalFailure())
             return;
         const std::string managers = m_Folder / "bundle/Data/globalgamemanagers";
-        Object* graphics = PPtr<Object>(
-            GetPersistentManager().InstanceIDFromPathAndLocalID(managers.c_str(), GraphicsSettings::kManagerTableIndex + 1));
+        Object* graphics =
+            PPtr<Object>(GetPersistentManager().InstanceIDFromPathAndLocalID(managers.c_str(), GraphicsSettings::kManagerTableIndex + 1));
         ASSERT_NE(dynamic_cast<GraphicsSettings*>(graphics), nullptr);
         SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, graphics);
         ResetDynamicVBOFramesForTests();
