@@ -185,6 +185,41 @@ void ApplyObjectState(GfxDevice& device, ShaderPassContext& context, const Rende
     SetLightmapBuiltins(nullptr, node.data.lightmapIndex, int16_t(node.data.dynamicLightmapIndex), context);
 }
 
+// One object's passes of the light mode through the batch: the state goes
+// to the device again when the key changes or the batch refuses the object;
+// a stencil state given is set with the reference after the pass.
+void DrawObjectPasses(BatchRenderer& batch, LegacyStateKey& applied, const RenderLoopContext& context, const RenderObjectEntry& object,
+                      const Quenlar::SubShader& subshader, int32_t subshaderIndex, int32_t lightMode, uint32_t objectFlags,
+                      const DeviceStencilState* stencil, uint32_t reference)
+{
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& global = GetDefaultPassContext();
+    const RenderNode& node = context.nodes[object.nodeIndex];
+    const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
+    for (int32_t p = 0; p < subshader.m_PassCount; ++p)
+    {
+        Quenlar::Pass* pass = subshader.m_Passes[size_t(p)];
+        if (pass == nullptr || pass->m_State.m_LightMode != lightMode)
+            continue;
+        LegacyStateKey key{material,
+                           object.shader,
+                           pass,
+                           PackedObjectKey(node, subshaderIndex),
+                           uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16),
+                           reference};
+        if (!(key == applied) || !batch.CanAddToBatch(node, objectFlags))
+        {
+            batch.Flush();
+            applied = key;
+            ApplyObjectState(device, global, node);
+            batch.ApplyShaderPass(global, material, object.shader, *pass, p, objectFlags, false);
+            if (stencil != nullptr)
+                device.SetStencilState(stencil, int32_t(reference));
+        }
+        batch.Add({object.nodeIndex, object.submesh});
+    }
+}
+
 RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, Camera& camera, dynamic_array<RenderObjectEntry>& fallbackList)
 {
     RenderLoopContext& context = *state.context;
@@ -231,33 +266,13 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, Camera& camera,
         const int32_t layerBit = node.layer >= 0 && node.layer < 32 ? state.layerStencil.bits[node.layer] : -1;
         const uint32_t reference = (layerBit >= 0 ? 1u << layerBit : 0u) | kStencilNonBackground | (baked ? 0u : kStencilNotBaked) |
                                    (withinShadows ? 0u : kStencilBeyondShadows);
-        const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
         uint32_t objectFlags = uint32_t(node.callbackFlags);
         if (baked)
             objectFlags &= ~kObjectWantsInstancing;
-        for (int32_t p = 0; p < subshader->m_PassCount; ++p)
-        {
-            Quenlar::Pass* pass = subshader->m_Passes[size_t(p)];
-            if (pass == nullptr || pass->m_State.m_LightMode != kLightModePrePassBase)
-                continue;
-            LegacyStateKey key{material,
-                               object.shader,
-                               pass,
-                               PackedObjectKey(node, subshaderIndex),
-                               uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16),
-                               reference};
-            if (!(key == applied) || !batch.CanAddToBatch(node, objectFlags))
-            {
-                batch.Flush();
-                applied = key;
-                ApplyObjectState(device, global, node);
-                batch.ApplyShaderPass(global, material, object.shader, *pass, p, objectFlags, false);
-                device.SetStencilState(stencil, int32_t(reference));
-            }
-            if (receives)
-                GrowReceivers(state.receivers, node.worldBounds);
-            batch.Add({object.nodeIndex, object.submesh});
-        }
+        if (receives)
+            GrowReceivers(state.receivers, node.worldBounds);
+        DrawObjectPasses(batch, applied, context, object, *subshader, subshaderIndex, kLightModePrePassBase, objectFlags, stencil,
+                         reference);
     }
     batch.Flush();
     global.keywords.Disable(kKeywordInstancingOn);
@@ -448,30 +463,10 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
         if (subshader == nullptr)
             continue;
         const RenderNode& node = context.nodes[object.nodeIndex];
-        const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
         uint32_t objectFlags = uint32_t(node.callbackFlags);
         if (NeedsLightProbes(node, state.probeFlags))
             objectFlags &= ~kObjectWantsInstancing;
-        for (int32_t p = 0; p < subshader->m_PassCount; ++p)
-        {
-            Quenlar::Pass* pass = subshader->m_Passes[size_t(p)];
-            if (pass == nullptr || pass->m_State.m_LightMode != kLightModePrePassFinal)
-                continue;
-            LegacyStateKey key{material,
-                               object.shader,
-                               pass,
-                               PackedObjectKey(node, subshaderIndex),
-                               uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16),
-                               0};
-            if (!(key == applied) || !batch.CanAddToBatch(node, objectFlags))
-            {
-                batch.Flush();
-                applied = key;
-                ApplyObjectState(device, global, node);
-                batch.ApplyShaderPass(global, material, object.shader, *pass, p, objectFlags, false);
-            }
-            batch.Add({object.nodeIndex, object.submesh});
-        }
+        DrawObjectPasses(batch, applied, context, object, *subshader, subshaderIndex, kLightModePrePassFinal, objectFlags, nullptr, 0);
     }
     batch.Flush();
     global.keywords.Disable(kKeywordInstancingOn);
