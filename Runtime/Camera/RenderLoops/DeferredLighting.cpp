@@ -182,22 +182,41 @@ void DrawLightVolume(GfxDevice& device, Camera& camera, const CulledLight& light
     if (mesh == nullptr)
         return;
     const float range = light.range;
-    Matrix4x4f matrix;
+    // The built-in meshes are primitives one unit across (the spheres of
+    // radius 0.5, the pyramid's apex up at y = 0.5 over its base at -0.5);
+    // the volumes want unit spheres and a pyramid from its apex at the
+    // light, opening along +z to a base two units across at z = 1.
+    Matrix4x4f unit;
+    if (choice == kLightVolumePyramid)
+    {
+        unit.SetIdentity();
+        unit.Get(0, 0) = 2.0f;
+        unit.Get(1, 1) = 0.0f;
+        unit.Get(1, 2) = 2.0f;
+        unit.Get(2, 1) = -1.0f;
+        unit.Get(2, 2) = 0.0f;
+        unit.Get(2, 3) = 0.5f;
+    }
+    else
+        unit.SetScale(Vector3f(2.0f, 2.0f, 2.0f));
+    Matrix4x4f volume;
     if (choice == kLightVolumePyramid)
     {
         const float cot = light.light != nullptr && light.light->cotanHalfSpotAngle != 0.0f ? light.light->cotanHalfSpotAngle : 1.0f;
         Matrix4x4f scale;
         scale.SetScale(Vector3f(range / cot, range / cot, range));
-        MultiplyMatrices4x4(&lightMatrix, &scale, &matrix);
+        MultiplyMatrices4x4(&lightMatrix, &scale, &volume);
     }
     else
     {
-        matrix.SetTranslate(position);
+        Matrix4x4f translate;
+        translate.SetTranslate(position);
         Matrix4x4f scale;
         scale.SetScale(Vector3f(range, range, range));
-        Matrix4x4f translate = matrix;
-        MultiplyMatrices4x4(&translate, &scale, &matrix);
+        MultiplyMatrices4x4(&translate, &scale, &volume);
     }
+    Matrix4x4f matrix;
+    MultiplyMatrices4x4(&volume, &unit, &matrix);
     DrawMeshSubmeshes(device, *mesh, matrix, pass);
 }
 

@@ -330,8 +330,7 @@ RenderTexture* CopyDeferredDepth(RenderLoopContext& context, RenderSurfaceBase* 
     if (texture == nullptr)
         return nullptr;
     context.owner->SetTempTexture(kDeferredDepthSlot, texture);
-    // A depth-format texture's sampled surface is its colour one.
-    device.ResolveDepthIntoTexture(cameraDepth, texture->GetColorSurface());
+    device.ResolveDepthIntoTexture(cameraDepth, texture->GetDepthSurface());
     return texture;
 }
 
@@ -374,7 +373,9 @@ void RenderLegacyLights(LegacyDeferredState& state, const DeferredLightRecords& 
         DeviceMatricesState saved(device);
         device.SetWorldMatrix(Matrix4x4f::identity);
         camera.ExecuteCommandBuffers(kCameraEventBeforeLighting);
-        // The quads' projection: viewport units at the near plane.
+        // The volumes draw under the projection the camera set up, the quads
+        // under the full-screen one.
+        const Matrix4x4f cameraProjection = device.GetProjectionMatrix();
         LoadFullScreenOrthoMatrix(device, 0.0f, camera.GetProjectionFar());
         const Matrix4x4f projection = device.GetProjectionMatrix();
         const Vector4f fade(0.0f, 0.0f, 0.0f, 0.0f);
@@ -399,10 +400,8 @@ void RenderLegacyLights(LegacyDeferredState& state, const DeferredLightRecords& 
             target.lightBuffer = lightBuffer.texture;
             target.lightBufferColor = lightBuffer.texture != nullptr ? lightBuffer.texture->GetColorSurface() : nullptr;
             target.cameraDepth = lightBuffer.cameraDepth;
-            // Local volumes draw under the camera's projection, quads under
-            // the full-screen one.
             const bool quad = ChooseDeferredLightPassStates(*record.light, 0).asQuad;
-            device.SetProjectionMatrix(quad ? projection : camera.GetProjectionMatrix());
+            device.SetProjectionMatrix(quad ? projection : cameraProjection);
             device.SetViewMatrix(quad ? Matrix4x4f::identity : context.worldToCamera);
             RenderDeferredLight(context, record, state.layerStencil, fade, target, global);
         };

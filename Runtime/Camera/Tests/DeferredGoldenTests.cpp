@@ -154,6 +154,13 @@ protected:
             AddQuad(material, kGridStart + kGridStep * float(i % kGridSide), kGridStart + kGridStep * float(i / kGridSide), 0.0f,
                     ColorRGBA32(uint8_t(200 + i % 7 * 9), uint8_t(200 + i % 5 * 13), uint8_t(200 + i % 3 * 27), 255));
     }
+    // The sun and the lights goldens' two spots.
+    void AddSunAndSpots()
+    {
+        AddSun();
+        Tint(m_Lights.AddSpot(Vector3f(-0.4f, 0.7f, -1.5f), Vector3f(0.0f, 0.0f, 1.0f), 4.0f, 30.0f, 1.2f), 1.0f, 0.6f, 0.1f);
+        Tint(m_Lights.AddSpot(Vector3f(0.5f, -0.1f, -1.5f), Vector3f(0.1f, 0.1f, 1.0f), 4.0f, 40.0f, 1.0f), 0.6f, 0.6f, 1.0f);
+    }
     void AddSun()
     {
         LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 0.35f);
@@ -218,6 +225,8 @@ protected:
 // Each test builds korva-data's default resources once, so the scenes of
 // the light pre-pass share one test, a row each, over the lights goldens'
 // grid:
+// - "sun-and-spots": its sun and two spots, whose pyramids are marked in
+//   the stencil first and light only the quads inside them;
 // - "fake-light-buffer": no lights, so the final pass reads the "Fake Light
 //   Buffer": every quad drawn, unlit, in the test shader's faint emission;
 // - "forward-after-prepass": under the sun, a forward-only quad and a
@@ -234,11 +243,13 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
     struct Row
     {
         const char* golden;
-        bool lights;
+        // 0 none, 1 the sun, 2 the sun and two spots.
+        int32_t lights;
         bool forwardObjects;
         float emission;
     };
-    const Row rows[] = {{"fake-light-buffer", false, false, kUnlitEmission}, {"forward-after-prepass", true, true, 0.0f}};
+    const Row rows[] = {
+        {"sun-and-spots", 2, false, 0.0f}, {"fake-light-buffer", 0, false, kUnlitEmission}, {"forward-after-prepass", 1, true, 0.0f}};
     for (const Row& row : rows)
     {
         Material* prepass = LoadMaterial("Test/PrePassLit");
@@ -256,14 +267,16 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
             AddQuad(*forward, -0.5f, -0.2f, -0.1f, ColorRGBA32(255, 255, 255, 255));
             AddQuad(*transparent, 0.2f, 0.1f, -0.2f, ColorRGBA32(120, 255, 120, 255));
         }
-        if (row.lights)
+        if (row.lights == 1)
             AddSun();
+        else if (row.lights == 2)
+            AddSunAndSpots();
         Camera& camera = MakeCamera();
         int32_t draws = 0;
         std::vector<uint8_t> pixels;
         Frame(camera, kLegacyDeferredPath, draws, pixels);
         EXPECT_GT(draws, 0) << row.golden;
-        EXPECT_EQ(m_LightBufferName, row.lights ? "Light Buffer" : "Fake Light Buffer") << row.golden;
+        EXPECT_EQ(m_LightBufferName, row.lights != 0 ? "Light Buffer" : "Fake Light Buffer") << row.golden;
         ExpectGolden(pixels, row.golden);
         ResetScene();
     }
