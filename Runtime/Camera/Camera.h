@@ -146,6 +146,7 @@ public:
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
     void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
     uint32_t GetClearFlags() const { return m_ClearFlags; }
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLighting; }
     void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
     uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
     void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }

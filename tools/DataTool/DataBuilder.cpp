@@ -414,6 +414,8 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {30013, "Hidden/Internal-DepthNormalsTexture", "Internal-DepthNormalsTexture"},
     {30014, "Hidden/Internal-MotionVectors", "Internal-MotionVectors"},
     {30015, "Hidden/Internal-ScreenSpaceShadows", "Internal-ScreenSpaceShadows"},
+    {30016, "Hidden/Internal-PrePassLighting", "Internal-PrePassLighting"},
+    {30017, "Hidden/Internal-StencilWrite", "Internal-StencilWrite"},
 };
 
 // The built-in shaders the graphics settings name.
@@ -426,6 +428,7 @@ const BuiltinShaderSettingRow kBuiltinShaderSettingRows[] = {
     {GraphicsSettings::kScreenSpaceShadows, "Hidden/Internal-ScreenSpaceShadows"},
     {GraphicsSettings::kDepthNormals, "Hidden/Internal-DepthNormalsTexture"},
     {GraphicsSettings::kMotionVectors, "Hidden/Internal-MotionVectors"},
+    {GraphicsSettings::kLegacyDeferredLighting, "Hidden/Internal-PrePassLighting"},
 };
 
 bool ReadBuiltinShaders(std::vector<BakedShaderRecord>& out, std::string& error)

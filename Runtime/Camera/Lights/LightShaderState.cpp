@@ -82,6 +82,11 @@ Vector4f Scaled(const Vector4f& color, float fade)
 }
 } // namespace
 
+void ResetLightKeywords(ShaderPassContext& pass)
+{
+    SetKeywordBits(pass, kLightKeywordMask, 0);
+}
+
 void SetLightKeywords(const CulledLight& light, ShaderPassContext& pass)
 {
     uint64_t bits = 0;

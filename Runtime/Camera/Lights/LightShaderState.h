@@ -31,6 +31,8 @@ struct VertexLightParameters
 };
 
 void SetLightKeywords(const CulledLight& light, ShaderPassContext& pass);
+// Clears the light-type keywords.
+void ResetLightKeywords(ShaderPassContext& pass);
 // False for the types whose matrix is not written (no-cookie directional, area).
 bool CalculateWorldToLight(const CulledLight& light, Matrix4x4f& out);
 void SetLightColorAndTexture(const CulledLight& light, ShaderPassContext& pass, const LightCookieBinding* cookie,

@@ -1,10 +1,27 @@
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lights/CulledLights.h"
+#include "Runtime/Camera/Lights/LightShaderState.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredShading.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopState.h"
+#include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Shadows/CameraShadowMapCache.h"
 #include "Runtime/Camera/Shadows/ShadowSetup.h"
+#include "Runtime/Geometry/Rectf.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Services/Quality.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/QuenlarShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
@@ -108,4 +125,181 @@ void ReleaseDeferredLightRecords(DeferredLightRecords& records)
         records.mainLight.jobHeader->Release();
     records.lights.clear();
     records.mainLight = DeferredLightRecord();
+}
+
+namespace
+{
+PPtr<Mesh> s_LightVolumeMeshes[3];
+PPtr<Object> s_DefaultCookie;
+bool s_DefaultCookieLooked = false;
+constexpr float kNearPlaneQuadDistance = 1.001f;
+
+void DrawMeshSubmeshes(GfxDevice& device, Mesh& mesh, const Matrix4x4f& matrix, const uint32_t* pass)
+{
+    const uint32_t channels = pass != nullptr ? *pass : 0;
+    MeshBuffers buffers;
+    if (!mesh.GetMeshBuffers(buffers, channels, nullptr, 0))
+        return;
+    device.SetWorldMatrix(matrix);
+    for (int32_t sub = 0; sub < mesh.GetSubMeshCount(); ++sub)
+    {
+        const DrawBuffersRange range = mesh.GetSubMeshIndexRange(sub, false);
+        if (range.indexCount != 0)
+            device.DrawBuffers(buffers.indexBuffer, buffers.vertexStreams, buffers.vertexStreamCount, &range, 1, buffers.vertexDeclaration,
+                               channels);
+    }
+}
+} // namespace
+
+void LoadLightVolumeMeshes()
+{
+    BuiltinResourceManager* builtins = GetBuiltinResourceManagerPtr();
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        if (builtins != nullptr && static_cast<Mesh*>(s_LightVolumeMeshes[i]) == nullptr)
+            s_LightVolumeMeshes[i] = dynamic_cast<Mesh*>(builtins->GetResource(Mesh::GetClassRecordStatic(), kLightVolumeMeshNames[i]));
+    }
+}
+
+Mesh* GetLightVolumeMesh(LightVolumeMesh mesh)
+{
+    return mesh == kLightVolumeQuad ? nullptr : static_cast<Mesh*>(s_LightVolumeMeshes[int32_t(mesh) - 1]);
+}
+
+void DrawLightVolume(GfxDevice& device, Camera& camera, const CulledLight& light, const Vector3f& position, const Matrix4x4f& lightMatrix,
+                     bool asQuad, const uint32_t* pass)
+{
+    const LightVolumeMesh choice = ChooseLightVolumeMesh(light, asQuad);
+    const float distance = camera.GetProjectionNear() * kNearPlaneQuadDistance;
+    if (choice == kLightVolumeQuad)
+    {
+        DrawNearPlaneQuad(device, camera, pass, light.screenRects[0], distance);
+        if (light.twoEyes != 0)
+            DrawNearPlaneQuad(device, camera, pass, light.screenRects[1], distance);
+        return;
+    }
+    Mesh* mesh = GetLightVolumeMesh(choice);
+    if (mesh == nullptr)
+        return;
+    const float range = light.range;
+    // The built-in meshes are primitives one unit across (the spheres of
+    // radius 0.5, the pyramid's apex up at y = 0.5 over its base at -0.5);
+    // the volumes want unit spheres and a pyramid from its apex at the
+    // light, opening along +z to a base two units across at z = 1.
+    Matrix4x4f unit;
+    if (choice == kLightVolumePyramid)
+    {
+        unit.SetIdentity();
+        unit.Get(0, 0) = 2.0f;
+        unit.Get(1, 1) = 0.0f;
+        unit.Get(1, 2) = 2.0f;
+        unit.Get(2, 1) = -1.0f;
+        unit.Get(2, 2) = 0.0f;
+        unit.Get(2, 3) = 0.5f;
+    }
+    else
+        unit.SetScale(Vector3f(2.0f, 2.0f, 2.0f));
+    Matrix4x4f volume;
+    if (choice == kLightVolumePyramid)
+    {
+        const float cot = light.light != nullptr && light.light->cotanHalfSpotAngle != 0.0f ? light.light->cotanHalfSpotAngle : 1.0f;
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(range / cot, range / cot, range));
+        MultiplyMatrices4x4(&lightMatrix, &scale, &volume);
+    }
+    else
+    {
+        Matrix4x4f translate;
+        translate.SetTranslate(position);
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(range, range, range));
+        MultiplyMatrices4x4(&translate, &scale, &volume);
+    }
+    Matrix4x4f matrix;
+    MultiplyMatrices4x4(&volume, &unit, &matrix);
+    DrawMeshSubmeshes(device, *mesh, matrix, pass);
+}
+
+void SetLightCookie(const LightData& light, Material& material)
+{
+    const RenderPipelineProperties& names = GetRenderPipelineProperties();
+    Object* cookie = light.cookieInstanceID != 0 ? PPtr<Object>(light.cookieInstanceID) : nullptr;
+    if (cookie == nullptr)
+    {
+        if (!s_DefaultCookieLooked || static_cast<Object*>(s_DefaultCookie) == nullptr)
+        {
+            const RenderSettings* settings = GetRenderSettings();
+            s_DefaultCookie = settings != nullptr ? reinterpret_cast<Object*>(settings->GetSpotCookie()) : nullptr;
+            s_DefaultCookieLooked = true;
+        }
+        cookie = s_DefaultCookie;
+    }
+    material.SetTexture(names.lightTexture0.index, cookie);
+}
+
+void RenderDeferredLight(RenderLoopContext& context, const DeferredLightRecord& record, const LayerStencilTable& layerStencil,
+                         const Vector4f& fade, const DeferredLightTarget& target, ShaderPassContext& global)
+{
+    if (record.light == nullptr || record.light->light == nullptr || target.material == nullptr)
+        return;
+    const CulledLight& light = *record.light;
+    const LightData& data = *light.light;
+    Camera& camera = *context.camera;
+    GfxDevice& device = GetGfxDevice();
+    const RenderPipelineProperties& names = GetRenderPipelineProperties();
+    ShaderPropertySheet& sheet = global.properties;
+
+    SetLightKeywords(light, global);
+    Matrix4x4f worldToLight;
+    const int32_t worldToLightIndex = FindBuiltinMatrixIndex("korva_WorldToLight");
+    if (worldToLightIndex >= 0 && CalculateWorldToLight(light, worldToLight))
+        device.GetBuiltinMatrix(worldToLightIndex) = worldToLight;
+    SetLightCookie(data, *target.material);
+
+    const uint32_t excludedBits = ExcludedLayerStencilBits(layerStencil, light.cullingMask);
+    const DeferredLightPassStates states = ChooseDeferredLightPassStates(light, excludedBits);
+    sheet.SetFloat(names.lightAsQuad.index, 0, states.asQuad ? 1.0f : 0.0f);
+    const float range = light.type == kLightArea ? data.areaSize : light.range;
+    const Vector3f direction = data.localToWorld.GetAxisZ();
+    sheet.SetVector(names.lightPos.index, ShaderVector4f{light.position.x, light.position.y, light.position.z, 1.0f / (range * range)}, 0);
+    sheet.SetVector(names.lightDir.index, ShaderVector4f{direction.x, direction.y, direction.z, 0.0f}, 0);
+    sheet.SetVector(names.lightColor.index, ShaderVector4f{data.finalColor.x, data.finalColor.y, data.finalColor.z, data.finalColor.w}, 0);
+    target.material->SetTexture(names.lightTextureB0.index, GetAttenuationTexture());
+    // Shadow maps of the deferred paths are not drawn yet: the lights pass
+    // unshadowed.
+    DisableShadowKeywords(global);
+
+    if (device.GetActiveRenderColorSurface(0) != target.lightBufferColor || device.GetActiveRenderDepthSurface() != target.cameraDepth ||
+        global.jobified != 0)
+    {
+        RenderSurfaceBase* color = target.lightBufferColor;
+        RenderTexture* owner = target.lightBuffer;
+        RenderTexture::SetActiveSurfaces(1, &color, target.cameraDepth, &owner, 0, -1, 0, RenderTexture::kDontLoadColor);
+    }
+
+    const Quenlar::ParsedShader* parsed =
+        target.material->GetShader() != nullptr ? target.material->GetShader()->GetParsedShader() : nullptr;
+    if (parsed == nullptr)
+        return;
+    const Matrix4x4f& lightMatrix = data.localToWorld;
+    if (states.marksVolume)
+    {
+        const uint32_t* marking = BeginStencilVolume(device, global, excludedBits, kStencilNonBackground | kStencilNotBaked);
+        if (marking != nullptr)
+            DrawLightVolume(device, camera, light, light.position, lightMatrix, false, marking);
+        EndStencilVolume(device);
+    }
+
+    SetBuiltinVectorValue(FindBuiltinVectorIndex("korva_LightmapFade"), fade.x, fade.y, 0.0f, 0.0f);
+    SetBuiltinVectorValue(FindBuiltinVectorIndex("_LightShadowData"), 1.0f - data.shadowStrength, fade.y, fade.z, fade.w);
+    if (target.setsBlend)
+    {
+        target.material->SetFloat(names.srcBlend.index, target.hdr ? 1.0f : 2.0f);
+        target.material->SetFloat(names.dstBlend.index, target.hdr ? 1.0f : 0.0f);
+    }
+    const uint32_t* pass = target.material->SetPass(target.pass, global, parsed->m_ActiveSubShader);
+    device.SetStencilState(device.CreateStencilState(states.stencil), states.stencilReference);
+    device.SetRasterState(device.CreateRasterState(states.raster));
+    device.SetDepthState(device.CreateDepthState(states.depth));
+    DrawLightVolume(device, camera, light, light.position, lightMatrix, states.asQuad, pass);
 }

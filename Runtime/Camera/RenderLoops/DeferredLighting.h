@@ -6,6 +6,16 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Camera;
+class GfxDevice;
+class LightData;
+class Material;
+class Mesh;
+class RenderLoopContext;
+struct RenderSurfaceBase;
+class RenderTexture;
+struct LayerStencilTable;
+struct ShaderPassContext;
+struct Vector4f;
 struct MinMaxAABB;
 struct CachedShadowMap;
 struct CameraShadowMapCache;
@@ -68,3 +78,35 @@ enum LightVolumeMesh : int32_t
 extern const char* const kLightVolumeMeshNames[3];
 // Points larger than a quarter of the screen's height take the finer sphere.
 LightVolumeMesh ChooseLightVolumeMesh(const CulledLight& light, bool asQuad);
+
+// Looks the volume meshes up again where the mesh held is gone; a missing
+// mesh draws nothing.
+void LoadLightVolumeMeshes();
+Mesh* GetLightVolumeMesh(LightVolumeMesh mesh);
+// The light's volume with the applied pass (its vertex channels): a quad over
+// the light's screen rectangle at the near plane under the full-screen
+// projection the caller loaded, the pyramid around a spot, a sphere around a
+// point light.
+void DrawLightVolume(GfxDevice& device, Camera& camera, const CulledLight& light, const Vector3f& position, const Matrix4x4f& lightMatrix,
+                     bool asQuad, const uint32_t* pass);
+// "_LightTexture0": the light's cookie, else the render settings' default.
+void SetLightCookie(const LightData& light, Material& material);
+
+// Where and with what one deferred path draws its lights.
+struct DeferredLightTarget
+{
+    // Takes the cookie, the attenuation texture and the shadow map.
+    Material* material = nullptr;
+    int32_t pass = 0;
+    // The deferred shading material's blend follows the camera's range; the
+    // legacy material has a pass per range instead.
+    bool setsBlend = false;
+    bool hdr = false;
+    RenderSurfaceBase* lightBufferColor = nullptr;
+    RenderSurfaceBase* cameraDepth = nullptr;
+    RenderTexture* lightBuffer = nullptr;
+};
+// One light over the stencil: its keywords and values, the volume marking of
+// a local light between the planes, then the light pass.
+void RenderDeferredLight(RenderLoopContext& context, const DeferredLightRecord& record, const LayerStencilTable& layerStencil,
+                         const Vector4f& fade, const DeferredLightTarget& target, ShaderPassContext& global);

@@ -59,18 +59,18 @@ StencilVolumeStates MakeStencilVolumeStates(uint32_t excludedBits, uint32_t base
     return states;
 }
 
-void BeginStencilVolume(GfxDevice& device, ShaderPassContext& context, uint32_t excludedBits, uint32_t baseBits)
+const uint32_t* BeginStencilVolume(GfxDevice& device, ShaderPassContext& context, uint32_t excludedBits, uint32_t baseBits)
 {
     Material* material = GetStencilWriteMaterial();
     const Shader* shader = material != nullptr ? material->GetShader() : nullptr;
     const Quenlar::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
-    if (parsed != nullptr)
-        material->SetPass(0, context, parsed->m_ActiveSubShader);
+    const uint32_t* pass = parsed != nullptr ? material->SetPass(0, context, parsed->m_ActiveSubShader) : nullptr;
     const StencilVolumeStates states = MakeStencilVolumeStates(excludedBits, baseBits);
     device.SetBlendState(device.CreateBlendState(states.blend));
     device.SetRasterState(device.CreateRasterState(states.raster));
     device.SetDepthState(device.CreateDepthState(states.depth));
     device.SetStencilState(device.CreateStencilState(states.stencil), states.reference);
+    return pass;
 }
 
 void EndStencilVolume(GfxDevice& device)

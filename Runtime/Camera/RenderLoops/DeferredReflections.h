@@ -31,9 +31,10 @@ struct StencilVolumeStates
     int32_t reference = 0;
 };
 StencilVolumeStates MakeStencilVolumeStates(uint32_t excludedBits, uint32_t baseBits);
-// Applies the stencil-write material's pass and those states; the caller
-// draws the volume, then ends it, which gives target 0 its colour back.
-void BeginStencilVolume(GfxDevice& device, ShaderPassContext& context, uint32_t excludedBits, uint32_t baseBits);
+// Applies the stencil-write material's pass and those states, returning the
+// pass's vertex channels (null without the material); the caller draws the
+// volume, then ends it, which gives target 0 its colour back.
+const uint32_t* BeginStencilVolume(GfxDevice& device, ShaderPassContext& context, uint32_t excludedBits, uint32_t baseBits);
 void EndStencilVolume(GfxDevice& device);
 
 // One visible probe as the reflections pass draws it.

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/LegacyDeferred.h"
 #include "Runtime/Camera/RenderLoops/MotionVectors.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -282,9 +283,21 @@ void DoRenderLoop(CameraRenderLoop& loop, int32_t renderingPath, CullResults& re
     BuildRenderObjectLists(context);
     device.SetSRGBWrite(GetActiveColorSpace() == 1);
 
-    // Paths 2 and 3 draw their opaque objects with the forward loop until the
-    // deferred loops exist, so a camera asking for them still draws.
-    DoForwardShaderRenderLoop(context, context.opaqueObjects, results, true, false, true, 0);
+    if (renderingPath == 2)
+    {
+        dynamic_array<RenderObjectEntry> leftovers(MemLabel::TempJobAlloc);
+        RenderTexture* depthTexture = nullptr;
+        RenderTexture* depthNormals = nullptr;
+        bool separateDepth = false;
+        RenderLegacyDeferred(context, context.opaqueObjects, leftovers, results, depthTexture, depthNormals, separateDepth);
+        RenderForwardObjectsAfterDeferred(renderingPath, context, results, separateDepth, depthTexture, depthNormals, leftovers);
+    }
+    else
+    {
+        // Path 3 draws its opaque objects with the forward loop until the
+        // deferred shading loop exists, so a camera asking for it still draws.
+        DoForwardShaderRenderLoop(context, context.opaqueObjects, results, true, false, true, 0);
+    }
     camera.RenderSkybox();
     RenderMotionVectors(context);
     camera.RenderImageEffects(static_cast<RenderTexture*>(camera.GetTargetTexture()), true);
@@ -292,7 +305,6 @@ void DoRenderLoop(CameraRenderLoop& loop, int32_t renderingPath, CullResults& re
     DoForwardShaderRenderLoop(context, context.transparentObjects, results, false, false, false, 0);
     CompleteDepthTexturesForForwardObjects(context, nullptr, nullptr, context.transparentObjects, false, false, false);
     SetupCameraMatrices(camera, true);
-    (void)renderingPath;
 }
 
 void RenderForwardObjectsAfterDeferred(int32_t renderingPath, RenderLoopContext& context, CullResults& results, bool depthTextureFlag,

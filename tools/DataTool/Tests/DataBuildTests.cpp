@@ -399,8 +399,9 @@ TEST_F(DataBuildTest, TheGraphicsSettingsNameTheBuiltinScreenSpaceShadowShader)
     EXPECT_EQ(shader->FindSubShaderByTag(tag, ShaderTagNameToID("PCF_5x5")), 1);
     EXPECT_EQ(shader->FindSubShaderByTag(tag, ShaderTagNameToID("PCF_5x5_FORCE_INV_PROJECTION_IN_PS")), 2);
     EXPECT_EQ(shader->FindSubShaderByTag(tag, ShaderTagNameToID("HardShadow_FORCE_INV_PROJECTION_IN_PS")), 3);
-    // No other feature's shader is named.
-    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kScreenSpaceShadows - 1).m_Shader.instanceID, 0);
+    // The deferred shading and reflection settings name no shader yet.
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).m_Shader.instanceID, 0);
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).m_Shader.instanceID, 0);
 }
 
 TEST_F(DataBuildTest, TheBuiltinTexturesAreDrawnIntoTheDefaultResources)
@@ -560,7 +561,9 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
                         {"Hidden/BlitCopy", 30011},
                         {"Hidden/BlitCopyDepth", 30012},
                         {"Hidden/Internal-DepthNormalsTexture", 30013},
-                        {"Hidden/Internal-MotionVectors", 30014}};
+                        {"Hidden/Internal-MotionVectors", 30014},
+                        {"Hidden/Internal-PrePassLighting", 30016},
+                        {"Hidden/Internal-StencilWrite", 30017}};
     for (const Row& row : rows)
     {
         const Shader* shader = mapper->FindShader(row.name);
@@ -584,6 +587,8 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
     EXPECT_EQ(mapper->FindShader("Shaders/Old"), nullptr) << "keyed by shader name, not by path";
     EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kMotionVectors).m_Shader.instanceID, builtinAt(30014))
         << "the graphics settings name the motion vectors' built-in shader";
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).m_Shader.instanceID, builtinAt(30016))
+        << "and the light pre-pass lighting";
 }
 
 // The standard material takes the data's "Standard" shader through the name

@@ -1,0 +1,334 @@
+// The deferred paths' frames on the OpenGL ES device over Mesa (surfaceless
+// EGL, llvmpipe, 128 x 128), with korva-data's default resources as a player
+// finds them: the lighting shaders the graphics settings name and the light
+// volumes' meshes. The lights goldens' grid and lights, culled with the
+// camera's lights and drawn as the batch test quads. Each frame equals its
+// golden PNG in Golden/deferred/, which records GL_RENDERER and GL_VERSION;
+// KORVA_UPDATE_GOLDEN=1 rewrites them after a reviewed change; a failure
+// writes the frame and a difference image under the build tree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraPage.h"
+#include "Runtime/Camera/CameraParts.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/LegacyDeferred.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
+#include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Services/Quality.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
+#include "tools/TestSupport/DefaultResources/DefaultResourcesGlesFixture.h"
+#include "tools/TestSupport/TestLights.h"
+#include "tools/TestSupport/TestRenderer.h"
+#include "cmake/TestMain/TestEnvironment.h"
+
+namespace
+{
+constexpr int32_t kSideOfFrame = 128;
+constexpr int32_t kGridSide = 8;
+constexpr float kGridStep = 0.24f;
+constexpr float kGridStart = -0.95f;
+constexpr int32_t kLegacyDeferredPath = 2;
+constexpr int32_t kForwardPath = 1;
+constexpr float kUnlitEmission = 0.6f;
+
+const ::testing::Environment* const s_DeferredGoldenEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
+
+class TwoPixelLights : public QualityServices
+{
+public:
+    TwoPixelLights() { m_Level.pixelLightCount = 2; }
+    const QualityLevelSettings& GetCurrentQualityLevel() override { return m_Level; }
+
+private:
+    QualityLevelSettings m_Level;
+};
+
+class DeferredGolden : public DefaultResourcesGlesFixture
+{
+protected:
+    void SetUp() override
+    {
+        DefaultResourcesGlesFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::string managers = m_Folder / "bundle/Data/globalgamemanagers";
+        Object* graphics =
+            PPtr<Object>(GetPersistentManager().InstanceIDFromPathAndLocalID(managers.c_str(), GraphicsSettings::kManagerTableIndex + 1));
+        ASSERT_NE(dynamic_cast<GraphicsSettings*>(graphics), nullptr);
+        SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, graphics);
+        ResetDynamicVBOFramesForTests();
+        SetQualityServices(&m_Quality);
+        RenderTexture::CreateSurfaceRegistry();
+        // The camera's pooled textures take the current camera's size.
+        if (IsDefaultCameraServices())
+            SetCameraServices(&GetCameraPage());
+        if (GetRenderTexturePool() == nullptr)
+            TemporaryRenderTexturePool::Create();
+        RegisterTestRendererFills({});
+        // The point lights' attenuation texture.
+        CreateBuiltinTextures();
+    }
+    void TearDown() override
+    {
+        RenderTexture::SetActive(nullptr);
+        ResetScene();
+        UnregisterTestRendererFills();
+        DestroyJobSystem();
+        if (RenderTexturePool* pool = GetRenderTexturePool())
+            pool->GarbageCollect(0);
+        RenderTexture::DestroySurfaceRegistry();
+        SetQualityServices(nullptr);
+        ResetDynamicVBOFramesForTests();
+        SetGameManagerInTable(GraphicsSettings::kManagerTableIndex, nullptr);
+        DefaultResourcesGlesFixture::TearDown();
+    }
+    void ResetScene()
+    {
+        ResetRendererSceneForTests();
+        RegisterTestRendererFills({});
+        m_Renderers.clear();
+        m_Quads.clear();
+        m_Lights.RemoveAll();
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (Object* object = Object::IDToPointer(*it))
+                DestroyObjectHighLevel(object, false);
+        m_Made.clear();
+    }
+    Material* LoadMaterial(const char* shaderName)
+    {
+        std::string error;
+        Shader* shader = LoadBakedShaderForTest(KORVA_SETTINGS_SHADER_FILE, shaderName, error);
+        EXPECT_NE(shader, nullptr) << error;
+        if (shader == nullptr)
+            return nullptr;
+        m_Made.push_back(shader->GetInstanceID());
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Made.push_back(material->GetInstanceID());
+        return material;
+    }
+
+    struct Quad
+    {
+        float x, y;
+        ColorRGBA32 color;
+    };
+    void AddQuad(Material& material, float x, float y, float z, const ColorRGBA32& color)
+    {
+        const float half = BatchTestNodes::kQuadSide * 0.5f;
+        const AABB box(Vector3f(x + half, y + half, z), Vector3f(half, half, 0.01f));
+        m_Renderers.push_back(std::make_unique<TestRenderer>(0, box, std::vector<InstanceID>{material.GetInstanceID()}));
+        TestRenderer& renderer = *m_Renderers.back();
+        renderer.serial = int32_t(m_Renderers.size());
+        renderer.handle = GetRendererScene().AddRenderer(&renderer);
+        m_Quads.push_back({x, y, color});
+    }
+    // The lights goldens' grid of 8 x 8 quads in the plane z = 0, from light
+    // grey to white.
+    void AddGrid(Material& material)
+    {
+        for (int32_t i = 0; i < kGridSide * kGridSide; ++i)
+            AddQuad(material, kGridStart + kGridStep * float(i % kGridSide), kGridStart + kGridStep * float(i / kGridSide), 0.0f,
+                    ColorRGBA32(uint8_t(200 + i % 7 * 9), uint8_t(200 + i % 5 * 13), uint8_t(200 + i % 3 * 27), 255));
+    }
+    // The sun and the lights goldens' two spots.
+    void AddSunAndSpots()
+    {
+        AddSun();
+        Tint(m_Lights.AddSpot(Vector3f(-0.4f, 0.7f, -1.5f), Vector3f(0.0f, 0.0f, 1.0f), 4.0f, 30.0f, 1.2f), 1.0f, 0.6f, 0.1f);
+        Tint(m_Lights.AddSpot(Vector3f(0.5f, -0.1f, -1.5f), Vector3f(0.1f, 0.1f, 1.0f), 4.0f, 40.0f, 1.0f), 0.6f, 0.6f, 1.0f);
+    }
+    void AddSun()
+    {
+        LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 0.35f);
+        Tint(sun, 1.0f, 0.95f, 0.8f);
+    }
+    static void Tint(LightData& light, float r, float g, float b)
+    {
+        light.colorR = r;
+        light.colorG = g;
+        light.colorB = b;
+        TestLights::UpdateDerived(light);
+    }
+
+    Camera& MakeCamera() { return MakeGoldenTestCamera("DeferredCamera", m_Made); }
+    void Frame(Camera& camera, int32_t path, int32_t& draws, std::vector<uint8_t>& pixels)
+    {
+        CullResults results;
+        SharedRendererScene* scene = CullTestRenderers(camera, results,
+                                                       [&](RenderNode& node, const TestRenderer& renderer)
+                                                       {
+                                                           const Quad& quad = m_Quads[size_t(renderer.serial - 1)];
+                                                           BatchTestNodes::SetQuad(node, quad.x, quad.y, &quad.color);
+                                                           node.callbackFlags = 1;
+                                                       });
+        m_Gles.BeginBlackFrame();
+        GfxDevice& device = m_Gles.Device();
+        // The shell's back buffer shares no depth with render textures: the
+        // camera draws into a texture of its own, copied out for the check.
+        RenderTexture* target = GetRenderTexturePool()->GetTempBuffer(kSideOfFrame, kSideOfFrame, 2, 0, 0, 1, 0, 1);
+        ASSERT_NE(target, nullptr);
+        target->Create();
+        camera.SetTargetTexture(target);
+
+        const int32_t before = device.GetFrameStats().drawCalls;
+        CameraRenderLoop& loop = camera.GetRenderLoop();
+        CreateRenderLoopContext(camera, *scene, loop);
+        camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
+        results.sceneCullParameters.renderingPath = path;
+        DoRenderLoop(loop, path, results, nullptr);
+        const RenderTexture* lightBuffer = loop.GetTempTexture(kLightBufferSlot);
+        m_LightBufferName = lightBuffer != nullptr ? lightBuffer->GetName() : "";
+        loop.Cleanup();
+        draws = device.GetFrameStats().drawCalls - before;
+        ImageFilters::BlitCopy(GetDefaultPassContext(), target, nullptr);
+        camera.SetTargetTexture(nullptr);
+        GetRenderTexturePool()->ReleaseTempBuffer(target);
+        pixels = m_Gles.EndFrameReadingPixels();
+    }
+    void ExpectGolden(const std::vector<uint8_t>& pixels, const char* name)
+    {
+        ExpectGoldenFrame(pixels, kSideOfFrame, KORVA_DEFERRED_GOLDEN_DIR, KORVA_DEFERRED_FAILURE_DIR, name);
+    }
+
+    TwoPixelLights m_Quality;
+    TestLights m_Lights;
+    std::vector<std::unique_ptr<TestRenderer>> m_Renderers;
+    std::vector<Quad> m_Quads;
+    std::vector<InstanceID> m_Made;
+    std::string m_LightBufferName;
+};
+
+// Each test builds korva-data's default resources once, so the scenes of
+// the light pre-pass share one test, a row each, over the lights goldens'
+// grid:
+// - "sun-and-spots": its sun and two spots, whose pyramids are marked in
+//   the stencil first and light only the quads inside them;
+// - "fake-light-buffer": no lights, so the final pass reads the "Fake Light
+//   Buffer": every quad drawn, unlit, in the test shader's faint emission;
+// - "forward-after-prepass": under the sun, a forward-only quad and a
+//   transparent one, both left to the forward loop after the pre-pass, the
+//   first over the pre-pass's depth, the second drawn last.
+// Each row's frame accumulated into the "Light Buffer", the unlit one's
+// into the "Fake Light Buffer".
+// Then "sun-prepass" and its cross-check: the sun alone over the Lambert
+// surfaces, where the pre-pass image equals the forward one within 2 per
+// channel on every pixel more than two pixels from an edge of the forward
+// image.
+TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
+{
+    struct Row
+    {
+        const char* golden;
+        // 0 none, 1 the sun, 2 the sun and two spots.
+        int32_t lights;
+        bool forwardObjects;
+        float emission;
+    };
+    const Row rows[] = {
+        {"sun-and-spots", 2, false, 0.0f}, {"fake-light-buffer", 0, false, kUnlitEmission}, {"forward-after-prepass", 1, true, 0.0f}};
+    for (const Row& row : rows)
+    {
+        Material* prepass = LoadMaterial("Test/PrePassLit");
+        ASSERT_NE(prepass, nullptr);
+        FastPropertyName emission;
+        emission.Init("_Emission");
+        prepass->SetFloat(emission.index, row.emission);
+        AddGrid(*prepass);
+        if (row.forwardObjects)
+        {
+            Material* forward = LoadMaterial("Test/Lit");
+            Material* transparent = LoadMaterial("Test/Lit");
+            ASSERT_TRUE(forward != nullptr && transparent != nullptr);
+            transparent->SetCustomRenderQueue(3000);
+            AddQuad(*forward, -0.5f, -0.2f, -0.1f, ColorRGBA32(255, 255, 255, 255));
+            AddQuad(*transparent, 0.2f, 0.1f, -0.2f, ColorRGBA32(120, 255, 120, 255));
+        }
+        if (row.lights == 1)
+            AddSun();
+        else if (row.lights == 2)
+            AddSunAndSpots();
+        Camera& camera = MakeCamera();
+        int32_t draws = 0;
+        std::vector<uint8_t> pixels;
+        Frame(camera, kLegacyDeferredPath, draws, pixels);
+        EXPECT_GT(draws, 0) << row.golden;
+        EXPECT_EQ(m_LightBufferName, row.lights != 0 ? "Light Buffer" : "Fake Light Buffer") << row.golden;
+        ExpectGolden(pixels, row.golden);
+        ResetScene();
+    }
+
+    // The loop's subshader: the shader's light pre-pass one, none for a
+    // forward-only shader (whose objects go to the fallback list), or the
+    // one a replacement chose.
+    RenderObjectEntry entry{};
+    entry.subshaderIndex = -1;
+    entry.shader = LoadMaterial("Test/PrePassLit")->GetShader();
+    EXPECT_EQ(LegacyDeferredSubShader(entry), 0);
+    entry.shader = LoadMaterial("Test/Lit")->GetShader();
+    EXPECT_EQ(LegacyDeferredSubShader(entry), -1);
+    entry.subshaderIndex = 0;
+    EXPECT_EQ(LegacyDeferredSubShader(entry), 0);
+    ResetScene();
+
+    std::vector<uint8_t> images[2];
+    const char* shaders[2] = {"Test/Lit", "Test/PrePassLit"};
+    const int32_t paths[2] = {kForwardPath, kLegacyDeferredPath};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        Material* material = LoadMaterial(shaders[i]);
+        ASSERT_NE(material, nullptr);
+        AddGrid(*material);
+        AddSun();
+        Camera& camera = MakeCamera();
+        int32_t draws = 0;
+        Frame(camera, paths[i], draws, images[i]);
+        ResetScene();
+    }
+    ExpectGolden(images[1], "sun-prepass");
+    const std::vector<uint8_t>& forward = images[0];
+    const auto at = [&](const std::vector<uint8_t>& image, int32_t x, int32_t y, int32_t c)
+    { return int32_t(image[size_t((y * kSideOfFrame + x) * 4 + c)]); };
+    int32_t compared = 0;
+    int32_t worst = 0;
+    for (int32_t y = 2; y < kSideOfFrame - 2; ++y)
+        for (int32_t x = 2; x < kSideOfFrame - 2; ++x)
+        {
+            bool edge = false;
+            for (int32_t dy = -2; dy <= 2 && !edge; ++dy)
+                for (int32_t dx = -2; dx <= 2 && !edge; ++dx)
+                    for (int32_t c = 0; c < 3 && !edge; ++c)
+                        edge = std::abs(at(forward, x + dx, y + dy, c) - at(forward, x, y, c)) > 4;
+            if (edge)
+                continue;
+            ++compared;
+            for (int32_t c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(at(images[1], x, y, c) - at(forward, x, y, c)));
+        }
+    EXPECT_GT(compared, kSideOfFrame * kSideOfFrame / 4);
+    EXPECT_LE(worst, 2);
+}
+} // namespace

@@ -1,0 +1,59 @@
+#version 300 es
+// One light of the light pre-pass: each pixel's camera depth back to a world
+// position through the inverse projection (any projection), its normal from
+// the normals-and-specular buffer, and the light's Lambert term there: a
+// directional light along "_LightDir", a point light through the attenuation
+// texture over its range, a spot through its cookie. Pass 0 writes exp2 of
+// minus the light, which the LDR buffer multiplies in (it starts at 1);
+// KORVA_PREPASS_HDR (pass 1) writes the light itself, added from 0.
+#ifdef VERTEX
+in highp vec4 in_POSITION0;
+uniform highp mat4 glstate_matrix_mvp;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * in_POSITION0;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp vec4 _ScreenParams;
+uniform highp sampler2D _CameraDepthTexture;
+uniform highp sampler2D _CameraNormalsTexture;
+uniform highp sampler2D _LightTexture0;
+uniform highp sampler2D _LightTextureB0;
+uniform highp mat4 korva_CameraInvProjection;
+uniform highp mat4 korva_CameraToWorld;
+uniform highp mat4 korva_WorldToLight;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+layout(location = 0) out highp vec4 SV_Target0;
+void main()
+{
+    highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    highp float depth = texture(_CameraDepthTexture, uv).r;
+    highp vec4 view = korva_CameraInvProjection * vec4(uv * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
+    view.xyz /= view.w;
+    // The projection's view space looks down -z, the camera's along +z.
+    highp vec3 world = (korva_CameraToWorld * vec4(view.xy, -view.z, 1.0)).xyz;
+    highp vec3 normal = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
+    highp float atten = 1.0;
+#if defined(DIRECTIONAL)
+    highp vec3 toLight = -_LightDir.xyz;
+#else
+    highp vec3 offset = _LightPos.xyz - world;
+    highp vec3 toLight = offset;
+#if defined(POINT)
+    atten = texture(_LightTextureB0, vec2(dot(offset, offset) * _LightPos.w)).r;
+#elif defined(SPOT)
+    highp vec4 lightCoord = korva_WorldToLight * vec4(world, 1.0);
+    atten = lightCoord.z > 0.0 ? texture(_LightTexture0, lightCoord.xy / max(lightCoord.w, 0.0001) + 0.5).a : 0.0;
+#endif
+#endif
+    highp vec3 light = _LightColor.rgb * max(0.0, dot(normal, normalize(toLight))) * atten;
+#if defined(KORVA_PREPASS_HDR)
+    SV_Target0 = vec4(light, 0.0);
+#else
+    SV_Target0 = vec4(exp2(-light), 1.0);
+#endif
+}
+#endif
