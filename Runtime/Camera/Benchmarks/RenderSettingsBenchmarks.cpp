@@ -278,7 +278,9 @@ void BM_DepthPass1000Objects(benchmark::State& state)
             device.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
             RenderDepthPass(*scene.scene, ShaderReplaceData{}, GetDefaultPassContext());
             glFinish();
+            // As the player ends a frame: the frame's dynamic geometry released.
             device.EndFrame();
+            device.DynamicVBOFrameEnd(DynamicVBO::NewFrame());
         }
         RenderTexture::SetActive(nullptr);
     }

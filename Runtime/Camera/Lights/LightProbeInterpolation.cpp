@@ -315,3 +315,8 @@ bool NeedsLightProbes(const RenderNode& node, bool hasTetrahedra, bool hasLightP
     }
     return false;
 }
+
+bool NeedsLightProbes(const RenderNode& node, uint8_t probeFlags)
+{
+    return NeedsLightProbes(node, (probeFlags & 2) != 0, (probeFlags & 1) != 0);
+}

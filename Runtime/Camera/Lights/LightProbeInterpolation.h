@@ -77,3 +77,6 @@ float GetSingleProbeOcclusion(const LightProbeContext& context, int32_t probe, c
 // Whether the node takes its light from probes: no lightmap of either kind,
 // and probe usage with tetrahedra or a single supplied probe with probes.
 bool NeedsLightProbes(const RenderNode& node, bool hasTetrahedra, bool hasLightProbes);
+// The same from a loop's probe flags: bit 1 the probes have tetrahedra, bit 0
+// the scene has probes.
+bool NeedsLightProbes(const RenderNode& node, uint8_t probeFlags);

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Shadows/ShadowSetup.h"
 #include "Runtime/Geometry/Rectf.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {

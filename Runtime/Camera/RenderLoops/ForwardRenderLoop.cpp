@@ -87,13 +87,6 @@ void ApplyRecordShadows(const ForwardShaderRenderLoop& loop, const CulledLight& 
         DisableShadowKeywords(passContext);
 }
 
-// Light probes light the object only where no lightmap does; bit 1 of the
-// flags: the probes have tetrahedra, bit 0: the scene has probes.
-bool NeedsLightProbes(const RenderNode& node, uint8_t probeFlags)
-{
-    return NeedsLightProbes(node, (probeFlags & 2) != 0, (probeFlags & 1) != 0);
-}
-
 // The built-in vectors the per-draw caches write, found once.
 struct ForwardBuiltins
 {

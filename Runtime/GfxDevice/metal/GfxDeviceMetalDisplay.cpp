@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Metal/MetalObject.h"
+#include "Platform/Metal/MetalResources.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalBlitter.h"
