@@ -637,6 +637,22 @@ void WriteOutputBlock(SystemImpl* system, const float* mix, unsigned int frames)
     system->wavFrames += frames;
 }
 
+// How long an update spins for its mix before it sleeps: the mix is short,
+// and a sleeping hand-off back would cost about as much as the mix itself.
+constexpr auto kMixSpin = std::chrono::microseconds(200);
+
+template <class Done> bool SpinUntil(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + kMixSpin;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 void MixerThread(SystemImpl* system)
 {
     std::unique_lock<std::mutex> lock(system->mixMutex);
@@ -657,7 +673,7 @@ void MixerThread(SystemImpl* system)
             system->mixDone.notify_all();
             // The mixer sleeps until the next update: a host's frames come
             // far apart next to a mix, and spinning for them took a core
-            // from every frame.
+            // from every frame. The update waiting for its mix still spins.
             if (!(system->dspClock < system->targetClock) && !system->stopMixer)
                 break;
         }
@@ -841,9 +857,12 @@ FMOD_RESULT System::update()
         {
             system->targetClock = target;
             system->mixWake.notify_all();
-            // Sleeping rather than spinning: on a busy machine the yields of a
-            // spin took the processor from the mixer it waits for.
-            system->mixDone.wait(mix, [system] { return system->dspClock >= system->targetClock; });
+            mix.unlock();
+            if (!SpinUntil([system, target] { return system->dspClock.load(std::memory_order_acquire) >= target; }))
+            {
+                mix.lock();
+                system->mixDone.wait(mix, [system] { return system->dspClock >= system->targetClock; });
+            }
         }
     }
     RunChannelCallbacks(system);
