@@ -172,7 +172,8 @@ private:
     bool CopyPlainElements(const TypeTreeIterator& data, const std::string& field, uint32_t count, uint32_t kept, bool insideArray)
     {
         const TypeTreeNode& element = data.GetNode();
-        if (!data.Children().IsNull() || element.m_IsArray != 0 || element.m_ByteSize <= 0 || (element.m_MetaFlag & kMetaFlagAlignAfter) != 0)
+        if (!data.Children().IsNull() || element.m_IsArray != 0 || element.m_ByteSize <= 0 ||
+            (element.m_MetaFlag & kMetaFlagAlignAfter) != 0)
             return false;
         if (!insideArray && !m_Found && m_Path.compare(0, field.size() + 1, field + ".") == 0)
             return false;
@@ -180,9 +181,8 @@ private:
         if (m_Position + size * count > m_In.size())
             return false; // the element that runs past the end fails as it is copied
         const size_t copied = size * std::min(count, kept);
-        m_Out.insert(m_Out.end(), m_In.begin() + static_cast<std::ptrdiff_t>(m_Position),
-                     m_In.begin() + static_cast<std::ptrdiff_t>(m_Position + copied));
-        m_Position += size * count;
+        CopyBytes(copied);
+        m_Position += size * count - copied;
         return true;
     }
 
