@@ -31,9 +31,10 @@ endif()
 # korva_optimise_under_sanitizers(<target>...): the sanitizer builds compile
 # these at -O1, keeping every check. For the few libraries that the long
 # scenario tests and the build's own tool runs spend most of their time in (the
-# core's allocator and locks, the maths, the player's fakes, the level solver,
-# the jobs and every camera's culling, render loop and sprite drawing): at -O0
-# their small calls cost more than the checks themselves.
+# core's allocator and locks, the maths, the player's fakes, the level solver
+# and the 2D physics it tests its boxes with, the jobs and every camera's
+# culling, render loop and sprite drawing): at -O0 their small calls cost more
+# than the checks themselves.
 function(korva_optimise_under_sanitizers)
   if(KORVA_SANITIZE)
     foreach(target IN LISTS ARGN)

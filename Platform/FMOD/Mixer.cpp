@@ -534,7 +534,10 @@ const float* ProcessUnit(SystemImpl* system, DSPImpl* unit)
     if (unit->processedBlock == system->block)
         return unit->buffer.data();
     unit->processedBlock = system->block; // also ends a cycle in the graph
-    unit->buffer.assign(count, 0.0f);
+    // Cleared as bytes (0.0f is all zero bits): a float at a time, every store
+    // checked, it was a good part of the mix under the sanitizers.
+    unit->buffer.resize(count);
+    std::memset(unit->buffer.data(), 0, count * sizeof(float));
     for (size_t i = 0; i < unit->inputs.size(); ++i)
     {
         ConnectionImpl* connection = unit->inputs[i];
@@ -739,7 +742,7 @@ void TearDownGraph(SystemImpl* system)
 void MixBlock(SystemImpl* system)
 {
     system->block = system->dspClock.load(std::memory_order_relaxed) / system->bufferLength + 1;
-    std::fill(system->reverbSend.begin(), system->reverbSend.end(), 0.0f);
+    std::memset(system->reverbSend.data(), 0, system->reverbSend.size() * sizeof(float));
     for (ChannelSlot& slot : system->channels)
         slot.rendered = false;
     const float* mix = ProcessUnit(system, system->outputUnit);

@@ -147,8 +147,20 @@ public:
             if (!grow(exact || count >= doubled ? count : doubled))
                 return false;
         }
-        for (size_t i = m_Size; i < count; ++i)
-            m_Data[i] = value;
+        if (count > m_Size)
+        {
+            // Filled by doubling copies rather than element by element: under
+            // the sanitizers every element's store was checked on its own.
+            T* first = m_Data + m_Size;
+            const size_t total = count - m_Size;
+            first[0] = value;
+            for (size_t done = 1; done < total;)
+            {
+                const size_t step = done < total - done ? done : total - done;
+                std::memcpy(static_cast<void*>(first + done), first, step * sizeof(T));
+                done += step;
+            }
+        }
         m_Size = count;
         return true;
     }

@@ -76,6 +76,27 @@ namespace fs = std::filesystem;
 namespace
 {
 
+// The rest of a file's bytes, read in blocks through its buffer (the stream's
+// state bits untouched, as with stream iterators, which took a byte at a time
+// and half the tool's time in the checked builds).
+template <class Byte> std::vector<Byte> ReadRest(std::ifstream& in)
+{
+    constexpr size_t kBlock = 1 << 16;
+    std::vector<Byte> bytes;
+    std::streambuf* buffer = in.rdbuf();
+    for (size_t size = 0;;)
+    {
+        bytes.resize(size + kBlock);
+        const std::streamsize got = buffer->sgetn(reinterpret_cast<char*>(bytes.data() + size), static_cast<std::streamsize>(kBlock));
+        size += got > 0 ? static_cast<size_t>(got) : 0;
+        if (got < static_cast<std::streamsize>(kBlock))
+        {
+            bytes.resize(size);
+            return bytes;
+        }
+    }
+}
+
 // The class a reference target names: a script asset's script class, a
 // component's class (without namespace) or a game object.
 std::string ReferenceTargetClass(const DataDescription& description, const std::string& target)
@@ -293,7 +314,7 @@ bool FillDataClip(const DataDescription& description, const DataComponent& asset
 {
     const fs::path path = fs::path(description.fileName).parent_path() / asset.file;
     std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = ReadRest<uint8_t>(in);
     const std::string where = description.fileName + ":" + std::to_string(asset.line) + ": ";
     if (!in.good() && !in.eof())
     {
@@ -326,7 +347,7 @@ bool FillDataTexture(const DataDescription& description, const DataComponent& as
     const DataTextureOptions& options = asset.texture;
     const fs::path path = fs::path(description.fileName).parent_path() / options.file;
     std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = ReadRest<uint8_t>(in);
     const std::string where = description.fileName + ":" + std::to_string(asset.line) + ": ";
     if (!in.good() && !in.eof())
     {
@@ -435,7 +456,7 @@ bool ReadBuiltinShaders(std::vector<BakedShaderRecord>& out, std::string& error)
 {
     const char* path = KORVA_BUILTIN_SHADER_FILE;
     std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = ReadRest<uint8_t>(file);
     std::string readError;
     if (!file || bytes.empty() || !ReadBakedShaderFile(bytes, out, readError))
     {
@@ -1209,7 +1230,7 @@ bool MakeSceneFont(const DataDescription& description, const DataComponent& asse
     {
         errno = 0;
         std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes = ReadRest<char>(in);
         if (!in.good() && !in.eof())
         {
             error = where + "cannot read the font file '" + path + "'" + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
@@ -1971,7 +1992,7 @@ bool MakeBuiltinFont(const std::map<int64_t, Object*>& written, std::string& err
     if (font == nullptr)
         return true;
     std::ifstream in(kBuiltinFontFile, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes = ReadRest<char>(in);
     if (bytes.empty())
     {
         error = std::string("cannot read the built-in font '") + kBuiltinFontFile + "' (fonts-dejavu-core)";

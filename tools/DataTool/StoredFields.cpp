@@ -1,5 +1,6 @@
 #include "tools/DataTool/Internal/StoredFields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -115,6 +116,7 @@ public:
 
     StoredFieldResult Run(const TypeTree& tree, std::vector<uint8_t>& out, std::string& expectation)
     {
+        m_Out.reserve(m_In.size());
         for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
         {
             if (!Copy(child, child.Name(), false))
@@ -161,6 +163,26 @@ private:
         m_Out.insert(m_Out.end(), m_In.begin() + static_cast<std::ptrdiff_t>(m_Position),
                      m_In.begin() + static_cast<std::ptrdiff_t>(m_Position + count));
         m_Position += count;
+        return true;
+    }
+
+    // The elements of an array of fixed-size plain values, none of them the
+    // field asked for, copied in one piece (the first `kept` of them): one at
+    // a time, each with its path, they took most of the tool's time.
+    bool CopyPlainElements(const TypeTreeIterator& data, const std::string& field, uint32_t count, uint32_t kept, bool insideArray)
+    {
+        const TypeTreeNode& element = data.GetNode();
+        if (!data.Children().IsNull() || element.m_IsArray != 0 || element.m_ByteSize <= 0 ||
+            (element.m_MetaFlag & kMetaFlagAlignAfter) != 0)
+            return false;
+        if (!insideArray && !m_Found && m_Path.compare(0, field.size() + 1, field + ".") == 0)
+            return false;
+        const size_t size = static_cast<size_t>(element.m_ByteSize);
+        if (m_Position + size * count > m_In.size())
+            return false; // the element that runs past the end fails as it is copied
+        const size_t copied = size * std::min(count, kept);
+        CopyBytes(copied);
+        m_Position += size * count - copied;
         return true;
     }
 
@@ -338,7 +360,8 @@ private:
             }
             else
                 CopyBytes(4);
-            for (uint32_t i = 0; i < count; ++i)
+            const bool plain = CopyPlainElements(data, field, count, kept, insideArray);
+            for (uint32_t i = 0; i < count && !plain; ++i)
             {
                 const size_t before = m_Out.size();
                 if (!Copy(data, field + "." + std::to_string(i), insideArray))

@@ -37,7 +37,8 @@ public:
         m_Out.insert(m_Out.end(), bytes, bytes + sizeof(T));
     }
 
-    void PutString(const char* text) { m_Out.insert(m_Out.end(), text, text + strlen(text) + 1); }
+    void PutBytes(const char* bytes, size_t size) { m_Out.insert(m_Out.end(), bytes, bytes + size); }
+    void PutString(const char* text) { PutBytes(text, strlen(text) + 1); }
     void PutHash(const Hash128& hash)
     {
         uint32_t words[4];
@@ -69,8 +70,7 @@ void WriteCompactTree(const TypeTree& tree, MetadataSink& sink)
         sink.Put(node.m_Index);
         sink.Put(node.m_MetaFlag);
     }
-    for (char c : strings)
-        sink.Put(static_cast<uint8_t>(c));
+    sink.PutBytes(strings.data(), strings.size());
 }
 
 void WriteLegacyNode(const TypeTreeIterator& it, uint32_t version, MetadataSink& sink)
