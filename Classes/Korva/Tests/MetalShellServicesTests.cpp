@@ -400,8 +400,8 @@ TEST_F(MetalDisplaySurface, AMissingDrawableKeepsTheStateAndPresentsNothing)
 }
 
 // A drawable without a texture: the cameras drawing into the display go to the
-// back buffer, the drawable is still presented (without pixels), and the next
-// drawable with a texture is the cameras' again through the back buffer.
+// back buffer, the drawable is still presented (without pixels), and with the
+// next drawable the back buffer they follow is that drawable's texture.
 TEST_F(MetalDisplaySurface, ADrawableWithoutATextureDetachesTheCameras)
 {
     struct Case
@@ -423,6 +423,7 @@ TEST_F(MetalDisplaySurface, ADrawableWithoutATextureDetachesTheCameras)
         RenderSurfaceBase elsewhere = {};
         cameras.cameras = {{surface.engineColorBuffer, surface.engineDepthBuffer}, {&elsewhere, nullptr}, {nullptr, surface.engineDepthBuffer}};
         SetCameraServices(&cameras);
+        m_Page->KorvaGetMetalDevice()->WaitUntilIdle();
         const int64_t presented = Layer().drawables->PresentedCount();
         Layer().drawablesWithoutTexture = 1;
         RenderSurfaceBase* color = surface.engineColorBuffer;
@@ -431,8 +432,10 @@ TEST_F(MetalDisplaySurface, ADrawableWithoutATextureDetachesTheCameras)
         EXPECT_NE(surface.currentDrawable, nullptr);
         EXPECT_EQ(surface.drawableTexture, nullptr);
         EXPECT_EQ(cameras.reset, (std::vector<size_t>{0, 2}));
-        EXPECT_EQ(cameras.cameras[0].color, device->GetBackBufferColorSurface());
-        EXPECT_EQ(cameras.cameras[2].depth, device->GetBackBufferDepthSurface());
+        // With nothing: the camera follows the device's back buffer.
+        EXPECT_EQ(cameras.cameras[0].color, nullptr);
+        EXPECT_EQ(cameras.cameras[0].depth, nullptr);
+        EXPECT_EQ(cameras.cameras[2].depth, nullptr);
         EXPECT_EQ(cameras.cameras[1].color, &elsewhere);
         EXPECT_EQ(surface.engineColorBuffer, color);
         EXPECT_EQ(color->textureID, id) << "the frame's surfaces are left as they were";
@@ -446,8 +449,9 @@ TEST_F(MetalDisplaySurface, ADrawableWithoutATextureDetachesTheCameras)
         device->BeginFrame();
         ASSERT_NE(surface.drawableTexture, nullptr);
         EXPECT_TRUE(cameras.reset.empty()) << "a drawable with a texture detaches nothing";
-        EXPECT_EQ(cameras.cameras[0].color, surface.engineColorBuffer);
-        EXPECT_EQ(Real(cameras.cameras[0].color).texture, surface.drawableTexture);
+        EXPECT_EQ(cameras.cameras[0].color, nullptr);
+        ASSERT_EQ(device->GetBackBufferColorSurface(), surface.engineColorBuffer);
+        EXPECT_EQ(Real(surface.engineColorBuffer).texture, surface.drawableTexture) << "the back buffer is the new drawable's";
         device->Clear(7, ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f), 1.0f, 0);
         device->PresentFrame();
         SetCameraServices(nullptr);
@@ -468,12 +472,13 @@ TEST_F(MetalDisplaySurface, ADrawableWithoutATextureDetachesTheCameras)
 // under the blit texture's identifier.
 TEST_F(MetalDisplaySurface, TheBlitTextureTakesTheSourceWithANegativeTexelHeight)
 {
-    SetScreenManagerFactory(&ScreenManagerIPhone::Create);
-    CreateScreenManager();
-    LowerResBlitTexture* blit = GetScreenManager().GetLowerResBlitTexture();
-    ASSERT_NE(blit, nullptr);
     GfxDevice* device = StartDevice();
     ASSERT_NE(device, nullptr);
+    SetScreenManagerFactory(&ScreenManagerIPhone::Create);
+    CreateScreenManager();
+    // Made with the device, which gives its identifier.
+    LowerResBlitTexture* blit = GetScreenManager().GetLowerResBlitTexture();
+    ASSERT_NE(blit, nullptr);
     const KorvaDisplaySurfaceMTL& surface = Recreate(0, 16, 8);
     ASSERT_NE(surface.targetTexture, nullptr);
     TakeMetalTrace();
@@ -484,7 +489,6 @@ TEST_F(MetalDisplaySurface, TheBlitTextureTakesTheSourceWithANegativeTexelHeight
     EXPECT_EQ(blit->GetTexelSize(), Vector2f(1.0f / 16.0f, -1.0f / 8.0f));
     EXPECT_EQ(CountLines(trace, "setFragmentTexture:" + MetalTraceObject(surface.targetTexture) + " atIndex:0"), 1u);
     EXPECT_EQ(CountLines(trace, "drawIndexedPrimitives"), 1u);
-    StopDevice();
 
     struct Case
     {
@@ -499,6 +503,7 @@ TEST_F(MetalDisplaySurface, TheBlitTextureTakesTheSourceWithANegativeTexelHeight
     }
     DestroyScreenManager();
     SetScreenManagerFactory(nullptr);
+    StopDevice();
 }
 
 // The engine's display queries find the Metal record set up between frames
