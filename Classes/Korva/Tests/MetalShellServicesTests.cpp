@@ -421,7 +421,8 @@ TEST_F(MetalDisplaySurface, ADrawableWithoutATextureDetachesTheCameras)
             ClearFrame(*device);
         RecordingCameras cameras;
         RenderSurfaceBase elsewhere = {};
-        cameras.cameras = {{surface.engineColorBuffer, surface.engineDepthBuffer}, {&elsewhere, nullptr}, {nullptr, surface.engineDepthBuffer}};
+        cameras.cameras = {
+            {surface.engineColorBuffer, surface.engineDepthBuffer}, {&elsewhere, nullptr}, {nullptr, surface.engineDepthBuffer}};
         SetCameraServices(&cameras);
         m_Page->KorvaGetMetalDevice()->WaitUntilIdle();
         const int64_t presented = Layer().drawables->PresentedCount();
