@@ -31,29 +31,16 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalDisplay.h"
-#include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Services/Cameras.h"
-#include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
-#include "Runtime/Textures/TexturePage.h"
+#include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "cmake/TestMain/TestEnvironment.h"
-#include "tools/TestSupport/ObjectModelEnvironment.h"
 
 namespace
 {
 // The screen's blit texture is a texture object.
-class BlitTextureClasses : public ObjectModelEnvironment
-{
-protected:
-    void RegisterClassList(ClassRegistry& registry) override
-    {
-        SetClassImplementation(NamedObject::kClassID, "NamedObject", MakeClassImplementation<NamedObject>());
-        RegisterTextureClassImplementations();
-        ObjectModelEnvironment::RegisterClassList(registry);
-    }
-};
-const ::testing::Environment* const s_BlitEnvironment = KORVA_TEST_ENVIRONMENT(new BlitTextureClasses());
+const ::testing::Environment* const s_BlitEnvironment = KORVA_TEST_ENVIRONMENT(new texture_testing::TextureClassesEnvironment());
 
 struct PresentedFrame
 {
@@ -177,6 +164,13 @@ protected:
         return m_Frames;
     }
     CAMetalLayer& Layer() { return *static_cast<CAMetalLayer*>(m_View->layer()); }
+    // The next case of a table starts from a display of its own.
+    void NewMainDisplay()
+    {
+        DisplayManager::Destroy();
+        m_Main = DisplayManager::Instance().mainDisplay();
+        m_Main->createWithWindowAndView(&m_Window, m_View.get());
+    }
 
     int64_t m_Live = 0;
     int32_t m_Mode = 0;
@@ -218,9 +212,7 @@ TEST_F(MetalDisplaySurface, FramesPresentTheClearInTheDrawable)
             EXPECT_EQ(frame.firstPixel, kClearBGRA);
             EXPECT_TRUE(frame.uniform);
         }
-        DisplayManager::Destroy();
-        m_Main = DisplayManager::Instance().mainDisplay();
-        m_Main->createWithWindowAndView(&m_Window, m_View.get());
+        NewMainDisplay();
     }
     EXPECT_EQ(m_Page->GetPresentCount(), 10);
 }
@@ -362,9 +354,7 @@ TEST_F(MetalDisplaySurface, EachConfigurationRendersWhereItShould)
         {
             EXPECT_EQ(frames[0].firstPixel, kClearBGRA);
         }
-        DisplayManager::Destroy();
-        m_Main = DisplayManager::Instance().mainDisplay();
-        m_Main->createWithWindowAndView(&m_Window, m_View.get());
+        NewMainDisplay();
     }
 }
 
@@ -462,9 +452,7 @@ TEST_F(MetalDisplaySurface, ADrawableWithoutATextureDetachesTheCameras)
         EXPECT_EQ(frames.back().firstPixel, kClearBGRA);
         EXPECT_EQ(Layer().drawables->PresentedCount() - presented, 2) << "the texture-less drawable and the next";
         EXPECT_EQ(Layer().drawables->DrawablesOut(), 0);
-        DisplayManager::Destroy();
-        m_Main = DisplayManager::Instance().mainDisplay();
-        m_Main->createWithWindowAndView(&m_Window, m_View.get());
+        NewMainDisplay();
     }
 }
 
