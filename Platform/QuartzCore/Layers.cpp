@@ -20,7 +20,11 @@ CAMetalDrawable* CAMetalLayer::nextDrawable()
     drawables->SetDevice(device);
     drawables->SetPixelFormat(pixelFormat);
     drawables->SetDrawableSize(static_cast<uint64_t>(std::max(drawableWidth, 1.0)), static_cast<uint64_t>(std::max(drawableHeight, 1.0)));
-    return drawables->nextDrawable();
+    const bool withTexture = drawablesWithoutTexture <= 0;
+    CAMetalDrawable* drawable = drawables->nextDrawable(withTexture);
+    if (!withTexture && drawable != nullptr)
+        --drawablesWithoutTexture;
+    return drawable;
 }
 
 ObjCClass& CAMetalLayerClass()

@@ -45,6 +45,8 @@ struct CAMetalLayer : CALayer
     double drawableWidth = 0.0;
     double drawableHeight = 0.0;
     std::shared_ptr<CAMetalDrawablePool> drawables;
+    // The next this many drawables come without a texture (tests).
+    int32_t drawablesWithoutTexture = 0;
 
     // An autoreleased drawable, nil without a device or after the pool's wait.
     CAMetalDrawable* nextDrawable();

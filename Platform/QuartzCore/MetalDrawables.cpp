@@ -9,7 +9,8 @@ CAMetalDrawable::CAMetalDrawable(std::shared_ptr<CAMetalDrawablePool> pool, MTLT
 
 CAMetalDrawable::~CAMetalDrawable()
 {
-    m_Texture->release();
+    if (m_Texture != nullptr)
+        m_Texture->release();
     m_Pool->Returned();
 }
 
@@ -51,7 +52,7 @@ int64_t CAMetalDrawablePool::PresentedCount() const
     return m_Presented;
 }
 
-CAMetalDrawable* CAMetalDrawablePool::nextDrawable()
+CAMetalDrawable* CAMetalDrawablePool::nextDrawable(bool withTexture)
 {
     if (m_Device == nullptr)
     {
@@ -66,6 +67,13 @@ CAMetalDrawable* CAMetalDrawablePool::nextDrawable()
             return nullptr;
         }
         ++m_Out;
+    }
+    if (!withTexture)
+    {
+        auto* drawable = new CAMetalDrawable(shared_from_this(), nullptr);
+        MetalTrace("CAMetalLayer nextDrawable = " + drawable->TraceName() + " texture nil");
+        drawable->autorelease();
+        return drawable;
     }
     MTLTextureDescriptor* descriptor = new MTLTextureDescriptor();
     descriptor->pixelFormat = m_PixelFormat;
@@ -102,7 +110,7 @@ void CAMetalDrawablePool::Presented(CAMetalDrawable& drawable)
         ++m_Presented;
         listener = m_Listener;
     }
-    if (!listener)
+    if (!listener || drawable.texture() == nullptr)
         return;
     MTLTexture& texture = *drawable.texture();
     const std::vector<uint8_t>& pixels = texture.Storage(0, 0);

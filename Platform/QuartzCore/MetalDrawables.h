@@ -11,10 +11,11 @@
 struct CAMetalLayer;
 class CAMetalDrawablePool;
 
-// A drawable of a Metal layer: a texture of the layer's size and pixel format.
-// Presented through a command buffer, it hands its pixels to the layer's
+// A drawable of a Metal layer: a texture of the layer's size and pixel format,
+// or none, as the real layer can hand out. Presented through a command buffer, it hands its pixels to the layer's
 // present listener when that command buffer completes (on the GPU thread);
-// its slot of the pool returns when the last reference goes.
+// its slot of the pool returns when the last reference goes. One without a
+// texture counts as presented but has no pixels to hand.
 class CAMetalDrawable : public MTLDrawable
 {
 public:
@@ -53,7 +54,7 @@ public:
     int64_t PresentedCount() const;
 
     // An autoreleased drawable, or nil after the wait.
-    CAMetalDrawable* nextDrawable();
+    CAMetalDrawable* nextDrawable(bool withTexture = true);
 
     // For drawables.
     void Returned();

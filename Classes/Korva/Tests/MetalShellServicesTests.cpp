@@ -15,7 +15,9 @@
 #include "Classes/Korva/DisplaySurfaceMTL.h"
 #include "Classes/Korva/EAGLShellServices.h"
 #include "Classes/Korva/KorvaMetalShellServices.h"
+#include "Classes/Korva/ScreenManagerIPhone.h"
 #include "Classes/Korva/SurfaceGlue.h"
+#include "Classes/Korva/Tests/RecordingCameras.h"
 #include "Platform/Foundation/AutoreleasePool.h"
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalObject.h"
@@ -29,9 +31,17 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalDisplay.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Services/Cameras.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/Tests/TextureTestSupport.h"
+#include "cmake/TestMain/TestEnvironment.h"
 
 namespace
 {
+// The screen's blit texture is a texture object.
+const ::testing::Environment* const s_BlitEnvironment = KORVA_TEST_ENVIRONMENT(new texture_testing::TextureClassesEnvironment());
+
 struct PresentedFrame
 {
     uint64_t width = 0;
@@ -154,6 +164,13 @@ protected:
         return m_Frames;
     }
     CAMetalLayer& Layer() { return *static_cast<CAMetalLayer*>(m_View->layer()); }
+    // The next case of a table starts from a display of its own.
+    void NewMainDisplay()
+    {
+        DisplayManager::Destroy();
+        m_Main = DisplayManager::Instance().mainDisplay();
+        m_Main->createWithWindowAndView(&m_Window, m_View.get());
+    }
 
     int64_t m_Live = 0;
     int32_t m_Mode = 0;
@@ -195,9 +212,7 @@ TEST_F(MetalDisplaySurface, FramesPresentTheClearInTheDrawable)
             EXPECT_EQ(frame.firstPixel, kClearBGRA);
             EXPECT_TRUE(frame.uniform);
         }
-        DisplayManager::Destroy();
-        m_Main = DisplayManager::Instance().mainDisplay();
-        m_Main->createWithWindowAndView(&m_Window, m_View.get());
+        NewMainDisplay();
     }
     EXPECT_EQ(m_Page->GetPresentCount(), 10);
 }
@@ -339,9 +354,7 @@ TEST_F(MetalDisplaySurface, EachConfigurationRendersWhereItShould)
         {
             EXPECT_EQ(frames[0].firstPixel, kClearBGRA);
         }
-        DisplayManager::Destroy();
-        m_Main = DisplayManager::Instance().mainDisplay();
-        m_Main->createWithWindowAndView(&m_Window, m_View.get());
+        NewMainDisplay();
     }
 }
 
@@ -374,6 +387,112 @@ TEST_F(MetalDisplaySurface, AMissingDrawableKeepsTheStateAndPresentsNothing)
     ClearFrame(*device);
     StopDevice();
     EXPECT_EQ(Frames().size(), 1u);
+}
+
+// A drawable without a texture: the cameras drawing into the display go to the
+// back buffer, the drawable is still presented (without pixels), and with the
+// next drawable the back buffer they follow is that drawable's texture.
+TEST_F(MetalDisplaySurface, ADrawableWithoutATextureDetachesTheCameras)
+{
+    struct Case
+    {
+        const char* name;
+        bool normalFrameFirst;
+    };
+    const Case cases[] = {{"after a frame", true}, {"the first frame", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Frames.clear();
+        GfxDevice* device = StartDevice();
+        ASSERT_NE(device, nullptr);
+        KorvaDisplaySurfaceMTL& surface = Recreate(0, -1, -1);
+        if (c.normalFrameFirst)
+            ClearFrame(*device);
+        RecordingCameras cameras;
+        RenderSurfaceBase elsewhere = {};
+        cameras.cameras = {
+            {surface.engineColorBuffer, surface.engineDepthBuffer}, {&elsewhere, nullptr}, {nullptr, surface.engineDepthBuffer}};
+        SetCameraServices(&cameras);
+        m_Page->KorvaGetMetalDevice()->WaitUntilIdle();
+        const int64_t presented = Layer().drawables->PresentedCount();
+        Layer().drawablesWithoutTexture = 1;
+        RenderSurfaceBase* color = surface.engineColorBuffer;
+        const TextureID id = color->textureID;
+        device->BeginFrame();
+        EXPECT_NE(surface.currentDrawable, nullptr);
+        EXPECT_EQ(surface.drawableTexture, nullptr);
+        EXPECT_EQ(cameras.reset, (std::vector<size_t>{0, 2}));
+        // With nothing: the camera follows the device's back buffer.
+        EXPECT_EQ(cameras.cameras[0].color, nullptr);
+        EXPECT_EQ(cameras.cameras[0].depth, nullptr);
+        EXPECT_EQ(cameras.cameras[2].depth, nullptr);
+        EXPECT_EQ(cameras.cameras[1].color, &elsewhere);
+        EXPECT_EQ(surface.engineColorBuffer, color);
+        EXPECT_EQ(color->textureID, id) << "the frame's surfaces are left as they were";
+        device->Clear(7, ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f), 1.0f, 0);
+        TakeMetalTrace();
+        device->PresentFrame();
+        EXPECT_EQ(CountLines(TakeMetalTrace(), "presentDrawable"), 1u);
+        EXPECT_EQ(surface.currentDrawable, nullptr);
+
+        cameras.reset.clear();
+        device->BeginFrame();
+        ASSERT_NE(surface.drawableTexture, nullptr);
+        EXPECT_TRUE(cameras.reset.empty()) << "a drawable with a texture detaches nothing";
+        EXPECT_EQ(cameras.cameras[0].color, nullptr);
+        ASSERT_EQ(device->GetBackBufferColorSurface(), surface.engineColorBuffer);
+        EXPECT_EQ(Real(surface.engineColorBuffer).texture, surface.drawableTexture) << "the back buffer is the new drawable's";
+        device->Clear(7, ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f), 1.0f, 0);
+        device->PresentFrame();
+        SetCameraServices(nullptr);
+        StopDevice();
+        const std::vector<PresentedFrame> frames = Frames();
+        ASSERT_EQ(frames.size(), c.normalFrameFirst ? 2u : 1u) << "the texture-less drawable hands no pixels";
+        EXPECT_EQ(frames.back().firstPixel, kClearBGRA);
+        EXPECT_EQ(Layer().drawables->PresentedCount() - presented, 2) << "the texture-less drawable and the next";
+        EXPECT_EQ(Layer().drawables->DrawablesOut(), 0);
+        NewMainDisplay();
+    }
+}
+
+// The final blit through the screen's blit texture: the source's size, its
+// texel height negative on Metal (positive on OpenGL ES), the target sampled
+// under the blit texture's identifier.
+TEST_F(MetalDisplaySurface, TheBlitTextureTakesTheSourceWithANegativeTexelHeight)
+{
+    GfxDevice* device = StartDevice();
+    ASSERT_NE(device, nullptr);
+    SetScreenManagerFactory(&ScreenManagerIPhone::Create);
+    CreateScreenManager();
+    // Made with the device, which gives its identifier.
+    LowerResBlitTexture* blit = GetScreenManager().GetLowerResBlitTexture();
+    ASSERT_NE(blit, nullptr);
+    const KorvaDisplaySurfaceMTL& surface = Recreate(0, 16, 8);
+    ASSERT_NE(surface.targetTexture, nullptr);
+    TakeMetalTrace();
+    ClearFrame(*device);
+    const std::vector<std::string> trace = TakeMetalTrace();
+    EXPECT_EQ(blit->GetDataWidth(), 16);
+    EXPECT_EQ(blit->GetDataHeight(), 8);
+    EXPECT_EQ(blit->GetTexelSize(), Vector2f(1.0f / 16.0f, -1.0f / 8.0f));
+    EXPECT_EQ(CountLines(trace, "setFragmentTexture:" + MetalTraceObject(surface.targetTexture) + " atIndex:0"), 1u);
+    EXPECT_EQ(CountLines(trace, "drawIndexedPrimitives"), 1u);
+
+    struct Case
+    {
+        int32_t api;
+        float texelHeight;
+    };
+    const Case cases[] = {{apiMetal, -0.25f}, {3, 0.25f}, {2, 0.25f}};
+    for (const Case& c : cases)
+    {
+        SetBlitTextureSource(*blit, c.api, 0, 2, 4);
+        EXPECT_EQ(blit->GetTexelSize(), Vector2f(0.5f, c.texelHeight)) << c.api;
+    }
+    DestroyScreenManager();
+    SetScreenManagerFactory(nullptr);
+    StopDevice();
 }
 
 // The engine's display queries find the Metal record set up between frames

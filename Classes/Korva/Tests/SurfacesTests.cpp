@@ -12,6 +12,7 @@
 #include "Classes/Korva/EAGLShellServices.h"
 #include "Classes/Korva/ScreenManagerIPhone.h"
 #include "Classes/Korva/SurfaceGlue.h"
+#include "Classes/Korva/Tests/RecordingCameras.h"
 #include "Runtime/Services/Quality.h"
 #include "Classes/Korva/ScriptingShellServices.h"
 #include "Runtime/Services/Shell.h"
@@ -56,33 +57,6 @@ DisplaySurfaceSteps RecordingSteps()
     steps.releaseBuffers = [](KorvaDisplaySurfaceBase&) { s_Steps.push_back("release-buffers"); };
     return steps;
 }
-
-// Cameras as numbers drawing into surfaces; records which were reset.
-class RecordingCameras final : public CameraServices
-{
-public:
-    struct Entry
-    {
-        RenderSurfaceBase* color;
-        RenderSurfaceBase* depth;
-    };
-    std::vector<Entry> cameras;
-    std::vector<size_t> reset;
-
-    void FindCamerasDrawingInto(RenderSurfaceBase* color, RenderSurfaceBase* depth, std::vector<Camera*>& out) override
-    {
-        for (size_t i = 0; i < cameras.size(); ++i)
-            if ((color != nullptr && cameras[i].color == color) || (depth != nullptr && cameras[i].depth == depth))
-                out.push_back(reinterpret_cast<Camera*>(&cameras[i]));
-    }
-    void CameraSetTargetBuffers(Camera& camera, RenderSurfaceBase* color, RenderSurfaceBase* depth) override
-    {
-        Entry& entry = reinterpret_cast<Entry&>(camera);
-        entry.color = color;
-        entry.depth = depth;
-        reset.push_back(static_cast<size_t>(&entry - cameras.data()));
-    }
-};
 
 class Surfaces : public ::testing::Test
 {
