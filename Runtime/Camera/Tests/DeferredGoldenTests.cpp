@@ -54,6 +54,8 @@ constexpr float kGridStart = -0.95f;
 constexpr int32_t kLegacyDeferredPath = 2;
 constexpr int32_t kForwardPath = 1;
 constexpr float kUnlitEmission = 0.6f;
+// The centre of a quad of the grid's fifth column and row.
+constexpr float kPointLightX = 0.085f;
 
 const ::testing::Environment* const s_DeferredGoldenEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 
@@ -175,7 +177,9 @@ protected:
     }
 
     Camera& MakeCamera() { return MakeGoldenTestCamera("DeferredCamera", m_Made); }
-    void Frame(Camera& camera, int32_t path, int32_t& draws, std::vector<uint8_t>& pixels)
+    // An HDR camera draws into a target of the device's HDR format, as its
+    // image filters' first temporary would be; SetupRender turns its HDR on.
+    void Frame(Camera& camera, int32_t path, int32_t& draws, std::vector<uint8_t>& pixels, bool hdr = false)
     {
         CullResults results;
         SharedRendererScene* scene = CullTestRenderers(camera, results,
@@ -189,10 +193,12 @@ protected:
         GfxDevice& device = m_Gles.Device();
         // The shell's back buffer shares no depth with render textures: the
         // camera draws into a texture of its own, copied out for the check.
-        RenderTexture* target = GetRenderTexturePool()->GetTempBuffer(kSideOfFrame, kSideOfFrame, 2, 0, 0, 1, 0, 1);
+        const int32_t format = hdr ? RenderTexture::kFormatDefaultHDR : 0;
+        RenderTexture* target = GetRenderTexturePool()->GetTempBuffer(kSideOfFrame, kSideOfFrame, 2, format, 0, 1, 0, 1);
         ASSERT_NE(target, nullptr);
         target->Create();
         camera.SetTargetTexture(target);
+        camera.SetHDR(hdr);
 
         const int32_t before = device.GetFrameStats().drawCalls;
         CameraRenderLoop& loop = camera.GetRenderLoop();
@@ -202,6 +208,8 @@ protected:
         DoRenderLoop(loop, path, results, nullptr);
         const RenderTexture* lightBuffer = loop.GetTempTexture(kLightBufferSlot);
         m_LightBufferName = lightBuffer != nullptr ? lightBuffer->GetName() : "";
+        m_LightBufferFormat = lightBuffer != nullptr ? lightBuffer->GetColorFormat() : -1;
+        m_UsedHDR = camera.IsUsingHDR();
         loop.Cleanup();
         draws = device.GetFrameStats().drawCalls - before;
         ImageFilters::BlitCopy(GetDefaultPassContext(), target, nullptr);
@@ -220,6 +228,8 @@ protected:
     std::vector<Quad> m_Quads;
     std::vector<InstanceID> m_Made;
     std::string m_LightBufferName;
+    int32_t m_LightBufferFormat = -1;
+    bool m_UsedHDR = false;
 };
 
 // Each test builds korva-data's default resources once, so the scenes of
@@ -231,7 +241,13 @@ protected:
 //   Buffer": every quad drawn, unlit, in the test shader's faint emission;
 // - "forward-after-prepass": under the sun, a forward-only quad and a
 //   transparent one, both left to the forward loop after the pre-pass, the
-//   first over the pre-pass's depth, the second drawn last.
+//   first over the pre-pass's depth, the second drawn last;
+// - "point-light": a warm point light alone in front of the grid's centre,
+//   falling off through the attenuation texture: the quads around it lit,
+//   those beyond its range black;
+// - "sun-and-spots-hdr": the first row's lights through an HDR camera: the
+//   light buffer in the HDR format, the lights added from 0 rather than
+//   multiplied in from 1.
 // Each row's frame accumulated into the "Light Buffer", the unlit one's
 // into the "Fake Light Buffer".
 // Then "sun-prepass" and its cross-check: the sun alone over the Lambert
@@ -243,13 +259,17 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
     struct Row
     {
         const char* golden;
-        // 0 none, 1 the sun, 2 the sun and two spots.
+        // 0 none, 1 the sun, 2 the sun and two spots, 3 the point light.
         int32_t lights;
         bool forwardObjects;
         float emission;
+        bool hdr;
     };
-    const Row rows[] = {
-        {"sun-and-spots", 2, false, 0.0f}, {"fake-light-buffer", 0, false, kUnlitEmission}, {"forward-after-prepass", 1, true, 0.0f}};
+    const Row rows[] = {{"sun-and-spots", 2, false, 0.0f, false},
+                        {"fake-light-buffer", 0, false, kUnlitEmission, false},
+                        {"forward-after-prepass", 1, true, 0.0f, false},
+                        {"point-light", 3, false, 0.0f, false},
+                        {"sun-and-spots-hdr", 2, false, 0.0f, true}};
     for (const Row& row : rows)
     {
         Material* prepass = LoadMaterial("Test/PrePassLit");
@@ -271,12 +291,33 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
             AddSun();
         else if (row.lights == 2)
             AddSunAndSpots();
+        else if (row.lights == 3)
+            Tint(m_Lights.AddPoint(Vector3f(kPointLightX, kPointLightX, -0.25f), 1.2f, 1.5f), 1.0f, 0.7f, 0.4f);
         Camera& camera = MakeCamera();
         int32_t draws = 0;
         std::vector<uint8_t> pixels;
-        Frame(camera, kLegacyDeferredPath, draws, pixels);
+        Frame(camera, kLegacyDeferredPath, draws, pixels, row.hdr);
         EXPECT_GT(draws, 0) << row.golden;
         EXPECT_EQ(m_LightBufferName, row.lights != 0 ? "Light Buffer" : "Fake Light Buffer") << row.golden;
+        EXPECT_EQ(m_UsedHDR, row.hdr) << row.golden;
+        if (row.lights != 0)
+            EXPECT_EQ(m_LightBufferFormat == GetGfxDevice().GetDefaultHDRRTFormat(), row.hdr) << row.golden;
+        if (row.lights == 3)
+        {
+            // The quad under the light is lit through the attenuation
+            // texture; a corner quad, beyond the range, stays black.
+            const auto brightest = [&](int32_t centre)
+            {
+                int32_t value = 0;
+                for (int32_t y = centre - 2; y <= centre + 2; ++y)
+                    for (int32_t x = centre - 2; x <= centre + 2; ++x)
+                        for (int32_t c = 0; c < 3; ++c)
+                            value = std::max(value, int32_t(pixels[size_t((y * kSideOfFrame + x) * 4 + c)]));
+                return value;
+            };
+            EXPECT_GT(brightest(int32_t((kPointLightX + 1.0f) * 0.5f * float(kSideOfFrame))), 100);
+            EXPECT_EQ(brightest(8), 0);
+        }
         ExpectGolden(pixels, row.golden);
         ResetScene();
     }

@@ -43,7 +43,9 @@ void main()
     highp vec3 offset = _LightPos.xyz - world;
     highp vec3 toLight = offset;
 #if defined(POINT)
-    atten = texture(_LightTextureB0, vec2(dot(offset, offset) * _LightPos.w)).r;
+    // The table is one channel (R16, else Alpha8) that the device's swizzle
+    // puts in alpha on both formats; red reads 0.
+    atten = texture(_LightTextureB0, vec2(dot(offset, offset) * _LightPos.w)).a;
 #elif defined(SPOT)
     highp vec4 lightCoord = korva_WorldToLight * vec4(world, 1.0);
     atten = lightCoord.z > 0.0 ? texture(_LightTexture0, lightCoord.xy / max(lightCoord.w, 0.0001) + 0.5).a : 0.0;
