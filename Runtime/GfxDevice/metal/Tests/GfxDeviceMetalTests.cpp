@@ -714,3 +714,43 @@ TEST_F(GfxDeviceMetalDraws, AValuePastItsConstantBufferIsNotWritten)
     m_Gfx->PresentFrame();
 }
 } // namespace
+namespace
+{
+// Inside an open pass with depth and stencil attached, the clear quad writes
+// only what its flags name: colour alone leaves depth, depth writes through an
+// always-passing compare.
+TEST_F(GfxDeviceMetalDraws, ClearQuadWritesOnlyWhatItsFlagsName)
+{
+    const AutoreleasePool pool;
+    m_Gfx->BeginFrame();
+    RenderSurfaceHandle color = m_Gfx->CreateRenderColorSurface(m_Gfx->CreateTextureID(), 32, 32, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = m_Gfx->CreateRenderDepthSurface(m_Gfx->CreateTextureID(), 32, 32, 1, 2, 2, 0);
+    m_Gfx->SetRenderTargets(TargetsOf(color, depth));
+    BindPrograms(nullptr);
+    Draw(3);
+    struct Row
+    {
+        uint32_t flags;
+        const char* state;
+        uint32_t mask;
+    };
+    const Row rows[] = {
+        {1, "(compare 7 write 0 front yes back yes", 15},
+        {2, "(compare 7 write 1 front yes back yes", 0},
+        {4, "(compare 7 write 0 front yes back yes", 0},
+    };
+    for (const Row& row : rows)
+    {
+        TakeMetalTrace();
+        m_Gfx->Clear(row.flags, ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f), 1.0f, 3);
+        const std::vector<std::string> trace = TakeMetalTrace();
+        EXPECT_EQ(CountLines(trace, "drawIndexedPrimitives:3 indexCount:6"), 1u) << row.flags;
+        EXPECT_EQ(CountLines(trace, "renderCommandEncoder"), 0u) << row.flags;
+        EXPECT_EQ(CountLines(trace, row.state), 1u) << row.flags;
+        EXPECT_EQ(CountLines(trace, "mask " + std::to_string(row.mask) + " "), 1u) << row.flags;
+    }
+    m_Gfx->PresentFrame();
+    m_Gfx->DestroyRenderSurface(color);
+    m_Gfx->DestroyRenderSurface(depth);
+}
+} // namespace
