@@ -67,12 +67,12 @@ TEST_F(MetalTexturesTest, LevelsFormatsAndTypesOfUploads)
         uint32_t type;
     };
     const Row rows[] = {
-        {2, 41, 256, 9, 0, 7, 170, MTLTextureType2D},                        // EAC: 256 down to 4
-        {4, 33, 64, 7, 0, 3, 166, MTLTextureTypeCube},                       // PVRTC cube: minimum 16
-        {2, 4, 8, 0, 0, 1, MTLPixelFormatRGBA8Unorm, MTLTextureType2D},      // no levels: one
-        {2, 3, 4, 1, 0, 1, MTLPixelFormatRGBA8Unorm, MTLTextureType2D},      // RGB24 converted to RGBA32
+        {2, 41, 256, 9, 0, 7, 170, MTLTextureType2D},                   // EAC: 256 down to 4
+        {4, 33, 64, 7, 0, 3, 166, MTLTextureTypeCube},                  // PVRTC cube: minimum 16
+        {2, 4, 8, 0, 0, 1, MTLPixelFormatRGBA8Unorm, MTLTextureType2D}, // no levels: one
+        {2, 3, 4, 1, 0, 1, MTLPixelFormatRGBA8Unorm, MTLTextureType2D}, // RGB24 converted to RGBA32
         {2, 3, 4, 1, 1, 1, MTLPixelFormatRGBA8Unorm_sRGB, MTLTextureType2D},
-        {2, 2, 4, 1, 0, 1, MTLPixelFormatABGR4Unorm, MTLTextureType2D},      // Alpha8… via 13
+        {2, 2, 4, 1, 0, 1, MTLPixelFormatABGR4Unorm, MTLTextureType2D}, // Alpha8… via 13
         {2, 14, 4, 1, 1, 1, MTLPixelFormatBGRA8Unorm_sRGB, MTLTextureType2D},
         {2, 45, 8, 1, 1, 1, 181, MTLTextureType2D}, // ETC2 sRGB
     };
