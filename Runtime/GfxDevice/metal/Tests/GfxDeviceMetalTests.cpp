@@ -31,6 +31,7 @@
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -59,8 +60,13 @@ protected:
 
 TEST_F(GfxDeviceMetalFrames, FactoryMakesTheDeviceOnlyWithAMetalDevice)
 {
-    SetMetalShellServices(nullptr);
-    EXPECT_EQ(CreateGfxDeviceOfType(kGfxRendererMetal), nullptr);
+    {
+        // Without a Metal device, the screen size alone is said.
+        const LogCapture capture;
+        SetMetalShellServices(nullptr);
+        EXPECT_EQ(CreateGfxDeviceOfType(kGfxRendererMetal), nullptr);
+        EXPECT_EQ(LogCapture::ConsoleLines(), std::vector<std::string>{"Init: screen size 0x0\n"});
+    }
     SetMetalShellServices(m_Shell.get());
     GfxDevice* device = CreateGfxDeviceOfType(kGfxRendererMetal);
     ASSERT_NE(device, nullptr);
