@@ -405,16 +405,20 @@ bool MTLTexture::CopyRegion(const MTLRegion& region, uint64_t level, uint64_t sl
     const uint64_t levelRow = RowBytes(level);
     const uint64_t levelPlane = levelRow * BlockRows(level);
     const uint64_t imageStride = bytesPerImage != 0 ? bytesPerImage : bytesPerRow * blocksHigh;
+    // Whole rows packed on both sides move as one block per image: a full-level
+    // upload then costs one memcpy, as the copy of its bytes would.
+    const bool packedRows = bytesPerRow == rowBytes && rowBytes == levelRow;
     for (uint64_t z = 0; z < depth; ++z)
-        for (uint64_t row = 0; row < blocksHigh; ++row)
+        for (uint64_t row = 0; row < blocksHigh; row += packedRows ? blocksHigh : 1)
         {
             uint8_t* texel = storage.data() + (region.origin.z + z) * levelPlane + (region.origin.y / info.blockHeight + row) * levelRow +
                              region.origin.x / info.blockWidth * pixelBytes;
             uint8_t* user = bytes + z * imageStride + row * bytesPerRow;
+            const uint64_t length = packedRows ? rowBytes * blocksHigh : rowBytes;
             if (toTexture)
-                std::memcpy(texel, user, rowBytes);
+                std::memcpy(texel, user, length);
             else
-                std::memcpy(user, texel, rowBytes);
+                std::memcpy(user, texel, length);
         }
     return true;
 }

@@ -31,6 +31,7 @@
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -59,8 +60,13 @@ protected:
 
 TEST_F(GfxDeviceMetalFrames, FactoryMakesTheDeviceOnlyWithAMetalDevice)
 {
-    SetMetalShellServices(nullptr);
-    EXPECT_EQ(CreateGfxDeviceOfType(kGfxRendererMetal), nullptr);
+    {
+        // Without a Metal device, the screen size alone is said.
+        const LogCapture capture;
+        SetMetalShellServices(nullptr);
+        EXPECT_EQ(CreateGfxDeviceOfType(kGfxRendererMetal), nullptr);
+        EXPECT_EQ(LogCapture::ConsoleLines(), std::vector<std::string>{"Init: screen size 0x0\n"});
+    }
     SetMetalShellServices(m_Shell.get());
     GfxDevice* device = CreateGfxDeviceOfType(kGfxRendererMetal);
     ASSERT_NE(device, nullptr);
@@ -712,5 +718,45 @@ TEST_F(GfxDeviceMetalDraws, AValuePastItsConstantBufferIsNotWritten)
     std::memcpy(block.data(), m_Gfx->GetConstantBufferRing().BlockAddress(1, 0), 64);
     EXPECT_EQ(std::count(block.begin(), block.end(), 9.0f), 0);
     m_Gfx->PresentFrame();
+}
+} // namespace
+namespace
+{
+// Inside an open pass with depth and stencil attached, the clear quad writes
+// only what its flags name: colour alone leaves depth, depth writes through an
+// always-passing compare.
+TEST_F(GfxDeviceMetalDraws, ClearQuadWritesOnlyWhatItsFlagsName)
+{
+    const AutoreleasePool pool;
+    m_Gfx->BeginFrame();
+    RenderSurfaceHandle color = m_Gfx->CreateRenderColorSurface(m_Gfx->CreateTextureID(), 32, 32, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = m_Gfx->CreateRenderDepthSurface(m_Gfx->CreateTextureID(), 32, 32, 1, 2, 2, 0);
+    m_Gfx->SetRenderTargets(TargetsOf(color, depth));
+    BindPrograms(nullptr);
+    Draw(3);
+    struct Row
+    {
+        uint32_t flags;
+        const char* state;
+        uint32_t mask;
+    };
+    const Row rows[] = {
+        {1, "(compare 7 write 0 front yes back yes", 15},
+        {2, "(compare 7 write 1 front yes back yes", 0},
+        {4, "(compare 7 write 0 front yes back yes", 0},
+    };
+    for (const Row& row : rows)
+    {
+        TakeMetalTrace();
+        m_Gfx->Clear(row.flags, ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f), 1.0f, 3);
+        const std::vector<std::string> trace = TakeMetalTrace();
+        EXPECT_EQ(CountLines(trace, "drawIndexedPrimitives:3 indexCount:6"), 1u) << row.flags;
+        EXPECT_EQ(CountLines(trace, "renderCommandEncoder"), 0u) << row.flags;
+        EXPECT_EQ(CountLines(trace, row.state), 1u) << row.flags;
+        EXPECT_EQ(CountLines(trace, "mask " + std::to_string(row.mask) + " "), 1u) << row.flags;
+    }
+    m_Gfx->PresentFrame();
+    m_Gfx->DestroyRenderSurface(color);
+    m_Gfx->DestroyRenderSurface(depth);
 }
 } // namespace

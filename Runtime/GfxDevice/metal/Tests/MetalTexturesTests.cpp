@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "tools/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -66,11 +67,12 @@ TEST_F(MetalTexturesTest, LevelsFormatsAndTypesOfUploads)
         uint32_t type;
     };
     const Row rows[] = {
-        {2, 41, 256, 9, 0, 7, 170, MTLTextureType2D},                        // EAC: 256 down to 4
-        {4, 33, 64, 7, 0, 3, 166, MTLTextureTypeCube},                       // PVRTC cube: minimum 16
-        {2, 4, 8, 0, 0, 1, MTLPixelFormatRGBA8Unorm, MTLTextureType2D},      // no levels: one
-        {2, 3, 4, 1, 1, 1, MTLPixelFormatRGBA8Unorm_sRGB, MTLTextureType2D}, // RGB24 converted to RGBA32
-        {2, 2, 4, 1, 0, 1, MTLPixelFormatABGR4Unorm, MTLTextureType2D},      // Alpha8… via 13
+        {2, 41, 256, 9, 0, 7, 170, MTLTextureType2D},                   // EAC: 256 down to 4
+        {4, 33, 64, 7, 0, 3, 166, MTLTextureTypeCube},                  // PVRTC cube: minimum 16
+        {2, 4, 8, 0, 0, 1, MTLPixelFormatRGBA8Unorm, MTLTextureType2D}, // no levels: one
+        {2, 3, 4, 1, 0, 1, MTLPixelFormatRGBA8Unorm, MTLTextureType2D}, // RGB24 converted to RGBA32
+        {2, 3, 4, 1, 1, 1, MTLPixelFormatRGBA8Unorm_sRGB, MTLTextureType2D},
+        {2, 2, 4, 1, 0, 1, MTLPixelFormatABGR4Unorm, MTLTextureType2D}, // Alpha8… via 13
         {2, 14, 4, 1, 1, 1, MTLPixelFormatBGRA8Unorm_sRGB, MTLTextureType2D},
         {2, 45, 8, 1, 1, 1, 181, MTLTextureType2D}, // ETC2 sRGB
     };
@@ -126,8 +128,50 @@ TEST_F(MetalTexturesTest, UnsupportedCompressedFormatsAreDecodedOnTheCpu)
     EXPECT_EQ(texture->Storage(0, 0), expected);
 }
 
+TEST_F(MetalTexturesTest, EachLevelFaceAndRowLandsWhereItsBytesSay)
+{
+    // Four levels of an 8 × 8 RGBA32 texture, every byte distinct by place.
+    std::vector<uint8_t> chain(static_cast<size_t>((64 + 16 + 4 + 1) * 4));
+    for (size_t i = 0; i < chain.size(); ++i)
+        chain[i] = static_cast<uint8_t>(i * 13 + 1);
+    UploadMetalTexture(*m_Table, *m_Device, m_Classes, 1, 2, 4, chain.data(), chain.size(), 0, 8, 8, 1, 4, 0);
+    MTLTexture* texture = m_Table->GetMetalTextureForID(1);
+    ASSERT_NE(texture, nullptr);
+    size_t offset = 0;
+    for (uint64_t level = 0; level < 4; ++level)
+    {
+        const size_t bytes = static_cast<size_t>(texture->LevelWidth(level) * texture->LevelHeight(level) * 4);
+        EXPECT_EQ(texture->Storage(0, level), std::vector<uint8_t>(chain.begin() + offset, chain.begin() + offset + bytes)) << level;
+        offset += bytes;
+    }
+
+    // Full-width rows in the middle of a level, then read back: the rows
+    // around them keep the first upload.
+    std::vector<uint8_t> rows(static_cast<size_t>(8 * 2 * 4), 0xC3);
+    UploadMetalTextureSubData2D(*m_Table, 1, rows.data(), rows.size(), 0, 0, 3, 8, 2, 4);
+    std::vector<uint8_t> expected(chain.begin(), chain.begin() + 256);
+    std::fill(expected.begin() + 3 * 32, expected.begin() + 5 * 32, 0xC3);
+    std::vector<uint8_t> read(256);
+    texture->getBytes_bytesPerRow_fromRegion_mipmapLevel(read.data(), 32, MTLRegionMake2D(0, 0, 8, 8), 0);
+    EXPECT_EQ(read, expected);
+
+    // A cube's faces from their stride, the bytes between faces skipped.
+    const size_t face = 4 * 4 * 4, stride = face + 8;
+    std::vector<uint8_t> faces(stride * 6);
+    for (size_t i = 0; i < faces.size(); ++i)
+        faces[i] = static_cast<uint8_t>(i * 7 + 3);
+    UploadMetalTexture(*m_Table, *m_Device, m_Classes, 2, 4, 4, faces.data(), faces.size(), stride, 4, 4, 1, 1, 0);
+    MTLTexture* cube = m_Table->GetMetalTextureForID(2);
+    ASSERT_NE(cube, nullptr);
+    for (uint64_t slice = 0; slice < 6; ++slice)
+        EXPECT_EQ(cube->Storage(slice, 0), std::vector<uint8_t>(faces.begin() + static_cast<std::ptrdiff_t>(slice * stride),
+                                                                faces.begin() + static_cast<std::ptrdiff_t>(slice * stride + face)))
+            << slice;
+}
+
 TEST_F(MetalTexturesTest, RefusalsCreateNothing)
 {
+    const LogCapture capture;
     const uint8_t bytes[64] = {};
     // Width 0, a format without a Metal pixel format, a cube array, short data.
     UploadMetalTexture(*m_Table, *m_Device, m_Classes, 1, 2, 4, bytes, sizeof(bytes), 0, 0, 4, 1, 1, 0);
@@ -136,6 +180,10 @@ TEST_F(MetalTexturesTest, RefusalsCreateNothing)
     UploadMetalTexture(*m_Table, *m_Device, m_Classes, 4, 2, 4, bytes, 63, 0, 4, 4, 1, 1, 0);
     EXPECT_EQ(m_Table->Count(), 0u);
     EXPECT_EQ(MetalLiveObjects("MTLTexture"), 0);
+    const std::string text = LogCapture::AllText();
+    EXPECT_NE(text.find("Metal: texture format 60 has no Metal pixel format\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Metal: cube array textures are not supported\n"), std::string::npos) << text;
+    EXPECT_EQ(LogCapture::Count("Texture upload of 4: 63 bytes given, 64 needed"), 1) << text;
 }
 
 TEST_F(MetalTexturesTest, RecordsComeFromBlocksOf255)
@@ -214,6 +262,57 @@ TEST_F(MetalTexturesTest, SamplersAreSharedByKeyAndBoundPerStage)
     const MetalTextureBinding recorded[] = {{1, 1, 2}};
     SetMetalTextures(bound, cache, *m_Table, state, 4, 1, recorded);
     EXPECT_EQ(bound.ids[4][1], 2u); // recorded, nothing bound
+    state.Commit(true);
+    texture->release();
+}
+
+TEST_F(MetalTexturesTest, BindingsKeepTheirEntryUnlessTheyBind)
+{
+    const AutoreleasePool pool;
+    const LogCapture capture;
+    MetalSamplerCache cache(m_Device, m_Classes);
+    MTLTextureDescriptor descriptor;
+    MTLTexture* texture = m_Device->newTextureWithDescriptor(&descriptor);
+    m_Table->SetMetalTextureForID(1, texture);
+    m_Table->SetMetalTextureForID(2, texture);
+    MetalCommandState state;
+    state.NewCommandBuffer(m_Queue);
+    state.computeEncoder = MTLRetain(state.commandBuffer->computeCommandEncoder());
+    MetalBoundTextures bound;
+    bound.dirty = false;
+    const MetalTextureBinding first[] = {{6, 0, 1}};
+    SetMetalTextures(bound, cache, *m_Table, state, 0, 1, first);
+
+    struct Row
+    {
+        int32_t stage;
+        MetalTextureBinding binding;
+        TextureID kept; // the entry afterwards
+        bool encoded;
+        const char* printed;
+    };
+    const Row rows[] = {
+        {0, {6, 0, 404}, 1, false, nullptr}, // unknown id: the entry stays
+        {0, {6, 0, 2}, 2, true, nullptr},
+        {3, {2, 0, 2}, 2, false, nullptr}, // stages 3–5 recorded only
+        {4, {2, 0, 2}, 2, false, nullptr},
+        {5, {31, 0, 2}, 2, false, nullptr},
+        {0, {32, 0, 2}, 0, false, "Metal: texture index 32 is out of range\n"},
+        {0, {-1, 0, 2}, 0, false, "Metal: texture index -1 is out of range\n"},
+    };
+    for (const Row& row : rows)
+    {
+        LogCapture::Clear();
+        TakeMetalTrace();
+        SetMetalTextures(bound, cache, *m_Table, state, row.stage, 1, &row.binding);
+        bool encoded = false;
+        for (const std::string& line : TakeMetalTrace())
+            encoded |= line.find("setTexture:") != std::string::npos || line.find("setSamplerState:") != std::string::npos;
+        EXPECT_EQ(encoded, row.encoded) << row.stage << " " << row.binding.textureIndex;
+        if (row.binding.textureIndex >= 0 && row.binding.textureIndex < MetalBoundTextures::kIndices)
+            EXPECT_EQ(bound.ids[row.stage][row.binding.textureIndex], row.kept) << row.stage;
+        EXPECT_EQ(LogCapture::AllText(), row.printed != nullptr ? row.printed : "") << row.stage;
+    }
     state.Commit(true);
     texture->release();
 }
