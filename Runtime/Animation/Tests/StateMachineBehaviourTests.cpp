@@ -253,6 +253,31 @@ TEST_F(StateMachineBehaviourTest, DuringATransitionBothStatesHearTheirMessages)
     EXPECT_EQ(std::vector<std::string>{"OnStateUpdate B"}, JournalLines());
 }
 
+TEST_F(StateMachineBehaviourTest, AFiveParameterExitIsNeverCalledWhenItsStateExits)
+{
+    m_Controller->SetDescription(GoController());
+    LogCapture log;
+    Behaviour("StateProbe");
+    Behaviour("OddCountProbe");
+    OnState("A", {0, 1});
+    Animator& animator = MakeAnimator();
+    ASSERT_TRUE(animator.IsInitialized());
+    Frame(animator);
+    TakeJournal();
+    animator.SetTrigger(Animator::StringToHash("Go"));
+    bool exited = false;
+    for (int32_t frame = 0; frame < 12; ++frame)
+    {
+        Frame(animator);
+        for (const std::string& line : JournalLines())
+        {
+            exited = exited || line == "OnStateExit A";
+            EXPECT_NE("OddExit", line) << frame;
+        }
+    }
+    EXPECT_TRUE(exited) << "A exits within the frames, so the exit message was sent";
+}
+
 TEST_F(StateMachineBehaviourTest, ASharedBehaviourKeepsItsIdentifier)
 {
     m_Controller->SetDescription(GoController());

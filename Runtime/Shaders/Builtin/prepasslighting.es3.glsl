@@ -30,16 +30,18 @@ layout(location = 0) out highp vec4 SV_Target0;
 void main()
 {
     highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;
+    highp vec3 normal = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
+    highp float atten = 1.0;
+#if defined(DIRECTIONAL)
+    // A directional light needs no position: its depth and matrices stay out
+    // of the variant, so what the bake lists is what the program uses.
+    highp vec3 toLight = -_LightDir.xyz;
+#else
     highp float depth = texture(_CameraDepthTexture, uv).r;
     highp vec4 view = korva_CameraInvProjection * vec4(uv * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
     view.xyz /= view.w;
     // The projection's view space looks down -z, the camera's along +z.
     highp vec3 world = (korva_CameraToWorld * vec4(view.xy, -view.z, 1.0)).xyz;
-    highp vec3 normal = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
-    highp float atten = 1.0;
-#if defined(DIRECTIONAL)
-    highp vec3 toLight = -_LightDir.xyz;
-#else
     highp vec3 offset = _LightPos.xyz - world;
     highp vec3 toLight = offset;
 #if defined(POINT)

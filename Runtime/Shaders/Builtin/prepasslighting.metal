@@ -36,16 +36,16 @@ fragment float4 fragmentMain(Varyings input [[stage_in]], constant FGlobals& fgl
                              texture2d<float> _LightTextureB0 [[texture(3)]], sampler sampler_LightTextureB0 [[sampler(3)]])
 {
     const float2 uv = input.position.xy / fglobals._ScreenParams.xy;
-    const float depth = _CameraDepthTexture.sample(sampler_CameraDepthTexture, uv).r;
-    float4 view = fglobals.korva_CameraInvProjection * float4(uv * 2.0 - 1.0, (1.0 - depth) * 2.0 - 1.0, 1.0);
-    view.xyz = view.xyz / view.w;
-    // The projection's view space looks down -z, the camera's along +z.
-    const float3 world = (fglobals.korva_CameraToWorld * float4(view.xy, -view.z, 1.0)).xyz;
     const float3 normal = normalize(_CameraNormalsTexture.sample(sampler_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
     float atten = 1.0;
 #ifdef DIRECTIONAL
     const float3 toLight = -fglobals._LightDir.xyz;
 #else
+    const float depth = _CameraDepthTexture.sample(sampler_CameraDepthTexture, uv).r;
+    float4 view = fglobals.korva_CameraInvProjection * float4(uv * 2.0 - 1.0, (1.0 - depth) * 2.0 - 1.0, 1.0);
+    view.xyz = view.xyz / view.w;
+    // The projection's view space looks down -z, the camera's along +z.
+    const float3 world = (fglobals.korva_CameraToWorld * float4(view.xy, -view.z, 1.0)).xyz;
     const float3 offset = fglobals._LightPos.xyz - world;
     const float3 toLight = offset;
 #ifdef POINT
