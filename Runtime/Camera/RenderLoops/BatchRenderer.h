@@ -71,6 +71,11 @@ public:
     void Add(BatchEntry entry)
     {
         const RenderNode& node = m_Nodes[entry.nodeIndex];
+        // Loops add nodes mostly in index order: the fields a few nodes on are
+        // asked for early. A hint only, which never faults, so the address
+        // may lie past the array; made as an integer, not by pointer arithmetic.
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(&node.singleDraw) +
+                                                         kAddPrefetchDistance * sizeof(RenderNode)));
         if (m_JoinsOpenBatch && node.singleDraw == m_CachedSingleDraw && node.batchDraw == m_CachedBatchDraw &&
             node.callbackFlags == m_CachedCallbackFlags && !HasPendingProperties())
         {
@@ -102,6 +107,7 @@ public:
     const InstancingLayout& GetInstancing() const { return m_Instancing; }
 
     static constexpr uint8_t kInitialBatchFlags = 6;
+    static constexpr uint32_t kAddPrefetchDistance = 8;
 
 private:
     void AddOutOfLine(BatchEntry entry);
