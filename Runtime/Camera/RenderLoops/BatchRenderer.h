@@ -74,8 +74,8 @@ public:
         // Loops add nodes mostly in index order: the fields a few nodes on are
         // asked for early. A hint only, which never faults, so the address
         // may lie past the array; made as an integer, not by pointer arithmetic.
-        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(&node.singleDraw) +
-                                                         kAddPrefetchDistance * sizeof(RenderNode)));
+        __builtin_prefetch(
+            reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(&node.singleDraw) + kAddPrefetchDistance * sizeof(RenderNode)));
         if (m_JoinsOpenBatch && node.singleDraw == m_CachedSingleDraw && node.batchDraw == m_CachedBatchDraw &&
             node.callbackFlags == m_CachedCallbackFlags && !HasPendingProperties())
         {
