@@ -430,6 +430,41 @@ TEST_F(BatchRendererTest, WhatJoinsABatch)
     }
 }
 
+// Nodes that only join an open batch take a shorter way: a pass applied
+// while the batch is open still decides every node after it.
+TEST_F(BatchRendererTest, APassAppliedDuringABatchDecidesTheNodesAfterIt)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t mode;
+        uint32_t pass;
+        std::vector<std::vector<uint32_t>> batches;
+        std::vector<uint32_t> singles;
+    };
+    // Node 3 fades.
+    const Case cases[] = {
+        {"unbatchable pass", kShaderBatchingAllowed, 0, {{0, 1}}, {2, 3, 4, 5}},
+        {"batching off", kShaderBatchingDisabled, 1, {{0, 1}}, {2, 3, 4, 5}},
+        {"LOD fading", kShaderBatchingLODFading, 1, {{0, 1, 2}, {4, 5}}, {3}},
+    };
+    m_Nodes[3].lodFade = 0.5f;
+    for (const Case& c : cases)
+    {
+        m_Log = DrawLog{};
+        BatchRenderer batch(nullptr, m_Nodes.data(), true, true);
+        batch.SetAppliedPass(&m_BatchablePass, kShaderBatchingAllowed, false);
+        batch.Add({0, 0});
+        batch.Add({1, 0});
+        batch.SetAppliedPass(&c.pass, c.mode, false);
+        for (uint32_t i = 2; i < m_Nodes.size(); ++i)
+            batch.Add({i, 0});
+        batch.Flush();
+        EXPECT_EQ(m_Log.batches, c.batches) << c.what;
+        EXPECT_EQ(m_Log.singles, c.singles) << c.what;
+    }
+}
+
 TEST_F(BatchRendererTest, ABatchOfOneDrawsThroughTheSingleDraw)
 {
     BatchRenderer batch(nullptr, m_Nodes.data(), true, true);
