@@ -355,6 +355,16 @@ protected:
         batch.Flush();
     }
 
+    // The batches and single draws of the nodes under one pass state.
+    struct Case
+    {
+        const char* what;
+        uint8_t mode;
+        uint32_t pass;
+        std::vector<std::vector<uint32_t>> batches;
+        std::vector<uint32_t> singles;
+    };
+
     std::vector<RenderNode> m_Nodes;
     DrawLog m_Log;
     const uint32_t m_BatchablePass = 1;
@@ -395,14 +405,6 @@ TEST_F(BatchRendererTest, ConstructionAndLODFade)
 
 TEST_F(BatchRendererTest, WhatJoinsABatch)
 {
-    struct Case
-    {
-        const char* what;
-        uint8_t mode;
-        uint32_t pass;
-        std::vector<std::vector<uint32_t>> batches;
-        std::vector<uint32_t> singles;
-    };
     // Nodes 2 and 3 use another batch callback; node 4 fades; node 5 lacks batching.
     const Case cases[] = {
         {"batchable", kShaderBatchingAllowed, 1, {{0, 1}, {2, 3}}, {4, 5}},
@@ -434,14 +436,6 @@ TEST_F(BatchRendererTest, WhatJoinsABatch)
 // while the batch is open still decides every node after it.
 TEST_F(BatchRendererTest, APassAppliedDuringABatchDecidesTheNodesAfterIt)
 {
-    struct Case
-    {
-        const char* what;
-        uint8_t mode;
-        uint32_t pass;
-        std::vector<std::vector<uint32_t>> batches;
-        std::vector<uint32_t> singles;
-    };
     // Node 3 fades.
     const Case cases[] = {
         {"unbatchable pass", kShaderBatchingAllowed, 0, {{0, 1}}, {2, 3, 4, 5}},
