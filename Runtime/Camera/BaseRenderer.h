@@ -100,19 +100,27 @@ struct RendererDataBlock
 struct RenderNode
 {
     Matrix4x4f worldMatrix;
+    // What drawing reads of every node (the batch renderer's callback and
+    // sheet checks, a batch callback's per-class data), beside the world
+    // matrix's translation: a node drawn touches few cache lines.
+    void* perClassData;
+    RenderNodeSingleDraw singleDraw;
+    RenderNodeBatchDraw batchDraw;
+    int32_t callbackFlags;
+    uint32_t propertySheetHash;
+    uint32_t propertySheetLayoutHash;
+    float lodFade;
     Matrix4x4f previousWorldMatrix;
     AABB worldBounds;
     AABB localBounds;
     int32_t transformType;
+    int32_t rendererInstanceID;
     RendererDataBlock data;
     int32_t nodeKind;
     int32_t layer;
     int32_t materialCount;
     int32_t perClassValue;
-    float lodFade;
     float sortBias;
-    uint32_t propertySheetHash;
-    uint32_t propertySheetLayoutHash;
     int16_t proxyVolumeIndex;
     uint16_t canvasBatchOrder;
     int16_t anchorProbeSlot;
@@ -120,13 +128,8 @@ struct RenderNode
     AABB probeBounds;
     LightProbeSample lightProbeSample;
     RenderNodeMaterial* materials;
-    void* perClassData;
-    RenderNodeSingleDraw singleDraw;
     RenderNodeSingleDraw customSingleDraw;
-    RenderNodeBatchDraw batchDraw;
     RenderNodeCleanup cleanup;
-    int32_t callbackFlags;
-    int32_t rendererInstanceID;
     class BaseRenderer* renderer;
 
     // Clears the probe usages and points at no proxy volume or anchor probe.

@@ -12,13 +12,12 @@
 //   under the pass applied once (report only).
 // Targets: llvmpipe at most 1.3 times raw GL, stubs at most 2 times. One run
 // (release, taskset -c 8, 9 repetitions randomly interleaved, load average
-// about 12; ratios of the order statistics, min / median / max): llvmpipe
-// 1.63 / 1.59 / 1.63 (105 / 109 / 128 us against 64 / 69 / 78), stubs
-// 3.20 / 3.10 / 2.16 (11.1 / 11.6 / 12.9 us against 3.5 / 3.8 / 6.0), GUI
-// 2.88 / 2.87 / 1.81. On llvmpipe about a fifth of the frame is Mesa giving
-// the device's 1 MiB dynamic buffer fresh pages each frame (faults, zeroing);
-// through the stubs the batch path reads each 400-byte node's callback line
-// in Add as well as its matrix in the callback, about 8 ns a node.
+// about 6; ratios of the order statistics, min / median / max): llvmpipe
+// 1.03 / 1.09 / 1.33 (72 / 77 / 103 us against 69 / 71 / 77), stubs
+// 2.49 / 2.56 / 2.54 (8.3 / 9.0 / 11.0 us against 3.3 / 3.5 / 4.3), GUI
+// 4.57 / 4.44 / 5.51. Through the stubs the test type's batch callback alone,
+// which writes the indices too, takes longer than the whole raw sequence
+// (about 5 ns a node); the batch renderer's inline add about 3 ns a node.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>

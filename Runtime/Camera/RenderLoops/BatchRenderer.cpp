@@ -100,6 +100,7 @@ void BatchRenderer::ApplyShaderPass(ShaderPassContext& context, const SharedMate
 void BatchRenderer::SetAppliedPass(const uint32_t* pass, uint8_t batchingMode, bool noDynamicBatching)
 {
     m_CurrentPass = pass;
+    m_JoinsOpenBatch = false;
     m_PassFlags = uint8_t((pass != nullptr && (*pass & 1) != 0 ? kPassBatchable : 0) | (noDynamicBatching ? kPassNoDynamicBatching : 0) |
                           ((batchingMode & 3) << kPassBatchingModeShift));
 }
@@ -119,7 +120,7 @@ bool BatchRenderer::AcceptsOverrideSheet(const RenderNode& node) const
            IsInstancingCompatibleSheet(m_Instancing, *node.data.propertyOverrides);
 }
 
-void BatchRenderer::Add(BatchEntry entry)
+void BatchRenderer::AddOutOfLine(BatchEntry entry)
 {
     if (m_CurrentPass == nullptr)
     {
@@ -164,6 +165,8 @@ void BatchRenderer::Add(BatchEntry entry)
         }
     }
     m_PendingEntries.push_back(entry);
+    // Under LOD fading each node's fade decides, so only the other modes join inline.
+    m_JoinsOpenBatch = instanced || mode != kShaderBatchingLODFading;
 }
 
 bool BatchRenderer::CanAddToBatch(const RenderNode& node, uint32_t objectFlags)
@@ -188,6 +191,7 @@ void BatchRenderer::Flush()
 {
     if (m_PendingEntries.empty())
         return;
+    m_JoinsOpenBatch = false;
     RenderBatch(m_PendingEntries.data(), static_cast<uint32_t>(m_PendingEntries.size()), m_CurrentPass);
     m_PendingEntries.clear();
 }
@@ -225,6 +229,7 @@ void BatchRenderer::RenderSingle(ShaderPassContext& context, const SharedMateria
     context.keywords.Disable(kKeywordInstancingOn);
     std::memset(m_CachedStagePrograms, 0, sizeof(m_CachedStagePrograms));
     m_Instancing.Reset();
+    m_JoinsOpenBatch = false;
     const uint32_t* applied = data != nullptr ? Material::ApplyPassShared(*data, context, shader, pass, nullptr, nullptr) : nullptr;
     FlushPendingProperties();
     if (applied == nullptr)

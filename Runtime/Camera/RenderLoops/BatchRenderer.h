@@ -65,8 +65,25 @@ public:
     // The same for a material's shared data, as render nodes hold it.
     void ApplyShaderPass(ShaderPassContext& context, const SharedMaterialData* material, Shader* shader, Quenlar::Pass& pass,
                          int32_t passIndex, uint32_t objectFlags, bool noDynamicBatching, Quenlar::SubProgram** stageProgramsOut = nullptr);
-    // By value: the pair travels in one register, not through the stack.
-    void Add(BatchEntry entry);
+    // By value: the pair travels in one register, not through the stack. A
+    // node that only joins the open batch under the same callbacks, with no
+    // properties pending, stays inline: the common case of a long batch.
+    void Add(BatchEntry entry)
+    {
+        const RenderNode& node = m_Nodes[entry.nodeIndex];
+        // Loops add nodes mostly in index order: the fields a few nodes on are
+        // asked for early. A hint only, which never faults, so the address
+        // may lie past the array; made as an integer, not by pointer arithmetic.
+        __builtin_prefetch(
+            reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(&node.singleDraw) + kAddPrefetchDistance * sizeof(RenderNode)));
+        if (m_JoinsOpenBatch && node.singleDraw == m_CachedSingleDraw && node.batchDraw == m_CachedBatchDraw &&
+            node.callbackFlags == m_CachedCallbackFlags && !HasPendingProperties())
+        {
+            m_PendingEntries.push_back(entry);
+            return;
+        }
+        AddOutOfLine(entry);
+    }
     void Flush();
     bool CanAddToBatch(const RenderNode& node, uint32_t objectFlags);
     void RenderSingle(ShaderPassContext& context, const Material& material, Shader* shader, Quenlar::Pass& pass, int32_t passIndex,
@@ -90,8 +107,10 @@ public:
     const InstancingLayout& GetInstancing() const { return m_Instancing; }
 
     static constexpr uint8_t kInitialBatchFlags = 6;
+    static constexpr uint32_t kAddPrefetchDistance = 8;
 
 private:
+    void AddOutOfLine(BatchEntry entry);
     void RenderBatch(const BatchEntry* entries, uint32_t count, const uint32_t* pass);
     bool AcceptsOverrideSheet(const RenderNode& node) const;
     // Empty most of the time: checked without the sheet's virtual call.
@@ -121,6 +140,10 @@ private:
     const ShaderPropertySheet* m_InstancingSource = nullptr;
     uint32_t m_LastLayoutHash = 0;
     uint8_t m_BatchFlags = kInitialBatchFlags;
+    // A batch is open and a further node with the cached callbacks joins it
+    // whatever its own fields: cleared whenever the pass, the instancing or
+    // the open batch changes.
+    bool m_JoinsOpenBatch = false;
 };
 
 // The device's LOD cross-fade vector and the two fade keywords of the context.

@@ -355,6 +355,16 @@ protected:
         batch.Flush();
     }
 
+    // The batches and single draws of the nodes under one pass state.
+    struct Case
+    {
+        const char* what;
+        uint8_t mode;
+        uint32_t pass;
+        std::vector<std::vector<uint32_t>> batches;
+        std::vector<uint32_t> singles;
+    };
+
     std::vector<RenderNode> m_Nodes;
     DrawLog m_Log;
     const uint32_t m_BatchablePass = 1;
@@ -395,14 +405,6 @@ TEST_F(BatchRendererTest, ConstructionAndLODFade)
 
 TEST_F(BatchRendererTest, WhatJoinsABatch)
 {
-    struct Case
-    {
-        const char* what;
-        uint8_t mode;
-        uint32_t pass;
-        std::vector<std::vector<uint32_t>> batches;
-        std::vector<uint32_t> singles;
-    };
     // Nodes 2 and 3 use another batch callback; node 4 fades; node 5 lacks batching.
     const Case cases[] = {
         {"batchable", kShaderBatchingAllowed, 1, {{0, 1}, {2, 3}}, {4, 5}},
@@ -425,6 +427,33 @@ TEST_F(BatchRendererTest, WhatJoinsABatch)
         BatchRenderer batch(nullptr, m_Nodes.data(), true, true);
         batch.SetAppliedPass(&c.pass, c.mode, false);
         AddAll(batch);
+        EXPECT_EQ(m_Log.batches, c.batches) << c.what;
+        EXPECT_EQ(m_Log.singles, c.singles) << c.what;
+    }
+}
+
+// Nodes that only join an open batch take a shorter way: a pass applied
+// while the batch is open still decides every node after it.
+TEST_F(BatchRendererTest, APassAppliedDuringABatchDecidesTheNodesAfterIt)
+{
+    // Node 3 fades.
+    const Case cases[] = {
+        {"unbatchable pass", kShaderBatchingAllowed, 0, {{0, 1}}, {2, 3, 4, 5}},
+        {"batching off", kShaderBatchingDisabled, 1, {{0, 1}}, {2, 3, 4, 5}},
+        {"LOD fading", kShaderBatchingLODFading, 1, {{0, 1, 2}, {4, 5}}, {3}},
+    };
+    m_Nodes[3].lodFade = 0.5f;
+    for (const Case& c : cases)
+    {
+        m_Log = DrawLog{};
+        BatchRenderer batch(nullptr, m_Nodes.data(), true, true);
+        batch.SetAppliedPass(&m_BatchablePass, kShaderBatchingAllowed, false);
+        batch.Add({0, 0});
+        batch.Add({1, 0});
+        batch.SetAppliedPass(&c.pass, c.mode, false);
+        for (uint32_t i = 2; i < m_Nodes.size(); ++i)
+            batch.Add({i, 0});
+        batch.Flush();
         EXPECT_EQ(m_Log.batches, c.batches) << c.what;
         EXPECT_EQ(m_Log.singles, c.singles) << c.what;
     }
