@@ -772,7 +772,9 @@ protected:
             m_MapFormat = map->GetColorFormat();
             m_MapFilter = map->GetSettings().m_FilterMode;
             if (format == 3)
+            {
                 EXPECT_EQ(m_MapFilter, 1) << "a native map compared through filtering";
+            }
             // The loop sets the camera's target again before it draws.
             RenderTexture::SetActive(nullptr);
             GetRenderTexturePool()->ReleaseTempBuffer(map);

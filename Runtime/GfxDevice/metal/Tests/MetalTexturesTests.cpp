@@ -310,7 +310,9 @@ TEST_F(MetalTexturesTest, BindingsKeepTheirEntryUnlessTheyBind)
             encoded |= line.find("setTexture:") != std::string::npos || line.find("setSamplerState:") != std::string::npos;
         EXPECT_EQ(encoded, row.encoded) << row.stage << " " << row.binding.textureIndex;
         if (row.binding.textureIndex >= 0 && row.binding.textureIndex < MetalBoundTextures::kIndices)
+        {
             EXPECT_EQ(bound.ids[row.stage][row.binding.textureIndex], row.kept) << row.stage;
+        }
         EXPECT_EQ(LogCapture::AllText(), row.printed != nullptr ? row.printed : "") << row.stage;
     }
     state.Commit(true);
