@@ -103,15 +103,26 @@ TEST_F(WebRequestCoroutine, ResumesOnTheFirstPassAfterTheRequestIsDone)
     ASSERT_NE(m_Marker->StartCoroutineManaged(YieldingOnce("w", Wrap(request))), nullptr);
     EXPECT_EQ(TakeJournal(), "w 1\n");
     EXPECT_EQ(request->GetReferenceCount(), 2);
-    // Frames while the answer is held do not resume it.
-    while (!request->IsDone())
+    // Frames while the answer is held do not resume it; the first frame that
+    // starts with the request done does. The request may also finish while a
+    // frame runs, on the transport's thread, and that frame may resume it.
+    int32_t heldFrames = 0;
+    for (int32_t frame = 0; frame < 2000; ++frame)
     {
+        const bool doneBefore = request->IsDone();
         RunFrame();
-        EXPECT_EQ(TakeJournal().find("w end"), std::string::npos);
+        const std::string journal = TakeJournal();
+        if (journal.find("w end") != std::string::npos)
+        {
+            EXPECT_TRUE(request->IsDone()) << "resumed before the request was done";
+            EXPECT_EQ(journal, "FixedUpdate\nUpdate\nw end\nLateUpdate\n");
+            break;
+        }
+        ASSERT_FALSE(doneBefore) << "a frame that starts with the request done resumes it";
+        ++heldFrames;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    RunFrame();
-    EXPECT_EQ(TakeJournal(), "FixedUpdate\nUpdate\nw end\nLateUpdate\n");
+    EXPECT_GT(heldFrames, 0) << "the answer is held for 200 ms";
     EXPECT_EQ(request->GetReferenceCount(), 1);
     EXPECT_EQ(m_Marker->GetFirstCoroutine(), nullptr);
     request->Release();
