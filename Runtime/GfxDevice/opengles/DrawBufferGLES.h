@@ -74,6 +74,8 @@ private:
     // Oldest first.
     RetiredStreamBuffer m_Retired[kRetiredStreamBuffers] = {};
     int m_RetiredCount = 0;
+    // The pool's frame at the last write from the start.
+    uint32_t m_StreamFrame = 0;
 };
 
 // The GL form of a vertex declaration: the channel layout it was made from.

@@ -87,13 +87,20 @@ void DrawBufferGLES::ReleaseData()
 
 void DrawBufferGLES::TakeStreamStorage(size_t size)
 {
-    GLESApi* api = FenceApi();
+    // While the device's frames advance, the pool's frame fences tell when a
+    // buffer is free, and a fence of our own would cost a flush of the
+    // context (on llvmpipe a pass over every tile of the target). Fences of
+    // our own serve only a second write from the start within one device
+    // frame, which the pool cannot tell apart from the first.
+    GLESBufferPool& pool = GetBufferPoolGLES();
+    const bool sameFrame = m_StreamFrame == pool.GetCurrentFrame();
+    m_StreamFrame = pool.GetCurrentFrame();
+    GLESApi* api = sameFrame ? FenceApi() : nullptr;
     if (api == nullptr || m_Data == nullptr || !m_Data->IsInFlight())
     {
         EnsureStorage(size);
         return;
     }
-    GLESBufferPool& pool = GetBufferPoolGLES();
     if (m_RetiredCount == kRetiredStreamBuffers)
     {
         // The oldest goes back to the pool, which knows when it is free.
