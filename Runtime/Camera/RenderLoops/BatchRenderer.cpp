@@ -15,10 +15,8 @@
 
 namespace
 {
-constexpr int32_t kKeywordInstancingOn = 24;
 constexpr int32_t kKeywordLODFadePercentage = 22;
 constexpr int32_t kKeywordLODFadeCrossfade = 23;
-constexpr uint32_t kObjectWantsInstancing = 2;
 constexpr int32_t kCallbackSupportsBatching = 1;
 
 enum BatchRendererPassFlags : uint8_t

@@ -35,14 +35,10 @@
 
 namespace
 {
-constexpr int32_t kForwardKeywordInstancingOn = 24;
 constexpr int32_t kOpaqueQueueLimit = 2501;
 constexpr int32_t kTransparentQueueLimit = 5000;
 constexpr int32_t kMinimumPassesPerJob = 128;
-constexpr uint32_t kForwardObjectWantsInstancing = 2;
-constexpr uint32_t kNodeOddNegativeScale = 1u << 3;
 constexpr uint32_t kStateKeyReceivesShadows = 1u << 18;
-constexpr uint32_t kNoLightmap = 0xFFFE;
 
 const Quenlar::ParsedShader* ParsedOf(const Shader* shader)
 {
@@ -51,7 +47,7 @@ const Quenlar::ParsedShader* ParsedOf(const Shader* shader)
 
 bool IsLightmapped(const RenderNode& node)
 {
-    return node.data.lightmapIndex < kNoLightmap;
+    return node.data.lightmapIndex < kNoStaticLightmap;
 }
 
 bool ReceivesShadows(const RenderNode& node, const RenderLoopContext& context)
@@ -257,8 +253,8 @@ bool SameLODFade(float a, float b)
 
 void ApplyLightmapScaleOffset(BatchRenderer& batch, ForwardDrawCaches& caches, const RenderNode& node)
 {
-    const bool none =
-        (node.data.lightmapIndex >= kNoLightmap && node.data.dynamicLightmapIndex >= kNoLightmap) || node.data.staticBatchSubMeshCount != 0;
+    const bool none = (node.data.lightmapIndex >= kNoStaticLightmap && node.data.dynamicLightmapIndex >= kNoStaticLightmap) ||
+                      node.data.staticBatchSubMeshCount != 0;
     const ForwardBuiltins& builtins = GetForwardBuiltins();
     if (none)
     {
@@ -334,7 +330,7 @@ uint32_t RunCustomDrawNodes(const RenderLoopContext& loopContext, uint32_t pendi
         const auto* data = static_cast<const CustomDrawNodeData*>(node.perClassData);
         if (node.nodeKind == kCustomDrawNodeKind && data != nullptr && data->draw != nullptr)
         {
-            context.keywords.Disable(kForwardKeywordInstancingOn);
+            context.keywords.Disable(kKeywordInstancingOn);
             key = ForwardStateKey{};
             data->draw(*loopContext.nodeQueue, pending, context);
         }
@@ -389,7 +385,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         }
         uint32_t objectFlags = uint32_t(node.callbackFlags);
         if ((entry.passFlags & kPassEntryLightmappedOrProbes) != 0)
-            objectFlags &= ~kForwardObjectWantsInstancing;
+            objectFlags &= ~kObjectWantsInstancing;
 
         const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
         const int32_t lightMode = int32_t((entry.passFlags >> kPassEntryLightModeShift) & 0xFF);
@@ -480,7 +476,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         batch.Add({object.nodeIndex, object.submesh});
     }
     batch.Flush();
-    passContext.keywords.Disable(kForwardKeywordInstancingOn);
+    passContext.keywords.Disable(kKeywordInstancingOn);
     DisableShadowKeywords(passContext);
     if (scissor)
         device.SetScissorRect(scissorRect);

@@ -40,10 +40,6 @@ constexpr uint8_t kStencilReplaceCode = 2;
 constexpr int32_t kPrePassRenderPath = 3;
 constexpr int32_t kLightModePrePassBase = 6;
 constexpr int32_t kLightModePrePassFinal = 7;
-constexpr int32_t kKeywordInstancingOn = 24;
-constexpr uint32_t kLegacyNoLightmap = 0xFFFE;
-constexpr uint32_t kLegacyOddNegativeScale = 1u << 3;
-constexpr uint32_t kObjectWantsInstancing = 2;
 constexpr int32_t kFakeLightBufferSide = 16;
 constexpr int32_t kColorFormatDepth = 1;
 constexpr int32_t kColorFormatDefault = 0;
@@ -65,7 +61,7 @@ InstanceID s_LegacyLightingMaterial = 0;
 
 bool IsLegacyLightmapped(const RenderNode& node)
 {
-    return node.data.lightmapIndex < kLegacyNoLightmap;
+    return node.data.lightmapIndex < kNoStaticLightmap;
 }
 
 // The loop's state for one camera render.
@@ -155,7 +151,7 @@ GfxStencilState BasePassStencilState()
 uint32_t PackedObjectKey(const RenderNode& node, int32_t subshader)
 {
     uint32_t key = uint32_t(subshader) & 0x7FFF;
-    if ((node.data.flags & kLegacyOddNegativeScale) != 0)
+    if ((node.data.flags & kNodeOddNegativeScale) != 0)
         key |= 1u << 15;
     if (node.lodFade > 0.0f)
         key |= 1u << 16;
@@ -183,7 +179,7 @@ struct LegacyStateKey
 void ApplyObjectState(GfxDevice& device, ShaderPassContext& context, const RenderNode& node)
 {
     SetupLODFade(device, context, node.lodFade);
-    SetPerObjectTransformSign(device, (node.data.flags & kLegacyOddNegativeScale) != 0);
+    SetPerObjectTransformSign(device, (node.data.flags & kNodeOddNegativeScale) != 0);
     SetLightmapBuiltins(nullptr, node.data.lightmapIndex, int16_t(node.data.dynamicLightmapIndex), context);
 }
 
@@ -304,7 +300,7 @@ RenderTexture* RenderBasePassDepth(LegacyDeferredState& state, Camera& camera)
             continue;
         const RenderNode& node = context.nodes[object.nodeIndex];
         SetupLODFade(device, global, node.lodFade);
-        SetPerObjectTransformSign(device, (node.data.flags & kLegacyOddNegativeScale) != 0);
+        SetPerObjectTransformSign(device, (node.data.flags & kNodeOddNegativeScale) != 0);
         const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
         BatchRenderer batch(&state, context.nodes, false, false);
         for (int32_t p = 0; p < subshader->m_PassCount; ++p)

@@ -36,6 +36,14 @@ enum RenderLoopKeywordBits : uint64_t
 // A static lightmap index of 0xFFFE or more means none.
 constexpr uint16_t kNoStaticLightmap = 0xFFFE;
 
+// The built-in keyword the loops enable for instanced draws, by index.
+constexpr int32_t kKeywordInstancingOn = 24;
+// An object's draw flag: it would be drawn instanced.
+constexpr uint32_t kObjectWantsInstancing = 2;
+// A render node's flag: its transform turns the winding (an odd number of
+// negative scales).
+constexpr uint32_t kNodeOddNegativeScale = 1u << 3;
+
 // What a replacement pass swaps in: the shader and the tag whose value picks
 // its subshader (-1: no tag, the first subshader).
 struct ShaderReplaceData

@@ -57,7 +57,6 @@ namespace
 constexpr int32_t kBatchGoldenSide = 128;
 constexpr int32_t kBatchGoldenNodes = 100;
 // The object flag of a renderer that asks to be drawn instanced.
-constexpr uint32_t kObjectWantsInstancing = 2;
 
 const ::testing::Environment* const s_BatchGoldenClasses = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 
