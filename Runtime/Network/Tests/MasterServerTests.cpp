@@ -105,10 +105,13 @@ protected:
         RakNet::TableSerializer::SerializeTable(table, stream);
         return stream;
     }
-    // Frames of both until the condition holds (about 4 s at most).
+    // Frames of both until the condition holds. The bound is wall time, not a
+    // frame count: under a sanitizer on a loaded machine the kit's threads can
+    // take seconds to answer on loopback.
     template <class Condition> bool Pump(Condition done)
     {
-        for (int i = 0; i < 2000 && !done(); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
         {
             m_Manager->ManagerHook25();
             m_Master->ManagerHook25();
