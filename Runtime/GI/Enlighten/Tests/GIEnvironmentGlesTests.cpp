@@ -91,7 +91,8 @@ std::string Dump(const std::vector<float>& buffer)
             for (int32_t texel = 0; texel < kResolution * 4; ++texel)
             {
                 char text[32];
-                std::snprintf(text, sizeof(text), "%.9g%s", static_cast<double>(buffer[(face * kResolution + row) * kResolution * 4 + texel]),
+                std::snprintf(text, sizeof(text), "%.9g%s",
+                              static_cast<double>(buffer[(face * kResolution + row) * kResolution * 4 + texel]),
                               texel + 1 == kResolution * 4 ? "\n" : " ");
                 dump << text;
             }
