@@ -96,13 +96,20 @@ private:
 // hands them over.
 constexpr int32_t kAtlasSize = 64;
 
-Enlighten::FixtureScene FixtureWalls()
+// A system of half the atlas: kAtlasSize x kAtlasSize / 2 output texels.
+Enlighten::FixtureScene HalfAtlasScene(const Geo::GeoGuid& systemId, const Geo::GeoGuid& probeSetId)
 {
     Enlighten::FixtureScene scene;
-    scene.systemId = Geo::GeoGuid{{0xa1, 0x10}};
-    scene.probeSetId = Geo::GeoGuid{{0x44dd, 0x4}};
+    scene.systemId = systemId;
+    scene.probeSetId = probeSetId;
     scene.outputWidth = kAtlasSize;
     scene.outputHeight = kAtlasSize / 2;
+    return scene;
+}
+
+Enlighten::FixtureScene FixtureWalls()
+{
+    Enlighten::FixtureScene scene = HalfAtlasScene(Geo::GeoGuid{{0xa1, 0x10}}, Geo::GeoGuid{{0x44dd, 0x4}});
     scene.quads.push_back({{{0, 0, 0}, {0, 2, 0}, {0, 2, 2}, {0, 0, 2}}, {1, 0, 0}, {200, 60, 60}, {0, 0, 32, 32}, 21, 2001});
     scene.quads.push_back({{{2, 0, 0}, {2, 0, 2}, {2, 2, 2}, {2, 2, 0}}, {-1, 0, 0}, {60, 200, 60}, {32, 0, 32, 32}, 22, 2002});
     scene.probes = {{0.5f, 0.5f, 0.5f}, {1.5f, 0.5f, 0.5f}, {0.5f, 1.5f, 1.5f}, {1.5f, 1.5f, 1.5f}};
@@ -111,11 +118,7 @@ Enlighten::FixtureScene FixtureWalls()
 
 Enlighten::FixtureScene FixtureFloor()
 {
-    Enlighten::FixtureScene scene;
-    scene.systemId = Geo::GeoGuid{{0xb2, 0x20}};
-    scene.probeSetId = Geo::GeoGuid{{0x77, 0x7}};
-    scene.outputWidth = kAtlasSize;
-    scene.outputHeight = kAtlasSize / 2;
+    Enlighten::FixtureScene scene = HalfAtlasScene(Geo::GeoGuid{{0xb2, 0x20}}, Geo::GeoGuid{{0x77, 0x7}});
     scene.quads.push_back({{{0, 0, 0}, {0, 0, 2}, {2, 0, 2}, {2, 0, 0}}, {0, 1, 0}, {120, 120, 220}, {0, 0, 64, 32}, 23, 2003});
     scene.probes = {{1, 1, 1}};
     return scene;

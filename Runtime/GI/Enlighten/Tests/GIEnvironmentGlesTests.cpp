@@ -18,24 +18,18 @@
 #include <vector>
 
 #include "Platform/EAGL/PNGImage.h"
-#include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Tests/Common/RenderTextureServices.h"
+#include "Runtime/Camera/Tests/Common/SettingsTestMaterials.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/EnvironmentFace.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lifecycle/Destroy.h"
-#include "Runtime/Services/Cameras.h"
-#include "Runtime/Services/Textures.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
-#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/RenderTexturePool.h"
-#include "Runtime/Textures/TexturePage.h"
 
 namespace
 {
@@ -52,31 +46,21 @@ protected:
     {
         ASSERT_TRUE(m_Gles.Start(kGLLevelES3, kResolution)) << m_Gles.Shell().GetLastError();
         ResetDynamicVBOFramesForTests();
-        RenderTexture::CreateSurfaceRegistry();
-        if (IsDefaultTextureServices())
-            SetTextureServices(&GetTexturePage());
-        if (IsDefaultCameraServices())
-            SetCameraServices(&GetCameraPage());
-        SetShaderTextureQueries(&GetTextureShaderQueries());
-        if (GetRenderTexturePool() == nullptr)
-            TemporaryRenderTexturePool::Create();
-        std::string error;
-        m_Shader = LoadBakedShaderForTest(KORVA_GI_SKY_SHADER_FILE, "Test/SixSidedSky", error);
-        ASSERT_NE(m_Shader, nullptr) << error;
-        m_Sky = Material::CreateMaterial(m_Shader, 0);
+        StartRenderTextureServices();
+        m_Sky = MakeOwnedTestMaterial(KORVA_GI_SKY_SHADER_FILE, "Test/SixSidedSky", m_Objects);
+        ASSERT_NE(m_Sky, nullptr);
     }
     void TearDown() override
     {
-        if (m_Sky != nullptr)
-            DestroySingleObject(m_Sky);
-        if (m_Shader != nullptr)
-            DestroySingleObject(m_Shader);
+        for (Object* object : m_Objects)
+            DestroySingleObject(object);
         ReleaseSkyboxBuffers();
+        StopRenderTextureServices();
         ResetDynamicVBOFramesForTests();
     }
 
     QuenlarTesting::QuenlarGlesEnvironment m_Gles;
-    Shader* m_Shader = nullptr;
+    std::vector<Object*> m_Objects; // materials first
     Material* m_Sky = nullptr;
 };
 
