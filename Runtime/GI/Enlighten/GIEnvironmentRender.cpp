@@ -102,7 +102,10 @@ bool RenderSkyboxEnvironment(Material& skybox, const float sunDirection[3], floa
             read = device.ReadbackImage(face, 0, 0, resolution, resolution, 0, 0);
             if (!read)
                 break;
-            if (!caps->usesNoRenderTextureFlip)
+            // The buffer's rows are top first. A device that draws render
+            // textures flipped reads them back upright; one that draws them
+            // as they are reads the bottom row first.
+            if (caps->usesNoRenderTextureFlip)
                 face.FlipImageY();
             ConvertEnvironmentFace(environment, face, index, gammaSpace);
         }

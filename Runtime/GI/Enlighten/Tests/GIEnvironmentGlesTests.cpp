@@ -163,6 +163,44 @@ TEST_F(GIEnvironmentGles, ASixPassSkyboxFillsSixFacesWithTheirPasses)
     EXPECT_TRUE(goldenPreview.width == preview.width && goldenPreview.height == preview.height && goldenPreview.pixels == preview.pixels);
 }
 
+TEST_F(GIEnvironmentGles, EveryTexelHoldsTheSkyInTheDirectionTheKitReadsItFrom)
+{
+    // The direction sky (one pass, drawn as the sphere) colours each
+    // direction d as d / 2 + 1/2; the kit reads texel (u, v) of a face, rows
+    // top first, from these directions.
+    auto direction = [](int32_t face, float u, float v, float* d)
+    {
+        const float axes[6][3] = {{1, -v, -u}, {-1, -v, u}, {u, 1, v}, {u, -1, -v}, {u, -v, 1}, {-u, -v, -1}};
+        const float length = std::sqrt(axes[face][0] * axes[face][0] + axes[face][1] * axes[face][1] + axes[face][2] * axes[face][2]);
+        for (int32_t k = 0; k < 3; ++k)
+            d[k] = axes[face][k] / length;
+    };
+    std::vector<Object*> owned;
+    Material* sky = MakeOwnedTestMaterial(KORVA_GI_SKY_SHADER_FILE, "Test/DirectionSky", owned);
+    ASSERT_NE(sky, nullptr);
+    GIEnvironmentInputs inputs;
+    inputs.ambientMode = 0;
+    inputs.hasSkyboxMaterial = true;
+    inputs.skyboxMaterial = sky;
+    std::vector<float> buffer(static_cast<size_t>(kResolution) * kResolution * 6 * 4, -1.0f);
+    EXPECT_TRUE(RenderEnvironment(inputs, kResolution, buffer.data()));
+    for (Object* object : owned)
+        DestroySingleObject(object);
+    int32_t wrong = 0;
+    for (int32_t face = 0; face < 6; ++face)
+        for (int32_t row = 0; row < kResolution; ++row)
+            for (int32_t x = 0; x < kResolution; ++x)
+            {
+                float d[3];
+                direction(face, 2.0f * (static_cast<float>(x) + 0.5f) / kResolution - 1.0f,
+                          2.0f * (static_cast<float>(row) + 0.5f) / kResolution - 1.0f, d);
+                const float* texel = &buffer[((face * kResolution + row) * kResolution + x) * 4];
+                for (int32_t k = 0; k < 3; ++k)
+                    wrong += std::fabs(texel[k] - (d[k] * 0.5f + 0.5f)) > 0.02f ? 1 : 0;
+            }
+    EXPECT_EQ(wrong, 0) << "face +x top left holds " << buffer[0] << " " << buffer[1] << " " << buffer[2];
+}
+
 TEST_F(GIEnvironmentGles, ASkyboxThatCannotBeDrawnFailsAndLeavesTheFrameAsItWas)
 {
     // Without a material to draw, skybox mode fails, as without the device.
