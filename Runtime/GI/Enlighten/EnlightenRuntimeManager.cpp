@@ -992,7 +992,8 @@ void EnlightenRuntimeManager::UpdateLights(const GILight* lights, size_t count)
     dynamic_array<const GILight*> collected = CollectRealtimeLights(lights, count, mask);
     // Most frames change no light: each one's hashed fields are compared with
     // the last call's light at the same place, and only a changed one is hashed.
-    bool sameKeys = collected.size() == m_LightHashes.size();
+    const size_t keptCount = m_LightHashes.size();
+    bool sameKeys = collected.size() == keptCount;
     m_LightHashes.resize(collected.size());
     if (m_LightHashes.size() != collected.size())
         return; // out of memory: tried again next frame
@@ -1009,7 +1010,7 @@ void EnlightenRuntimeManager::UpdateLights(const GILight* lights, size_t count)
         record.intensity = light.intensity;
         record.bounceIntensity = light.bounceIntensity;
         GILightHashRecord& kept = m_LightHashes[i];
-        if (sameKeys && std::memcmp(&record, &kept, offsetof(GILightHashRecord, hash)) == 0)
+        if (i < keptCount && std::memcmp(&record, &kept, offsetof(GILightHashRecord, hash)) == 0)
             continue;
         record.hash = ComputeLightHash(light);
         sameKeys = sameKeys && record.hash == kept.hash;
