@@ -162,11 +162,13 @@ void EncodeRgbm(const float* colour, uint8_t* out)
 }
 
 // Commands and updates come back to back: the dispatcher and the waiting
-// caller look for their condition a little before they sleep, which saves
+// caller look for their condition for a while before they sleep, which saves
 // waking a sleeping processor, costlier than a step of the solve.
-template <class Condition> void WaitSpinningFirst(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, Condition condition)
+template <class Condition>
+void WaitSpinningFirst(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, std::chrono::microseconds spin,
+                       Condition condition)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    const auto until = std::chrono::steady_clock::now() + spin;
     while (!condition() && std::chrono::steady_clock::now() < until)
     {
         lock.unlock();
@@ -422,7 +424,8 @@ bool MultithreadCpuUpdateManager::IsUpdateBusy() const
 void MultithreadCpuUpdateManager::WaitForWorkersIdle()
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
-    WaitSpinningFirst(lock, m_Idle, [this] { return (m_Commands.empty() && !m_UpdateQueued && !m_Running) || !m_Dispatcher.joinable(); });
+    WaitSpinningFirst(lock, m_Idle, std::chrono::microseconds(500),
+                      [this] { return (m_Commands.empty() && !m_UpdateQueued && !m_Running) || !m_Dispatcher.joinable(); });
 }
 
 void MultithreadCpuUpdateManager::DispatchLoop()
@@ -433,7 +436,8 @@ void MultithreadCpuUpdateManager::DispatchLoop()
         bool update = false;
         {
             std::unique_lock<std::mutex> lock(m_Mutex);
-            WaitSpinningFirst(lock, m_Wake, [this] { return m_Quit || !m_Commands.empty() || m_UpdateQueued; });
+            WaitSpinningFirst(lock, m_Wake, std::chrono::microseconds(50),
+                              [this] { return m_Quit || !m_Commands.empty() || m_UpdateQueued; });
             if (!m_Commands.empty())
             {
                 command = std::move(m_Commands.front());
