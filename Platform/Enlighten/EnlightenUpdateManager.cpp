@@ -1,8 +1,10 @@
 #include "Platform/Enlighten/EnlightenUpdateManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "Platform/Enlighten/EnlightenGpuTexture.h"
 
@@ -11,6 +13,9 @@ namespace Enlighten
 namespace
 {
 constexpr float kConvergedChange = 1.0f / 256.0f;
+// A step of fewer items runs on the dispatching thread: waking the workers and
+// waiting for them costs more than the items.
+constexpr uint32_t kFewestItemsForWorkers = 16;
 
 // Every buffer a material function makes starts with its cluster count, so
 // that a setter can check the cluster against it.
@@ -154,6 +159,23 @@ void EncodeRgbm(const float* colour, uint8_t* out)
     out[1] = ToByte(g / m);
     out[2] = ToByte(b / m);
     out[3] = static_cast<uint8_t>(step);
+}
+
+// Commands and updates come back to back: the dispatcher and the waiting
+// caller look for their condition for a while before they sleep, which saves
+// waking a sleeping processor, costlier than a step of the solve.
+template <class Condition>
+void WaitSpinningFirst(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, std::chrono::microseconds spin,
+                       Condition condition)
+{
+    const auto until = std::chrono::steady_clock::now() + spin;
+    while (!condition() && std::chrono::steady_clock::now() < until)
+    {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
+    wake.wait(lock, condition);
 }
 
 IGpuTextureUpdater* UpdaterOf(IGpuTexture* texture)
@@ -402,7 +424,8 @@ bool MultithreadCpuUpdateManager::IsUpdateBusy() const
 void MultithreadCpuUpdateManager::WaitForWorkersIdle()
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
-    m_Idle.wait(lock, [this] { return (m_Commands.empty() && !m_UpdateQueued && !m_Running) || !m_Dispatcher.joinable(); });
+    WaitSpinningFirst(lock, m_Idle, std::chrono::microseconds(500),
+                      [this] { return (m_Commands.empty() && !m_UpdateQueued && !m_Running) || !m_Dispatcher.joinable(); });
 }
 
 void MultithreadCpuUpdateManager::DispatchLoop()
@@ -413,7 +436,8 @@ void MultithreadCpuUpdateManager::DispatchLoop()
         bool update = false;
         {
             std::unique_lock<std::mutex> lock(m_Mutex);
-            m_Wake.wait(lock, [this] { return m_Quit || !m_Commands.empty() || m_UpdateQueued; });
+            WaitSpinningFirst(lock, m_Wake, std::chrono::microseconds(50),
+                              [this] { return m_Quit || !m_Commands.empty() || m_UpdateQueued; });
             if (!m_Commands.empty())
             {
                 command = std::move(m_Commands.front());
@@ -798,7 +822,7 @@ void MultithreadCpuUpdateManager::RunParallel(uint32_t itemCount, const std::fun
     context.count = itemCount;
     context.piece = &item;
     const int32_t workers = m_ThreadGroup != nullptr ? m_ThreadGroup->GetThreadCount() : 0;
-    if (workers <= 0)
+    if (workers <= 0 || itemCount < kFewestItemsForWorkers)
     {
         while (context.RunNext())
         {
@@ -1049,13 +1073,16 @@ void MultithreadCpuUpdateManager::Solve()
             --system->m_UpdateCounter;
     }
 
-    struct RowItem
+    // The output rows and the probes read only the new irradiance: one step
+    // for both, so the workers are woken once for them.
+    struct OutputItem
     {
         CpuSystem* system;
+        CpuProbeSet* probeSet;
         int32_t output;
-        int32_t row;
+        int32_t row; // the probe's index for a probe set
     };
-    std::vector<RowItem> rows;
+    std::vector<OutputItem> items;
     for (CpuSystem* system : solving)
     {
         if (!system->m_SolutionSpace->m_HasNewOutput)
@@ -1063,21 +1090,9 @@ void MultithreadCpuUpdateManager::Solve()
         for (int32_t output = 0; output < 2; ++output)
         {
             for (int32_t row = 0; row < system->m_SolutionSpace->m_Core->outputHeight; ++row)
-                rows.push_back({system, output, row});
+                items.push_back({system, nullptr, output, row});
         }
     }
-    RunParallel(static_cast<uint32_t>(rows.size()), [&](uint32_t i) { WriteOutputRow(*rows[i].system, rows[i].output, rows[i].row); });
-    // The output steps run here, one after another: the holder's step may
-    // touch state its systems share.
-    for (CpuSystem* system : solving)
-        system->UpdateOutput();
-
-    struct ProbeItem
-    {
-        CpuProbeSet* probeSet;
-        uint32_t probe;
-    };
-    std::vector<ProbeItem> probes;
     std::vector<CpuProbeSet*> probeSets;
     for (auto& entry : m_ProbeSets)
     {
@@ -1088,9 +1103,21 @@ void MultithreadCpuUpdateManager::Solve()
         probeSet->m_Changed.store(false, std::memory_order_relaxed);
         probeSets.push_back(probeSet);
         for (uint32_t p = 0; p < probeSet->m_Core->probeCount; ++p)
-            probes.push_back({probeSet, p});
+            items.push_back({nullptr, probeSet, 0, static_cast<int32_t>(p)});
     }
-    RunParallel(static_cast<uint32_t>(probes.size()), [&](uint32_t i) { SolveProbe(*probes[i].probeSet, probes[i].probe); });
+    RunParallel(static_cast<uint32_t>(items.size()),
+                [&](uint32_t i)
+                {
+                    const OutputItem& item = items[i];
+                    if (item.system != nullptr)
+                        WriteOutputRow(*item.system, item.output, item.row);
+                    else
+                        SolveProbe(*item.probeSet, static_cast<uint32_t>(item.row));
+                });
+    // The output steps run here, one after another: the holder's step may
+    // touch state its systems share.
+    for (CpuSystem* system : solving)
+        system->UpdateOutput();
     for (CpuProbeSet* probeSet : probeSets)
     {
         m_ProbeSetNewOutput[probeSet->GetProbeSetId()] = probeSet->m_Changed.load(std::memory_order_relaxed) || probeSet->m_InputsChanged;

@@ -21,6 +21,11 @@ void Semaphore::WaitForSignal()
     dispatch_semaphore_wait(m_Semaphore, DISPATCH_TIME_FOREVER);
 }
 
+bool Semaphore::TryWaitForSignal()
+{
+    return dispatch_semaphore_wait(m_Semaphore, DISPATCH_TIME_NOW) == 0;
+}
+
 void Semaphore::Reset()
 {
     dispatch_release(m_Semaphore);

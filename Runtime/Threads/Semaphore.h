@@ -16,6 +16,8 @@ public:
     void Signal();
     // Waits without time-out.
     void WaitForSignal();
+    // Takes a signal when one is there; false at once otherwise.
+    bool TryWaitForSignal();
     // Releases the system semaphore and makes a fresh one with count 0.
     void Reset();
 

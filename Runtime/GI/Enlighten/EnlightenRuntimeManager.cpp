@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -11,6 +12,7 @@
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/FileUtilities/PathNameUtility.h"
 #include "Runtime/GI/Enlighten/EnvironmentFace.h"
+#include "Runtime/GI/Enlighten/GIEnvironmentRender.h"
 #include "Runtime/GI/Enlighten/GIAtlasTextures.h"
 #include "Runtime/GI/Enlighten/GIWorkers.h"
 #include "Runtime/GI/Enlighten/KorvaGPUTexture.h"
@@ -235,7 +237,10 @@ bool RenderEnvironment(const GIEnvironmentInputs& inputs, int32_t resolution, fl
         return false;
     const size_t faceTexels = static_cast<size_t>(resolution) * static_cast<size_t>(resolution);
     if (inputs.ambientMode == 0 && inputs.hasSkyboxMaterial)
-        return false; // drawn by the device
+    {
+        return inputs.skyboxMaterial != nullptr &&
+               RenderSkyboxEnvironment(*inputs.skyboxMaterial, inputs.sunDirection, inputs.ambientIntensity, resolution, buffer);
+    }
     if (inputs.ambientMode == 1)
     {
         // Faces 0 to 5: equator, equator, sky, ground, equator, equator; each
@@ -688,6 +693,7 @@ void EnlightenRuntimeManager::RecreateUpdateManager()
         m_UpdateManager = nullptr;
     }
     m_Lights = GIGuidMap<uint64_t>();
+    m_LightMapMatchesHashes = false;
     m_EnvironmentHash = Hash128();
     m_WorkerThreadCount = GetGIWorkerThreadCount(m_ProcessorCount);
 
@@ -930,6 +936,7 @@ void EnlightenRuntimeManager::RemoveAll()
     }
     m_Atlases.clear();
     m_Lights = GIGuidMap<uint64_t>();
+    m_LightMapMatchesHashes = false;
     m_EnvironmentHash = Hash128();
 }
 
@@ -983,11 +990,40 @@ void EnlightenRuntimeManager::UpdateLights(const GILight* lights, size_t count)
 {
     const int32_t mask = m_AlwaysOn || RealtimeLightmapsOn() ? kRealtimeBakeBits : 0;
     dynamic_array<const GILight*> collected = CollectRealtimeLights(lights, count, mask);
+    // Most frames change no light: each one's hashed fields are compared with
+    // the last call's light at the same place, and only a changed one is hashed.
+    const size_t keptCount = m_LightHashes.size();
+    bool sameKeys = collected.size() == keptCount;
+    m_LightHashes.resize(collected.size());
+    if (m_LightHashes.size() != collected.size())
+        return; // out of memory: tried again next frame
+    for (size_t i = 0; i < collected.size(); ++i)
+    {
+        const GILight& light = *collected[i];
+        GILightHashRecord record;
+        record.type = light.type;
+        record.shadowType = light.shadowType;
+        std::memcpy(record.localToWorld, light.localToWorld, sizeof(record.localToWorld));
+        record.range = light.range;
+        record.spotAngle = light.spotAngle;
+        std::memcpy(record.colour, light.colour, sizeof(record.colour));
+        record.intensity = light.intensity;
+        record.bounceIntensity = light.bounceIntensity;
+        GILightHashRecord& kept = m_LightHashes[i];
+        if (i < keptCount && std::memcmp(&record, &kept, offsetof(GILightHashRecord, hash)) == 0)
+            continue;
+        record.hash = ComputeLightHash(light);
+        sameKeys = sameKeys && record.hash == kept.hash;
+        kept = record;
+    }
+    if (sameKeys && m_LightMapMatchesHashes)
+        return;
     GIGuidMap<uint64_t> current;
-    for (const GILight* light : collected)
-        current.Insert({ComputeLightHash(*light), static_cast<uint64_t>(static_cast<uint32_t>(light->instanceID))});
+    for (size_t i = 0; i < collected.size(); ++i)
+        current.Insert({m_LightHashes[i].hash, static_cast<uint64_t>(static_cast<uint32_t>(collected[i]->instanceID))});
     dynamic_array<GIGuidMapEntry<uint64_t>> added(MemLabel::TempAlloc);
     dynamic_array<Hash128> removed(MemLabel::TempAlloc);
+    m_LightMapMatchesHashes = true;
     if (Diff(m_Lights, current, added, removed) == 0)
         return;
     for (const Hash128& hash : removed)

@@ -56,6 +56,22 @@ struct GILight
     float rotation[4] = {0, 0, 0, 1}; // x, y, z, w
 };
 
+// The fields a light's hash reads, and the hash. UpdateLights keeps the last
+// call's lights in collection order: a light whose fields are byte for byte
+// the same is not hashed again, and an unchanged list stops at once.
+struct GILightHashRecord
+{
+    int32_t type = 0;
+    int32_t shadowType = 0;
+    float localToWorld[16] = {};
+    float range = 0;
+    float spotAngle = 0;
+    float colour[4] = {};
+    float intensity = 0;
+    float bounceIntensity = 0;
+    Hash128 hash;
+};
+
 // The render settings the environment is made from.
 struct GIEnvironmentInputs
 {
@@ -67,6 +83,7 @@ struct GIEnvironmentInputs
     float ambientIntensity = 1;
     bool hasSkyboxMaterial = false;
     Hash128 skyboxMaterialHash;
+    Material* skyboxMaterial = nullptr; // what skybox mode draws
     float sunDirection[3] = {0, 0, -1};
 };
 
@@ -83,8 +100,9 @@ Hash128 ComputeLightHash(const GILight& light);
 // The lights that are not persistent, enabled, active, and whose bake bits b
 // (2 for area lights) satisfy b & mask == b.
 dynamic_array<const GILight*> CollectRealtimeLights(const GILight* lights, size_t count, int32_t mask);
-// Fills the buffer (6 × resolution² texels of 4 floats) in trilight or flat
-// mode; skybox mode needs the device and fails here.
+// Fills the buffer (6 × resolution² texels of 4 floats): skybox mode draws the
+// skybox material on the graphics device and fails without one or without the
+// device; trilight and flat mode fill it on the CPU.
 bool RenderEnvironment(const GIEnvironmentInputs& inputs, int32_t resolution, float* buffer);
 
 // Bytes per row of the system's atlas textures; 0 without an atlas.
@@ -166,6 +184,8 @@ private:
     std::map<Hash128, AtlasedSystem*, GIHashLess> m_Systems;
     std::map<Hash128, SystemAtlasTextures*, GIHashLess> m_Atlases;
     GIGuidMap<uint64_t> m_Lights; // light hash to the light's instance identifier
+    dynamic_array<GILightHashRecord> m_LightHashes{MemLabel::GI};
+    bool m_LightMapMatchesHashes = false; // m_Lights holds exactly m_LightHashes' keys
     std::map<Hash128, Enlighten::CpuProbeSet*, GIHashLess> m_ProbeSets;
     dynamic_array<float> m_ProbeOutputBuffer{MemLabel::DynamicArray}; // 27 floats a probe
     GIGuidMap<Hash128> m_ActiveSystems;                               // radiosity data hash to system identifier

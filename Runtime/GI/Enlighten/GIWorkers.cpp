@@ -3,12 +3,36 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GI/Enlighten/GIAtlasTextures.h"
 #include "Runtime/LightingSettings/LightmapSettings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
+
+namespace
+{
+// The kit hands out its steps back to back: a worker or the dispatcher that
+// looks for the next signal a little before it sleeps saves waking a sleeping
+// processor, which costs more than a step.
+constexpr auto kSpinBeforeSleep = std::chrono::microseconds(50);
+
+void WaitSpinningFirst(Semaphore& semaphore)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    for (uint32_t i = 0;; ++i)
+    {
+        if (semaphore.TryWaitForSignal())
+            return;
+        if ((i & 31u) == 31u && std::chrono::steady_clock::now() >= until)
+            break;
+        std::this_thread::yield();
+    }
+    semaphore.WaitForSignal();
+}
+} // namespace
 
 HLRTThreadGroup* HLRTThreadGroup::Create(int32_t threadCount)
 {
@@ -91,7 +115,7 @@ void HLRTThreadGroup::Execute(const Enlighten::ThreadGroupTask* tasks, int32_t c
         record.m_Wake.Signal();
     }
     for (int32_t i = 0; i < used; ++i)
-        m_Records[static_cast<size_t>(i)]->m_Done.WaitForSignal();
+        WaitSpinningFirst(m_Records[static_cast<size_t>(i)]->m_Done);
 }
 
 void* HLRTThreadGroup::WorkerLoop(void* userData)
@@ -103,7 +127,7 @@ void* HLRTThreadGroup::WorkerLoop(void* userData)
                  thread.GetPriority());
     while (!thread.IsQuitSignaled())
     {
-        record.m_Wake.WaitForSignal();
+        WaitSpinningFirst(record.m_Wake);
         if (thread.IsQuitSignaled())
             break;
         if (record.m_Work != nullptr)

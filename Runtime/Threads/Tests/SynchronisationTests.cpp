@@ -54,9 +54,18 @@ TEST(Semaphore, CountsSignalsAcrossThreads)
         semaphore.WaitForSignal();
     signaller.join();
 
+    // A try takes a signal that is there and only that.
+    EXPECT_FALSE(semaphore.TryWaitForSignal());
+    semaphore.Signal();
+    semaphore.Signal();
+    EXPECT_TRUE(semaphore.TryWaitForSignal());
+    EXPECT_TRUE(semaphore.TryWaitForSignal());
+    EXPECT_FALSE(semaphore.TryWaitForSignal());
+
     // After a reset the semaphore is fresh and still works.
     semaphore.Signal();
     semaphore.Reset();
+    EXPECT_FALSE(semaphore.TryWaitForSignal());
     std::thread late([&] { semaphore.Signal(); });
     semaphore.WaitForSignal();
     late.join();

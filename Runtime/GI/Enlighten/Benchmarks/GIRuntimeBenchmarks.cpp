@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -18,8 +19,8 @@
 
 // The GI manager's per-frame paths against their peers in the same run:
 // UpdateLights over 100 unchanged lights against SpookyHash over the same 100
-// light records; one kit update of the fixture system on four "EnlightenWorker"
-// threads against one; HLRTThreadGroup execute of four empty items against
+// light records; one kit update of the fixture scene (two systems filling one
+// 64 x 64 atlas, four probes) on four "EnlightenWorker" threads against one; HLRTThreadGroup execute of four empty items against
 // four semaphore round trips between two threads.
 namespace
 {
@@ -89,12 +90,46 @@ private:
     size_t m_Position = 0;
 };
 
-// The fixture system in a kit of its own, lit by one point light.
-struct FixtureKit
+// The fixture scene at its atlas's size, in a kit of its own: the walls (two
+// facing quads) and the floor as two systems filling one 64 x 64 atlas, a
+// probe set of four probes, a flat sky and one point light, as the manager
+// hands them over.
+constexpr int32_t kAtlasSize = 64;
+
+// A system of half the atlas: kAtlasSize x kAtlasSize / 2 output texels.
+Enlighten::FixtureScene HalfAtlasScene(const Geo::GeoGuid& systemId, const Geo::GeoGuid& probeSetId)
 {
-    explicit FixtureKit(int32_t threads)
+    Enlighten::FixtureScene scene;
+    scene.systemId = systemId;
+    scene.probeSetId = probeSetId;
+    scene.outputWidth = kAtlasSize;
+    scene.outputHeight = kAtlasSize / 2;
+    return scene;
+}
+
+Enlighten::FixtureScene FixtureWalls()
+{
+    Enlighten::FixtureScene scene = HalfAtlasScene(Geo::GeoGuid{{0xa1, 0x10}}, Geo::GeoGuid{{0x44dd, 0x4}});
+    scene.quads.push_back({{{0, 0, 0}, {0, 2, 0}, {0, 2, 2}, {0, 0, 2}}, {1, 0, 0}, {200, 60, 60}, {0, 0, 32, 32}, 21, 2001});
+    scene.quads.push_back({{{2, 0, 0}, {2, 0, 2}, {2, 2, 2}, {2, 2, 0}}, {-1, 0, 0}, {60, 200, 60}, {32, 0, 32, 32}, 22, 2002});
+    scene.probes = {{0.5f, 0.5f, 0.5f}, {1.5f, 0.5f, 0.5f}, {0.5f, 1.5f, 1.5f}, {1.5f, 1.5f, 1.5f}};
+    return scene;
+}
+
+Enlighten::FixtureScene FixtureFloor()
+{
+    Enlighten::FixtureScene scene = HalfAtlasScene(Geo::GeoGuid{{0xb2, 0x20}}, Geo::GeoGuid{{0x77, 0x7}});
+    scene.quads.push_back({{{0, 0, 0}, {0, 0, 2}, {2, 0, 2}, {2, 0, 0}}, {0, 1, 0}, {120, 120, 220}, {0, 0, 64, 32}, 23, 2003});
+    scene.probes = {{1, 1, 1}};
+    return scene;
+}
+
+// One system's kit data and its two outputs at a row offset in the atlas.
+struct FixtureSystem
+{
+    FixtureSystem(const Enlighten::FixtureScene& scene, int32_t atlasRow, std::vector<uint8_t> (&atlas)[2])
     {
-        files = Enlighten::BuildFixtureFiles(GIFixtureScene());
+        files = Enlighten::BuildFixtureFiles(scene);
         MemoryStream iws(files.inputWorkspace);
         workspace = Enlighten::ReadInputWorkspace(iws, -1);
         visibilityBlock.assign(files.visibility.begin() + 4, files.visibility.end());
@@ -103,30 +138,13 @@ struct FixtureKit
         core = Enlighten::ReadRadSystemCore(rsc, -1);
         if (workspace == nullptr || visibility == nullptr || core == nullptr)
             abort();
-        Enlighten::UpdateManagerProperties properties;
-        properties.threadGroup = HLRTThreadGroup::Create(threads);
-        kit = HLRTManager::Create(properties);
-        texels.assign(static_cast<size_t>(core->outputWidth) * core->outputHeight * 4 * 2, 0);
-        Enlighten::IGpuTexture* textures[4] = {};
         for (int32_t output = 0; output < 2; ++output)
-            textures[output] = KorvaGPUTexture::Create(KorvaGPUTextureUpdater::Create(
-                3, core->outputWidth * 4, core->outputWidth, core->outputHeight,
-                texels.data() + static_cast<size_t>(output) * core->outputWidth * core->outputHeight * 4, 1, 5, output));
-        system = kit->AllocateSystem(workspace, visibility, 1);
-        kit->AddSystem(system);
-        kit->SetSystemSolutionSpace(system, kit->AllocateSystemSolutionSpace(core, textures, 6));
-        Enlighten::PointLight light;
-        light.colour[0] = light.colour[1] = light.colour[2] = 1;
-        light.position[0] = light.position[1] = light.position[2] = 1;
-        light.position[3] = 1;
-        light.radius = 8;
-        kit->UpdatePointLight(Geo::GeoGuid{{1, 2}}, light);
-        kit->WaitForWorkersIdle();
+            textures[output] = KorvaGPUTexture::Create(
+                KorvaGPUTextureUpdater::Create(3, kAtlasSize * 4, core->outputWidth, core->outputHeight,
+                                               atlas[output].data() + static_cast<size_t>(atlasRow) * kAtlasSize * 4, 1, 5, output));
     }
-    ~FixtureKit()
+    ~FixtureSystem()
     {
-        kit->StopWorker();
-        kit->Release();
         Enlighten::FreeInputWorkspace(workspace);
         Enlighten::FreeRadSystemCore(core);
     }
@@ -136,9 +154,74 @@ struct FixtureKit
     std::vector<uint8_t> visibilityBlock;
     Enlighten::VisibilityData* visibility = nullptr;
     Enlighten::RadSystemCore* core = nullptr;
-    std::vector<uint8_t> texels;
+    Enlighten::IGpuTexture* textures[4] = {};
+};
+
+struct FixtureKit
+{
+    explicit FixtureKit(int32_t threads)
+    {
+        for (std::vector<uint8_t>& output : atlas)
+            output.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+        walls = std::make_unique<FixtureSystem>(FixtureWalls(), 0, atlas);
+        floor = std::make_unique<FixtureSystem>(FixtureFloor(), kAtlasSize / 2, atlas);
+        MemoryStream rpc(walls->files.probeSetCore);
+        probeCore = Enlighten::ReadRadProbeSetCore(rpc, -1);
+        if (probeCore == nullptr || walls->files.probePositions.size() < 4)
+            abort();
+        probePositions.resize((walls->files.probePositions.size() - 4) / sizeof(float));
+        std::memcpy(probePositions.data(), walls->files.probePositions.data() + 4, probePositions.size() * sizeof(float));
+        probeOutput.assign(static_cast<size_t>(probeCore->probeCount) * Enlighten::kProbeOutputFloats, 0.0f);
+
+        Enlighten::UpdateManagerProperties properties;
+        properties.threadGroup = HLRTThreadGroup::Create(threads);
+        kit = HLRTManager::Create(properties);
+        const Geo::GeoGuid environmentId{{0, 8}};
+        for (FixtureSystem* system : {walls.get(), floor.get()})
+        {
+            Enlighten::CpuSystem* cpuSystem = kit->AllocateSystem(system->workspace, system->visibility, 1);
+            kit->AddSystem(cpuSystem);
+            kit->SetSystemSolutionSpace(cpuSystem, kit->AllocateSystemSolutionSpace(system->core, system->textures, 6));
+            kit->SetSystemEnvironment(cpuSystem, environmentId);
+        }
+        Enlighten::CpuProbeSet* probeSet = kit->AllocateProbeSet(probeCore, 0, probePositions.data(), 9, probeOutput.data());
+        kit->AddProbeSet(probeSet);
+        kit->SetProbeSetEnvironment(probeCore->probeSetId, environmentId);
+        GIEnvironmentInputs sky;
+        sky.skyColour[0] = 0.2f;
+        sky.skyColour[1] = 0.3f;
+        sky.skyColour[2] = 0.5f;
+        environment.assign(8 * 8 * 6 * 4, 0.0f);
+        if (!RenderEnvironment(sky, 8, environment.data()))
+            abort();
+        kit->SetEnvironment(environmentId, 8, environment.data());
+        Enlighten::PointLight light;
+        light.colour[0] = light.colour[1] = light.colour[2] = 1.5f;
+        light.colour[3] = 1.5f;
+        light.position[0] = 1.0f;
+        light.position[1] = 1.2f;
+        light.position[2] = 1.0f;
+        light.position[3] = 1;
+        light.radius = 6;
+        kit->UpdatePointLight(Geo::GeoGuid{{1, 2}}, light);
+        kit->SetUpdateCounters(-1, -1, -1);
+        kit->WaitForWorkersIdle();
+    }
+    ~FixtureKit()
+    {
+        kit->StopWorker();
+        kit->Release();
+        Enlighten::FreeRadProbeSetCore(probeCore);
+    }
+
+    std::vector<uint8_t> atlas[2];
+    std::unique_ptr<FixtureSystem> walls;
+    std::unique_ptr<FixtureSystem> floor;
+    Enlighten::RadProbeSetCore* probeCore = nullptr;
+    std::vector<float> probePositions;
+    std::vector<float> probeOutput;
+    std::vector<float> environment;
     HLRTManager* kit = nullptr;
-    Enlighten::CpuSystem* system = nullptr;
 };
 
 void BM_KitUpdate(benchmark::State& state)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
@@ -222,6 +223,39 @@ TEST_F(GIInputsTest, OnlyChangedLightsReachTheKit)
         EXPECT_EQ(m_Manager->GetLightCount(), step.tracked) << step.what;
     }
     RunUpdates(1);
+}
+
+TEST_F(GIInputsTest, TheLightListIsComparedByItsHashesWhateverItsOrder)
+{
+    m_Manager->LoadSceneData(m_Folder.c_str());
+    HLRTManager& kit = *m_Manager->GetUpdateManager();
+    GILight other = FixtureLight();
+    other.instanceID = 502;
+    other.localToWorld[13] = other.position[1] = 0.5f;
+    struct Step
+    {
+        const char* what;
+        void (*change)(std::vector<GILight>&, const GILight&);
+        uint64_t commands;
+        size_t tracked;
+    };
+    const Step steps[] = {
+        {"both new", [](std::vector<GILight>& l, const GILight& o) { l.push_back(o); }, 2, 2},
+        {"the same two in the other order", [](std::vector<GILight>& l, const GILight&) { std::swap(l[0], l[1]); }, 0, 2},
+        {"the first takes the second's place", [](std::vector<GILight>& l, const GILight&) { l[0] = l[1]; }, 1, 1},
+        {"and back", [](std::vector<GILight>& l, const GILight& o) { l[0] = o; }, 1, 2},
+        {"one left", [](std::vector<GILight>& l, const GILight&) { l.pop_back(); }, 1, 1},
+        {"none", [](std::vector<GILight>& l, const GILight&) { l.clear(); }, 1, 0},
+        {"none again", [](std::vector<GILight>&, const GILight&) {}, 0, 0},
+    };
+    for (const Step& step : steps)
+    {
+        step.change(m_Lights, other);
+        const uint64_t before = kit.GetCommandCount();
+        m_Manager->UpdateLights(m_Lights.data(), m_Lights.size());
+        EXPECT_EQ(kit.GetCommandCount() - before, step.commands) << step.what;
+        EXPECT_EQ(m_Manager->GetLightCount(), step.tracked) << step.what;
+    }
 }
 
 TEST_F(GIInputsTest, TheEnvironmentIsSentOnAChangeOnly)
