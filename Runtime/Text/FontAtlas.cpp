@@ -1,7 +1,6 @@
 #include "Runtime/Text/FontAtlas.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -450,26 +449,9 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
         return false;
     // Most requests find every character cached: without markup, each lookup
     // marks its character as used, and the first miss takes the full path.
-    if (tags == nullptr || tags->empty())
-    {
-        // A letter found once in this request is not looked up again: its
-        // mark is already this frame's.
-        std::bitset<128> found;
-        const int32_t frame = CurrentFrameCount();
-        int32_t i = 0;
-        for (; i < length; ++i)
-        {
-            const char16_t ch = text[i];
-            if (ch < 32 || (ch < 128 && found.test(ch)))
-                continue;
-            if (!font.HasCharacterInTexture(ch, size, static_cast<uint32_t>(style), nullptr, scale, frame))
-                break;
-            if (ch < 128)
-                found.set(ch);
-        }
-        if (i == length)
-            return true;
-    }
+    if ((tags == nullptr || tags->empty()) &&
+        font.MarkCharactersInTexture(text, length, size, static_cast<uint32_t>(style), scale, CurrentFrameCount()) == length)
+        return true;
 
     NeededCharacterSet needed;
     NeededCharacterTotals totals;
