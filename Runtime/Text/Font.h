@@ -100,8 +100,17 @@ struct FontContent : public FontGlyphData
     // The occupied cells by the squares of a grid over the block (m_GridSide
     // texels each, m_GridColumns a side), so that a free-space test looks at
     // the cells near it only; made for a block of m_GridBlockSize, 0 when none.
-    using CellIndexList = std::vector<uint32_t, stl_allocator<uint32_t, MemLabel::Font>>;
-    std::vector<CellIndexList, stl_allocator<CellIndexList, MemLabel::Font>> m_CellGrid;
+    // Each square's cells are a list through m_GridNodes from its head
+    // (kNoGridNode ends it), so that placing a cell allocates nothing once the
+    // node array has grown.
+    struct GridNode
+    {
+        uint32_t cell;
+        uint32_t next;
+    };
+    static constexpr uint32_t kNoGridNode = UINT32_MAX;
+    std::vector<uint32_t, stl_allocator<uint32_t, MemLabel::Font>> m_GridHeads;
+    std::vector<GridNode, stl_allocator<GridNode, MemLabel::Font>> m_GridNodes;
     uint32_t m_GridBlockSize = 0;
     uint32_t m_GridSide = 0;
     uint32_t m_GridColumns = 0;
