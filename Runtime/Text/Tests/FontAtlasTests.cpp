@@ -27,6 +27,15 @@ bool Ensure(Font& font, const std::u16string& text, int32_t size = 0)
                                                   1.0f);
 }
 
+// The whole texture as one empty block of the side, for cells placed by hand.
+void UseOneEmptyBlock(FontContent& content, uint32_t side)
+{
+    content.m_TexWidth = content.m_TexHeight = side;
+    content.m_BlockSize = side;
+    content.m_BlockIndex = 0;
+    TextRendering::ResetAtlasPacking(content);
+}
+
 const TextRendering::CharacterInfo* Find(const Font& font, uint32_t ch)
 {
     for (const auto& info : font.GetContent().m_CharacterRects)
@@ -111,10 +120,7 @@ TEST_F(FontTest, ALargeCellAmongThousandsOfTinyOnesIsPlacedWithoutTestingThemAll
 {
     Font& font = MakeDynamicFont(16);
     FontContent& content = font.GetContent();
-    content.m_TexWidth = content.m_TexHeight = 1024;
-    content.m_BlockSize = 1024;
-    content.m_BlockIndex = 0;
-    TextRendering::ResetAtlasPacking(content);
+    UseOneEmptyBlock(content, 1024);
     const auto place = [&](int32_t count, int32_t padding, int32_t spacing)
     {
         content.m_CharacterPadding = padding;
@@ -156,10 +162,7 @@ TEST_F(FontTest, CellsOfMixedSizesLandWhereTheFullScanPutsThem)
 {
     Font& font = MakeDynamicFont(16);
     FontContent& content = font.GetContent();
-    content.m_TexWidth = content.m_TexHeight = 512;
-    content.m_BlockSize = 512;
-    content.m_BlockIndex = 0;
-    TextRendering::ResetAtlasPacking(content);
+    UseOneEmptyBlock(content, 512);
 
     std::vector<TextRendering::AtlasRect> expected;
     FontContent::CandidateSet corners{{0, 0}};
