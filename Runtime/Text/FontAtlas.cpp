@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -429,10 +430,16 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     y = SlideStop(content, false, y, x, cellWidth);
     content.m_OccupiedCells.push_back({x, y, cellWidth, cellHeight});
     AddCellToGrid(content, static_cast<uint32_t>(content.m_OccupiedCells.size() - 1));
-    content.m_SearchStart = content.m_Candidates.erase(taken);
+    // The taken corner's node carries the corner to the cell's right, so a
+    // placement allocates for the one below it only.
+    content.m_SearchStart = std::next(taken);
+    auto corner = content.m_Candidates.extract(taken);
     const int64_t block = content.m_BlockSize;
     if (static_cast<int64_t>(x) + cellWidth < block)
-        content.m_Candidates.insert({x + cellWidth, y});
+    {
+        corner.value() = {x + cellWidth, y};
+        content.m_Candidates.insert(std::move(corner));
+    }
     if (static_cast<int64_t>(y) + cellHeight < block)
         content.m_Candidates.insert({x, y + cellHeight});
 
