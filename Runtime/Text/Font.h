@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -99,8 +100,17 @@ struct FontContent : public FontGlyphData
     // The occupied cells by the squares of a grid over the block (m_GridSide
     // texels each, m_GridColumns a side), so that a free-space test looks at
     // the cells near it only; made for a block of m_GridBlockSize, 0 when none.
-    using CellIndexList = std::vector<uint32_t, stl_allocator<uint32_t, MemLabel::Font>>;
-    std::vector<CellIndexList, stl_allocator<CellIndexList, MemLabel::Font>> m_CellGrid;
+    // Each square's cells are a list through m_GridNodes from its head
+    // (kNoGridNode ends it), so that placing a cell allocates nothing once the
+    // node array has grown.
+    struct GridNode
+    {
+        uint32_t cell;
+        uint32_t next;
+    };
+    static constexpr uint32_t kNoGridNode = UINT32_MAX;
+    std::vector<uint32_t, stl_allocator<uint32_t, MemLabel::Font>> m_GridHeads;
+    std::vector<GridNode, stl_allocator<GridNode, MemLabel::Font>> m_GridNodes;
     uint32_t m_GridBlockSize = 0;
     uint32_t m_GridSide = 0;
     uint32_t m_GridColumns = 0;
@@ -168,6 +178,9 @@ public:
     // The same with the frame count to mark the entry with, for a request
     // that asks for many characters.
     bool HasCharacterInTexture(uint32_t ch, int32_t size, uint32_t style, int32_t* flags, float scale, int32_t frame);
+    // The same over a text without markup, characters below 32 skipped: the
+    // position of the first character not in the table, else the length.
+    int32_t MarkCharactersInTexture(const char16_t* text, int32_t length, int32_t size, uint32_t style, float scale, int32_t frame);
     void ApplyStaticFontOverrides(int32_t& size, uint32_t& style, int32_t* flags) const;
     void BuildCharacterLookup();
     // Opens the embedded font file and finds a missing ascent.
@@ -293,6 +306,52 @@ inline bool Font::HasCharacterInTexture(uint32_t ch, int32_t size, uint32_t styl
         return false;
     const_cast<CharacterInfo*>(info)->lastUsedInFrame = frame;
     return true;
+}
+
+inline int32_t Font::MarkCharactersInTexture(const char16_t* text, int32_t length, int32_t size, uint32_t style, float scale, int32_t frame)
+{
+    FontContent& content = *m_Content;
+    CharacterInfo key = MakeKey(0, size, style, nullptr, scale);
+    // The remembered entry is compared bit for bit, which is the lookup's
+    // equality only for a scale neither zero nor NaN, and for a font whose
+    // index is the character's less the offset.
+    if (content.m_ConvertCase == 1 || content.m_ConvertCase == 2 || !(scale < 0.0f || scale > 0.0f))
+    {
+        for (int32_t i = 0; i < length; ++i)
+        {
+            if (text[i] >= 32 && !HasCharacterInTexture(text[i], size, style, nullptr, scale, frame))
+                return i;
+        }
+        return length;
+    }
+    const uint32_t scaleBits = std::bit_cast<uint32_t>(key.scale);
+    CharacterInfo* const table = content.m_CharacterTable.data();
+    const size_t count = content.m_CharacterTable.size();
+    const uint32_t* const memos = content.m_LookupMemo.data();
+    const int32_t offset = content.m_AsciiStartOffset;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        const char16_t ch = text[i];
+        if (ch < 32)
+            continue;
+        key.index = static_cast<uint32_t>(WrappingCharacterDifference(ch, offset));
+        const uint32_t memo = memos[key.index & 0xFFu];
+        if (memo < count)
+        {
+            CharacterInfo& remembered = table[memo];
+            if (remembered.index == key.index && remembered.size == key.size && remembered.style == key.style &&
+                std::bit_cast<uint32_t>(remembered.scale) == scaleBits)
+            {
+                remembered.lastUsedInFrame = frame;
+                continue;
+            }
+        }
+        const CharacterInfo* info = FindCharacter(key);
+        if (info == nullptr)
+            return i;
+        const_cast<CharacterInfo*>(info)->lastUsedInFrame = frame;
+    }
+    return length;
 }
 
 template <class TransferFunction> void Font::Transfer(TransferFunction& transfer)

@@ -1,8 +1,8 @@
 #include "Runtime/Text/FontAtlas.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -148,8 +148,14 @@ void AddCellToGrid(FontContent& content, uint32_t index)
     GridSpan(content, cell.x, cell.width, x0, x1);
     GridSpan(content, cell.y, cell.height, y0, y1);
     for (uint32_t y = y0; y <= y1; ++y)
+    {
         for (uint32_t x = x0; x <= x1; ++x)
-            content.m_CellGrid[static_cast<size_t>(y) * content.m_GridColumns + x].push_back(index);
+        {
+            uint32_t& head = content.m_GridHeads[static_cast<size_t>(y) * content.m_GridColumns + x];
+            content.m_GridNodes.push_back({index, head});
+            head = static_cast<uint32_t>(content.m_GridNodes.size() - 1);
+        }
+    }
 }
 
 // At most 64 squares a side: a block of tiny glyphs holds tens of thousands
@@ -160,7 +166,8 @@ void RebuildCellGrid(FontContent& content)
     content.m_GridBlockSize = content.m_BlockSize;
     content.m_GridSide = std::max<uint32_t>(8, (content.m_BlockSize + 63) / 64);
     content.m_GridColumns = std::max<uint32_t>(1, (content.m_BlockSize + content.m_GridSide - 1) / content.m_GridSide);
-    content.m_CellGrid.assign(static_cast<size_t>(content.m_GridColumns) * content.m_GridColumns, FontContent::CellIndexList());
+    content.m_GridHeads.assign(static_cast<size_t>(content.m_GridColumns) * content.m_GridColumns, FontContent::kNoGridNode);
+    content.m_GridNodes.clear();
     for (uint32_t i = 0; i < content.m_OccupiedCells.size(); ++i)
         AddCellToGrid(content, i);
 }
@@ -173,22 +180,24 @@ bool CellGridIsCurrent(const FontContent& content)
 // Where a cell at `at` on one axis (x when horizontal, else y), spanning
 // [across, across + acrossLength) on the other, stops sliding towards 0: the
 // nearest far edge of the cells in its span that end at or before it, or 0.
-// Only the grid squares of its span from 0 to it can hold such a cell.
+// Every cell is in the grid square of its far edge, so the squares are taken
+// from the cell back towards 0, and once the stop reaches a square's start no
+// square before it can hold a nearer edge.
 int32_t SlideStop(const FontContent& content, bool horizontal, int32_t at, int32_t across, int32_t acrossLength)
 {
     uint32_t a0, a1, b0, b1;
     GridSpan(content, 0, at, a0, a1);
     GridSpan(content, across, acrossLength, b0, b1);
     int32_t stop = 0;
-    for (uint32_t b = b0; b <= b1; ++b)
+    for (uint32_t a = a1 + 1; a-- > a0;)
     {
-        for (uint32_t a = a0; a <= a1; ++a)
+        for (uint32_t b = b0; b <= b1; ++b)
         {
             const size_t square =
                 horizontal ? static_cast<size_t>(b) * content.m_GridColumns + a : static_cast<size_t>(a) * content.m_GridColumns + b;
-            for (uint32_t index : content.m_CellGrid[square])
+            for (uint32_t n = content.m_GridHeads[square]; n != FontContent::kNoGridNode; n = content.m_GridNodes[n].next)
             {
-                const AtlasRect& o = content.m_OccupiedCells[index];
+                const AtlasRect& o = content.m_OccupiedCells[content.m_GridNodes[n].cell];
                 const int32_t end = horizontal ? o.x + o.width : o.y + o.height;
                 const int32_t from = horizontal ? o.y : o.x;
                 const int32_t length = horizontal ? o.height : o.width;
@@ -196,6 +205,8 @@ int32_t SlideStop(const FontContent& content, bool horizontal, int32_t at, int32
                     stop = std::max(stop, end);
             }
         }
+        if (static_cast<int64_t>(stop) >= static_cast<int64_t>(a) * content.m_GridSide)
+            break;
     }
     return stop;
 }
@@ -204,7 +215,8 @@ int32_t SlideStop(const FontContent& content, bool horizontal, int32_t at, int32
 void ResetAtlasPacking(FontContent& content)
 {
     content.m_OccupiedCells.clear();
-    content.m_CellGrid.clear();
+    content.m_GridHeads.clear();
+    content.m_GridNodes.clear();
     content.m_GridBlockSize = 0;
     content.m_Candidates.clear();
     content.m_SearchStart = content.m_Candidates.insert({0, 0}).first;
@@ -232,9 +244,10 @@ bool IsAtlasRectFree(const FontContent& content, const AtlasRect& r)
     {
         for (uint32_t x = x0; x <= x1; ++x)
         {
-            for (uint32_t index : content.m_CellGrid[static_cast<size_t>(y) * content.m_GridColumns + x])
+            const uint32_t square = y * content.m_GridColumns + x;
+            for (uint32_t n = content.m_GridHeads[square]; n != FontContent::kNoGridNode; n = content.m_GridNodes[n].next)
             {
-                if (CellsOverlap(r, content.m_OccupiedCells[index]))
+                if (CellsOverlap(r, content.m_OccupiedCells[content.m_GridNodes[n].cell]))
                     return false;
             }
         }
@@ -417,10 +430,16 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     y = SlideStop(content, false, y, x, cellWidth);
     content.m_OccupiedCells.push_back({x, y, cellWidth, cellHeight});
     AddCellToGrid(content, static_cast<uint32_t>(content.m_OccupiedCells.size() - 1));
-    content.m_SearchStart = content.m_Candidates.erase(taken);
+    // The taken corner's node carries the corner to the cell's right, so a
+    // placement allocates for the one below it only.
+    content.m_SearchStart = std::next(taken);
+    auto corner = content.m_Candidates.extract(taken);
     const int64_t block = content.m_BlockSize;
     if (static_cast<int64_t>(x) + cellWidth < block)
-        content.m_Candidates.insert({x + cellWidth, y});
+    {
+        corner.value() = {x + cellWidth, y};
+        content.m_Candidates.insert(std::move(corner));
+    }
     if (static_cast<int64_t>(y) + cellHeight < block)
         content.m_Candidates.insert({x, y + cellHeight});
 
@@ -450,26 +469,9 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
         return false;
     // Most requests find every character cached: without markup, each lookup
     // marks its character as used, and the first miss takes the full path.
-    if (tags == nullptr || tags->empty())
-    {
-        // A letter found once in this request is not looked up again: its
-        // mark is already this frame's.
-        std::bitset<128> found;
-        const int32_t frame = CurrentFrameCount();
-        int32_t i = 0;
-        for (; i < length; ++i)
-        {
-            const char16_t ch = text[i];
-            if (ch < 32 || (ch < 128 && found.test(ch)))
-                continue;
-            if (!font.HasCharacterInTexture(ch, size, static_cast<uint32_t>(style), nullptr, scale, frame))
-                break;
-            if (ch < 128)
-                found.set(ch);
-        }
-        if (i == length)
-            return true;
-    }
+    if ((tags == nullptr || tags->empty()) &&
+        font.MarkCharactersInTexture(text, length, size, static_cast<uint32_t>(style), scale, CurrentFrameCount()) == length)
+        return true;
 
     NeededCharacterSet needed;
     NeededCharacterTotals totals;

@@ -3,8 +3,8 @@
 // pack, upload) against FreeType rendering the same glyphs plus one
 // glTexSubImage2D each; a fully cached 100-character request against 100
 // std::unordered_map lookups of the same keys; the first system lookup of a
-// family (a face opened through the lookup, the file scanned) against a
-// direct FcFontMatch of the same pattern.
+// family's style, with its files scanned before and in a fresh table, against
+// a direct FcFontMatch of the same pattern.
 
 #include <benchmark/benchmark.h>
 
@@ -102,24 +102,26 @@ void BM_Atlas200NewGlyphsAt32(benchmark::State& state)
     if (!StartBenchGles(gles, state))
         return;
     const std::u16string text = TwoHundredGlyphs();
+    // One font with its face open, as the peer keeps its face; each iteration
+    // starts from an empty atlas with room for all of them, so that the
+    // request packs without a rebuild.
+    Texture2D* texture = nullptr;
+    TextRendering::Font& font = MakeBenchFont(32, texture);
+    TextRendering::GrowDynamicFontTexture(font.GetContent(), 32);
+    TextRendering::GrowDynamicFontTexture(font.GetContent(), 32);
     for (auto _ : state)
     {
         state.PauseTiming();
-        Texture2D* texture = nullptr;
-        TextRendering::Font& font = MakeBenchFont(32, texture);
-        // Room for all of them, so that the request packs without a rebuild.
-        TextRendering::GrowDynamicFontTexture(font.GetContent(), 32);
-        TextRendering::GrowDynamicFontTexture(font.GetContent(), 32);
         font.UpdateDynamicFontTexture();
         glFinish();
         state.ResumeTiming();
         TextRendering::EnsureCharactersInAtlas(font.GetContent(), text.data(), static_cast<int32_t>(text.size()), 32, 0, nullptr, 1.0f);
         glFinish();
-        state.PauseTiming();
-        DestroySingleObject(&font);
-        DestroySingleObject(texture);
-        state.ResumeTiming();
     }
+    if (font.GetContent().m_CharacterTable.size() != text.size())
+        state.SkipWithError("the glyphs did not all enter the atlas");
+    DestroySingleObject(&font);
+    DestroySingleObject(texture);
 }
 BENCHMARK(BM_Atlas200NewGlyphsAt32)->Unit(benchmark::kMillisecond);
 
@@ -213,38 +215,73 @@ void BM_UnorderedMap100Lookups(benchmark::State& state)
 }
 BENCHMARK(BM_UnorderedMap100Lookups)->Unit(benchmark::kMicrosecond);
 
-// Each iteration a family not looked up before; the engine caches its answer,
-// so each repetition starts with the system table forgotten.
+const char* const kLookupFamilies[] = {"DejaVu Sans Mono", "DejaVu Serif", "Noto Sans CJK KR", "Noto Serif CJK JP"};
+
+// Each iteration a key not looked up before in the run: the style's bits
+// above bold and italic, which the lookup keeps in the key but does not ask
+// fontconfig about, count on across repetitions. The files of the four
+// families are scanned before the first repetition (all four styles of each
+// looked up), so this is the lookup itself: fontconfig's match and the table.
 void BM_FirstSystemLookupOfAFamily(benchmark::State& state)
 {
     StartFontObjectModel();
     Texture2D* texture = nullptr;
     TextRendering::Font& font = MakeBenchFont(16, texture);
-    TextRendering::ForgetSystemFontLookups();
-    const char* const families[] = {"DejaVu Sans Mono", "DejaVu Serif", "Noto Sans CJK KR", "Noto Serif CJK JP"};
+    // Answered from the table unless the scanning benchmark forgot it.
+    for (const char* family : kLookupFamilies)
+        for (int32_t style = 0; style < 4; ++style)
+            TextRendering::LoadSystemFontFace(*font.GetContent().m_FaceMap, TextRendering::FontFaceKey{family, style});
+    static int32_t s_NextStyle = 4;
     int32_t i = 0;
     for (auto _ : state)
     {
-        const TextRendering::FontFaceKey key{families[i % 4], i / 4 + 4};
+        const TextRendering::FontFaceKey key{kLookupFamilies[i % 4], s_NextStyle + i / 4};
         benchmark::DoNotOptimize(TextRendering::LoadSystemFontFace(*font.GetContent().m_FaceMap, key));
         ++i;
     }
+    s_NextStyle += (i + 3) / 4;
     DestroySingleObject(&font);
     DestroySingleObject(texture);
 }
 BENCHMARK(BM_FirstSystemLookupOfAFamily)->Unit(benchmark::kMicrosecond)->Iterations(64);
+
+// The same with the system table forgotten at each repetition, so that the
+// first lookups also scan the families' files face by face (the Noto CJK
+// collections hold five and ten faces): what a first lookup costs in a fresh
+// process.
+void BM_FirstSystemLookupScanningItsFiles(benchmark::State& state)
+{
+    StartFontObjectModel();
+    Texture2D* texture = nullptr;
+    TextRendering::Font& font = MakeBenchFont(16, texture);
+    TextRendering::ForgetSystemFontLookups();
+    int32_t i = 0;
+    for (auto _ : state)
+    {
+        const TextRendering::FontFaceKey key{kLookupFamilies[i % 4], i / 4 + 4};
+        benchmark::DoNotOptimize(TextRendering::LoadSystemFontFace(*font.GetContent().m_FaceMap, key));
+        ++i;
+    }
+    TextRendering::ForgetSystemFontLookups();
+    DestroySingleObject(&font);
+    DestroySingleObject(texture);
+}
+BENCHMARK(BM_FirstSystemLookupScanningItsFiles)->Unit(benchmark::kMicrosecond)->Iterations(64);
 
 void BM_DirectFcFontMatch(benchmark::State& state)
 {
     FcConfig* config = FcConfigCreate();
     FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(KORVA_CORETEXT_CONFIG), FcTrue);
     FcConfigBuildFonts(config);
-    const char* const families[] = {"DejaVu Sans Mono", "DejaVu Serif", "Noto Sans CJK KR", "Noto Serif CJK JP"};
     int32_t i = 0;
     for (auto _ : state)
     {
         FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(families[i++ % 4]));
+        // The lookup's pattern: the family, and its keys' weights and slants.
+        const int32_t style = i / 4;
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kLookupFamilies[i++ % 4]));
+        FcPatternAddInteger(pattern, FC_WEIGHT, (style & 1) != 0 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, (style & 2) != 0 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
         FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Runtime/Text/FontAtlas.h"
 #include "Runtime/Text/Tests/FontTestSupport.h"
@@ -23,6 +25,15 @@ bool Ensure(Font& font, const std::u16string& text, int32_t size = 0)
 {
     return TextRendering::EnsureCharactersInAtlas(font.GetContent(), text.data(), static_cast<int32_t>(text.size()), size, 0, nullptr,
                                                   1.0f);
+}
+
+// The whole texture as one empty block of the side, for cells placed by hand.
+void UseOneEmptyBlock(FontContent& content, uint32_t side)
+{
+    content.m_TexWidth = content.m_TexHeight = side;
+    content.m_BlockSize = side;
+    content.m_BlockIndex = 0;
+    TextRendering::ResetAtlasPacking(content);
 }
 
 const TextRendering::CharacterInfo* Find(const Font& font, uint32_t ch)
@@ -109,10 +120,7 @@ TEST_F(FontTest, ALargeCellAmongThousandsOfTinyOnesIsPlacedWithoutTestingThemAll
 {
     Font& font = MakeDynamicFont(16);
     FontContent& content = font.GetContent();
-    content.m_TexWidth = content.m_TexHeight = 1024;
-    content.m_BlockSize = 1024;
-    content.m_BlockIndex = 0;
-    TextRendering::ResetAtlasPacking(content);
+    UseOneEmptyBlock(content, 1024);
     const auto place = [&](int32_t count, int32_t padding, int32_t spacing)
     {
         content.m_CharacterPadding = padding;
@@ -144,6 +152,69 @@ TEST_F(FontTest, ALargeCellAmongThousandsOfTinyOnesIsPlacedWithoutTestingThemAll
                 EXPECT_EQ(TextRendering::IsAtlasRectFree(content, {x, y, w, h}), scan({x, y, w, h}))
                     << x << "," << y << " " << w << "x" << h;
         }
+    }
+}
+
+// Cells of mixed sizes land where the plain packing puts them: the first
+// free corner from the last one taken, every cell tested, then the slides
+// left and up to the nearest edges of all the cells placed before.
+TEST_F(FontTest, CellsOfMixedSizesLandWhereTheFullScanPutsThem)
+{
+    Font& font = MakeDynamicFont(16);
+    FontContent& content = font.GetContent();
+    UseOneEmptyBlock(content, 512);
+
+    std::vector<TextRendering::AtlasRect> expected;
+    FontContent::CandidateSet corners{{0, 0}};
+    auto start = corners.begin();
+    const auto free = [&](int32_t x, int32_t y, int32_t side)
+    {
+        if (x + side > 512 || y + side > 512)
+            return false;
+        for (const TextRendering::AtlasRect& o : expected)
+            if (x < o.x + o.width && y < o.y + o.height && o.x < x + side && o.y < y + side)
+                return false;
+        return true;
+    };
+    for (int32_t i = 0; i < 700; ++i)
+    {
+        content.m_CharacterPadding = 1 + (i * 7) % 9;
+        content.m_CharacterSpacing = (i * 5) % 4;
+        ASSERT_TRUE(TextRendering::AddCharacterToTexture(content, ' ', 16, 0, 1.0f)) << i;
+
+        // A space has no bitmap: its cell is a square of spacing and padding.
+        const int32_t side = content.m_CharacterSpacing + 2 * content.m_CharacterPadding;
+        const auto fits = [&](const auto& c) { return free(c.first, c.second, side); };
+        auto taken = std::find_if(start, corners.end(), fits);
+        if (taken == corners.end())
+        {
+            taken = std::find_if(corners.begin(), start, fits);
+            ASSERT_NE(taken, start) << "no free corner for cell " << i;
+        }
+        int32_t x = taken->first, y = taken->second, stop = 0;
+        for (const TextRendering::AtlasRect& o : expected)
+            if (o.y < y + side && y < o.y + o.height && o.x + o.width <= x)
+                stop = std::max(stop, o.x + o.width);
+        x = stop;
+        stop = 0;
+        for (const TextRendering::AtlasRect& o : expected)
+            if (o.x < x + side && x < o.x + o.width && o.y + o.height <= y)
+                stop = std::max(stop, o.y + o.height);
+        y = stop;
+        expected.push_back({x, y, side, side});
+        start = corners.erase(taken);
+        if (x + side < 512)
+            corners.insert({x + side, y});
+        if (y + side < 512)
+            corners.insert({x, y + side});
+    }
+    ASSERT_EQ(content.m_BlockIndex, 0u);
+    ASSERT_EQ(content.m_OccupiedCells.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const TextRendering::AtlasRect& r = content.m_OccupiedCells[i];
+        EXPECT_TRUE(r.x == expected[i].x && r.y == expected[i].y && r.width == expected[i].width && r.height == expected[i].height)
+            << "cell " << i << " at " << r.x << "," << r.y << ", expected " << expected[i].x << "," << expected[i].y;
     }
 }
 
