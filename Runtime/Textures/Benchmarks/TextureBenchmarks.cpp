@@ -34,6 +34,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/Object.h"
@@ -605,18 +606,21 @@ BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
 
 // CreateBuiltinTextures makes its textures once per process: each run of the
 // program measures one call, against one round of raw uploads of the same
-// shapes and bytes (run the pair in several processes for the ratio).
+// shapes and bytes (run the pair in several processes for the ratio). The job
+// system runs, as it does when the player makes them.
 void BM_CreateBuiltinTextures(benchmark::State& state)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;
     if (!StartGles(gles, state))
         return;
     StartTextureObjectModel();
+    CreateJobSystem();
     for (auto _ : state)
     {
         CreateBuiltinTextures();
         glFinish();
     }
+    DestroyJobSystem();
 }
 BENCHMARK(BM_CreateBuiltinTextures)->Unit(benchmark::kMicrosecond)->Iterations(1);
 
