@@ -2,6 +2,8 @@
 // no 3D default, "_DitherMaskLOD" unbound, the tables in Alpha8.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 
@@ -34,20 +36,14 @@ TEST_F(TextureTest, WithoutVolumeSupportNoVolumeBuiltinsExist)
     EXPECT_EQ(table->GetTextureFormat(), kTexFormatAlpha8);
     EXPECT_EQ(texture_testing::CountSpecularTableMismatches(*table), 0);
     // Every byte as the generators have always made them.
-    EXPECT_EQ(texture_testing::DescribeBuiltinPixels(), "KorvaWhite dd791f56\n"
-                                                        "KorvaBlack 96064a6b\n"
-                                                        "KorvaRed 5c21f059\n"
-                                                        "KorvaGrey f79723ba\n"
-                                                        "KorvaGrayscaleRamp 1d60e995\n"
-                                                        "KorvaNormalMap 7a5664ad\n"
-                                                        "KorvaBlackCube 06a1532f\n"
-                                                        "KorvaDitherMask2D 0e73caba\n"
-                                                        "KorvaRandomRotation 81fb7905\n"
-                                                        "KorvaNHxRoughness 5d5a87ba\n"
-                                                        "KorvaAttenuation 0a4b8140\n"
-                                                        "KorvaHalo 45cc7356\n"
-                                                        "KorvaDefault2D 5290c017\n"
-                                                        "KorvaDefaultCube b19c95ea\n");
+    const std::string own = "KorvaDitherMask2D 0e73caba\n"
+                            "KorvaRandomRotation 81fb7905\n"
+                            "KorvaNHxRoughness 5d5a87ba\n"
+                            "KorvaAttenuation 0a4b8140\n"
+                            "KorvaHalo 45cc7356\n"
+                            "KorvaDefault2D 5290c017\n"
+                            "KorvaDefaultCube b19c95ea\n";
+    EXPECT_EQ(texture_testing::DescribeBuiltinPixels(), texture_testing::kSolidBuiltinPixels + own);
     m_Made.clear();
 }
 } // namespace

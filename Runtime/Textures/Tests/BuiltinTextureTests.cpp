@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/Math/LightAttenuation.h"
@@ -176,24 +177,18 @@ TEST_F(BuiltinTextureTest, TheBuiltinTexturesAreMadeBoundAndKept)
     EXPECT_EQ(table->GetTextureFormat(), kTexFormatR16);
     EXPECT_EQ(texture_testing::CountSpecularTableMismatches(*table), 0);
     // Every byte as the generators have always made them.
-    EXPECT_EQ(texture_testing::DescribeBuiltinPixels(), "KorvaWhite dd791f56\n"
-                                                        "KorvaBlack 96064a6b\n"
-                                                        "KorvaRed 5c21f059\n"
-                                                        "KorvaGrey f79723ba\n"
-                                                        "KorvaGrayscaleRamp 1d60e995\n"
-                                                        "KorvaNormalMap 7a5664ad\n"
-                                                        "KorvaBlackCube 06a1532f\n"
-                                                        "KorvaDitherMask3D a728f8e3\n"
-                                                        "KorvaDitherMask2D 0e73caba\n"
-                                                        "KorvaRandomRotation 81fb7905\n"
-                                                        "KorvaNHxRoughness 53cd7db0\n"
-                                                        "KorvaAttenuation a9749a65\n"
-                                                        "KorvaHalo 45cc7356\n"
-                                                        "KorvaDefault2D 5290c017\n"
-                                                        "KorvaDefault3D fb1369cc\n"
-                                                        "KorvaDefaultCube b19c95ea\n"
-                                                        "KorvaDefault2DArray fb1369cc\n"
-                                                        "KorvaDefaultCubeArray 758c9d6a\n");
+    const std::string own = "KorvaDitherMask3D a728f8e3\n"
+                            "KorvaDitherMask2D 0e73caba\n"
+                            "KorvaRandomRotation 81fb7905\n"
+                            "KorvaNHxRoughness 53cd7db0\n"
+                            "KorvaAttenuation a9749a65\n"
+                            "KorvaHalo 45cc7356\n"
+                            "KorvaDefault2D 5290c017\n"
+                            "KorvaDefault3D fb1369cc\n"
+                            "KorvaDefaultCube b19c95ea\n"
+                            "KorvaDefault2DArray fb1369cc\n"
+                            "KorvaDefaultCubeArray 758c9d6a\n";
+    EXPECT_EQ(texture_testing::DescribeBuiltinPixels(), texture_testing::kSolidBuiltinPixels + own);
 
     CreateBuiltinTextures();
     EXPECT_EQ(GetWhiteTexture(), white) << "a second call makes nothing";

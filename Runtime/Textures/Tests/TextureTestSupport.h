@@ -99,6 +99,15 @@ inline std::string DescribeBuiltinPixels()
     return lines;
 }
 
+// The lines of DescribeBuiltinPixels that every device has, in its order.
+constexpr const char* kSolidBuiltinPixels = "KorvaWhite dd791f56\n"
+                                            "KorvaBlack 96064a6b\n"
+                                            "KorvaRed 5c21f059\n"
+                                            "KorvaGrey f79723ba\n"
+                                            "KorvaGrayscaleRamp 1d60e995\n"
+                                            "KorvaNormalMap 7a5664ad\n"
+                                            "KorvaBlackCube 06a1532f\n";
+
 class TextureClassesEnvironment : public ObjectModelEnvironment
 {
 protected:
