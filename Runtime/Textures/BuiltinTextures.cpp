@@ -139,15 +139,17 @@ bool StoresAsZero(int32_t format, float value)
 
 // The specular table's values, made on the job system while the other
 // built-ins are created: its 10,000 or so non-zero pixels take one or two
-// exponentials each, most of the generators' time. Each job makes every
-// eighth row, so that the rows of few non-zero pixels spread over the jobs.
+// exponentials each, most of the generators' time. Two jobs, each making
+// every second row so that the rows of few non-zero pixels spread evenly: the
+// rest of the creation takes longer than half the table, and more jobs would
+// only take processors from the main thread where few are free.
 // The value only grows with n along a row (the last column aside), so once a
 // column stores as 0 every column left of it does too and its exponentials
 // are skipped; the stored bytes are those of the value above. The main thread
 // schedules the jobs and reads the values after syncing their fence.
 constexpr int32_t kSpecularWidth = 256;
 constexpr int32_t kSpecularHeight = 64;
-constexpr int32_t kSpecularJobs = 8;
+constexpr int32_t kSpecularJobs = 2;
 
 struct SpecularTable
 {

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
+#include <GLES2/gl2ext.h>
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -606,8 +607,9 @@ BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
 
 // CreateBuiltinTextures makes its textures once per process: each run of the
 // program measures one call, against one round of raw uploads of the same
-// shapes and bytes (run the pair in several processes for the ratio). The job
-// system runs, as it does when the player makes them.
+// shapes and bytes, the two tables in R16 as llvmpipe takes them (run the pair
+// in several processes for the ratio). The job system runs, as it does when
+// the player makes them.
 void BM_CreateBuiltinTextures(benchmark::State& state)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;
@@ -647,7 +649,7 @@ void BM_RawBuiltinTextureUploads(benchmark::State& state)
         {GL_TEXTURE_2D, 4, 4, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
         {GL_TEXTURE_2D, 256, 2, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
         {GL_TEXTURE_2D, 64, 64, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
-        {GL_TEXTURE_2D, 1024, 1, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_2D, 1024, 1, 1, GL_R16_EXT, GL_RED, GL_UNSIGNED_SHORT, 2},
         {GL_TEXTURE_CUBE_MAP, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
         {GL_TEXTURE_2D, 16, 16, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
         {GL_TEXTURE_3D, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
@@ -656,7 +658,7 @@ void BM_RawBuiltinTextureUploads(benchmark::State& state)
         {GL_TEXTURE_CUBE_MAP, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
         {GL_TEXTURE_2D, 4, 64, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
         {GL_TEXTURE_3D, 4, 4, 16, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
-        {GL_TEXTURE_2D, 256, 64, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_2D, 256, 64, 1, GL_R16_EXT, GL_RED, GL_UNSIGNED_SHORT, 2},
     };
     std::vector<uint8_t> bytes(1024 * 4 * 16, 0x80);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
