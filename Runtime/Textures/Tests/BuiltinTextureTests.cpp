@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Runtime/Curves/ColorSpace.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/LightAttenuation.h"
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -59,7 +60,12 @@ TEST_F(BuiltinTextureTest, TheBuiltinTexturesAreMadeBoundAndKept)
     EXPECT_EQ(state[2], 0x6C078966u);
     EXPECT_EQ(state[3], 0x714ACB3Fu);
 
+    // The specular table's rows are made on two workers, as in the player.
+    SetJobSystemWorkerCount(2);
+    CreateJobSystem();
     CreateBuiltinTextures();
+    DestroyJobSystem();
+    SetJobSystemWorkerCount(-1);
     const size_t uploadsAfterFirst = m_Device->uploads.size() + m_Device->shapeUploads.size();
     Texture2D* white = GetWhiteTexture();
     ASSERT_NE(white, nullptr);
