@@ -609,7 +609,13 @@ BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
 // program measures one call, against one round of raw uploads of the same
 // shapes and bytes, the two tables in R16 as llvmpipe takes them (run the pair
 // in several processes for the ratio). The job system runs, as it does when
-// the player makes them.
+// the player makes them. Target: at most 1.5 times the raw uploads. Nine
+// processes each on two cores of the busy machine (`taskset -c 9,10`, the pair
+// randomly interleaved, load average 7 to 10), min / median / max: 550 / 658 /
+// 825 us against 130 / 257 / 307, 2.0 / 2.6 / 4.8 times; the same runs of the
+// serial specular table took 663 / 970 / 1070 us. What is left is mostly the
+// first touch of fresh pages (the objects' blocks, the allocator's pools) and
+// the device's upload path around the same glTexImage calls.
 void BM_CreateBuiltinTextures(benchmark::State& state)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;
