@@ -257,17 +257,37 @@ const void* GfxDeviceWorker::ReadBufferData(ThreadedStreamBuffer& stream, size_t
     // The writer streams what exceeds half the ring; never inside a list.
     if (stream.GetMode() == ThreadedStreamBuffer::kModeThreaded && m_Depth < 1 && size > stream.GetHalfSize())
     {
-        m_Scratch.resize_uninitialized(size);
-        stream.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, kWorkerStreamingChunk);
-        return m_Scratch.data();
+        uint8_t* scratch = GrowScratch(size);
+        stream.ReadStreamingData(scratch, static_cast<uint32_t>(size), 4, kWorkerStreamingChunk);
+        return scratch;
     }
     stream.ReadReleaseData();
     return ReadGfxBytes(stream, size);
 }
 
-void GfxDeviceWorker::FreeScratch()
+uint8_t* GfxDeviceWorker::GrowScratch(size_t size)
 {
+    m_Scratch.resize_uninitialized(size);
+    m_ScratchKeptForUploads = false;
+    m_PresentsSinceScratchUse = 0;
+    return m_Scratch.data();
+}
+
+void GfxDeviceWorker::ReleaseUploadScratch()
+{
+    m_ScratchKeptForUploads = m_Scratch.capacity() <= m_KeptUploadScratchLimit;
+    if (m_ScratchKeptForUploads)
+        m_Scratch.clear();
+    else
+        m_Scratch = dynamic_array<uint8_t>(MemLabel::DynamicArray);
+}
+
+void GfxDeviceWorker::AgeUploadScratch()
+{
+    if (!m_ScratchKeptForUploads || m_Scratch.capacity() == 0 || ++m_PresentsSinceScratchUse < kUploadScratchIdlePresents)
+        return;
     m_Scratch = dynamic_array<uint8_t>(MemLabel::DynamicArray);
+    m_ScratchKeptForUploads = false;
 }
 
 void GfxDeviceWorker::EnqueueGpuProgramRequest(GpuProgramCreationRequest* request)
@@ -346,6 +366,7 @@ void GfxDeviceWorker::ExecutePresentFrame(ThreadedStreamBuffer& stream)
     {
         m_RealDevice->PresentFrame();
     }
+    AgeUploadScratch();
     if (record.signal != 0)
         m_PresentDone.Signal();
 }
@@ -734,7 +755,7 @@ void GfxDeviceWorker::ExecuteUploadTexture2D(ThreadedStreamBuffer& stream)
     const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, static_cast<size_t>(r.dataSize), (r.uploadFlags & 1) != 0));
     m_RealDevice->UploadTexture2D(r.texture, r.dimension, data, static_cast<size_t>(r.dataSize), r.width, r.height, r.format, r.mipCount,
                                   r.uploadFlags, r.usageMode, r.colorSpace);
-    FreeScratch();
+    ReleaseUploadScratch();
 }
 
 void GfxDeviceWorker::ExecuteUploadTextureSubData2D(ThreadedStreamBuffer& stream)
@@ -743,7 +764,7 @@ void GfxDeviceWorker::ExecuteUploadTextureSubData2D(ThreadedStreamBuffer& stream
     const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, static_cast<size_t>(r.dataSize), false));
     m_RealDevice->UploadTextureSubData2D(r.texture, data, static_cast<size_t>(r.dataSize), r.mipLevel, r.x, r.y, r.width, r.height,
                                          r.format, r.colorSpace);
-    FreeScratch();
+    ReleaseUploadScratch();
 }
 
 void GfxDeviceWorker::ExecuteUploadTextureCube(ThreadedStreamBuffer& stream)
@@ -752,7 +773,7 @@ void GfxDeviceWorker::ExecuteUploadTextureCube(ThreadedStreamBuffer& stream)
     const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, static_cast<size_t>(r.dataSize), (r.uploadFlags & 1) != 0));
     m_RealDevice->UploadTextureCube(r.texture, data, static_cast<size_t>(r.dataSize), static_cast<size_t>(r.faceDataSize), r.size, r.format,
                                     r.mipCount, r.uploadFlags, r.colorSpace);
-    FreeScratch();
+    ReleaseUploadScratch();
 }
 
 void GfxDeviceWorker::ExecuteUploadTexture3D(ThreadedStreamBuffer& stream)
@@ -761,7 +782,7 @@ void GfxDeviceWorker::ExecuteUploadTexture3D(ThreadedStreamBuffer& stream)
     const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, static_cast<size_t>(r.dataSize), (r.uploadFlags & 1) != 0));
     m_RealDevice->UploadTexture3D(r.texture, data, static_cast<size_t>(r.dataSize), r.width, r.height, r.depth, r.format, r.mipCount,
                                   r.uploadFlags);
-    FreeScratch();
+    ReleaseUploadScratch();
 }
 
 void GfxDeviceWorker::ExecuteUploadTexture2DArray(ThreadedStreamBuffer& stream)
@@ -771,7 +792,7 @@ void GfxDeviceWorker::ExecuteUploadTexture2DArray(ThreadedStreamBuffer& stream)
     const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, bytes, (r.uploadFlags & 1) != 0));
     m_RealDevice->UploadTexture2DArray(r.texture, data, static_cast<size_t>(r.sliceDataSize), r.width, r.height, r.sliceCount, r.format,
                                        r.mipCount, r.uploadFlags, r.colorSpace);
-    FreeScratch();
+    ReleaseUploadScratch();
 }
 
 void GfxDeviceWorker::ExecuteUploadTextureCubeArray(ThreadedStreamBuffer& stream)
@@ -781,7 +802,7 @@ void GfxDeviceWorker::ExecuteUploadTextureCubeArray(ThreadedStreamBuffer& stream
     const auto* data = static_cast<const uint8_t*>(ReadBufferData(stream, bytes, (r.uploadFlags & 1) != 0));
     m_RealDevice->UploadTextureCubeArray(r.texture, data, static_cast<size_t>(r.faceDataSize), r.size, r.cubeCount, r.format, r.mipCount,
                                          r.uploadFlags, r.colorSpace);
-    FreeScratch();
+    ReleaseUploadScratch();
 }
 
 void GfxDeviceWorker::ExecuteDeleteTexture(ThreadedStreamBuffer& stream)
@@ -805,7 +826,7 @@ void GfxDeviceWorker::ExecuteUploadSparseTextureTile(ThreadedStreamBuffer& strea
     const size_t size = static_cast<size_t>(std::max(r.dataSize, 0));
     const auto* data = size != 0 ? static_cast<const uint8_t*>(ReadBufferData(stream, size, false)) : nullptr;
     m_RealDevice->UploadSparseTextureTile(r.texture, r.tileX, r.tileY, r.mip, data, size, r.rowPitch);
-    FreeScratch();
+    ReleaseUploadScratch();
 }
 
 void GfxDeviceWorker::ExecuteCopyTexture(ThreadedStreamBuffer& stream)
@@ -1292,8 +1313,7 @@ void GfxDeviceWorker::ExecuteImmediateEnd(ThreadedStreamBuffer&)
 void GfxDeviceWorker::ExecuteSetComputeBufferData(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(SetComputeBufferData, buffer, size);
-    m_Scratch.resize_uninitialized(static_cast<size_t>(size));
-    stream.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, kWorkerStreamingChunk);
+    stream.ReadStreamingData(GrowScratch(static_cast<size_t>(size)), static_cast<uint32_t>(size), 4, kWorkerStreamingChunk);
     m_RealDevice->SetComputeBufferData(buffer, m_Scratch.data(), static_cast<size_t>(size));
 }
 
@@ -1335,8 +1355,7 @@ void GfxDeviceWorker::ExecuteClearRandomWriteTargets(ThreadedStreamBuffer&)
 void GfxDeviceWorker::ExecuteCreateComputeProgram(ThreadedStreamBuffer& stream)
 {
     KORVA_GFX_READ(CreateComputeProgram, handle, size);
-    m_Scratch.resize_uninitialized(static_cast<size_t>(size));
-    stream.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(size), 4, kWorkerStreamingChunk);
+    stream.ReadStreamingData(GrowScratch(static_cast<size_t>(size)), static_cast<uint32_t>(size), 4, kWorkerStreamingChunk);
     if (handle != nullptr)
         handle->real = m_RealDevice->CreateComputeProgram(m_Scratch.data(), static_cast<size_t>(size));
 }
@@ -1436,8 +1455,7 @@ void GfxDeviceWorker::ExecuteUpdateComputeConstantBuffers(ThreadedStreamBuffer& 
     const uint64_t* size = ReadGfxUnit<uint64_t>(stream);
     if (size == nullptr)
         return;
-    m_Scratch.resize_uninitialized(static_cast<size_t>(*size));
-    stream.ReadStreamingData(m_Scratch.data(), static_cast<uint32_t>(*size), 4, kWorkerStreamingChunk);
+    stream.ReadStreamingData(GrowScratch(static_cast<size_t>(*size)), static_cast<uint32_t>(*size), 4, kWorkerStreamingChunk);
     m_RealDevice->UpdateComputeConstantBuffers(static_cast<uint32_t>(n), real, dirtyMask, static_cast<size_t>(*size), m_Scratch.data(),
                                                sizes, offsets, bindPoints);
 }

@@ -82,9 +82,18 @@ public:
     // tests read them once the worker is idle.
     int64_t GetExecutedCount(uint32_t code) const;
     int64_t GetPeriodicReleaseCount() const { return m_PeriodicReleases; }
+    // The bytes the scratch buffer holds; tests read it once the worker is idle.
+    size_t GetScratchCapacity() const { return m_Scratch.capacity(); }
+    // Before the first command only.
+    void SetKeptUploadScratchLimitForTests(size_t bytes) { m_KeptUploadScratchLimit = bytes; }
     void SetExecutedFenceForTests(uint32_t fence) { m_ExecutedFence.store(fence); }
 
     static constexpr uint32_t kPeriodicReleaseCommands = 128;
+    // A texture upload's scratch is kept up to this size (a 4096 x 4096 RGBA8
+    // texture), so that uploads in a row do not fault in fresh pages each;
+    // kept, it is given back after this many presents without a streamed read.
+    static constexpr size_t kKeptUploadScratchBytes = 64u << 20;
+    static constexpr uint32_t kUploadScratchIdlePresents = 60;
 
 private:
 #define KORVA_GFX_DECLARE_EXECUTE(code, name, units, marks) void Execute##name(ThreadedStreamBuffer& stream);
@@ -99,9 +108,21 @@ private:
     // The render thread's chunk for a chunk handle the main thread numbered.
     const DynamicVBOChunkHandle& MapChunkHandle(const DynamicVBOChunkHandle& mainHandle) const;
     void RememberChunkHandle(const DynamicVBOChunkHandle& mainHandle, const DynamicVBOChunkHandle& realHandle);
-    void FreeScratch();
+    // The scratch buffer at the size, for any of its users.
+    uint8_t* GrowScratch(size_t size);
+    // After a texture upload: keeps the scratch for the next one up to the
+    // size limit, otherwise frees it.
+    void ReleaseUploadScratch();
+    // Frees a scratch kept for uploads once it has sat unused for the idle
+    // presents; each present counts.
+    void AgeUploadScratch();
 
     dynamic_array<uint8_t> m_Scratch{MemLabel::DynamicArray};
+    // Whether the scratch is held only for the next upload, and the presents
+    // since a streamed read last used it.
+    bool m_ScratchKeptForUploads = false;
+    size_t m_KeptUploadScratchLimit = kKeptUploadScratchBytes;
+    uint32_t m_PresentsSinceScratchUse = 0;
     Semaphore m_PresentDone;
     Semaphore m_FenceDone;
     Semaphore m_SyncDone;

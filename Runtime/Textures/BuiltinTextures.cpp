@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/LightAttenuation.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
@@ -96,10 +97,10 @@ void HaloPixel(Texture2D&, uint8_t* pixel, int32_t x, int32_t y, int32_t, int32_
     pixel[0] = static_cast<uint8_t>((1.0f - std::min(u * u + v * v, 1.0f)) * 255.0f);
 }
 
-// Writes a value of the table texture in its format: 16 bits in R16, else 8.
-void WriteTableValue(const Texture2D& texture, uint8_t* pixel, float value)
+// Writes a value of a table texture in its format: 16 bits in R16, else 8.
+void WriteTableValue(int32_t format, uint8_t* pixel, float value)
 {
-    if (texture.GetTextureFormat() == kTexFormatR16)
+    if (format == kTexFormatR16)
     {
         const auto stored = static_cast<uint16_t>(value * 65535.0f + 0.5f);
         std::memcpy(pixel, &stored, 2);
@@ -112,7 +113,7 @@ void WriteTableValue(const Texture2D& texture, uint8_t* pixel, float value)
 
 void AttenuationPixel(Texture2D& texture, uint8_t* pixel, int32_t x, int32_t, int32_t, int32_t)
 {
-    WriteTableValue(texture, pixel, LightAttenuateNormalized(static_cast<float>(x) / 1024.0f));
+    WriteTableValue(texture.GetTextureFormat(), pixel, LightAttenuateNormalized(static_cast<float>(x) / 1024.0f));
 }
 
 // The specular table's value at a column's n and a row's roughness r and
@@ -129,52 +130,73 @@ float SpecularTableValue(float n, float r, float p, bool lastColumn)
     return s;
 }
 
-bool StoresAsZero(const Texture2D& texture, float value)
+bool StoresAsZero(int32_t format, float value)
 {
     uint8_t stored[2] = {1, 1};
-    WriteTableValue(texture, stored, value);
-    return stored[0] == 0 && (texture.GetTextureFormat() != kTexFormatR16 || stored[1] == 0);
+    WriteTableValue(format, stored, value);
+    return stored[0] == 0 && (format != kTexFormatR16 || stored[1] == 0);
 }
 
-// The table's row being written: made whole at its first pixel. The value
-// only grows with n along a row (the last column aside), so once a column
-// stores as 0 every column left of it does too, and most of each row's
-// exponentials are skipped; the stored bytes are those of the value above.
-// Main thread only, as CreateBuiltinTextures is.
-struct SpecularTableRow
+// The specular table's values, made on the job system while the other
+// built-ins are created: its 10,000 or so non-zero pixels take one or two
+// exponentials each, most of the generators' time. Two jobs, each making
+// every second row so that the rows of few non-zero pixels spread evenly: the
+// rest of the creation takes longer than half the table, and more jobs would
+// only take processors from the main thread where few are free.
+// The value only grows with n along a row (the last column aside), so once a
+// column stores as 0 every column left of it does too and its exponentials
+// are skipped; the stored bytes are those of the value above. The main thread
+// schedules the jobs and reads the values after syncing their fence.
+constexpr int32_t kSpecularWidth = 256;
+constexpr int32_t kSpecularHeight = 64;
+constexpr int32_t kSpecularJobs = 2;
+
+struct SpecularTable
 {
-    float columnN[256] = {};
-    float values[256] = {};
-    bool columnsMade = false;
+    float columnN[kSpecularWidth] = {};
+    float values[kSpecularHeight][kSpecularWidth] = {};
+    int32_t format = 0;
+    JobFence fence;
 };
-SpecularTableRow s_SpecularRow;
+SpecularTable s_SpecularTable;
+
+void MakeSpecularRow(const SpecularTable& table, int32_t y, float* values)
+{
+    const float r = static_cast<float>(y) / 63.5f;
+    const float e = std::log2((1.0f - r) * 0.968f + 0.03f);
+    const float p = (10.0f / e) * (10.0f / e) * 0.25f;
+    values[kSpecularWidth - 1] = SpecularTableValue(table.columnN[kSpecularWidth - 1], r, p, true);
+    int32_t column = kSpecularWidth - 2;
+    for (; column >= 0; --column)
+    {
+        values[column] = SpecularTableValue(table.columnN[column], r, p, false);
+        if (StoresAsZero(table.format, values[column]))
+            break;
+    }
+    for (--column; column >= 0; --column)
+        values[column] = 0.0f;
+}
+
+void MakeSpecularRowsJob(void* userData, unsigned index)
+{
+    auto& table = *static_cast<SpecularTable*>(userData);
+    for (auto y = static_cast<int32_t>(index); y < kSpecularHeight; y += kSpecularJobs)
+        MakeSpecularRow(table, y, table.values[y]);
+}
+
+void ScheduleSpecularTable(int32_t format)
+{
+    SpecularTable& table = s_SpecularTable;
+    table.format = format;
+    for (int32_t column = 0; column < kSpecularWidth; ++column)
+        table.columnN[column] = std::pow(static_cast<float>(column) / 255.0f, 0.25f);
+    ScheduleJobForEach(table.fence, &MakeSpecularRowsJob, &table, kSpecularJobs);
+}
 
 void SpecularTablePixel(Texture2D& texture, uint8_t* pixel, int32_t x, int32_t y, int32_t, int32_t)
 {
-    SpecularTableRow& row = s_SpecularRow;
-    if (x == 0)
-    {
-        if (!row.columnsMade)
-        {
-            for (int32_t column = 0; column < 256; ++column)
-                row.columnN[column] = std::pow(static_cast<float>(column) / 255.0f, 0.25f);
-            row.columnsMade = true;
-        }
-        const float r = static_cast<float>(y) / 63.5f;
-        const float e = std::log2((1.0f - r) * 0.968f + 0.03f);
-        const float p = (10.0f / e) * (10.0f / e) * 0.25f;
-        row.values[255] = SpecularTableValue(row.columnN[255], r, p, true);
-        int32_t column = 254;
-        for (; column >= 0; --column)
-        {
-            row.values[column] = SpecularTableValue(row.columnN[column], r, p, false);
-            if (StoresAsZero(texture, row.values[column]))
-                break;
-        }
-        for (--column; column >= 0; --column)
-            row.values[column] = 0.0f;
-    }
-    WriteTableValue(texture, pixel, row.values[std::clamp(x, 0, 255)]);
+    WriteTableValue(texture.GetTextureFormat(), pixel,
+                    s_SpecularTable.values[std::clamp(y, 0, kSpecularHeight - 1)][std::clamp(x, 0, kSpecularWidth - 1)]);
 }
 
 } // namespace
@@ -388,6 +410,8 @@ void CreateBuiltinTextures()
         return;
     s_BuiltinTexturesCreated = true;
     const GraphicsCaps* caps = GetGraphicsCaps();
+    const int32_t tableFormat = TableFormat();
+    ScheduleSpecularTable(tableFormat);
     BuiltinTextureSet& b = s_Builtin;
     b.normalMap = CreateBuiltinTexture2D("KorvaNormalMap", 4, 4, kTexFormatRGBA32, &SolidPixel<127, 127, 255, 127>, 0, false);
     b.white = CreateBuiltinTexture2D("KorvaWhite", 4, 4, kTexFormatRGBA32, &SolidPixel<255, 255, 255, 255>, 1, false);
@@ -399,7 +423,6 @@ void CreateBuiltinTextures()
     ClampAndApply(b.grayscaleRamp);
     b.halo = CreateBuiltinTexture2D("KorvaHalo", 64, 64, kTexFormatAlpha8, &HaloPixel, 0, false);
     ClampAndApply(b.halo);
-    const int32_t tableFormat = TableFormat();
     b.attenuation = tableFormat == kTexFormatR16
                         ? CreateBuiltinTexture2D16("KorvaAttenuation", 1024, 1, tableFormat, &AttenuationPixel, 0, false)
                         : CreateBuiltinTexture2D("KorvaAttenuation", 1024, 1, tableFormat, &AttenuationPixel, 0, false);
@@ -443,6 +466,7 @@ void CreateBuiltinTextures()
         BuiltinTextureParam::Set(s_DefaultTexEnvs[dimension], static_cast<int32_t>(s_DefaultTextureIDs[dimension]), dimension, 0,
                                  defaultName.index);
     CreateDitherMaskTextures();
+    SyncFence(s_SpecularTable.fence);
     b.nhxRoughness = tableFormat == kTexFormatR16
                          ? CreateBuiltinTexture2D16("KorvaNHxRoughness", 256, 64, tableFormat, &SpecularTablePixel, 0, false)
                          : CreateBuiltinTexture2D("KorvaNHxRoughness", 256, 64, tableFormat, &SpecularTablePixel, 0, false);

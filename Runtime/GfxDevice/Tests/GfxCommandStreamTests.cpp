@@ -252,6 +252,47 @@ TEST_F(GfxCommandStream, HalfTheRingTravelsInPlaceAndOneByteMoreInChunks)
     }
 }
 
+TEST_F(GfxCommandStream, AStreamedUploadsScratchIsKeptUpToTheLimitAndGivenBackWhenIdle)
+{
+    constexpr uint32_t kRing = 16 * 1024;
+    CapturingNullDevice* device = CapturingClient(kRing);
+    ASSERT_NE(m_Client, nullptr);
+    GfxDeviceWorker* worker = m_Client->GetWorker();
+    worker->SetKeptUploadScratchLimitForTests(4 * kRing);
+    const auto upload = [&](size_t size, uint8_t value)
+    {
+        const std::vector<uint8_t> data(size, value);
+        m_Client->UploadTexture2D(30, 2, data.data(), data.size(), 64, 64, 4, 1, 0, 0, 0);
+        m_Client->Finish();
+        EXPECT_EQ(device->uploaded, data) << size;
+    };
+    const auto presents = [&](uint32_t count)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            m_Client->BeginFrame();
+            m_Client->EndFrame();
+            m_Client->PresentFrame();
+        }
+        m_Client->Finish();
+    };
+    upload(2 * kRing, 1);
+    const uint8_t* first = device->uploadData;
+    EXPECT_GE(worker->GetScratchCapacity(), 2 * kRing) << "kept for the next upload";
+    upload(2 * kRing - 4, 2);
+    EXPECT_EQ(device->uploadData, first) << "the next upload reads into the same scratch";
+    presents(GfxDeviceWorker::kUploadScratchIdlePresents - 1);
+    EXPECT_GE(worker->GetScratchCapacity(), 2 * kRing) << "not yet idle long enough";
+    upload(kRing, 3);
+    EXPECT_EQ(device->uploadData, first) << "a streamed upload uses it again, and its idle count starts anew";
+    presents(GfxDeviceWorker::kUploadScratchIdlePresents - 1);
+    EXPECT_GE(worker->GetScratchCapacity(), 2 * kRing);
+    presents(1);
+    EXPECT_EQ(worker->GetScratchCapacity(), 0u) << "given back after the idle presents";
+    upload(4 * kRing + 4, 4);
+    EXPECT_EQ(worker->GetScratchCapacity(), 0u) << "a scratch over the limit is freed after its upload";
+}
+
 TEST_F(GfxCommandStream, StreamedUploadsKeepTheirRecordsWhileTheWriterWrapsTheRing)
 {
     // The records of streamed blocks sit before the space the streaming

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
+#include <GLES2/gl2ext.h>
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -34,6 +35,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/Object.h"
@@ -605,18 +607,28 @@ BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
 
 // CreateBuiltinTextures makes its textures once per process: each run of the
 // program measures one call, against one round of raw uploads of the same
-// shapes and bytes (run the pair in several processes for the ratio).
+// shapes and bytes, the two tables in R16 as llvmpipe takes them (run the pair
+// in several processes for the ratio). The job system runs, as it does when
+// the player makes them. Target: at most 1.5 times the raw uploads. Nine
+// processes each on two cores of the busy machine (`taskset -c 9,10`, the pair
+// randomly interleaved, load average 7 to 10), min / median / max: 550 / 658 /
+// 825 us against 130 / 257 / 307, 2.0 / 2.6 / 4.8 times; the same runs of the
+// serial specular table took 663 / 970 / 1070 us. What is left is mostly the
+// first touch of fresh pages (the objects' blocks, the allocator's pools) and
+// the device's upload path around the same glTexImage calls.
 void BM_CreateBuiltinTextures(benchmark::State& state)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;
     if (!StartGles(gles, state))
         return;
     StartTextureObjectModel();
+    CreateJobSystem();
     for (auto _ : state)
     {
         CreateBuiltinTextures();
         glFinish();
     }
+    DestroyJobSystem();
 }
 BENCHMARK(BM_CreateBuiltinTextures)->Unit(benchmark::kMicrosecond)->Iterations(1);
 
@@ -643,7 +655,7 @@ void BM_RawBuiltinTextureUploads(benchmark::State& state)
         {GL_TEXTURE_2D, 4, 4, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
         {GL_TEXTURE_2D, 256, 2, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
         {GL_TEXTURE_2D, 64, 64, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
-        {GL_TEXTURE_2D, 1024, 1, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_2D, 1024, 1, 1, GL_R16_EXT, GL_RED, GL_UNSIGNED_SHORT, 2},
         {GL_TEXTURE_CUBE_MAP, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
         {GL_TEXTURE_2D, 16, 16, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
         {GL_TEXTURE_3D, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
@@ -652,7 +664,7 @@ void BM_RawBuiltinTextureUploads(benchmark::State& state)
         {GL_TEXTURE_CUBE_MAP, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4},
         {GL_TEXTURE_2D, 4, 64, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
         {GL_TEXTURE_3D, 4, 4, 16, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
-        {GL_TEXTURE_2D, 256, 64, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1},
+        {GL_TEXTURE_2D, 256, 64, 1, GL_R16_EXT, GL_RED, GL_UNSIGNED_SHORT, 2},
     };
     std::vector<uint8_t> bytes(1024 * 4 * 16, 0x80);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -2,6 +2,8 @@
 // no 3D default, "_DitherMaskLOD" unbound, the tables in Alpha8.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 
@@ -33,6 +35,15 @@ TEST_F(TextureTest, WithoutVolumeSupportNoVolumeBuiltinsExist)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->GetTextureFormat(), kTexFormatAlpha8);
     EXPECT_EQ(texture_testing::CountSpecularTableMismatches(*table), 0);
+    // Every byte as the generators have always made them.
+    const std::string own = "KorvaDitherMask2D 0e73caba\n"
+                            "KorvaRandomRotation 81fb7905\n"
+                            "KorvaNHxRoughness 5d5a87ba\n"
+                            "KorvaAttenuation 0a4b8140\n"
+                            "KorvaHalo 45cc7356\n"
+                            "KorvaDefault2D 5290c017\n"
+                            "KorvaDefaultCube b19c95ea\n";
+    EXPECT_EQ(texture_testing::DescribeBuiltinPixels(), texture_testing::kSolidBuiltinPixels + own);
     m_Made.clear();
 }
 } // namespace

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "Runtime/Curves/ColorSpace.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/LightAttenuation.h"
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -58,7 +60,12 @@ TEST_F(BuiltinTextureTest, TheBuiltinTexturesAreMadeBoundAndKept)
     EXPECT_EQ(state[2], 0x6C078966u);
     EXPECT_EQ(state[3], 0x714ACB3Fu);
 
+    // The specular table's rows are made on two workers, as in the player.
+    SetJobSystemWorkerCount(2);
+    CreateJobSystem();
     CreateBuiltinTextures();
+    DestroyJobSystem();
+    SetJobSystemWorkerCount(-1);
     const size_t uploadsAfterFirst = m_Device->uploads.size() + m_Device->shapeUploads.size();
     Texture2D* white = GetWhiteTexture();
     ASSERT_NE(white, nullptr);
@@ -175,6 +182,19 @@ TEST_F(BuiltinTextureTest, TheBuiltinTexturesAreMadeBoundAndKept)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->GetTextureFormat(), kTexFormatR16);
     EXPECT_EQ(texture_testing::CountSpecularTableMismatches(*table), 0);
+    // Every byte as the generators have always made them.
+    const std::string own = "KorvaDitherMask3D a728f8e3\n"
+                            "KorvaDitherMask2D 0e73caba\n"
+                            "KorvaRandomRotation 81fb7905\n"
+                            "KorvaNHxRoughness 53cd7db0\n"
+                            "KorvaAttenuation a9749a65\n"
+                            "KorvaHalo 45cc7356\n"
+                            "KorvaDefault2D 5290c017\n"
+                            "KorvaDefault3D fb1369cc\n"
+                            "KorvaDefaultCube b19c95ea\n"
+                            "KorvaDefault2DArray fb1369cc\n"
+                            "KorvaDefaultCubeArray 758c9d6a\n";
+    EXPECT_EQ(texture_testing::DescribeBuiltinPixels(), texture_testing::kSolidBuiltinPixels + own);
 
     CreateBuiltinTextures();
     EXPECT_EQ(GetWhiteTexture(), white) << "a second call makes nothing";

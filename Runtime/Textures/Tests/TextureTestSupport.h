@@ -11,6 +11,8 @@
 #include <cmath>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,12 +20,15 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Hashing/CRC32.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Objects/ClassImplementation.h"
 #include "Runtime/Objects/ClassRegistrationList.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Tags/NamedObject.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/PlainTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -62,6 +67,46 @@ inline int32_t CountSpecularTableMismatches(const Texture2D& table)
     }
     return mismatches;
 }
+
+// The CRC-32 of every made built-in texture's pixel block (all levels and
+// faces), as "name crc" lines in a fixed order, each texture once: the bound
+// ones, then the attenuation, the halo and the defaults of dimensions 2 to 6.
+inline std::string DescribeBuiltinPixels()
+{
+    std::vector<const Texture*> textures;
+    for (int32_t index = 0; index < 20; ++index)
+        textures.push_back(Texture::FindTextureByID(GetGfxDevice().GetBuiltinTexture(index).textureID));
+    textures.push_back(GetAttenuationTexture());
+    textures.push_back(GetHaloTexture());
+    for (int32_t dimension = 2; dimension <= 6; ++dimension)
+        textures.push_back(Texture::FindTextureByID(GetDefaultTextureID(dimension)));
+    std::string lines;
+    for (size_t at = 0; at < textures.size(); ++at)
+    {
+        const Texture* texture = textures[at];
+        if (texture == nullptr || std::find(textures.begin(), textures.begin() + static_cast<std::ptrdiff_t>(at), texture) !=
+                                      textures.begin() + static_cast<std::ptrdiff_t>(at))
+            continue;
+        uint32_t crc = CRC32Begin();
+        if (const auto* plain = dynamic_cast<const PlainTexture*>(texture))
+            crc = UpdateCRC32(crc, plain->GetData(), plain->GetDataSize());
+        else if (const auto* flat = dynamic_cast<const Texture2D*>(texture); flat != nullptr && flat->GetTextureData() != nullptr)
+            crc = UpdateCRC32(crc, flat->GetTextureData()->GetData(), flat->GetTextureData()->GetDataSize());
+        char line[96];
+        std::snprintf(line, sizeof(line), "%s %08x\n", texture->GetName(), CRC32End(crc));
+        lines += line;
+    }
+    return lines;
+}
+
+// The lines of DescribeBuiltinPixels that every device has, in its order.
+constexpr const char* kSolidBuiltinPixels = "KorvaWhite dd791f56\n"
+                                            "KorvaBlack 96064a6b\n"
+                                            "KorvaRed 5c21f059\n"
+                                            "KorvaGrey f79723ba\n"
+                                            "KorvaGrayscaleRamp 1d60e995\n"
+                                            "KorvaNormalMap 7a5664ad\n"
+                                            "KorvaBlackCube 06a1532f\n";
 
 class TextureClassesEnvironment : public ObjectModelEnvironment
 {

@@ -10,7 +10,12 @@
 // Three processes on one core of the busy machine (`taskset -c 7`), the title's
 // median frame against the read-back: 0.143 / 0.126, 0.157 / 0.144 and
 // 0.128 / 0.125 ms, 1.02 to 1.13 times (the present before this change read
-// into a fresh buffer and flipped every frame: 3.3 to 3.6 times).
+// into a fresh buffer and flipped every frame: 3.3 to 3.6 times). Since the
+// render loops draw the title (its panels, sprites, canvas and GUI textures),
+// the frame is mostly llvmpipe's: three processes on one core (`taskset -c
+// 11`, 3 repetitions each, load average about 7), 5.27 / 5.80 / 6.12 ms
+// against 0.089 / 0.094 / 0.099, 57 / 60 / 66 times, with llvmpipe's shader
+// code and rasteriser 88 % of the samples and the engine's own code 7 %.
 // The second argument pair runs both at the game's 640 x 1136 (--screen):
 // the title's frame against the read-back of an undrawn layer of that size
 // (report only).

@@ -13,11 +13,13 @@
 // client against the device directly, and copied (upload flags 0) through the
 // client's ring against memcpy of 32 MiB. Targets: by pointer threaded at least
 // 0.9 of the direct device's throughput; copied at least 0.1 of memcpy's, a
-// floor, as the render thread reads it into a scratch it makes per upload.
-// Three processes on two busy cores (`taskset -c 7,8`, 3 repetitions),
-// medians: by pointer threaded over direct 0.89 / 1.08 / 1.18 (4.6 to 5.9
-// GB/s); copied 0.067 / 0.069 / 0.075 of memcpy (0.34 to 0.37 GB/s against
-// 4.9 to 5.2), below the floor: the scratch's page faults each time.
+// floor, as the render thread reads it in 4 KiB chunks into its scratch (kept
+// between uploads up to 64 MiB, so only the first upload faults its pages in).
+// Three processes on two cores of the busy machine (`taskset -c 13,14`, 3
+// repetitions each, randomly interleaved, ratios per repetition, min / median /
+// max): by pointer direct over threaded time 0.89 / 0.99 / 1.07 (4.0 to 6.0
+// ms); copied 0.25 / 0.36 / 0.48 of memcpy (10.8 / 12.8 / 18.1 ms against
+// 4.6); with a fresh scratch per upload it was 0.067 / 0.069 / 0.075.
 #include <benchmark/benchmark.h>
 
 #include <array>
