@@ -31,6 +31,7 @@
 #include "Runtime/Renderers/MeshNodeDraws.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Renderers/RendererPage.h"
 #include "Runtime/Renderers/SpriteNodeDraws.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/TrailRenderer.h"
@@ -396,6 +397,26 @@ TEST_F(RendererTest, WithoutAMeshNoNodeAndADestroyedMeshIsForgotten)
     EXPECT_EQ(data->sharedData->GetRefCount(), 1) << "the node's data outlives the mesh";
     EXPECT_EQ(nodes[0].cleanup, &MeshNodeRelease);
     Mesh::ReleaseRenderData(*data);
+}
+
+// The page's world bounds (what the 2D colliders fit themselves to) come
+// from the game object's renderer; without one, or with empty bounds, false.
+TEST_F(RendererTest, ThePageAnswersTheGameObjectsRendererWorldBounds)
+{
+    RendererPage& page = GetRendererPage();
+    AABB bounds;
+    GameObject& bare = MakeGameObject("Bare");
+    EXPECT_FALSE(page.RendererGetWorldBounds(bare, bounds)) << "no renderer";
+    MeshRenderer& renderer = MakeRenderer(MakeGameObject("Piece", Vector3f(2.0f, 1.0f, 0.0f)));
+    EXPECT_FALSE(page.RendererGetWorldBounds(renderer.GetGameObject(), bounds)) << "no mesh, empty bounds";
+    renderer.SetSharedMesh(MakeQuadMesh().GetInstanceID());
+    ASSERT_TRUE(page.RendererGetWorldBounds(renderer.GetGameObject(), bounds));
+    EXPECT_EQ(bounds.m_Center, Vector3f(2.0f, 1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(bounds.m_Extent.x, 0.5f);
+    renderer.GetGameObject().GetTransform().SetPosition(Vector3f(-3.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(page.RendererGetWorldBounds(renderer.GetGameObject(), bounds));
+    EXPECT_EQ(bounds.m_Center.x, -3.0f) << "a moved transform refreshes them";
+    EXPECT_FALSE(page.RendererGetWorldBounds(renderer, bounds)) << "the renderer itself is no game object";
 }
 
 // Culls one camera over the scene's renderers and prepares their nodes.
