@@ -67,6 +67,27 @@ void UnlinkRegistration(RegistrationLink& link)
     link.prev = link.next = nullptr;
 }
 
+// A list walk learns of each renderer only from the one before it, so the
+// misses on renderers and their game objects, spread over the heap, came one
+// after another. While one registers, the game object of the next (whose
+// renderer was asked for a step before) and the renderer after it are asked for.
+void PrefetchRegistrations(const RegistrationLink& link, const RegistrationLink& end)
+{
+    const RegistrationLink* next = link.next;
+    if (next == &end)
+        return;
+    if (const auto* owner = reinterpret_cast<const char*>(next->owner->GetGameObjectPtr()))
+    {
+        __builtin_prefetch(owner);
+        __builtin_prefetch(owner + 64);
+    }
+    if (next->next == &end)
+        return;
+    const auto* bytes = reinterpret_cast<const char*>(next->next->owner);
+    for (size_t offset = 0; offset < sizeof(Renderer); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 RegistrationList& PendingRegistrations()
 {
     static RegistrationList s_List;
@@ -253,6 +274,7 @@ void Renderer::ProcessPendingRegistrations(bool mergeDeferred)
     while (!walk.IsEmpty())
     {
         RegistrationLink& link = *walk.head.next;
+        PrefetchRegistrations(link, walk.head);
         UnlinkRegistration(link);
         link.owner->UpdateSceneRegistration();
     }
