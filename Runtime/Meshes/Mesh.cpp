@@ -358,9 +358,9 @@ MeshRenderData Mesh::PeekRenderData(const Mesh* additional) const
 MeshRenderData Mesh::AcquireRenderData(const Mesh* additional)
 {
     MeshRenderData data = PeekRenderData(additional);
-    for (ThreadSharedObject* object : {static_cast<ThreadSharedObject*>(data.sharedData), static_cast<ThreadSharedObject*>(data.renderingData),
-                                       static_cast<ThreadSharedObject*>(data.additionalSharedData),
-                                       static_cast<ThreadSharedObject*>(data.additionalRenderingData)})
+    for (ThreadSharedObject* object :
+         {static_cast<ThreadSharedObject*>(data.sharedData), static_cast<ThreadSharedObject*>(data.renderingData),
+          static_cast<ThreadSharedObject*>(data.additionalSharedData), static_cast<ThreadSharedObject*>(data.additionalRenderingData)})
     {
         if (object != nullptr)
             object->AddRef();
