@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/LightRegistries.h"
@@ -159,8 +160,13 @@ void FillNodesJob(void* userData, unsigned blockIndex)
     uint32_t listStart = 0;
     const uint32_t first = block.startIndex;
     const uint32_t last = block.startIndex + block.rangeSize;
+    // Copies of one empty node: its constructor zeroed each node with a
+    // string store, whose start-up cost per node came to a third of a
+    // preparation.
+    static_assert(std::is_trivially_copyable_v<RenderNode>);
+    static const RenderNode s_EmptyNode{};
     for (uint32_t slot = std::max(first, header.firstNewSlot); slot < last; ++slot)
-        new (&context.nodes[slot]) RenderNode();
+        std::memcpy(static_cast<void*>(&context.nodes[slot]), &s_EmptyNode, sizeof(RenderNode));
     for (int32_t l = 0; l < kCullingNodeListCount; ++l)
     {
         const uint32_t listEnd = listStart + uint32_t(header.visible[l].size);
