@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/LightRegistries.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Camera/Lights/LightProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Services/Quality.h"
@@ -32,6 +34,17 @@ void DeferRenderNodeRun(RenderNodeFillContext& context, void* /*typeData*/);
 void FillRenderNodeRun(RenderNodeFillContext& context, void* typeData);
 } // namespace
 
+// What one job writes node after node (its positions, its chunk's offset,
+// its deferred list), on cache lines of its own: side by side, the workers
+// took turns at them.
+struct alignas(kJobCacheLine) RenderNodeJobState
+{
+    RenderNodeFillContext context;
+    // Takes its first page on first use.
+    alignas(PageAllocatorChunk) unsigned char chunk[sizeof(PageAllocatorChunk)];
+    dynamic_array<RenderNodeDeferredPosition> deferred;
+};
+
 struct RenderNodeJobHeader
 {
     RenderNodeQueue* queue;
@@ -42,10 +55,7 @@ struct RenderNodeJobHeader
     CullingNodeListView lists[kCullingNodeListCount];
     IndexList visible[kCullingNodeListCount];
     const LODVisibilityArray* lodVisibility;
-    RenderNodeFillContext contexts[kRenderNodeMaxBlocks];
-    // Each takes its first page on first use.
-    alignas(PageAllocatorChunk) unsigned char chunks[kRenderNodeMaxBlocks][sizeof(PageAllocatorChunk)];
-    dynamic_array<RenderNodeDeferredPosition> deferred[kRenderNodeMaxBlocks];
+    RenderNodeJobState jobs[kRenderNodeMaxBlocks];
     BlockRange blocks[kRenderNodeMaxBlocks];
     int32_t blockCount;
     JobFence fence;
@@ -145,13 +155,18 @@ void FillNodesJob(void* userData, unsigned blockIndex)
     RenderNodeFillFunc fills[kRenderNodeTypeCallbackCount];
     for (int32_t t = 0; t < kRenderNodeTypeCallbackCount; ++t)
         fills[t] = s_RenderNodeTypeCallbacks[t].mainThreadFill != nullptr ? s_RenderNodeTypeCallbacks[t].jobFill : DeferRenderNodeRun;
-    RenderNodeFillContext& context = header.contexts[blockIndex];
+    RenderNodeFillContext& context = header.jobs[blockIndex].context;
     const BlockRange& block = header.blocks[blockIndex];
     uint32_t listStart = 0;
     const uint32_t first = block.startIndex;
     const uint32_t last = block.startIndex + block.rangeSize;
+    // Copies of one empty node: its constructor zeroed each node with a
+    // string store, whose start-up cost per node came to a third of a
+    // preparation.
+    static_assert(std::is_trivially_copyable_v<RenderNode>);
+    static const RenderNode s_EmptyNode{};
     for (uint32_t slot = std::max(first, header.firstNewSlot); slot < last; ++slot)
-        new (&context.nodes[slot]) RenderNode();
+        std::memcpy(static_cast<void*>(&context.nodes[slot]), &s_EmptyNode, sizeof(RenderNode));
     for (int32_t l = 0; l < kCullingNodeListCount; ++l)
     {
         const uint32_t listEnd = listStart + uint32_t(header.visible[l].size);
@@ -171,7 +186,7 @@ void CombineNodesJob(void* userData)
     RenderNodeJobHeader& header = *static_cast<RenderNodeJobHeader*>(userData);
     int32_t written[kRenderNodeMaxBlocks];
     for (int32_t b = 0; b < header.blockCount; ++b)
-        written[b] = int32_t(header.contexts[b].outputIndex - header.blocks[b].startIndex);
+        written[b] = int32_t(header.jobs[b].context.outputIndex - header.blocks[b].startIndex);
     RenderNode* nodes = header.queue->GetNodes();
     for (int32_t b = 0; b + 1 < header.blockCount; ++b)
     {
@@ -257,18 +272,18 @@ RenderNodeJobHeader* RenderNodeQueue::PrepareJobs(RenderNodeQueue& queue, const 
     {
         // An implicit-lifetime record: set up without its constructor, which
         // would take a page at once.
-        std::memset(header->chunks[b], 0, sizeof(PageAllocatorChunk));
-        PageAllocatorChunk& chunk = *std::launder(reinterpret_cast<PageAllocatorChunk*>(header->chunks[b]));
+        std::memset(header->jobs[b].chunk, 0, sizeof(PageAllocatorChunk));
+        PageAllocatorChunk& chunk = *std::launder(reinterpret_cast<PageAllocatorChunk*>(header->jobs[b].chunk));
         chunk.m_Allocator = &queue.m_NodeData;
         chunk.m_Block = nullptr;
         chunk.m_Used = 0;
         chunk.m_Capacity = 0;
-        RenderNodeFillContext& context = header->contexts[b];
+        RenderNodeFillContext& context = header->jobs[b].context;
         context.nodes = queue.m_Nodes.data();
         context.outputIndex = header->blocks[b].startIndex;
         context.position = 0;
         context.chunk = &chunk;
-        context.deferred = &header->deferred[b];
+        context.deferred = &header->jobs[b].deferred;
         context.header = header;
     }
     ScheduleJobForEach(header->fence, FillNodesJob, header, header->blockCount, CombineNodesJob);
@@ -287,9 +302,9 @@ bool RenderNodeQueue::CompleteJobs(RenderNodeJobHeader* header)
     uint32_t output = uint32_t(queue.m_RendererNodeCount);
     for (int32_t b = 0; b < header->blockCount; ++b)
     {
-        RenderNodeFillContext& context = header->contexts[b];
+        RenderNodeFillContext& context = header->jobs[b].context;
         // Deferring again on the main thread would lose the node.
-        dynamic_array<RenderNodeDeferredPosition> deferred(std::move(header->deferred[b]));
+        dynamic_array<RenderNodeDeferredPosition> deferred(std::move(header->jobs[b].deferred));
         for (const RenderNodeDeferredPosition& pair : deferred)
         {
             PointContextAtList(context, *header, pair.listIndex, uint32_t(pair.position), uint32_t(pair.position) + 1);
@@ -300,7 +315,7 @@ bool RenderNodeQueue::CompleteJobs(RenderNodeJobHeader* header)
     }
     queue.m_RendererNodeCount = int32_t(output);
     if ((header->flags & kRenderNodeAppendProjectors) != 0 && header->blockCount > 0)
-        queue.AppendProjectorNodes(*header->contexts[0].chunk);
+        queue.AppendProjectorNodes(*header->jobs[0].context.chunk);
     const size_t size = size_t(queue.m_RendererNodeCount + queue.m_ProjectorNodeCount);
     queue.m_Nodes.resize(size);
     for (int32_t t = 0; t < kRenderNodeTypeCallbackCount; ++t)

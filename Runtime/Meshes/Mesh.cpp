@@ -342,18 +342,28 @@ void Mesh::UnshareRenderingData()
     m_RenderingData = copy;
 }
 
-MeshRenderData Mesh::AcquireRenderData(const Mesh* additional)
+MeshRenderData Mesh::PeekRenderData(const Mesh* additional) const
 {
     MeshRenderData data;
-    data.sharedData = AcquireSharedMeshData();
-    m_RenderingData->AddRef();
+    data.sharedData = m_SharedData;
     data.renderingData = m_RenderingData;
     if (additional != nullptr)
     {
-        additional->m_SharedData->AddRef();
         data.additionalSharedData = additional->m_SharedData;
-        additional->m_RenderingData->AddRef();
         data.additionalRenderingData = additional->m_RenderingData;
+    }
+    return data;
+}
+
+MeshRenderData Mesh::AcquireRenderData(const Mesh* additional)
+{
+    MeshRenderData data = PeekRenderData(additional);
+    for (ThreadSharedObject* object :
+         {static_cast<ThreadSharedObject*>(data.sharedData), static_cast<ThreadSharedObject*>(data.renderingData),
+          static_cast<ThreadSharedObject*>(data.additionalSharedData), static_cast<ThreadSharedObject*>(data.additionalRenderingData)})
+    {
+        if (object != nullptr)
+            object->AddRef();
     }
     return data;
 }

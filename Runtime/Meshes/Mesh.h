@@ -328,6 +328,9 @@ public:
     void UnshareRenderingData();
     // The record a draw holds: one reference each, released by ReleaseRenderData.
     MeshRenderData AcquireRenderData(const Mesh* additional = nullptr);
+    // The same record without its references, for a holder that counts them
+    // first and adds them itself.
+    MeshRenderData PeekRenderData(const Mesh* additional = nullptr) const;
     static void ReleaseRenderData(MeshRenderData& data);
 
     // ---- Dirty state, users and listeners ----

@@ -8,6 +8,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Renderers/MeshNodeDraws.h"
+#include "Runtime/Renderers/PendingReferences.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -166,11 +167,9 @@ InstanceID MeshRenderer::GetStaticBatchMeshID() const
     return m_CachedMesh != nullptr && IsStaticBatched() ? m_CachedMesh->GetInstanceID() : 0;
 }
 
-bool MeshRenderer::FillMeshNodeData(RenderNode& node, void* record)
+void MeshRenderer::FillMeshNodeData(RenderNode& node, void* record, const MeshRenderData& held)
 {
-    if (record == nullptr)
-        return false;
-    MeshRenderData* data = new (record) MeshRenderData(m_CachedMesh->AcquireRenderData(m_CachedAdditionalStreams));
+    MeshRenderData* data = new (record) MeshRenderData(held);
     data->rendererInstanceID = GetInstanceID();
     node.perClassValue = static_cast<int32_t>(m_CachedMesh->GetMeshHandle());
     node.perClassData = data;
@@ -178,7 +177,6 @@ bool MeshRenderer::FillMeshNodeData(RenderNode& node, void* record)
     node.singleDraw = &MeshNodeDrawEntry;
     node.customSingleDraw = nullptr;
     node.cleanup = &MeshNodeRelease;
-    return true;
 }
 
 uint32_t MeshRenderer::FillRenderNode(RenderNode* nodes, const RenderNodeFillRequest& request)
@@ -191,16 +189,24 @@ uint32_t MeshRenderer::FillRenderNode(RenderNode* nodes, const RenderNodeFillReq
     if (index == uint32_t(-1))
         return index;
     RenderNode& node = nodes[index];
-    if (!FillMeshNodeData(node, AllocateRenderNodeData(*request.chunk, sizeof(MeshRenderData))))
+    void* record = AllocateRenderNodeData(*request.chunk, sizeof(MeshRenderData));
+    if (record == nullptr)
     {
         DropNodeHoldings(node);
         return uint32_t(-1);
     }
+    FillMeshNodeData(node, record, m_CachedMesh->AcquireRenderData(m_CachedAdditionalStreams));
     return index;
 }
 
 template <bool kMainThread> void MeshRenderer::Prepare(RenderNodeFillContext& context)
 {
+    // Renderers of one mesh follow each other in the lists: their nodes'
+    // references are added a run at a time.
+    PendingReferences<SharedMeshData> sharedReferences;
+    PendingReferences<SharedMeshRenderingData> renderingReferences;
+    PendingReferences<SharedMeshData> additionalSharedReferences;
+    PendingReferences<SharedMeshRenderingData> additionalRenderingReferences;
     const bool castersOnly = (GetRenderNodeFillFlags(context) & kRenderNodeShadowCastersOnly) != 0;
     const bool lighting = (GetRenderNodeFillFlags(context) & kRenderNodeFillLighting) != 0;
     while (context.position < context.end)
@@ -245,12 +251,19 @@ template <bool kMainThread> void MeshRenderer::Prepare(RenderNodeFillContext& co
         if (!FillPreparedNodeMaterials(renderer, context, node, kMainThread))
             continue;
         RenderNode::ClearClassData(node);
-        if (!renderer.FillMeshNodeData(node, AllocateRenderNodeData(*context.chunk, sizeof(MeshRenderData))))
+        void* record = AllocateRenderNodeData(*context.chunk, sizeof(MeshRenderData));
+        if (record == nullptr)
         {
             DropNodeHoldings(node);
             ++context.position;
             continue;
         }
+        MeshRenderData held = mesh->PeekRenderData(additional);
+        sharedReferences.Take(held.sharedData);
+        renderingReferences.Take(held.renderingData);
+        additionalSharedReferences.Take(held.additionalSharedData);
+        additionalRenderingReferences.Take(held.additionalRenderingData);
+        renderer.FillMeshNodeData(node, record, held);
         node.callbackFlags = static_cast<int32_t>((~renderer.m_MeshFlags & 1u) | (node.data.staticBatchSubMeshCount == 0 ? 2u : 0u));
         ++context.outputIndex;
         ++context.position;

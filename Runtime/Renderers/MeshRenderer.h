@@ -73,8 +73,9 @@ public:
 
 private:
     template <bool kMainThread> static void Prepare(RenderNodeFillContext& context);
-    // Writes the mesh data record and the callbacks; false when the chunk refused.
-    bool FillMeshNodeData(RenderNode& node, void* record);
+    // Writes the mesh data record, which takes over the references held, and
+    // the callbacks.
+    void FillMeshNodeData(RenderNode& node, void* record, const MeshRenderData& held);
 
     Mesh* m_CachedMesh;
     Mesh* m_CachedAdditionalStreams;

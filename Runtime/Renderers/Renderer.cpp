@@ -263,8 +263,18 @@ void Renderer::UpdateSceneRegistration()
 {
     if (ShouldBeInScene())
     {
+        if (m_SceneHandle != -1)
+        {
+            UpdateSceneNode();
+            return;
+        }
         AddToScene();
-        UpdateSceneNode();
+        // The add wrote the node's bounds and layer, as the refresh would, with
+        // its flags and LOD fields clear: what is left of the refresh is
+        // written without reading back the node just stored (which waited on
+        // the stores, a third of a registration).
+        if (m_SceneHandle != -1)
+            RefreshSceneNodeFlagsAndLOD(GetRendererScene().GetNodes()[static_cast<size_t>(m_SceneHandle)], true);
     }
     else
         RemoveFromScene();
@@ -294,11 +304,21 @@ void Renderer::UpdateSceneNode()
     const size_t index = static_cast<size_t>(m_SceneHandle);
     scene.GetBounds()[index] = GetWorldAABB();
     SceneNode& node = scene.GetNodes()[index];
-    node.flags &= uint8_t(~kSceneNodeDirty);
+    node.layer = GetLayer();
+    RefreshSceneNodeFlagsAndLOD(node, false);
+}
+
+void Renderer::RefreshSceneNodeFlagsAndLOD(SceneNode& node, bool added) const
+{
     const GameObject* gameObject = GetGameObjectPtr();
     const bool willRender = gameObject != nullptr && (gameObject->GetSupportedMessageMask() & kSupportsWillRenderObject) != 0;
-    node.flags = uint8_t((node.flags & ~kSceneNodeWillRenderObject) | (willRender ? kSceneNodeWillRenderObject : 0));
-    node.layer = GetLayer();
+    const uint8_t willRenderBit = willRender ? kSceneNodeWillRenderObject : 0;
+    if (added && m_LODGroup == nullptr)
+    {
+        node.flags = willRenderBit;
+        return;
+    }
+    node.flags = uint8_t((node.flags & ~(kSceneNodeDirty | kSceneNodeWillRenderObject)) | willRenderBit);
     node.lodDataIndex = 0;
     int32_t group = 0;
     uint8_t mask = 0;

@@ -133,6 +133,9 @@ public:
     static void ProcessPendingRegistrations(bool mergeDeferred);
     // The refreshed bounds, flag, layer and LOD fields of the node.
     void UpdateSceneNode();
+    // The flag and LOD fields of that refresh; added: the node was just added
+    // (its flags and LOD fields clear).
+    void RefreshSceneNodeFlagsAndLOD(SceneNode& node, bool added) const;
     RendererSceneHandle GetSceneHandle() const { return m_SceneHandle; }
     void SetSceneHandle(RendererSceneHandle handle) { m_SceneHandle = handle; }
     bool IsInScene() const { return m_SceneHandle != -1; }

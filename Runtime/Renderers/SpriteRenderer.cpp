@@ -8,6 +8,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Renderers/PendingReferences.h"
 #include "Runtime/Renderers/SpriteNodeDraws.h"
 #include "Runtime/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
@@ -270,40 +271,6 @@ uint32_t SpriteRenderer::FillRenderNode(RenderNode* nodes, const RenderNodeFillR
 
 namespace
 {
-// The references a run of nodes takes to one sprite's arrays, added in one
-// step when the sprite changes and when the run ends: renderers of one
-// sprite would otherwise have every worker's node increment the same count.
-// The sprites keep their arrays alive meanwhile.
-class PendingSpriteReferences
-{
-public:
-    PendingSpriteReferences() = default;
-    PendingSpriteReferences(const PendingSpriteReferences&) = delete;
-    PendingSpriteReferences& operator=(const PendingSpriteReferences&) = delete;
-    ~PendingSpriteReferences() { Flush(); }
-    SharedSpriteRenderData* Take(SharedSpriteRenderData* shared)
-    {
-        if (shared != m_Shared)
-        {
-            Flush();
-            m_Shared = shared;
-        }
-        if (shared != nullptr)
-            ++m_Count;
-        return shared;
-    }
-
-private:
-    void Flush()
-    {
-        if (m_Shared != nullptr && m_Count != 0)
-            m_Shared->AddRef(m_Count);
-        m_Count = 0;
-    }
-    SharedSpriteRenderData* m_Shared = nullptr;
-    int32_t m_Count = 0;
-};
-
 // A node reads its renderer, then what the renderer points at: its game
 // object (the layer) and its own property sheet (the sprite's texture, whose
 // reference and hashes the node takes), objects spread over the heap. The
@@ -343,7 +310,7 @@ void PrefetchSpriteRenderers(const RenderNodeFillContext& context)
 
 template <bool kMainThread> void SpriteRenderer::Prepare(RenderNodeFillContext& context)
 {
-    PendingSpriteReferences references;
+    PendingReferences<SharedSpriteRenderData> references;
     const bool castersOnly = (GetRenderNodeFillFlags(context) & kRenderNodeShadowCastersOnly) != 0;
     while (context.position < context.end)
     {

@@ -24,6 +24,22 @@ TV_BODY(Fixtures_Culling_WillRenderJournal_OnWillRenderObject)
                                         TV_METHOD(Fixtures.Culling.CullingJournal::Add(System.String, KorvaEngine.Component)));
 }
 
+TV_BODY(Fixtures_Culling_VisibilityJournal_OnBecameVisible)
+{
+    TV_METHOD_INIT(Fixtures_Culling_VisibilityJournal_OnBecameVisible);
+    (void)method;
+    Fixtures_Culling_CullingJournal_Add(TV_STR("OnBecameVisible"), reinterpret_cast<KorvaEngine_Component*>(self),
+                                        TV_METHOD(Fixtures.Culling.CullingJournal::Add(System.String, KorvaEngine.Component)));
+}
+
+TV_BODY(Fixtures_Culling_VisibilityJournal_OnBecameInvisible)
+{
+    TV_METHOD_INIT(Fixtures_Culling_VisibilityJournal_OnBecameInvisible);
+    (void)method;
+    Fixtures_Culling_CullingJournal_Add(TV_STR("OnBecameInvisible"), reinterpret_cast<KorvaEngine_Component*>(self),
+                                        TV_METHOD(Fixtures.Culling.CullingJournal::Add(System.String, KorvaEngine.Component)));
+}
+
 TV_BODY(Fixtures_Culling_PreCullJournal_OnPreCull)
 {
     TV_METHOD_INIT(Fixtures_Culling_PreCullJournal_OnPreCull);

@@ -8,6 +8,12 @@
 // against one thread writing the same vertices in a plain loop; preparing
 // 10,000 visible sprite renderers through the job callback on 4 workers, in
 // nanoseconds a sprite.
+//
+// The mesh renderers share one mesh: a run of nodes of one mesh adds its
+// references in one step, so workers no longer take turns at its counts, and
+// each preparation job keeps what it writes node after node on cache lines
+// of its own. Registration is a list walk (each renderer known only from the
+// one before it); a just-added node is not read back to finish its refresh.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -1,10 +1,13 @@
 // Mesh renderers in the renderer scene drawn on the OpenGL ES device over
 // Mesa (surfaceless EGL, llvmpipe, 128 x 128) under the built-in
-// "Hidden/Internal-Colored" pass: a camera culls, the render-node queue
-// prepares the nodes on jobs (the renderer whose mesh was just edited on the
-// main thread), and MeshNodesBatchDraw draws them into a frame equal byte for
-// byte to Golden/renderer-scene.png, which records GL_RENDERER and
-// GL_VERSION. KORVA_UPDATE_GOLDEN=1 rewrites the golden after a reviewed
+// "Hidden/Internal-Colored" pass: korva-data writes the scene whose game
+// objects carry the mesh renderers, the test gives them their meshes at run
+// time, a camera culls, the render-node queue prepares the nodes on jobs (the
+// renderer whose mesh was just edited on the main thread), and
+// MeshNodesBatchDraw draws them into a frame equal byte for byte to
+// Golden/renderer-scene.png, which records GL_RENDERER and GL_VERSION; a
+// behaviour fixtures' script on one renderer's object hears it become visible
+// and invisible. KORVA_UPDATE_GOLDEN=1 rewrites the golden after a reviewed
 // change; a failure writes the frame under the build tree. Sprite renderers
 // drawn through the sprite node entries, against Golden/sprite-nodes.png.
 #include <gtest/gtest.h>
@@ -17,12 +20,18 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
+#include "Runtime/FileUtilities/FileUtilities.h"
+#include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Managers/ManagerTransfers.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Tests/Common/BehaviourTestEnvironment.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/MeshNodeDraws.h"
 #include "Runtime/Renderers/MeshRenderer.h"
@@ -43,11 +52,11 @@
 #include "Runtime/Transform/Transform.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
+#include "tools/DataTool/DataTool.h"
+#include "tools/TestSupport/FilesTestSupport.h"
 
 namespace
 {
-const ::testing::Environment* const s_RendererSceneGlesEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
-
 constexpr int32_t kSceneGlesSide = 128;
 
 int32_t ScenePropertyIndex(const char* name)
@@ -80,6 +89,8 @@ protected:
         const ShaderPropertySheet* global = &GetDefaultPassContext().properties;
         m_StateKey = ComputeStateValuesHash(parsed.m_StatePropertyIDs, &m_Properties, global);
         parsed.PrepareStateCache(static_cast<int32_t>(m_StateKey), &m_Properties, global);
+        RegisterGameManagerTransferFunctions();
+        behaviour_testing::TakeJournal();
     }
     void TearDown() override
     {
@@ -88,6 +99,13 @@ protected:
                 DestroyObjectHighLevel(object, false);
         m_Made.clear();
         Renderer::ProcessPendingRegistrations(true);
+        if (m_Persistent != nullptr)
+        {
+            ResetCurrentDirectory();
+            DestroyPersistentManager();
+        }
+        UnregisterGameManagerTransferFunctions();
+        behaviour_testing::TakeJournal();
         if (m_Shader != nullptr)
             DestroySingleObject(m_Shader);
         if (m_SpriteShader != nullptr)
@@ -128,6 +146,56 @@ protected:
         return channels != nullptr ? *channels : 0;
     }
 
+    // korva-data builds the description's bundle, whose level0 is loaded as a
+    // scene is: its objects leave the file, its active roots wake. The game
+    // objects are returned by name.
+    std::vector<GameObject*> LoadScene(const std::string& description, const std::vector<std::string>& names)
+    {
+        DataDescription data;
+        std::string error;
+        std::string summary;
+        EXPECT_TRUE(ParseDataDescription(description, "renderers.txt", data, error)) << error;
+        EXPECT_TRUE(BuildDataBundle(data, m_Folder / "bundle", DataBuildOptions(), summary, error)) << error;
+        CreateAsyncReadManager();
+        m_Persistent = CreatePersistentManager();
+        SetCurrentDirectory((m_Folder / "bundle/Data").c_str());
+        EXPECT_EQ(m_Persistent->LoadFileCompletelyByPath("level0"), 0);
+        PathNamePersistentManager::InstanceIDSet loaded;
+        m_Persistent->CollectInstanceIDsOfFile("level0", loaded);
+        std::vector<GameObject*> found(names.size(), nullptr);
+        std::vector<GameObject*> roots;
+        for (InstanceID id : loaded)
+        {
+            m_Persistent->DetachObjectFromFile(id, 0);
+            Object* object = Object::IDToPointer(id);
+            // Game objects take their components with them; the scene's managers go by themselves.
+            if (object == nullptr || object->IsDerivedFrom(Korva::Component::GetClassRecordStatic()))
+                continue;
+            m_Made.push_back(id);
+            if (!object->IsDerivedFrom(GameObject::GetClassRecordStatic()))
+                continue;
+            auto* gameObject = static_cast<GameObject*>(object);
+            if (gameObject->GetTransform().GetParent() == nullptr)
+                roots.push_back(gameObject);
+            for (size_t n = 0; n < names.size(); ++n)
+                if (names[n] == gameObject->GetName())
+                    found[n] = gameObject;
+        }
+        for (GameObject* root : roots)
+            if (root->IsSelfActive())
+                root->ActivateAndAwake(0);
+        return found;
+    }
+    static MeshRenderer& RendererOf(GameObject& gameObject)
+    {
+        auto* renderer = static_cast<MeshRenderer*>(gameObject.QueryComponentByType(MeshRenderer::GetClassRecordStatic()));
+        EXPECT_NE(renderer, nullptr) << gameObject.GetName();
+        return *renderer;
+    }
+
+    FileSystemScope m_FileSystem;
+    TempFolder m_Folder;
+    PersistentManager* m_Persistent = nullptr;
     QuenlarTesting::QuenlarGlesEnvironment m_Gles;
     Shader* m_Shader = nullptr;
     Shader* m_SpriteShader = nullptr;
@@ -136,27 +204,66 @@ protected:
     std::vector<InstanceID> m_Made;
 };
 
+// The scene: five mesh renderers at their places, and two that stay out of
+// the renderer scene (a disabled one and one on an inactive object).
+constexpr const char* kRendererSceneDescription = "scene Assets/Scenes/Renderers.korva\n"
+                                                  "object Streams position -0.5 0.5 0\n"
+                                                  "component MeshRenderer\nend\n"
+                                                  "object Green position 0.3 0.5 0\n"
+                                                  "component MeshRenderer\nend\n"
+                                                  "object Blue position 0.75 0.5 0\n"
+                                                  "component MeshRenderer\nend\n"
+                                                  "object Left position 9 9 0\n"
+                                                  "component MeshRenderer\nend\n"
+                                                  "object Right position 9 9 0\n"
+                                                  "component MeshRenderer\nend\n"
+                                                  "object Off position 0 0 0\n"
+                                                  "component MeshRenderer\nbool m_Enabled false\nend\n"
+                                                  "object Asleep position 0 0 0 active false\n"
+                                                  "component MeshRenderer\nend\n";
+
 TEST_F(RendererSceneGles, CulledPreparedAndBatchedNodesDrawTheFrame)
 {
-    // Top left: a white quad whose colours come from its additional-streams mesh (red).
+    const std::vector<GameObject*> objects =
+        LoadScene(kRendererSceneDescription, {"Streams", "Green", "Blue", "Left", "Right", "Off", "Asleep"});
+    for (GameObject* gameObject : objects)
+        ASSERT_NE(gameObject, nullptr);
+    MeshRenderer& withStreams = RendererOf(*objects[0]);
+    MeshRenderer& first = RendererOf(*objects[1]);
+    MeshRenderer& second = RendererOf(*objects[2]);
+    MeshRenderer& left = RendererOf(*objects[3]);
+    MeshRenderer& right = RendererOf(*objects[4]);
+    MeshRenderer& off = RendererOf(*objects[5]);
+    MeshRenderer& asleep = RendererOf(*objects[6]);
+    EXPECT_FALSE(off.GetEnabled());
+    // The script that hears the green renderer's visibility.
+    auto* journal = static_cast<MonoBehaviour*>(
+        CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    CreateScriptableObjectInstance(*journal, behaviour_testing::FixtureClass("Fixtures.Culling", "VisibilityJournal"), nullptr);
+    objects[1]->AddComponentInternal(*journal);
+    ASSERT_NE(journal->GetInstance(), nullptr);
+
+    // Top left: a white quad whose colours come from its additional-streams
+    // mesh (red). The meshes are set at run time, as text meshes set theirs.
     Mesh& plain = MakeQuads({Vector3f(0, 0, 0)}, {});
     Mesh& streams = MakeQuads({Vector3f(0, 0, 0)}, {ColorRGBA32(255, 0, 0, 255)});
-    MeshRenderer& withStreams = MakeRenderer("Streams", Vector3f(-0.5f, 0.5f, 0.0f), plain);
+    withStreams.SetSharedMesh(plain.GetInstanceID());
     withStreams.SetAdditionalVertexStreams(streams.GetInstanceID());
     withStreams.UpdateCachedMesh();
     // Top right: two small meshes that batch dynamically, green and blue.
     Mesh& green = MakeQuads({Vector3f(0, 0, 0)}, {ColorRGBA32(0, 255, 0, 255)});
     Mesh& blue = MakeQuads({Vector3f(0, 0, 0)}, {ColorRGBA32(0, 0, 255, 255)});
-    MeshRenderer& first = MakeRenderer("Green", Vector3f(0.3f, 0.5f, 0.0f), green);
-    MeshRenderer& second = MakeRenderer("Blue", Vector3f(0.75f, 0.5f, 0.0f), blue);
+    first.SetSharedMesh(green.GetInstanceID());
+    second.SetSharedMesh(blue.GetInstanceID());
+    off.SetSharedMesh(green.GetInstanceID());
+    asleep.SetSharedMesh(blue.GetInstanceID());
     // Below: two submeshes of one combined mesh, batched statically (the
     // identity transform draws them where the combined mesh has them).
     Mesh& combined =
         MakeQuads({Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0)}, {ColorRGBA32(255, 255, 0, 255), ColorRGBA32(255, 0, 255, 255)});
-    MeshRenderer& left = MakeRenderer("Left", Vector3f(9.0f, 9.0f, 0.0f), combined);
-    MeshRenderer& right = MakeRenderer("Right", Vector3f(9.0f, 9.0f, 0.0f), combined);
     for (MeshRenderer* r : {&left, &right})
     {
+        r->SetSharedMesh(combined.GetInstanceID());
         r->SetMaterialCount(1);
         r->SetStaticBatchInfo(StaticBatchInfo{r == &left ? uint16_t(0) : uint16_t(1), 1});
         r->TransformChanged(0);
@@ -169,11 +276,26 @@ TEST_F(RendererSceneGles, CulledPreparedAndBatchedNodesDrawTheFrame)
     Renderer::ProcessPendingRegistrations(true);
     for (MeshRenderer* r : renderers)
         EXPECT_TRUE(r->IsInScene()) << r->GetName();
+    EXPECT_FALSE(off.IsInScene()) << "disabled";
+    EXPECT_FALSE(asleep.IsInScene()) << "inactive";
     first.SetEnabled(false);
     EXPECT_FALSE(first.IsInScene()) << "leaves at once";
     first.SetEnabled(true);
     Renderer::ProcessPendingRegistrations(false);
     EXPECT_TRUE(first.IsInScene());
+    objects[6]->Activate();
+    Renderer::ProcessPendingRegistrations(false);
+    EXPECT_TRUE(asleep.IsInScene()) << "activated";
+    objects[6]->Deactivate(0);
+    EXPECT_FALSE(asleep.IsInScene()) << "leaves at once on deactivation";
+    // A transform change refreshes the bounds.
+    RendererScene& scene = GetRendererScene();
+    objects[2]->GetTransform().SetPosition(Vector3f(5.0f, 0.5f, 0.0f));
+    scene.UpdateDirtyBounds();
+    EXPECT_FLOAT_EQ(scene.GetBounds()[size_t(second.GetSceneHandle())].m_Center.x, 5.0f);
+    objects[2]->GetTransform().SetPosition(Vector3f(0.75f, 0.5f, 0.0f));
+    scene.UpdateDirtyBounds();
+    EXPECT_FLOAT_EQ(scene.GetBounds()[size_t(second.GetSceneHandle())].m_Center.x, 0.75f);
 
     // The mesh edited just before the cull goes to the main-thread pass.
     const std::vector<Vector3f> edited = {{-0.2f, -0.2f, 0}, {0.2f, -0.2f, 0}, {0.2f, 0.2f, 0}, {-0.2f, 0.2f, 0}};
@@ -188,6 +310,7 @@ TEST_F(RendererSceneGles, CulledPreparedAndBatchedNodesDrawTheFrame)
     queue.Prepare(results, 0);
     DestroyJobSystem();
     ASSERT_EQ(queue.size(), renderers.size());
+    EXPECT_EQ(behaviour_testing::TakeJournal(), "OnBecameVisible Green\n") << "after the first cull";
     // Jobs never upload: the main-thread pass did.
     EXPECT_EQ(plain.GetMeshFlags() & Mesh::kVertexDataDirty, 0) << "deferred and uploaded on the main thread";
 
@@ -209,6 +332,16 @@ TEST_F(RendererSceneGles, CulledPreparedAndBatchedNodesDrawTheFrame)
     EXPECT_EQ(stats.drawCalls, 3) << "one alone, one dynamic batch, the static pair in one draw";
     ExpectGoldenFrame(m_Gles.EndFrameReadingPixels(), kSceneGlesSide, KORVA_RENDERER_GOLDEN_DIR, KORVA_RENDERER_FAILURE_DIR,
                       "renderer-scene");
+    queue.Clear();
+
+    // A second cull of the still visible renderer says nothing; disabling it does.
+    CullResults again;
+    camera.Cull(again, 0);
+    EXPECT_EQ(behaviour_testing::TakeJournal(), "");
+    first.SetEnabled(false);
+    EXPECT_EQ(behaviour_testing::TakeJournal(), "OnBecameInvisible Green\n");
+    Renderer::ProcessPendingRegistrations(true);
+    EXPECT_EQ(behaviour_testing::TakeJournal(), "");
 }
 
 // Sprite renderers of one 16 x 16 texture under "Korva/Sprite": a plain

@@ -31,6 +31,7 @@
 #include "Runtime/Renderers/MeshNodeDraws.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Renderers/RendererPage.h"
 #include "Runtime/Renderers/SpriteNodeDraws.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/TrailRenderer.h"
@@ -279,6 +280,38 @@ TEST_F(RendererTest, ATransformChangeRefreshesTheNodesBounds)
     EXPECT_FLOAT_EQ(Scene().GetBounds()[handle].m_Extent.x, 0.5f);
 }
 
+// The node a registration adds carries what a later refresh of it writes:
+// the bounds, the layer, the flags (the refresh clears the dirty bit) and no
+// LOD group.
+TEST_F(RendererTest, AnAddedNodeEqualsItsRefresh)
+{
+    GameObject& gameObject = MakeGameObject("Piece", Vector3f(2.0f, 0.0f, 10.0f));
+    gameObject.SetLayer(5);
+    MeshRenderer& renderer = MakeRenderer(gameObject);
+    renderer.SetSharedMesh(MakeQuadMesh().GetInstanceID());
+    Renderer::ProcessPendingRegistrations(true);
+    ASSERT_TRUE(renderer.IsInScene());
+    const size_t handle = size_t(renderer.GetSceneHandle());
+    const SceneNode added = Scene().GetNodes()[handle];
+    const AABB addedBounds = Scene().GetBounds()[handle];
+    EXPECT_EQ(added.layer, 5);
+    EXPECT_EQ(added.flags, 0);
+    EXPECT_FLOAT_EQ(addedBounds.m_Center.x, 2.0f);
+    EXPECT_FLOAT_EQ(addedBounds.m_Extent.x, 0.5f);
+
+    Scene().GetNodes()[handle].flags |= kSceneNodeDirty;
+    renderer.UpdateSceneRegistration();
+    const SceneNode& refreshed = Scene().GetNodes()[handle];
+    EXPECT_EQ(refreshed.renderer, added.renderer);
+    EXPECT_EQ(refreshed.layer, added.layer);
+    EXPECT_EQ(refreshed.flags, added.flags) << "the dirty bit cleared";
+    EXPECT_EQ(refreshed.lodDataIndex, added.lodDataIndex);
+    EXPECT_EQ(refreshed.lodGroupIndex, added.lodGroupIndex);
+    EXPECT_EQ(refreshed.lodMask, added.lodMask);
+    EXPECT_EQ(Scene().GetBounds()[handle].m_Center, addedBounds.m_Center);
+    EXPECT_EQ(Scene().GetBounds()[handle].m_Extent, addedBounds.m_Extent);
+}
+
 // ---- Settings ----
 
 TEST_F(RendererTest, ResetKeepsTheFirstMaterialAndTheStaticCountFollowsTheMaterials)
@@ -396,6 +429,26 @@ TEST_F(RendererTest, WithoutAMeshNoNodeAndADestroyedMeshIsForgotten)
     EXPECT_EQ(data->sharedData->GetRefCount(), 1) << "the node's data outlives the mesh";
     EXPECT_EQ(nodes[0].cleanup, &MeshNodeRelease);
     Mesh::ReleaseRenderData(*data);
+}
+
+// The page's world bounds (what the 2D colliders fit themselves to) come
+// from the game object's renderer; without one, or with empty bounds, false.
+TEST_F(RendererTest, ThePageAnswersTheGameObjectsRendererWorldBounds)
+{
+    RendererPage& page = GetRendererPage();
+    AABB bounds;
+    GameObject& bare = MakeGameObject("Bare");
+    EXPECT_FALSE(page.RendererGetWorldBounds(bare, bounds)) << "no renderer";
+    MeshRenderer& renderer = MakeRenderer(MakeGameObject("Piece", Vector3f(2.0f, 1.0f, 0.0f)));
+    EXPECT_FALSE(page.RendererGetWorldBounds(renderer.GetGameObject(), bounds)) << "no mesh, empty bounds";
+    renderer.SetSharedMesh(MakeQuadMesh().GetInstanceID());
+    ASSERT_TRUE(page.RendererGetWorldBounds(renderer.GetGameObject(), bounds));
+    EXPECT_EQ(bounds.m_Center, Vector3f(2.0f, 1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(bounds.m_Extent.x, 0.5f);
+    renderer.GetGameObject().GetTransform().SetPosition(Vector3f(-3.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(page.RendererGetWorldBounds(renderer.GetGameObject(), bounds));
+    EXPECT_EQ(bounds.m_Center.x, -3.0f) << "a moved transform refreshes them";
+    EXPECT_FALSE(page.RendererGetWorldBounds(renderer, bounds)) << "the renderer itself is no game object";
 }
 
 // Culls one camera over the scene's renderers and prepares their nodes.

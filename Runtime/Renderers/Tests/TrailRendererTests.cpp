@@ -89,6 +89,27 @@ TEST_F(TrailRendererTest, PointsAreRecordedPastTheMinimumDistanceOnly)
     EXPECT_EQ(trail.GetPoint(1).x, 0.5001f);
 }
 
+// A trail requeues itself while it is processed: it waits on the deferred
+// list through the culls' processing and runs once in the frame's merge.
+TEST_F(TrailRendererTest, ARequeuedTrailWaitsOnTheDeferredListAndRunsOnceAFrame)
+{
+    TrailRenderer& trail = MakeTrail();
+    Step(trail, Vector3f(0, 0, 0));
+    ASSERT_EQ(trail.GetPointCount(), 1);
+    EXPECT_TRUE(trail.IsPendingRegistration()) << "back on a list after its run";
+    trail.GetGameObject().GetTransform().SetPosition(Vector3f(1, 0, 0));
+    Renderer::ProcessPendingRegistrations(false);
+    Renderer::ProcessPendingRegistrations(false);
+    EXPECT_EQ(trail.GetPointCount(), 1) << "the culls leave the deferred list alone";
+    EXPECT_TRUE(trail.IsPendingRegistration());
+    Renderer::ProcessPendingRegistrations(true);
+    EXPECT_EQ(trail.GetPointCount(), 2) << "the merge runs it";
+    trail.GetGameObject().GetTransform().SetPosition(Vector3f(2, 0, 0));
+    Step(trail, Vector3f(3, 0, 0));
+    EXPECT_EQ(trail.GetPointCount(), 3) << "once a frame, however often it moved";
+    EXPECT_EQ(trail.GetPoint(2).x, 3.0f);
+}
+
 TEST_F(TrailRendererTest, PointsExpireAfterTheirTimeAndTheRingGrowsByOneInOrder)
 {
     TrailRenderer& trail = MakeTrail();
