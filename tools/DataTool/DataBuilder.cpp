@@ -437,6 +437,7 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {30015, "Hidden/Internal-ScreenSpaceShadows", "Internal-ScreenSpaceShadows"},
     {30016, "Hidden/Internal-PrePassLighting", "Internal-PrePassLighting"},
     {30017, "Hidden/Internal-StencilWrite", "Internal-StencilWrite"},
+    {30018, "Hidden/Internal-DeferredShading", "Internal-DeferredShading"},
 };
 
 // The built-in shaders the graphics settings name.
@@ -450,6 +451,7 @@ const BuiltinShaderSettingRow kBuiltinShaderSettingRows[] = {
     {GraphicsSettings::kDepthNormals, "Hidden/Internal-DepthNormalsTexture"},
     {GraphicsSettings::kMotionVectors, "Hidden/Internal-MotionVectors"},
     {GraphicsSettings::kLegacyDeferredLighting, "Hidden/Internal-PrePassLighting"},
+    {GraphicsSettings::kDeferredShading, "Hidden/Internal-DeferredShading"},
 };
 
 bool ReadBuiltinShaders(std::vector<BakedShaderRecord>& out, std::string& error)

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Lights/LightShaderState.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredShading.h"
+#include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
@@ -304,4 +305,67 @@ void RenderDeferredLight(RenderLoopContext& context, const DeferredLightRecord& 
     device.SetRasterState(device.CreateRasterState(states.raster));
     device.SetDepthState(device.CreateDepthState(states.depth));
     DrawLightVolume(device, camera, light, light.position, lightMatrix, states.asQuad, pass);
+}
+
+bool HasDeferredLights(const DeferredLightRecords& records)
+{
+    if (records.mainLight.light != nullptr)
+        return true;
+    for (const DeferredLightRecord& record : records.lights)
+    {
+        if (record.light != nullptr)
+            return true;
+    }
+    return false;
+}
+
+void RenderDeferredLights(RenderLoopContext& context, const DeferredLightRecords& records, RenderTexture* normals,
+                          const LayerStencilTable& layerStencil, const DeferredLightTarget& target, ShaderPassContext& global)
+{
+    Camera& camera = *context.camera;
+    LoadLightVolumeMeshes();
+    GfxDevice& device = GetGfxDevice();
+    ShaderPropertySheet& sheet = global.properties;
+    const RenderPipelineProperties& names = GetRenderPipelineProperties();
+    if (normals != nullptr)
+    {
+        sheet.SetTexture(names.cameraNormalsTexture.index, normals);
+        sheet.SetTexture(names.lastCameraNormalsTexture.index, normals);
+    }
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    device.SetOddNegativeScale(false);
+    GfxStencilState disabledDesc{};
+    disabledDesc.readMask = disabledDesc.writeMask = 0xFF;
+    disabledDesc.frontCompare = disabledDesc.backCompare = kCompareAlways;
+    auto* disabled = device.CreateStencilState(disabledDesc);
+    device.SetStencilState(disabled, 0);
+    {
+        DeviceMatricesState saved(device);
+        device.SetWorldMatrix(Matrix4x4f::identity);
+        camera.ExecuteCommandBuffers(kCameraEventBeforeLighting);
+        // The volumes draw under the projection the camera set up, the quads
+        // under the full-screen one.
+        const Matrix4x4f cameraProjection = device.GetProjectionMatrix();
+        LoadFullScreenOrthoMatrix(device, 0.0f, camera.GetProjectionFar());
+        const Matrix4x4f projection = device.GetProjectionMatrix();
+        const Vector4f fade(0.0f, 0.0f, 0.0f, 0.0f);
+        auto drawLight = [&](const DeferredLightRecord& record)
+        {
+            if (record.light == nullptr)
+                return;
+            const bool quad = ChooseDeferredLightPassStates(*record.light, 0).asQuad;
+            device.SetProjectionMatrix(quad ? projection : cameraProjection);
+            device.SetViewMatrix(quad ? Matrix4x4f::identity : context.worldToCamera);
+            RenderDeferredLight(context, record, layerStencil, fade, target, global);
+        };
+        for (const DeferredLightRecord& record : records.lights)
+            drawLight(record);
+        drawLight(records.mainLight);
+    }
+    ResetLightKeywords(global);
+    SetBuiltinVectorValue(FindBuiltinVectorIndex("korva_LightmapFade"), 0.0f, 0.0f, 1.0f, 1.0f);
+    device.SetStencilState(disabled, 0);
+    device.SetWireframe(wireframe);
+    camera.ExecuteCommandBuffers(kCameraEventAfterLighting);
 }

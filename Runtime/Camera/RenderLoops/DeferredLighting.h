@@ -112,3 +112,12 @@ struct DeferredLightTarget
 // a local light between the planes, then the light pass.
 void RenderDeferredLight(RenderLoopContext& context, const DeferredLightRecord& record, const LayerStencilTable& layerStencil,
                          const Vector4f& fade, const DeferredLightTarget& target, ShaderPassContext& global);
+
+// Every record's light, the main light's last, under the matrices each
+// volume wants, between the camera's lighting events: "_CameraNormalsTexture"
+// the normals given (when there are), wireframe off, the stencil disabled
+// after, the light keywords reset.
+void RenderDeferredLights(RenderLoopContext& context, const DeferredLightRecords& records, RenderTexture* normals,
+                          const LayerStencilTable& layerStencil, const DeferredLightTarget& target, ShaderPassContext& global);
+// Whether some record has a light to draw.
+bool HasDeferredLights(const DeferredLightRecords& records);

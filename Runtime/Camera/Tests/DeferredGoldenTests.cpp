@@ -28,12 +28,14 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Services/Quality.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
@@ -52,6 +54,7 @@ constexpr int32_t kGridSide = 8;
 constexpr float kGridStep = 0.24f;
 constexpr float kGridStart = -0.95f;
 constexpr int32_t kLegacyDeferredPath = 2;
+constexpr int32_t kDeferredShadingPath = 3;
 constexpr int32_t kForwardPath = 1;
 constexpr float kUnlitEmission = 0.6f;
 // The centre of a quad of the grid's fifth column and row.
@@ -93,9 +96,13 @@ protected:
         RegisterTestRendererFills({});
         // The point lights' attenuation texture.
         CreateBuiltinTextures();
+        // Path 3 is reached only through the tests' override; the deferred
+        // passes of shaders loaded after it are kept.
+        ASSERT_TRUE(OverrideDeferredShadingCapsForTests(*GetGraphicsCaps(), true));
     }
     void TearDown() override
     {
+        OverrideDeferredShadingCapsForTests(*GetGraphicsCaps(), false);
         RenderTexture::SetActive(nullptr);
         ResetScene();
         UnregisterTestRendererFills();
@@ -206,9 +213,11 @@ protected:
         camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
         results.sceneCullParameters.renderingPath = path;
         DoRenderLoop(loop, path, results, nullptr);
-        const RenderTexture* lightBuffer = loop.GetTempTexture(kLightBufferSlot);
+        const RenderTexture* lightBuffer = loop.GetTempTexture(path == kDeferredShadingPath ? kGBufferFirstSlot + 3 : kLightBufferSlot);
         m_LightBufferName = lightBuffer != nullptr ? lightBuffer->GetName() : "";
         m_LightBufferFormat = lightBuffer != nullptr ? lightBuffer->GetColorFormat() : -1;
+        for (int32_t i = 0; i < 4; ++i)
+            m_GBuffer[i] = loop.GetTempTexture(kGBufferFirstSlot + i) != nullptr;
         m_UsedHDR = camera.IsUsingHDR();
         loop.Cleanup();
         draws = device.GetFrameStats().drawCalls - before;
@@ -230,6 +239,7 @@ protected:
     std::string m_LightBufferName;
     int32_t m_LightBufferFormat = -1;
     bool m_UsedHDR = false;
+    bool m_GBuffer[4] = {};
 };
 
 // Each test builds korva-data's default resources once, so the scenes of
@@ -264,15 +274,22 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
         bool forwardObjects;
         float emission;
         bool hdr;
+        int32_t path;
     };
-    const Row rows[] = {{"sun-and-spots", 2, false, 0.0f, false},
-                        {"fake-light-buffer", 0, false, kUnlitEmission, false},
-                        {"forward-after-prepass", 1, true, 0.0f, false},
-                        {"point-light", 3, false, 0.0f, false},
-                        {"sun-and-spots-hdr", 2, false, 0.0f, true}};
+    const Row rows[] = {{"sun-and-spots", 2, false, 0.0f, false, kLegacyDeferredPath},
+                        {"fake-light-buffer", 0, false, kUnlitEmission, false, kLegacyDeferredPath},
+                        {"forward-after-prepass", 1, true, 0.0f, false, kLegacyDeferredPath},
+                        {"point-light", 3, false, 0.0f, false, kLegacyDeferredPath},
+                        {"sun-and-spots-hdr", 2, false, 0.0f, true, kLegacyDeferredPath},
+                        {"shading-sun-and-spots", 2, false, 0.0f, false, kDeferredShadingPath},
+                        {"shading-unlit", 0, false, kUnlitEmission, false, kDeferredShadingPath},
+                        {"shading-forward-after", 1, true, 0.0f, false, kDeferredShadingPath},
+                        {"shading-point-light", 3, false, 0.0f, false, kDeferredShadingPath},
+                        {"shading-sun-and-spots-hdr", 2, false, 0.0f, true, kDeferredShadingPath}};
     for (const Row& row : rows)
     {
-        Material* prepass = LoadMaterial("Test/PrePassLit");
+        const bool shading = row.path == kDeferredShadingPath;
+        Material* prepass = LoadMaterial(shading ? "Test/DeferredLit" : "Test/PrePassLit");
         ASSERT_NE(prepass, nullptr);
         FastPropertyName emission;
         emission.Init("_Emission");
@@ -296,12 +313,23 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
         Camera& camera = MakeCamera();
         int32_t draws = 0;
         std::vector<uint8_t> pixels;
-        Frame(camera, kLegacyDeferredPath, draws, pixels, row.hdr);
+        Frame(camera, row.path, draws, pixels, row.hdr);
         EXPECT_GT(draws, 0) << row.golden;
-        EXPECT_EQ(m_LightBufferName, row.lights != 0 ? "Light Buffer" : "Fake Light Buffer") << row.golden;
         EXPECT_EQ(m_UsedHDR, row.hdr) << row.golden;
-        if (row.lights != 0)
-            EXPECT_EQ(m_LightBufferFormat == GetGfxDevice().GetDefaultHDRRTFormat(), row.hdr) << row.golden;
+        if (shading)
+        {
+            // The G-buffer's four targets; in HDR the camera target is the
+            // fourth, so no light buffer is made.
+            EXPECT_TRUE(m_GBuffer[0] && m_GBuffer[1] && m_GBuffer[2]) << row.golden;
+            EXPECT_EQ(m_GBuffer[3], !row.hdr) << row.golden;
+            EXPECT_EQ(m_LightBufferName, row.hdr ? "" : "Deferred GBuffer") << row.golden;
+        }
+        else
+        {
+            EXPECT_EQ(m_LightBufferName, row.lights != 0 ? "Light Buffer" : "Fake Light Buffer") << row.golden;
+            if (row.lights != 0)
+                EXPECT_EQ(m_LightBufferFormat == GetGfxDevice().GetDefaultHDRRTFormat(), row.hdr) << row.golden;
+        }
         if (row.lights == 3)
         {
             // The quad under the light is lit through the attenuation
@@ -335,10 +363,10 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
     EXPECT_EQ(LegacyDeferredSubShader(entry), 0);
     ResetScene();
 
-    std::vector<uint8_t> images[2];
-    const char* shaders[2] = {"Test/Lit", "Test/PrePassLit"};
-    const int32_t paths[2] = {kForwardPath, kLegacyDeferredPath};
-    for (int32_t i = 0; i < 2; ++i)
+    std::vector<uint8_t> images[3];
+    const char* shaders[3] = {"Test/Lit", "Test/PrePassLit", "Test/DeferredLit"};
+    const int32_t paths[3] = {kForwardPath, kLegacyDeferredPath, kDeferredShadingPath};
+    for (int32_t i = 0; i < 3; ++i)
     {
         Material* material = LoadMaterial(shaders[i]);
         ASSERT_NE(material, nullptr);
@@ -350,11 +378,13 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
         ResetScene();
     }
     ExpectGolden(images[1], "sun-prepass");
+    ExpectGolden(images[2], "shading-sun");
     const std::vector<uint8_t>& forward = images[0];
     const auto at = [&](const std::vector<uint8_t>& image, int32_t x, int32_t y, int32_t c)
     { return int32_t(image[size_t((y * kSideOfFrame + x) * 4 + c)]); };
     int32_t compared = 0;
     int32_t worst = 0;
+    int32_t worstShading = 0;
     for (int32_t y = 2; y < kSideOfFrame - 2; ++y)
         for (int32_t x = 2; x < kSideOfFrame - 2; ++x)
         {
@@ -367,9 +397,13 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
                 continue;
             ++compared;
             for (int32_t c = 0; c < 3; ++c)
+            {
                 worst = std::max(worst, std::abs(at(images[1], x, y, c) - at(forward, x, y, c)));
+                worstShading = std::max(worstShading, std::abs(at(images[2], x, y, c) - at(forward, x, y, c)));
+            }
         }
     EXPECT_GT(compared, kSideOfFrame * kSideOfFrame / 4);
     EXPECT_LE(worst, 2);
+    EXPECT_LE(worstShading, 2);
 }
 } // namespace

@@ -563,7 +563,8 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
                         {"Hidden/Internal-DepthNormalsTexture", 30013},
                         {"Hidden/Internal-MotionVectors", 30014},
                         {"Hidden/Internal-PrePassLighting", 30016},
-                        {"Hidden/Internal-StencilWrite", 30017}};
+                        {"Hidden/Internal-StencilWrite", 30017},
+                        {"Hidden/Internal-DeferredShading", 30018}};
     for (const Row& row : rows)
     {
         const Shader* shader = mapper->FindShader(row.name);
@@ -589,6 +590,8 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
         << "the graphics settings name the motion vectors' built-in shader";
     EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).m_Shader.instanceID, builtinAt(30016))
         << "and the light pre-pass lighting";
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).m_Shader.instanceID, builtinAt(30018))
+        << "and the deferred shading";
 }
 
 // The standard material takes the data's "Standard" shader through the name
