@@ -438,6 +438,7 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {30016, "Hidden/Internal-PrePassLighting", "Internal-PrePassLighting"},
     {30017, "Hidden/Internal-StencilWrite", "Internal-StencilWrite"},
     {30018, "Hidden/Internal-DeferredShading", "Internal-DeferredShading"},
+    {30019, "Hidden/Internal-DeferredReflections", "Internal-DeferredReflections"},
 };
 
 // The built-in shaders the graphics settings name.
@@ -452,6 +453,7 @@ const BuiltinShaderSettingRow kBuiltinShaderSettingRows[] = {
     {GraphicsSettings::kMotionVectors, "Hidden/Internal-MotionVectors"},
     {GraphicsSettings::kLegacyDeferredLighting, "Hidden/Internal-PrePassLighting"},
     {GraphicsSettings::kDeferredShading, "Hidden/Internal-DeferredShading"},
+    {GraphicsSettings::kDeferredReflections, "Hidden/Internal-DeferredReflections"},
 };
 
 bool ReadBuiltinShaders(std::vector<BakedShaderRecord>& out, std::string& error)

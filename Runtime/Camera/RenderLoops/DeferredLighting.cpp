@@ -137,6 +137,8 @@ PPtr<Object> s_DefaultCookie;
 bool s_DefaultCookieLooked = false;
 constexpr float kNearPlaneQuadDistance = 1.001f;
 
+} // namespace
+
 void DrawMeshSubmeshes(GfxDevice& device, Mesh& mesh, const Matrix4x4f& matrix, const uint32_t* pass)
 {
     const uint32_t channels = pass != nullptr ? *pass : 0;
@@ -152,7 +154,6 @@ void DrawMeshSubmeshes(GfxDevice& device, Mesh& mesh, const Matrix4x4f& matrix, 
                                channels);
     }
 }
-} // namespace
 
 void LoadLightVolumeMeshes()
 {

@@ -81,6 +81,8 @@ extern const char* const kLightVolumeMeshNames[3];
 // Points larger than a quarter of the screen's height take the finer sphere.
 LightVolumeMesh ChooseLightVolumeMesh(const CulledLight& light, bool asQuad);
 
+// Every submesh of the mesh under the matrix with the applied pass.
+void DrawMeshSubmeshes(GfxDevice& device, Mesh& mesh, const Matrix4x4f& matrix, const uint32_t* pass);
 // Looks the volume meshes up again where the mesh held is gone; a missing
 // mesh draws nothing.
 void LoadLightVolumeMeshes();

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Lights/LightProbeInterpolation.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
 #include "Runtime/Camera/RenderLoops/ObjectStateTrackers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
@@ -573,6 +574,8 @@ void RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjec
     if (const RenderSettings* settings = GetRenderSettings())
         settings->SetupAmbient();
     BuildLayerStencilTable(loop->layerStencil, ExcludedLayerMask(results.lights));
+    if (GetDeferredReflectionsMaterial() != nullptr)
+        loop->flags |= DeferredRenderLoop::kReflections;
     const uint8_t savedStencil = global.stencil;
     global.stencil = 0;
 
@@ -616,10 +619,15 @@ void RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjec
     lights.pass = 0;
     lights.setsBlend = true;
     lights.hdr = loop->hdr;
-    lights.lightBuffer = loop->hdr ? nullptr : targets.textures[3];
+    lights.lightBuffer = targets.textures[3];
     lights.lightBufferColor =
         loop->hdr ? targets.cameraColor : (targets.textures[3] != nullptr ? targets.textures[3]->GetColorSurface() : nullptr);
     lights.cameraDepth = targets.cameraDepth;
+    if ((loop->flags & DeferredRenderLoop::kReflections) != 0)
+    {
+        RenderTexture* reflections = RenderDeferredReflections(context, targets.cameraDepth, loop->hdr);
+        CompositeDeferredReflections(context, reflections, lights.lightBuffer, lights.lightBufferColor, targets.cameraDepth, loop->hdr);
+    }
     RenderDeferredLights(context, records, targets.textures[2], loop->layerStencil, lights, global);
     global.stencil = savedStencil;
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Probes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderLoops/LegacyDeferred.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -99,12 +101,16 @@ protected:
         // Path 3 is reached only through the tests' override; the deferred
         // passes of shaders loaded after it are kept.
         ASSERT_TRUE(OverrideDeferredShadingCapsForTests(*GetGraphicsCaps(), true));
+        m_OwnProbeManager = GetReflectionProbeManager() == nullptr;
+        CreateReflectionProbeManager();
     }
     void TearDown() override
     {
         OverrideDeferredShadingCapsForTests(*GetGraphicsCaps(), false);
         RenderTexture::SetActive(nullptr);
         ResetScene();
+        if (m_OwnProbeManager)
+            DestroyReflectionProbeManager();
         UnregisterTestRendererFills();
         DestroyJobSystem();
         if (RenderTexturePool* pool = GetRenderTexturePool())
@@ -117,6 +123,13 @@ protected:
     }
     void ResetScene()
     {
+        if (ReflectionProbeManager* manager = GetReflectionProbeManager())
+        {
+            for (ReflectionProbe* probe : std::vector<ReflectionProbe*>(manager->GetEnabledProbes()))
+                manager->RemoveProbe(*probe);
+            manager->Rebuild();
+        }
+        m_Probes.clear();
         ResetRendererSceneForTests();
         RegisterTestRendererFills({});
         m_Renderers.clear();
@@ -183,6 +196,39 @@ protected:
         TestLights::UpdateDerived(light);
     }
 
+    // A probe of one colour on every face, its box around the grid's plane.
+    void AddProbe(const Vector3f& centre, const Vector3f& size, float blendDistance, const ColorRGBAf& color)
+    {
+        auto* cube = static_cast<RenderTexture*>(
+            Object::AllocateAndAssignInstanceID(ProduceObject<RenderTexture>(MemLabel::BaseObject, kCreateObjectDefault)));
+        m_Made.push_back(cube->GetInstanceID());
+        cube->ResetToDefaults();
+        cube->SetWidth(16);
+        cube->SetHeight(16);
+        cube->SetDimension(4);
+        cube->SetColorFormat(GetGfxDevice().GetDefaultRTFormat());
+        cube->SetDepthFormat(0);
+        cube->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        ASSERT_TRUE(cube->Create());
+        for (int32_t face = 0; face < 6; ++face)
+        {
+            RenderTexture::SetActive(cube, 0, face);
+            GetGfxDevice().Clear(1, color, 1.0f, 0);
+        }
+        RenderTexture::SetActive(nullptr);
+        m_Probes.emplace_back();
+        ReflectionProbe& probe = m_Probes.back();
+        probe.instanceID = int32_t(m_Probes.size());
+        probe.name = "Probe";
+        probe.bakedTexture = cube->GetInstanceID();
+        probe.position = centre;
+        probe.boxSize = size;
+        probe.blendDistance = blendDistance;
+        probe.hdr = 0;
+        GetReflectionProbeManager()->AddProbe(probe);
+        GetReflectionProbeManager()->Rebuild();
+    }
+
     Camera& MakeCamera() { return MakeGoldenTestCamera("DeferredCamera", m_Made); }
     // An HDR camera draws into a target of the device's HDR format, as its
     // image filters' first temporary would be; SetupRender turns its HDR on.
@@ -240,6 +286,8 @@ protected:
     int32_t m_LightBufferFormat = -1;
     bool m_UsedHDR = false;
     bool m_GBuffer[4] = {};
+    std::deque<ReflectionProbe> m_Probes;
+    bool m_OwnProbeManager = false;
 };
 
 // Each test builds korva-data's default resources once, so the scenes of
@@ -275,6 +323,7 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
         float emission;
         bool hdr;
         int32_t path;
+        bool probes = false;
     };
     const Row rows[] = {{"sun-and-spots", 2, false, 0.0f, false, kLegacyDeferredPath},
                         {"fake-light-buffer", 0, false, kUnlitEmission, false, kLegacyDeferredPath},
@@ -285,7 +334,9 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
                         {"shading-unlit", 0, false, kUnlitEmission, false, kDeferredShadingPath},
                         {"shading-forward-after", 1, true, 0.0f, false, kDeferredShadingPath},
                         {"shading-point-light", 3, false, 0.0f, false, kDeferredShadingPath},
-                        {"shading-sun-and-spots-hdr", 2, false, 0.0f, true, kDeferredShadingPath}};
+                        {"shading-sun-and-spots-hdr", 2, false, 0.0f, true, kDeferredShadingPath},
+                        {"shading-reflections", 1, false, 0.0f, false, kDeferredShadingPath, true},
+                        {"shading-reflections-hdr", 1, false, 0.0f, true, kDeferredShadingPath, true}};
     for (const Row& row : rows)
     {
         const bool shading = row.path == kDeferredShadingPath;
@@ -294,6 +345,17 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
         FastPropertyName emission;
         emission.Init("_Emission");
         prepass->SetFloat(emission.index, row.emission);
+        if (row.probes)
+        {
+            // Two probes of equal importance, the smaller one over the
+            // larger: the grid's specular reflects orange on the left,
+            // blue in the small box, fading over the larger's blend distance.
+            FastPropertyName specular;
+            specular.Init("_Specular");
+            prepass->SetFloat(specular.index, 0.5f);
+            AddProbe(Vector3f(-0.3f, 0.0f, 0.0f), Vector3f(1.0f, 1.6f, 1.0f), 0.25f, ColorRGBAf(1.0f, 0.5f, 0.1f, 1.0f));
+            AddProbe(Vector3f(0.35f, 0.3f, 0.0f), Vector3f(0.6f, 0.6f, 1.0f), 0.0f, ColorRGBAf(0.1f, 0.3f, 1.0f, 1.0f));
+        }
         AddGrid(*prepass);
         if (row.forwardObjects)
         {

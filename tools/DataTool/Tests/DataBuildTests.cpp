@@ -399,9 +399,6 @@ TEST_F(DataBuildTest, TheGraphicsSettingsNameTheBuiltinScreenSpaceShadowShader)
     EXPECT_EQ(shader->FindSubShaderByTag(tag, ShaderTagNameToID("PCF_5x5")), 1);
     EXPECT_EQ(shader->FindSubShaderByTag(tag, ShaderTagNameToID("PCF_5x5_FORCE_INV_PROJECTION_IN_PS")), 2);
     EXPECT_EQ(shader->FindSubShaderByTag(tag, ShaderTagNameToID("HardShadow_FORCE_INV_PROJECTION_IN_PS")), 3);
-    // The deferred shading and reflection settings name no shader yet.
-    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).m_Shader.instanceID, 0);
-    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).m_Shader.instanceID, 0);
 }
 
 TEST_F(DataBuildTest, TheBuiltinTexturesAreDrawnIntoTheDefaultResources)
@@ -564,7 +561,8 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
                         {"Hidden/Internal-MotionVectors", 30014},
                         {"Hidden/Internal-PrePassLighting", 30016},
                         {"Hidden/Internal-StencilWrite", 30017},
-                        {"Hidden/Internal-DeferredShading", 30018}};
+                        {"Hidden/Internal-DeferredShading", 30018},
+                        {"Hidden/Internal-DeferredReflections", 30019}};
     for (const Row& row : rows)
     {
         const Shader* shader = mapper->FindShader(row.name);
@@ -592,6 +590,8 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
         << "and the light pre-pass lighting";
     EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).m_Shader.instanceID, builtinAt(30018))
         << "and the deferred shading";
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).m_Shader.instanceID, builtinAt(30019))
+        << "and the deferred reflections";
 }
 
 // The standard material takes the data's "Standard" shader through the name
