@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Probes/ReflectionProbes.h"
+#include "Runtime/Camera/CameraRendererHooks.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/LegacyDeferred.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -32,6 +35,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
@@ -44,6 +48,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
+#include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/DefaultResources/DefaultResourcesGlesFixture.h"
 #include "tools/TestSupport/TestLights.h"
 #include "tools/TestSupport/TestRenderer.h"
@@ -52,6 +57,8 @@
 namespace
 {
 constexpr int32_t kSideOfFrame = 128;
+// The texture format of 8-bit RGBA read-backs.
+constexpr int32_t kReadbackFormatRGBA32 = 4;
 constexpr int32_t kGridSide = 8;
 constexpr float kGridStep = 0.24f;
 constexpr float kGridStart = -0.95f;
@@ -73,6 +80,33 @@ public:
 private:
     QualityLevelSettings m_Level;
 };
+
+// Records the camera events whose command buffers run.
+class EventRecorder : public CameraRendererHooks
+{
+public:
+    CommandBufferList* CreateCommandBuffers() override { return reinterpret_cast<CommandBufferList*>(&m_List); }
+    void ExecuteCommandBuffers(Camera& /*camera*/, CommandBufferList& /*list*/, int32_t cameraEvent) override
+    {
+        events.push_back(cameraEvent);
+    }
+    std::vector<int32_t> events;
+
+private:
+    int32_t m_List = 0;
+};
+
+// One pixel of a texture, RGBA8.
+std::vector<uint8_t> ReadPixel(RenderTexture* texture, int32_t x, int32_t y)
+{
+    std::vector<uint8_t> pixel(4, 0xEE);
+    if (texture == nullptr)
+        return pixel;
+    RenderTexture::SetActive(texture);
+    ImageReference image(1, 1, 4, kReadbackFormatRGBA32, pixel.data());
+    EXPECT_TRUE(GetGfxDevice().ReadbackImage(image, x, y, 1, 1, 0, 0));
+    return pixel;
+}
 
 class DeferredGolden : public DefaultResourcesGlesFixture
 {
@@ -232,7 +266,8 @@ protected:
     Camera& MakeCamera() { return MakeGoldenTestCamera("DeferredCamera", m_Made); }
     // An HDR camera draws into a target of the device's HDR format, as its
     // image filters' first temporary would be; SetupRender turns its HDR on.
-    void Frame(Camera& camera, int32_t path, int32_t& draws, std::vector<uint8_t>& pixels, bool hdr = false)
+    void Frame(Camera& camera, int32_t path, int32_t& draws, std::vector<uint8_t>& pixels, bool hdr = false,
+               const std::function<void(CameraRenderLoop&)>& inspect = {})
     {
         CullResults results;
         SharedRendererScene* scene = CullTestRenderers(camera, results,
@@ -241,6 +276,8 @@ protected:
                                                            const Quad& quad = m_Quads[size_t(renderer.serial - 1)];
                                                            BatchTestNodes::SetQuad(node, quad.x, quad.y, &quad.color);
                                                            node.callbackFlags = 1;
+                                                           if (m_NodeTweak)
+                                                               m_NodeTweak(node, renderer.serial - 1);
                                                        });
         m_Gles.BeginBlackFrame();
         GfxDevice& device = m_Gles.Device();
@@ -265,6 +302,8 @@ protected:
         for (int32_t i = 0; i < 4; ++i)
             m_GBuffer[i] = loop.GetTempTexture(kGBufferFirstSlot + i) != nullptr;
         m_UsedHDR = camera.IsUsingHDR();
+        if (inspect)
+            inspect(loop);
         loop.Cleanup();
         draws = device.GetFrameStats().drawCalls - before;
         ImageFilters::BlitCopy(GetDefaultPassContext(), target, nullptr);
@@ -288,7 +327,14 @@ protected:
     bool m_GBuffer[4] = {};
     std::deque<ReflectionProbe> m_Probes;
     bool m_OwnProbeManager = false;
+    std::function<void(RenderNode&, int32_t)> m_NodeTweak;
 };
+
+// The frame's pixel at the centre of a quad added at (x, y).
+int32_t QuadPixel(float corner)
+{
+    return int32_t((corner + BatchTestNodes::kQuadSide * 0.5f + 1.0f) * 0.5f * float(kSideOfFrame));
+}
 
 // Each test builds korva-data's default resources once, so the scenes of
 // the light pre-pass share one test, a row each, over the lights goldens'
@@ -312,7 +358,7 @@ protected:
 // surfaces, where the pre-pass image equals the forward one within 2 per
 // channel on every pixel more than two pixels from an edge of the forward
 // image.
-TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
+TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
 {
     struct Row
     {
@@ -375,8 +421,24 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
         Camera& camera = MakeCamera();
         int32_t draws = 0;
         std::vector<uint8_t> pixels;
-        Frame(camera, row.path, draws, pixels, row.hdr);
+        std::vector<uint8_t> outside, inside;
+        Frame(camera, row.path, draws, pixels, row.hdr,
+              [&](CameraRenderLoop& loop)
+              {
+                  // Quads of the grid's second and last columns, fourth row.
+                  const int32_t y = QuadPixel(kGridStart + 3.0f * kGridStep);
+                  outside = ReadPixel(loop.GetTempTexture(kDeferredReflectionsSlot), QuadPixel(kGridStart + 7.0f * kGridStep), y);
+                  inside = ReadPixel(loop.GetTempTexture(kDeferredReflectionsSlot), QuadPixel(kGridStart + kGridStep), y);
+              });
         EXPECT_GT(draws, 0) << row.golden;
+        if (row.probes && !row.hdr)
+        {
+            // No default reflection: no sky draw, so the reflections keep
+            // (0, 0, 0, 0) outside every probe.
+            EXPECT_EQ(outside, std::vector<uint8_t>({0, 0, 0, 0})) << row.golden;
+            EXPECT_GT(inside[0], inside[2]) << row.golden << ": the orange probe";
+            EXPECT_EQ(inside[3], 255) << row.golden;
+        }
         EXPECT_EQ(m_UsedHDR, row.hdr) << row.golden;
         if (shading)
         {
@@ -409,6 +471,103 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
             EXPECT_EQ(brightest(8), 0);
         }
         ExpectGolden(pixels, row.golden);
+        ResetScene();
+    }
+
+    // The deferred shading loop's edge cases.
+    EventRecorder recorder;
+    SetCameraRendererHooks(&recorder);
+    const auto deferredEvents = [&]
+    {
+        std::vector<int32_t> events;
+        for (const int32_t event : recorder.events)
+            if ((event >= 4 && event <= 9) || event == 21 || event == 22)
+                events.push_back(event);
+        recorder.events.clear();
+        return events;
+    };
+    // An empty opaque list still clears the G-buffer and runs the events of
+    // every pass in order; the LDR camera draws the final pass, which the
+    // HDR one, lighting its own target, leaves out.
+    int32_t emptyDraws[2] = {};
+    for (const bool hdr : {false, true})
+    {
+        AddSun();
+        Camera& camera = MakeCamera();
+        camera.GetCommandBuffers();
+        std::vector<uint8_t> pixels, albedo;
+        Frame(camera, kDeferredShadingPath, emptyDraws[hdr], pixels, hdr,
+              [&](CameraRenderLoop& loop) { albedo = ReadPixel(loop.GetTempTexture(kGBufferFirstSlot), 64, 64); });
+        EXPECT_EQ(deferredEvents(), std::vector<int32_t>({4, 5, 21, 22, 6, 7, 8, 9})) << hdr;
+        EXPECT_EQ(albedo, std::vector<uint8_t>({0, 0, 0, 0})) << hdr;
+        EXPECT_EQ(m_GBuffer[3], !hdr);
+        ResetScene();
+    }
+    EXPECT_EQ(emptyDraws[0], emptyDraws[1] + 1) << "the final pass";
+    SetCameraRendererHooks(nullptr);
+
+    // Which objects the G-buffer takes: a forward-only object goes to the
+    // forward loop, and so does a lightmapped one under a mixed main light,
+    // which a real-time one leaves in the G-buffer.
+    struct FallbackRow
+    {
+        const char* name;
+        const char* shader;
+        bool lightmapped;
+        int32_t mainLightMode;
+        bool inGBuffer;
+    };
+    const FallbackRow fallbackRows[] = {{"a forward-only object", "Test/Lit", false, 0, false},
+                                        {"a lightmapped object under a mixed main light", "Test/DeferredLit", true, 1, false},
+                                        {"a lightmapped object under a real-time main light", "Test/DeferredLit", true, 0, true},
+                                        {"an object of neither", "Test/DeferredLit", false, 1, true}};
+    constexpr float kQuadX = -0.5f;
+    for (const FallbackRow& row : fallbackRows)
+    {
+        Material* material = LoadMaterial(row.shader);
+        ASSERT_NE(material, nullptr);
+        AddQuad(*material, kQuadX, kQuadX, 0.0f, ColorRGBA32(200, 100, 50, 255));
+        LightData& sun = m_Lights.AddDirectional(Vector3f(0.0f, 0.0f, 1.0f), 1.0f);
+        sun.lightmappingMode = row.mainLightMode;
+        TestLights::UpdateDerived(sun);
+        m_NodeTweak = [&](RenderNode& node, int32_t)
+        {
+            if (row.lightmapped)
+                node.data.lightmapIndex = 0;
+        };
+        Camera& camera = MakeCamera();
+        int32_t draws = 0;
+        std::vector<uint8_t> pixels, albedo;
+        Frame(camera, kDeferredShadingPath, draws, pixels, false,
+              [&](CameraRenderLoop& loop)
+              { albedo = ReadPixel(loop.GetTempTexture(kGBufferFirstSlot), QuadPixel(kQuadX), QuadPixel(kQuadX)); });
+        m_NodeTweak = nullptr;
+        EXPECT_EQ(albedo == std::vector<uint8_t>({200, 100, 50, 255}), row.inGBuffer) << row.name;
+        if (!row.inGBuffer)
+            EXPECT_EQ(albedo, std::vector<uint8_t>({0, 0, 0, 0})) << row.name;
+        ResetScene();
+    }
+
+    // A reflections texture the pool cannot give: its message with the
+    // format, and no texture.
+    {
+        Camera& camera = MakeCamera();
+        CullResults results;
+        SharedRendererScene* scene = CullTestRenderers(camera, results, [](RenderNode&, const TestRenderer&) {});
+        CameraRenderLoop& loop = camera.GetRenderLoop();
+        RenderLoopContext* context = CreateRenderLoopContext(camera, *scene, loop);
+        PrepareRenderLoopContext(*context);
+        GetRenderTexturePool()->GarbageCollect(0);
+        TemporaryRenderTexturePool::Destroy();
+        const int32_t format = GetGraphicsCaps()->supportsRenderTextureFormat[8] ? 8 : 0;
+        {
+            LogCapture capture;
+            EXPECT_EQ(RenderDeferredReflections(*context, nullptr, false), nullptr);
+            EXPECT_NE(LogCapture::AllText().find("Failed to create RenderTexture with format " + std::to_string(format)), std::string::npos)
+                << LogCapture::AllText();
+        }
+        TemporaryRenderTexturePool::Create();
+        loop.Cleanup();
         ResetScene();
     }
 
