@@ -439,6 +439,7 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {30017, "Hidden/Internal-StencilWrite", "Internal-StencilWrite"},
     {30018, "Hidden/Internal-DeferredShading", "Internal-DeferredShading"},
     {30019, "Hidden/Internal-DeferredReflections", "Internal-DeferredReflections"},
+    {30020, "Hidden/Internal-CombineDepthNormals", "Internal-CombineDepthNormals"},
 };
 
 // The built-in shaders the graphics settings name.

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
 #include "Runtime/Camera/RenderLoops/ObjectStateTrackers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
@@ -31,6 +32,7 @@
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Quenlar/QuenlarPass.h"
 #include "Runtime/Shaders/QuenlarShader.h"
+#include "Runtime/Shaders/ShaderAssetHooks.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -235,6 +237,10 @@ void DrawDeferredObjectPasses(GfxDevice& device, ShaderPassContext& passContext,
 namespace
 {
 constexpr int32_t kDeferredRenderPath = 4;
+constexpr int32_t kForwardRenderPath = 2;
+constexpr int32_t kDepthNormalsSlot = 4;
+constexpr uint32_t kDepthTextureModeDepth = 1;
+constexpr uint32_t kDepthTextureModeDepthNormals = 2;
 constexpr int32_t kLightModeDeferred = 10;
 constexpr int32_t kMinimumObjectsPerJob = 128;
 constexpr int32_t kBakeStateMixed = 1;
@@ -510,12 +516,89 @@ void RenderDeferredFinalPass(DeferredRenderLoop& loop, Camera& camera, Material&
     (void)loop;
 }
 
+bool HasForwardSubShader(const Shader* shader)
+{
+    const Quenlar::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    return parsed != nullptr && parsed->m_RenderPathSubShaders[kForwardRenderPath] != -1;
+}
+
+// The forward objects' depth into the camera's depth before it is copied,
+// so that depth textures and the directional light's screen-space shadows
+// see them; without a depth texture asked for, only the shadow receivers
+// the forward loop will draw.
+void RenderFallbackDepth(RenderLoopContext& context, const dynamic_array<RenderObjectEntry>& fallback, RenderTexture* colorTarget,
+                         RenderSurfaceBase* depthSurface, bool depthTextureRequested)
+{
+    if (fallback.empty() || context.sharedScene == nullptr)
+        return;
+    dynamic_array<RenderObjectEntry> receivers(MemLabel::TempAlloc);
+    if (!depthTextureRequested)
+    {
+        for (const RenderObjectEntry& object : fallback)
+        {
+            const RenderNode& node = context.nodes[object.nodeIndex];
+            if ((node.data.flags & kRendererReceiveShadows) != 0 && HasForwardSubShader(object.shader))
+                receivers.push_back(object);
+        }
+        if (receivers.empty())
+            return;
+    }
+    const dynamic_array<RenderObjectEntry>& drawn = depthTextureRequested ? fallback : receivers;
+    BindOverDepth(colorTarget, depthSurface, 0);
+    // The G-buffer's stencil state would mark these pixels as the last
+    // deferred object's: the forward objects take no part in the lighting.
+    GfxDevice& device = GetGfxDevice();
+    GfxStencilState disabled{};
+    disabled.readMask = disabled.writeMask = 0xFF;
+    disabled.frontCompare = disabled.backCompare = kCompareAlways;
+    device.SetStencilState(device.CreateStencilState(disabled), 0);
+    RenderDepthPass(drawn.data(), drawn.size(), *context.sharedScene, context.replacement, GetDefaultPassContext());
+}
+
+// By identifier: the material may be destroyed with the scene's objects.
+InstanceID s_CombineDepthNormalsMaterial = 0;
+
+RenderTexture* CombineDepthNormals(RenderLoopContext& context)
+{
+    Material* material = dynamic_cast<Material*>(Object::IDToPointer(s_CombineDepthNormalsMaterial));
+    if (material == nullptr)
+    {
+        Shader* shader = GetShaderAssetHooks().FindShaderByName("Hidden/Internal-CombineDepthNormals");
+        if (shader == nullptr)
+            return nullptr;
+        material = Material::CreateMaterial(shader, kRenderPathMaterialHideFlags);
+        s_CombineDepthNormalsMaterial = material->GetInstanceID();
+    }
+    const RectInt rect = context.camera->GetPixelRectInt();
+    RenderTexture* texture = MakePooledTexture(rect.width, rect.height, 0, kColorFormatDefault, 1, "Camera DepthNormals", true);
+    if (texture == nullptr)
+        return nullptr;
+    RenderTexture::SetActive(texture);
+    ShaderPassContext& global = GetDefaultPassContext();
+    GetGfxDevice().Clear(kClearColor, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
+    const float scale[2] = {1.0f, 1.0f};
+    const float offset[2] = {0.0f, 0.0f};
+    ImageFilters::BlitWithMaterial(global, nullptr, texture, *material, 0, 0, -1, scale, offset);
+    context.owner->SetTempTexture(kDepthNormalsSlot, texture);
+    const RenderPipelineProperties& names = GetRenderPipelineProperties();
+    global.properties.SetTexture(names.cameraDepthNormalsTexture.index, texture);
+    global.properties.SetTexture(names.lastCameraDepthNormalsTexture.index, texture);
+    return texture;
+}
+
 bool IsMainLightMixed(const CulledLightSet& lights)
 {
     if (lights.hasMainLight == 0 || lights.lights.empty())
         return false;
     const CulledLight& main = lights.lights[0];
     return main.light != nullptr && main.light->lightmappingMode == kBakeStateMixed && main.type != kLightArea;
+}
+bool HasShadowedDirectionalMainLight(const CulledLightSet& lights)
+{
+    if (lights.hasMainLight == 0 || lights.lights.empty())
+        return false;
+    const CulledLight& main = lights.lights[0];
+    return main.type == kLightDirectional && main.light != nullptr && main.light->shadowType != 0;
 }
 } // namespace
 
@@ -596,6 +679,13 @@ void RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjec
     RenderTexture* target = camera.GetCurrentRenderTarget();
     RenderTexture* depthTexture = target != nullptr && target->GetDepthFormat() != 0 ? target : nullptr;
     const bool depthTextures = caps != nullptr && caps->hasNativeDepthTexture;
+    const bool depthRequested = (camera.GetDepthTextureMode() & kDepthTextureModeDepth) != 0;
+    if (depthTextures && (depthRequested || HasShadowedDirectionalMainLight(results.lights)))
+    {
+        RenderFallbackDepth(context, fallbackList, targets.textures[0], targets.cameraDepth, depthRequested);
+        if (loop->hdr)
+            BindOverDepth(target, targets.cameraDepth, 0);
+    }
     if (RenderTexture* copied = depthTextures ? CopyDeferredDepth(context, targets.cameraDepth) : nullptr)
     {
         depthTexture = copied;
@@ -638,6 +728,9 @@ void RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjec
     }
     else
         RenderDeferredFinalPass(*loop, camera, *material, targets.textures[3]);
+
+    if ((camera.GetDepthTextureMode() & kDepthTextureModeDepthNormals) != 0)
+        depthNormals = CombineDepthNormals(context);
 
     RenderTexture::SetActive(target);
     if (camera.GetClearStencilAfterLightingPass())

@@ -548,6 +548,45 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         ResetScene();
     }
 
+    // A depth texture asked for: the forward object's depth drawn before the
+    // depth is copied (one draw more); the depth-normals from the G-buffer,
+    // the deferred quad's normal facing the camera folded to (0.5, 0.5) and
+    // its linear depth 5 / 100 in two halves, the background left as the
+    // clear.
+    int32_t depthDraws[2] = {};
+    std::vector<uint8_t> quadNormal, backgroundNormal;
+    std::string depthNormalsName;
+    for (const uint32_t mode : {0u, 3u})
+    {
+        // A forward object with a shadow-caster pass, which the depth pass
+        // draws it with.
+        Material* forward = LoadMaterial("Test/ShadowCaster");
+        Material* deferred = LoadMaterial("Test/DeferredLit");
+        ASSERT_TRUE(forward != nullptr && deferred != nullptr);
+        AddQuad(*forward, kQuadX, kQuadX, 0.0f, ColorRGBA32(200, 100, 50, 255));
+        AddQuad(*deferred, -kQuadX, -kQuadX, 0.0f, ColorRGBA32(200, 100, 50, 255));
+        AddSun();
+        Camera& camera = MakeCamera();
+        camera.SetDepthTextureMode(mode);
+        std::vector<uint8_t> pixels;
+        Frame(camera, kDeferredShadingPath, depthDraws[mode != 0], pixels, false,
+              [&](CameraRenderLoop& loop)
+              {
+                  RenderTexture* depthNormals = loop.GetTempTexture(4);
+                  depthNormalsName = depthNormals != nullptr ? depthNormals->GetName() : "";
+                  quadNormal = ReadPixel(depthNormals, QuadPixel(-kQuadX), QuadPixel(-kQuadX));
+                  backgroundNormal = ReadPixel(depthNormals, 2, 2);
+              });
+        ResetScene();
+    }
+    EXPECT_EQ(depthDraws[1], depthDraws[0] + 2) << "the forward object's depth and the depth-normals blit";
+    EXPECT_EQ(depthNormalsName, "Camera DepthNormals");
+    ASSERT_EQ(quadNormal.size(), 4u);
+    const uint8_t expectedNormal[4] = {128, 128, 12, 191};
+    for (size_t c = 0; c < 4; ++c)
+        EXPECT_LE(std::abs(int32_t(quadNormal[c]) - int32_t(expectedNormal[c])), 1) << c;
+    EXPECT_EQ(backgroundNormal, std::vector<uint8_t>({128, 128, 255, 255}));
+
     // A reflections texture the pool cannot give: its message with the
     // format, and no texture.
     {

@@ -562,7 +562,8 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
                         {"Hidden/Internal-PrePassLighting", 30016},
                         {"Hidden/Internal-StencilWrite", 30017},
                         {"Hidden/Internal-DeferredShading", 30018},
-                        {"Hidden/Internal-DeferredReflections", 30019}};
+                        {"Hidden/Internal-DeferredReflections", 30019},
+                        {"Hidden/Internal-CombineDepthNormals", 30020}};
     for (const Row& row : rows)
     {
         const Shader* shader = mapper->FindShader(row.name);
