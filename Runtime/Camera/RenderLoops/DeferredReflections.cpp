@@ -236,16 +236,7 @@ Matrix4x4f ProbeVolumeMatrix(const DeferredReflectionProbe& probe)
 
 Material* GetDeferredReflectionsMaterial()
 {
-    const GraphicsSettings* settings = GetGraphicsSettings();
-    if (settings == nullptr)
-        return nullptr;
-    const BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections);
-    if (setting.m_Mode == 0)
-        return nullptr;
-    Material* material = dynamic_cast<Material*>(Object::IDToPointer(s_DeferredReflectionsMaterial));
-    SetupCustomRenderPathMaterial(PPtr<Shader>(setting.m_Shader.instanceID), material, 1);
-    s_DeferredReflectionsMaterial = material != nullptr ? material->GetInstanceID() : 0;
-    return material != nullptr && material->GetShader() != nullptr ? material : nullptr;
+    return GetRenderPathMaterial(GraphicsSettings::kDeferredReflections, s_DeferredReflectionsMaterial, 1);
 }
 
 RenderTexture* RenderDeferredReflections(RenderLoopContext& context, RenderSurfaceBase* cameraDepth, bool hdr)

@@ -352,13 +352,8 @@ void GBufferJob(GfxAsyncArgument* argument, void* userData)
     SetLightmapDecodeValues(loop.lightmapDecode, loop.dynamicLightmapDecode, passContext.properties);
     BatchRenderer batch(&loop, context.nodes, (loop.flags & DeferredRenderLoop::kDynamicBatching) != 0, true);
     ObjectStateTrackers trackers;
-    InitSHConstantsCache(trackers.sh, &loop, &scratch);
+    StartObjectStateTrackers(device, trackers, &loop, &scratch);
     const ObjectStateBuiltins& builtins = GetObjectStateBuiltins();
-    SetBuiltinVectorValue(builtins.lightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
-    SetBuiltinVectorValue(builtins.dynamicLightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
-    SetBuiltinVectorValue(kBuiltinVectorLODFade, 0.0f, 0.0f, 0.0f, 0.0f);
-    SetFallbackShadingRecord(trackers.proxyVolume);
-    ApplyProxyVolume(nullptr, device, trackers.proxyVolume, false);
     // The reflections pass lights the probes' specular later: none here.
     if (reflections)
     {
@@ -602,26 +597,36 @@ bool HasShadowedDirectionalMainLight(const CulledLightSet& lights)
 }
 } // namespace
 
-Material* GetDeferredShadingMaterial()
+Material* GetRenderPathMaterial(int32_t settingType, InstanceID& slot, int32_t minimumPassCount)
 {
     const GraphicsSettings* settings = GetGraphicsSettings();
     if (settings == nullptr)
         return nullptr;
-    const BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading);
+    const BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(settingType);
     if (setting.m_Mode == 0)
         return nullptr;
-    Material* material = dynamic_cast<Material*>(Object::IDToPointer(s_DeferredShadingMaterial));
-    SetupCustomRenderPathMaterial(PPtr<Shader>(setting.m_Shader.instanceID), material, kDeferredShadingPassCount);
-    s_DeferredShadingMaterial = material != nullptr ? material->GetInstanceID() : 0;
+    Material* material = dynamic_cast<Material*>(Object::IDToPointer(slot));
+    SetupCustomRenderPathMaterial(PPtr<Shader>(setting.m_Shader.instanceID), material, minimumPassCount);
+    slot = material != nullptr ? material->GetInstanceID() : 0;
     return material != nullptr && material->GetShader() != nullptr ? material : nullptr;
 }
 
-int32_t DeferredShadingSubShader(const RenderObjectEntry& object)
+int32_t RenderPathSubShader(const RenderObjectEntry& object, int32_t renderPath)
 {
     if (object.subshaderIndex >= 0)
         return object.subshaderIndex;
     const Quenlar::ParsedShader* parsed = object.shader != nullptr ? object.shader->GetParsedShader() : nullptr;
-    return parsed != nullptr ? parsed->m_RenderPathSubShaders[kDeferredRenderPath] : -1;
+    return parsed != nullptr ? parsed->m_RenderPathSubShaders[renderPath] : -1;
+}
+
+Material* GetDeferredShadingMaterial()
+{
+    return GetRenderPathMaterial(GraphicsSettings::kDeferredShading, s_DeferredShadingMaterial, kDeferredShadingPassCount);
+}
+
+int32_t DeferredShadingSubShader(const RenderObjectEntry& object)
+{
+    return RenderPathSubShader(object, kDeferredRenderPath);
 }
 
 void RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaqueObjects,

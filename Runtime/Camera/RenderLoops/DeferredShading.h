@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Objects/Object.h"
 
 struct CulledLightSet;
 
@@ -160,6 +161,15 @@ void DrawDeferredObjectPasses(GfxDevice& device, ShaderPassContext& passContext,
                               const RenderLoopContext& context, const RenderObjectEntry& object, const Quenlar::SubShader& subshader,
                               int32_t subshaderIndex, int32_t lightMode, uint32_t objectFlags, const DeviceStencilState* stencil,
                               uint32_t reference);
+
+// The material of a render path's built-in shader setting, made once in the
+// slot (by identifier: it may go with the scene's objects) and switched to a
+// new shader of the setting; null when the setting's mode is 0 or its shader
+// has fewer passes than asked.
+Material* GetRenderPathMaterial(int32_t settingType, InstanceID& slot, int32_t minimumPassCount);
+// The object's subshader for the render path: its own, or the shader's; -1
+// without.
+int32_t RenderPathSubShader(const RenderObjectEntry& object, int32_t renderPath);
 
 // ---- The deferred shading loop of rendering path 3 --------------------------------------
 

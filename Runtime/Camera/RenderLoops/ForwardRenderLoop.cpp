@@ -167,13 +167,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     BatchRenderer batch(&loop, context.nodes, (loop.loopFlags & ForwardShaderRenderLoop::kDynamicBatching) != 0,
                         (loop.loopFlags & ForwardShaderRenderLoop::kInstancing) != 0);
     ObjectStateTrackers caches;
-    InitSHConstantsCache(caches.sh, &loop, &scratch);
-    const ObjectStateBuiltins& builtins = GetObjectStateBuiltins();
-    SetBuiltinVectorValue(builtins.lightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
-    SetBuiltinVectorValue(builtins.dynamicLightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
-    SetBuiltinVectorValue(kBuiltinVectorLODFade, 0.0f, 0.0f, 0.0f, 0.0f);
-    SetFallbackShadingRecord(caches.proxyVolume);
-    ApplyProxyVolume(nullptr, device, caches.proxyVolume, false);
+    StartObjectStateTrackers(device, caches, &loop, &scratch);
     ForwardStateKey applied;
     bool lastAppliedForwardAdd = false;
     int32_t currentQueue = scratch.startQueue;

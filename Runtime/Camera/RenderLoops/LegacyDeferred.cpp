@@ -249,24 +249,12 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
 
 Material* GetLegacyLightingMaterial()
 {
-    const GraphicsSettings* settings = GetGraphicsSettings();
-    if (settings == nullptr)
-        return nullptr;
-    const BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting);
-    if (setting.m_Mode == 0)
-        return nullptr;
-    Material* material = dynamic_cast<Material*>(Object::IDToPointer(s_LegacyLightingMaterial));
-    SetupCustomRenderPathMaterial(PPtr<Shader>(setting.m_Shader.instanceID), material, kLegacyLightingPassCount);
-    s_LegacyLightingMaterial = material != nullptr ? material->GetInstanceID() : 0;
-    return material != nullptr && material->GetShader() != nullptr ? material : nullptr;
+    return GetRenderPathMaterial(GraphicsSettings::kLegacyDeferredLighting, s_LegacyLightingMaterial, kLegacyLightingPassCount);
 }
 
 int32_t LegacyDeferredSubShader(const RenderObjectEntry& object)
 {
-    if (object.subshaderIndex >= 0)
-        return object.subshaderIndex;
-    const Quenlar::ParsedShader* parsed = object.shader != nullptr ? object.shader->GetParsedShader() : nullptr;
-    return parsed != nullptr ? parsed->m_RenderPathSubShaders[kPrePassRenderPath] : -1;
+    return RenderPathSubShader(object, kPrePassRenderPath);
 }
 
 void RenderLegacyDeferred(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaqueObjects,

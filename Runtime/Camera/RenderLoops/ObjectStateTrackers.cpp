@@ -157,3 +157,13 @@ void ApplyLODFade(BatchRenderer& batch, ObjectStateTrackers& caches, float fade)
         batch.Flush();
     QueueBuiltin(batch, kBuiltinVectorLODFade, value);
 }
+void StartObjectStateTrackers(GfxDevice& device, ObjectStateTrackers& trackers, void* first, void* second)
+{
+    InitSHConstantsCache(trackers.sh, first, second);
+    const ObjectStateBuiltins& builtins = GetObjectStateBuiltins();
+    SetBuiltinVectorValue(builtins.lightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
+    SetBuiltinVectorValue(builtins.dynamicLightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
+    SetBuiltinVectorValue(kBuiltinVectorLODFade, 0.0f, 0.0f, 0.0f, 0.0f);
+    SetFallbackShadingRecord(trackers.proxyVolume);
+    ApplyProxyVolume(nullptr, device, trackers.proxyVolume, false);
+}

@@ -72,6 +72,9 @@ struct ObjectStateTrackers
     ReflectionProbeBlend probes;
 };
 
+// A job's start: the trackers' SH cache over the two pointers, the lightmap
+// scale-offsets (1, 1, 0, 0), no LOD fade and no proxy volume.
+void StartObjectStateTrackers(GfxDevice& device, ObjectStateTrackers& trackers, void* first, void* second);
 // The node's two blended reflection probes; a change flushes the batch, as
 // the cube textures reach only the draws after them.
 void ApplyNodeReflectionProbes(BatchRenderer& batch, GfxDevice& device, ObjectStateTrackers& caches, const SharedRendererScene* scene,
