@@ -109,6 +109,9 @@ struct DeferredLightTarget
     RenderSurfaceBase* lightBufferColor = nullptr;
     RenderSurfaceBase* cameraDepth = nullptr;
     RenderTexture* lightBuffer = nullptr;
+    // Some object the forward loop draws receives shadows: the maps made
+    // here stay in the camera's cache for it.
+    bool receiversInFallback = false;
 };
 // One light over the stencil: its keywords and values, the volume marking of
 // a local light between the planes, then the light pass.

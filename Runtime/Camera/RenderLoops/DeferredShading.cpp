@@ -718,6 +718,7 @@ void RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjec
     lights.lightBufferColor =
         loop->hdr ? targets.cameraColor : (targets.textures[3] != nullptr ? targets.textures[3]->GetColorSurface() : nullptr);
     lights.cameraDepth = targets.cameraDepth;
+    lights.receiversInFallback = loop->receiversInFallback;
     if ((loop->flags & DeferredRenderLoop::kReflections) != 0)
     {
         RenderTexture* reflections = RenderDeferredReflections(context, targets.cameraDepth, loop->hdr);

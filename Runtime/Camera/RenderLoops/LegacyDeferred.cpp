@@ -187,6 +187,7 @@ void RenderLegacyLights(LegacyDeferredState& state, const DeferredLightRecords& 
     target.lightBuffer = lightBuffer.texture;
     target.lightBufferColor = lightBuffer.texture != nullptr ? lightBuffer.texture->GetColorSurface() : nullptr;
     target.cameraDepth = lightBuffer.cameraDepth;
+    target.receiversInFallback = state.receiversInFallback;
     RenderDeferredLights(context, records, normalsSpec, state.layerStencil, target, global);
     if (lightBuffer.texture == nullptr)
     {

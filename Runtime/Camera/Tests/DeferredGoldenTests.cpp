@@ -68,13 +68,23 @@ constexpr int32_t kForwardPath = 1;
 constexpr float kUnlitEmission = 0.6f;
 // The centre of a quad of the grid's fifth column and row.
 constexpr float kPointLightX = 0.085f;
+// The renderer flag of shadow casting on.
+constexpr uint32_t kCastShadowsOn = 0x40;
 
 const ::testing::Environment* const s_DeferredGoldenEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 
 class TwoPixelLights : public QualityServices
 {
 public:
-    TwoPixelLights() { m_Level.pixelLightCount = 2; }
+    TwoPixelLights()
+    {
+        m_Level.pixelLightCount = 2;
+        // Hard shadows within 6 units, one cascade, the highest resolution.
+        m_Level.shadows = 1;
+        m_Level.shadowCascades = 1;
+        m_Level.shadowDistance = 6.0f;
+        m_Level.shadowResolution = 3;
+    }
     const QualityLevelSettings& GetCurrentQualityLevel() override { return m_Level; }
 
 private:
@@ -191,24 +201,40 @@ protected:
     {
         float x, y;
         ColorRGBA32 color;
+        // Casters are drawn at their depth, the others in the grid's plane.
+        float casterZ = 0.0f;
     };
-    void AddQuad(Material& material, float x, float y, float z, const ColorRGBA32& color)
+    // The node of the quad: in the grid's plane, or a caster at its depth,
+    // drawn alone (a merged draw would drop the depth).
+    static void PlaceQuad(RenderNode& node, const Quad& quad)
+    {
+        BatchTestNodes::SetQuad(node, quad.x, quad.y, &quad.color);
+        node.worldMatrix.Get(2, 3) = quad.casterZ;
+        node.callbackFlags = quad.casterZ != 0.0f ? 0 : 1;
+    }
+    // Shadows: 0 the renderer's own flags, 1 receiving only, 2 casting only.
+    void AddQuad(Material& material, float x, float y, float z, const ColorRGBA32& color, int32_t shadows = 0)
     {
         const float half = BatchTestNodes::kQuadSide * 0.5f;
         const AABB box(Vector3f(x + half, y + half, z), Vector3f(half, half, 0.01f));
         m_Renderers.push_back(std::make_unique<TestRenderer>(0, box, std::vector<InstanceID>{material.GetInstanceID()}));
         TestRenderer& renderer = *m_Renderers.back();
         renderer.serial = int32_t(m_Renderers.size());
+        if (shadows != 0)
+        {
+            const uint32_t flags = renderer.GetRendererFlags() & ~uint32_t(kRendererCastShadowsMask | kRendererReceiveShadows);
+            renderer.SetRendererFlags(flags | (shadows == 2 ? kCastShadowsOn : uint32_t(kRendererReceiveShadows)));
+        }
         renderer.handle = GetRendererScene().AddRenderer(&renderer);
-        m_Quads.push_back({x, y, color});
+        m_Quads.push_back({x, y, color, shadows == 2 ? z : 0.0f});
     }
     // The lights goldens' grid of 8 x 8 quads in the plane z = 0, from light
     // grey to white.
-    void AddGrid(Material& material)
+    void AddGrid(Material& material, int32_t shadows = 0)
     {
         for (int32_t i = 0; i < kGridSide * kGridSide; ++i)
             AddQuad(material, kGridStart + kGridStep * float(i % kGridSide), kGridStart + kGridStep * float(i / kGridSide), 0.0f,
-                    ColorRGBA32(uint8_t(200 + i % 7 * 9), uint8_t(200 + i % 5 * 13), uint8_t(200 + i % 3 * 27), 255));
+                    ColorRGBA32(uint8_t(200 + i % 7 * 9), uint8_t(200 + i % 5 * 13), uint8_t(200 + i % 3 * 27), 255), shadows);
     }
     // The sun and the lights goldens' two spots.
     void AddSunAndSpots()
@@ -216,6 +242,27 @@ protected:
         AddSun();
         Tint(m_Lights.AddSpot(Vector3f(-0.4f, 0.7f, -1.5f), Vector3f(0.0f, 0.0f, 1.0f), 4.0f, 30.0f, 1.2f), 1.0f, 0.6f, 0.1f);
         Tint(m_Lights.AddSpot(Vector3f(0.5f, -0.1f, -1.5f), Vector3f(0.1f, 0.1f, 1.0f), 4.0f, 40.0f, 1.0f), 0.6f, 0.6f, 1.0f);
+    }
+    // A row of three casters (the shadow test shader, drawn forward) 0.8 in
+    // front of the grid, the sun and a spot casting their shadows.
+    void AddShadowedLights(bool shadows = true)
+    {
+        Material* caster = LoadMaterial("Test/ShadowCaster");
+        ASSERT_NE(caster, nullptr);
+        // The casters' nodes of the shadow maps are filled in jobs of their own.
+        TestRendererFills fills;
+        fills.finish = [this](RenderNode& node, const TestRenderer& renderer) { PlaceQuad(node, m_Quads[size_t(renderer.serial - 1)]); };
+        RegisterTestRendererFills(fills);
+        for (int32_t i = 0; i < 3; ++i)
+            AddQuad(*caster, -0.55f + 0.45f * float(i), 0.1f, -0.8f, ColorRGBA32(90, 140, 220, 255), 2);
+        LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 0.6f);
+        sun.shadowType = shadows ? 1 : 0;
+        sun.shadowStrength = 1.0f;
+        Tint(sun, 1.0f, 0.95f, 0.8f);
+        LightData& spot = m_Lights.AddSpot(Vector3f(0.5f, -0.1f, -1.5f), Vector3f(0.1f, 0.1f, 1.0f), 4.0f, 60.0f, 1.0f);
+        spot.shadowType = shadows ? 1 : 0;
+        spot.shadowStrength = 1.0f;
+        Tint(spot, 0.6f, 0.6f, 1.0f);
     }
     void AddSun()
     {
@@ -274,8 +321,7 @@ protected:
                                                        [&](RenderNode& node, const TestRenderer& renderer)
                                                        {
                                                            const Quad& quad = m_Quads[size_t(renderer.serial - 1)];
-                                                           BatchTestNodes::SetQuad(node, quad.x, quad.y, &quad.color);
-                                                           node.callbackFlags = 1;
+                                                           PlaceQuad(node, m_Quads[size_t(renderer.serial - 1)]);
                                                            if (m_NodeTweak)
                                                                m_NodeTweak(node, renderer.serial - 1);
                                                        });
@@ -363,7 +409,8 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
     struct Row
     {
         const char* golden;
-        // 0 none, 1 the sun, 2 the sun and two spots, 3 the point light.
+        // 0 none, 1 the sun, 2 the sun and two spots, 3 the point light, 4
+        // the sun and a spot casting shadows of a row of quads.
         int32_t lights;
         bool forwardObjects;
         float emission;
@@ -381,6 +428,7 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
                         {"shading-forward-after", 1, true, 0.0f, false, kDeferredShadingPath},
                         {"shading-point-light", 3, false, 0.0f, false, kDeferredShadingPath},
                         {"shading-sun-and-spots-hdr", 2, false, 0.0f, true, kDeferredShadingPath},
+                        {"shading-shadows", 4, false, 0.0f, false, kDeferredShadingPath},
                         {"shading-reflections", 1, false, 0.0f, false, kDeferredShadingPath, true},
                         {"shading-reflections-hdr", 1, false, 0.0f, true, kDeferredShadingPath, true}};
     for (const Row& row : rows)
@@ -402,7 +450,7 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
             AddProbe(Vector3f(-0.3f, 0.0f, 0.0f), Vector3f(1.0f, 1.6f, 1.0f), 0.25f, ColorRGBAf(1.0f, 0.5f, 0.1f, 1.0f));
             AddProbe(Vector3f(0.35f, 0.3f, 0.0f), Vector3f(0.6f, 0.6f, 1.0f), 0.0f, ColorRGBAf(0.1f, 0.3f, 1.0f, 1.0f));
         }
-        AddGrid(*prepass);
+        AddGrid(*prepass, row.lights == 4 ? 1 : 0);
         if (row.forwardObjects)
         {
             Material* forward = LoadMaterial("Test/Lit");
@@ -418,6 +466,8 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
             AddSunAndSpots();
         else if (row.lights == 3)
             Tint(m_Lights.AddPoint(Vector3f(kPointLightX, kPointLightX, -0.25f), 1.2f, 1.5f), 1.0f, 0.7f, 0.4f);
+        else if (row.lights == 4)
+            AddShadowedLights();
         Camera& camera = MakeCamera();
         int32_t draws = 0;
         std::vector<uint8_t> pixels;
@@ -472,6 +522,34 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         }
         ExpectGolden(pixels, row.golden);
         ResetScene();
+    }
+
+    // The shadowed lights' frame against the same lights without shadows:
+    // the casters' shadows darken a part of the grid, nothing brightens.
+    {
+        std::vector<uint8_t> frames[2];
+        for (const bool shadows : {true, false})
+        {
+            Material* material = LoadMaterial("Test/DeferredLit");
+            ASSERT_NE(material, nullptr);
+            AddGrid(*material, 1);
+            AddShadowedLights(shadows);
+            Camera& camera = MakeCamera();
+            int32_t draws = 0;
+            Frame(camera, kDeferredShadingPath, draws, frames[shadows ? 0 : 1]);
+            ResetScene();
+        }
+        int32_t darker = 0;
+        int32_t brighter = 0;
+        for (size_t i = 0; i < frames[0].size(); i += 4)
+        {
+            const int32_t shadowed = frames[0][i] + frames[0][i + 1] + frames[0][i + 2];
+            const int32_t lit = frames[1][i] + frames[1][i + 1] + frames[1][i + 2];
+            darker += shadowed + 30 < lit ? 1 : 0;
+            brighter += shadowed > lit + 3 ? 1 : 0;
+        }
+        EXPECT_GT(darker, 100);
+        EXPECT_EQ(brighter, 0);
     }
 
     // The deferred shading loop's edge cases.
