@@ -423,6 +423,7 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
                         {"forward-after-prepass", 1, true, 0.0f, false, kLegacyDeferredPath},
                         {"point-light", 3, false, 0.0f, false, kLegacyDeferredPath},
                         {"sun-and-spots-hdr", 2, false, 0.0f, true, kLegacyDeferredPath},
+                        {"prepass-shadows", 4, false, 0.0f, false, kLegacyDeferredPath},
                         {"shading-sun-and-spots", 2, false, 0.0f, false, kDeferredShadingPath},
                         {"shading-unlit", 0, false, kUnlitEmission, false, kDeferredShadingPath},
                         {"shading-forward-after", 1, true, 0.0f, false, kDeferredShadingPath},
@@ -527,29 +528,32 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
     // The shadowed lights' frame against the same lights without shadows:
     // the casters' shadows darken a part of the grid, nothing brightens.
     {
-        std::vector<uint8_t> frames[2];
-        for (const bool shadows : {true, false})
+        for (const int32_t path : {kLegacyDeferredPath, kDeferredShadingPath})
         {
-            Material* material = LoadMaterial("Test/DeferredLit");
-            ASSERT_NE(material, nullptr);
-            AddGrid(*material, 1);
-            AddShadowedLights(shadows);
-            Camera& camera = MakeCamera();
-            int32_t draws = 0;
-            Frame(camera, kDeferredShadingPath, draws, frames[shadows ? 0 : 1]);
-            ResetScene();
+            std::vector<uint8_t> frames[2];
+            for (const bool shadows : {true, false})
+            {
+                Material* material = LoadMaterial(path == kDeferredShadingPath ? "Test/DeferredLit" : "Test/PrePassLit");
+                ASSERT_NE(material, nullptr);
+                AddGrid(*material, 1);
+                AddShadowedLights(shadows);
+                Camera& camera = MakeCamera();
+                int32_t draws = 0;
+                Frame(camera, path, draws, frames[shadows ? 0 : 1]);
+                ResetScene();
+            }
+            int32_t darker = 0;
+            int32_t brighter = 0;
+            for (size_t i = 0; i < frames[0].size(); i += 4)
+            {
+                const int32_t shadowed = frames[0][i] + frames[0][i + 1] + frames[0][i + 2];
+                const int32_t lit = frames[1][i] + frames[1][i + 1] + frames[1][i + 2];
+                darker += shadowed + 30 < lit ? 1 : 0;
+                brighter += shadowed > lit + 3 ? 1 : 0;
+            }
+            EXPECT_GT(darker, 100) << path;
+            EXPECT_EQ(brighter, 0) << path;
         }
-        int32_t darker = 0;
-        int32_t brighter = 0;
-        for (size_t i = 0; i < frames[0].size(); i += 4)
-        {
-            const int32_t shadowed = frames[0][i] + frames[0][i + 1] + frames[0][i + 2];
-            const int32_t lit = frames[1][i] + frames[1][i + 1] + frames[1][i + 2];
-            darker += shadowed + 30 < lit ? 1 : 0;
-            brighter += shadowed > lit + 3 ? 1 : 0;
-        }
-        EXPECT_GT(darker, 100);
-        EXPECT_EQ(brighter, 0);
     }
 
     // The deferred shading loop's edge cases.
