@@ -556,6 +556,37 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         }
     }
 
+    // Jobified, the G-buffer is recorded in one device job per job worker,
+    // 128 objects each at least: 400 quads make up to four, and the frame
+    // equals the frame of one job.
+    {
+        std::vector<uint8_t> frames[2];
+        int32_t workers = 0;
+        for (const bool jobified : {false, true})
+        {
+            Material* material = LoadMaterial("Test/DeferredLit");
+            ASSERT_NE(material, nullptr);
+            for (int32_t i = 0; i < 400; ++i)
+                AddQuad(*material, -0.98f + 0.1f * float(i % 20), -0.98f + 0.1f * float(i / 20), 0.0f,
+                        ColorRGBA32(uint8_t(120 + i % 11 * 12), uint8_t(120 + i % 7 * 18), uint8_t(120 + i % 5 * 25), 255));
+            AddSun();
+            Camera& camera = MakeCamera();
+            if (jobified)
+            {
+                CreateJobSystem();
+                GetDefaultPassContext().jobified = 1;
+                workers = GetJobQueueThreadCount();
+            }
+            int32_t draws = 0;
+            Frame(camera, kDeferredShadingPath, draws, frames[jobified ? 1 : 0]);
+            GetDefaultPassContext().jobified = 0;
+            DestroyJobSystem();
+            ResetScene();
+        }
+        EXPECT_GT(workers, 0);
+        EXPECT_TRUE(frames[0] == frames[1]) << "the G-buffer of " << workers << " job workers differs from the one of one job";
+    }
+
     // The deferred shading loop's edge cases.
     EventRecorder recorder;
     SetCameraRendererHooks(&recorder);
