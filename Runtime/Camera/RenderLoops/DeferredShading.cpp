@@ -304,8 +304,6 @@ void SortDeferredObjects(void* userData)
                      { return LegacyDeferredObjectLess(a, b, nodes, frontToBack); });
 }
 
-} // namespace
-
 // The only writer of the flags, the fallback list and the receiver bounds;
 // the G-buffer jobs start after it.
 void ClassifyDeferredObjects(void* userData)
@@ -338,8 +336,6 @@ void ClassifyDeferredObjects(void* userData)
     }
 }
 
-namespace
-{
 void GBufferJob(GfxAsyncArgument* argument, void* userData)
 {
     auto& scratch = *static_cast<DeferredRenderLoopScratch*>(argument);
@@ -486,7 +482,7 @@ void RenderGBuffer(DeferredRenderLoop& loop, Camera& camera, GBufferTargets& tar
     loop.Release();
 }
 
-void RenderDeferredFinalPass(DeferredRenderLoop& loop, Camera& camera, Material& material, RenderTexture* lightBuffer)
+void RenderDeferredFinalPass(Camera& camera, Material& material, RenderTexture* lightBuffer)
 {
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& global = GetDefaultPassContext();
@@ -508,7 +504,6 @@ void RenderDeferredFinalPass(DeferredRenderLoop& loop, Camera& camera, Material&
     ImageFilters::BlitWithMaterial(global, lightBuffer, target, material, 1, 0, -1, scale, offset);
     camera.ExecuteCommandBuffers(kCameraEventAfterFinal);
     device.SetWireframe(wireframe);
-    (void)loop;
 }
 
 bool HasForwardSubShader(const Shader* shader)
@@ -733,7 +728,7 @@ void RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjec
         camera.ExecuteCommandBuffers(kCameraEventAfterFinal);
     }
     else
-        RenderDeferredFinalPass(*loop, camera, *material, targets.textures[3]);
+        RenderDeferredFinalPass(camera, *material, targets.textures[3]);
 
     if ((camera.GetDepthTextureMode() & kDepthTextureModeDepthNormals) != 0)
         depthNormals = CombineDepthNormals(context);
