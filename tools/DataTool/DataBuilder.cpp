@@ -437,6 +437,9 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {30015, "Hidden/Internal-ScreenSpaceShadows", "Internal-ScreenSpaceShadows"},
     {30016, "Hidden/Internal-PrePassLighting", "Internal-PrePassLighting"},
     {30017, "Hidden/Internal-StencilWrite", "Internal-StencilWrite"},
+    {30018, "Hidden/Internal-DeferredShading", "Internal-DeferredShading"},
+    {30019, "Hidden/Internal-DeferredReflections", "Internal-DeferredReflections"},
+    {30020, "Hidden/Internal-CombineDepthNormals", "Internal-CombineDepthNormals"},
 };
 
 // The built-in shaders the graphics settings name.
@@ -450,6 +453,8 @@ const BuiltinShaderSettingRow kBuiltinShaderSettingRows[] = {
     {GraphicsSettings::kDepthNormals, "Hidden/Internal-DepthNormalsTexture"},
     {GraphicsSettings::kMotionVectors, "Hidden/Internal-MotionVectors"},
     {GraphicsSettings::kLegacyDeferredLighting, "Hidden/Internal-PrePassLighting"},
+    {GraphicsSettings::kDeferredShading, "Hidden/Internal-DeferredShading"},
+    {GraphicsSettings::kDeferredReflections, "Hidden/Internal-DeferredReflections"},
 };
 
 bool ReadBuiltinShaders(std::vector<BakedShaderRecord>& out, std::string& error)

@@ -252,6 +252,7 @@ void ReflectionProbeManager::UpdateProbeEntry(ReflectionProbe& probe, int64_t sl
         record.position = probe.position;
         record.boxProjection = probe.boxProjection != 0 ? 1.0f : 0.0f;
         record.importance = probe.importance;
+        record.blendDistance = probe.blendDistance;
     }
     else if (probe.type == 1 && slot >= 0 && size_t(slot) < context.cardRecords.size())
     {

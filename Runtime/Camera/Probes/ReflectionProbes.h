@@ -51,6 +51,7 @@ struct ReflectionProbe
     int32_t bakedTexture = 0;
     int32_t customTexture = 0;
     float intensity = 1.0f;
+    float blendDistance = 1.0f;
     uint8_t hdr = 1;
     uint8_t boxProjection = 0;
     uint8_t useOcclusionCulling = 1;
@@ -78,6 +79,8 @@ struct ReflectionProbeCubeRecord
     Vector3f position;
     float boxProjection;
     int32_t importance;
+    // How far outside the box the deferred reflections fade the probe out.
+    float blendDistance;
 };
 
 struct ReflectionProbeCardPlacement

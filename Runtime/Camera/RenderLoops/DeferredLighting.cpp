@@ -5,11 +5,13 @@
 #include "Runtime/Camera/Lights/LightShaderState.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredShading.h"
+#include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Shadows/CameraShadowMapCache.h"
+#include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowSetup.h"
 #include "Runtime/Geometry/Rectf.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -136,6 +139,8 @@ PPtr<Object> s_DefaultCookie;
 bool s_DefaultCookieLooked = false;
 constexpr float kNearPlaneQuadDistance = 1.001f;
 
+} // namespace
+
 void DrawMeshSubmeshes(GfxDevice& device, Mesh& mesh, const Matrix4x4f& matrix, const uint32_t* pass)
 {
     const uint32_t channels = pass != nullptr ? *pass : 0;
@@ -151,7 +156,6 @@ void DrawMeshSubmeshes(GfxDevice& device, Mesh& mesh, const Matrix4x4f& matrix, 
                                channels);
     }
 }
-} // namespace
 
 void LoadLightVolumeMeshes()
 {
@@ -239,6 +243,57 @@ void SetLightCookie(const LightData& light, Material& material)
     material.SetTexture(names.lightTexture0.index, cookie);
 }
 
+namespace
+{
+// The light's shadows before it is drawn: its cached map, else the map made
+// now (for a directional light, with cascades, the screen-space mask in its
+// place), with the keywords and values that read it; without one the shadow
+// keywords cleared. Returns the map to give back to the pool after the light
+// is drawn: one made now that the camera's cache does not keep.
+RenderTexture* RenderDeferredLightShadows(RenderLoopContext& context, const DeferredLightRecord& record, const DeferredLightTarget& target,
+                                          ShaderPassContext& global)
+{
+    const QualityLevelSettings& quality = GetQualityServices().GetCurrentQualityLevel();
+    const CulledLight& light = *record.light;
+    if ((record.jobHeader == nullptr && record.cached == nullptr) || quality.shadows == 0)
+    {
+        DisableShadowKeywords(global);
+        return nullptr;
+    }
+    Camera& camera = *context.camera;
+    GfxDevice& device = GetGfxDevice();
+    ForwardShadowState state;
+    state.shadowProjection = quality.shadowProjection;
+    const bool soft = AreSoftShadowsAllowed(quality.shadows, quality.shadowDistance);
+    state.flags = soft ? ForwardShadowState::kSoftShadows : 0;
+    ForwardShadowRecord shadow;
+    shadow.light = &light;
+    shadow.cached = record.cached;
+    shadow.jobHeader = record.jobHeader;
+    const bool keep =
+        target.receiversInFallback && context.shadowCache != nullptr && !(light.type == kLightDirectional && !TierUsesCascades());
+    {
+        DeviceMatricesState saved(device);
+        RenderLightShadowMap(state, shadow, soft, camera, keep ? context.shadowCache : nullptr, global);
+        // The maps left their own targets and viewports.
+        camera.SetupRender(global, kRenderSetTargetAndViewport);
+    }
+    device.SetOddNegativeScale(false);
+    if (shadow.binding.texture == nullptr)
+    {
+        DisableShadowKeywords(global);
+        return nullptr;
+    }
+    ApplyLightShadows(state, light, shadow, false, camera, global);
+    // The lighting reads a directional light's mask where one was made, its
+    // map otherwise.
+    const bool mask = light.type == kLightDirectional && TierUsesCascades();
+    SetLightPassKeywordBits(global, light.type, light.light->shadowType, mask ? 1 : 0, false, soft);
+    target.material->SetTexture(GetRenderPipelineProperties().shadowMapTexture.index, shadow.binding.texture);
+    return record.cached == nullptr && !keep ? shadow.binding.texture : nullptr;
+}
+} // namespace
+
 void RenderDeferredLight(RenderLoopContext& context, const DeferredLightRecord& record, const LayerStencilTable& layerStencil,
                          const Vector4f& fade, const DeferredLightTarget& target, ShaderPassContext& global)
 {
@@ -267,9 +322,7 @@ void RenderDeferredLight(RenderLoopContext& context, const DeferredLightRecord& 
     sheet.SetVector(names.lightDir.index, ShaderVector4f{direction.x, direction.y, direction.z, 0.0f}, 0);
     sheet.SetVector(names.lightColor.index, ShaderVector4f{data.finalColor.x, data.finalColor.y, data.finalColor.z, data.finalColor.w}, 0);
     target.material->SetTexture(names.lightTextureB0.index, GetAttenuationTexture());
-    // Shadow maps of the deferred paths are not drawn yet: the lights pass
-    // unshadowed.
-    DisableShadowKeywords(global);
+    RenderTexture* releasedShadowMap = RenderDeferredLightShadows(context, record, target, global);
 
     if (device.GetActiveRenderColorSurface(0) != target.lightBufferColor || device.GetActiveRenderDepthSurface() != target.cameraDepth ||
         global.jobified != 0)
@@ -304,4 +357,72 @@ void RenderDeferredLight(RenderLoopContext& context, const DeferredLightRecord& 
     device.SetRasterState(device.CreateRasterState(states.raster));
     device.SetDepthState(device.CreateDepthState(states.depth));
     DrawLightVolume(device, camera, light, light.position, lightMatrix, states.asQuad, pass);
+    if (releasedShadowMap != nullptr)
+    {
+        if (RenderTexturePool* pool = GetRenderTexturePool())
+            pool->ReleaseTempBuffer(releasedShadowMap);
+    }
+}
+
+bool HasDeferredLights(const DeferredLightRecords& records)
+{
+    if (records.mainLight.light != nullptr)
+        return true;
+    for (const DeferredLightRecord& record : records.lights)
+    {
+        if (record.light != nullptr)
+            return true;
+    }
+    return false;
+}
+
+void RenderDeferredLights(RenderLoopContext& context, const DeferredLightRecords& records, RenderTexture* normals,
+                          const LayerStencilTable& layerStencil, const DeferredLightTarget& target, ShaderPassContext& global)
+{
+    Camera& camera = *context.camera;
+    LoadLightVolumeMeshes();
+    GfxDevice& device = GetGfxDevice();
+    ShaderPropertySheet& sheet = global.properties;
+    const RenderPipelineProperties& names = GetRenderPipelineProperties();
+    if (normals != nullptr)
+    {
+        sheet.SetTexture(names.cameraNormalsTexture.index, normals);
+        sheet.SetTexture(names.lastCameraNormalsTexture.index, normals);
+    }
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    device.SetOddNegativeScale(false);
+    GfxStencilState disabledDesc{};
+    disabledDesc.readMask = disabledDesc.writeMask = 0xFF;
+    disabledDesc.frontCompare = disabledDesc.backCompare = kCompareAlways;
+    auto* disabled = device.CreateStencilState(disabledDesc);
+    device.SetStencilState(disabled, 0);
+    {
+        DeviceMatricesState saved(device);
+        device.SetWorldMatrix(Matrix4x4f::identity);
+        camera.ExecuteCommandBuffers(kCameraEventBeforeLighting);
+        // The volumes draw under the projection the camera set up, the quads
+        // under the full-screen one.
+        const Matrix4x4f cameraProjection = device.GetProjectionMatrix();
+        LoadFullScreenOrthoMatrix(device, 0.0f, camera.GetProjectionFar());
+        const Matrix4x4f projection = device.GetProjectionMatrix();
+        const Vector4f fade(0.0f, 0.0f, 0.0f, 0.0f);
+        auto drawLight = [&](const DeferredLightRecord& record)
+        {
+            if (record.light == nullptr)
+                return;
+            const bool quad = ChooseDeferredLightPassStates(*record.light, 0).asQuad;
+            device.SetProjectionMatrix(quad ? projection : cameraProjection);
+            device.SetViewMatrix(quad ? Matrix4x4f::identity : context.worldToCamera);
+            RenderDeferredLight(context, record, layerStencil, fade, target, global);
+        };
+        for (const DeferredLightRecord& record : records.lights)
+            drawLight(record);
+        drawLight(records.mainLight);
+    }
+    ResetLightKeywords(global);
+    SetBuiltinVectorValue(FindBuiltinVectorIndex("korva_LightmapFade"), 0.0f, 0.0f, 1.0f, 1.0f);
+    device.SetStencilState(disabled, 0);
+    device.SetWireframe(wireframe);
+    camera.ExecuteCommandBuffers(kCameraEventAfterLighting);
 }

@@ -81,6 +81,8 @@ extern const char* const kLightVolumeMeshNames[3];
 // Points larger than a quarter of the screen's height take the finer sphere.
 LightVolumeMesh ChooseLightVolumeMesh(const CulledLight& light, bool asQuad);
 
+// Every submesh of the mesh under the matrix with the applied pass.
+void DrawMeshSubmeshes(GfxDevice& device, Mesh& mesh, const Matrix4x4f& matrix, const uint32_t* pass);
 // Looks the volume meshes up again where the mesh held is gone; a missing
 // mesh draws nothing.
 void LoadLightVolumeMeshes();
@@ -107,8 +109,20 @@ struct DeferredLightTarget
     RenderSurfaceBase* lightBufferColor = nullptr;
     RenderSurfaceBase* cameraDepth = nullptr;
     RenderTexture* lightBuffer = nullptr;
+    // Some object the forward loop draws receives shadows: the maps made
+    // here stay in the camera's cache for it.
+    bool receiversInFallback = false;
 };
 // One light over the stencil: its keywords and values, the volume marking of
 // a local light between the planes, then the light pass.
 void RenderDeferredLight(RenderLoopContext& context, const DeferredLightRecord& record, const LayerStencilTable& layerStencil,
                          const Vector4f& fade, const DeferredLightTarget& target, ShaderPassContext& global);
+
+// Every record's light, the main light's last, under the matrices each
+// volume wants, between the camera's lighting events: "_CameraNormalsTexture"
+// the normals given (when there are), wireframe off, the stencil disabled
+// after, the light keywords reset.
+void RenderDeferredLights(RenderLoopContext& context, const DeferredLightRecords& records, RenderTexture* normals,
+                          const LayerStencilTable& layerStencil, const DeferredLightTarget& target, ShaderPassContext& global);
+// Whether some record has a light to draw.
+bool HasDeferredLights(const DeferredLightRecords& records);

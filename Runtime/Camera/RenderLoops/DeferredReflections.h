@@ -2,10 +2,16 @@
 
 #include <cstdint>
 
+#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Vector3.h"
 
 class Camera;
+class Material;
+class RenderLoopContext;
+class RenderTexture;
+struct RenderSurfaceBase;
+struct ReflectionProbeContext;
 class GfxDevice;
 class ShaderPropertySheet;
 struct Rectf;
@@ -44,6 +50,10 @@ struct DeferredReflectionProbe
     Vector3f extents;
     float blendDistance;
     int32_t importance;
+    int32_t textureID = 0;
+    float decodeValues[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    float boxProjection = 0.0f;
 };
 // Lower importance first; of equal importance the larger box first, so the
 // smaller one blends over it.
@@ -69,3 +79,20 @@ struct DeferredReflectionDraw
 };
 DeferredReflectionDraw ChooseDeferredReflectionDraw(const DeferredReflectionProbe& probe, const Vector3f& cameraPosition,
                                                     const Vector3f& viewDirection, float nearPlane, float farPlane);
+
+// The probes of the scene's arrays in drawing order.
+dynamic_array<DeferredReflectionProbe> SortedDeferredReflectionProbes(const ReflectionProbeContext& probes);
+
+// The deferred reflections material (the graphics settings' second built-in
+// shader, one pass at least), null when that setting's mode is 0 or it names
+// no usable shader.
+Material* GetDeferredReflectionsMaterial();
+// The default reflection (unless the probes have none) and every probe,
+// lowest importance first, into a pooled "Deferred Reflections" texture over
+// the camera's depth and stencil; null, after the message, when the texture
+// cannot be made.
+RenderTexture* RenderDeferredReflections(RenderLoopContext& context, RenderSurfaceBase* cameraDepth, bool hdr);
+// The reflections (none for null) into the light buffer: multiplied into an
+// LDR one's encoding, added in HDR. Nothing with a one-pass material.
+void CompositeDeferredReflections(RenderLoopContext& context, RenderTexture* reflections, RenderTexture* lightBuffer,
+                                  RenderSurfaceBase* lightBufferColor, RenderSurfaceBase* cameraDepth, bool hdr);

@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr uint32_t kRenderPathMaterialHideFlags = 61;
-
 void SetDeviceViewportFromRect(GfxDevice& device, const Rectf& rect)
 {
     int32_t viewport[4];

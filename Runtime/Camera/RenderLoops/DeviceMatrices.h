@@ -22,6 +22,8 @@ void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setViewToIdentit
 void SetViewportToScreen();
 void SetViewportFromRect(const Rectf& rect);
 
+// The hide flags of the materials the render paths make for themselves.
+constexpr uint32_t kRenderPathMaterialHideFlags = 61;
 // Makes or updates the slot's material for the shader; a shader with fewer
 // passes than asked logs and leaves the slot as it was.
 void SetupCustomRenderPathMaterial(const PPtr<Shader>& shaderReference, Material*& slot, int32_t minimumPassCount);

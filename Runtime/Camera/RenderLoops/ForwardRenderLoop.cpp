@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Lights/LightProbeInterpolation.h"
 #include "Runtime/Camera/Lights/LightShaderState.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ObjectStateTrackers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/RenderLoops/SHConstants.h"
@@ -83,57 +84,6 @@ void ApplyRecordShadows(const ForwardShaderRenderLoop& loop, const CulledLight& 
         DisableShadowKeywords(passContext);
 }
 
-// The built-in vectors the per-draw caches write, found once.
-struct ForwardBuiltins
-{
-    int32_t lightmapST = FindBuiltinVectorIndex("korva_LightmapST");
-    int32_t dynamicLightmapST = FindBuiltinVectorIndex("korva_DynamicLightmapST");
-    int32_t probeVolumeParams = FindBuiltinVectorIndex("korva_ProbeVolumeParams");
-    int32_t probeVolumeSizeInv = FindBuiltinVectorIndex("korva_ProbeVolumeSizeInv");
-    int32_t probeVolumeMin = FindBuiltinVectorIndex("korva_ProbeVolumeMin");
-    int32_t probeVolumeWorldToObject = FindBuiltinMatrixIndex("korva_ProbeVolumeWorldToObject");
-    int32_t probeVolumeSH = []
-    {
-        int32_t index = -1;
-        return FindBuiltinTexture("korva_ProbeVolumeSH", index) ? index : -1;
-    }();
-    // Per probe entry: the cube, its decode values, box corners and position.
-    struct SpecCube
-    {
-        int32_t texture;
-        int32_t hdr;
-        int32_t boxMin;
-        int32_t boxMax;
-        int32_t probePosition;
-    };
-    SpecCube specCubes[2] = {SpecCubeBuiltins("korva_SpecCube0"), SpecCubeBuiltins("korva_SpecCube1")};
-
-    static SpecCube SpecCubeBuiltins(const std::string& name)
-    {
-        int32_t texture = -1;
-        if (!FindBuiltinTexture(name.c_str(), texture))
-            texture = -1;
-        return SpecCube{texture, FindBuiltinVectorIndex((name + "_HDR").c_str()), FindBuiltinVectorIndex((name + "_BoxMin").c_str()),
-                        FindBuiltinVectorIndex((name + "_BoxMax").c_str()), FindBuiltinVectorIndex((name + "_ProbePosition").c_str())};
-    }
-};
-const ForwardBuiltins& GetForwardBuiltins()
-{
-    static const ForwardBuiltins s_Builtins;
-    return s_Builtins;
-}
-
-// Writes the value into the device built-in and queues it for the next draw.
-void QueueBuiltin(BatchRenderer& batch, int32_t index, const Vector4f& value)
-{
-    if (index < 0)
-        return;
-    batch.GetBuiltinValues()[index] = {value.x, value.y, value.z, value.w};
-    const GfxDevice::BuiltinVector& stored = batch.GetBuiltinValues()[index];
-    batch.GetPendingProperties().QueuePendingProperty(kShaderPropertyVector,
-                                                      static_cast<int32_t>(FastPropertyName::kVectorTag | uint32_t(index)), &stored);
-}
-
 // One job's slice of the sorted pass list.
 class ForwardShaderRenderLoopScratch : public RenderLoopJobScratch
 {
@@ -145,148 +95,6 @@ public:
     int32_t queueLimit = kOpaqueQueueLimit;
     bool lastJob = false;
 };
-
-// The per-draw caches of one job: each value reaches the device and the next
-// draw only when it changes.
-struct ForwardDrawCaches
-{
-    bool lightmapSTIsDefault = false;
-    bool hasFade = false;
-    float lastFade = 0.0f;
-    SHConstantsCache sh;
-    int32_t proxyVolumeIndex = -1;
-    ProxyVolumeShadingRecord proxyVolume;
-    bool probesApplied = false;
-    ReflectionProbeBlend probes;
-};
-
-// The node's two probes and their weight; a change flushes the batch, as the
-// cube textures reach only the draws after them.
-void ApplyNodeReflectionProbes(BatchRenderer& batch, GfxDevice& device, ForwardDrawCaches& caches, const SharedRendererScene* scene,
-                               const RenderNode& node)
-{
-    if (scene == nullptr)
-        return;
-    ReflectionProbeBlend blend;
-    GetNodeReflectionProbes(node, scene->reflectionProbes, blend);
-    if (caches.probesApplied && std::memcmp(&blend, &caches.probes, sizeof(blend)) == 0)
-        return;
-    batch.Flush();
-    caches.probesApplied = true;
-    caches.probes = blend;
-    const ForwardBuiltins& builtins = GetForwardBuiltins();
-    for (int i = 0; i < 2; ++i)
-    {
-        const ReflectionProbeBlendEntry& entry = blend.probes[i];
-        const ForwardBuiltins::SpecCube& names = builtins.specCubes[i];
-        const Vector3f minimum = entry.boxCenter - entry.boxExtents;
-        const Vector3f maximum = entry.boxCenter + entry.boxExtents;
-        QueueBuiltin(batch, names.hdr,
-                     Vector4f(entry.decodeValues[0], entry.decodeValues[1], entry.decodeValues[2], entry.decodeValues[3]));
-        QueueBuiltin(batch, names.boxMin, Vector4f(minimum.x, minimum.y, minimum.z, i == 0 ? blend.blendFactor : 1.0f));
-        QueueBuiltin(batch, names.boxMax, Vector4f(maximum.x, maximum.y, maximum.z, 1.0f));
-        QueueBuiltin(batch, names.probePosition, Vector4f(entry.position.x, entry.position.y, entry.position.z, entry.boxProjection));
-        if (names.texture >= 0)
-        {
-            // The device's block for passes applied later, the pending sheet
-            // for the draws of the pass already applied.
-            BindBuiltinTexture(device, names.texture, uint32_t(entry.textureID), 4);
-            batch.GetPendingProperties().SetTextureWithID(int32_t(FastPropertyName::kTextureTag | uint32_t(names.texture)), entry.textureID,
-                                                          4, 0);
-        }
-    }
-}
-
-// The volume record's built-ins, queued for the next draw or, without a batch
-// renderer, written to the device only; without a volume, the last record as
-// not present.
-void ApplyProxyVolume(BatchRenderer* batch, GfxDevice& device, const ProxyVolumeShadingRecord& record, bool present)
-{
-    const ForwardBuiltins& builtins = GetForwardBuiltins();
-    const Vector3f& extents = record.boxExtents;
-    const bool sized = present && SqrMagnitude(extents) > 1e-10f;
-    const Vector3f minimum = record.boxCenter - extents;
-    const std::pair<int32_t, Vector4f> vectors[3] = {
-        {builtins.probeVolumeParams, Vector4f(present ? 1.0f : 0.0f, float(record.localSpace), record.texelWidth, 0.0f)},
-        {builtins.probeVolumeSizeInv,
-         sized ? Vector4f(0.5f / extents.x, 0.5f / extents.y, 0.5f / extents.z, 0.0f) : Vector4f(1.0f, 1.0f, 1.0f, 0.0f)},
-        {builtins.probeVolumeMin, Vector4f(minimum.x, minimum.y, minimum.z, 0.0f)},
-    };
-    for (const auto& [index, value] : vectors)
-    {
-        if (batch != nullptr)
-            QueueBuiltin(*batch, index, value);
-        else
-            SetBuiltinVectorValue(index, value.x, value.y, value.z, value.w);
-    }
-    if (builtins.probeVolumeWorldToObject >= 0)
-        device.GetBuiltinMatrix(builtins.probeVolumeWorldToObject) = record.worldToVolume;
-    if (builtins.probeVolumeSH >= 0)
-        BindBuiltinTexture(device, builtins.probeVolumeSH, uint32_t(record.textureID), 3);
-}
-
-void ApplyNodeProxyVolume(BatchRenderer& batch, GfxDevice& device, ForwardDrawCaches& caches, const SharedRendererScene* scene,
-                          const RenderNode& node)
-{
-    const int32_t index = node.proxyVolumeIndex;
-    if (index == caches.proxyVolumeIndex)
-        return;
-    // The matrix and the texture reach only the draws after them.
-    batch.Flush();
-    caches.proxyVolumeIndex = index;
-    const bool present = index >= 0 && scene != nullptr && size_t(index) < scene->proxyVolumes.size();
-    if (present)
-        caches.proxyVolume = scene->proxyVolumes[size_t(index)];
-    ApplyProxyVolume(&batch, device, caches.proxyVolume, present);
-}
-
-bool SameLODFade(float a, float b)
-{
-    if (a == 0.0f && b == 0.0f)
-        return true;
-    if (a < 0.0f && b < 0.0f)
-        return std::fabs(a - b) <= 1e-6f;
-    if (a > 0.0f && b > 0.0f)
-        return std::floor(16.0f * a) == std::floor(16.0f * b);
-    return false;
-}
-
-void ApplyLightmapScaleOffset(BatchRenderer& batch, ForwardDrawCaches& caches, const RenderNode& node)
-{
-    const bool none = (node.data.lightmapIndex >= kNoStaticLightmap && node.data.dynamicLightmapIndex >= kNoStaticLightmap) ||
-                      node.data.staticBatchSubMeshCount != 0;
-    const ForwardBuiltins& builtins = GetForwardBuiltins();
-    if (none)
-    {
-        if (caches.lightmapSTIsDefault)
-            return;
-        caches.lightmapSTIsDefault = true;
-        QueueBuiltin(batch, builtins.lightmapST, Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
-        QueueBuiltin(batch, builtins.dynamicLightmapST, Vector4f(1.0f, 1.0f, 0.0f, 0.0f));
-        return;
-    }
-    caches.lightmapSTIsDefault = false;
-    QueueBuiltin(batch, builtins.lightmapST, node.data.lightmapScaleOffset);
-    QueueBuiltin(batch, builtins.dynamicLightmapST, node.data.dynamicLightmapScaleOffset);
-}
-
-void ApplyLODFade(BatchRenderer& batch, ForwardDrawCaches& caches, float fade)
-{
-    const float a = std::fabs(fade);
-    const Vector4f value(a, std::fmin(std::floor(16.0f * a), 15.0f) / 16.0f, 0.0f, 0.0f);
-    if (batch.GetInstancing().IsInstanced())
-    {
-        batch.GetBuiltinValues()[kBuiltinVectorLODFade] = {value.x, value.y, 0.0f, 0.0f};
-        return;
-    }
-    if (caches.hasFade && SameLODFade(fade, caches.lastFade))
-        return;
-    caches.hasFade = true;
-    caches.lastFade = fade;
-    if (batch.GetPendingEntryCount() != 0)
-        batch.Flush();
-    QueueBuiltin(batch, kBuiltinVectorLODFade, value);
-}
 
 // What decides whether a pass is applied again.
 struct ForwardStateKey
@@ -358,14 +166,8 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     const RectInt scissorRect = device.GetScissorRect();
     BatchRenderer batch(&loop, context.nodes, (loop.loopFlags & ForwardShaderRenderLoop::kDynamicBatching) != 0,
                         (loop.loopFlags & ForwardShaderRenderLoop::kInstancing) != 0);
-    ForwardDrawCaches caches;
-    InitSHConstantsCache(caches.sh, &loop, &scratch);
-    const ForwardBuiltins& builtins = GetForwardBuiltins();
-    SetBuiltinVectorValue(builtins.lightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
-    SetBuiltinVectorValue(builtins.dynamicLightmapST, 1.0f, 1.0f, 0.0f, 0.0f);
-    SetBuiltinVectorValue(kBuiltinVectorLODFade, 0.0f, 0.0f, 0.0f, 0.0f);
-    SetFallbackShadingRecord(caches.proxyVolume);
-    ApplyProxyVolume(nullptr, device, caches.proxyVolume, false);
+    ObjectStateTrackers caches;
+    StartObjectStateTrackers(device, caches, &loop, &scratch);
     ForwardStateKey applied;
     bool lastAppliedForwardAdd = false;
     int32_t currentQueue = scratch.startQueue;

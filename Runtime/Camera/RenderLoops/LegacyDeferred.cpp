@@ -36,33 +36,13 @@
 namespace
 {
 using namespace DeferredStateCodes;
-constexpr uint8_t kStencilReplaceCode = 2;
 constexpr int32_t kPrePassRenderPath = 3;
 constexpr int32_t kLightModePrePassBase = 6;
 constexpr int32_t kLightModePrePassFinal = 7;
 constexpr int32_t kFakeLightBufferSide = 16;
-constexpr int32_t kColorFormatDepth = 1;
-constexpr int32_t kColorFormatDefault = 0;
-constexpr int32_t kBasePassDepthFormat = 2;
-constexpr uint32_t kClearColor = 1;
-constexpr uint32_t kClearAll = 7;
-constexpr uint32_t kClearStencil = 4;
-constexpr int32_t kCameraClearNothing = 4;
-constexpr float kReceiverBoundsMargin = 0.01f;
-constexpr int32_t kCameraEventBeforeBase = 4;
-constexpr int32_t kCameraEventAfterBase = 5;
-constexpr int32_t kCameraEventBeforeLighting = 6;
-constexpr int32_t kCameraEventAfterLighting = 7;
-constexpr int32_t kCameraEventBeforeFinal = 8;
-constexpr int32_t kCameraEventAfterFinal = 9;
 
 // By identifier: the material may be destroyed with the scene's objects.
 InstanceID s_LegacyLightingMaterial = 0;
-
-bool IsLegacyLightmapped(const RenderNode& node)
-{
-    return node.data.lightmapIndex < kNoStaticLightmap;
-}
 
 // The loop's state for one camera render.
 struct LegacyDeferredState
@@ -75,148 +55,6 @@ struct LegacyDeferredState
     MinMaxAABB receivers;
     bool receiversInFallback = false;
 };
-
-bool WithinShadowDistance(const RenderLoopContext& context, const RenderObjectEntry& object, const RenderNode& node)
-{
-    const ShadowCullData& cull = context.culling.shadowCull;
-    const float distance = cull.shadowDistance;
-    if (object.depth <= distance)
-        return true;
-    const Vector3f forward = cull.viewDirection;
-    const Vector3f& e = node.worldBounds.m_Extent;
-    const float reach = std::fabs(forward.x) * e.x + std::fabs(forward.y) * e.y + std::fabs(forward.z) * e.z;
-    return object.depth - reach <= distance;
-}
-
-void GrowReceivers(MinMaxAABB& bounds, const AABB& box)
-{
-    bounds.Encapsulate(box.m_Center - box.m_Extent);
-    bounds.Encapsulate(box.m_Center + box.m_Extent);
-}
-
-const Quenlar::SubShader* SubShaderOf(const Shader* shader, int32_t index)
-{
-    const Quenlar::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
-    if (parsed == nullptr || index < 0 || size_t(index) >= parsed->GetSubShaderCount())
-        return nullptr;
-    return &parsed->GetSubShader(size_t(index));
-}
-
-// The camera target's colour and depth surfaces, the back buffer's without one.
-void CameraTargetSurfaces(Camera& camera, RenderSurfaceBase*& color, RenderSurfaceBase*& depth)
-{
-    RenderTexture* target = camera.GetCurrentRenderTarget();
-    GfxDevice& device = GetGfxDevice();
-    color = target != nullptr ? target->GetColorSurface() : device.GetBackBufferColorSurface();
-    depth = target != nullptr ? target->GetDepthSurface() : device.GetBackBufferDepthSurface();
-}
-
-RenderTexture* MakePooledTexture(int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat, int32_t antiAliasing,
-                                 const char* name, bool pointFilter)
-{
-    RenderTexturePool* pool = GetRenderTexturePool();
-    RenderTexture* texture =
-        pool != nullptr ? pool->GetTempBuffer(width, height, depthFormat, colorFormat, 0, 1, 0, antiAliasing) : nullptr;
-    if (texture == nullptr)
-        return nullptr;
-    texture->SetName(name);
-    if (pointFilter)
-        texture->SetFilterMode(0);
-    texture->Create();
-    return texture;
-}
-
-void BindOverDepth(RenderTexture* texture, RenderSurfaceBase* depth, uint32_t flags)
-{
-    RenderSurfaceBase* color = texture != nullptr ? texture->GetColorSurface() : nullptr;
-    RenderTexture* owner = texture;
-    RenderTexture::SetActiveSurfaces(1, &color, depth, &owner, 0, -1, 0, flags);
-}
-
-GfxStencilState BasePassStencilState()
-{
-    GfxStencilState stencil{};
-    stencil.enable = 1;
-    stencil.readMask = 0xFF;
-    stencil.writeMask = uint8_t(kBasePassStencilWriteMask);
-    stencil.frontCompare = stencil.backCompare = kCompareAlways;
-    stencil.frontPass = stencil.backPass = kStencilReplaceCode;
-    stencil.frontFail = stencil.backFail = kStencilKeep;
-    stencil.frontDepthFail = stencil.backDepthFail = kStencilKeep;
-    return stencil;
-}
-
-// The packed per-object key of the state comparison: odd negative scale in
-// bit 15, LOD-fade mode in bits 16-17, the subshader below.
-uint32_t PackedObjectKey(const RenderNode& node, int32_t subshader)
-{
-    uint32_t key = uint32_t(subshader) & 0x7FFF;
-    if ((node.data.flags & kNodeOddNegativeScale) != 0)
-        key |= 1u << 15;
-    if (node.lodFade > 0.0f)
-        key |= 1u << 16;
-    else if (node.lodFade < 0.0f)
-        key |= 3u << 16;
-    return key;
-}
-
-struct LegacyStateKey
-{
-    const SharedMaterialData* material = nullptr;
-    const Shader* shader = nullptr;
-    const void* pass = nullptr;
-    uint32_t packed = 0xFFFFFFFFu;
-    uint32_t lightmaps = 0;
-    uint32_t stencil = 0;
-    bool operator==(const LegacyStateKey& o) const
-    {
-        return material == o.material && shader == o.shader && pass == o.pass && packed == o.packed && lightmaps == o.lightmaps &&
-               stencil == o.stencil;
-    }
-};
-
-// The per-object state both object passes apply after a flush.
-void ApplyObjectState(GfxDevice& device, ShaderPassContext& context, const RenderNode& node)
-{
-    SetupLODFade(device, context, node.lodFade);
-    SetPerObjectTransformSign(device, (node.data.flags & kNodeOddNegativeScale) != 0);
-    SetLightmapBuiltins(nullptr, node.data.lightmapIndex, int16_t(node.data.dynamicLightmapIndex), context);
-}
-
-// One object's passes of the light mode through the batch: the state goes
-// to the device again when the key changes or the batch refuses the object;
-// a stencil state given is set with the reference after the pass.
-void DrawObjectPasses(BatchRenderer& batch, LegacyStateKey& applied, const RenderLoopContext& context, const RenderObjectEntry& object,
-                      const Quenlar::SubShader& subshader, int32_t subshaderIndex, int32_t lightMode, uint32_t objectFlags,
-                      const DeviceStencilState* stencil, uint32_t reference)
-{
-    GfxDevice& device = GetGfxDevice();
-    ShaderPassContext& global = GetDefaultPassContext();
-    const RenderNode& node = context.nodes[object.nodeIndex];
-    const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
-    for (int32_t p = 0; p < subshader.m_PassCount; ++p)
-    {
-        Quenlar::Pass* pass = subshader.m_Passes[size_t(p)];
-        if (pass == nullptr || pass->m_State.m_LightMode != lightMode)
-            continue;
-        LegacyStateKey key{material,
-                           object.shader,
-                           pass,
-                           PackedObjectKey(node, subshaderIndex),
-                           uint32_t(node.data.lightmapIndex) | (uint32_t(node.data.dynamicLightmapIndex) << 16),
-                           reference};
-        if (!(key == applied) || !batch.CanAddToBatch(node, objectFlags))
-        {
-            batch.Flush();
-            applied = key;
-            ApplyObjectState(device, global, node);
-            batch.ApplyShaderPass(global, material, object.shader, *pass, p, objectFlags, false);
-            if (stencil != nullptr)
-                device.SetStencilState(stencil, int32_t(reference));
-        }
-        batch.Add({object.nodeIndex, object.submesh});
-    }
-}
 
 RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, Camera& camera, dynamic_array<RenderObjectEntry>& fallbackList)
 {
@@ -242,7 +80,7 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, Camera& camera,
     camera.ExecuteCommandBuffers(kCameraEventBeforeBase);
 
     BatchRenderer batch(&state, context.nodes, false, true);
-    LegacyStateKey applied;
+    DeferredStateKey applied;
     for (const RenderObjectEntry& object : *state.objects)
     {
         const RenderNode& node = context.nodes[object.nodeIndex];
@@ -260,17 +98,15 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, Camera& camera,
             fallbackList.push_back(object);
             continue;
         }
-        const bool baked = IsLegacyLightmapped(node) || NeedsLightProbes(node, state.probeFlags);
-        const int32_t layerBit = node.layer >= 0 && node.layer < 32 ? state.layerStencil.bits[node.layer] : -1;
-        const uint32_t reference = (layerBit >= 0 ? 1u << layerBit : 0u) | kStencilNonBackground | (baked ? 0u : kStencilNotBaked) |
-                                   (withinShadows ? 0u : kStencilBeyondShadows);
+        const bool baked = IsNodeLightmapped(node) || NeedsLightProbes(node, state.probeFlags);
+        const uint32_t reference = BasePassStencilReference(state.layerStencil, node, baked, withinShadows);
         uint32_t objectFlags = uint32_t(node.callbackFlags);
         if (baked)
             objectFlags &= ~kObjectWantsInstancing;
         if (receives)
             GrowReceivers(state.receivers, node.worldBounds);
-        DrawObjectPasses(batch, applied, context, object, *subshader, subshaderIndex, kLightModePrePassBase, objectFlags, stencil,
-                         reference);
+        DrawDeferredObjectPasses(GetGfxDevice(), GetDefaultPassContext(), batch, applied, context, object, *subshader, subshaderIndex,
+                                 kLightModePrePassBase, objectFlags, stencil, reference);
     }
     batch.Flush();
     global.keywords.Disable(kKeywordInstancingOn);
@@ -287,7 +123,7 @@ RenderTexture* RenderBasePassDepth(LegacyDeferredState& state, Camera& camera)
     ShaderPassContext& global = GetDefaultPassContext();
     const RectInt rect = camera.GetPixelRectInt();
     RenderTexture* texture =
-        MakePooledTexture(rect.width, rect.height, kBasePassDepthFormat, kColorFormatDepth, 1, "Deferred BasePassDepth", true);
+        MakePooledTexture(rect.width, rect.height, kDefaultDepthFormat, kColorFormatDepth, 1, "Deferred BasePassDepth", true);
     RenderTexture::SetActive(texture);
     context.owner->SetTempTexture(kBasePassDepthSlot, texture);
     device.Clear(kClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
@@ -313,25 +149,6 @@ RenderTexture* RenderBasePassDepth(LegacyDeferredState& state, Camera& camera)
     return texture;
 }
 
-// The camera target's depth copied into a texture the lights can read, on
-// the OpenGL ES 3 device types; null elsewhere.
-RenderTexture* CopyDeferredDepth(RenderLoopContext& context, RenderSurfaceBase* cameraDepth)
-{
-    GfxDevice& device = GetGfxDevice();
-    if (device.GetRenderer() != kGfxRendererOpenGLES3 && device.GetRenderer() != kGfxRendererOpenGLES31)
-        return nullptr;
-    Camera& camera = *context.camera;
-    const RectInt rect = camera.GetPixelRectInt();
-    RenderTexture* target = camera.GetCurrentRenderTarget();
-    const int32_t depthFormat = target != nullptr ? target->GetDepthFormat() : kBasePassDepthFormat;
-    RenderTexture* texture = MakePooledTexture(rect.width, rect.height, depthFormat, kColorFormatDepth, 1, "Deferred Depth", true);
-    if (texture == nullptr)
-        return nullptr;
-    context.owner->SetTempTexture(kDeferredDepthSlot, texture);
-    device.ResolveDepthIntoTexture(cameraDepth, texture->GetDepthSurface());
-    return texture;
-}
-
 struct LegacyLightBuffer
 {
     RenderTexture* texture = nullptr;
@@ -346,82 +163,41 @@ void RenderLegacyLights(LegacyDeferredState& state, const DeferredLightRecords& 
     Material* material = GetLegacyLightingMaterial();
     if (material == nullptr)
         return;
-    LoadLightVolumeMeshes();
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& global = GetDefaultPassContext();
-    ShaderPropertySheet& sheet = global.properties;
     const RenderPipelineProperties& names = GetRenderPipelineProperties();
     if (depthTexture != nullptr)
     {
-        sheet.SetTexture(names.cameraDepthTexture.index, depthTexture);
-        sheet.SetTexture(names.lastCameraDepthTexture.index, depthTexture);
+        global.properties.SetTexture(names.cameraDepthTexture.index, depthTexture);
+        global.properties.SetTexture(names.lastCameraDepthTexture.index, depthTexture);
     }
-    sheet.SetTexture(names.cameraNormalsTexture.index, normalsSpec);
-    sheet.SetTexture(names.lastCameraNormalsTexture.index, normalsSpec);
-
-    const bool wireframe = device.GetWireframe();
-    device.SetWireframe(false);
-    device.SetOddNegativeScale(false);
-    GfxStencilState disabledDesc{};
-    disabledDesc.readMask = disabledDesc.writeMask = 0xFF;
-    disabledDesc.frontCompare = disabledDesc.backCompare = kCompareAlways;
-    auto* disabled = device.CreateStencilState(disabledDesc);
-    device.SetStencilState(disabled, 0);
+    const float start = state.hdr ? 0.0f : 1.0f;
+    if (HasDeferredLights(records))
     {
-        DeviceMatricesState saved(device);
-        device.SetWorldMatrix(Matrix4x4f::identity);
-        camera.ExecuteCommandBuffers(kCameraEventBeforeLighting);
-        // The volumes draw under the projection the camera set up, the quads
-        // under the full-screen one.
-        const Matrix4x4f cameraProjection = device.GetProjectionMatrix();
-        LoadFullScreenOrthoMatrix(device, 0.0f, camera.GetProjectionFar());
-        const Matrix4x4f projection = device.GetProjectionMatrix();
-        const Vector4f fade(0.0f, 0.0f, 0.0f, 0.0f);
-        auto drawLight = [&](const DeferredLightRecord& record)
-        {
-            if (record.light == nullptr)
-                return;
-
-            if (lightBuffer.texture == nullptr)
-            {
-                const RectInt rect = camera.GetPixelRectInt();
-                const int32_t format = state.hdr ? RenderTexture::kFormatDefaultHDR : kColorFormatDefault;
-                lightBuffer.texture = MakePooledTexture(rect.width, rect.height, 0, format, 1, "Light Buffer", true);
-                BindOverDepth(lightBuffer.texture, lightBuffer.cameraDepth, RenderTexture::kDontLoadColor);
-                const float start = state.hdr ? 0.0f : 1.0f;
-                device.Clear(kClearColor, ColorRGBAf(start, start, start, start), 1.0f, 0);
-            }
-            DeferredLightTarget target;
-            target.material = material;
-            target.pass = state.hdr ? 1 : 0;
-            target.hdr = state.hdr;
-            target.lightBuffer = lightBuffer.texture;
-            target.lightBufferColor = lightBuffer.texture != nullptr ? lightBuffer.texture->GetColorSurface() : nullptr;
-            target.cameraDepth = lightBuffer.cameraDepth;
-            const bool quad = ChooseDeferredLightPassStates(*record.light, 0).asQuad;
-            device.SetProjectionMatrix(quad ? projection : cameraProjection);
-            device.SetViewMatrix(quad ? Matrix4x4f::identity : context.worldToCamera);
-            RenderDeferredLight(context, record, state.layerStencil, fade, target, global);
-        };
-        for (const DeferredLightRecord& record : records.lights)
-            drawLight(record);
-        drawLight(records.mainLight);
+        const RectInt rect = camera.GetPixelRectInt();
+        const int32_t format = state.hdr ? RenderTexture::kFormatDefaultHDR : kColorFormatDefault;
+        lightBuffer.texture = MakePooledTexture(rect.width, rect.height, 0, format, 1, "Light Buffer", true);
+        BindOverDepth(lightBuffer.texture, lightBuffer.cameraDepth, RenderTexture::kDontLoadColor);
+        device.Clear(kClearColor, ColorRGBAf(start, start, start, start), 1.0f, 0);
     }
-    ResetLightKeywords(global);
-    SetBuiltinVectorValue(FindBuiltinVectorIndex("korva_LightmapFade"), 0.0f, 0.0f, 1.0f, 1.0f);
-    device.SetStencilState(disabled, 0);
-    device.SetWireframe(wireframe);
+    DeferredLightTarget target;
+    target.material = material;
+    target.pass = state.hdr ? 1 : 0;
+    target.hdr = state.hdr;
+    target.lightBuffer = lightBuffer.texture;
+    target.lightBufferColor = lightBuffer.texture != nullptr ? lightBuffer.texture->GetColorSurface() : nullptr;
+    target.cameraDepth = lightBuffer.cameraDepth;
+    target.receiversInFallback = state.receiversInFallback;
+    RenderDeferredLights(context, records, normalsSpec, state.layerStencil, target, global);
     if (lightBuffer.texture == nullptr)
     {
         lightBuffer.texture =
             MakePooledTexture(kFakeLightBufferSide, kFakeLightBufferSide, 0, kColorFormatDefault, 1, "Fake Light Buffer", false);
         RenderTexture::SetActive(lightBuffer.texture);
-        const float start = state.hdr ? 0.0f : 1.0f;
         device.Clear(kClearColor, ColorRGBAf(start, start, start, start), 1.0f, 0);
         device.ResetSurfaceState(lightBuffer.cameraDepth);
     }
     context.owner->SetTempTexture(kLightBufferSlot, lightBuffer.texture);
-    camera.ExecuteCommandBuffers(kCameraEventAfterLighting);
 }
 
 void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTexture* lightBuffer)
@@ -452,7 +228,7 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
     if (const RenderSettings* settings = GetRenderSettings())
         ambient = settings->GetFinalAmbientProbe();
     SetSHConstants(batch, ambient);
-    LegacyStateKey applied;
+    DeferredStateKey applied;
     for (const RenderObjectEntry& object : *state.objects)
     {
         const int32_t subshaderIndex = LegacyDeferredSubShader(object);
@@ -463,7 +239,8 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
         uint32_t objectFlags = uint32_t(node.callbackFlags);
         if (NeedsLightProbes(node, state.probeFlags))
             objectFlags &= ~kObjectWantsInstancing;
-        DrawObjectPasses(batch, applied, context, object, *subshader, subshaderIndex, kLightModePrePassFinal, objectFlags, nullptr, 0);
+        DrawDeferredObjectPasses(GetGfxDevice(), GetDefaultPassContext(), batch, applied, context, object, *subshader, subshaderIndex,
+                                 kLightModePrePassFinal, objectFlags, nullptr, 0);
     }
     batch.Flush();
     global.keywords.Disable(kKeywordInstancingOn);
@@ -473,24 +250,12 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
 
 Material* GetLegacyLightingMaterial()
 {
-    const GraphicsSettings* settings = GetGraphicsSettings();
-    if (settings == nullptr)
-        return nullptr;
-    const BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting);
-    if (setting.m_Mode == 0)
-        return nullptr;
-    Material* material = dynamic_cast<Material*>(Object::IDToPointer(s_LegacyLightingMaterial));
-    SetupCustomRenderPathMaterial(PPtr<Shader>(setting.m_Shader.instanceID), material, kLegacyLightingPassCount);
-    s_LegacyLightingMaterial = material != nullptr ? material->GetInstanceID() : 0;
-    return material != nullptr && material->GetShader() != nullptr ? material : nullptr;
+    return GetRenderPathMaterial(GraphicsSettings::kLegacyDeferredLighting, s_LegacyLightingMaterial, kLegacyLightingPassCount);
 }
 
 int32_t LegacyDeferredSubShader(const RenderObjectEntry& object)
 {
-    if (object.subshaderIndex >= 0)
-        return object.subshaderIndex;
-    const Quenlar::ParsedShader* parsed = object.shader != nullptr ? object.shader->GetParsedShader() : nullptr;
-    return parsed != nullptr ? parsed->m_RenderPathSubShaders[kPrePassRenderPath] : -1;
+    return RenderPathSubShader(object, kPrePassRenderPath);
 }
 
 void RenderLegacyDeferred(RenderLoopContext& context, dynamic_array<RenderObjectEntry>& opaqueObjects,

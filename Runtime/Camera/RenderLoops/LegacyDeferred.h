@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Camera/RenderLoops/DeferredShading.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 
 class Material;
@@ -21,7 +22,6 @@ struct CullResults;
 constexpr int32_t kBasePassDepthSlot = 6;
 constexpr int32_t kNormalsSpecSlot = 7;
 constexpr int32_t kLightBufferSlot = 8;
-constexpr int32_t kDeferredDepthSlot = 5;
 // The lighting material's passes: LDR, HDR.
 constexpr int32_t kLegacyLightingPassCount = 2;
 

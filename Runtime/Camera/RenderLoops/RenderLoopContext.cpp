@@ -283,21 +283,20 @@ void DoRenderLoop(CameraRenderLoop& loop, int32_t renderingPath, CullResults& re
     BuildRenderObjectLists(context);
     device.SetSRGBWrite(GetActiveColorSpace() == 1);
 
-    if (renderingPath == 2)
+    if (renderingPath == 2 || renderingPath == 3)
     {
         dynamic_array<RenderObjectEntry> leftovers(MemLabel::TempJobAlloc);
         RenderTexture* depthTexture = nullptr;
         RenderTexture* depthNormals = nullptr;
         bool separateDepth = false;
-        RenderLegacyDeferred(context, context.opaqueObjects, leftovers, results, depthTexture, depthNormals, separateDepth);
+        if (renderingPath == 2)
+            RenderLegacyDeferred(context, context.opaqueObjects, leftovers, results, depthTexture, depthNormals, separateDepth);
+        else
+            RenderDeferredShading(context, context.opaqueObjects, leftovers, results, depthTexture, depthNormals, separateDepth);
         RenderForwardObjectsAfterDeferred(renderingPath, context, results, separateDepth, depthTexture, depthNormals, leftovers);
     }
     else
-    {
-        // Path 3 draws its opaque objects with the forward loop until the
-        // deferred shading loop exists, so a camera asking for it still draws.
         DoForwardShaderRenderLoop(context, context.opaqueObjects, results, true, false, true, 0);
-    }
     camera.RenderSkybox();
     RenderMotionVectors(context);
     camera.RenderImageEffects(static_cast<RenderTexture*>(camera.GetTargetTexture()), true);

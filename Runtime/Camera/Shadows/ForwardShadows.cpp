@@ -57,13 +57,14 @@ void AddShadowReceiverBounds(const AABB& bounds, const CulledLight& light, const
     record.receiverMax = bounds.m_Center + bounds.m_Extent;
 }
 
-namespace
-{
 bool TierUsesCascades()
 {
     const GraphicsSettings* settings = GetGraphicsSettings();
     return settings != nullptr && settings->GetTierSettings(GetGraphicsCaps()->activeTier).useCascadedShadowMaps;
 }
+
+namespace
+{
 
 CachedShadowMap CacheDataOf(const ShadowMapJobHeader& header, RenderTexture* texture)
 {

@@ -63,6 +63,8 @@ struct ForwardShadowState
     uint8_t flags = 0;
 };
 
+// The current graphics tier's cascaded shadows setting.
+bool TierUsesCascades();
 // The light's cached map of this camera render, else its map prepared now.
 void InitShadowRecord(ForwardShadowRecord& record, const CulledLight& light, CullResults& results, CameraShadowMapCache* cache,
                       Camera* camera);

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Probes/ReflectionProbes.h"
+#include "Runtime/Camera/CameraRendererHooks.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/LegacyDeferred.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -28,18 +33,22 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Services/Quality.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
+#include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/DefaultResources/DefaultResourcesGlesFixture.h"
 #include "tools/TestSupport/TestLights.h"
 #include "tools/TestSupport/TestRenderer.h"
@@ -48,26 +57,66 @@
 namespace
 {
 constexpr int32_t kSideOfFrame = 128;
+// The texture format of 8-bit RGBA read-backs.
+constexpr int32_t kReadbackFormatRGBA32 = 4;
 constexpr int32_t kGridSide = 8;
 constexpr float kGridStep = 0.24f;
 constexpr float kGridStart = -0.95f;
 constexpr int32_t kLegacyDeferredPath = 2;
+constexpr int32_t kDeferredShadingPath = 3;
 constexpr int32_t kForwardPath = 1;
 constexpr float kUnlitEmission = 0.6f;
 // The centre of a quad of the grid's fifth column and row.
 constexpr float kPointLightX = 0.085f;
+// The renderer flag of shadow casting on.
+constexpr uint32_t kCastShadowsOn = 0x40;
 
 const ::testing::Environment* const s_DeferredGoldenEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 
 class TwoPixelLights : public QualityServices
 {
 public:
-    TwoPixelLights() { m_Level.pixelLightCount = 2; }
+    TwoPixelLights()
+    {
+        m_Level.pixelLightCount = 2;
+        // Hard shadows within 6 units, one cascade, the highest resolution.
+        m_Level.shadows = 1;
+        m_Level.shadowCascades = 1;
+        m_Level.shadowDistance = 6.0f;
+        m_Level.shadowResolution = 3;
+    }
     const QualityLevelSettings& GetCurrentQualityLevel() override { return m_Level; }
 
 private:
     QualityLevelSettings m_Level;
 };
+
+// Records the camera events whose command buffers run.
+class EventRecorder : public CameraRendererHooks
+{
+public:
+    CommandBufferList* CreateCommandBuffers() override { return reinterpret_cast<CommandBufferList*>(&m_List); }
+    void ExecuteCommandBuffers(Camera& /*camera*/, CommandBufferList& /*list*/, int32_t cameraEvent) override
+    {
+        events.push_back(cameraEvent);
+    }
+    std::vector<int32_t> events;
+
+private:
+    int32_t m_List = 0;
+};
+
+// One pixel of a texture, RGBA8.
+std::vector<uint8_t> ReadPixel(RenderTexture* texture, int32_t x, int32_t y)
+{
+    std::vector<uint8_t> pixel(4, 0xEE);
+    if (texture == nullptr)
+        return pixel;
+    RenderTexture::SetActive(texture);
+    ImageReference image(1, 1, 4, kReadbackFormatRGBA32, pixel.data());
+    EXPECT_TRUE(GetGfxDevice().ReadbackImage(image, x, y, 1, 1, 0, 0));
+    return pixel;
+}
 
 class DeferredGolden : public DefaultResourcesGlesFixture
 {
@@ -93,11 +142,19 @@ protected:
         RegisterTestRendererFills({});
         // The point lights' attenuation texture.
         CreateBuiltinTextures();
+        // Path 3 is reached only through the tests' override; the deferred
+        // passes of shaders loaded after it are kept.
+        ASSERT_TRUE(OverrideDeferredShadingCapsForTests(*GetGraphicsCaps(), true));
+        m_OwnProbeManager = GetReflectionProbeManager() == nullptr;
+        CreateReflectionProbeManager();
     }
     void TearDown() override
     {
+        OverrideDeferredShadingCapsForTests(*GetGraphicsCaps(), false);
         RenderTexture::SetActive(nullptr);
         ResetScene();
+        if (m_OwnProbeManager)
+            DestroyReflectionProbeManager();
         UnregisterTestRendererFills();
         DestroyJobSystem();
         if (RenderTexturePool* pool = GetRenderTexturePool())
@@ -110,6 +167,13 @@ protected:
     }
     void ResetScene()
     {
+        if (ReflectionProbeManager* manager = GetReflectionProbeManager())
+        {
+            for (ReflectionProbe* probe : std::vector<ReflectionProbe*>(manager->GetEnabledProbes()))
+                manager->RemoveProbe(*probe);
+            manager->Rebuild();
+        }
+        m_Probes.clear();
         ResetRendererSceneForTests();
         RegisterTestRendererFills({});
         m_Renderers.clear();
@@ -137,24 +201,40 @@ protected:
     {
         float x, y;
         ColorRGBA32 color;
+        // Casters are drawn at their depth, the others in the grid's plane.
+        float casterZ = 0.0f;
     };
-    void AddQuad(Material& material, float x, float y, float z, const ColorRGBA32& color)
+    // The node of the quad: in the grid's plane, or a caster at its depth,
+    // drawn alone (a merged draw would drop the depth).
+    static void PlaceQuad(RenderNode& node, const Quad& quad)
+    {
+        BatchTestNodes::SetQuad(node, quad.x, quad.y, &quad.color);
+        node.worldMatrix.Get(2, 3) = quad.casterZ;
+        node.callbackFlags = quad.casterZ != 0.0f ? 0 : 1;
+    }
+    // Shadows: 0 the renderer's own flags, 1 receiving only, 2 casting only.
+    void AddQuad(Material& material, float x, float y, float z, const ColorRGBA32& color, int32_t shadows = 0)
     {
         const float half = BatchTestNodes::kQuadSide * 0.5f;
         const AABB box(Vector3f(x + half, y + half, z), Vector3f(half, half, 0.01f));
         m_Renderers.push_back(std::make_unique<TestRenderer>(0, box, std::vector<InstanceID>{material.GetInstanceID()}));
         TestRenderer& renderer = *m_Renderers.back();
         renderer.serial = int32_t(m_Renderers.size());
+        if (shadows != 0)
+        {
+            const uint32_t flags = renderer.GetRendererFlags() & ~uint32_t(kRendererCastShadowsMask | kRendererReceiveShadows);
+            renderer.SetRendererFlags(flags | (shadows == 2 ? kCastShadowsOn : uint32_t(kRendererReceiveShadows)));
+        }
         renderer.handle = GetRendererScene().AddRenderer(&renderer);
-        m_Quads.push_back({x, y, color});
+        m_Quads.push_back({x, y, color, shadows == 2 ? z : 0.0f});
     }
     // The lights goldens' grid of 8 x 8 quads in the plane z = 0, from light
     // grey to white.
-    void AddGrid(Material& material)
+    void AddGrid(Material& material, int32_t shadows = 0)
     {
         for (int32_t i = 0; i < kGridSide * kGridSide; ++i)
             AddQuad(material, kGridStart + kGridStep * float(i % kGridSide), kGridStart + kGridStep * float(i / kGridSide), 0.0f,
-                    ColorRGBA32(uint8_t(200 + i % 7 * 9), uint8_t(200 + i % 5 * 13), uint8_t(200 + i % 3 * 27), 255));
+                    ColorRGBA32(uint8_t(200 + i % 7 * 9), uint8_t(200 + i % 5 * 13), uint8_t(200 + i % 3 * 27), 255), shadows);
     }
     // The sun and the lights goldens' two spots.
     void AddSunAndSpots()
@@ -162,6 +242,27 @@ protected:
         AddSun();
         Tint(m_Lights.AddSpot(Vector3f(-0.4f, 0.7f, -1.5f), Vector3f(0.0f, 0.0f, 1.0f), 4.0f, 30.0f, 1.2f), 1.0f, 0.6f, 0.1f);
         Tint(m_Lights.AddSpot(Vector3f(0.5f, -0.1f, -1.5f), Vector3f(0.1f, 0.1f, 1.0f), 4.0f, 40.0f, 1.0f), 0.6f, 0.6f, 1.0f);
+    }
+    // A row of three casters (the shadow test shader, drawn forward) 0.8 in
+    // front of the grid, the sun and a spot casting their shadows.
+    void AddShadowedLights(bool shadows = true)
+    {
+        Material* caster = LoadMaterial("Test/ShadowCaster");
+        ASSERT_NE(caster, nullptr);
+        // The casters' nodes of the shadow maps are filled in jobs of their own.
+        TestRendererFills fills;
+        fills.finish = [this](RenderNode& node, const TestRenderer& renderer) { PlaceQuad(node, m_Quads[size_t(renderer.serial - 1)]); };
+        RegisterTestRendererFills(fills);
+        for (int32_t i = 0; i < 3; ++i)
+            AddQuad(*caster, -0.55f + 0.45f * float(i), 0.1f, -0.8f, ColorRGBA32(90, 140, 220, 255), 2);
+        LightData& sun = m_Lights.AddDirectional(Vector3f(0.3f, -0.4f, 1.0f), 0.6f);
+        sun.shadowType = shadows ? 1 : 0;
+        sun.shadowStrength = 1.0f;
+        Tint(sun, 1.0f, 0.95f, 0.8f);
+        LightData& spot = m_Lights.AddSpot(Vector3f(0.5f, -0.1f, -1.5f), Vector3f(0.1f, 0.1f, 1.0f), 4.0f, 60.0f, 1.0f);
+        spot.shadowType = shadows ? 1 : 0;
+        spot.shadowStrength = 1.0f;
+        Tint(spot, 0.6f, 0.6f, 1.0f);
     }
     void AddSun()
     {
@@ -176,18 +277,53 @@ protected:
         TestLights::UpdateDerived(light);
     }
 
+    // A probe of one colour on every face, its box around the grid's plane.
+    void AddProbe(const Vector3f& centre, const Vector3f& size, float blendDistance, const ColorRGBAf& color)
+    {
+        auto* cube = static_cast<RenderTexture*>(
+            Object::AllocateAndAssignInstanceID(ProduceObject<RenderTexture>(MemLabel::BaseObject, kCreateObjectDefault)));
+        m_Made.push_back(cube->GetInstanceID());
+        cube->ResetToDefaults();
+        cube->SetWidth(16);
+        cube->SetHeight(16);
+        cube->SetDimension(4);
+        cube->SetColorFormat(GetGfxDevice().GetDefaultRTFormat());
+        cube->SetDepthFormat(0);
+        cube->AwakeAfterLoad(kInstantiateOrCreateFromCode);
+        ASSERT_TRUE(cube->Create());
+        for (int32_t face = 0; face < 6; ++face)
+        {
+            RenderTexture::SetActive(cube, 0, face);
+            GetGfxDevice().Clear(1, color, 1.0f, 0);
+        }
+        RenderTexture::SetActive(nullptr);
+        m_Probes.emplace_back();
+        ReflectionProbe& probe = m_Probes.back();
+        probe.instanceID = int32_t(m_Probes.size());
+        probe.name = "Probe";
+        probe.bakedTexture = cube->GetInstanceID();
+        probe.position = centre;
+        probe.boxSize = size;
+        probe.blendDistance = blendDistance;
+        probe.hdr = 0;
+        GetReflectionProbeManager()->AddProbe(probe);
+        GetReflectionProbeManager()->Rebuild();
+    }
+
     Camera& MakeCamera() { return MakeGoldenTestCamera("DeferredCamera", m_Made); }
     // An HDR camera draws into a target of the device's HDR format, as its
     // image filters' first temporary would be; SetupRender turns its HDR on.
-    void Frame(Camera& camera, int32_t path, int32_t& draws, std::vector<uint8_t>& pixels, bool hdr = false)
+    void Frame(Camera& camera, int32_t path, int32_t& draws, std::vector<uint8_t>& pixels, bool hdr = false,
+               const std::function<void(CameraRenderLoop&)>& inspect = {})
     {
         CullResults results;
         SharedRendererScene* scene = CullTestRenderers(camera, results,
                                                        [&](RenderNode& node, const TestRenderer& renderer)
                                                        {
                                                            const Quad& quad = m_Quads[size_t(renderer.serial - 1)];
-                                                           BatchTestNodes::SetQuad(node, quad.x, quad.y, &quad.color);
-                                                           node.callbackFlags = 1;
+                                                           PlaceQuad(node, m_Quads[size_t(renderer.serial - 1)]);
+                                                           if (m_NodeTweak)
+                                                               m_NodeTweak(node, renderer.serial - 1);
                                                        });
         m_Gles.BeginBlackFrame();
         GfxDevice& device = m_Gles.Device();
@@ -206,10 +342,14 @@ protected:
         camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
         results.sceneCullParameters.renderingPath = path;
         DoRenderLoop(loop, path, results, nullptr);
-        const RenderTexture* lightBuffer = loop.GetTempTexture(kLightBufferSlot);
+        const RenderTexture* lightBuffer = loop.GetTempTexture(path == kDeferredShadingPath ? kGBufferFirstSlot + 3 : kLightBufferSlot);
         m_LightBufferName = lightBuffer != nullptr ? lightBuffer->GetName() : "";
         m_LightBufferFormat = lightBuffer != nullptr ? lightBuffer->GetColorFormat() : -1;
+        for (int32_t i = 0; i < 4; ++i)
+            m_GBuffer[i] = loop.GetTempTexture(kGBufferFirstSlot + i) != nullptr;
         m_UsedHDR = camera.IsUsingHDR();
+        if (inspect)
+            inspect(loop);
         loop.Cleanup();
         draws = device.GetFrameStats().drawCalls - before;
         ImageFilters::BlitCopy(GetDefaultPassContext(), target, nullptr);
@@ -230,7 +370,17 @@ protected:
     std::string m_LightBufferName;
     int32_t m_LightBufferFormat = -1;
     bool m_UsedHDR = false;
+    bool m_GBuffer[4] = {};
+    std::deque<ReflectionProbe> m_Probes;
+    bool m_OwnProbeManager = false;
+    std::function<void(RenderNode&, int32_t)> m_NodeTweak;
 };
+
+// The frame's pixel at the centre of a quad added at (x, y).
+int32_t QuadPixel(float corner)
+{
+    return int32_t((corner + BatchTestNodes::kQuadSide * 0.5f + 1.0f) * 0.5f * float(kSideOfFrame));
+}
 
 // Each test builds korva-data's default resources once, so the scenes of
 // the light pre-pass share one test, a row each, over the lights goldens'
@@ -254,30 +404,54 @@ protected:
 // surfaces, where the pre-pass image equals the forward one within 2 per
 // channel on every pixel more than two pixels from an edge of the forward
 // image.
-TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
+TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
 {
     struct Row
     {
         const char* golden;
-        // 0 none, 1 the sun, 2 the sun and two spots, 3 the point light.
+        // 0 none, 1 the sun, 2 the sun and two spots, 3 the point light, 4
+        // the sun and a spot casting shadows of a row of quads.
         int32_t lights;
         bool forwardObjects;
         float emission;
         bool hdr;
+        int32_t path;
+        bool probes = false;
     };
-    const Row rows[] = {{"sun-and-spots", 2, false, 0.0f, false},
-                        {"fake-light-buffer", 0, false, kUnlitEmission, false},
-                        {"forward-after-prepass", 1, true, 0.0f, false},
-                        {"point-light", 3, false, 0.0f, false},
-                        {"sun-and-spots-hdr", 2, false, 0.0f, true}};
+    const Row rows[] = {{"sun-and-spots", 2, false, 0.0f, false, kLegacyDeferredPath},
+                        {"fake-light-buffer", 0, false, kUnlitEmission, false, kLegacyDeferredPath},
+                        {"forward-after-prepass", 1, true, 0.0f, false, kLegacyDeferredPath},
+                        {"point-light", 3, false, 0.0f, false, kLegacyDeferredPath},
+                        {"sun-and-spots-hdr", 2, false, 0.0f, true, kLegacyDeferredPath},
+                        {"prepass-shadows", 4, false, 0.0f, false, kLegacyDeferredPath},
+                        {"shading-sun-and-spots", 2, false, 0.0f, false, kDeferredShadingPath},
+                        {"shading-unlit", 0, false, kUnlitEmission, false, kDeferredShadingPath},
+                        {"shading-forward-after", 1, true, 0.0f, false, kDeferredShadingPath},
+                        {"shading-point-light", 3, false, 0.0f, false, kDeferredShadingPath},
+                        {"shading-sun-and-spots-hdr", 2, false, 0.0f, true, kDeferredShadingPath},
+                        {"shading-shadows", 4, false, 0.0f, false, kDeferredShadingPath},
+                        {"shading-reflections", 1, false, 0.0f, false, kDeferredShadingPath, true},
+                        {"shading-reflections-hdr", 1, false, 0.0f, true, kDeferredShadingPath, true}};
     for (const Row& row : rows)
     {
-        Material* prepass = LoadMaterial("Test/PrePassLit");
+        const bool shading = row.path == kDeferredShadingPath;
+        Material* prepass = LoadMaterial(shading ? "Test/DeferredLit" : "Test/PrePassLit");
         ASSERT_NE(prepass, nullptr);
         FastPropertyName emission;
         emission.Init("_Emission");
         prepass->SetFloat(emission.index, row.emission);
-        AddGrid(*prepass);
+        if (row.probes)
+        {
+            // Two probes of equal importance, the smaller one over the
+            // larger: the grid's specular reflects orange on the left,
+            // blue in the small box, fading over the larger's blend distance.
+            FastPropertyName specular;
+            specular.Init("_Specular");
+            prepass->SetFloat(specular.index, 0.5f);
+            AddProbe(Vector3f(-0.3f, 0.0f, 0.0f), Vector3f(1.0f, 1.6f, 1.0f), 0.25f, ColorRGBAf(1.0f, 0.5f, 0.1f, 1.0f));
+            AddProbe(Vector3f(0.35f, 0.3f, 0.0f), Vector3f(0.6f, 0.6f, 1.0f), 0.0f, ColorRGBAf(0.1f, 0.3f, 1.0f, 1.0f));
+        }
+        AddGrid(*prepass, row.lights == 4 ? 1 : 0);
         if (row.forwardObjects)
         {
             Material* forward = LoadMaterial("Test/Lit");
@@ -293,15 +467,44 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
             AddSunAndSpots();
         else if (row.lights == 3)
             Tint(m_Lights.AddPoint(Vector3f(kPointLightX, kPointLightX, -0.25f), 1.2f, 1.5f), 1.0f, 0.7f, 0.4f);
+        else if (row.lights == 4)
+            AddShadowedLights();
         Camera& camera = MakeCamera();
         int32_t draws = 0;
         std::vector<uint8_t> pixels;
-        Frame(camera, kLegacyDeferredPath, draws, pixels, row.hdr);
+        std::vector<uint8_t> outside, inside;
+        Frame(camera, row.path, draws, pixels, row.hdr,
+              [&](CameraRenderLoop& loop)
+              {
+                  // Quads of the grid's second and last columns, fourth row.
+                  const int32_t y = QuadPixel(kGridStart + 3.0f * kGridStep);
+                  outside = ReadPixel(loop.GetTempTexture(kDeferredReflectionsSlot), QuadPixel(kGridStart + 7.0f * kGridStep), y);
+                  inside = ReadPixel(loop.GetTempTexture(kDeferredReflectionsSlot), QuadPixel(kGridStart + kGridStep), y);
+              });
         EXPECT_GT(draws, 0) << row.golden;
-        EXPECT_EQ(m_LightBufferName, row.lights != 0 ? "Light Buffer" : "Fake Light Buffer") << row.golden;
+        if (row.probes && !row.hdr)
+        {
+            // No default reflection: no sky draw, so the reflections keep
+            // (0, 0, 0, 0) outside every probe.
+            EXPECT_EQ(outside, std::vector<uint8_t>({0, 0, 0, 0})) << row.golden;
+            EXPECT_GT(inside[0], inside[2]) << row.golden << ": the orange probe";
+            EXPECT_EQ(inside[3], 255) << row.golden;
+        }
         EXPECT_EQ(m_UsedHDR, row.hdr) << row.golden;
-        if (row.lights != 0)
-            EXPECT_EQ(m_LightBufferFormat == GetGfxDevice().GetDefaultHDRRTFormat(), row.hdr) << row.golden;
+        if (shading)
+        {
+            // The G-buffer's four targets; in HDR the camera target is the
+            // fourth, so no light buffer is made.
+            EXPECT_TRUE(m_GBuffer[0] && m_GBuffer[1] && m_GBuffer[2]) << row.golden;
+            EXPECT_EQ(m_GBuffer[3], !row.hdr) << row.golden;
+            EXPECT_EQ(m_LightBufferName, row.hdr ? "" : "Deferred GBuffer") << row.golden;
+        }
+        else
+        {
+            EXPECT_EQ(m_LightBufferName, row.lights != 0 ? "Light Buffer" : "Fake Light Buffer") << row.golden;
+            if (row.lights != 0)
+                EXPECT_EQ(m_LightBufferFormat == GetGfxDevice().GetDefaultHDRRTFormat(), row.hdr) << row.golden;
+        }
         if (row.lights == 3)
         {
             // The quad under the light is lit through the attenuation
@@ -322,6 +525,204 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
         ResetScene();
     }
 
+    // The shadowed lights' frame against the same lights without shadows:
+    // the casters' shadows darken a part of the grid, nothing brightens.
+    {
+        for (const int32_t path : {kLegacyDeferredPath, kDeferredShadingPath})
+        {
+            std::vector<uint8_t> frames[2];
+            for (const bool shadows : {true, false})
+            {
+                Material* material = LoadMaterial(path == kDeferredShadingPath ? "Test/DeferredLit" : "Test/PrePassLit");
+                ASSERT_NE(material, nullptr);
+                AddGrid(*material, 1);
+                AddShadowedLights(shadows);
+                Camera& camera = MakeCamera();
+                int32_t draws = 0;
+                Frame(camera, path, draws, frames[shadows ? 0 : 1]);
+                ResetScene();
+            }
+            int32_t darker = 0;
+            int32_t brighter = 0;
+            for (size_t i = 0; i < frames[0].size(); i += 4)
+            {
+                const int32_t shadowed = frames[0][i] + frames[0][i + 1] + frames[0][i + 2];
+                const int32_t lit = frames[1][i] + frames[1][i + 1] + frames[1][i + 2];
+                darker += shadowed + 30 < lit ? 1 : 0;
+                brighter += shadowed > lit + 3 ? 1 : 0;
+            }
+            EXPECT_GT(darker, 100) << path;
+            EXPECT_EQ(brighter, 0) << path;
+        }
+    }
+
+    // Jobified, the G-buffer is recorded in one device job per job worker,
+    // 128 objects each at least: 400 quads make up to four, and the frame
+    // equals the frame of one job.
+    {
+        std::vector<uint8_t> frames[2];
+        int32_t workers = 0;
+        for (const bool jobified : {false, true})
+        {
+            Material* material = LoadMaterial("Test/DeferredLit");
+            ASSERT_NE(material, nullptr);
+            for (int32_t i = 0; i < 400; ++i)
+                AddQuad(*material, -0.98f + 0.1f * float(i % 20), -0.98f + 0.1f * float(i / 20), 0.0f,
+                        ColorRGBA32(uint8_t(120 + i % 11 * 12), uint8_t(120 + i % 7 * 18), uint8_t(120 + i % 5 * 25), 255));
+            AddSun();
+            Camera& camera = MakeCamera();
+            if (jobified)
+            {
+                CreateJobSystem();
+                GetDefaultPassContext().jobified = 1;
+                workers = GetJobQueueThreadCount();
+            }
+            int32_t draws = 0;
+            Frame(camera, kDeferredShadingPath, draws, frames[jobified ? 1 : 0]);
+            GetDefaultPassContext().jobified = 0;
+            DestroyJobSystem();
+            ResetScene();
+        }
+        EXPECT_GT(workers, 0);
+        EXPECT_TRUE(frames[0] == frames[1]) << "the G-buffer of " << workers << " job workers differs from the one of one job";
+    }
+
+    // The deferred shading loop's edge cases.
+    EventRecorder recorder;
+    SetCameraRendererHooks(&recorder);
+    const auto deferredEvents = [&]
+    {
+        std::vector<int32_t> events;
+        for (const int32_t event : recorder.events)
+            if ((event >= 4 && event <= 9) || event == 21 || event == 22)
+                events.push_back(event);
+        recorder.events.clear();
+        return events;
+    };
+    // An empty opaque list still clears the G-buffer and runs the events of
+    // every pass in order; the LDR camera draws the final pass, which the
+    // HDR one, lighting its own target, leaves out.
+    int32_t emptyDraws[2] = {};
+    for (const bool hdr : {false, true})
+    {
+        AddSun();
+        Camera& camera = MakeCamera();
+        camera.GetCommandBuffers();
+        std::vector<uint8_t> pixels, albedo;
+        Frame(camera, kDeferredShadingPath, emptyDraws[hdr], pixels, hdr,
+              [&](CameraRenderLoop& loop) { albedo = ReadPixel(loop.GetTempTexture(kGBufferFirstSlot), 64, 64); });
+        EXPECT_EQ(deferredEvents(), std::vector<int32_t>({4, 5, 21, 22, 6, 7, 8, 9})) << hdr;
+        EXPECT_EQ(albedo, std::vector<uint8_t>({0, 0, 0, 0})) << hdr;
+        EXPECT_EQ(m_GBuffer[3], !hdr);
+        ResetScene();
+    }
+    EXPECT_EQ(emptyDraws[0], emptyDraws[1] + 1) << "the final pass";
+    SetCameraRendererHooks(nullptr);
+
+    // Which objects the G-buffer takes: a forward-only object goes to the
+    // forward loop, and so does a lightmapped one under a mixed main light,
+    // which a real-time one leaves in the G-buffer.
+    struct FallbackRow
+    {
+        const char* name;
+        const char* shader;
+        bool lightmapped;
+        int32_t mainLightMode;
+        bool inGBuffer;
+    };
+    const FallbackRow fallbackRows[] = {{"a forward-only object", "Test/Lit", false, 0, false},
+                                        {"a lightmapped object under a mixed main light", "Test/DeferredLit", true, 1, false},
+                                        {"a lightmapped object under a real-time main light", "Test/DeferredLit", true, 0, true},
+                                        {"an object of neither", "Test/DeferredLit", false, 1, true}};
+    constexpr float kQuadX = -0.5f;
+    for (const FallbackRow& row : fallbackRows)
+    {
+        Material* material = LoadMaterial(row.shader);
+        ASSERT_NE(material, nullptr);
+        AddQuad(*material, kQuadX, kQuadX, 0.0f, ColorRGBA32(200, 100, 50, 255));
+        LightData& sun = m_Lights.AddDirectional(Vector3f(0.0f, 0.0f, 1.0f), 1.0f);
+        sun.lightmappingMode = row.mainLightMode;
+        TestLights::UpdateDerived(sun);
+        m_NodeTweak = [&](RenderNode& node, int32_t)
+        {
+            if (row.lightmapped)
+                node.data.lightmapIndex = 0;
+        };
+        Camera& camera = MakeCamera();
+        int32_t draws = 0;
+        std::vector<uint8_t> pixels, albedo;
+        Frame(camera, kDeferredShadingPath, draws, pixels, false,
+              [&](CameraRenderLoop& loop)
+              { albedo = ReadPixel(loop.GetTempTexture(kGBufferFirstSlot), QuadPixel(kQuadX), QuadPixel(kQuadX)); });
+        m_NodeTweak = nullptr;
+        EXPECT_EQ(albedo == std::vector<uint8_t>({200, 100, 50, 255}), row.inGBuffer) << row.name;
+        if (!row.inGBuffer)
+            EXPECT_EQ(albedo, std::vector<uint8_t>({0, 0, 0, 0})) << row.name;
+        ResetScene();
+    }
+
+    // A depth texture asked for: the forward object's depth drawn before the
+    // depth is copied (one draw more); the depth-normals from the G-buffer,
+    // the deferred quad's normal facing the camera folded to (0.5, 0.5) and
+    // its linear depth 5 / 100 in two halves, the background left as the
+    // clear.
+    int32_t depthDraws[2] = {};
+    std::vector<uint8_t> quadNormal, backgroundNormal;
+    std::string depthNormalsName;
+    for (const uint32_t mode : {0u, 3u})
+    {
+        // A forward object with a shadow-caster pass, which the depth pass
+        // draws it with.
+        Material* forward = LoadMaterial("Test/ShadowCaster");
+        Material* deferred = LoadMaterial("Test/DeferredLit");
+        ASSERT_TRUE(forward != nullptr && deferred != nullptr);
+        AddQuad(*forward, kQuadX, kQuadX, 0.0f, ColorRGBA32(200, 100, 50, 255));
+        AddQuad(*deferred, -kQuadX, -kQuadX, 0.0f, ColorRGBA32(200, 100, 50, 255));
+        AddSun();
+        Camera& camera = MakeCamera();
+        camera.SetDepthTextureMode(mode);
+        std::vector<uint8_t> pixels;
+        Frame(camera, kDeferredShadingPath, depthDraws[mode != 0], pixels, false,
+              [&](CameraRenderLoop& loop)
+              {
+                  RenderTexture* depthNormals = loop.GetTempTexture(4);
+                  depthNormalsName = depthNormals != nullptr ? depthNormals->GetName() : "";
+                  quadNormal = ReadPixel(depthNormals, QuadPixel(-kQuadX), QuadPixel(-kQuadX));
+                  backgroundNormal = ReadPixel(depthNormals, 2, 2);
+              });
+        ResetScene();
+    }
+    EXPECT_EQ(depthDraws[1], depthDraws[0] + 2) << "the forward object's depth and the depth-normals blit";
+    EXPECT_EQ(depthNormalsName, "Camera DepthNormals");
+    ASSERT_EQ(quadNormal.size(), 4u);
+    const uint8_t expectedNormal[4] = {128, 128, 12, 191};
+    for (size_t c = 0; c < 4; ++c)
+        EXPECT_LE(std::abs(int32_t(quadNormal[c]) - int32_t(expectedNormal[c])), 1) << c;
+    EXPECT_EQ(backgroundNormal, std::vector<uint8_t>({128, 128, 255, 255}));
+
+    // A reflections texture the pool cannot give: its message with the
+    // format, and no texture.
+    {
+        Camera& camera = MakeCamera();
+        CullResults results;
+        SharedRendererScene* scene = CullTestRenderers(camera, results, [](RenderNode&, const TestRenderer&) {});
+        CameraRenderLoop& loop = camera.GetRenderLoop();
+        RenderLoopContext* context = CreateRenderLoopContext(camera, *scene, loop);
+        PrepareRenderLoopContext(*context);
+        GetRenderTexturePool()->GarbageCollect(0);
+        TemporaryRenderTexturePool::Destroy();
+        const int32_t format = GetGraphicsCaps()->supportsRenderTextureFormat[8] ? 8 : 0;
+        {
+            LogCapture capture;
+            EXPECT_EQ(RenderDeferredReflections(*context, nullptr, false), nullptr);
+            EXPECT_NE(LogCapture::AllText().find("Failed to create RenderTexture with format " + std::to_string(format)), std::string::npos)
+                << LogCapture::AllText();
+        }
+        TemporaryRenderTexturePool::Create();
+        loop.Cleanup();
+        ResetScene();
+    }
+
     // The loop's subshader: the shader's light pre-pass one, none for a
     // forward-only shader (whose objects go to the fallback list), or the
     // one a replacement chose.
@@ -335,10 +736,10 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
     EXPECT_EQ(LegacyDeferredSubShader(entry), 0);
     ResetScene();
 
-    std::vector<uint8_t> images[2];
-    const char* shaders[2] = {"Test/Lit", "Test/PrePassLit"};
-    const int32_t paths[2] = {kForwardPath, kLegacyDeferredPath};
-    for (int32_t i = 0; i < 2; ++i)
+    std::vector<uint8_t> images[3];
+    const char* shaders[3] = {"Test/Lit", "Test/PrePassLit", "Test/DeferredLit"};
+    const int32_t paths[3] = {kForwardPath, kLegacyDeferredPath, kDeferredShadingPath};
+    for (int32_t i = 0; i < 3; ++i)
     {
         Material* material = LoadMaterial(shaders[i]);
         ASSERT_NE(material, nullptr);
@@ -350,11 +751,13 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
         ResetScene();
     }
     ExpectGolden(images[1], "sun-prepass");
+    ExpectGolden(images[2], "shading-sun");
     const std::vector<uint8_t>& forward = images[0];
     const auto at = [&](const std::vector<uint8_t>& image, int32_t x, int32_t y, int32_t c)
     { return int32_t(image[size_t((y * kSideOfFrame + x) * 4 + c)]); };
     int32_t compared = 0;
     int32_t worst = 0;
+    int32_t worstShading = 0;
     for (int32_t y = 2; y < kSideOfFrame - 2; ++y)
         for (int32_t x = 2; x < kSideOfFrame - 2; ++x)
         {
@@ -367,9 +770,13 @@ TEST_F(DeferredGolden, TheLightPrePassFramesAndTheirMatchWithForward)
                 continue;
             ++compared;
             for (int32_t c = 0; c < 3; ++c)
+            {
                 worst = std::max(worst, std::abs(at(images[1], x, y, c) - at(forward, x, y, c)));
+                worstShading = std::max(worstShading, std::abs(at(images[2], x, y, c) - at(forward, x, y, c)));
+            }
         }
     EXPECT_GT(compared, kSideOfFrame * kSideOfFrame / 4);
     EXPECT_LE(worst, 2);
+    EXPECT_LE(worstShading, 2);
 }
 } // namespace

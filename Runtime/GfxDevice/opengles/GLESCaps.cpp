@@ -644,3 +644,10 @@ void GLESApi::Init(GLESContextRegistry& registry, GraphicsCaps& caps, GLDeviceLe
     m_OwnedTables->Build(caps, level);
     ProbeRenderTextureFormats(*this, caps);
 }
+
+bool OverrideDeferredShadingCapsForTests(GraphicsCaps& caps, bool enabled)
+{
+    constexpr int32_t kGBufferTargets = 4;
+    caps.hasDeferredShading = enabled && caps.maxMRTs >= kGBufferTargets;
+    return caps.hasDeferredShading;
+}

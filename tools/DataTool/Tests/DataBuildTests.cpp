@@ -399,9 +399,6 @@ TEST_F(DataBuildTest, TheGraphicsSettingsNameTheBuiltinScreenSpaceShadowShader)
     EXPECT_EQ(shader->FindSubShaderByTag(tag, ShaderTagNameToID("PCF_5x5")), 1);
     EXPECT_EQ(shader->FindSubShaderByTag(tag, ShaderTagNameToID("PCF_5x5_FORCE_INV_PROJECTION_IN_PS")), 2);
     EXPECT_EQ(shader->FindSubShaderByTag(tag, ShaderTagNameToID("HardShadow_FORCE_INV_PROJECTION_IN_PS")), 3);
-    // The deferred shading and reflection settings name no shader yet.
-    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).m_Shader.instanceID, 0);
-    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).m_Shader.instanceID, 0);
 }
 
 TEST_F(DataBuildTest, TheBuiltinTexturesAreDrawnIntoTheDefaultResources)
@@ -563,7 +560,10 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
                         {"Hidden/Internal-DepthNormalsTexture", 30013},
                         {"Hidden/Internal-MotionVectors", 30014},
                         {"Hidden/Internal-PrePassLighting", 30016},
-                        {"Hidden/Internal-StencilWrite", 30017}};
+                        {"Hidden/Internal-StencilWrite", 30017},
+                        {"Hidden/Internal-DeferredShading", 30018},
+                        {"Hidden/Internal-DeferredReflections", 30019},
+                        {"Hidden/Internal-CombineDepthNormals", 30020}};
     for (const Row& row : rows)
     {
         const Shader* shader = mapper->FindShader(row.name);
@@ -589,6 +589,10 @@ TEST_F(DataBuildTest, TheShaderNameMapFindsBuiltinAndResourceShadersByName)
         << "the graphics settings name the motion vectors' built-in shader";
     EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).m_Shader.instanceID, builtinAt(30016))
         << "and the light pre-pass lighting";
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).m_Shader.instanceID, builtinAt(30018))
+        << "and the deferred shading";
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).m_Shader.instanceID, builtinAt(30019))
+        << "and the deferred reflections";
 }
 
 // The standard material takes the data's "Standard" shader through the name
