@@ -91,9 +91,9 @@ bool CreateRadiosityWorkspaces(RadiosityData& data)
         return false;
     if (data.m_DynamicMaterialWorkspace == nullptr)
     {
-        const uint32_t size = Enlighten::CalcDynamicMaterialWorkspaceSize(data.m_MaterialData);
-        data.m_DynamicMaterialWorkspace =
-            Enlighten::CreateDynamicMaterialWorkspace(data.m_MaterialData, Geo::GeoAlignedMalloc(size, 16, "DynamicMaterialWorkspace"));
+        const uint32_t size = Enlighten::CalcDynamicMaterialWorkspaceSize(data.m_MaterialData, data.m_SystemCore);
+        data.m_DynamicMaterialWorkspace = Enlighten::CreateDynamicMaterialWorkspace(
+            data.m_MaterialData, Geo::GeoAlignedMalloc(size, 16, "DynamicMaterialWorkspace"), data.m_SystemCore);
     }
     if (data.m_AlbedoBuffer == nullptr)
     {
@@ -331,10 +331,6 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     Enlighten::FreeFalloffTable(m_LightFalloffTable);
 }
 
-void EnlightenRuntimeManager::SetEmissive(Object&, const ColorRGBAf&)
-{
-}
-
 bool EnlightenRuntimeManager::UpdateMaterials(int32_t rendererInstanceID)
 {
     const LightmapSettings* settings = Settings();
@@ -353,8 +349,19 @@ void EnlightenRuntimeManager::UpdateAllMaterials()
         m_MaterialUpdateQueue.push_back(entry.first);
 }
 
-void EnlightenRuntimeManager::OnSceneLoaded(int32_t)
+void EnlightenRuntimeManager::OnSceneLoaded(int32_t sceneHandle)
 {
+    RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr();
+    const KorvaScene* scene = scenes != nullptr ? scenes->GetSceneByHandle(sceneHandle) : nullptr;
+    if (scene == nullptr)
+        return;
+    EngineString path = scene->GetPath();
+    if (scene->GetBuildIndex() != -1)
+    {
+        BuildSettings* build = GetBuildSettingsPtr();
+        path = build != nullptr ? build->GetLevelFileName(scene->GetBuildIndex()) : EngineString();
+    }
+    LoadSceneData(GetSceneDataFolder(path));
 }
 
 EngineString EnlightenRuntimeManager::GetSceneDataFolder(const EngineString& scenePath)
@@ -872,8 +879,9 @@ void EnlightenRuntimeManager::PublishOutputTextures()
     settings->SetRealtimeLightmapTextures(triples.data(), static_cast<uint32_t>(triples.size()));
 }
 
-void EnlightenRuntimeManager::UploadOutputs()
+bool EnlightenRuntimeManager::UploadOutputs()
 {
+    bool uploaded = false;
     for (auto& entry : m_Atlases)
     {
         SystemAtlasTextures& record = *entry.second;
@@ -883,9 +891,13 @@ void EnlightenRuntimeManager::UploadOutputs()
                 continue;
             record.m_Pending[slot] = 0;
             if (auto* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(record.m_Textures[slot])))
+            {
                 texture->Apply(false, false);
+                uploaded = true;
+            }
         }
     }
+    return uploaded;
 }
 
 void EnlightenRuntimeManager::ReleaseUnusedAtlases()
@@ -923,6 +935,7 @@ void EnlightenRuntimeManager::RemoveAll()
         m_UpdateManager->WaitForWorkersIdle();
     }
     m_MaterialUpdateQueue.clear();
+    m_AlbedoBufferQueue.clear();
     for (auto& entry : m_Atlases)
     {
         ReleaseAtlasTextures(*entry.second);
