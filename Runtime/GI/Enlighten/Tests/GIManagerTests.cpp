@@ -1,0 +1,220 @@
+// The GI manager's frame step over the fixture scene without a graphics device:
+// when it runs, a busy kit, the albedo queue, emission notices, the worker
+// count, readiness, the synchronous mode and the module's registration.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
+#include "Runtime/GI/Enlighten/GIModuleStatics.h"
+#include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Services/GI.h"
+#include "cmake/TestMain/TestEnvironment.h"
+#include "tools/TestSupport/LogCapture.h"
+
+using namespace gi_runtime_testing;
+
+namespace
+{
+const ::testing::Environment* const s_Environment = KORVA_TEST_ENVIRONMENT(new EngineClassesTestEnvironment());
+
+constexpr const char* kNoDevice = "Error: Global Illumination requires a graphics device to render albedo.";
+
+class GIManagerTest : public GIRuntimeTest
+{
+protected:
+    void Load()
+    {
+        m_Manager->LoadSceneData(m_Folder.c_str());
+        ASSERT_EQ(m_Manager->GetSystems().size(), 2u);
+        m_Manager->SetFrameInputs(m_Sky, m_Lights.data(), m_Lights.size());
+    }
+
+    // One frame, its kit update waited for.
+    void Frame()
+    {
+        m_Manager->Update();
+        m_Manager->GetUpdateManager()->WaitForWorkersIdle();
+    }
+};
+
+TEST_F(GIManagerTest, NothingRunsWithRealtimeLightmapsOffAndAlwaysOnClear)
+{
+    m_Settings->GetGISettings().m_EnableRealtimeLightmaps = false;
+    Load();
+    HLRTManager& kit = *m_Manager->GetUpdateManager();
+    kit.WaitForWorkersIdle();
+    const uint64_t commands = kit.GetCommandCount();
+    const uint64_t queued = m_Manager->GetMaterialQueueSize();
+    m_Manager->Update();
+    EXPECT_EQ(kit.GetCommandCount(), commands);
+    EXPECT_EQ(m_Manager->GetUpdateCount(), 0u);
+    EXPECT_EQ(m_Manager->GetMaterialQueueSize(), queued);
+    EXPECT_EQ(m_Manager->GetLightCount(), 0u);
+
+    // The always-on flag runs it all the same.
+    m_Manager->SetAlwaysOn(true);
+    LogCapture log;
+    Frame();
+    EXPECT_EQ(m_Manager->GetUpdateCount(), 1u);
+    EXPECT_EQ(m_Manager->GetLightCount(), 1u);
+}
+
+TEST_F(GIManagerTest, ABusyKitSkipsTheWholeFrame)
+{
+    Load();
+    LogCapture log;
+    Frame();
+    HLRTManager& kit = *m_Manager->GetUpdateManager();
+    // A frame whose kit is still solving: the step adds nothing at all. The
+    // solve may end before the step looks, so try until one frame saw it busy.
+    bool sawBusy = false;
+    for (int32_t attempt = 0; attempt < 200 && !sawBusy; ++attempt)
+    {
+        m_Manager->UpdateAllMaterials();
+        m_Manager->QueueAlbedoUpdate(m_Scene.inputA);
+        m_Lights[0].position[0] += 0.25f;
+        m_Manager->SetFrameInputs(m_Sky, m_Lights.data(), m_Lights.size());
+        const uint64_t updates = m_Manager->GetUpdateCount();
+        const uint32_t albedo = m_Manager->GetAlbedoUpdateCount();
+        const uint64_t materials = m_Manager->GetMaterialQueueSize();
+        kit.Update();
+        const uint64_t commands = kit.GetCommandCount();
+        m_Manager->Update();
+        if (m_Manager->GetUpdateCount() == updates)
+        {
+            sawBusy = true;
+            EXPECT_EQ(kit.GetCommandCount(), commands) << "no environment, light or albedo command";
+            EXPECT_EQ(m_Manager->GetMaterialQueueSize(), materials);
+            EXPECT_EQ(m_Manager->GetAlbedoQueueSize(), 1u);
+            EXPECT_EQ(m_Manager->GetAlbedoUpdateCount(), albedo);
+        }
+        kit.WaitForWorkersIdle();
+        Frame();
+    }
+    EXPECT_TRUE(sawBusy);
+}
+
+TEST_F(GIManagerTest, AnAlbedoUpdateOfUnloadedDataFailsOnceAndEmptiesTheQueue)
+{
+    Load();
+    LogCapture log;
+    m_Manager->QueueAlbedoUpdate(MakeHash(0x9999, 0x9));
+    Frame();
+    EXPECT_EQ(LogCapture::Count("Failed to issue albedo update."), 1);
+    EXPECT_EQ(m_Manager->GetAlbedoQueueSize(), 0u);
+    Frame();
+    EXPECT_EQ(LogCapture::Count("Failed to issue albedo update."), 1);
+}
+
+TEST_F(GIManagerTest, EmissionOfAnUnmappedRendererIsRefused)
+{
+    Load();
+    EXPECT_FALSE(m_Manager->SetEmissive(nullptr, ColorRGBAf(1, 1, 1, 1)));
+    EXPECT_FALSE(m_Manager->SetEmissive(m_Settings, ColorRGBAf(1, 1, 1, 1)));
+    EXPECT_EQ(m_Manager->GetAlbedoQueueSize(), 0u);
+    EXPECT_FALSE(m_Manager->UpdateMaterials(12345));
+}
+
+TEST_F(GIManagerTest, AWorkerUsageChangeRebuildsTheKitOnTheNextFrame)
+{
+    MakeManager(8);
+    Load();
+    LogCapture log;
+    Frame();
+    EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 2);
+    HLRTManager* before = m_Manager->GetUpdateManager();
+    m_Settings->SetRuntimeCPUUsage(100);
+    Frame();
+    EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 8);
+    EXPECT_NE(m_Manager->GetUpdateManager(), before);
+    EXPECT_EQ(m_Manager->GetSystems().size(), 2u);
+    HLRTManager* rebuilt = m_Manager->GetUpdateManager();
+    Frame();
+    EXPECT_EQ(m_Manager->GetUpdateManager(), rebuilt) << "once, not every frame";
+}
+
+TEST_F(GIManagerTest, SystemsBecomeReadyOnceTheKitConverges)
+{
+    EXPECT_TRUE(m_Manager->AreAllSystemsReady()) << "no systems";
+    Load();
+    LogCapture log;
+    Frame();
+    EXPECT_FALSE(m_Manager->AreAllSystemsReady());
+    int32_t frames = 1;
+    while (!m_Manager->AreAllSystemsReady() && frames < 64)
+    {
+        Frame();
+        ++frames;
+    }
+    EXPECT_TRUE(m_Manager->AreAllSystemsReady()) << frames;
+    EXPECT_GT(frames, 2);
+}
+
+TEST_F(GIManagerTest, TheSynchronousFlagRunsUpdatesUntilEveryCounterIsSpent)
+{
+    Load();
+    LogCapture log;
+    m_Manager->SetSynchronous(true);
+    m_Manager->Update();
+    HLRTManager& kit = *m_Manager->GetUpdateManager();
+    EXPECT_FALSE(kit.IsUpdateBusy());
+    EXPECT_EQ(kit.GetMaxSystemUpdateCounter(), 0);
+    EXPECT_GE(m_Manager->GetUpdateCount(), 1u);
+    EXPECT_EQ(kit.GetSolvedUpdateCount(), m_Manager->GetUpdateCount());
+}
+
+TEST_F(GIManagerTest, WithoutADeviceTheFirstMaterialUpdateFailsAndTheAlbedoStaysZero)
+{
+    Load();
+    // Each system is queued when it is added and again after the load.
+    const int queued = static_cast<int>(m_Manager->GetMaterialQueueSize());
+    EXPECT_EQ(queued, 4);
+    LogCapture log;
+    Frame();
+    EXPECT_EQ(LogCapture::Count(kNoDevice), queued) << "one per queued render";
+    EXPECT_EQ(m_Manager->GetMaterialQueueSize(), 0u);
+    EXPECT_EQ(m_Manager->GetAlbedoUpdateCount(), 0u);
+    RadiosityData* data = m_Manager->FindRadiosityData(m_Scene.inputA);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->m_AlbedoTextureData, nullptr);
+    const auto* albedo = static_cast<const uint8_t*>(data->m_AlbedoTextureData);
+    int32_t w = 0, h = 0;
+    Enlighten::GetTextureSize(data->m_SystemCore, w, h);
+    EXPECT_EQ(std::count(albedo, albedo + w * h * 4, 0), w * h * 4);
+    // The rest of the frame ran: the light reached the kit and it solved.
+    EXPECT_EQ(m_Manager->GetLightCount(), 1u);
+    EXPECT_EQ(m_Manager->GetUpdateCount(), 1u);
+    Frame();
+    EXPECT_EQ(LogCapture::Count(kNoDevice), queued) << "nothing queued again";
+}
+
+TEST(GIModule, RegistrationInstallsTheManagerItsInterfaceAndSlot74)
+{
+    // Run-time initialisation registered the module.
+    EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(GetIEnlighten(), manager);
+    PlayerLoopStep step = GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate];
+    ASSERT_NE(step, nullptr);
+    step(); // no update manager yet: nothing to do
+    EXPECT_EQ(manager->GetUpdateCount(), 0u);
+
+    // The engine's destroy-objects notice cleans it up.
+    CallbackArray<>& destroy = GetGlobalCallbacks().beforeObjectsDestroyed;
+    const uint32_t registered = destroy.GetCount();
+    EXPECT_GE(registered, 1u);
+    CleanupRealtimeGIModule();
+    EXPECT_EQ(destroy.GetCount(), registered - 1);
+    EXPECT_EQ(GetEnlightenRuntimeManager(), nullptr);
+    EXPECT_EQ(GetIEnlighten(), nullptr);
+    EXPECT_EQ(GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate], nullptr);
+    RegisterRealtimeGIModule();
+    EXPECT_NE(GetEnlightenRuntimeManager(), nullptr);
+    EXPECT_EQ(GetIEnlighten(), GetEnlightenRuntimeManager());
+}
+} // namespace
