@@ -328,7 +328,7 @@ void DrawGIDebugTexture(Texture2D& texture, BaseRenderer* renderer, int32_t type
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
 
-    static const int32_t colorID = DebugPropertyID("_Color");
+    const int32_t colorID = DebugPropertyID("_Color");
     if (Material* frame = GetDebugMaterial(s_UnlitColor))
     {
         frame->SetColor(colorID, scale > 0.0f ? kFrameColour : kUnscaledFrameColour);
@@ -339,10 +339,10 @@ void DrawGIDebugTexture(Texture2D& texture, BaseRenderer* renderer, int32_t type
     bool drawn = false;
     if (Material* material = GetDebugMaterial(s_TextureUV))
     {
-        static const int32_t mainTex = DebugPropertyID("_MainTex");
-        static const int32_t staticUV1 = DebugPropertyID("_StaticUV1");
-        static const int32_t decode = DebugPropertyID("_Decode_HDR");
-        static const int32_t toLinear = DebugPropertyID("_ConvertToLinearSpace");
+        const int32_t mainTex = DebugPropertyID("_MainTex");
+        const int32_t staticUV1 = DebugPropertyID("_StaticUV1");
+        const int32_t decode = DebugPropertyID("_Decode_HDR");
+        const int32_t toLinear = DebugPropertyID("_ConvertToLinearSpace");
         material->SetTexture(mainTex, &texture);
         material->SetFloat(staticUV1, type == 5 || type == 6 ? 1.0f : 0.0f);
         const float d = type == kGIDebugEmission ? 97.0f : (type == kGIDebugOutputRGBM || type == 5 ? 5.0f : -1.0f);
@@ -368,7 +368,7 @@ void DrawGIDebugTexture(Texture2D& texture, BaseRenderer* renderer, int32_t type
 
 void DrawRendererBounds(const AABB& box)
 {
-    static const int32_t colorID = DebugPropertyID("_Color");
+    const int32_t colorID = DebugPropertyID("_Color");
     Material* material = GetDebugMaterial(s_UnlitColor);
     if (material == nullptr)
         return;
@@ -415,8 +415,8 @@ void DrawRendererUVLayout(int32_t which, BaseRenderer& renderer)
     }
     else if (meshRenderer->GetLightmapIndex() == 0)
         st = meshRenderer->GetLightmapTilingOffset();
-    static const int32_t colorID = DebugPropertyID("_Color");
-    static const int32_t staticUV1 = DebugPropertyID("_StaticUV1");
+    const int32_t colorID = DebugPropertyID("_Color");
+    const int32_t staticUV1 = DebugPropertyID("_StaticUV1");
     material->SetColor(colorID, kBoxColour);
     material->SetFloat(staticUV1, which == 0 ? 1.0f : 0.0f);
     SetLightmapScaleOffset(st);

@@ -28,19 +28,26 @@ int32_t MetaPropertyID(const char* name)
     return property.index;
 }
 
+// Looked up per call: the property registry may be made again (its ids with
+// it), the built-in table may not.
 struct MetaPassNames
 {
     int32_t vertexControl = MetaPropertyID("korva_MetaVertexControl");
     int32_t fragmentControl = MetaPropertyID("korva_MetaFragmentControl");
-    int32_t lightmapST = FindBuiltinVectorIndex("korva_LightmapST");
-    int32_t dynamicLightmapST = FindBuiltinVectorIndex("korva_DynamicLightmapST");
-};
+    int32_t lightmapST = LightmapSTIndex();
+    int32_t dynamicLightmapST = DynamicLightmapSTIndex();
 
-const MetaPassNames& Names()
-{
-    static const MetaPassNames names;
-    return names;
-}
+    static int32_t LightmapSTIndex()
+    {
+        static const int32_t index = FindBuiltinVectorIndex("korva_LightmapST");
+        return index;
+    }
+    static int32_t DynamicLightmapSTIndex()
+    {
+        static const int32_t index = FindBuiltinVectorIndex("korva_DynamicLightmapST");
+        return index;
+    }
+};
 
 bool PassesEmissionTests(uint32_t flags, const Material& material)
 {
@@ -80,7 +87,7 @@ void RenderMetaPass(uint32_t flags, const MetaPassRecord* records, size_t count,
     Material* fallback = GetStandardMaterial();
     const int32_t fallbackPass = fallback != nullptr ? FindMetaPass(fallback->GetShader()) : -1;
 
-    const MetaPassNames& names = Names();
+    const MetaPassNames names;
     ShaderPassContext& context = GetDefaultPassContext();
     ShaderPropertySheet& globals = context.properties;
     const bool vertexControl = (flags & kMetaFlagVertexControl) != 0;
