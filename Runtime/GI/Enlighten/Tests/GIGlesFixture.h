@@ -21,6 +21,7 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
+#include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/Shader.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Textures/TexturePage.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace gi_runtime_testing
@@ -74,6 +76,8 @@ protected:
         }
         m_Hooks.shaders["Standard"] = m_Hooks.shaders["Test/GIFallbackMeta"];
         SetShaderAssetHooks(&m_Hooks);
+        // Materials find their textures through the textures' queries.
+        SetShaderTextureQueries(&GetTextureShaderQueries());
         GIRuntimeTest::SetUp();
         m_Manager.reset();
         BuildScene();
@@ -100,6 +104,7 @@ protected:
         Renderer::ProcessPendingRegistrations(true);
         GIRuntimeTest::TearDown();
         SetShaderAssetHooks(nullptr);
+        SetShaderTextureQueries(nullptr);
         for (auto& entry : m_Hooks.shaders)
             if (entry.first != "Standard" && Object::IDToPointer(entry.second->GetInstanceID()) != nullptr)
                 DestroySingleObject(entry.second);
