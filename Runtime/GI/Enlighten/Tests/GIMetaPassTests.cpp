@@ -18,7 +18,11 @@
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Runtime/GI/Enlighten/GIModuleStatics.h"
 #include "Runtime/GI/Enlighten/Tests/GIGlesFixture.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopState.h"
+#include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "Runtime/Image/ImageReference.h"
+#include "Runtime/Renderers/MeshNodeDraws.h"
+#include "Runtime/Textures/SharedLightmapSettingsData.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "cmake/TestMain/TestEnvironment.h"
 #include "tools/TestSupport/LogCapture.h"
@@ -306,5 +310,55 @@ TEST_F(GIMetaPassTest, UpdatingARenderersMaterialsReRendersOnlyItsSystem)
     Frame();
     EXPECT_NE(TexelDump(Manager(), m_Scene.inputA, "walls"), wallsBefore);
     EXPECT_EQ(TexelDump(Manager(), m_Scene.inputB, "floor"), floorBefore) << "the floor's system was not rendered";
+}
+// The converged fixture drawn with the forward pass that samples
+// "korva_DynamicLightmap": the published triple in the lightmap settings'
+// snapshot bound as the forward loop binds it, each renderer at its
+// real-time lightmap scale and offset in the shared atlas.
+TEST_F(GIMetaPassTest, AFrameLitByThePublishedAtlasEqualsTheGolden)
+{
+    LogCapture log;
+    Manager().LoadSceneData(m_Folder.c_str());
+    for (int32_t frame = 0; frame < 32 && !Manager().AreAllSystemsReady(); ++frame)
+        Frame();
+    ASSERT_TRUE(Manager().AreAllSystemsReady());
+    SharedLightmapSettingsData* snapshot = m_Settings->AcquireSharedData();
+    ASSERT_NE(snapshot, nullptr);
+    ASSERT_EQ(snapshot->GetDynamicLightmapCount(), 1u);
+    Texture2D* rgbm = Manager().GetOutputTexture(m_Scene.dataA, 0);
+    ASSERT_NE(rgbm, nullptr);
+    EXPECT_EQ(snapshot->GetDynamicLightmaps()[0].lightmap, rgbm->GetTextureID());
+
+    m_Gles.BeginBlackFrame();
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f projection;
+    projection.SetOrtho(-1.5f, 1.5f, -1.5f, 1.5f, -10.0f, 10.0f);
+    device.SetProjectionMatrix(projection);
+    ShaderPassContext& context = GetDefaultPassContext();
+    SetLightmapBuiltins(snapshot, kNoStaticLightmap, 0, context);
+    const int32_t dynamicST = FindBuiltinVectorIndex("korva_DynamicLightmapST");
+    const EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+    for (MeshRenderer* renderer : {m_Left, m_Right, m_Floor})
+    {
+        // The atlas scale and offset of the renderer's rectangle: its system's
+        // place in the atlas times its place in the system.
+        const EnlightenRendererInformation& information = *mapping.GetRendererInformation(renderer->GetInstanceID());
+        const EnlightenSystemInformation& system = mapping.GetSystems()[information.systemId];
+        const Enlighten::RadSystemCore& core = *Manager().FindRadiosityData(system.inputSystemHash)->m_SystemCore;
+        const float atlas = static_cast<float>(m_Scene.atlasSize);
+        const Vector4f& st = information.dynamicLightmapSTInSystem;
+        const float sx = core.outputWidth / atlas;
+        const float sy = core.outputHeight / atlas;
+        SetBuiltinVectorValue(dynamicST, st.x * sx, st.y * sy, st.z * sx + system.atlasOffsetX / atlas,
+                              st.w * sy + system.atlasOffsetY / atlas);
+        Material* material = static_cast<Material*>(Object::IDToPointer(renderer->GetMaterial(0)));
+        device.SetWorldMatrix(renderer->GetGameObject().GetTransform().GetLocalToWorldMatrix());
+        const uint32_t* channels = material->SetPass(0, context, 0);
+        ASSERT_NE(channels, nullptr);
+        DrawMeshSubmesh(*channels, *renderer->GetCachedMesh(), 0);
+    }
+    const std::vector<uint8_t> frame = m_Gles.EndFrameReadingPixels();
+    snapshot->Release();
+    ExpectGoldenFrame(frame, kGIGlesSide, KORVA_GI_GOLDEN_DIR, KORVA_GI_FAILURE_DIR, "GILitFrame");
 }
 } // namespace
