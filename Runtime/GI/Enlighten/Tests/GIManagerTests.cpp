@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
@@ -191,6 +192,36 @@ TEST_F(GIManagerTest, WithoutADeviceTheFirstMaterialUpdateFailsAndTheAlbedoStays
     EXPECT_EQ(m_Manager->GetUpdateCount(), 1u);
     Frame();
     EXPECT_EQ(LogCapture::Count(kNoDevice), queued) << "nothing queued again";
+}
+
+// Real "EnlightenWorker" threads: the frame step alone orders the main
+// thread's reads of what the workers write (texels, pending bytes, probes)
+// and its removals after their updates; the test itself never waits.
+TEST_F(GIManagerTest, FramesOnFourWorkersNeedNoWaitsOfTheirOwn)
+{
+    MakeManager(16);
+    m_Settings->SetRuntimeCPUUsage(25);
+    Load();
+    LogCapture log;
+    std::vector<uint8_t> last;
+    for (int32_t frame = 0; frame < 12; ++frame)
+    {
+        m_Lights[0].position[1] = 1.0f + 0.05f * static_cast<float>(frame);
+        m_Manager->SetFrameInputs(m_Sky, m_Lights.data(), m_Lights.size());
+        if (frame == 4)
+            EXPECT_FALSE(m_Manager->SetEmissive(nullptr, ColorRGBAf(1, 0, 0, 1)));
+        m_Manager->Update();
+        last = AtlasBytes(0);
+        EXPECT_FALSE(ProbeBytes().empty());
+    }
+    EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 4);
+    EXPECT_GT(m_Manager->GetOutputUpdateCount(), 0u);
+    EXPECT_EQ(last.size(), 64u * 64u * 4u);
+    m_Manager->Update();
+    m_Settings->GetEnlightenSceneMapping() = EnlightenSceneMapping();
+    m_Manager->LoadSceneData("");
+    EXPECT_TRUE(m_Manager->GetSystems().empty());
+    m_Manager->Update();
 }
 
 TEST(GIModule, RegistrationInstallsTheManagerItsInterfaceAndSlot74)
