@@ -162,6 +162,7 @@ public:
     uint64_t GetMaterialQueueSize() const { return m_MaterialUpdateQueue.size(); }
     uint64_t GetAlbedoQueueSize() const { return m_AlbedoBufferQueue.size(); }
     void QueueAlbedoUpdate(const Hash128& systemId) { m_AlbedoBufferQueue.push_back(systemId); }
+    void RemoveQueuedMaterialUpdates() { m_MaterialUpdateQueue.clear(); }
     uint32_t GetAlbedoUpdateCount() const { return m_AlbedoUpdateCount; }
     uint32_t GetOutputUpdateCount() const { return m_OutputUpdateCount; }
     uint64_t GetUpdateCount() const { return m_UpdateCount; }

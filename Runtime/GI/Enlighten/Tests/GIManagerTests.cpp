@@ -128,15 +128,14 @@ TEST_F(GIManagerTest, AWorkerUsageChangeRebuildsTheKitOnTheNextFrame)
     LogCapture log;
     Frame();
     EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 2);
-    HLRTManager* before = m_Manager->GetUpdateManager();
     m_Settings->SetRuntimeCPUUsage(100);
     Frame();
     EXPECT_EQ(m_Manager->GetWorkerThreadCount(), 8);
-    EXPECT_NE(m_Manager->GetUpdateManager(), before);
     EXPECT_EQ(m_Manager->GetSystems().size(), 2u);
-    HLRTManager* rebuilt = m_Manager->GetUpdateManager();
     Frame();
-    EXPECT_EQ(m_Manager->GetUpdateManager(), rebuilt) << "once, not every frame";
+    // Rebuilt once, not every frame: one thread group of eight was set up.
+    const std::vector<std::string> lines = LogCapture::ConsoleLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("Setting up 8 worker threads for Enlighten.\n")), 1);
 }
 
 TEST_F(GIManagerTest, SystemsBecomeReadyOnceTheKitConverges)
