@@ -273,8 +273,7 @@ bool SameClusters(const void* workspace, const ClusterAlbedoWorkspaceMaterialDat
 
 // The mean colour of each cluster's covered texels through the decode; false
 // for a texture that is not the workspace's size.
-bool ClusterMeansFromTexture(const MaterialWorkspaceView& view, const TextureDescription& texture, float scale, bool emissive,
-                             float* out)
+bool ClusterMeansFromTexture(const MaterialWorkspaceView& view, const TextureDescription& texture, float scale, bool emissive, float* out)
 {
     const MaterialWorkspaceHeader& header = *view.header;
     if (texture.texels == nullptr || texture.width != header.albedoWidth || texture.height != header.albedoHeight ||
@@ -309,7 +308,8 @@ bool ClusterMeansFromTexture(const MaterialWorkspaceView& view, const TextureDes
 }
 
 // The clusters whose material identifier is the instance's.
-template <class Visit> bool ForInstanceClusters(const ClusterAlbedoWorkspaceMaterialData* materialData, const Geo::GeoGuid& instance, Visit visit)
+template <class Visit>
+bool ForInstanceClusters(const ClusterAlbedoWorkspaceMaterialData* materialData, const Geo::GeoGuid& instance, Visit visit)
 {
     bool any = false;
     for (uint32_t c = 0; materialData->materialIds != nullptr && c < materialData->clusterCount; ++c)
@@ -839,7 +839,8 @@ void MultithreadCpuUpdateManager::CopySystemInputLighting(const CpuSystem* syste
             {
                 const uint32_t cluster = workspace.points != nullptr ? workspace.points[p].cluster : 0;
                 for (int k = 0; k < 3; ++k)
-                    buffer[p * 4 + k] = space != nullptr && cluster < space->GetClusterCount() ? space->m_Irradiance[cluster * 4 + k] : 0.0f;
+                    buffer[p * 4 + k] =
+                        space != nullptr && cluster < space->GetClusterCount() ? space->m_Irradiance[cluster * 4 + k] : 0.0f;
                 buffer[p * 4 + 3] = 1.0f;
             }
         });

@@ -206,8 +206,7 @@ bool InitialiseMaterialEmissiveAsDynamic(void* workspace, const ClusterAlbedoWor
                                          const Geo::GeoGuid& instance, const Geo::GeoGuid& mesh, const Geo::GeoGuid& material);
 // Sets the linear emission of those clusters; false when none is marked.
 bool SetMaterialEmissiveColour(void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* lookup,
-                               const Geo::GeoGuid& instance, const Geo::GeoGuid& mesh, const Geo::GeoGuid& material,
-                               const float colour[4]);
+                               const Geo::GeoGuid& instance, const Geo::GeoGuid& mesh, const Geo::GeoGuid& material, const float colour[4]);
 uint32_t CalcAlbedoBufferSize(const InputWorkspace* workspace);
 // Every cluster at the default albedo.
 void* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory);

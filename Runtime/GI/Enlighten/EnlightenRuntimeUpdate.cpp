@@ -141,8 +141,7 @@ bool EnlightenRuntimeManager::SetEmissive(Object* renderer, const ColorRGBAf& co
         return false;
     const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
     const EnlightenRendererInformation* information = mapping.GetRendererInformation(renderer != nullptr ? renderer->GetInstanceID() : 0);
-    if (information == nullptr || information->systemId < 0 ||
-        information->systemId >= static_cast<int32_t>(mapping.GetSystems().size()))
+    if (information == nullptr || information->systemId < 0 || information->systemId >= static_cast<int32_t>(mapping.GetSystems().size()))
         return false;
     const Hash128 systemId = mapping.GetSystems()[information->systemId].inputSystemHash;
     RadiosityData* data = FindRadiosityData(systemId);

@@ -145,9 +145,10 @@ void DilateAndDownsample(const uint8_t* image, int32_t width, int32_t height, in
     std::memcpy(current, image, bytes);
     std::memset(other, 0, bytes);
     // A chart map of another size would be read outside its texels.
-    const uint32_t* charts = texelMap != nullptr && texelMap->m_Texels != nullptr && texelMap->m_Width == width && texelMap->m_Height == height
-                                 ? texelMap->m_Texels
-                                 : nullptr;
+    const uint32_t* charts =
+        texelMap != nullptr && texelMap->m_Texels != nullptr && texelMap->m_Width == width && texelMap->m_Height == height
+            ? texelMap->m_Texels
+            : nullptr;
     for (int32_t pass = 0; pass < dilationPasses; ++pass)
     {
         DilatePass(current, other, width, height, charts);
@@ -226,8 +227,8 @@ bool RenderGIMetaPass(bool emission, int32_t width, int32_t height, const MetaPa
     return read;
 }
 
-bool RenderAlbedo(int32_t width, int32_t height, const MetaPassRecord* records, size_t count, uint8_t* destination, int32_t downsamplePasses,
-                  int32_t dilationPasses, uint32_t metaFlags, bool process, const GITexelMap* texelMap)
+bool RenderAlbedo(int32_t width, int32_t height, const MetaPassRecord* records, size_t count, uint8_t* destination,
+                  int32_t downsamplePasses, int32_t dilationPasses, uint32_t metaFlags, bool process, const GITexelMap* texelMap)
 {
     if (!IsGfxDevice() || GetGfxDevice().GetRenderer() == kGfxRendererNull)
     {
@@ -256,7 +257,8 @@ bool SetEmissiveFromColour(const Hash128& rendererGIIdentifier, RadiosityData& d
     const Geo::GeoGuid instance{{rendererGIIdentifier.u64[0], rendererGIIdentifier.u64[1]}};
     const Geo::GeoGuid zero{{0, 0}};
     const bool set =
-        Enlighten::InitialiseMaterialEmissiveAsDynamic(data.m_DynamicMaterialWorkspace, data.m_MaterialData, lookup, instance, zero, zero) &&
+        Enlighten::InitialiseMaterialEmissiveAsDynamic(data.m_DynamicMaterialWorkspace, data.m_MaterialData, lookup, instance, zero,
+                                                       zero) &&
         Enlighten::SetMaterialEmissiveColour(data.m_DynamicMaterialWorkspace, data.m_MaterialData, lookup, instance, zero, zero, linear);
     Geo::GeoAlignedFree(lookup, "MaterialGuidsLookup");
     if (!set)
@@ -266,7 +268,7 @@ bool SetEmissiveFromColour(const Hash128& rendererGIIdentifier, RadiosityData& d
     Enlighten::GetTextureSize(data.m_SystemCore, width, height);
     const Enlighten::TextureDescription texture{data.m_EmissiveTextureData, width, height, width * 4};
     return Enlighten::InitialiseEmissiveBufferFromTexture(data.m_DynamicMaterialWorkspace, data.m_MaterialData, texture, 1,
-                                                           data.m_EmissiveBuffer, kGIEmissionMaximum);
+                                                          data.m_EmissiveBuffer, kGIEmissionMaximum);
 }
 
 // ---- The manager's material updates ----------------------------------------
@@ -359,7 +361,7 @@ bool EnlightenRuntimeManager::RenderAlbedoAndEmission(const Hash128& systemId, b
         return false;
     const Enlighten::TextureDescription emissive{data.m_EmissiveTextureData, width, height, width * 4};
     return Enlighten::InitialiseEmissiveBufferFromTexture(data.m_DynamicMaterialWorkspace, data.m_MaterialData, emissive, 1,
-                                                           data.m_EmissiveBuffer, kGIEmissionMaximum);
+                                                          data.m_EmissiveBuffer, kGIEmissionMaximum);
 }
 
 bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& systemId)

@@ -29,8 +29,8 @@ bool RenderGIMetaPass(bool emission, int32_t width, int32_t height, const MetaPa
 // dilated and downsampled when process is set (destination then
 // width / 2^downsample × height / 2^downsample). RenderAlbedo fails with an
 // error on the null device or without one.
-bool RenderAlbedo(int32_t width, int32_t height, const MetaPassRecord* records, size_t count, uint8_t* destination, int32_t downsamplePasses,
-                  int32_t dilationPasses, uint32_t metaFlags, bool process, const GITexelMap* texelMap);
+bool RenderAlbedo(int32_t width, int32_t height, const MetaPassRecord* records, size_t count, uint8_t* destination,
+                  int32_t downsamplePasses, int32_t dilationPasses, uint32_t metaFlags, bool process, const GITexelMap* texelMap);
 bool RenderEmission(int32_t width, int32_t height, const MetaPassRecord* records, size_t count, uint8_t* destination,
                     int32_t downsamplePasses, int32_t dilationPasses, uint32_t metaFlags, bool process, const GITexelMap* texelMap);
 

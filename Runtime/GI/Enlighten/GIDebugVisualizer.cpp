@@ -288,8 +288,7 @@ Texture2D* BuildGIDebugTexture(const Hash128& systemId, int32_t type)
         auto* source = atlas != nullptr
                            ? dynamic_cast<Texture2D*>(Object::IDToPointer(atlas->m_Textures[type == kGIDebugOutputRGBM ? 0 : 1]))
                            : nullptr;
-        if (source == nullptr ||
-            !source->GetPixels(record->atlasOffsetX, record->atlasOffsetY, width, height, 0, pixels.data(), 0))
+        if (source == nullptr || !source->GetPixels(record->atlasOffsetX, record->atlasOffsetY, width, height, 0, pixels.data(), 0))
             return nullptr;
     }
     const EngineString name = Format("Korva GI textype:%d (%dx%d)", type, width, height);

@@ -216,7 +216,8 @@ void ScalarDilateAndHalve(const uint8_t* image, int32_t w, int32_t h, uint8_t* d
         for (int32_t x = 0; x < w / 2; ++x)
             for (int k = 0; k < 4; ++k)
             {
-                const auto at = [&](int32_t sx, int32_t sy) { return static_cast<uint32_t>(dilated[(static_cast<size_t>(sy) * w + sx) * 4 + k]); };
+                const auto at = [&](int32_t sx, int32_t sy)
+                { return static_cast<uint32_t>(dilated[(static_cast<size_t>(sy) * w + sx) * 4 + k]); };
                 destination[(static_cast<size_t>(y) * (w / 2) + x) * 4 + k] =
                     static_cast<uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) / 4);
             }
@@ -273,7 +274,8 @@ struct MetaScene
             return false;
         }
         material = Material::CreateMaterial(shader, 0);
-        auto* mesh = static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
+        auto* mesh =
+            static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
         mesh->ResetToDefaults();
         mesh->AwakeAfterLoad(kInstantiateOrCreateFromCode);
         const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};

@@ -65,31 +65,38 @@ const Texel B{0, 0, 255, 85};
 // A and B together: colour sum(v × a) / sum(a), alpha sum(a) / 2.
 const Texel AB{150, 75, 101, 170};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GIDilateTest,
-    ::testing::Values(
-        // An empty texel whose block holds no covered one stays empty.
-        DilateCase{"isolated", 4, 1, 0, 1, {A, O, O, O}, {}, 0, 0, {A, A, O, O}},
-        DilateCase{"weighted", 3, 3, 0, 1, {A, B, O, O, O, O, O, O, O}, {}, 0, 0, {A, B, B, AB, AB, B, O, O, O}},
-        // Charts 1 | 2: the border texel of chart 1 takes only A, where without
-        // the map it would mix in B.
-        DilateCase{"chart keeps its colour", 3, 1, 0, 1, {A, O, B}, {1, 1, 2}, 3, 1, {A, A, B}},
-        // The same chart map, but of another size than the image: not used.
-        DilateCase{"chart of another size", 3, 1, 0, 1, {A, O, B}, {1, 1, 2}, 1, 3, {A, AB, B}},
-        // A 2 × 2 render of a 1 × 1 albedo: the rounded-down mean of the four.
-        DilateCase{"halved", 2, 2, 1, 1, {{10, 20, 30, 255}, {11, 21, 31, 255}, {12, 22, 32, 255}, {14, 24, 34, 254}}, {}, 0, 0,
-                   {{11, 21, 31, 254}}},
-        // Dilation first, then the halving: the empty texels count as filled.
-        DilateCase{"dilated then halved", 2, 2, 1, 1, {A, O, O, O}, {}, 0, 0, {A}},
-        DilateCase{"two passes", 5, 1, 0, 2, {A, O, O, O, O}, {}, 0, 0, {A, A, A, O, O}}),
-    [](const ::testing::TestParamInfo<DilateCase>& info)
-    {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, GIDilateTest,
+                         ::testing::Values(
+                             // An empty texel whose block holds no covered one stays empty.
+                             DilateCase{"isolated", 4, 1, 0, 1, {A, O, O, O}, {}, 0, 0, {A, A, O, O}},
+                             DilateCase{"weighted", 3, 3, 0, 1, {A, B, O, O, O, O, O, O, O}, {}, 0, 0, {A, B, B, AB, AB, B, O, O, O}},
+                             // Charts 1 | 2: the border texel of chart 1 takes only A, where without
+                             // the map it would mix in B.
+                             DilateCase{"chart keeps its colour", 3, 1, 0, 1, {A, O, B}, {1, 1, 2}, 3, 1, {A, A, B}},
+                             // The same chart map, but of another size than the image: not used.
+                             DilateCase{"chart of another size", 3, 1, 0, 1, {A, O, B}, {1, 1, 2}, 1, 3, {A, AB, B}},
+                             // A 2 × 2 render of a 1 × 1 albedo: the rounded-down mean of the four.
+                             DilateCase{"halved",
+                                        2,
+                                        2,
+                                        1,
+                                        1,
+                                        {{10, 20, 30, 255}, {11, 21, 31, 255}, {12, 22, 32, 255}, {14, 24, 34, 254}},
+                                        {},
+                                        0,
+                                        0,
+                                        {{11, 21, 31, 254}}},
+                             // Dilation first, then the halving: the empty texels count as filled.
+                             DilateCase{"dilated then halved", 2, 2, 1, 1, {A, O, O, O}, {}, 0, 0, {A}},
+                             DilateCase{"two passes", 5, 1, 0, 2, {A, O, O, O, O}, {}, 0, 0, {A, A, A, O, O}}),
+                         [](const ::testing::TestParamInfo<DilateCase>& info)
+                         {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST(GIAlbedoEmission, EmissionFromAColourNeedsTheMaterialData)
 {

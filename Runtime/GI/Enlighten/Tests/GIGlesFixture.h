@@ -136,7 +136,8 @@ protected:
     // square; one submesh per entry of parts (each a horizontal band).
     Mesh& MakeQuadMesh(int32_t parts = 1)
     {
-        auto* mesh = static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
+        auto* mesh =
+            static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
         mesh->ResetToDefaults();
         mesh->AwakeAfterLoad(kInstantiateOrCreateFromCode);
         m_Made.push_back(mesh->GetInstanceID());

@@ -65,7 +65,8 @@ protected:
         EXPECT_TRUE(RenderGIMetaPass(emission, w, h, records.data(), records.size(), flags, image));
         std::vector<Rgba> texels(static_cast<size_t>(w) * h);
         for (int32_t y = 0; y < h && image.data != nullptr; ++y)
-            std::memcpy(&texels[static_cast<size_t>(y) * w], image.data + static_cast<size_t>(y) * image.rowBytes, static_cast<size_t>(w) * 4);
+            std::memcpy(&texels[static_cast<size_t>(y) * w], image.data + static_cast<size_t>(y) * image.rowBytes,
+                        static_cast<size_t>(w) * 4);
         return texels;
     }
 
@@ -189,7 +190,8 @@ TEST_F(GIMetaPassTest, WithoutAnyMetaPassTheSlotIsReportedAndNotDrawn)
     m_Hooks.shaders["Standard"] = m_Hooks.shaders["Test/GINoMeta"];
     DestroySingleObject(GetStandardMaterial());
     Mesh& quad = MakeQuadMesh(2);
-    MeshRenderer& renderer = MakeRenderer("NoMetaObject", quad, {MakeMaterial("Test/GINoMeta", "Plain", ColorRGBAf(1, 1, 1, 1)), nullptr}, {});
+    MeshRenderer& renderer =
+        MakeRenderer("NoMetaObject", quad, {MakeMaterial("Test/GINoMeta", "Plain", ColorRGBAf(1, 1, 1, 1)), nullptr}, {});
     LogCapture log;
     const std::vector<Rgba> texels = Render(false, {Record(renderer, 1, 0)}, kMetaFlagAlbedo, 4, 4);
     for (const Rgba& texel : texels)
