@@ -407,22 +407,29 @@ bool InitialiseEmissiveBufferFromTexture(void* workspace, const ClusterAlbedoWor
     return UpdateEmissiveBuffer(workspace, materialData, emissiveBuffer);
 }
 
-bool UpdateAlbedoBuffer(const void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* albedoBuffer)
+namespace
 {
-    if (!SameClusters(workspace, materialData, albedoBuffer))
+// Copies one of the workspace's colour arrays (chosen by the member) into a
+// buffer of the same clusters.
+bool CopyWorkspaceColours(const void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* buffer,
+                          float* MaterialWorkspaceView::*colours)
+{
+    if (!SameClusters(workspace, materialData, buffer))
         return false;
     const MaterialWorkspaceView view = ViewOf(workspace);
-    std::memcpy(ClusterColours(albedoBuffer), view.albedo, view.header->clusterCount * 4 * sizeof(float));
+    std::memcpy(ClusterColours(buffer), view.*colours, view.header->clusterCount * 4 * sizeof(float));
     return true;
+}
+} // namespace
+
+bool UpdateAlbedoBuffer(const void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* albedoBuffer)
+{
+    return CopyWorkspaceColours(workspace, materialData, albedoBuffer, &MaterialWorkspaceView::albedo);
 }
 
 bool UpdateEmissiveBuffer(const void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* emissiveBuffer)
 {
-    if (!SameClusters(workspace, materialData, emissiveBuffer))
-        return false;
-    const MaterialWorkspaceView view = ViewOf(workspace);
-    std::memcpy(ClusterColours(emissiveBuffer), view.emission, view.header->clusterCount * 4 * sizeof(float));
-    return true;
+    return CopyWorkspaceColours(workspace, materialData, emissiveBuffer, &MaterialWorkspaceView::emission);
 }
 
 uint32_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData)
