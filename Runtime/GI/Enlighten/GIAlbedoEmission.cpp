@@ -34,80 +34,126 @@ class ScratchBytes
 {
 public:
     explicit ScratchBytes(size_t size)
-        : m_Heap(size > sizeof(m_Stack) ? static_cast<uint8_t*>(KORVA_MALLOC(MemLabel::TempAlloc, size)) : nullptr)
+        : m_Large(size > sizeof(m_Stack)), m_Heap(m_Large ? static_cast<uint8_t*>(KORVA_MALLOC(MemLabel::TempAlloc, size)) : nullptr)
     {
     }
     ~ScratchBytes() { KORVA_FREE(MemLabel::TempAlloc, m_Heap); }
     ScratchBytes(const ScratchBytes&) = delete;
     ScratchBytes& operator=(const ScratchBytes&) = delete;
-    uint8_t* Get() { return m_Heap != nullptr ? m_Heap : m_Stack; }
+    // Null when the memory could not be had.
+    uint8_t* Get() { return m_Large ? m_Heap : m_Stack; }
 
 private:
     alignas(16) uint8_t m_Stack[4096];
+    bool m_Large;
     uint8_t* m_Heap;
 };
 
-// One dilation pass from source into destination; texels of the map's chart
-// only when a chart map is given.
-void DilatePass(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, const uint32_t* charts)
+// The alpha-weighted mean of the covered texels among the block's, into out;
+// false when none is covered. In bytes, (sum of v × a) / A × 255 is
+// sum(V × a) / sum(a) and A / n × 255 is sum(a) / n, both truncated.
+struct BlockSums
 {
+    uint32_t taken = 0;
+    uint32_t alpha = 0;
+    uint32_t sums[3] = {0, 0, 0};
+
+    void Add(const uint8_t* n)
+    {
+        const uint32_t a = n[3];
+        if (a == 0)
+            return;
+        ++taken;
+        alpha += a;
+        sums[0] += static_cast<uint32_t>(n[0]) * a;
+        sums[1] += static_cast<uint32_t>(n[1]) * a;
+        sums[2] += static_cast<uint32_t>(n[2]) * a;
+    }
+    bool Write(uint8_t* out) const
+    {
+        if (taken == 0)
+            return false;
+        out[0] = static_cast<uint8_t>(sums[0] / alpha);
+        out[1] = static_cast<uint8_t>(sums[1] / alpha);
+        out[2] = static_cast<uint8_t>(sums[2] / alpha);
+        out[3] = static_cast<uint8_t>(alpha / taken);
+        return true;
+    }
+};
+
+// An empty texel rebuilt from its block clipped to the image (of its own chart
+// with a chart map); one without covered neighbours is zeroed when asked, else
+// left as the destination holds it.
+void DilateTexel(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, int32_t x, int32_t y, const uint32_t* charts,
+                 bool zeroEmpty)
+{
+    const size_t index = static_cast<size_t>(y) * width + x;
+    BlockSums block;
+    for (int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny)
+    {
+        for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx)
+        {
+            const size_t neighbour = static_cast<size_t>(ny) * width + nx;
+            if (charts == nullptr || charts[neighbour] == charts[index])
+                block.Add(source + neighbour * 4);
+        }
+    }
+    if (!block.Write(destination + index * 4) && zeroEmpty)
+        std::memset(destination + index * 4, 0, 4);
+}
+
+// One dilation pass from source into destination: covered texels copied,
+// empty ones rebuilt. Inside the image without a chart map the block needs no
+// clipping.
+void DilatePass(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, const uint32_t* charts, bool zeroEmpty)
+{
+    const size_t row = static_cast<size_t>(width) * 4;
     for (int32_t y = 0; y < height; ++y)
     {
-        const int32_t y0 = std::max(y - 1, 0);
-        const int32_t y1 = std::min(y + 1, height - 1);
+        const uint8_t* in = source + static_cast<size_t>(y) * row;
+        uint8_t* out = destination + static_cast<size_t>(y) * row;
+        const bool inner = charts == nullptr && y > 0 && y < height - 1;
         for (int32_t x = 0; x < width; ++x)
         {
-            const size_t index = static_cast<size_t>(y) * width + x;
-            const uint8_t* texel = source + index * 4;
-            uint8_t* out = destination + index * 4;
+            const uint8_t* texel = in + static_cast<size_t>(x) * 4;
             if (texel[3] != 0)
             {
-                std::memcpy(out, texel, 4);
+                std::memcpy(out + static_cast<size_t>(x) * 4, texel, 4);
                 continue;
             }
-            const int32_t x0 = std::max(x - 1, 0);
-            const int32_t x1 = std::min(x + 1, width - 1);
-            uint32_t taken = 0;
-            uint32_t alphaSum = 0;
-            uint32_t sums[3] = {0, 0, 0};
-            for (int32_t ny = y0; ny <= y1; ++ny)
+            if (!inner || x == 0 || x == width - 1)
             {
-                for (int32_t nx = x0; nx <= x1; ++nx)
-                {
-                    const size_t neighbour = static_cast<size_t>(ny) * width + nx;
-                    if (charts != nullptr && charts[neighbour] != charts[index])
-                        continue;
-                    const uint8_t* n = source + neighbour * 4;
-                    if (n[3] == 0)
-                        continue;
-                    ++taken;
-                    alphaSum += n[3];
-                    sums[0] += static_cast<uint32_t>(n[0]) * n[3];
-                    sums[1] += static_cast<uint32_t>(n[1]) * n[3];
-                    sums[2] += static_cast<uint32_t>(n[2]) * n[3];
-                }
-            }
-            // In bytes: (sum of v × a) / A × 255 is sum(V × a) / sum(a), and
-            // A / n × 255 is sum(a) / n, both truncated.
-            if (taken == 0)
+                DilateTexel(source, destination, width, height, x, y, charts, zeroEmpty);
                 continue;
-            out[0] = static_cast<uint8_t>(sums[0] / alphaSum);
-            out[1] = static_cast<uint8_t>(sums[1] / alphaSum);
-            out[2] = static_cast<uint8_t>(sums[2] / alphaSum);
-            out[3] = static_cast<uint8_t>(alphaSum / taken);
+            }
+            BlockSums block;
+            const uint8_t* above = texel - row;
+            const uint8_t* below = texel + row;
+            block.Add(above - 4);
+            block.Add(above);
+            block.Add(above + 4);
+            block.Add(texel - 4);
+            block.Add(texel + 4);
+            block.Add(below - 4);
+            block.Add(below);
+            block.Add(below + 4);
+            if (!block.Write(out + static_cast<size_t>(x) * 4) && zeroEmpty)
+                std::memset(out + static_cast<size_t>(x) * 4, 0, 4);
         }
     }
 }
 
-void DownsamplePass(uint8_t* texels, int32_t& width, int32_t& height)
+// Halves width × height texels from source into destination (which may be the
+// source), each the rounded-down mean of its 2 × 2 block.
+void DownsamplePass(const uint8_t* source, uint8_t* destination, int32_t& width, int32_t& height)
 {
     const int32_t w = width / 2;
     const int32_t h = height / 2;
     for (int32_t y = 0; y < h; ++y)
     {
-        const uint8_t* row0 = texels + static_cast<size_t>(2 * y) * width * 4;
+        const uint8_t* row0 = source + static_cast<size_t>(2 * y) * width * 4;
         const uint8_t* row1 = row0 + static_cast<size_t>(width) * 4;
-        uint8_t* out = texels + static_cast<size_t>(y) * w * 4;
+        uint8_t* out = destination + static_cast<size_t>(y) * w * 4;
         for (int32_t x = 0; x < w; ++x)
         {
             for (int k = 0; k < 4; ++k)
@@ -140,28 +186,46 @@ void DilateAndDownsample(const uint8_t* image, int32_t width, int32_t height, in
 {
     if (image == nullptr || destination == nullptr || width <= 0 || height <= 0)
         return;
+    // Two scratch buffers: the first holds the image, the second starts
+    // zeroed; each dilation reads one and writes the other. The first pass
+    // reads the image itself and zeroes what it leaves empty, which is the
+    // same.
     const size_t bytes = static_cast<size_t>(width) * height * 4;
-    ScratchBytes first(bytes);
+    ScratchBytes first(dilationPasses >= 2 ? bytes : 0);
     ScratchBytes second(bytes);
-    uint8_t* current = first.Get();
-    uint8_t* other = second.Get();
-    std::memcpy(current, image, bytes);
-    std::memset(other, 0, bytes);
     // A chart map of another size would be read outside its texels.
-    const uint32_t* charts =
-        texelMap != nullptr && texelMap->m_Texels != nullptr && texelMap->m_Width == width && texelMap->m_Height == height
-            ? texelMap->m_Texels
-            : nullptr;
-    for (int32_t pass = 0; pass < dilationPasses; ++pass)
+    const uint32_t* charts = texelMap != nullptr && texelMap->m_Texels != nullptr && texelMap->m_Width == width && texelMap->m_Height == height
+                                 ? texelMap->m_Texels
+                                 : nullptr;
+    if (second.Get() == nullptr || (dilationPasses >= 2 && first.Get() == nullptr))
+        return;
+    const uint8_t* current = image;
+    if (dilationPasses >= 1)
     {
-        DilatePass(current, other, width, height, charts);
-        std::swap(current, other);
+        DilatePass(image, second.Get(), width, height, charts, true);
+        current = second.Get();
+        if (dilationPasses >= 2)
+        {
+            std::memcpy(first.Get(), image, bytes);
+            uint8_t* buffers[2] = {first.Get(), second.Get()};
+            for (int32_t pass = 1; pass < dilationPasses; ++pass)
+            {
+                DilatePass(buffers[pass % 2], buffers[(pass + 1) % 2], width, height, charts, false);
+                current = buffers[(pass + 1) % 2];
+            }
+        }
     }
     int32_t w = width;
     int32_t h = height;
-    for (int32_t pass = 0; pass < downsamplePasses && w > 0 && h > 0; ++pass)
-        DownsamplePass(current, w, h);
-    std::memcpy(destination, current, static_cast<size_t>(w) * h * 4);
+    if (downsamplePasses <= 0)
+    {
+        std::memcpy(destination, current, bytes);
+        return;
+    }
+    // The first halving writes the destination; later ones halve it in place.
+    DownsamplePass(current, destination, w, h);
+    for (int32_t pass = 1; pass < downsamplePasses && w > 0 && h > 0; ++pass)
+        DownsamplePass(destination, destination, w, h);
 }
 
 bool RenderGIMetaPass(bool emission, int32_t width, int32_t height, const MetaPassRecord* records, size_t count, uint32_t metaFlags,
