@@ -194,9 +194,10 @@ void DilateAndDownsample(const uint8_t* image, int32_t width, int32_t height, in
     ScratchBytes first(dilationPasses >= 2 ? bytes : 0);
     ScratchBytes second(bytes);
     // A chart map of another size would be read outside its texels.
-    const uint32_t* charts = texelMap != nullptr && texelMap->m_Texels != nullptr && texelMap->m_Width == width && texelMap->m_Height == height
-                                 ? texelMap->m_Texels
-                                 : nullptr;
+    const uint32_t* charts =
+        texelMap != nullptr && texelMap->m_Texels != nullptr && texelMap->m_Width == width && texelMap->m_Height == height
+            ? texelMap->m_Texels
+            : nullptr;
     if (second.Get() == nullptr || (dilationPasses >= 2 && first.Get() == nullptr))
         return;
     const uint8_t* current = image;
