@@ -12,6 +12,7 @@
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/GI/Enlighten/GIModuleStatics.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
+#include "Runtime/LightingSettings/LightingSettingsModule.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Services/GI.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -221,6 +222,25 @@ TEST_F(GIManagerTest, FramesOnFourWorkersNeedNoWaitsOfTheirOwn)
     m_Manager->LoadSceneData("");
     EXPECT_TRUE(m_Manager->GetSystems().empty());
     m_Manager->Update();
+}
+
+// The quality page's GI members answer through the installed manager.
+TEST_F(GIManagerTest, TheQualityPageAsksTheInstalledManagerWhetherSystemsAreReady)
+{
+    Load();
+    IEnlighten* installed = GetIEnlighten();
+    SetIEnlighten(m_Manager.get());
+    LightingSettingsPage page;
+    LogCapture log;
+    Frame();
+    EXPECT_FALSE(page.AreAllGISystemsReady());
+    for (int32_t frame = 0; frame < 64 && !m_Manager->AreAllSystemsReady(); ++frame)
+        Frame();
+    EXPECT_TRUE(page.AreAllGISystemsReady());
+    page.RenderGIDebugAfterCamera(); // the default record draws nothing
+    SetIEnlighten(nullptr);
+    EXPECT_TRUE(page.AreAllGISystemsReady()) << "without the module";
+    SetIEnlighten(installed);
 }
 
 TEST(GIModule, RegistrationInstallsTheManagerItsInterfaceAndSlot74)
