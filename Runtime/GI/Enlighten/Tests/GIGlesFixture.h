@@ -18,6 +18,7 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
@@ -215,11 +216,12 @@ protected:
         m_Settings->GetEnlightenSceneMapping() = mapping;
     }
 
-    // A frame of the module: the slot-74 step, its kit update waited for.
+    // A frame of the module: the frame loop's slot-74 step, its kit update
+    // waited for.
     void Frame()
     {
         Manager().SetFrameInputs(m_Sky, m_Lights.data(), m_Lights.size());
-        Manager().Update();
+        GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate]();
         if (HLRTManager* kit = Manager().GetUpdateManager())
             kit->WaitForWorkersIdle();
     }
