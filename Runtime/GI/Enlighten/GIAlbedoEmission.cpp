@@ -199,7 +199,12 @@ void DilateAndDownsample(const uint8_t* image, int32_t width, int32_t height, in
             ? texelMap->m_Texels
             : nullptr;
     if (second.Get() == nullptr || (dilationPasses >= 2 && first.Get() == nullptr))
+    {
+        // Without scratch memory the result is empty texels, not stale ones.
+        const int32_t shift = std::clamp(downsamplePasses, 0, 30);
+        std::memset(destination, 0, static_cast<size_t>(width >> shift) * static_cast<size_t>(height >> shift) * 4);
         return;
+    }
     const uint8_t* current = image;
     if (dilationPasses >= 1)
     {
