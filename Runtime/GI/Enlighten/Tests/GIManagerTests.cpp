@@ -11,6 +11,10 @@
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/GI/Enlighten/GIModuleStatics.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "Runtime/LightingSettings/LightingSettingsModule.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
@@ -169,7 +173,35 @@ TEST_F(GIManagerTest, TheSynchronousFlagRunsUpdatesUntilEveryCounterIsSpent)
     EXPECT_EQ(kit.GetSolvedUpdateCount(), m_Manager->GetUpdateCount());
 }
 
-TEST_F(GIManagerTest, WithoutADeviceTheFirstMaterialUpdateFailsAndTheAlbedoStaysZero)
+// Without any device, and on the null device.
+class GIManagerDeviceTest : public GIManagerTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam())
+        {
+            GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+            ASSERT_NE(InitializeNullGfxDevice(), nullptr);
+            ASSERT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererNull);
+        }
+        GIManagerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        GIManagerTest::TearDown();
+        if (GetParam())
+        {
+            DestroyGfxDevice();
+            GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, GIManagerDeviceTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "NullDevice" : "NoDevice"; });
+
+TEST_P(GIManagerDeviceTest, TheFirstMaterialUpdateFailsAndTheAlbedoStaysZero)
 {
     Load();
     // Each system is queued when it is added and again after the load.
