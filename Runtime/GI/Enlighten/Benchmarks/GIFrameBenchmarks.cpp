@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,12 @@ struct HundredSystems
         mapping.GetSystemAtlases().push_back(atlas);
         mapping.BuildRendererIndex();
         settings->GetEnlightenSceneMapping() = mapping;
+    }
+
+    ~HundredSystems()
+    {
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
     }
 
     std::string folder;
