@@ -247,17 +247,250 @@ float EvaluateFalloff(const FalloffTable& table, float normalisedDistance)
 
 // ---- Material functions ----------------------------------------------------
 
-uint32_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData)
+namespace
 {
-    return materialData != nullptr ? static_cast<uint32_t>(sizeof(ClusterBufferHeader)) : 0;
+// The dynamic material workspace: this header, then per cluster its albedo and
+// emission (4 floats each) and a dynamic-emission byte (padded to 4), then one
+// cluster index per albedo texel (kNoCluster where no output texel links one).
+struct MaterialWorkspaceHeader
+{
+    uint32_t clusterCount;
+    int32_t albedoWidth;
+    int32_t albedoHeight;
+    uint32_t reserved;
+};
+static_assert(sizeof(MaterialWorkspaceHeader) == 16);
+constexpr uint32_t kNoCluster = 0xffffffffu;
+
+struct MaterialWorkspaceView
+{
+    MaterialWorkspaceHeader* header;
+    float* albedo;
+    float* emission;
+    uint32_t* dynamic;
+    uint32_t* texelClusters;
+};
+
+size_t MaterialWorkspaceBytes(uint32_t clusterCount, int32_t width, int32_t height)
+{
+    return sizeof(MaterialWorkspaceHeader) + static_cast<size_t>(clusterCount) * (9 * sizeof(float)) +
+           static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint32_t);
 }
 
-void* CreateDynamicMaterialWorkspace(const ClusterAlbedoWorkspaceMaterialData* materialData, void* memory)
+MaterialWorkspaceView ViewOf(const void* workspace)
+{
+    auto* header = static_cast<MaterialWorkspaceHeader*>(const_cast<void*>(workspace));
+    auto* albedo = reinterpret_cast<float*>(header + 1);
+    float* emission = albedo + header->clusterCount * 4;
+    auto* dynamic = reinterpret_cast<uint32_t*>(emission + header->clusterCount * 4);
+    return {header, albedo, emission, dynamic, dynamic + header->clusterCount};
+}
+
+bool SameClusters(const void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, const void* buffer)
+{
+    return workspace != nullptr && materialData != nullptr && buffer != nullptr &&
+           static_cast<const MaterialWorkspaceHeader*>(workspace)->clusterCount == materialData->clusterCount &&
+           static_cast<const ClusterBufferHeader*>(buffer)->clusterCount == materialData->clusterCount;
+}
+
+// The mean colour of each cluster's covered texels through the decode; false
+// for a texture that is not the workspace's size.
+bool ClusterMeansFromTexture(const MaterialWorkspaceView& view, const TextureDescription& texture, float scale, bool emissive, float* out)
+{
+    const MaterialWorkspaceHeader& header = *view.header;
+    if (texture.texels == nullptr || texture.width != header.albedoWidth || texture.height != header.albedoHeight ||
+        texture.rowSize < texture.width * 4)
+        return false;
+    std::vector<double> sums(static_cast<size_t>(header.clusterCount) * 4, 0.0);
+    const auto* bytes = static_cast<const uint8_t*>(texture.texels);
+    for (int32_t y = 0; y < texture.height; ++y)
+    {
+        for (int32_t x = 0; x < texture.width; ++x)
+        {
+            const uint8_t* texel = bytes + static_cast<size_t>(y) * texture.rowSize + static_cast<size_t>(x) * 4;
+            const uint32_t cluster = view.texelClusters[static_cast<size_t>(y) * texture.width + x];
+            if (cluster == kNoCluster || texel[3] == 0)
+                continue;
+            const double weight = emissive ? texel[3] / 255.0 : 1.0;
+            for (int k = 0; k < 3; ++k)
+                sums[cluster * 4 + k] += texel[k] / 255.0 * weight * scale;
+            sums[cluster * 4 + 3] += 1.0;
+        }
+    }
+    for (uint32_t c = 0; c < header.clusterCount; ++c)
+    {
+        const double count = sums[c * 4 + 3];
+        if (count == 0)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            out[c * 4 + k] = static_cast<float>(sums[c * 4 + k] / count);
+        out[c * 4 + 3] = 1.0f;
+    }
+    return true;
+}
+
+// The clusters whose material identifier is the instance's.
+template <class Visit>
+bool ForInstanceClusters(const ClusterAlbedoWorkspaceMaterialData* materialData, const Geo::GeoGuid& instance, Visit visit)
+{
+    bool any = false;
+    for (uint32_t c = 0; materialData->materialIds != nullptr && c < materialData->clusterCount; ++c)
+    {
+        const ClusterMaterialId& id = materialData->materialIds[c];
+        if (id.words[0] == instance.words[0] && id.words[1] == instance.words[1])
+            any = visit(c) || any;
+    }
+    return any;
+}
+} // namespace
+
+uint32_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData, const RadSystemCore* core)
+{
+    if (materialData == nullptr)
+        return 0;
+    const int32_t width = core != nullptr ? core->albedoWidth : 0;
+    const int32_t height = core != nullptr ? core->albedoHeight : 0;
+    return static_cast<uint32_t>(MaterialWorkspaceBytes(materialData->clusterCount, width, height));
+}
+
+void* CreateDynamicMaterialWorkspace(const ClusterAlbedoWorkspaceMaterialData* materialData, void* memory, const RadSystemCore* core)
 {
     if (materialData == nullptr || memory == nullptr)
         return nullptr;
-    *static_cast<ClusterBufferHeader*>(memory) = {materialData->clusterCount, {0, 0, 0}};
+    auto* header = static_cast<MaterialWorkspaceHeader*>(memory);
+    *header = {materialData->clusterCount, core != nullptr ? core->albedoWidth : 0, core != nullptr ? core->albedoHeight : 0, 0};
+    const MaterialWorkspaceView view = ViewOf(memory);
+    for (uint32_t c = 0; c < header->clusterCount; ++c)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            view.albedo[c * 4 + k] = kDefaultAlbedo;
+            view.emission[c * 4 + k] = 0.0f;
+        }
+        view.albedo[c * 4 + 3] = 1.0f;
+        view.emission[c * 4 + 3] = 1.0f;
+        view.dynamic[c] = 0;
+    }
+    // Each albedo texel takes the strongest cluster of the output texel at the
+    // same place of the system's UV square.
+    for (int32_t y = 0; y < header->albedoHeight; ++y)
+    {
+        for (int32_t x = 0; x < header->albedoWidth; ++x)
+        {
+            uint32_t best = kNoCluster;
+            if (core->texelWeights != nullptr && core->outputWidth > 0 && core->outputHeight > 0)
+            {
+                const int32_t ox = static_cast<int32_t>(static_cast<int64_t>(x) * core->outputWidth / header->albedoWidth);
+                const int32_t oy = static_cast<int32_t>(static_cast<int64_t>(y) * core->outputHeight / header->albedoHeight);
+                const TexelClusterWeights& links = core->texelWeights[static_cast<size_t>(oy) * core->outputWidth + ox];
+                float weight = 0.0f;
+                for (int l = 0; l < kTexelClusterLinks; ++l)
+                {
+                    if (links.weight[l] > weight && links.cluster[l] < header->clusterCount)
+                    {
+                        weight = links.weight[l];
+                        best = links.cluster[l];
+                    }
+                }
+            }
+            view.texelClusters[static_cast<size_t>(y) * header->albedoWidth + x] = best;
+        }
+    }
     return memory;
+}
+
+bool InitialiseAlbedoBufferFromTexture(void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                       const TextureDescription& texture, int32_t /*samples*/, void* albedoBuffer)
+{
+    if (!SameClusters(workspace, materialData, albedoBuffer))
+        return false;
+    const MaterialWorkspaceView view = ViewOf(workspace);
+    if (!ClusterMeansFromTexture(view, texture, 1.0f, false, view.albedo))
+        return false;
+    return UpdateAlbedoBuffer(workspace, materialData, albedoBuffer);
+}
+
+bool InitialiseEmissiveBufferFromTexture(void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                         const TextureDescription& texture, int32_t /*samples*/, void* emissiveBuffer, float maximum)
+{
+    if (!SameClusters(workspace, materialData, emissiveBuffer))
+        return false;
+    const MaterialWorkspaceView view = ViewOf(workspace);
+    std::vector<float> means(view.emission, view.emission + view.header->clusterCount * 4);
+    // Clusters no texel covers are black, not their earlier emission.
+    for (uint32_t c = 0; c < view.header->clusterCount; ++c)
+        if (view.dynamic[c] == 0)
+            means[c * 4 + 0] = means[c * 4 + 1] = means[c * 4 + 2] = 0.0f;
+    if (!ClusterMeansFromTexture(view, texture, maximum, true, means.data()))
+        return false;
+    for (uint32_t c = 0; c < view.header->clusterCount; ++c)
+        if (view.dynamic[c] == 0)
+            std::memcpy(view.emission + c * 4, means.data() + c * 4, 4 * sizeof(float));
+    return UpdateEmissiveBuffer(workspace, materialData, emissiveBuffer);
+}
+
+namespace
+{
+// Copies one of the workspace's colour arrays (chosen by the member) into a
+// buffer of the same clusters.
+bool CopyWorkspaceColours(const void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* buffer,
+                          float* MaterialWorkspaceView::*colours)
+{
+    if (!SameClusters(workspace, materialData, buffer))
+        return false;
+    const MaterialWorkspaceView view = ViewOf(workspace);
+    std::memcpy(ClusterColours(buffer), view.*colours, view.header->clusterCount * 4 * sizeof(float));
+    return true;
+}
+} // namespace
+
+bool UpdateAlbedoBuffer(const void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* albedoBuffer)
+{
+    return CopyWorkspaceColours(workspace, materialData, albedoBuffer, &MaterialWorkspaceView::albedo);
+}
+
+bool UpdateEmissiveBuffer(const void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* emissiveBuffer)
+{
+    return CopyWorkspaceColours(workspace, materialData, emissiveBuffer, &MaterialWorkspaceView::emission);
+}
+
+uint32_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData)
+{
+    return materialData != nullptr ? 16u + materialData->clusterCount * 4u : 0u;
+}
+
+bool InitialiseMaterialEmissiveAsDynamic(void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* lookup,
+                                         const Geo::GeoGuid& instance, const Geo::GeoGuid& /*mesh*/, const Geo::GeoGuid& /*material*/)
+{
+    if (workspace == nullptr || materialData == nullptr || lookup == nullptr ||
+        static_cast<const MaterialWorkspaceHeader*>(workspace)->clusterCount != materialData->clusterCount)
+        return false;
+    const MaterialWorkspaceView view = ViewOf(workspace);
+    return ForInstanceClusters(materialData, instance,
+                               [&](uint32_t c)
+                               {
+                                   view.dynamic[c] = 1;
+                                   return true;
+                               });
+}
+
+bool SetMaterialEmissiveColour(void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* lookup,
+                               const Geo::GeoGuid& instance, const Geo::GeoGuid& /*mesh*/, const Geo::GeoGuid& /*material*/,
+                               const float colour[4])
+{
+    if (workspace == nullptr || materialData == nullptr || lookup == nullptr ||
+        static_cast<const MaterialWorkspaceHeader*>(workspace)->clusterCount != materialData->clusterCount)
+        return false;
+    const MaterialWorkspaceView view = ViewOf(workspace);
+    return ForInstanceClusters(materialData, instance,
+                               [&](uint32_t c)
+                               {
+                                   if (view.dynamic[c] == 0)
+                                       return false;
+                                   std::memcpy(view.emission + c * 4, colour, 3 * sizeof(float));
+                                   view.emission[c * 4 + 3] = 1.0f;
+                                   return true;
+                               });
 }
 
 uint32_t CalcAlbedoBufferSize(const InputWorkspace* workspace)
@@ -583,6 +816,64 @@ void MultithreadCpuUpdateManager::SetSystemAlbedoBuffer(CpuSystem* system, const
             system->m_AlbedoBuffer =
                 header != nullptr && header->clusterCount == system->m_Workspace->clusterCount ? ClusterColours(albedoBuffer) : nullptr;
             system->m_InputsChanged = true;
+        });
+}
+
+void MultithreadCpuUpdateManager::SetSystemAlbedoData(CpuSystem* system, const void* albedoBuffer, const void* emissiveBuffer,
+                                                      const void* transparencyBuffer, int32_t /*flags*/)
+{
+    if (system == nullptr || transparencyBuffer != nullptr)
+        return;
+    auto copy = [](const void* buffer)
+    {
+        const auto* header = static_cast<const ClusterBufferHeader*>(buffer);
+        if (header == nullptr)
+            return std::vector<float>();
+        const float* colours = ClusterColours(buffer);
+        return std::vector<float>(colours, colours + header->clusterCount * 4);
+    };
+    Enqueue(
+        [system, albedo = copy(albedoBuffer), emission = copy(emissiveBuffer)]() mutable
+        {
+            const size_t floats = static_cast<size_t>(system->m_Workspace->clusterCount) * 4;
+            if (albedo.size() == floats)
+            {
+                system->m_AlbedoCopy = std::move(albedo);
+                system->m_AlbedoBuffer = system->m_AlbedoCopy.data();
+            }
+            if (emission.size() == floats)
+                system->m_Emission = std::move(emission);
+            system->m_InputsChanged = true;
+        });
+}
+
+void MultithreadCpuUpdateManager::SetSystemUpdateCounters(int32_t count)
+{
+    Enqueue(
+        [this, count]
+        {
+            for (auto& entry : m_Systems)
+                entry.second->m_UpdateCounter = count;
+        });
+}
+
+void MultithreadCpuUpdateManager::CopySystemInputLighting(const CpuSystem* system, float* buffer)
+{
+    if (system == nullptr || buffer == nullptr)
+        return;
+    Enqueue(
+        [system, buffer]
+        {
+            const InputWorkspace& workspace = *system->m_Workspace;
+            const SystemSolutionSpace* space = system->m_SolutionSpace;
+            for (uint32_t p = 0; p < workspace.pointCount; ++p)
+            {
+                const uint32_t cluster = workspace.points != nullptr ? workspace.points[p].cluster : 0;
+                for (int k = 0; k < 3; ++k)
+                    buffer[p * 4 + k] =
+                        space != nullptr && cluster < space->GetClusterCount() ? space->m_Irradiance[cluster * 4 + k] : 0.0f;
+                buffer[p * 4 + 3] = 1.0f;
+            }
         });
 }
 
@@ -928,6 +1219,15 @@ void MultithreadCpuUpdateManager::SolveCluster(CpuSystem& system, uint32_t clust
             const float albedo = system.m_AlbedoBuffer != nullptr ? system.m_AlbedoBuffer[j * 4 + k] : kDefaultAlbedo;
             colour[k] += transfer[j] * albedo * space.m_Irradiance[j * 4 + k] * m_WorkerProperties.bounceScale;
         }
+    }
+    // Emission: the cluster's own, and what reaches it from the others.
+    if (!system.m_Emission.empty())
+    {
+        for (int k = 0; k < 3; ++k)
+            colour[k] += system.m_Emission[cluster * 4 + k];
+        for (uint32_t j = 0; j < count; ++j)
+            for (int k = 0; transfer[j] != 0 && k < 3; ++k)
+                colour[k] += transfer[j] * system.m_Emission[j * 4 + k];
     }
     for (int k = 0; k < 3; ++k)
         space.m_Target[cluster * 4 + k] = colour[k];

@@ -166,10 +166,47 @@ struct PointLight
 };
 
 // Material functions: a system's albedo and emission buffers (one linear colour
-// of 4 floats per cluster) and its dynamic material workspace (the albedo
-// texture's size with the material data).
-uint32_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData);
-void* CreateDynamicMaterialWorkspace(const ClusterAlbedoWorkspaceMaterialData* materialData, void* memory);
+// of 4 floats per cluster) and its dynamic material workspace: per cluster its
+// albedo, its emission and whether that emission is set from a colour, and,
+// with the system core, the cluster of each albedo texel (the strongest link of
+// the output texel under it).
+uint32_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData, const RadSystemCore* core = nullptr);
+void* CreateDynamicMaterialWorkspace(const ClusterAlbedoWorkspaceMaterialData* materialData, void* memory,
+                                     const RadSystemCore* core = nullptr);
+
+// An 8-bit texture of 4 channels (red, green, blue, alpha as coverage), rows
+// bottom first.
+struct TextureDescription
+{
+    const void* texels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t rowSize = 0;
+};
+
+// Each cluster's albedo becomes the mean of its covered texels (colour / 255);
+// a cluster without one keeps its value. Written into the workspace and the
+// buffer. False for a texture of another size than the workspace's or a buffer
+// of another cluster count.
+bool InitialiseAlbedoBufferFromTexture(void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                       const TextureDescription& texture, int32_t samples, void* albedoBuffer);
+// The same for emission, each texel's colour decoded as colour × alpha ×
+// maximum / 255²; clusters whose emission is set from a colour keep it.
+bool InitialiseEmissiveBufferFromTexture(void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                         const TextureDescription& texture, int32_t samples, void* emissiveBuffer, float maximum);
+// Copy the workspace's colours into the buffers.
+bool UpdateAlbedoBuffer(const void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* albedoBuffer);
+bool UpdateEmissiveBuffer(const void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* emissiveBuffer);
+// The lookup workspace the emissive-colour calls need (16-byte aligned).
+uint32_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData);
+// Marks the clusters of the material identifier (the renderer's GI identifier)
+// as emissive from a colour; the two further identifiers narrow nothing in this
+// kit. False when no cluster has it.
+bool InitialiseMaterialEmissiveAsDynamic(void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* lookup,
+                                         const Geo::GeoGuid& instance, const Geo::GeoGuid& mesh, const Geo::GeoGuid& material);
+// Sets the linear emission of those clusters; false when none is marked.
+bool SetMaterialEmissiveColour(void* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, void* lookup,
+                               const Geo::GeoGuid& instance, const Geo::GeoGuid& mesh, const Geo::GeoGuid& material, const float colour[4]);
 uint32_t CalcAlbedoBufferSize(const InputWorkspace* workspace);
 // Every cluster at the default albedo.
 void* CreateAlbedoBuffer(const InputWorkspace* workspace, void* memory);
@@ -233,6 +270,8 @@ private:
     Geo::GeoGuid m_SystemId;
     SystemSolutionSpace* m_SolutionSpace = nullptr;
     const float* m_AlbedoBuffer = nullptr;
+    std::vector<float> m_AlbedoCopy;
+    std::vector<float> m_Emission; // linear, 4 floats a cluster; empty: black
     Geo::GeoGuid m_EnvironmentId;
     int32_t m_UpdateCounter = -1;
     bool m_InputsChanged = true;
@@ -297,6 +336,18 @@ public:
     void SetSystemEnvironment(CpuSystem* system, const Geo::GeoGuid& environmentId);
     // The buffer from CreateAlbedoBuffer stays the caller's.
     void SetSystemAlbedoBuffer(CpuSystem* system, const void* albedoBuffer);
+    // The albedo set-parameter command: the buffers' colours are copied now,
+    // so the caller may write them again at once. No transparency buffer is
+    // supported (it must be null); a buffer of another cluster count is
+    // ignored.
+    void SetSystemAlbedoData(CpuSystem* system, const void* albedoBuffer, const void* emissiveBuffer, const void* transparencyBuffer,
+                             int32_t flags);
+    // Sets every system's update counter (a system command).
+    void SetSystemUpdateCounters(int32_t count);
+    // Copies the system's input lighting, the linear light at each input
+    // point (4 floats a point, alpha 1), into the buffer when the command runs;
+    // the caller waits for the workers before reading it.
+    void CopySystemInputLighting(const CpuSystem* system, float* buffer);
     // Whether the system's last update moved no cluster by more than 1/256
     // (after WaitForWorkersIdle); true without a solution space.
     bool IsSystemConverged(const CpuSystem* system) const;

@@ -517,6 +517,8 @@ void Camera::Render(CullResults& results, int32_t renderFlags)
             }
             FireCameraScriptEvent(*this, GetCommonScriptingClasses().cameraFireOnPostRender);
         }
+        if ((renderFlags & kRenderEvenWhenDisabled) != 0 || GetEnabled())
+            GetQualityServices().RenderGIDebugAfterCamera();
         SetPerObjectTransformSign(device, false);
     }
     const bool visible = (renderFlags & kRenderEvenWhenDisabled) != 0 || GetEnabled();

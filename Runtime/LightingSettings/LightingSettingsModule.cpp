@@ -6,6 +6,7 @@
 #include "Runtime/LightingSettings/LightmapSettings.h"
 #include "Runtime/LightingSettings/QualitySettings.h"
 #include "Runtime/Player/ModuleCallbacks.h"
+#include "Runtime/Services/GI.h"
 
 namespace
 {
@@ -58,6 +59,18 @@ int32_t LightingSettingsPage::GetAsyncUploadBufferSize()
 {
     const QualitySettings* settings = GetQualitySettings();
     return settings != nullptr ? settings->GetCurrent().asyncUploadBufferSize : QualityServices::GetAsyncUploadBufferSize();
+}
+
+bool LightingSettingsPage::AreAllGISystemsReady()
+{
+    IEnlighten* enlighten = GetIEnlighten();
+    return enlighten == nullptr || enlighten->AreAllSystemsReady();
+}
+
+void LightingSettingsPage::RenderGIDebugAfterCamera()
+{
+    if (IEnlighten* enlighten = GetIEnlighten())
+        enlighten->RenderDebugAfterCamera();
 }
 
 void RegisterLightingSettingsModule()

@@ -17,6 +17,9 @@ public:
     SharedLightmapSettingsData* AcquireSharedLightmapData() override;
     int32_t GetAsyncUploadTimeSlice() override;
     int32_t GetAsyncUploadBufferSize() override;
+    // Answered by the GI module through its interface, when installed.
+    bool AreAllGISystemsReady() override;
+    void RenderGIDebugAfterCamera() override;
 
 private:
     QualityLevelSettings m_Current;

@@ -182,6 +182,8 @@ public:
     void SetDynamicLightmapIndex(uint16_t index) { m_Data.dynamicLightmapIndex = index; }
     const Vector4f& GetLightmapTilingOffset() const { return m_Data.lightmapScaleOffset; }
     void SetLightmapTilingOffset(const Vector4f& value) { m_Data.lightmapScaleOffset = value; }
+    const Vector4f& GetLightmapTilingOffsetDynamic() const { return m_Data.dynamicLightmapScaleOffset; }
+    void SetLightmapTilingOffsetDynamic(const Vector4f& value) { m_Data.dynamicLightmapScaleOffset = value; }
 
     // No range check: the index must be below the material count (asserted).
     void SetMaterialPPtr(int32_t index, InstanceID material);

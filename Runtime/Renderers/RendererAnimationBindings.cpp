@@ -186,7 +186,7 @@ void RendererMaterialAnimationBinding::SetFloatValue(const AnimationBindingRecor
     if (enlighten == nullptr || index < 0)
         return;
     const ShaderVector4f colour = sheet.GetVectorAt(index);
-    enlighten->SetEmissive(*renderer, ColorRGBAf(colour.x, colour.y, colour.z, colour.w));
+    enlighten->SetEmissive(renderer, ColorRGBAf(colour.x, colour.y, colour.z, colour.w));
 }
 
 // ---- Generic properties ----

@@ -7,14 +7,15 @@
 
 class Object;
 
-// The real-time GI manager's interface to the core. The manager is not built:
-// nothing installs it, so its notices are never made. Main thread.
+// The real-time GI manager's interface to the core, installed by the GI module.
+// Main thread.
 class IEnlighten
 {
 public:
     virtual ~IEnlighten() = default;
-    // A renderer's animated emission colour changed.
-    virtual void SetEmissive(Object& renderer, const ColorRGBAf& color) = 0;
+    // A renderer's animated emission colour changed; false when the renderer
+    // is not mapped or its emission cannot be set.
+    virtual bool SetEmissive(Object* renderer, const ColorRGBAf& color) = 0;
     // The renderer's materials changed; false when it is not mapped.
     virtual bool UpdateMaterials(int32_t /*rendererInstanceID*/) { return false; }
     // A scene was loaded and merged into the lighting settings.
@@ -22,6 +23,10 @@ public:
     // Brings the kit in step with the active mapping; an empty folder loads nothing new.
     virtual void LoadSceneData(const EngineString& /*folder*/) {}
     virtual void UpdateAllMaterials() {}
+    // The GI members of the quality page: whether every system is ready, and
+    // the debug view drawn after each camera.
+    virtual bool AreAllSystemsReady() { return true; }
+    virtual void RenderDebugAfterCamera() {}
 };
 
 // Null until the module installs it; core code skips the feature meanwhile.

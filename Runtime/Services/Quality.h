@@ -56,6 +56,9 @@ public:
     // Whether the realtime global-illumination systems are all ready; true
     // without global illumination.
     virtual bool AreAllGISystemsReady() { return true; }
+    // After each camera's render: the global-illumination debug view, when
+    // there is one.
+    virtual void RenderGIDebugAfterCamera() {}
 
     // The current level's "asyncUploadTimeSlice" (ms) and "asyncUploadBufferSize"
     // (MB); without quality settings those of every level.

@@ -93,9 +93,9 @@ bool CreateRadiosityWorkspaces(RadiosityData& data)
         return false;
     if (data.m_DynamicMaterialWorkspace == nullptr)
     {
-        const uint32_t size = Enlighten::CalcDynamicMaterialWorkspaceSize(data.m_MaterialData);
-        data.m_DynamicMaterialWorkspace =
-            Enlighten::CreateDynamicMaterialWorkspace(data.m_MaterialData, Geo::GeoAlignedMalloc(size, 16, "DynamicMaterialWorkspace"));
+        const uint32_t size = Enlighten::CalcDynamicMaterialWorkspaceSize(data.m_MaterialData, data.m_SystemCore);
+        data.m_DynamicMaterialWorkspace = Enlighten::CreateDynamicMaterialWorkspace(
+            data.m_MaterialData, Geo::GeoAlignedMalloc(size, 16, "DynamicMaterialWorkspace"), data.m_SystemCore);
     }
     if (data.m_AlbedoBuffer == nullptr)
     {
@@ -336,10 +336,6 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     Enlighten::FreeFalloffTable(m_LightFalloffTable);
 }
 
-void EnlightenRuntimeManager::SetEmissive(Object&, const ColorRGBAf&)
-{
-}
-
 bool EnlightenRuntimeManager::UpdateMaterials(int32_t rendererInstanceID)
 {
     const LightmapSettings* settings = Settings();
@@ -358,8 +354,19 @@ void EnlightenRuntimeManager::UpdateAllMaterials()
         m_MaterialUpdateQueue.push_back(entry.first);
 }
 
-void EnlightenRuntimeManager::OnSceneLoaded(int32_t)
+void EnlightenRuntimeManager::OnSceneLoaded(int32_t sceneHandle)
 {
+    RuntimeSceneManager* scenes = GetRuntimeSceneManagerPtr();
+    const KorvaScene* scene = scenes != nullptr ? scenes->GetSceneByHandle(sceneHandle) : nullptr;
+    if (scene == nullptr)
+        return;
+    EngineString path = scene->GetPath();
+    if (scene->GetBuildIndex() != -1)
+    {
+        BuildSettings* build = GetBuildSettingsPtr();
+        path = build != nullptr ? build->GetLevelFileName(scene->GetBuildIndex()) : EngineString();
+    }
+    LoadSceneData(GetSceneDataFolder(path));
 }
 
 EngineString EnlightenRuntimeManager::GetSceneDataFolder(const EngineString& scenePath)
@@ -878,8 +885,9 @@ void EnlightenRuntimeManager::PublishOutputTextures()
     settings->SetRealtimeLightmapTextures(triples.data(), static_cast<uint32_t>(triples.size()));
 }
 
-void EnlightenRuntimeManager::UploadOutputs()
+bool EnlightenRuntimeManager::UploadOutputs()
 {
+    bool uploaded = false;
     for (auto& entry : m_Atlases)
     {
         SystemAtlasTextures& record = *entry.second;
@@ -889,9 +897,13 @@ void EnlightenRuntimeManager::UploadOutputs()
                 continue;
             record.m_Pending[slot] = 0;
             if (auto* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(record.m_Textures[slot])))
+            {
                 texture->Apply(false, false);
+                uploaded = true;
+            }
         }
     }
+    return uploaded;
 }
 
 void EnlightenRuntimeManager::ReleaseUnusedAtlases()
@@ -929,6 +941,7 @@ void EnlightenRuntimeManager::RemoveAll()
         m_UpdateManager->WaitForWorkersIdle();
     }
     m_MaterialUpdateQueue.clear();
+    m_AlbedoBufferQueue.clear();
     for (auto& entry : m_Atlases)
     {
         ReleaseAtlasTextures(*entry.second);

@@ -114,12 +114,34 @@ public:
     explicit EnlightenRuntimeManager(int32_t processorCount);
     ~EnlightenRuntimeManager() override;
 
-    // IEnlighten. Emission is not built here: SetEmissive does nothing.
-    void SetEmissive(Object& renderer, const ColorRGBAf& color) override;
+    // IEnlighten.
+    bool SetEmissive(Object* renderer, const ColorRGBAf& color) override;
     bool UpdateMaterials(int32_t rendererInstanceID) override;
     void OnSceneLoaded(int32_t sceneHandle) override;
     void LoadSceneData(const EngineString& folder) override;
     void UpdateAllMaterials() override;
+    // Every kit system converged and no output texture of theirs waiting for
+    // its upload; true without systems.
+    bool AreAllSystemsReady() override;
+    void RenderDebugAfterCamera() override;
+
+    // The frame-loop step: materials, environment, lights, albedo hand-over,
+    // the kit's update, uploads and releases.
+    void Update();
+    // What the frame's environment and light updates read: the render
+    // settings' inputs and the real-time lights (no light component is
+    // registered in this system, so the holder hands them over).
+    void SetFrameInputs(const GIEnvironmentInputs& environment, const GILight* lights, size_t count);
+
+    // Material updates: re-renders the queued systems' albedo and emission and
+    // moves them to the albedo buffer queue.
+    void RunMaterialUpdates();
+    bool RenderSystemMaterials(const Hash128& systemId);
+    bool RenderAlbedoAndEmission(const Hash128& systemId, bool emissionWanted, bool includeBakedEmission);
+    // Hands the system's albedo and emissive buffers to the kit.
+    bool IssueAlbedoUpdate(const Hash128& systemId);
+    // The loaded data of a system in the kit, or null.
+    RadiosityData* FindRadiosityData(const Hash128& systemId);
 
     // The scene path's folder joined with "GI" and the file name without its
     // extension.
@@ -134,9 +156,9 @@ public:
     void UpdateLights(const GILight* lights, size_t count);
     // The falloff table, made on first use.
     const Enlighten::FalloffTable* GetGILightFalloffTable();
-    // The per-frame steps after a kit update: uploads pending textures and
-    // releases the atlases no system uses any more.
-    void UploadOutputs();
+    // The per-frame steps after a kit update: uploads pending textures (true
+    // when one was) and releases the atlases no system uses any more.
+    bool UploadOutputs();
     void ReleaseUnusedAtlases();
     void RemoveAll();
 
@@ -156,7 +178,16 @@ public:
     size_t GetLightCount() const { return m_Lights.size(); }
     size_t GetProbeSetCount() const { return m_ProbeSets.size(); }
     uint64_t GetMaterialQueueSize() const { return m_MaterialUpdateQueue.size(); }
+    uint64_t GetAlbedoQueueSize() const { return m_AlbedoBufferQueue.size(); }
+    void QueueAlbedoUpdate(const Hash128& systemId) { m_AlbedoBufferQueue.push_back(systemId); }
+    void RemoveQueuedMaterialUpdates() { m_MaterialUpdateQueue.clear(); }
+    uint32_t GetAlbedoUpdateCount() const { return m_AlbedoUpdateCount; }
+    uint32_t GetOutputUpdateCount() const { return m_OutputUpdateCount; }
+    uint64_t GetUpdateCount() const { return m_UpdateCount; }
     void SetAlwaysOn(bool alwaysOn) { m_AlwaysOn = alwaysOn; }
+    // No call of the managed side sets these: the holder may.
+    void SetSynchronous(bool synchronous) { m_Synchronous = synchronous; }
+    void SetUploadOutputs(bool upload) { m_UploadOutputs = upload; }
     // The probe-set table: first probe index per probe set identifier, and the
     // scene's probe count (no light-probe class is registered in this system,
     // so the holder sets them).
@@ -175,7 +206,11 @@ private:
     void SendLightToKit(const Hash128& hash, const GILight& light);
     void WaitForWorkers();
 
+    bool m_Synchronous = false;
     dynamic_array<Hash128> m_MaterialUpdateQueue{MemLabel::GI};
+    dynamic_array<Hash128> m_AlbedoBufferQueue{MemLabel::GI};
+    uint32_t m_AlbedoUpdateCount = 0;
+    uint32_t m_OutputUpdateCount = 0;
     EnlightenLoadedData m_LoadedData;
     int32_t m_WorkerThreadCount = 1;
     HLRTManager* m_UpdateManager = nullptr;
@@ -196,8 +231,17 @@ private:
     size_t m_EnvironmentBufferSize = 0;
     Geo::GeoGuid m_EnvironmentId{{0, 8}};
     bool m_AlwaysOn = false;
+    bool m_UploadOutputs = true;
+    uint64_t m_UpdateCount = 0;
     int32_t m_ProcessorCount;
     Enlighten::FalloffTable* m_LightFalloffTable = nullptr;
     std::map<Hash128, int32_t, GIHashLess> m_ProbeSetFirstProbes;
     int32_t m_LightProbeCount = 0;
+    GIEnvironmentInputs m_FrameEnvironment;
+    dynamic_array<GILight> m_FrameLights{MemLabel::GI};
 };
+
+// The module's manager: made by RegisterRealtimeGIModule, gone after
+// CleanupRealtimeGIModule; null otherwise.
+EnlightenRuntimeManager* GetEnlightenRuntimeManager();
+void CleanupRealtimeGIModule();

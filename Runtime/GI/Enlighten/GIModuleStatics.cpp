@@ -45,12 +45,6 @@ const FastPropertyName& GetUseLinearSpaceProperty()
     return s_UseLinearSpace.property;
 }
 
-void RegisterRealtimeGIModule()
-{
-    // The GI manager, its kit allocator and its frame step come with the GI
-    // runtime; until then the module has nothing to create.
-}
-
 GIDebugVisualizerState* GetGIDebugVisualizerState()
 {
     return s_DebugVisualizerState;

@@ -14,8 +14,10 @@ const FastPropertyName& GetOneOverOutputBoostProperty(); // "korva_OneOverOutput
 const FastPropertyName& GetMaxOutputValueProperty();     // "korva_MaxOutputValue"
 const FastPropertyName& GetUseLinearSpaceProperty();     // "korva_UseLinearSpace"
 
-// Creates the GI module; run by the start-up registry at run-time
-// initialisation (order 0, no clean-up).
+// Creates the GI module: the kit's allocator, the manager (installed as
+// IEnlighten, cleaned up when the engine begins to destroy its objects) and
+// its frame step in slot 74; run by the start-up registry at run-time
+// initialisation (order 0, no clean-up of its own).
 void RegisterRealtimeGIModule();
 
 // The GI debug visualisation's state, kept from run-time initialisation until

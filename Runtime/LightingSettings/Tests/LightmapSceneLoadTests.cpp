@@ -29,7 +29,7 @@ constexpr int32_t kSceneC = 13;
 class RecordingEnlighten : public IEnlighten
 {
 public:
-    void SetEmissive(Object&, const ColorRGBAf&) override {}
+    bool SetEmissive(Object*, const ColorRGBAf&) override { return false; }
     void OnSceneLoaded(int32_t sceneHandle) override { calls.push_back("loaded " + std::to_string(sceneHandle)); }
     void LoadSceneData(const EngineString& folder) override { calls.push_back(std::string("data '") + folder.c_str() + "'"); }
     std::vector<std::string> calls;

@@ -94,7 +94,11 @@ FakeAnimation s_FakeAnimation;
 class FakeEnlighten : public IEnlighten
 {
 public:
-    void SetEmissive(Object& renderer, const ColorRGBAf& color) override { notices.push_back({&renderer, color}); }
+    bool SetEmissive(Object* renderer, const ColorRGBAf& color) override
+    {
+        notices.push_back({renderer, color});
+        return true;
+    }
     std::vector<std::pair<Object*, ColorRGBAf>> notices;
 };
 

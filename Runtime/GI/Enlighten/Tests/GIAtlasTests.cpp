@@ -81,17 +81,7 @@ std::string FixtureDump(const std::vector<uint8_t>& atlas, const std::vector<uin
 
 void ExpectGoldenDump(const std::string& dump)
 {
-    const std::string path = std::string(KORVA_GI_GOLDEN_DIR) + "/GIFixtureLit.txt";
-    if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
-    {
-        std::ofstream(path, std::ios::binary) << dump;
-        return;
-    }
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file.good()) << path;
-    std::ostringstream golden;
-    golden << file.rdbuf();
-    EXPECT_EQ(dump, golden.str());
+    ExpectGoldenText(KORVA_GI_GOLDEN_DIR, "GIFixtureLit.txt", dump);
 }
 
 TEST_F(GIAtlasTest, TwoSystemsShareThreeTexturesUntilTheReleaseStepAfterTheLastWent)

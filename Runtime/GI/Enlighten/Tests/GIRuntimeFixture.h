@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,23 @@ struct GIRuntimeScene
         return mapping;
     }
 };
+
+// A reviewed text dump under the golden folder; KORVA_UPDATE_GOLDEN=1
+// rewrites it.
+inline void ExpectGoldenText(const char* goldenDir, const char* name, const std::string& dump)
+{
+    const std::string path = std::string(goldenDir) + "/" + name;
+    if (std::getenv("KORVA_UPDATE_GOLDEN") != nullptr)
+    {
+        std::ofstream(path, std::ios::binary) << dump;
+        return;
+    }
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file.good()) << path;
+    std::ostringstream golden;
+    golden << file.rdbuf();
+    EXPECT_EQ(dump, golden.str());
+}
 
 // The light of the fixture: a white point light between the walls.
 inline GILight FixtureLight()
