@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
+#include <sys/auxv.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -116,12 +120,24 @@ TEST(Environment, HomeVariablesAndSystemFacts)
     EXPECT_EQ(std::string(self, static_cast<size_t>(length)), Environment::GetExecutablePath());
 }
 
+// The load bias is where the program was mapped less where it was linked to
+// be: the mapped start for a position-independent program (linked at 0), and
+// 0 for one linked at a fixed address.
 TEST(Environment, ImageBaseIsTheExecutablesLoadBias)
 {
     Dl_info info;
     ASSERT_NE(0, dladdr(reinterpret_cast<void*>(&Image::GetImageBase), &info));
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(info.dli_fbase), Image::GetImageBase());
-    EXPECT_NE(0u, Image::GetImageBase());
+    const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(getauxval(AT_PHDR));
+    const size_t count = getauxval(AT_PHNUM);
+    ASSERT_NE(nullptr, headers);
+    uintptr_t linkedStart = UINTPTR_MAX;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (headers[i].p_type == PT_LOAD)
+            linkedStart = std::min<uintptr_t>(linkedStart, headers[i].p_vaddr & ~(uintptr_t(headers[i].p_align) - 1));
+    }
+    ASSERT_NE(UINTPTR_MAX, linkedStart);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(info.dli_fbase) - linkedStart, Image::GetImageBase());
 }
 
 TEST(SystemMemory, AlignedBlocksStayAlignedWhenTheyGrow)
