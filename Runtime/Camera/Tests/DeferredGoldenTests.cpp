@@ -320,7 +320,6 @@ protected:
         SharedRendererScene* scene = CullTestRenderers(camera, results,
                                                        [&](RenderNode& node, const TestRenderer& renderer)
                                                        {
-                                                           const Quad& quad = m_Quads[size_t(renderer.serial - 1)];
                                                            PlaceQuad(node, m_Quads[size_t(renderer.serial - 1)]);
                                                            if (m_NodeTweak)
                                                                m_NodeTweak(node, renderer.serial - 1);
