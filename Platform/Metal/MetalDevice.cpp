@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/Metal/MetalShaderReader.h"
+#include "Platform/Metal/MslEntry.h"
 
 namespace
 {
@@ -958,8 +959,9 @@ MTLLibrary* MTLDevice::newLibraryWithSource_options_error(const char* source, MT
         return nullptr;
     }
     auto* library = new MTLLibrary();
+    const uint64_t sourceHash = MslSourceHash(text);
     for (const MslEntryPoint& entry : shaderInterface.entryPoints)
-        library->functions.push_back(new MTLFunction(entry.name, entry.kind, entry.attributes));
+        library->functions.push_back(new MTLFunction(entry.name, entry.kind, entry.attributes, FindMslEntry(sourceHash, entry.name)));
     if (error != nullptr)
         *error = nullptr;
     if (!m_WarnText.empty() && text.find(m_WarnText) != std::string::npos && error != nullptr)
