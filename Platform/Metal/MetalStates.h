@@ -182,6 +182,14 @@ class MTLRenderPipelineState : public MTLObject
 {
 public:
     explicit MTLRenderPipelineState(const MTLRenderPipelineDescriptor& descriptor);
+    ~MTLRenderPipelineState() override;
+    // What the GPU thread runs: the functions (retained) and the vertex
+    // descriptor's values (hasVertexDescriptor false without one).
+    MTLFunction* vertexFunction = nullptr;
+    MTLFunction* fragmentFunction = nullptr;
+    bool hasVertexDescriptor = false;
+    MTLVertexDescriptor::Attribute attributes[MTLVertexDescriptor::kMaxAttributes];
+    MTLVertexDescriptor::Layout layouts[MTLVertexDescriptor::kMaxLayouts];
     MTLRenderPipelineColorAttachment colorAttachments[MTLRenderPipelineDescriptor::kMaxColorAttachments];
     uint32_t depthAttachmentPixelFormat, stencilAttachmentPixelFormat;
     uint64_t sampleCount;
