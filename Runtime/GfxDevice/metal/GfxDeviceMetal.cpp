@@ -392,10 +392,15 @@ int32_t GfxDeviceMetal::GetActiveRenderTargetCount()
 
 // Factory.
 
+// The device's own MSL texts (the final blit, the clear quad) compiled as C++
+// (korva_add_msl_sources), so that the stand-in GPU runs them.
+void KorvaRegisterMsl_gfxdevice_metal();
+
 GfxDevice* CreateGfxDeviceMetal(int32_t deviceType)
 {
     if (deviceType != kGfxRendererMetal)
         return nullptr;
+    KorvaRegisterMsl_gfxdevice_metal();
     auto* device = KORVA_NEW(GfxDeviceMetal, MemLabel::GfxDevice);
     if (!device->Init(4))
     {
