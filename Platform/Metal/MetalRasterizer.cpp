@@ -28,6 +28,30 @@ std::string Number(uint64_t value)
     return std::to_string(value);
 }
 
+// The platform's compare functions, 0 never to 7 always: a OP b.
+bool Compare(uint32_t function, float a, float b)
+{
+    switch (function)
+    {
+    case 0:
+        return false;
+    case 1:
+        return a < b;
+    case 2:
+        return a == b;
+    case 3:
+        return a <= b;
+    case 4:
+        return a > b;
+    case 5:
+        return a != b;
+    case 6:
+        return a >= b;
+    default:
+        return true;
+    }
+}
+
 // A texture as the compiled texts sample it.
 class TextureSource : public MslTextureSource
 {
@@ -179,35 +203,7 @@ private:
             Texel(static_cast<uint64_t>(ax), static_cast<uint64_t>(ay), slice, level, texel);
             if (reference != nullptr)
             {
-                const float r = *reference, d = texel[0];
-                static constexpr bool kNever = false;
-                bool pass = kNever;
-                switch (sampler.compare)
-                {
-                case 1:
-                    pass = r < d;
-                    break;
-                case 2:
-                    pass = r == d;
-                    break;
-                case 3:
-                    pass = r <= d;
-                    break;
-                case 4:
-                    pass = r > d;
-                    break;
-                case 5:
-                    pass = r != d;
-                    break;
-                case 6:
-                    pass = r >= d;
-                    break;
-                case 7:
-                    pass = true;
-                    break;
-                default:
-                    break;
-                }
+                const bool pass = Compare(sampler.compare, *reference, texel[0]);
                 texel[0] = texel[1] = texel[2] = texel[3] = pass ? 1.0f : 0.0f;
             }
         };
@@ -406,29 +402,6 @@ void FetchComponents(const VertexFormat& f, const uint8_t* at, float* out)
             value = std::max(value / maximum, -1.0f);
         }
         out[c] = value;
-    }
-}
-
-bool Compare(uint32_t function, float a, float b)
-{
-    switch (function)
-    {
-    case 0:
-        return false;
-    case 1:
-        return a < b;
-    case 2:
-        return a == b;
-    case 3:
-        return a <= b;
-    case 4:
-        return a > b;
-    case 5:
-        return a != b;
-    case 6:
-        return a >= b;
-    default:
-        return true;
     }
 }
 

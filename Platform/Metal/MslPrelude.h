@@ -294,30 +294,20 @@ enum class mip_filter : uint8_t
     nearest = 1,
     linear = 2,
 };
-enum class address : uint8_t
-{
-    clamp_to_edge = 0,
-    repeat = 2,
-    mirrored_repeat = 3,
-    clamp_to_zero = 4,
-    clamp_to_border = 5,
-};
-enum class s_address : uint8_t
-{
-    clamp_to_edge = 0,
-    repeat = 2,
-    mirrored_repeat = 3,
-    clamp_to_zero = 4,
-    clamp_to_border = 5,
-};
-enum class t_address : uint8_t
-{
-    clamp_to_edge = 0,
-    repeat = 2,
-    mirrored_repeat = 3,
-    clamp_to_zero = 4,
-    clamp_to_border = 5,
-};
+// The address modes, one type per coordinate that a setting names.
+#define KORVA_MSL_ADDRESS_ENUM(name)                                                                                                       \
+    enum class name : uint8_t                                                                                                              \
+    {                                                                                                                                      \
+        clamp_to_edge = 0,                                                                                                                 \
+        repeat = 2,                                                                                                                        \
+        mirrored_repeat = 3,                                                                                                               \
+        clamp_to_zero = 4,                                                                                                                 \
+        clamp_to_border = 5,                                                                                                               \
+    };
+KORVA_MSL_ADDRESS_ENUM(address)
+KORVA_MSL_ADDRESS_ENUM(s_address)
+KORVA_MSL_ADDRESS_ENUM(t_address)
+#undef KORVA_MSL_ADDRESS_ENUM
 enum class compare_func : uint8_t
 {
     never = 0,
