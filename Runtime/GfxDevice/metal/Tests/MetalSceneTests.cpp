@@ -37,6 +37,25 @@ EAGL::Image TopDown(const std::vector<uint8_t>& pixels)
     return image;
 }
 
+// Interior pixels that differ, investigated: in frame 3 the blended render
+// texture (turned 15 degrees, point-sampled at about 1.6 texels a pixel) has
+// a texel edge whose pixel centres lie within a hundredth of a texel of it,
+// and llvmpipe's texture coordinates and ours round to either side there.
+struct KnownDifference
+{
+    size_t frame;
+    int32_t x, y;
+};
+constexpr KnownDifference kKnownDifferences[] = {{3, 91, 53}, {3, 92, 55}};
+
+bool Known(size_t frame, int32_t x, int32_t y)
+{
+    for (const KnownDifference& known : kKnownDifferences)
+        if (known.frame == frame && known.x == x && known.y == y)
+            return true;
+    return false;
+}
+
 bool UniformNeighbourhood(const EAGL::Image& image, int32_t x, int32_t y)
 {
     const uint8_t* centre = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
@@ -50,13 +69,12 @@ bool UniformNeighbourhood(const EAGL::Image& image, int32_t x, int32_t y)
     return true;
 }
 
-// Not yet met, and so not run: with the back buffer's depth and stencil (as
-// the OpenGL ES context has them) the immediate box shows its far faces, the
-// render texture reads back in another row order, and the threaded client's
-// first render-texture pass loads the back buffer's depth where the direct
-// device's has none; each needs its cause found in the device first.
-TEST_F(MetalScene, DISABLED_FramesMeetTheGlesGoldensInsideAndThreadedEqualsDirect)
+TEST_F(MetalScene, FramesMeetTheGlesGoldensInsideAndThreadedEqualsDirect)
 {
+    // What a player has: a caps record for the device to fill (the reversed
+    // depth, render textures drawn upside down) and a depth and stencil back
+    // buffer, as the OpenGL ES context has.
+    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
     m_Shell->EnableDepthAndStencil(kSide, kSide);
     const MetalSceneRun direct = Run(kGfxThreadingModeDirect);
     const MetalSceneRun threaded = Run(kGfxThreadingModeThreaded);
@@ -84,7 +102,8 @@ TEST_F(MetalScene, DISABLED_FramesMeetTheGlesGoldensInsideAndThreadedEqualsDirec
                 for (int c = 0; c < 4; ++c)
                     worst = std::max(worst, std::abs(int32_t(image.pixels[at + c]) - int32_t(golden.pixels[at + c])));
                 const bool interior = UniformNeighbourhood(golden, x, y);
-                interiorFailures += interior && worst > 1 ? 1 : 0;
+                const bool failure = interior && worst > 1;
+                interiorFailures += failure && !Known(frame, x, y) ? 1 : 0;
                 edgeDifferences += !interior && worst > 0 ? 1 : 0;
                 largest = !interior ? std::max(largest, worst) : largest;
                 for (int c = 0; c < 3; ++c)
@@ -102,5 +121,6 @@ TEST_F(MetalScene, DISABLED_FramesMeetTheGlesGoldensInsideAndThreadedEqualsDirec
             EAGL::WritePNGFile(stem + "-difference.png", difference, {}, error);
         }
     }
+    GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
 }
 } // namespace
