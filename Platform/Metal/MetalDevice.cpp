@@ -1016,6 +1016,24 @@ MTLLibrary* MTLDevice::newLibraryWithSource_options_error(const char* source, MT
         reason = m_FailReason;
     else if (!ReadMslInterface(text, shaderInterface, reason, line))
         reason = "program_source:" + std::to_string(line) + ": error: " + reason;
+    else
+    {
+        // Every thread of a dispatch runs in turn on the GPU thread, so
+        // threads of a group cannot share memory or wait for each other.
+        const bool barriers = text.find("threadgroup_barrier") != std::string::npos || text.find("simdgroup_barrier") != std::string::npos;
+        for (const MslEntryPoint& entry : shaderInterface.entryPoints)
+        {
+            bool shared = barriers;
+            for (const MslParameter& parameter : entry.parameters)
+                shared = shared || parameter.attribute == "threadgroup" || parameter.type.find("threadgroup") != std::string::npos;
+            if (entry.kind == 2 && shared && reason.empty())
+            {
+                line = entry.line;
+                reason = "program_source:" + std::to_string(line) + ": error: kernel '" + entry.name +
+                         "' uses threadgroup memory or barriers, which the stand-in GPU does not run";
+            }
+        }
+    }
     if (!reason.empty())
     {
         MetalTrace(call + " = nil");

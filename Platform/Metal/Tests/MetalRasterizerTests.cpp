@@ -39,6 +39,10 @@ struct RasterState
     uint32_t depthCompare = 0; // 0: no depth attachment
     double clearDepth = 1.0;
     bool bodiless = false;
+    // Per draw, when not empty: stencil compare, pass operation, reference.
+    std::vector<std::vector<uint32_t>> stencil;
+    // 4: drawn into a multisampled target, resolved at the end.
+    uint64_t samples = 1;
 };
 
 class MetalRasterizer : public ::testing::Test
@@ -93,6 +97,9 @@ protected:
         color.sourceAlphaBlendFactor = color.destinationAlphaBlendFactor = 1;
         if (state.depthCompare != 0)
             descriptor->depthAttachmentPixelFormat = MTLPixelFormatDepth32Float;
+        if (!state.stencil.empty())
+            descriptor->stencilAttachmentPixelFormat = MTLPixelFormatStencil8;
+        descriptor->sampleCount = state.samples;
         MTLRenderPipelineState* pipeline = m_Device->newRenderPipelineStateWithDescriptor_error(descriptor, &error);
         descriptor->release();
         vertex->release();
@@ -104,13 +111,31 @@ protected:
         textureDescriptor->pixelFormat = state.format;
         textureDescriptor->width = textureDescriptor->height = size;
         MTLTexture* target = m_Device->newTextureWithDescriptor(textureDescriptor);
+        textureDescriptor->sampleCount = state.samples;
+        textureDescriptor->textureType = state.samples > 1 ? MTLTextureType2DMultisample : MTLTextureType2D;
+        MTLTexture* multisampled = state.samples > 1 ? m_Device->newTextureWithDescriptor(textureDescriptor) : nullptr;
+        textureDescriptor->sampleCount = 1;
+        textureDescriptor->textureType = MTLTextureType2D;
         textureDescriptor->pixelFormat = MTLPixelFormatDepth32Float;
         MTLTexture* depth = state.depthCompare != 0 ? m_Device->newTextureWithDescriptor(textureDescriptor) : nullptr;
+        textureDescriptor->pixelFormat = MTLPixelFormatStencil8;
+        MTLTexture* stencil = !state.stencil.empty() ? m_Device->newTextureWithDescriptor(textureDescriptor) : nullptr;
         textureDescriptor->release();
         auto* pass = static_cast<MTLRenderPassDescriptor*>(ClassNamed("MTLRenderPassDescriptor")->New());
-        pass->colorAttachments[0]->setTexture(target);
+        pass->colorAttachments[0]->setTexture(multisampled != nullptr ? multisampled : target);
         pass->colorAttachments[0]->loadAction = MTLLoadActionClear;
         pass->colorAttachments[0]->storeAction = MTLStoreActionStore;
+        if (multisampled != nullptr)
+        {
+            pass->colorAttachments[0]->setResolveTexture(target);
+            pass->colorAttachments[0]->storeAction = MTLStoreActionMultisampleResolve;
+        }
+        if (stencil != nullptr)
+        {
+            pass->stencilAttachment->setTexture(stencil);
+            pass->stencilAttachment->loadAction = MTLLoadActionClear;
+            pass->stencilAttachment->clearStencil = 0;
+        }
         pass->colorAttachments[0]->clearRed = state.clear[0];
         pass->colorAttachments[0]->clearGreen = state.clear[1];
         pass->colorAttachments[0]->clearBlue = state.clear[2];
@@ -137,8 +162,24 @@ protected:
         encoder->setCullMode(state.cullMode);
         encoder->setFrontFacingWinding(state.winding);
         std::vector<MTLBuffer*> buffers;
-        for (const std::vector<RasterVertex>& vertices : draws)
+        std::vector<MTLDepthStencilState*> stencilStates;
+        for (size_t d = 0; d < draws.size(); ++d)
         {
+            const std::vector<RasterVertex>& vertices = draws[d];
+            if (d < state.stencil.size())
+            {
+                auto* face = static_cast<MTLStencilDescriptor*>(ClassNamed("MTLStencilDescriptor")->New());
+                face->stencilCompareFunction = state.stencil[d][0];
+                face->depthStencilPassOperation = state.stencil[d][1];
+                auto* stencilDescriptor = static_cast<MTLDepthStencilDescriptor*>(ClassNamed("MTLDepthStencilDescriptor")->New());
+                stencilDescriptor->setFrontFaceStencil(face);
+                stencilDescriptor->setBackFaceStencil(face);
+                face->release();
+                stencilStates.push_back(m_Device->newDepthStencilStateWithDescriptor(stencilDescriptor));
+                stencilDescriptor->release();
+                encoder->setDepthStencilState(stencilStates.back());
+                encoder->setStencilReferenceValue(state.stencil[d][2]);
+            }
             MTLBuffer* buffer = m_Device->newBufferWithBytes_length_options(vertices.data(), vertices.size() * sizeof(RasterVertex), 0);
             encoder->setVertexBuffer_offset_atIndex(buffer, 0, 0);
             encoder->drawPrimitives_vertexStart_vertexCount_instanceCount(MTLPrimitiveTypeTriangle, 0, vertices.size(), 1);
@@ -152,6 +193,10 @@ protected:
         target->getBytes_bytesPerRow_fromRegion_mipmapLevel(bytes.data(), size * info.blockBytes, MTLRegionMake2D(0, 0, size, size), 0);
         for (MTLBuffer* buffer : buffers)
             buffer->release();
+        for (MTLDepthStencilState* stencilState : stencilStates)
+            stencilState->release();
+        MTLRelease(multisampled);
+        MTLRelease(stencil);
         MTLRelease(depthState);
         MTLRelease(depth);
         target->release();
@@ -284,6 +329,32 @@ TEST_F(MetalRasterizer, DepthComparesAndWrites)
         const std::vector<uint8_t> bytes = Draw({quad(0.5f, 1.0f), quad(row.secondDepth, 0.2f)}, state, 2);
         EXPECT_EQ(bytes[0], row.red) << row.compare << " " << row.secondDepth;
     }
+}
+
+// A left-half quad writes 1 (always, replace); a full quad then draws where
+// the stencil equals 1.
+TEST_F(MetalRasterizer, StencilWrittenThenTestedEqual)
+{
+    RasterState state;
+    state.stencil = {{7, 2, 1}, {2, 0, 1}};
+    const std::vector<RasterVertex> left = {At(-1, -1, 0.5f, 0, 0, 0, 1), At(-1, 1, 0.5f, 0, 0, 0, 1), At(0, 1, 0.5f, 0, 0, 0, 1),
+                                            At(-1, -1, 0.5f, 0, 0, 0, 1), At(0, 1, 0.5f, 0, 0, 0, 1),  At(0, -1, 0.5f, 0, 0, 0, 1)};
+    const std::vector<RasterVertex> full = {At(-1, -1), At(-1, 1), At(1, 1), At(-1, -1), At(1, 1), At(1, -1)};
+    const std::vector<uint8_t> bytes = Draw({left, full}, state);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(bytes[size_t(3 * 8 + x) * 4], x < 4 ? 255 : 0) << x;
+}
+
+// Four samples at the standard positions, resolved by their average: a pixel
+// the diagonal halves holds two of them.
+TEST_F(MetalRasterizer, FourSamplesResolveToTheirCoverage)
+{
+    RasterState state;
+    state.samples = 4;
+    const std::vector<uint8_t> bytes = Draw({{At(-1, 1), At(1, 1), At(1, -1)}}, state);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(bytes[size_t(y * 8 + x) * 4], x > y ? 255 : x == y ? 128 : 0) << x << " " << y;
 }
 
 TEST_F(MetalRasterizer, DrawsItCannotRunAreTracedNotDrawn)

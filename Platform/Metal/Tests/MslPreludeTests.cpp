@@ -193,6 +193,35 @@ TEST(MslPrelude, LibrariesAttachTheBodiesOfTheirSource)
     device->release();
 }
 
+// Threads of a group run one after another: a kernel that shares memory or
+// waits at a barrier is refused at library creation, with its line.
+TEST(MslPrelude, KernelsSharingThreadgroupMemoryAreRefused)
+{
+    const AutoreleasePool pool;
+    MTLDevice* device = new MTLDevice();
+    const struct
+    {
+        const char* source;
+        const char* error;
+    } kCases[] = {
+        {"kernel void k(threadgroup float* shared [[threadgroup(0)]], uint i [[thread_position_in_grid]]) { shared[i] = 0; }\n",
+         "program_source:1: error: kernel 'k' uses threadgroup memory or barriers, which the stand-in GPU does not run"},
+        {"\nkernel void k(device float* out [[buffer(0)]]) { threadgroup_barrier(mem_flags::mem_threadgroup); out[0] = 1; }\n",
+         "program_source:2: error: kernel 'k' uses threadgroup memory or barriers, which the stand-in GPU does not run"},
+        {"kernel void k(device float* out [[buffer(0)]]) { out[0] = 1; }\n", nullptr},
+    };
+    for (const auto& c : kCases)
+    {
+        NSError* error = nullptr;
+        MTLLibrary* library = device->newLibraryWithSource_options_error(c.source, nullptr, &error);
+        EXPECT_EQ(library == nullptr, c.error != nullptr) << c.source;
+        if (c.error != nullptr && error != nullptr)
+            EXPECT_EQ(error->localizedDescription(), c.error);
+        MTLRelease(library);
+    }
+    device->release();
+}
+
 // Every entry point of the texts that ship has a compiled body.
 TEST(MslPrelude, EveryShippedTextRunsCompiled)
 {
