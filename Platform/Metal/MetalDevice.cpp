@@ -577,35 +577,67 @@ MTLComputeCommandEncoder::MTLComputeCommandEncoder(MTLCommandBuffer& commandBuff
 void MTLComputeCommandEncoder::setComputePipelineState(MTLComputePipelineState* state)
 {
     Trace("setComputePipelineState:" + MetalTraceObject(state));
-    if (CheckOpen("setComputePipelineState"))
-        m_CommandBuffer.Keep(state);
+    if (!CheckOpen("setComputePipelineState"))
+        return;
+    m_CommandBuffer.Keep(state);
+    m_Pipeline = state;
 }
 
 void MTLComputeCommandEncoder::setBuffer_offset_atIndex(MTLBuffer* buffer, uint64_t offset, uint64_t index)
 {
     Trace("setBuffer:" + MetalTraceObject(buffer) + " offset:" + Number(offset) + " atIndex:" + Number(index));
-    if (CheckIndex("setBuffer", index, 30))
-        m_CommandBuffer.Keep(buffer);
+    if (!CheckIndex("setBuffer", index, 30))
+        return;
+    m_CommandBuffer.Keep(buffer);
+    m_Bindings.buffers[index] = {buffer, offset};
 }
 
 void MTLComputeCommandEncoder::setTexture_atIndex(MTLTexture* texture, uint64_t index)
 {
     Trace("setTexture:" + MetalTraceObject(texture) + " atIndex:" + Number(index));
-    if (CheckIndex("setTexture", index, 31))
-        m_CommandBuffer.Keep(texture);
+    if (!CheckIndex("setTexture", index, 31))
+        return;
+    m_CommandBuffer.Keep(texture);
+    m_Bindings.textures[index] = texture;
 }
 
 void MTLComputeCommandEncoder::setSamplerState_atIndex(MTLSamplerState* sampler, uint64_t index)
 {
     Trace("setSamplerState:" + MetalTraceObject(sampler) + " atIndex:" + Number(index));
-    if (CheckIndex("setSamplerState", index, 15))
-        m_CommandBuffer.Keep(sampler);
+    if (!CheckIndex("setSamplerState", index, 15))
+        return;
+    m_CommandBuffer.Keep(sampler);
+    m_Bindings.samplers[index] = sampler != nullptr ? sampler->description : MTLSamplerValues();
 }
 
 void MTLComputeCommandEncoder::dispatchThreadgroups_threadsPerThreadgroup(MTLSize groups, MTLSize threads)
 {
     Trace("dispatchThreadgroups:" + SizeText(groups) + " threadsPerThreadgroup:" + SizeText(threads));
-    CheckOpen("dispatchThreadgroups");
+    if (!CheckOpen("dispatchThreadgroups"))
+        return;
+    if (m_Pipeline == nullptr)
+    {
+        MetalValidationError("dispatchThreadgroups without a compute pipeline state on " + TraceName());
+        return;
+    }
+    if (threads.width * threads.height * threads.depth > m_Pipeline->maxTotalThreadsPerThreadgroup)
+    {
+        MetalValidationError("dispatchThreadgroups with more threads in a group than the pipeline's maximum on " + TraceName());
+        return;
+    }
+    MetalDispatchCall dispatch;
+    dispatch.encoder = TraceName();
+    dispatch.pipeline = m_Pipeline;
+    dispatch.bindings = m_Bindings;
+    dispatch.groups = groups;
+    dispatch.threads = threads;
+    const std::string refusal = MetalDispatchRefusal(dispatch);
+    if (!refusal.empty())
+    {
+        Trace("dispatch not run: " + refusal);
+        return;
+    }
+    m_CommandBuffer.AddWork([dispatch = std::move(dispatch)] { MetalExecuteDispatch(dispatch); });
 }
 
 // Command buffers.
@@ -998,7 +1030,7 @@ MTLComputePipelineState* MTLDevice::newComputePipelineStateWithDescriptor_error(
             *error = static_cast<NSError*>((new NSError("no kernel function", 0))->autorelease());
         return nullptr;
     }
-    auto* state = new MTLComputePipelineState();
+    auto* state = new MTLComputePipelineState(descriptor->computeFunction);
     state->maxTotalThreadsPerThreadgroup = m_MaxThreads;
     MetalTrace(TraceName() + " newComputePipelineStateWithDescriptor:(kernel " + descriptor->computeFunction->name() +
                ") = " + state->TraceName());

@@ -21,7 +21,7 @@
 // completions are held, when a test releases them; there the GPU thread runs
 // their work (load and store actions, resolves, blits) and then their
 // completion handlers. Draws are rasterised there (MetalRasterizer.h) in
-// encoding order; dispatches are recorded only.
+// encoding order, and so are dispatches.
 
 class MTLCommandBuffer;
 class MTLCommandQueue;
@@ -121,6 +121,10 @@ public:
     void setTexture_atIndex(MTLTexture* texture, uint64_t index);
     void setSamplerState_atIndex(MTLSamplerState* sampler, uint64_t index);
     void dispatchThreadgroups_threadsPerThreadgroup(MTLSize groups, MTLSize threads);
+
+private:
+    MTLComputePipelineState* m_Pipeline = nullptr;
+    MetalStageBindings m_Bindings;
 };
 
 // Status: 0 not enqueued, 1 enqueued, 2 committed, 3 scheduled, 4 completed.

@@ -1049,7 +1049,65 @@ void ExecuteDraw(const MetalDrawCall& draw)
         }
     }
 }
+std::string DispatchRefusal(const MetalDispatchCall& dispatch)
+{
+    if (dispatch.pipeline == nullptr || dispatch.pipeline->computeFunction == nullptr)
+        return "no kernel function";
+    if (dispatch.pipeline->computeFunction->Body() == nullptr)
+        return "function " + dispatch.pipeline->computeFunction->name() + " has no compiled body";
+    return std::string();
+}
+
+void ExecuteDispatch(const MetalDispatchCall& dispatch)
+{
+    if (!DispatchRefusal(dispatch).empty())
+        return;
+    const MslEntryBody& body = *dispatch.pipeline->computeFunction->Body();
+    MslBindings bindings;
+    std::vector<TextureSource> textures;
+    std::string why;
+    if (!BindStage(dispatch.bindings, body, dispatch.encoder, bindings, textures, why))
+    {
+        MetalTrace(dispatch.encoder + " dispatch not run: " + why);
+        return;
+    }
+    MslKernelInvocation invocation;
+    invocation.bindings = &bindings;
+    const uint64_t groups[3] = {dispatch.groups.width, dispatch.groups.height, dispatch.groups.depth};
+    const uint64_t threads[3] = {dispatch.threads.width, dispatch.threads.height, dispatch.threads.depth};
+    for (int i = 0; i < 3; ++i)
+    {
+        invocation.groupsPerGrid[i] = static_cast<uint32_t>(groups[i]);
+        invocation.threadsPerGroup[i] = static_cast<uint32_t>(threads[i]);
+    }
+    for (uint64_t gz = 0; gz < groups[2]; ++gz)
+        for (uint64_t gy = 0; gy < groups[1]; ++gy)
+            for (uint64_t gx = 0; gx < groups[0]; ++gx)
+                for (uint64_t tz = 0; tz < threads[2]; ++tz)
+                    for (uint64_t ty = 0; ty < threads[1]; ++ty)
+                        for (uint64_t tx = 0; tx < threads[0]; ++tx)
+                        {
+                            const uint64_t group[3] = {gx, gy, gz}, thread[3] = {tx, ty, tz};
+                            for (int i = 0; i < 3; ++i)
+                            {
+                                invocation.groupInGrid[i] = static_cast<uint32_t>(group[i]);
+                                invocation.threadInGroup[i] = static_cast<uint32_t>(thread[i]);
+                                invocation.threadInGrid[i] = static_cast<uint32_t>(group[i] * threads[i] + thread[i]);
+                            }
+                            body.kernel(invocation);
+                        }
+}
 } // namespace MetalRasterizerDetail
+
+std::string MetalDispatchRefusal(const MetalDispatchCall& dispatch)
+{
+    return MetalRasterizerDetail::DispatchRefusal(dispatch);
+}
+
+void MetalExecuteDispatch(const MetalDispatchCall& dispatch)
+{
+    MetalRasterizerDetail::ExecuteDispatch(dispatch);
+}
 
 bool MetalRasterizesColorFormat(uint32_t format)
 {

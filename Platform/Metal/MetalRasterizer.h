@@ -95,5 +95,20 @@ std::string MetalDrawRefusal(const MetalDrawCall& draw);
 // Runs the draw on the calling thread (the GPU thread).
 void MetalExecuteDraw(const MetalDrawCall& draw);
 
+// A dispatch: every thread of every group runs its kernel in turn, groups
+// and threads in x, then y, then z order. One that cannot run is traced as
+// "<encoder> dispatch not run: <why>": when encoded for a kernel without a
+// compiled body, on the GPU thread for a missing or short buffer.
+struct MetalDispatchCall
+{
+    std::string encoder;
+    const MTLComputePipelineState* pipeline = nullptr;
+    MetalStageBindings bindings;
+    MTLSize groups;
+    MTLSize threads;
+};
+std::string MetalDispatchRefusal(const MetalDispatchCall& dispatch);
+void MetalExecuteDispatch(const MetalDispatchCall& dispatch);
+
 // Whether draws into the colour format are rasterised.
 bool MetalRasterizesColorFormat(uint32_t format);

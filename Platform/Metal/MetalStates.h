@@ -210,8 +210,14 @@ public:
 class MTLComputePipelineState : public MTLObject
 {
 public:
-    MTLComputePipelineState() : MTLObject("MTLComputePipelineState") {}
+    explicit MTLComputePipelineState(MTLFunction* function = nullptr)
+        : MTLObject("MTLComputePipelineState"), computeFunction(MTLRetain(function))
+    {
+    }
+    ~MTLComputePipelineState() override { MTLRelease(computeFunction); }
     uint64_t maxTotalThreadsPerThreadgroup = 1024;
+    // The kernel the GPU thread runs (retained).
+    MTLFunction* computeFunction = nullptr;
 };
 
 class MTLCompileOptions : public MTLObject

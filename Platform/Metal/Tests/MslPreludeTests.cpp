@@ -193,6 +193,69 @@ TEST(MslPrelude, LibrariesAttachTheBodiesOfTheirSource)
     device->release();
 }
 
+// Every thread of every group runs in order (groups, then threads, x first),
+// so where threads write the same word the last in that order wins; a kernel
+// without a compiled body is traced, not run.
+TEST(MslPrelude, DispatchesRunEveryThreadInOrder)
+{
+    KorvaRegisterMsl_metal_tests();
+    ResetMetalStandInForTests();
+    const AutoreleasePool pool;
+    MTLDevice* device = new MTLDevice();
+    MTLCommandQueue* queue = device->newCommandQueue();
+    const std::string source = ReadText(KORVA_MSL_FIXTURES "/prelude.metal");
+    for (const std::string& text : {source, source + "\n"})
+    {
+        NSError* error = nullptr;
+        MTLLibrary* library = device->newLibraryWithSource_options_error(text.c_str(), nullptr, &error);
+        MTLFunction* kernel = library->newFunctionWithName("kernelMain");
+        auto* descriptor = static_cast<MTLComputePipelineDescriptor*>(
+            static_cast<const MTLClassHandle*>(MetalStandInBundle()->ClassNamed("MTLComputePipelineDescriptor"))->New());
+        descriptor->setComputeFunction(kernel);
+        MTLComputePipelineState* pipeline = device->newComputePipelineStateWithDescriptor_error(descriptor, &error);
+        descriptor->release();
+        kernel->release();
+        library->release();
+        ASSERT_NE(pipeline, nullptr);
+        GlobalsBytes globals = {};
+        globals.scale = 7.0f;
+        MTLBuffer* values = device->newBufferWithLength_options(16 * 4, 0);
+        MTLBuffer* constants = device->newBufferWithBytes_length_options(&globals, sizeof(globals), 0);
+        MTLCommandBuffer* commandBuffer = queue->commandBuffer();
+        MTLComputeCommandEncoder* encoder = commandBuffer->computeCommandEncoder();
+        encoder->setComputePipelineState(pipeline);
+        encoder->setBuffer_offset_atIndex(values, 0, 0);
+        encoder->setBuffer_offset_atIndex(constants, 0, 1);
+        encoder->dispatchThreadgroups_threadsPerThreadgroup(MTLSize{2, 2, 1}, MTLSize{4, 1, 1});
+        encoder->endEncoding();
+        commandBuffer->commit();
+        commandBuffer->waitUntilCompleted();
+        uint32_t words[16];
+        std::memcpy(words, values->Storage(), sizeof(words));
+        if (text == source)
+        {
+            // index y * 4 + x: the second row of groups overwrites 4 to 7.
+            for (uint32_t i = 0; i < 12; ++i)
+                EXPECT_EQ(words[i], i < 4 ? i + 7 : (i - 4) + 100 + 7) << i;
+            EXPECT_EQ(words[12], 0u);
+        }
+        else
+        {
+            EXPECT_EQ(words[0], 0u);
+            bool traced = false;
+            for (const std::string& line : TakeMetalTrace())
+                traced = traced || line.find("dispatch not run: function kernelMain has no compiled body") != std::string::npos;
+            EXPECT_TRUE(traced);
+        }
+        values->release();
+        constants->release();
+        pipeline->release();
+    }
+    queue->release();
+    device->release();
+    EXPECT_EQ(MetalValidationErrorCount(), 0);
+}
+
 // Threads of a group run one after another: a kernel that shares memory or
 // waits at a barrier is refused at library creation, with its line.
 TEST(MslPrelude, KernelsSharingThreadgroupMemoryAreRefused)
