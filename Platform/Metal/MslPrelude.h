@@ -102,7 +102,13 @@ void operator-=(glm::detail::_swizzle<N, T, Q, E0, E1, E2, E3>& s, T value)
     s = s() - value;
 }
 
-// A swizzle with a scalar by + and /, which GLM leaves out (it has - and *).
+// A negated swizzle (`-v.xyz`), and a swizzle with a scalar by + and /,
+// which GLM leaves out (it has - and *).
+template <int N, typename T, glm::qualifier Q, int E0, int E1, int E2, int E3>
+glm::vec<N, T, Q> operator-(const glm::detail::_swizzle<N, T, Q, E0, E1, E2, E3>& a)
+{
+    return -a();
+}
 template <int N, typename T, glm::qualifier Q, int E0, int E1, int E2, int E3>
 glm::vec<N, T, Q> operator+(const glm::detail::_swizzle<N, T, Q, E0, E1, E2, E3>& a, T b)
 {
