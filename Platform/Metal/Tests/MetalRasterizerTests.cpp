@@ -43,6 +43,9 @@ struct RasterState
     std::vector<std::vector<uint32_t>> stencil;
     // 4: drawn into a multisampled target, resolved at the end.
     uint64_t samples = 1;
+    // With texturedMain: the texture and sampler bound at 0.
+    MTLTexture* texture = nullptr;
+    MTLSamplerState* sampler = nullptr;
 };
 
 class MetalRasterizer : public ::testing::Test
@@ -79,7 +82,7 @@ protected:
         const std::string source = state.bodiless ? m_Source + "\n" : m_Source;
         MTLLibrary* library = m_Device->newLibraryWithSource_options_error(source.c_str(), nullptr, &error);
         MTLFunction* vertex = library->newFunctionWithName("vertexMain");
-        MTLFunction* fragment = library->newFunctionWithName("fragmentMain");
+        MTLFunction* fragment = library->newFunctionWithName(state.texture != nullptr ? "texturedMain" : "fragmentMain");
         auto* descriptor = static_cast<MTLRenderPipelineDescriptor*>(ClassNamed("MTLRenderPipelineDescriptor")->New());
         auto* vertexDescriptor = static_cast<MTLVertexDescriptor*>(ClassNamed("MTLVertexDescriptor")->New());
         vertexDescriptor->attributes[0] = {31, 0, 0};
@@ -160,6 +163,8 @@ protected:
         if (depthState != nullptr)
             encoder->setDepthStencilState(depthState);
         encoder->setCullMode(state.cullMode);
+        encoder->setFragmentTexture_atIndex(state.texture, 0);
+        encoder->setFragmentSamplerState_atIndex(state.sampler, 0);
         encoder->setFrontFacingWinding(state.winding);
         std::vector<MTLBuffer*> buffers;
         std::vector<MTLDepthStencilState*> stencilStates;
@@ -355,6 +360,59 @@ TEST_F(MetalRasterizer, FourSamplesResolveToTheirCoverage)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(bytes[size_t(y * 8 + x) * 4], x > y ? 255 : x == y ? 128 : 0) << x << " " << y;
+}
+
+// A 2 × 2 texture over a 4 × 4 target, the coordinates running 0 to 1 (or
+// 1 to 2 for repeat): nearest gives each texel 2 × 2 pixels, linear weighs
+// texel centres, with texel values that are multiples of 64 so every
+// filtered value is whole.
+TEST_F(MetalRasterizer, TexturesAreSampledNearestOrLinearWithTheirAddressModes)
+{
+    auto* descriptor = static_cast<MTLTextureDescriptor*>(ClassNamed("MTLTextureDescriptor")->New());
+    descriptor->width = descriptor->height = 2;
+    MTLTexture* texture = m_Device->newTextureWithDescriptor(descriptor);
+    descriptor->release();
+    // Red: 0 and 64 in the first row, 128 and 192 in the second.
+    const uint8_t texels[16] = {0, 0, 0, 255, 64, 0, 0, 255, 128, 0, 0, 255, 192, 0, 0, 255};
+    texture->replaceRegion_mipmapLevel_withBytes_bytesPerRow(MTLRegionMake2D(0, 0, 2, 2), 0, texels, 8);
+    const struct
+    {
+        uint32_t filter;
+        uint32_t address;
+        float offset;
+        uint8_t row0[4];
+        uint8_t row1[4];
+    } kRows[] = {
+        {0, 0, 0.0f, {0, 0, 64, 64}, {0, 0, 64, 64}},
+        // The second row weighs the second texel row by a quarter (+32).
+        {1, 0, 0.0f, {0, 16, 48, 64}, {32, 48, 80, 96}},
+        // Repeat from 1: the same texels; linear wraps at the edges.
+        {0, 2, 1.0f, {0, 0, 64, 64}, {0, 0, 64, 64}},
+        {1, 2, 1.0f, {48, 48, 80, 80}, {48, 48, 80, 80}},
+    };
+    for (const auto& row : kRows)
+    {
+        auto* samplerDescriptor = static_cast<MTLSamplerDescriptor*>(ClassNamed("MTLSamplerDescriptor")->New());
+        samplerDescriptor->minFilter = samplerDescriptor->magFilter = row.filter;
+        samplerDescriptor->sAddressMode = samplerDescriptor->tAddressMode = row.address;
+        MTLSamplerState* sampler = m_Device->newSamplerStateWithDescriptor(samplerDescriptor);
+        samplerDescriptor->release();
+        RasterState state;
+        state.texture = texture;
+        state.sampler = sampler;
+        const float o = row.offset;
+        // Colour red and green carry u and v; v runs down with the target's rows.
+        const std::vector<RasterVertex> quad = {At(-1, -1, 0.5f, o, o + 1), At(-1, 1, 0.5f, o, o),    At(1, 1, 0.5f, o + 1, o),
+                                                At(-1, -1, 0.5f, o, o + 1), At(1, 1, 0.5f, o + 1, o), At(1, -1, 0.5f, o + 1, o + 1)};
+        const std::vector<uint8_t> bytes = Draw({quad}, state, 4);
+        for (int x = 0; x < 4; ++x)
+        {
+            EXPECT_EQ(bytes[size_t(x) * 4], row.row0[x]) << row.filter << " " << row.address << " x " << x;
+            EXPECT_EQ(bytes[size_t(4 + x) * 4], row.row1[x]) << row.filter << " " << row.address << " x " << x;
+        }
+        sampler->release();
+    }
+    texture->release();
 }
 
 TEST_F(MetalRasterizer, DrawsItCannotRunAreTracedNotDrawn)

@@ -14,3 +14,8 @@ fragment float4 fragmentMain(Varyings input [[stage_in]])
 {
     return input.color;
 }
+// The colour's first two channels as texture coordinates.
+fragment float4 texturedMain(Varyings input [[stage_in]], texture2d<float> tex [[texture(0)]], sampler bound [[sampler(0)]])
+{
+    return tex.sample(bound, input.color.xy);
+}
