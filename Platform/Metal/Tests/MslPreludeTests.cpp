@@ -279,7 +279,9 @@ TEST(MslPrelude, KernelsSharingThreadgroupMemoryAreRefused)
         MTLLibrary* library = device->newLibraryWithSource_options_error(c.source, nullptr, &error);
         EXPECT_EQ(library == nullptr, c.error != nullptr) << c.source;
         if (c.error != nullptr && error != nullptr)
+        {
             EXPECT_EQ(error->localizedDescription(), c.error);
+        }
         MTLRelease(library);
     }
     device->release();
