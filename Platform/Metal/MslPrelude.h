@@ -367,16 +367,32 @@ template <typename T> MslTexel<T> MslTexelFrom(const float* values)
     return MslTexel<T>(T(values[0]), T(values[1]), T(values[2]), T(values[3]));
 }
 
-template <typename T, access A = access::sample> struct texture2d
+// What every texture type shares: the bound source (null reads zeros) and
+// its size.
+struct MslTextureBase
 {
-    texture2d() = default;
-    explicit texture2d(const MslTextureSource* source) : m_Source(source) {}
+    MslTextureBase() = default;
+    explicit MslTextureBase(const MslTextureSource* source) : m_Source(source) {}
+    uint get_width(uint lod = 0) const { return m_Source != nullptr ? m_Source->Width(lod) : 0; }
+    uint get_height(uint lod = 0) const { return m_Source != nullptr ? m_Source->Height(lod) : 0; }
+
+protected:
+    void Sample(const sampler& s, float x, float y, float z, float lod, float* out) const
+    {
+        const float coords[3] = {x, y, z};
+        if (m_Source != nullptr)
+            m_Source->Sample(s, coords, lod, out);
+    }
+    const MslTextureSource* m_Source = nullptr;
+};
+
+template <typename T, access A = access::sample> struct texture2d : MslTextureBase
+{
+    using MslTextureBase::MslTextureBase;
     MslTexel<T> sample(sampler s, float2 at, level lod = level(0.0f)) const
     {
         float out[4] = {};
-        const float coords[3] = {at.x, at.y, 0.0f};
-        if (m_Source != nullptr)
-            m_Source->Sample(s, coords, lod.lod, out);
+        Sample(s, at.x, at.y, 0.0f, lod.lod, out);
         return MslTexelFrom<T>(out);
     }
     MslTexel<T> read(uint2 at, uint lod = 0) const
@@ -386,42 +402,26 @@ template <typename T, access A = access::sample> struct texture2d
             m_Source->Read(at.x, at.y, lod, out);
         return MslTexelFrom<T>(out);
     }
-    uint get_width(uint lod = 0) const { return m_Source != nullptr ? m_Source->Width(lod) : 0; }
-    uint get_height(uint lod = 0) const { return m_Source != nullptr ? m_Source->Height(lod) : 0; }
-
-private:
-    const MslTextureSource* m_Source = nullptr;
 };
 
-template <typename T, access A = access::sample> struct texturecube
+template <typename T, access A = access::sample> struct texturecube : MslTextureBase
 {
-    texturecube() = default;
-    explicit texturecube(const MslTextureSource* source) : m_Source(source) {}
+    using MslTextureBase::MslTextureBase;
     MslTexel<T> sample(sampler s, float3 direction, level lod = level(0.0f)) const
     {
         float out[4] = {};
-        const float coords[3] = {direction.x, direction.y, direction.z};
-        if (m_Source != nullptr)
-            m_Source->Sample(s, coords, lod.lod, out);
+        Sample(s, direction.x, direction.y, direction.z, lod.lod, out);
         return MslTexelFrom<T>(out);
     }
-    uint get_width(uint lod = 0) const { return m_Source != nullptr ? m_Source->Width(lod) : 0; }
-    uint get_height(uint lod = 0) const { return m_Source != nullptr ? m_Source->Height(lod) : 0; }
-
-private:
-    const MslTextureSource* m_Source = nullptr;
 };
 
-template <typename T, access A = access::sample> struct depth2d
+template <typename T, access A = access::sample> struct depth2d : MslTextureBase
 {
-    depth2d() = default;
-    explicit depth2d(const MslTextureSource* source) : m_Source(source) {}
+    using MslTextureBase::MslTextureBase;
     T sample(sampler s, float2 at, level lod = level(0.0f)) const
     {
         float out[4] = {};
-        const float coords[3] = {at.x, at.y, 0.0f};
-        if (m_Source != nullptr)
-            m_Source->Sample(s, coords, lod.lod, out);
+        Sample(s, at.x, at.y, 0.0f, lod.lod, out);
         return T(out[0]);
     }
     float sample_compare(sampler s, float2 at, float reference) const
@@ -429,11 +429,6 @@ template <typename T, access A = access::sample> struct depth2d
         const float coords[3] = {at.x, at.y, 0.0f};
         return m_Source != nullptr ? m_Source->SampleCompare(s, coords, reference) : 0.0f;
     }
-    uint get_width(uint lod = 0) const { return m_Source != nullptr ? m_Source->Width(lod) : 0; }
-    uint get_height(uint lod = 0) const { return m_Source != nullptr ? m_Source->Height(lod) : 0; }
-
-private:
-    const MslTextureSource* m_Source = nullptr;
 };
 } // namespace metal
 
