@@ -83,6 +83,8 @@ public:
 
     // Opens the pass of the active targets when none is open.
     void EnsureRenderEncoder();
+    // Ends the open render pass, as a plug-in asks (MetalPluginInterface.h).
+    void EndActiveRenderPassMetal() { EndRenderPass(); }
     // Opens the pass with these clears (depth in Metal's range) on top of the
     // setup's load actions.
     void BeginRenderPassMetal(uint32_t clearFlags, const ColorRGBAf& color, float clearDepth, int32_t clearStencil);

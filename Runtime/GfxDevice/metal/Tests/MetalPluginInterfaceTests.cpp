@@ -1,0 +1,131 @@
+// The Metal plug-in interface: registered under its identifier whatever the
+// API, its device entries nil unless the Metal device executes, and the
+// surfaces' textures by kind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "Platform/Foundation/AutoreleasePool.h"
+#include "Platform/Metal/MetalDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PluginInterfaceRegistry.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
+#include "Runtime/GfxDevice/metal/MetalShellServices.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalStandInShell.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
+
+namespace
+{
+class MetalPluginInterfaceTest : public MetalTestDevice
+{
+protected:
+    void SetUp() override
+    {
+        MetalTestDevice::SetUp();
+        if (GetPluginInterfaceRegistry()->GetInterface == nullptr)
+            CreatePluginInterfaceRegistry();
+        RegisterMetalPluginInterface();
+        m_Shell = std::make_unique<StandInMetalShell>(m_Device, m_Queue);
+        SetMetalShellServices(m_Shell.get());
+    }
+    void TearDown() override
+    {
+        SetMetalShellServices(nullptr);
+        m_Shell.reset();
+        MetalTestDevice::TearDown();
+    }
+
+    static const MetalPluginInterface& Table()
+    {
+        return *static_cast<const MetalPluginInterface*>(GetPluginInterfaceRegistry()->GetInterface(kMetalPluginInterfaceGUID));
+    }
+
+    MTLTexture* NewTexture(uint32_t format, uint64_t samples)
+    {
+        auto* descriptor = static_cast<MTLTextureDescriptor*>(m_Classes.textureDescriptor->New());
+        descriptor->pixelFormat = format;
+        descriptor->width = descriptor->height = 4;
+        descriptor->sampleCount = samples;
+        descriptor->textureType = samples > 1 ? MTLTextureType2DMultisample : MTLTextureType2D;
+        MTLTexture* texture = m_Device->newTextureWithDescriptor(descriptor);
+        descriptor->release();
+        return texture;
+    }
+
+    std::unique_ptr<StandInMetalShell> m_Shell;
+};
+
+TEST_F(MetalPluginInterfaceTest, TheIdentifierAnswersTheTableAndDeviceEntriesAreNilWithoutTheMetalDevice)
+{
+    const AutoreleasePool pool;
+    const void* found = GetPluginInterfaceRegistry()->GetInterface({0x992C8EAEA95811E5ull, 0x9A62C4B5B9876117ull});
+    ASSERT_NE(found, nullptr);
+    const MetalPluginInterface& table = Table();
+    EXPECT_EQ(table.PluginGetMetalDevice(), m_Device);
+    EXPECT_EQ(table.PluginGetMetalBundle(), MetalStandInBundle());
+    // No device executes: entries 2 to 5 answer nil and do nothing.
+    EXPECT_EQ(table.PluginGetCommandBuffer(), nullptr);
+    EXPECT_EQ(table.PluginGetRenderEncoder(), nullptr);
+    table.PluginEndRenderPass();
+    RenderSurfaceMetal surface{};
+    EXPECT_EQ(table.PluginGetRealRenderSurface(&surface), nullptr);
+}
+
+TEST_F(MetalPluginInterfaceTest, TheExecutingMetalDeviceGivesItsCommandBufferAndEncoder)
+{
+    GfxDeviceHostHooks hooks;
+    hooks.createMetalDevice = &CreateGfxDeviceMetal;
+    SetGfxDeviceHostHooks(hooks);
+    SetSelectedRenderingAPI(4);
+    const int32_t mode = GetCurrentGfxThreadingMode();
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    GfxDevice* device = InitializeGfxDevice(0);
+    ASSERT_NE(device, nullptr);
+    {
+        const AutoreleasePool pool;
+        auto& metal = static_cast<GfxDeviceMetal&>(GetRealGfxDevice());
+        device->BeginFrame();
+        device->Clear(1, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+        const MetalPluginInterface& table = Table();
+        EXPECT_EQ(table.PluginGetCommandBuffer(), metal.GetCurrentCommandBuffer());
+        ASSERT_NE(table.PluginGetRenderEncoder(), nullptr);
+        EXPECT_EQ(table.PluginGetRenderEncoder(), metal.GetRenderEncoder());
+        table.PluginEndRenderPass();
+        EXPECT_EQ(metal.GetRenderEncoder(), nullptr);
+        EXPECT_EQ(table.PluginGetRenderEncoder(), nullptr);
+        device->PresentFrame();
+        device->Finish();
+    }
+    DestroyGfxDevice();
+    SetGfxThreadingMode(mode);
+    SetSelectedRenderingAPI(0);
+    SetGfxDeviceHostHooks(GfxDeviceHostHooks());
+    m_Device->WaitUntilIdle();
+}
+
+// A colour surface has a resolve texture and no stencil; a depth surface the
+// other way round.
+TEST_F(MetalPluginInterfaceTest, SurfaceTexturesAnswerByTheSurfacesKind)
+{
+    const AutoreleasePool pool;
+    RenderSurfaceMetal color{};
+    color.colorSurface = 1;
+    color.texture = NewTexture(MTLPixelFormatRGBA8Unorm, 4);
+    color.resolveTexture = NewTexture(MTLPixelFormatRGBA8Unorm, 1);
+    RenderSurfaceMetal depth{};
+    depth.texture = NewTexture(MTLPixelFormatDepth32Float, 1);
+    depth.stencilTexture = NewTexture(MTLPixelFormatStencil8, 1);
+    const MetalPluginInterface& table = Table();
+    EXPECT_EQ(table.PluginGetSurfaceTexture(&color), color.texture);
+    EXPECT_EQ(table.PluginGetSurfaceResolveTexture(&color), color.resolveTexture);
+    EXPECT_EQ(table.PluginGetSurfaceStencilTexture(&color), nullptr);
+    EXPECT_EQ(table.PluginGetSurfaceTexture(&depth), depth.texture);
+    EXPECT_EQ(table.PluginGetSurfaceResolveTexture(&depth), nullptr);
+    EXPECT_EQ(table.PluginGetSurfaceStencilTexture(&depth), depth.stencilTexture);
+    EXPECT_EQ(table.PluginGetSurfaceTexture(nullptr), nullptr);
+    for (MTLTexture* texture : {color.texture, color.resolveTexture, depth.texture, depth.stencilTexture})
+        texture->release();
+}
+} // namespace
