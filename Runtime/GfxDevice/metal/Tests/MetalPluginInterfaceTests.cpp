@@ -1,15 +1,17 @@
 // The Metal plug-in interface: registered under its identifier whatever the
 // API, its device entries nil unless the Metal device executes, and the
-// surfaces' textures by kind.
+// surfaces' textures by kind; the label slots.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <memory>
 
 #include "Platform/Foundation/AutoreleasePool.h"
 #include "Platform/Metal/MetalDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginInterfaceRegistry.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
@@ -127,5 +129,47 @@ TEST_F(MetalPluginInterfaceTest, SurfaceTexturesAnswerByTheSurfacesKind)
     EXPECT_EQ(table.PluginGetSurfaceTexture(nullptr), nullptr);
     for (MTLTexture* texture : {color.texture, color.resolveTexture, depth.texture, depth.stencilTexture})
         texture->release();
+}
+// A multisampled colour surface named "A": its texture "A", its resolve
+// texture "A resolved"; a dynamic buffer's name reaches its current slot only.
+TEST_F(MetalPluginInterfaceTest, LabelsNameTheSurfacesTexturesAndTheBuffersCurrentSlot)
+{
+    GfxDeviceHostHooks hooks;
+    hooks.createMetalDevice = &CreateGfxDeviceMetal;
+    SetGfxDeviceHostHooks(hooks);
+    SetSelectedRenderingAPI(4);
+    const int32_t mode = GetCurrentGfxThreadingMode();
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    GfxDevice* device = InitializeGfxDevice(0);
+    ASSERT_NE(device, nullptr);
+    {
+        const AutoreleasePool pool;
+        RenderSurfaceHandle surface = device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 4, 1, 2, 0, 0);
+        ASSERT_NE(surface, nullptr);
+        device->SetRenderSurfaceName(surface, "A");
+        const auto* metal = static_cast<const RenderSurfaceMetal*>(surface);
+        ASSERT_NE(metal->texture, nullptr);
+        EXPECT_EQ(metal->texture->label(), "A");
+        ASSERT_NE(metal->resolveTexture, nullptr);
+        EXPECT_EQ(metal->resolveTexture->label(), "A resolved");
+        device->DestroyRenderSurface(surface);
+
+        std::atomic<int32_t> frame{1}, completed{0};
+        BufferMetal buffer(GfxBuffer::Kind::Vertex, *m_Device, frame, completed);
+        const uint8_t bytes[16] = {};
+        buffer.Update(1, 0, bytes, sizeof(bytes));
+        // The first write of a frame moves to the next slot.
+        buffer.BeginWrite(0, sizeof(bytes));
+        buffer.EndWrite();
+        EXPECT_NE(buffer.CurrentIndex(), 0);
+        device->SetBufferName(&buffer, "V");
+        for (int32_t slot = 0; slot < BufferMetal::kSlots; ++slot)
+            EXPECT_EQ(buffer.Slot(slot).buffer->label(), slot == buffer.CurrentIndex() ? "V" : "") << slot;
+    }
+    DestroyGfxDevice();
+    SetGfxThreadingMode(mode);
+    SetSelectedRenderingAPI(0);
+    SetGfxDeviceHostHooks(GfxDeviceHostHooks());
+    m_Device->WaitUntilIdle();
 }
 } // namespace
