@@ -1,6 +1,7 @@
 // The Metal objects named with the engine's object names, for GPU debugging
 // tools: textures, render surfaces (their companions "%@ resolved"), the
-// current slot of a buffer and programs (used when pipelines are made).
+// current slot of a buffer and programs (used when pipelines are made); and
+// the native pointers plug-ins get, retained and autoreleased.
 
 #include <string>
 
@@ -8,10 +9,16 @@
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 
 namespace
 {
+void* CurrentBufferOf(GfxBuffer* buffer)
+{
+    return buffer != nullptr ? MTLRetainAutorelease(static_cast<BufferMetal*>(buffer)->CurrentSlot().buffer) : nullptr;
+}
+
 void LabelResolved(MTLTexture* texture, const MTLTexture* of)
 {
     if (texture != nullptr && of != nullptr)
@@ -59,4 +66,24 @@ void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name)
 {
     if (program != nullptr && name != nullptr)
         static_cast<GpuProgramMetal*>(program)->label = name;
+}
+
+void* GfxDeviceMetal::GetNativeGfxDevice()
+{
+    return MTLRetainAutorelease(GetMetalShellServices().KorvaGetMetalDevice());
+}
+
+void* GfxDeviceMetal::GetNativeTexturePointer(TextureID texture)
+{
+    return MTLRetainAutorelease(m_Textures->GetMetalTextureForID(texture));
+}
+
+void* GfxDeviceMetal::GetNativeVertexBufferPointer(GfxBuffer* buffer)
+{
+    return CurrentBufferOf(buffer);
+}
+
+void* GfxDeviceMetal::GetNativeIndexBufferPointer(GfxBuffer* buffer)
+{
+    return CurrentBufferOf(buffer);
 }

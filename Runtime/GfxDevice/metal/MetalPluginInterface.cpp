@@ -9,11 +9,6 @@
 
 namespace
 {
-template <class T> T* RetainedAutoreleased(T* object)
-{
-    return object != nullptr ? static_cast<T*>(object->retain()->autorelease()) : nullptr;
-}
-
 // The executing device when it is the Metal device, else null: the other
 // devices are not treated as Metal.
 GfxDeviceMetal* ExecutingMetalDevice()
@@ -31,19 +26,19 @@ NSBundle* GetMetalBundle()
 
 MTLDevice* GetMetalDevice()
 {
-    return RetainedAutoreleased(GetMetalShellServices().KorvaGetMetalDevice());
+    return MTLRetainAutorelease(GetMetalShellServices().KorvaGetMetalDevice());
 }
 
 MTLCommandBuffer* GetCommandBuffer()
 {
     GfxDeviceMetal* device = ExecutingMetalDevice();
-    return device != nullptr ? RetainedAutoreleased(device->GetCurrentCommandBuffer()) : nullptr;
+    return device != nullptr ? MTLRetainAutorelease(device->GetCurrentCommandBuffer()) : nullptr;
 }
 
 MTLRenderCommandEncoder* GetRenderEncoder()
 {
     GfxDeviceMetal* device = ExecutingMetalDevice();
-    return device != nullptr ? RetainedAutoreleased(device->GetRenderEncoder()) : nullptr;
+    return device != nullptr ? MTLRetainAutorelease(device->GetRenderEncoder()) : nullptr;
 }
 
 void EndRenderPass()
@@ -60,21 +55,21 @@ RenderSurfaceBase* GetRealRenderSurface(RenderSurfaceBase* surface)
 
 MTLTexture* GetSurfaceTexture(RenderSurfaceBase* surface)
 {
-    return surface != nullptr ? RetainedAutoreleased(static_cast<RenderSurfaceMetal*>(surface)->texture) : nullptr;
+    return surface != nullptr ? MTLRetainAutorelease(static_cast<RenderSurfaceMetal*>(surface)->texture) : nullptr;
 }
 
 MTLTexture* GetSurfaceResolveTexture(RenderSurfaceBase* surface)
 {
     if (surface == nullptr || surface->colorSurface == 0)
         return nullptr;
-    return RetainedAutoreleased(static_cast<RenderSurfaceMetal*>(surface)->resolveTexture);
+    return MTLRetainAutorelease(static_cast<RenderSurfaceMetal*>(surface)->resolveTexture);
 }
 
 MTLTexture* GetSurfaceStencilTexture(RenderSurfaceBase* surface)
 {
     if (surface == nullptr || surface->colorSurface != 0)
         return nullptr;
-    return RetainedAutoreleased(static_cast<RenderSurfaceMetal*>(surface)->stencilTexture);
+    return MTLRetainAutorelease(static_cast<RenderSurfaceMetal*>(surface)->stencilTexture);
 }
 
 MetalPluginInterface s_MetalPluginInterface;

@@ -131,7 +131,8 @@ TEST_F(MetalPluginInterfaceTest, SurfaceTexturesAnswerByTheSurfacesKind)
         texture->release();
 }
 // A multisampled colour surface named "A": its texture "A", its resolve
-// texture "A resolved"; a dynamic buffer's name reaches its current slot only.
+// texture "A resolved"; a dynamic buffer's name reaches its current slot
+// only, as its native pointer does.
 TEST_F(MetalPluginInterfaceTest, LabelsNameTheSurfacesTexturesAndTheBuffersCurrentSlot)
 {
     GfxDeviceHostHooks hooks;
@@ -165,6 +166,12 @@ TEST_F(MetalPluginInterfaceTest, LabelsNameTheSurfacesTexturesAndTheBuffersCurre
         device->SetBufferName(&buffer, "V");
         for (int32_t slot = 0; slot < BufferMetal::kSlots; ++slot)
             EXPECT_EQ(buffer.Slot(slot).buffer->label(), slot == buffer.CurrentIndex() ? "V" : "") << slot;
+
+        // The native pointers: the platform's device, the current slot.
+        EXPECT_EQ(device->GetNativeGfxDevice(), m_Device);
+        EXPECT_EQ(device->GetNativeVertexBufferPointer(&buffer), buffer.CurrentSlot().buffer);
+        EXPECT_EQ(device->GetNativeIndexBufferPointer(nullptr), nullptr);
+        EXPECT_EQ(device->GetNativeTexturePointer(device->CreateTextureID()), nullptr);
     }
     DestroyGfxDevice();
     SetGfxThreadingMode(mode);
