@@ -44,6 +44,26 @@ protected:
         return *static_cast<const MetalPluginInterface*>(GetPluginInterfaceRegistry()->GetInterface(kMetalPluginInterfaceGUID));
     }
 
+    // The Metal device as the engine starts it, direct: the executing device.
+    GfxDevice* StartMetalDevice()
+    {
+        GfxDeviceHostHooks hooks;
+        hooks.createMetalDevice = &CreateGfxDeviceMetal;
+        SetGfxDeviceHostHooks(hooks);
+        SetSelectedRenderingAPI(4);
+        m_Mode = GetCurrentGfxThreadingMode();
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        return InitializeGfxDevice(0);
+    }
+    void StopMetalDevice()
+    {
+        DestroyGfxDevice();
+        SetGfxThreadingMode(m_Mode);
+        SetSelectedRenderingAPI(0);
+        SetGfxDeviceHostHooks(GfxDeviceHostHooks());
+        m_Device->WaitUntilIdle();
+    }
+
     MTLTexture* NewTexture(uint32_t format, uint64_t samples)
     {
         auto* descriptor = static_cast<MTLTextureDescriptor*>(m_Classes.textureDescriptor->New());
@@ -57,6 +77,7 @@ protected:
     }
 
     std::unique_ptr<StandInMetalShell> m_Shell;
+    int32_t m_Mode = 0;
 };
 
 TEST_F(MetalPluginInterfaceTest, TheIdentifierAnswersTheTableAndDeviceEntriesAreNilWithoutTheMetalDevice)
@@ -77,13 +98,7 @@ TEST_F(MetalPluginInterfaceTest, TheIdentifierAnswersTheTableAndDeviceEntriesAre
 
 TEST_F(MetalPluginInterfaceTest, TheExecutingMetalDeviceGivesItsCommandBufferAndEncoder)
 {
-    GfxDeviceHostHooks hooks;
-    hooks.createMetalDevice = &CreateGfxDeviceMetal;
-    SetGfxDeviceHostHooks(hooks);
-    SetSelectedRenderingAPI(4);
-    const int32_t mode = GetCurrentGfxThreadingMode();
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = InitializeGfxDevice(0);
+    GfxDevice* device = StartMetalDevice();
     ASSERT_NE(device, nullptr);
     {
         const AutoreleasePool pool;
@@ -100,11 +115,7 @@ TEST_F(MetalPluginInterfaceTest, TheExecutingMetalDeviceGivesItsCommandBufferAnd
         device->PresentFrame();
         device->Finish();
     }
-    DestroyGfxDevice();
-    SetGfxThreadingMode(mode);
-    SetSelectedRenderingAPI(0);
-    SetGfxDeviceHostHooks(GfxDeviceHostHooks());
-    m_Device->WaitUntilIdle();
+    StopMetalDevice();
 }
 
 // A colour surface has a resolve texture and no stencil; a depth surface the
@@ -135,13 +146,7 @@ TEST_F(MetalPluginInterfaceTest, SurfaceTexturesAnswerByTheSurfacesKind)
 // only, as its native pointer does.
 TEST_F(MetalPluginInterfaceTest, LabelsNameTheSurfacesTexturesAndTheBuffersCurrentSlot)
 {
-    GfxDeviceHostHooks hooks;
-    hooks.createMetalDevice = &CreateGfxDeviceMetal;
-    SetGfxDeviceHostHooks(hooks);
-    SetSelectedRenderingAPI(4);
-    const int32_t mode = GetCurrentGfxThreadingMode();
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = InitializeGfxDevice(0);
+    GfxDevice* device = StartMetalDevice();
     ASSERT_NE(device, nullptr);
     {
         const AutoreleasePool pool;
@@ -173,10 +178,6 @@ TEST_F(MetalPluginInterfaceTest, LabelsNameTheSurfacesTexturesAndTheBuffersCurre
         EXPECT_EQ(device->GetNativeIndexBufferPointer(nullptr), nullptr);
         EXPECT_EQ(device->GetNativeTexturePointer(device->CreateTextureID()), nullptr);
     }
-    DestroyGfxDevice();
-    SetGfxThreadingMode(mode);
-    SetSelectedRenderingAPI(0);
-    SetGfxDeviceHostHooks(GfxDeviceHostHooks());
-    m_Device->WaitUntilIdle();
+    StopMetalDevice();
 }
 } // namespace
