@@ -31,10 +31,16 @@ KorvaMetalShellServices::~KorvaMetalShellServices()
     Shutdown();
 }
 
+// The built-in shaders' MSL texts as baked into the default resources,
+// compiled as C++ (korva_add_msl_sources), so that `--gfx metal` draws them.
+void KorvaRegisterMsl_builtin_shaders();
+
 void KorvaMetalShellServices::MakeDevice()
 {
-    if (m_Device == nullptr)
-        m_Device = new MTLDevice();
+    if (m_Device != nullptr)
+        return;
+    KorvaRegisterMsl_builtin_shaders();
+    m_Device = new MTLDevice();
 }
 
 MTLDevice* KorvaMetalShellServices::KorvaGetMetalDevice()

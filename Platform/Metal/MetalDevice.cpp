@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/Metal/MetalShaderReader.h"
+#include "Platform/Metal/MslEntry.h"
 
 namespace
 {
@@ -149,6 +150,15 @@ MTLRenderCommandEncoder::MTLRenderCommandEncoder(MTLCommandBuffer& commandBuffer
         Trace("color" + Number(static_cast<uint64_t>(i)) + " " + AttachmentText(work) + " clear:(" + MetalTraceFloat(work.color.red) + "," +
               MetalTraceFloat(work.color.green) + "," + MetalTraceFloat(work.color.blue) + "," + MetalTraceFloat(work.color.alpha) + ")");
     }
+    m_State.encoder = TraceName();
+    for (int i = 0; i < MTLRenderPassDescriptor::kMaxColorAttachments; ++i)
+    {
+        const MTLRenderPassColorAttachmentDescriptor& attachment = *descriptor.colorAttachments[i];
+        m_State.colors[i] = {attachment.texture, attachment.level, Snapshot(attachment).slice};
+    }
+    m_State.depth = {descriptor.depthAttachment->texture, descriptor.depthAttachment->level, Snapshot(*descriptor.depthAttachment).slice};
+    m_State.stencil = {descriptor.stencilAttachment->texture, descriptor.stencilAttachment->level,
+                       Snapshot(*descriptor.stencilAttachment).slice};
     AttachmentWork depth = Snapshot(*descriptor.depthAttachment);
     depth.depth = descriptor.depthAttachment->clearDepth;
     AttachmentWork stencil = Snapshot(*descriptor.stencilAttachment);
@@ -220,104 +230,137 @@ void MTLRenderCommandEncoder::setRenderPipelineState(MTLRenderPipelineState* sta
         return;
     m_HasPipeline = state != nullptr;
     m_CommandBuffer.Keep(state);
+    m_State.pipeline = state;
 }
 
 void MTLRenderCommandEncoder::setDepthStencilState(MTLDepthStencilState* state)
 {
     Trace("setDepthStencilState:" + MetalTraceObject(state));
-    if (CheckOpen("setDepthStencilState"))
-        m_CommandBuffer.Keep(state);
+    if (!CheckOpen("setDepthStencilState"))
+        return;
+    m_CommandBuffer.Keep(state);
+    m_State.depthCompare = state != nullptr ? state->depthCompareFunction : 7;
+    m_State.depthWrite = state != nullptr && state->depthWriteEnabled;
+    m_State.stencilEnabled = state != nullptr && (state->hasFrontStencil || state->hasBackStencil);
+    m_State.front = state != nullptr && state->hasFrontStencil ? state->front : MTLStencilValues();
+    m_State.back = state != nullptr && state->hasBackStencil ? state->back : MTLStencilValues();
 }
 
 void MTLRenderCommandEncoder::setStencilReferenceValue(uint32_t value)
 {
     Trace("setStencilReferenceValue:" + Number(value));
-    CheckOpen("setStencilReferenceValue");
+    if (CheckOpen("setStencilReferenceValue"))
+        m_State.stencilReference = value;
 }
 
 void MTLRenderCommandEncoder::setVertexBuffer_offset_atIndex(MTLBuffer* buffer, uint64_t offset, uint64_t index)
 {
     Trace("setVertexBuffer:" + MetalTraceObject(buffer) + " offset:" + Number(offset) + " atIndex:" + Number(index));
-    if (CheckIndex("setVertexBuffer", index, 30))
-        m_CommandBuffer.Keep(buffer);
+    if (!CheckIndex("setVertexBuffer", index, 30))
+        return;
+    m_CommandBuffer.Keep(buffer);
+    m_State.vertex.buffers[index] = {buffer, offset};
 }
 
 void MTLRenderCommandEncoder::setFragmentBuffer_offset_atIndex(MTLBuffer* buffer, uint64_t offset, uint64_t index)
 {
     Trace("setFragmentBuffer:" + MetalTraceObject(buffer) + " offset:" + Number(offset) + " atIndex:" + Number(index));
-    if (CheckIndex("setFragmentBuffer", index, 30))
-        m_CommandBuffer.Keep(buffer);
+    if (!CheckIndex("setFragmentBuffer", index, 30))
+        return;
+    m_CommandBuffer.Keep(buffer);
+    m_State.fragment.buffers[index] = {buffer, offset};
 }
 
 void MTLRenderCommandEncoder::setVertexBufferOffset_atIndex(uint64_t offset, uint64_t index)
 {
     Trace("setVertexBufferOffset:" + Number(offset) + " atIndex:" + Number(index));
-    CheckIndex("setVertexBufferOffset", index, 30);
+    if (CheckIndex("setVertexBufferOffset", index, 30))
+        m_State.vertex.buffers[index].offset = offset;
 }
 
 void MTLRenderCommandEncoder::setFragmentBufferOffset_atIndex(uint64_t offset, uint64_t index)
 {
     Trace("setFragmentBufferOffset:" + Number(offset) + " atIndex:" + Number(index));
-    CheckIndex("setFragmentBufferOffset", index, 30);
+    if (CheckIndex("setFragmentBufferOffset", index, 30))
+        m_State.fragment.buffers[index].offset = offset;
 }
 
 void MTLRenderCommandEncoder::setVertexTexture_atIndex(MTLTexture* texture, uint64_t index)
 {
     Trace("setVertexTexture:" + MetalTraceObject(texture) + " atIndex:" + Number(index));
-    if (CheckIndex("setVertexTexture", index, 31))
-        m_CommandBuffer.Keep(texture);
+    if (!CheckIndex("setVertexTexture", index, 31))
+        return;
+    m_CommandBuffer.Keep(texture);
+    m_State.vertex.textures[index] = texture;
 }
 
 void MTLRenderCommandEncoder::setFragmentTexture_atIndex(MTLTexture* texture, uint64_t index)
 {
     Trace("setFragmentTexture:" + MetalTraceObject(texture) + " atIndex:" + Number(index));
-    if (CheckIndex("setFragmentTexture", index, 31))
-        m_CommandBuffer.Keep(texture);
+    if (!CheckIndex("setFragmentTexture", index, 31))
+        return;
+    m_CommandBuffer.Keep(texture);
+    m_State.fragment.textures[index] = texture;
 }
 
 void MTLRenderCommandEncoder::setVertexSamplerState_atIndex(MTLSamplerState* sampler, uint64_t index)
 {
     Trace("setVertexSamplerState:" + MetalTraceObject(sampler) + " atIndex:" + Number(index));
-    if (CheckIndex("setVertexSamplerState", index, 15))
-        m_CommandBuffer.Keep(sampler);
+    if (!CheckIndex("setVertexSamplerState", index, 15))
+        return;
+    m_CommandBuffer.Keep(sampler);
+    m_State.vertex.samplers[index] = sampler != nullptr ? sampler->description : MTLSamplerValues();
 }
 
 void MTLRenderCommandEncoder::setFragmentSamplerState_atIndex(MTLSamplerState* sampler, uint64_t index)
 {
     Trace("setFragmentSamplerState:" + MetalTraceObject(sampler) + " atIndex:" + Number(index));
-    if (CheckIndex("setFragmentSamplerState", index, 15))
-        m_CommandBuffer.Keep(sampler);
+    if (!CheckIndex("setFragmentSamplerState", index, 15))
+        return;
+    m_CommandBuffer.Keep(sampler);
+    m_State.fragment.samplers[index] = sampler != nullptr ? sampler->description : MTLSamplerValues();
 }
 
 void MTLRenderCommandEncoder::setViewport(double originX, double originY, double width, double height, double znear, double zfar)
 {
     Trace("setViewport:(" + MetalTraceFloat(originX) + "," + MetalTraceFloat(originY) + "," + MetalTraceFloat(width) + "," +
           MetalTraceFloat(height) + "," + MetalTraceFloat(znear) + "," + MetalTraceFloat(zfar) + ")");
-    CheckOpen("setViewport");
+    if (CheckOpen("setViewport"))
+    {
+        const double viewport[6] = {originX, originY, width, height, znear, zfar};
+        std::copy(std::begin(viewport), std::end(viewport), m_State.viewport);
+    }
 }
 
 void MTLRenderCommandEncoder::setScissorRect(uint64_t x, uint64_t y, uint64_t width, uint64_t height)
 {
     Trace("setScissorRect:(" + Number(x) + "," + Number(y) + "," + Number(width) + "," + Number(height) + ")");
-    CheckOpen("setScissorRect");
+    if (CheckOpen("setScissorRect"))
+    {
+        m_State.hasScissor = true;
+        m_State.scissor[0] = x, m_State.scissor[1] = y, m_State.scissor[2] = width, m_State.scissor[3] = height;
+    }
 }
 
 void MTLRenderCommandEncoder::setCullMode(uint32_t mode)
 {
     Trace("setCullMode:" + Number(mode));
-    CheckOpen("setCullMode");
+    if (CheckOpen("setCullMode"))
+        m_State.cullMode = mode;
 }
 
 void MTLRenderCommandEncoder::setFrontFacingWinding(uint32_t winding)
 {
     Trace("setFrontFacingWinding:" + Number(winding));
-    CheckOpen("setFrontFacingWinding");
+    if (CheckOpen("setFrontFacingWinding"))
+        m_State.winding = winding;
 }
 
 void MTLRenderCommandEncoder::setTriangleFillMode(uint32_t mode)
 {
     Trace("setTriangleFillMode:" + Number(mode));
-    CheckOpen("setTriangleFillMode");
+    if (CheckOpen("setTriangleFillMode"))
+        m_State.fillMode = mode;
 }
 
 void MTLRenderCommandEncoder::setDepthBias_slopeScale_clamp(float bias, float slope, float clamp)
@@ -330,7 +373,10 @@ void MTLRenderCommandEncoder::setBlendColorRed_green_blue_alpha(float red, float
 {
     Trace("setBlendColor:(" + MetalTraceFloat(red) + "," + MetalTraceFloat(green) + "," + MetalTraceFloat(blue) + "," +
           MetalTraceFloat(alpha) + ")");
-    CheckOpen("setBlendColor");
+    if (CheckOpen("setBlendColor"))
+    {
+        m_State.blendColor[0] = red, m_State.blendColor[1] = green, m_State.blendColor[2] = blue, m_State.blendColor[3] = alpha;
+    }
 }
 
 void MTLRenderCommandEncoder::drawPrimitives_vertexStart_vertexCount_instanceCount(uint32_t primitive, uint64_t start, uint64_t count,
@@ -338,7 +384,22 @@ void MTLRenderCommandEncoder::drawPrimitives_vertexStart_vertexCount_instanceCou
 {
     Trace("drawPrimitives:" + Number(primitive) + " vertexStart:" + Number(start) + " vertexCount:" + Number(count) +
           " instanceCount:" + Number(instances));
-    CheckDraw("drawPrimitives");
+    if (!CheckDraw("drawPrimitives"))
+        return;
+    MetalDrawCall draw = m_State;
+    draw.primitive = primitive, draw.start = start, draw.count = count, draw.instances = instances;
+    AddDraw(std::move(draw));
+}
+
+void MTLRenderCommandEncoder::AddDraw(MetalDrawCall draw)
+{
+    const std::string refusal = MetalDrawRefusal(draw);
+    if (!refusal.empty())
+    {
+        Trace("draw not rasterised: " + refusal);
+        return;
+    }
+    m_CommandBuffer.AddWork([draw = std::move(draw)] { MetalExecuteDraw(draw); });
 }
 
 void MTLRenderCommandEncoder::drawIndexedPrimitives_indexCount_indexType_indexBuffer_indexBufferOffset_instanceCount(
@@ -346,8 +407,13 @@ void MTLRenderCommandEncoder::drawIndexedPrimitives_indexCount_indexType_indexBu
 {
     Trace("drawIndexedPrimitives:" + Number(primitive) + " indexCount:" + Number(count) + " indexType:" + Number(indexType) +
           " indexBuffer:" + MetalTraceObject(indexBuffer) + " indexBufferOffset:" + Number(offset) + " instanceCount:" + Number(instances));
-    if (CheckDraw("drawIndexedPrimitives"))
-        m_CommandBuffer.Keep(indexBuffer);
+    if (!CheckDraw("drawIndexedPrimitives"))
+        return;
+    m_CommandBuffer.Keep(indexBuffer);
+    MetalDrawCall draw = m_State;
+    draw.primitive = primitive, draw.count = count, draw.instances = instances;
+    draw.indexed = true, draw.indexType = indexType, draw.indexBuffer = indexBuffer, draw.indexOffset = offset;
+    AddDraw(std::move(draw));
 }
 
 MTLBlitCommandEncoder::MTLBlitCommandEncoder(MTLCommandBuffer& commandBuffer) : MTLCommandEncoder("MTLBlitCommandEncoder", commandBuffer)
@@ -511,35 +577,67 @@ MTLComputeCommandEncoder::MTLComputeCommandEncoder(MTLCommandBuffer& commandBuff
 void MTLComputeCommandEncoder::setComputePipelineState(MTLComputePipelineState* state)
 {
     Trace("setComputePipelineState:" + MetalTraceObject(state));
-    if (CheckOpen("setComputePipelineState"))
-        m_CommandBuffer.Keep(state);
+    if (!CheckOpen("setComputePipelineState"))
+        return;
+    m_CommandBuffer.Keep(state);
+    m_Pipeline = state;
 }
 
 void MTLComputeCommandEncoder::setBuffer_offset_atIndex(MTLBuffer* buffer, uint64_t offset, uint64_t index)
 {
     Trace("setBuffer:" + MetalTraceObject(buffer) + " offset:" + Number(offset) + " atIndex:" + Number(index));
-    if (CheckIndex("setBuffer", index, 30))
-        m_CommandBuffer.Keep(buffer);
+    if (!CheckIndex("setBuffer", index, 30))
+        return;
+    m_CommandBuffer.Keep(buffer);
+    m_Bindings.buffers[index] = {buffer, offset};
 }
 
 void MTLComputeCommandEncoder::setTexture_atIndex(MTLTexture* texture, uint64_t index)
 {
     Trace("setTexture:" + MetalTraceObject(texture) + " atIndex:" + Number(index));
-    if (CheckIndex("setTexture", index, 31))
-        m_CommandBuffer.Keep(texture);
+    if (!CheckIndex("setTexture", index, 31))
+        return;
+    m_CommandBuffer.Keep(texture);
+    m_Bindings.textures[index] = texture;
 }
 
 void MTLComputeCommandEncoder::setSamplerState_atIndex(MTLSamplerState* sampler, uint64_t index)
 {
     Trace("setSamplerState:" + MetalTraceObject(sampler) + " atIndex:" + Number(index));
-    if (CheckIndex("setSamplerState", index, 15))
-        m_CommandBuffer.Keep(sampler);
+    if (!CheckIndex("setSamplerState", index, 15))
+        return;
+    m_CommandBuffer.Keep(sampler);
+    m_Bindings.samplers[index] = sampler != nullptr ? sampler->description : MTLSamplerValues();
 }
 
 void MTLComputeCommandEncoder::dispatchThreadgroups_threadsPerThreadgroup(MTLSize groups, MTLSize threads)
 {
     Trace("dispatchThreadgroups:" + SizeText(groups) + " threadsPerThreadgroup:" + SizeText(threads));
-    CheckOpen("dispatchThreadgroups");
+    if (!CheckOpen("dispatchThreadgroups"))
+        return;
+    if (m_Pipeline == nullptr)
+    {
+        MetalValidationError("dispatchThreadgroups without a compute pipeline state on " + TraceName());
+        return;
+    }
+    if (threads.width * threads.height * threads.depth > m_Pipeline->maxTotalThreadsPerThreadgroup)
+    {
+        MetalValidationError("dispatchThreadgroups with more threads in a group than the pipeline's maximum on " + TraceName());
+        return;
+    }
+    MetalDispatchCall dispatch;
+    dispatch.encoder = TraceName();
+    dispatch.pipeline = m_Pipeline;
+    dispatch.bindings = m_Bindings;
+    dispatch.groups = groups;
+    dispatch.threads = threads;
+    const std::string refusal = MetalDispatchRefusal(dispatch);
+    if (!refusal.empty())
+    {
+        Trace("dispatch not run: " + refusal);
+        return;
+    }
+    m_CommandBuffer.AddWork([dispatch = std::move(dispatch)] { MetalExecuteDispatch(dispatch); });
 }
 
 // Command buffers.
@@ -932,7 +1030,7 @@ MTLComputePipelineState* MTLDevice::newComputePipelineStateWithDescriptor_error(
             *error = static_cast<NSError*>((new NSError("no kernel function", 0))->autorelease());
         return nullptr;
     }
-    auto* state = new MTLComputePipelineState();
+    auto* state = new MTLComputePipelineState(descriptor->computeFunction);
     state->maxTotalThreadsPerThreadgroup = m_MaxThreads;
     MetalTrace(TraceName() + " newComputePipelineStateWithDescriptor:(kernel " + descriptor->computeFunction->name() +
                ") = " + state->TraceName());
@@ -950,6 +1048,24 @@ MTLLibrary* MTLDevice::newLibraryWithSource_options_error(const char* source, MT
         reason = m_FailReason;
     else if (!ReadMslInterface(text, shaderInterface, reason, line))
         reason = "program_source:" + std::to_string(line) + ": error: " + reason;
+    else
+    {
+        // Every thread of a dispatch runs in turn on the GPU thread, so
+        // threads of a group cannot share memory or wait for each other.
+        const bool barriers = text.find("threadgroup_barrier") != std::string::npos || text.find("simdgroup_barrier") != std::string::npos;
+        for (const MslEntryPoint& entry : shaderInterface.entryPoints)
+        {
+            bool shared = barriers;
+            for (const MslParameter& parameter : entry.parameters)
+                shared = shared || parameter.attribute == "threadgroup" || parameter.type.find("threadgroup") != std::string::npos;
+            if (entry.kind == 2 && shared && reason.empty())
+            {
+                line = entry.line;
+                reason = "program_source:" + std::to_string(line) + ": error: kernel '" + entry.name +
+                         "' uses threadgroup memory or barriers, which the stand-in GPU does not run";
+            }
+        }
+    }
     if (!reason.empty())
     {
         MetalTrace(call + " = nil");
@@ -958,8 +1074,9 @@ MTLLibrary* MTLDevice::newLibraryWithSource_options_error(const char* source, MT
         return nullptr;
     }
     auto* library = new MTLLibrary();
+    const uint64_t sourceHash = MslSourceHash(text);
     for (const MslEntryPoint& entry : shaderInterface.entryPoints)
-        library->functions.push_back(new MTLFunction(entry.name, entry.kind, entry.attributes));
+        library->functions.push_back(new MTLFunction(entry.name, entry.kind, entry.attributes, FindMslEntry(sourceHash, entry.name)));
     if (error != nullptr)
         *error = nullptr;
     if (!m_WarnText.empty() && text.find(m_WarnText) != std::string::npos && error != nullptr)

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Metal/MetalRasterizer.h"
 #include "Platform/Metal/MetalResources.h"
 #include "Platform/Metal/MetalStates.h"
 
@@ -19,7 +20,8 @@
 // were enqueued on the device's GPU thread, after the settable delay or, while
 // completions are held, when a test releases them; there the GPU thread runs
 // their work (load and store actions, resolves, blits) and then their
-// completion handlers. Draws and dispatches are recorded only.
+// completion handlers. Draws are rasterised there (MetalRasterizer.h) in
+// encoding order, and so are dispatches.
 
 class MTLCommandBuffer;
 class MTLCommandQueue;
@@ -83,8 +85,11 @@ public:
 private:
     void Ended() override;
     bool CheckDraw(const char* call);
+    // The draw as the GPU thread runs it, with what is set now.
+    void AddDraw(MetalDrawCall draw);
     bool m_HasPipeline = false;
     std::function<void()> m_Store;
+    MetalDrawCall m_State;
 };
 
 class MTLBlitCommandEncoder : public MTLCommandEncoder
@@ -116,6 +121,10 @@ public:
     void setTexture_atIndex(MTLTexture* texture, uint64_t index);
     void setSamplerState_atIndex(MTLSamplerState* sampler, uint64_t index);
     void dispatchThreadgroups_threadsPerThreadgroup(MTLSize groups, MTLSize threads);
+
+private:
+    MTLComputePipelineState* m_Pipeline = nullptr;
+    MetalStageBindings m_Bindings;
 };
 
 // Status: 0 not enqueued, 1 enqueued, 2 committed, 3 scheduled, 4 completed.

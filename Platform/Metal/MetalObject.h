@@ -44,6 +44,16 @@ template <class T> T* MTLRetain(T* object)
         object->retain();
     return object;
 }
+// Retained and autoreleased, as the platform hands out objects it keeps.
+template <class T> T* MTLRetainAutorelease(T* object)
+{
+    if (object != nullptr)
+    {
+        object->retain();
+        object->autorelease();
+    }
+    return object;
+}
 inline void MTLRelease(MTLObject* object)
 {
     if (object != nullptr)

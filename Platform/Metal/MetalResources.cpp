@@ -61,6 +61,11 @@ uint32_t ToUnormBits(double value, int bits)
     return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * maximum));
 }
 
+double SRGBToLinear(double value)
+{
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
 // One pixel of the colour in the format; false when the format has no such encoding.
 bool EncodeColor(uint32_t format, const MTLClearColor& color, uint8_t* out)
 {
@@ -205,6 +210,84 @@ bool Averageable(MTLChannelKind kind)
            kind == MTLChannelKind::Depth;
 }
 } // namespace
+
+bool MetalEncodeColor(uint32_t format, const MTLClearColor& color, uint8_t* out)
+{
+    return EncodeColor(format, color, out);
+}
+
+bool MetalDecodeColor(uint32_t format, const uint8_t* pixel, float* rgba)
+{
+    const MTLPixelFormatInfo info = MTLGetPixelFormatInfo(format);
+    rgba[0] = rgba[1] = rgba[2] = 0.0f;
+    rgba[3] = 1.0f;
+    auto unorm = [](uint32_t bits, int count) { return static_cast<float>(bits) / static_cast<float>((1u << count) - 1u); };
+    uint16_t bits16 = 0;
+    uint32_t bits32 = 0;
+    switch (format)
+    {
+    case MTLPixelFormatA8Unorm:
+        rgba[3] = pixel[0] / 255.0f;
+        return true;
+    case MTLPixelFormatR8Unorm:
+    case MTLPixelFormatRG8Unorm:
+    case MTLPixelFormatRGBA8Unorm:
+    case MTLPixelFormatRGBA8Unorm_sRGB:
+    case MTLPixelFormatBGRA8Unorm:
+    case MTLPixelFormatBGRA8Unorm_sRGB:
+    {
+        const bool bgra = format == MTLPixelFormatBGRA8Unorm || format == MTLPixelFormatBGRA8Unorm_sRGB;
+        for (int i = 0; i < info.channels; ++i)
+        {
+            const int at = bgra && i < 3 ? 2 - i : i;
+            const double value = pixel[at] / 255.0;
+            rgba[i] = static_cast<float>(info.sRGB && i < 3 ? SRGBToLinear(value) : value);
+        }
+        return true;
+    }
+    case MTLPixelFormatB5G6R5Unorm:
+        std::memcpy(&bits16, pixel, 2);
+        rgba[0] = unorm(bits16 >> 11, 5), rgba[1] = unorm((bits16 >> 5) & 63u, 6), rgba[2] = unorm(bits16 & 31u, 5);
+        return true;
+    case MTLPixelFormatABGR4Unorm:
+        std::memcpy(&bits16, pixel, 2);
+        rgba[0] = unorm(bits16 >> 12, 4), rgba[1] = unorm((bits16 >> 8) & 15u, 4), rgba[2] = unorm((bits16 >> 4) & 15u, 4);
+        rgba[3] = unorm(bits16 & 15u, 4);
+        return true;
+    case MTLPixelFormatRGB10A2Unorm:
+        std::memcpy(&bits32, pixel, 4);
+        rgba[0] = unorm(bits32 & 1023u, 10), rgba[1] = unorm((bits32 >> 10) & 1023u, 10), rgba[2] = unorm((bits32 >> 20) & 1023u, 10);
+        rgba[3] = unorm(bits32 >> 30, 2);
+        return true;
+    case MTLPixelFormatR16Float:
+    case MTLPixelFormatRG16Float:
+    case MTLPixelFormatRGBA16Float:
+    case MTLPixelFormatR32Float:
+    case MTLPixelFormatRG32Float:
+    case MTLPixelFormatRGBA32Float:
+    {
+        double values[4];
+        DecodeChannels(info.kind, info.channels, pixel, values);
+        for (int i = 0; i < info.channels; ++i)
+            rgba[i] = static_cast<float>(values[i]);
+        return true;
+    }
+    case MTLPixelFormatDepth16Unorm:
+        std::memcpy(&bits16, pixel, 2);
+        rgba[0] = unorm(bits16, 16);
+        return true;
+    case MTLPixelFormatDepth32Float:
+    case MTLPixelFormatDepth32Float_Stencil8:
+        std::memcpy(&rgba[0], pixel, 4);
+        return true;
+    case MTLPixelFormatDepth24Unorm_Stencil8:
+        std::memcpy(&bits32, pixel, 4);
+        rgba[0] = unorm(bits32 & 0xFFFFFFu, 24);
+        return true;
+    default:
+        return false;
+    }
+}
 
 MTLPixelFormatInfo MTLGetPixelFormatInfo(uint32_t format)
 {

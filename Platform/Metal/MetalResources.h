@@ -212,6 +212,13 @@ void MetalResolveTexture(MTLTexture& source, uint64_t sourceLevel, uint64_t sour
                          uint64_t destinationSlice);
 void MetalGenerateMipmaps(MTLTexture& texture);
 
+// One pixel of a colour in an uncompressed format (sRGB formats encoded,
+// unorm channels clamped and rounded to nearest), and back to RGBA floats
+// (sRGB decoded; missing channels 0, alpha 1; depth formats give their depth
+// in red). False for a format without such an encoding.
+bool MetalEncodeColor(uint32_t format, const MTLClearColor& color, uint8_t* out);
+bool MetalDecodeColor(uint32_t format, const uint8_t* pixel, float* rgba);
+
 // Half precision through the standard rounding, for the stand-in's own use.
 uint16_t MetalFloatToHalf(float value);
 float MetalHalfToFloat(uint16_t half);

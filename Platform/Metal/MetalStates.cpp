@@ -75,6 +75,22 @@ MTLRenderPipelineState::MTLRenderPipelineState(const MTLRenderPipelineDescriptor
 {
     for (int i = 0; i < MTLRenderPipelineDescriptor::kMaxColorAttachments; ++i)
         colorAttachments[i] = descriptor.colorAttachments[i];
+    vertexFunction = MTLRetain(descriptor.vertexFunction);
+    fragmentFunction = MTLRetain(descriptor.fragmentFunction);
+    if (descriptor.vertexDescriptor != nullptr)
+    {
+        hasVertexDescriptor = true;
+        for (int i = 0; i < MTLVertexDescriptor::kMaxAttributes; ++i)
+            attributes[i] = descriptor.vertexDescriptor->attributes[i];
+        for (int i = 0; i < MTLVertexDescriptor::kMaxLayouts; ++i)
+            layouts[i] = descriptor.vertexDescriptor->layouts[i];
+    }
+}
+
+MTLRenderPipelineState::~MTLRenderPipelineState()
+{
+    MTLRelease(vertexFunction);
+    MTLRelease(fragmentFunction);
 }
 
 MTLComputePipelineDescriptor::~MTLComputePipelineDescriptor()

@@ -117,23 +117,29 @@ public:
     Layout layouts[kMaxLayouts];
 };
 
+struct MslEntryBody;
+
 // What our MSL interface reader found of an entry point: its kind (0 vertex,
-// 1 fragment, 2 kernel) and the attribute indices of its stage input.
+// 1 fragment, 2 kernel), the attribute indices of its stage input, and the
+// body compiled from the same source bytes (MslEntry.h), null when no program
+// registered one: the function exists, and the GPU thread does not run it.
 class MTLFunction : public MTLObject
 {
 public:
-    MTLFunction(std::string name, uint32_t functionType, std::vector<uint32_t> attributes)
-        : MTLObject("MTLFunction"), m_Name(std::move(name)), m_Type(functionType), m_Attributes(std::move(attributes))
+    MTLFunction(std::string name, uint32_t functionType, std::vector<uint32_t> attributes, const MslEntryBody* body = nullptr)
+        : MTLObject("MTLFunction"), m_Name(std::move(name)), m_Type(functionType), m_Attributes(std::move(attributes)), m_Body(body)
     {
     }
     const std::string& name() const { return m_Name; }
     uint32_t functionType() const { return m_Type; }
     const std::vector<uint32_t>& StageInputAttributes() const { return m_Attributes; }
+    const MslEntryBody* Body() const { return m_Body; }
 
 private:
     std::string m_Name;
     uint32_t m_Type;
     std::vector<uint32_t> m_Attributes;
+    const MslEntryBody* m_Body;
 };
 
 struct MTLRenderPipelineColorAttachment
@@ -176,6 +182,14 @@ class MTLRenderPipelineState : public MTLObject
 {
 public:
     explicit MTLRenderPipelineState(const MTLRenderPipelineDescriptor& descriptor);
+    ~MTLRenderPipelineState() override;
+    // What the GPU thread runs: the functions (retained) and the vertex
+    // descriptor's values (hasVertexDescriptor false without one).
+    MTLFunction* vertexFunction = nullptr;
+    MTLFunction* fragmentFunction = nullptr;
+    bool hasVertexDescriptor = false;
+    MTLVertexDescriptor::Attribute attributes[MTLVertexDescriptor::kMaxAttributes];
+    MTLVertexDescriptor::Layout layouts[MTLVertexDescriptor::kMaxLayouts];
     MTLRenderPipelineColorAttachment colorAttachments[MTLRenderPipelineDescriptor::kMaxColorAttachments];
     uint32_t depthAttachmentPixelFormat, stencilAttachmentPixelFormat;
     uint64_t sampleCount;
@@ -196,8 +210,14 @@ public:
 class MTLComputePipelineState : public MTLObject
 {
 public:
-    MTLComputePipelineState() : MTLObject("MTLComputePipelineState") {}
+    explicit MTLComputePipelineState(MTLFunction* function = nullptr)
+        : MTLObject("MTLComputePipelineState"), computeFunction(MTLRetain(function))
+    {
+    }
+    ~MTLComputePipelineState() override { MTLRelease(computeFunction); }
     uint64_t maxTotalThreadsPerThreadgroup = 1024;
+    // The kernel the GPU thread runs (retained).
+    MTLFunction* computeFunction = nullptr;
 };
 
 class MTLCompileOptions : public MTLObject

@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/TypeConverters.h"
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Utilities/InitCleanupRegistry.h"
+#include "tools/ShaderBake/MslCpp.h"
 #include "tools/ShaderBake/ShaderBake.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/ToolVersion/ToolVersion.h"
@@ -248,11 +249,16 @@ namespace
 {
 const char kHelp[] = R"(usage: korva-shaderbake bake <description> <output> [--big-endian]
        korva-shaderbake dump <file> [--device <type>]
+       korva-shaderbake msl-cpp <input> <output.cpp> --name <name>
        korva-shaderbake --help | --version
 
 bake: one Shader per "shader" statement, at path identifiers 1, 2, ...
 dump: what the engine reads of each shader on a null device of the type
       (default 4, which decompresses part 0).
+msl-cpp: an MSL file (*.metal), or every Metal entry of a baked shader
+      file, as C++ over Platform/Metal/MslPrelude.h with its thunks and
+      KorvaRegisterMsl_<name>(), e.g.
+        korva-shaderbake msl-cpp Blit.metal Blit.metal.cpp --name device_blit
 
 A description holds one statement per line; '#' starts a comment line:
 
@@ -324,6 +330,97 @@ void StartEngineTables()
         FastPropertyName::InitializeRegistry();
     if (!ShaderKeywordMap::IsInitialized())
         InitializeQuenlar();
+}
+} // namespace
+
+namespace
+{
+// Every Metal entry's source of a baked file, read as a Metal device reads it.
+bool ReadBakedMetalSources(const std::vector<uint8_t>& bytes, const std::string& path, std::vector<MslCppSource>& out, std::string& error)
+{
+    NullGfxDevice* gfx = InitializeNullGfxDevice();
+    if (gfx != nullptr)
+        gfx->SetRenderer(16);
+    std::vector<BakedShaderRecord> shaders;
+    if (!ReadBakedShaderFile(bytes, shaders, error))
+        return false;
+    for (const BakedShaderRecord& shader : shaders)
+    {
+        for (uint32_t i = 0; i < GetShaderBlobEntryCount(shader.programBlob); ++i)
+        {
+            const uint8_t* begin = nullptr;
+            const uint8_t* end = nullptr;
+            if (!GetShaderBlobEntry(shader.programBlob, i, begin, end))
+                continue;
+            const uint32_t type = GetBinarySubProgramType(begin, end);
+            if (type != 23 && type != 24)
+                continue;
+            const std::unique_ptr<SerializedSubProgram> program = ReadBinarySubProgram(begin, end);
+            uint32_t sourceOffset = 0;
+            if (program == nullptr || program->m_Code.size() < 4 ||
+                (std::memcpy(&sourceOffset, program->m_Code.data(), 4), sourceOffset > program->m_Code.size()))
+            {
+                error = "Metal entry " + std::to_string(i) + " of \"" + std::string(shader.m_ParsedForm.m_Name.c_str()) + "\" is damaged";
+                return false;
+            }
+            std::string source(reinterpret_cast<const char*>(program->m_Code.data()) + sourceOffset, program->m_Code.size() - sourceOffset);
+            while (!source.empty() && source.back() == '\0')
+                source.pop_back();
+            out.push_back({source, path + "(" + shader.m_ParsedForm.m_Name.c_str() + ", entry " + std::to_string(i) + ")"});
+        }
+    }
+    return true;
+}
+
+int RunMslCpp(int argc, char** argv)
+{
+    if (argc != 6 || strcmp(argv[4], "--name") != 0 || argv[5][0] == '\0')
+        return Usage("msl-cpp takes an input, an output file and --name <name>");
+    const std::string input = argv[2];
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(argv[2], bytes))
+    {
+        fprintf(stderr, "%s: cannot read the file\n", argv[2]);
+        return 1;
+    }
+    std::vector<MslCppSource> sources;
+    std::string error;
+    if (input.size() > 6 && input.compare(input.size() - 6, 6, ".metal") == 0)
+        sources.push_back({std::string(bytes.begin(), bytes.end()), input});
+    else
+    {
+        StartEngineTables();
+        if (!ReadBakedMetalSources(bytes, input, sources, error))
+        {
+            fprintf(stderr, "%s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+    }
+    std::string code;
+    if (!WriteMslCpp(sources, argv[5], code, error))
+    {
+        fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    // Written beside and renamed, so that a failed write leaves the old file.
+    const std::string temporary = std::string(argv[3]) + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(code.data(), std::streamsize(code.size()));
+        if (!out)
+        {
+            fprintf(stderr, "%s: cannot write the file\n", argv[3]);
+            return 1;
+        }
+    }
+    if (std::rename(temporary.c_str(), argv[3]) != 0)
+    {
+        std::remove(temporary.c_str());
+        fprintf(stderr, "%s: cannot write the file\n", argv[3]);
+        return 1;
+    }
+    printf("msl-cpp: %zu source(s) of %s as C++ in %s\n", sources.size(), argv[2], argv[3]);
+    return 0;
 }
 } // namespace
 
@@ -404,5 +501,7 @@ int RunShaderBake(int argc, char** argv)
         fflush(stdout);
         return 0;
     }
+    if (command == "msl-cpp")
+        return RunMslCpp(argc, argv);
     return Usage(("unknown command '" + command + "'").c_str());
 }

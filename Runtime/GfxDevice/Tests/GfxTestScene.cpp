@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/Geometry/MeshBuffers.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/GfxTestSceneShaders.h"
 
 namespace GfxTestScene
 {
@@ -64,45 +65,14 @@ const char* const kFacetProgram = "#version 300 es\n"
                                   "}\n"
                                   "#endif\n";
 
-// The MSL forms: constants in one buffer at index 0, the texture and its
-// sampler at 0.
-const char* const kSceneProgramMSL =
-    "#include <metal_stdlib>\n"
-    "using namespace metal;\n"
-    "struct Globals { float4x4 glstate_matrix_mvp; float4 _Color; };\n"
-    "struct In { float4 position [[attribute(0)]]; float4 texcoord0 [[attribute(3)]]; };\n"
-    "struct Out { float4 position [[position]]; float2 uv; };\n"
-    "vertex Out vert(In input [[stage_in]], constant Globals& globals [[buffer(0)]])\n"
-    "{ Out o; o.position = globals.glstate_matrix_mvp * input.position; o.uv = input.texcoord0.xy; return o; }\n"
-    "fragment float4 frag(Out input [[stage_in]], constant Globals& globals [[buffer(0)]],\n"
-    "                     texture2d<float> _MainTex [[texture(0)]], sampler sampler_MainTex [[sampler(0)]])\n"
-    "{ return _MainTex.sample(sampler_MainTex, input.uv) * globals._Color; }\n";
+// The MSL forms (Tests/Shaders/*.metal, embedded at build time and run
+// compiled on the stand-in GPU): constants in one buffer at index 0, the
+// texture and its sampler at 0.
+const char* const kSceneProgramMSL = kMetalSceneProgramSource;
 
-const char* const kColorProgramMSL =
-    "#include <metal_stdlib>\n"
-    "using namespace metal;\n"
-    "struct Globals { float4x4 glstate_matrix_mvp; };\n"
-    "struct In { float4 position [[attribute(0)]]; float4 color [[attribute(2)]]; };\n"
-    "struct Out { float4 position [[position]]; float4 tint; };\n"
-    "vertex Out vert(In input [[stage_in]], constant Globals& globals [[buffer(0)]])\n"
-    "{ Out o; o.position = globals.glstate_matrix_mvp * input.position; o.tint = input.color; return o; }\n"
-    "fragment float4 frag(Out input [[stage_in]]) { return input.tint; }\n";
+const char* const kColorProgramMSL = kMetalColorProgramSource;
 
-const char* const kFacetProgramMSL =
-    "#include <metal_stdlib>\n"
-    "using namespace metal;\n"
-    "struct Globals { float4x4 glstate_matrix_mvp; };\n"
-    "struct In { float4 position [[attribute(0)]]; };\n"
-    "struct Out { float4 position [[position]]; float3 p; };\n"
-    "vertex Out vert(In input [[stage_in]], constant Globals& globals [[buffer(0)]])\n"
-    "{ Out o; o.position = globals.glstate_matrix_mvp * input.position; o.p = input.position.xyz; return o; }\n"
-    "fragment float4 frag(Out input [[stage_in]])\n"
-    "{\n"
-    "  float3 a = abs(input.p);\n"
-    "  float3 axis = step(max(a.yzx, a.zxy), a);\n"
-    "  float lit = dot(axis, input.p) > 0.0 ? 1.0 : 0.55;\n"
-    "  return float4((0.2 + 0.8 * axis) * lit, 1.0);\n"
-    "}\n";
+const char* const kFacetProgramMSL = kMetalFacetProgramSource;
 
 namespace
 {

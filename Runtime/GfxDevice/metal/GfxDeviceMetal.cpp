@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/ConstantBufferRing.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalSamplers.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
@@ -19,9 +20,16 @@
 #include "Runtime/GfxDevice/metal/MetalBufferStorage.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Utilities/InitCleanupRegistry.h"
 
 namespace
 {
+// The plug-in table is there from start-up, whatever the graphics API.
+void RegisterMetalPluginInterfaceAtStartup(void*)
+{
+    RegisterMetalPluginInterface();
+}
+const InitCleanupRegistration s_MetalPluginInterfaceRegistration(&RegisterMetalPluginInterfaceAtStartup, nullptr, 0);
 constexpr uint32_t kClearColor = 1;
 constexpr uint32_t kClearDepth = 2;
 constexpr uint32_t kClearStencil = 4;
@@ -392,10 +400,15 @@ int32_t GfxDeviceMetal::GetActiveRenderTargetCount()
 
 // Factory.
 
+// The device's own MSL texts (the final blit, the clear quad) compiled as C++
+// (korva_add_msl_sources), so that the stand-in GPU runs them.
+void KorvaRegisterMsl_gfxdevice_metal();
+
 GfxDevice* CreateGfxDeviceMetal(int32_t deviceType)
 {
     if (deviceType != kGfxRendererMetal)
         return nullptr;
+    KorvaRegisterMsl_gfxdevice_metal();
     auto* device = KORVA_NEW(GfxDeviceMetal, MemLabel::GfxDevice);
     if (!device->Init(4))
     {

@@ -83,6 +83,8 @@ public:
 
     // Opens the pass of the active targets when none is open.
     void EnsureRenderEncoder();
+    // Ends the open render pass, as a plug-in asks (MetalPluginInterface.h).
+    void EndActiveRenderPassMetal() { EndRenderPass(); }
     // Opens the pass with these clears (depth in Metal's range) on top of the
     // setup's load actions.
     void BeginRenderPassMetal(uint32_t clearFlags, const ColorRGBAf& color, float clearDepth, int32_t clearStencil);
@@ -232,17 +234,9 @@ public:
 #define KORVA_METAL_GFX_DEVICE_KEEPS_RestoreStats KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SynchronizeStats KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SetGlobalDepthBias KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_SetTextureName KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_SetRenderSurfaceName KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_SetBufferName KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_SetGpuProgramName KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SubmitCommands KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_GetDefaultRTFormat KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_GetDefaultHDRRTFormat KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_GetNativeGfxDevice KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_GetNativeTexturePointer KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_GetNativeVertexBufferPointer KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_GetNativeIndexBufferPointer KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_GetNativeComputeBufferPointer KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_GetRealRenderSurface KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_BroadcastPluginEvent KORVA_GFX_KEPT

@@ -3,7 +3,9 @@
 // first words against an std::unordered_map of the same key bytes; a
 // 256-byte constant block with the MVP written and copied forward against
 // memcpy of 256 bytes and one 4 × 4 product; a 1024² RGBA32 upload against
-// memcpy of its bytes; the test scene's frame threaded against direct.
+// memcpy of its bytes; the test scene's frame threaded against direct, and
+// its frames drawn by the stand-in GPU against the same frames on the OpenGL
+// ES device over llvmpipe (the price of the stand-in as the tests' oracle).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -21,6 +23,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalScenePrograms.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalStandInShell.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesRecordedDevice.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
@@ -260,6 +263,42 @@ void BM_SceneFrameThreaded(benchmark::State& state)
 {
     SceneFrames(state, kGfxThreadingModeThreaded);
 }
+
+// The same frames on the OpenGL ES device over llvmpipe, read back as the
+// tests read them.
+void BM_SceneFrameLlvmpipe(benchmark::State& state)
+{
+    FastPropertyName::InitializeRegistry();
+    {
+        GlesRecordedDevice gles;
+        if (!gles.Start(kGLLevelES3, GfxTestScene::kSide, GfxTestScene::kSide))
+            state.SkipWithError("no OpenGL ES device");
+        else
+        {
+            gles.Record().SetLogArguments(false);
+            GfxTestScene::SceneContext scene(gles.Device(), [&gles](const char* source, GpuProgramCreationOutput& output)
+                                             { return gles.MakeProgram(source, output); });
+            std::string error;
+            if (!scene.Create(error))
+                state.SkipWithError(error.c_str());
+            // Every frame once first: llvmpipe compiles its shaders then.
+            for (int32_t frame = 0; frame < GfxTestScene::kFrameCount; ++frame)
+            {
+                GfxTestScene::SceneFrame out;
+                GfxTestScene::RenderFrame(scene, frame, out);
+                gles.Record().Clear();
+            }
+            int32_t frame = 0;
+            for (auto _ : state)
+            {
+                GfxTestScene::SceneFrame out;
+                GfxTestScene::RenderFrame(scene, frame++ % GfxTestScene::kFrameCount, out);
+                gles.Record().Clear();
+            }
+        }
+    }
+    FastPropertyName::CleanupRegistry();
+}
 } // namespace
 
 BENCHMARK(BM_GetRenderPipelineState);
@@ -270,4 +309,5 @@ BENCHMARK(BM_UploadTexture2D);
 BENCHMARK(BM_MemcpyOfTheUpload);
 BENCHMARK(BM_SceneFrameDirect)->UseRealTime();
 BENCHMARK(BM_SceneFrameThreaded)->UseRealTime();
+BENCHMARK(BM_SceneFrameLlvmpipe)->UseRealTime();
 BENCHMARK_MAIN();

@@ -12,8 +12,12 @@
 // fragment): the record of the MSL text's entry point, made on the device
 // with its parameters and vertex inputs; null with the reason when the text
 // cannot be read.
+// The scene's texts run compiled (korva_metal_scene_programs).
+void KorvaRegisterMsl_metal_scene();
+
 inline GfxTestScene::ProgramMaker MetalStageProgramMaker(GfxDevice& device, int32_t type, const char* entry, std::string* failure)
 {
+    KorvaRegisterMsl_metal_scene();
     return [&device, type, entry, failure](const char* source, GpuProgramCreationOutput& output) -> GpuProgram*
     {
         MetalProgramRecord record;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/QuartzCore/MetalDrawables.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -36,7 +37,37 @@ public:
         color.samples = 1;
     }
 
+    ~StandInMetalShell() override
+    {
+        MTLRelease(depth.texture);
+        MTLRelease(depth.stencilTexture);
+    }
+
+    // A depth and stencil back buffer of the size (Depth32Float and
+    // Stencil8), as the OpenGL ES test context has.
+    void EnableDepthAndStencil(uint64_t width, uint64_t height)
+    {
+        std::memset(&depth, 0, sizeof(depth));
+        depth.backBuffer = 1;
+        depth.width = static_cast<int32_t>(width);
+        depth.height = static_cast<int32_t>(height);
+        depth.samples = 1;
+        depth.depthFormat = 2;
+        auto* descriptor = static_cast<MTLTextureDescriptor*>(
+            static_cast<const MTLClassHandle*>(MetalStandInBundle()->ClassNamed("MTLTextureDescriptor"))->New());
+        descriptor->width = width;
+        descriptor->height = height;
+        descriptor->usage = 4;
+        descriptor->pixelFormat = MTLPixelFormatDepth32Float;
+        depth.texture = m_Device->newTextureWithDescriptor(descriptor);
+        descriptor->pixelFormat = MTLPixelFormatStencil8;
+        depth.stencilTexture = m_Device->newTextureWithDescriptor(descriptor);
+        descriptor->release();
+        m_HasDepth = true;
+    }
+
     MTLDevice* KorvaGetMetalDevice() override { return m_Device; }
+    RenderSurfaceBase* KorvaGetMainDisplayDepthSurface() override { return m_HasDepth ? &depth : nullptr; }
     MTLCommandQueue* KorvaGetMainDisplayMetalObject() override { return m_Queue; }
     NSBundle* KorvaGetMetalBundle() override { return MetalStandInBundle(); }
     void KorvaStartFrameRendering() override { m_Frame.Start(*drawables, color); }
@@ -46,6 +77,7 @@ public:
 
     std::shared_ptr<CAMetalDrawablePool> drawables;
     RenderSurfaceMetal color;
+    RenderSurfaceMetal depth{};
     std::atomic<int32_t> presents{0};
     std::mutex mutex;
     std::vector<std::vector<uint8_t>> presentedFirstPixels;
@@ -54,4 +86,5 @@ private:
     MTLDevice* m_Device;
     MTLCommandQueue* m_Queue;
     MetalDrawableFrame m_Frame;
+    bool m_HasDepth = false;
 };
