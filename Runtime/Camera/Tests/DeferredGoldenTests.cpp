@@ -375,6 +375,17 @@ protected:
     std::function<void(RenderNode&, int32_t)> m_NodeTweak;
 };
 
+// The test quads' batched draws, and those of them asked for merged
+// geometry (dynamic batching).
+int32_t s_BatchedDraws = 0;
+int32_t s_MergedDraws = 0;
+void DrawRecordingMerge(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass)
+{
+    ++s_BatchedDraws;
+    s_MergedDraws += record.mergeGeometry != 0 ? 1 : 0;
+    BatchTestNodes::DrawMerged(nodes, record, pass);
+}
+
 // The frame's pixel at the centre of a quad added at (x, y).
 int32_t QuadPixel(float corner)
 {
@@ -668,10 +679,11 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
     }
 
     // The light pre-pass never batches dynamically, though dynamic batching
-    // is on (no build settings): the grid's 64 quads are drawn one by one in
-    // the base and the final pass, where the forward loop merges them.
+    // is on (no build settings): the batch renderer asks the grid's batched
+    // draws for merged geometry in the forward loop, never in the pre-pass.
     {
-        int32_t draws[2] = {};
+        int32_t merged[2] = {};
+        int32_t batched[2] = {};
         const char* shaders[2] = {"Test/Lit", "Test/PrePassLit"};
         for (int32_t i = 0; i < 2; ++i)
         {
@@ -679,13 +691,20 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
             ASSERT_NE(material, nullptr);
             AddGrid(*material);
             AddSun();
+            m_NodeTweak = [](RenderNode& node, int32_t) { node.batchDraw = &DrawRecordingMerge; };
+            s_MergedDraws = s_BatchedDraws = 0;
             Camera& camera = MakeCamera();
+            int32_t draws = 0;
             std::vector<uint8_t> pixels;
-            Frame(camera, i == 0 ? kForwardPath : kLegacyDeferredPath, draws[i], pixels);
+            Frame(camera, i == 0 ? kForwardPath : kLegacyDeferredPath, draws, pixels);
+            m_NodeTweak = nullptr;
+            merged[i] = s_MergedDraws;
+            batched[i] = s_BatchedDraws;
             ResetScene();
         }
-        EXPECT_LT(draws[0], kGridSide * kGridSide) << "the forward loop batches";
-        EXPECT_GE(draws[1], 2 * kGridSide * kGridSide) << "one draw a quad in each pass";
+        EXPECT_GT(merged[0], 0) << "the forward loop merges";
+        EXPECT_GT(batched[1], 0);
+        EXPECT_EQ(merged[1], 0) << "the pre-pass merges";
     }
 
     // A depth texture asked for: the forward object's depth drawn before the
