@@ -7,10 +7,15 @@
 // through the tests' capability override). Each frame is finished
 // (glFinish), so the rasteriser's time is in each; the deferred frames are
 // reported against the forward one.
+// Then the deferred shading frame on the null device behind the threaded
+// client, its G-buffer recorded by one device job and, jobified with four job
+// workers, by four: the device's jobs run one after another on the recording
+// thread, so the split's own cost is what the two differ by.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,12 +29,20 @@
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
 #include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
 #include "Runtime/Camera/Tests/Common/RenderTextureServices.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
+#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/BakedShaderLoad.h"
@@ -50,15 +63,65 @@ Vector2f QuadCorner(int32_t i)
     return Vector2f(-1.0f + 1.85f * float(i % 40) / 40.0f, -1.0f + 1.85f * float(i / 40) / 25.0f);
 }
 
-void RunPathFrames(benchmark::State& state, int32_t path, const char* objectShader)
+constexpr int32_t kGBufferJobWorkers = 4;
+
+// The null device behind the threaded client as the main device, its
+// capabilities those of the OpenGL ES device the deferred loop reads; with
+// job workers, the loop's passes jobified.
+bool StartThreadedNullDevice(benchmark::State& state, int32_t jobWorkers)
+{
+    FastPropertyName::InitializeRegistry();
+    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+    InitializeQuenlar();
+    // The player's selection keeps the null device direct.
+    SetGfxDeviceFactoryOverride(&CreateNullGfxDevice);
+    auto* client = static_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererNull, kGfxCreateThreaded));
+    SetGfxDeviceFactoryOverride(nullptr);
+    if (client == nullptr || !client->IsThreaded())
+    {
+        state.SkipWithError("no threaded client over the null device");
+        return false;
+    }
+    InstallGfxDeviceForTests(client);
+    CreateNativeTextureRegistry();
+    GraphicsCaps& caps = *GetGraphicsCaps();
+    caps.maxMRTs = std::max(caps.maxMRTs, 4);
+    caps.hasSeparateAlphaBlend = true;
+    for (bool& supported : caps.supportsRenderTextureFormat)
+        supported = true;
+    CreateDefaultPassContext();
+    if (jobWorkers > 0)
+    {
+        SetJobSystemWorkerCount(jobWorkers);
+        CreateJobSystem();
+        GetDefaultPassContext().jobified = 1;
+    }
+    return true;
+}
+
+void StopThreadedNullDevice()
+{
+    GetDefaultPassContext().jobified = 0;
+    DestroyJobSystem();
+    SetJobSystemWorkerCount(-1);
+    DestroyDefaultPassContext();
+    DestroyGfxDevice();
+}
+
+// gbufferJobWorkers -1: on OpenGL ES; else on the null device behind the
+// threaded client with that many job workers (0 none: one G-buffer job).
+void RunPathFrames(benchmark::State& state, int32_t path, const char* objectShader, int32_t gbufferJobWorkers = -1)
 {
     Thread::InitMainThreadID();
+    const bool gl = gbufferJobWorkers < 0;
     QuenlarTesting::QuenlarGlesEnvironment gles;
-    if (!gles.Start(kGLLevelES3, kFrameSide, false))
+    if (gl && !gles.Start(kGLLevelES3, kFrameSide, false))
     {
         state.SkipWithError("no OpenGL ES context");
         return;
     }
+    if (!gl && !StartThreadedNullDevice(state, gbufferJobWorkers))
+        return;
     StartEngineClasses();
     ResetDynamicVBOFramesForTests();
     StartRenderTextureServices();
@@ -108,26 +171,34 @@ void RunPathFrames(benchmark::State& state, int32_t path, const char* objectShad
     Camera& camera = MakeGoldenTestCamera("DeferredFrameCamera", made);
     GfxDevice& device = GetGfxDevice();
     RenderTexturePool& pool = *GetRenderTexturePool();
+    // Behind the client the back end counts the draws, read while its
+    // thread waits between frames.
+    if (!gl)
+        device.Finish();
+    GfxDevice& counted = gl ? device : *static_cast<GfxDeviceClient&>(device).GetRealDevice();
     int32_t draws = 0;
     for (auto _ : state)
     {
+        const int32_t before = counted.GetFrameStats().drawCalls;
         CullResults results;
         SharedRendererScene* scene = CullTestRenderers(camera, results, [](RenderNode&, const TestRenderer&) {});
         device.BeginFrame();
         RenderTexture* target = pool.GetTempBuffer(kFrameSide, kFrameSide, kDepthStencilFormat, 0, 0, 1, 0, 1);
         target->Create();
         camera.SetTargetTexture(target);
-        const int32_t before = device.GetFrameStats().drawCalls;
         CameraRenderLoop& loop = camera.GetRenderLoop();
         CreateRenderLoopContext(camera, *scene, loop);
         camera.SetupRender(GetDefaultPassContext(), kRenderSetTargetAndViewport);
         results.sceneCullParameters.renderingPath = path;
         DoRenderLoop(loop, path, results, nullptr);
         loop.Cleanup();
-        draws = device.GetFrameStats().drawCalls - before;
         camera.SetTargetTexture(nullptr);
         pool.ReleaseTempBuffer(target);
-        glFinish();
+        if (gl)
+            glFinish();
+        else
+            device.Finish();
+        draws = counted.GetFrameStats().drawCalls - before;
         device.EndFrame();
         device.DynamicVBOFrameEnd(DynamicVBO::NewFrame());
     }
@@ -149,6 +220,8 @@ void RunPathFrames(benchmark::State& state, int32_t path, const char* objectShad
     UnregisterTestRendererFills();
     StopRenderTextureServices();
     ResetDynamicVBOFramesForTests();
+    if (!gl)
+        StopThreadedNullDevice();
 }
 
 void BM_ForwardFrameOfTheLitScene(benchmark::State& state)
@@ -168,4 +241,16 @@ void BM_DeferredShadingFrameOfTheLitScene(benchmark::State& state)
     RunPathFrames(state, 3, "Test/DeferredLit");
 }
 BENCHMARK(BM_DeferredShadingFrameOfTheLitScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GBufferInOneJobOnTheThreadedNullDevice(benchmark::State& state)
+{
+    RunPathFrames(state, 3, "Test/DeferredLit", 0);
+}
+BENCHMARK(BM_GBufferInOneJobOnTheThreadedNullDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GBufferInFourJobsOnTheThreadedNullDevice(benchmark::State& state)
+{
+    RunPathFrames(state, 3, "Test/DeferredLit", kGBufferJobWorkers);
+}
+BENCHMARK(BM_GBufferInFourJobsOnTheThreadedNullDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

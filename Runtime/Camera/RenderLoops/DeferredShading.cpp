@@ -542,7 +542,13 @@ void RenderFallbackDepth(RenderLoopContext& context, const dynamic_array<RenderO
     disabled.readMask = disabled.writeMask = 0xFF;
     disabled.frontCompare = disabled.backCompare = kCompareAlways;
     device.SetStencilState(device.CreateStencilState(disabled), 0);
+    const GraphicsCaps* caps = GetGraphicsCaps();
+    const bool biased = caps != nullptr && caps->needsDepthPassGlobalBias;
+    if (biased)
+        device.SetGlobalDepthBias(1.0f, 0.0f);
     RenderDepthPass(drawn.data(), drawn.size(), *context.sharedScene, context.replacement, GetDefaultPassContext());
+    if (biased)
+        device.SetGlobalDepthBias(0.0f, 0.0f);
 }
 
 // By identifier: the material may be destroyed with the scene's objects.

@@ -375,6 +375,17 @@ protected:
     std::function<void(RenderNode&, int32_t)> m_NodeTweak;
 };
 
+// The test quads' batched draws, and those of them asked for merged
+// geometry (dynamic batching).
+int32_t s_BatchedDraws = 0;
+int32_t s_MergedDraws = 0;
+void DrawRecordingMerge(const RenderNode* nodes, const BatchDrawRecord& record, const uint32_t* pass)
+{
+    ++s_BatchedDraws;
+    s_MergedDraws += record.mergeGeometry != 0 ? 1 : 0;
+    BatchTestNodes::DrawMerged(nodes, record, pass);
+}
+
 // The frame's pixel at the centre of a quad added at (x, y).
 int32_t QuadPixel(float corner)
 {
@@ -618,21 +629,28 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
     EXPECT_EQ(emptyDraws[0], emptyDraws[1] + 1) << "the final pass";
     SetCameraRendererHooks(nullptr);
 
-    // Which objects the G-buffer takes: a forward-only object goes to the
-    // forward loop, and so does a lightmapped one under a mixed main light,
-    // which a real-time one leaves in the G-buffer.
+    // Which objects the deferred pass takes: a forward-only object goes to
+    // the forward loop on both paths; a lightmapped one under a mixed main
+    // light goes forward on path 3, which a real-time main light leaves in
+    // the G-buffer, but stays in the light pre-pass. The pass's first target
+    // shows it: the G-buffer's albedo, or the pre-pass's normals (0.5, 0.5).
     struct FallbackRow
     {
         const char* name;
+        int32_t path;
         const char* shader;
         bool lightmapped;
         int32_t mainLightMode;
-        bool inGBuffer;
+        bool drawn;
     };
-    const FallbackRow fallbackRows[] = {{"a forward-only object", "Test/Lit", false, 0, false},
-                                        {"a lightmapped object under a mixed main light", "Test/DeferredLit", true, 1, false},
-                                        {"a lightmapped object under a real-time main light", "Test/DeferredLit", true, 0, true},
-                                        {"an object of neither", "Test/DeferredLit", false, 1, true}};
+    const FallbackRow fallbackRows[] = {
+        {"a forward-only object", kDeferredShadingPath, "Test/Lit", false, 0, false},
+        {"a lightmapped object under a mixed main light", kDeferredShadingPath, "Test/DeferredLit", true, 1, false},
+        {"a lightmapped object under a real-time main light", kDeferredShadingPath, "Test/DeferredLit", true, 0, true},
+        {"an object of neither", kDeferredShadingPath, "Test/DeferredLit", false, 1, true},
+        {"a forward-only object in the pre-pass", kLegacyDeferredPath, "Test/Lit", false, 0, false},
+        {"a lightmapped object under a mixed main light in the pre-pass", kLegacyDeferredPath, "Test/PrePassLit", true, 1, true},
+    };
     constexpr float kQuadX = -0.5f;
     for (const FallbackRow& row : fallbackRows)
     {
@@ -649,15 +667,44 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         };
         Camera& camera = MakeCamera();
         int32_t draws = 0;
-        std::vector<uint8_t> pixels, albedo;
-        Frame(camera, kDeferredShadingPath, draws, pixels, false,
-              [&](CameraRenderLoop& loop)
-              { albedo = ReadPixel(loop.GetTempTexture(kGBufferFirstSlot), QuadPixel(kQuadX), QuadPixel(kQuadX)); });
+        std::vector<uint8_t> pixels, first;
+        const int32_t slot = row.path == kDeferredShadingPath ? kGBufferFirstSlot : kNormalsSpecSlot;
+        Frame(camera, row.path, draws, pixels, false,
+              [&](CameraRenderLoop& loop) { first = ReadPixel(loop.GetTempTexture(slot), QuadPixel(kQuadX), QuadPixel(kQuadX)); });
         m_NodeTweak = nullptr;
-        EXPECT_EQ(albedo == std::vector<uint8_t>({200, 100, 50, 255}), row.inGBuffer) << row.name;
-        if (!row.inGBuffer)
-            EXPECT_EQ(albedo, std::vector<uint8_t>({0, 0, 0, 0})) << row.name;
+        const std::vector<uint8_t> expected =
+            row.path == kDeferredShadingPath ? std::vector<uint8_t>({200, 100, 50, 255}) : std::vector<uint8_t>({128, 128, 0, 0});
+        EXPECT_EQ(first, row.drawn ? expected : std::vector<uint8_t>({0, 0, 0, 0})) << row.name;
         ResetScene();
+    }
+
+    // The light pre-pass never batches dynamically, though dynamic batching
+    // is on (no build settings): the batch renderer asks the grid's batched
+    // draws for merged geometry in the forward loop, never in the pre-pass.
+    {
+        int32_t merged[2] = {};
+        int32_t batched[2] = {};
+        const char* shaders[2] = {"Test/Lit", "Test/PrePassLit"};
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            Material* material = LoadMaterial(shaders[i]);
+            ASSERT_NE(material, nullptr);
+            AddGrid(*material);
+            AddSun();
+            m_NodeTweak = [](RenderNode& node, int32_t) { node.batchDraw = &DrawRecordingMerge; };
+            s_MergedDraws = s_BatchedDraws = 0;
+            Camera& camera = MakeCamera();
+            int32_t draws = 0;
+            std::vector<uint8_t> pixels;
+            Frame(camera, i == 0 ? kForwardPath : kLegacyDeferredPath, draws, pixels);
+            m_NodeTweak = nullptr;
+            merged[i] = s_MergedDraws;
+            batched[i] = s_BatchedDraws;
+            ResetScene();
+        }
+        EXPECT_GT(merged[0], 0) << "the forward loop merges";
+        EXPECT_GT(batched[1], 0);
+        EXPECT_EQ(merged[1], 0) << "the pre-pass merges";
     }
 
     // A depth texture asked for: the forward object's depth drawn before the

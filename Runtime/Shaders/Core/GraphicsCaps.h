@@ -201,6 +201,9 @@ struct GraphicsCaps
     bool meshColorFlag = false;
     bool hasPrePassRenderLoop = false;
     bool hasDeferredShading = false;
+    // Forward objects' depth drawn into a deferred loop's depth buffer needs a
+    // global depth bias; neither back end asks for it.
+    bool needsDepthPassGlobalBias = false;
     int32_t hasSparseTextures = 0;
     int32_t copyTextureSupport = 0;
     bool usesLimitedShadows = false;
