@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
 #include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/LightingSettings/LightingSettingsModule.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
@@ -224,6 +226,55 @@ protected:
         GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate]();
         if (HLRTManager* kit = Manager().GetUpdateManager())
             kit->WaitForWorkersIdle();
+    }
+
+    // The renderer's scale and offset in the shared output atlas: its system's
+    // place in the atlas times its place in the system.
+    Vector4f AtlasScaleOffset(const MeshRenderer& renderer)
+    {
+        const EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+        const EnlightenRendererInformation& information = *mapping.GetRendererInformation(renderer.GetInstanceID());
+        const EnlightenSystemInformation& system = mapping.GetSystems()[information.systemId];
+        const Enlighten::RadSystemCore& core = *Manager().FindRadiosityData(system.inputSystemHash)->m_SystemCore;
+        const float atlas = static_cast<float>(m_Scene.atlasSize);
+        const Vector4f& st = information.dynamicLightmapSTInSystem;
+        const float sx = core.outputWidth / atlas;
+        const float sy = core.outputHeight / atlas;
+        return Vector4f(st.x * sx, st.y * sy, st.z * sx + system.atlasOffsetX / atlas, st.w * sy + system.atlasOffsetY / atlas);
+    }
+
+    // An orthographic camera in front of the scene (the view of 3 × 3 units
+    // the overlay's and the lit frame's goldens show) clearing to black, into
+    // the shell's back buffer; its frame is one standalone render, with the
+    // lighting settings' quality page installed, whose after-camera hook
+    // reaches the module's manager.
+    std::vector<uint8_t> RenderThroughCamera(uint32_t cullingMask = ~0u)
+    {
+        GameObject& gameObject = *CreateGameObjectWithName("GICamera");
+        m_Made.push_back(gameObject.GetInstanceID());
+        gameObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
+        auto& camera = *static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
+        GfxDevice& device = GetGfxDevice();
+        RenderSurfaceHandle color = device.GetBackBufferColorSurface();
+        camera.SetTargetBuffers(nullptr, 1, &color, device.GetBackBufferDepthSurface(), nullptr);
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(1.5f);
+        camera.SetNear(0.3f);
+        camera.SetFar(100.0f);
+        camera.SetClearFlags(2);
+        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+        camera.SetCullingMask(cullingMask);
+        LightingSettingsPage page;
+        SetQualityServices(&page);
+        m_Gles.BeginBlackFrame();
+        // No renderers module here: the renderers join the scene as its
+        // camera hooks would register them.
+        Renderer::ProcessPendingRegistrations(true);
+        camera.StandaloneRender(kRenderSetTargetAndViewport, nullptr, "");
+        std::vector<uint8_t> frame = m_Gles.EndFrameReadingPixels();
+        SetQualityServices(nullptr);
+        DestroyObjectHighLevel(&gameObject, false);
+        return frame;
     }
 
     QuenlarTesting::QuenlarGlesEnvironment m_Gles;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/EngineClasses/EngineModuleList.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/GI/Enlighten/GIModuleStatics.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "Runtime/LightingSettings/LightingSettingsModule.h"
+#include "Runtime/Player/ModuleCallbacks.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Services/GI.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -298,5 +300,31 @@ TEST(GIModule, RegistrationInstallsTheManagerItsInterfaceAndSlot74)
     RegisterRealtimeGIModule();
     EXPECT_NE(GetEnlightenRuntimeManager(), nullptr);
     EXPECT_EQ(GetIEnlighten(), GetEnlightenRuntimeManager());
+}
+
+// The module's line of the engine module list: its registration asks for the
+// manager at the modules' initialisation; its removal takes the manager, its
+// interface and slot 74 away again.
+TEST(GIModule, TheEngineModuleListCarriesTheModule)
+{
+    const EngineModuleRecord* record = g_EngineModules;
+    while (record->library != nullptr && std::string(record->library) != "korva_gi")
+        ++record;
+    ASSERT_NE(record->library, nullptr);
+    EXPECT_STREQ(record->layer, "modules");
+    ASSERT_NE(GetEnlightenRuntimeManager(), nullptr);
+
+    CallbackArray<>& initialize = GetModuleCallbacks().initialize;
+    const uint32_t entries = initialize.GetCount();
+    record->removeModule();
+    EXPECT_EQ(initialize.GetCount(), entries - 1);
+    EXPECT_EQ(GetEnlightenRuntimeManager(), nullptr);
+    EXPECT_EQ(GetIEnlighten(), nullptr);
+    EXPECT_EQ(GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate], nullptr);
+    record->registerModule();
+    EXPECT_EQ(initialize.GetCount(), entries);
+    EXPECT_EQ(GetEnlightenRuntimeManager(), nullptr) << "made at the modules' initialisation, not before";
+    RegisterRealtimeGIModule();
+    EXPECT_NE(GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate], nullptr);
 }
 } // namespace

@@ -339,20 +339,10 @@ TEST_F(GIMetaPassTest, AFrameLitByThePublishedAtlasEqualsTheGolden)
     ShaderPassContext& context = GetDefaultPassContext();
     SetLightmapBuiltins(snapshot, kNoStaticLightmap, 0, context);
     const int32_t dynamicST = FindBuiltinVectorIndex("korva_DynamicLightmapST");
-    const EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
     for (MeshRenderer* renderer : {m_Left, m_Right, m_Floor})
     {
-        // The atlas scale and offset of the renderer's rectangle: its system's
-        // place in the atlas times its place in the system.
-        const EnlightenRendererInformation& information = *mapping.GetRendererInformation(renderer->GetInstanceID());
-        const EnlightenSystemInformation& system = mapping.GetSystems()[information.systemId];
-        const Enlighten::RadSystemCore& core = *Manager().FindRadiosityData(system.inputSystemHash)->m_SystemCore;
-        const float atlas = static_cast<float>(m_Scene.atlasSize);
-        const Vector4f& st = information.dynamicLightmapSTInSystem;
-        const float sx = core.outputWidth / atlas;
-        const float sy = core.outputHeight / atlas;
-        SetBuiltinVectorValue(dynamicST, st.x * sx, st.y * sy, st.z * sx + system.atlasOffsetX / atlas,
-                              st.w * sy + system.atlasOffsetY / atlas);
+        const Vector4f st = AtlasScaleOffset(*renderer);
+        SetBuiltinVectorValue(dynamicST, st.x, st.y, st.z, st.w);
         Material* material = static_cast<Material*>(Object::IDToPointer(renderer->GetMaterial(0)));
         device.SetWorldMatrix(renderer->GetGameObject().GetTransform().GetLocalToWorldMatrix());
         const uint32_t* channels = material->SetPass(0, context, 0);
@@ -362,5 +352,28 @@ TEST_F(GIMetaPassTest, AFrameLitByThePublishedAtlasEqualsTheGolden)
     const std::vector<uint8_t> frame = m_Gles.EndFrameReadingPixels();
     snapshot->Release();
     ExpectGoldenFrame(frame, kGIGlesSide, KORVA_GI_GOLDEN_DIR, KORVA_GI_FAILURE_DIR, "GILitFrame");
+}
+
+// The same scene through a camera's render: the renderers carry the real-time
+// lightmap index and atlas scale and offset that their scene stores, and the
+// forward loop binds the snapshot's triple itself. Where the floor overlaps
+// the walls the loop's order shows, not the hand-drawn one. Disabled until the
+// forward loop holds the lightmap settings' snapshot and hands it to
+// SetLightmapBuiltins: until then it binds no real-time lightmap and the frame
+// is black.
+TEST_F(GIMetaPassTest, DISABLED_ACameraRenderLitByThePublishedAtlasEqualsTheGolden)
+{
+    LogCapture log;
+    Manager().LoadSceneData(m_Folder.c_str());
+    for (int32_t frame = 0; frame < 32 && !Manager().AreAllSystemsReady(); ++frame)
+        Frame();
+    ASSERT_TRUE(Manager().AreAllSystemsReady());
+    for (MeshRenderer* renderer : {m_Left, m_Right, m_Floor})
+    {
+        renderer->SetDynamicLightmapIndex(0);
+        renderer->SetLightmapTilingOffsetDynamic(AtlasScaleOffset(*renderer));
+    }
+    const std::vector<uint8_t> frame = RenderThroughCamera();
+    ExpectGoldenFrame(frame, kGIGlesSide, KORVA_GI_GOLDEN_DIR, KORVA_GI_FAILURE_DIR, "GILitCameraFrame");
 }
 } // namespace
