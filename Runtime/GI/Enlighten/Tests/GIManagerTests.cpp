@@ -145,6 +145,28 @@ TEST_F(GIManagerTest, AWorkerUsageChangeRebuildsTheKitOnTheNextFrame)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("Setting up 8 worker threads for Enlighten.\n")), 1);
 }
 
+// A scene without GI data, like the game's: its load makes no kit, and its
+// frames do nothing.
+TEST_F(GIManagerTest, ASceneMappingNothingMakesNoKitAndItsFramesDoNothing)
+{
+    m_Settings->GetEnlightenSceneMapping() = EnlightenSceneMapping();
+    LogCapture log;
+    m_Manager->LoadSceneData(m_Folder.c_str());
+    EXPECT_EQ(m_Manager->GetUpdateManager(), nullptr);
+    m_Manager->SetFrameInputs(m_Sky, m_Lights.data(), m_Lights.size());
+    for (int32_t frame = 0; frame < 3; ++frame)
+        m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetUpdateCount(), 0u);
+    EXPECT_EQ(m_Manager->GetEnvironmentHash(), Hash128()) << "no environment work";
+    EXPECT_TRUE(m_Manager->AreAllSystemsReady());
+    EXPECT_TRUE(LogCapture::Console().empty());
+
+    // The mapping arrives with a later scene: its load makes the kit.
+    m_Settings->GetEnlightenSceneMapping() = m_Scene.Mapping();
+    Load();
+    EXPECT_NE(m_Manager->GetUpdateManager(), nullptr);
+}
+
 TEST_F(GIManagerTest, SystemsBecomeReadyOnceTheKitConverges)
 {
     EXPECT_TRUE(m_Manager->AreAllSystemsReady()) << "no systems";
