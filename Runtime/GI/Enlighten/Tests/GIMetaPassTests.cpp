@@ -149,6 +149,18 @@ TEST_F(GIMetaPassTest, AnAlbedoRenderDrawsEveryMetaMaterialInItsUVRectangle)
             EXPECT_EQ(texels[y * 8 + x], x < 4 ? kRed : kGreen) << x << ", " << y;
 }
 
+// A renderer's own property block goes to the device after its material's
+// pass, so its values win over the material's.
+TEST_F(GIMetaPassTest, ARenderersPropertyBlockOverridesItsMaterialsValues)
+{
+    m_Left->GetUniquePropertySheet().SetVector(GIProperty("_Color"), ShaderVector4f{0.2f, 0.2f, 0.8f, 1.0f}, 0);
+    const std::vector<Rgba> texels = Render(false, {Record(*m_Left, 0.5f, 0), Record(*m_Right, 0.5f, 0.5f)}, kMetaFlagAlbedo, 8, 2);
+    const Rgba blue{51, 51, 204, 255};
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(texels[y * 8 + x], x < 4 ? blue : kGreen) << x << ", " << y;
+}
+
 TEST_F(GIMetaPassTest, AnEmissionRenderDrawsTheMaterialsItsFlagsAsk)
 {
     // Three renderers in thirds of the square, emissive in real time (1), in
