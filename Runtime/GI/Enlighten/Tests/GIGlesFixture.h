@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
@@ -243,26 +243,14 @@ protected:
         return Vector4f(st.x * sx, st.y * sy, st.z * sx + system.atlasOffsetX / atlas, st.w * sy + system.atlasOffsetY / atlas);
     }
 
-    // An orthographic camera in front of the scene (the view of 3 × 3 units
-    // the overlay's and the lit frame's goldens show) clearing to black, into
-    // the shell's back buffer; its frame is one standalone render, with the
+    // The goldens' camera over 3 × 3 units (the view the overlay's and the lit
+    // frame's goldens show); its frame is one standalone render, with the
     // lighting settings' quality page installed, whose after-camera hook
     // reaches the module's manager.
     std::vector<uint8_t> RenderThroughCamera(uint32_t cullingMask = ~0u)
     {
-        GameObject& gameObject = *CreateGameObjectWithName("GICamera");
-        m_Made.push_back(gameObject.GetInstanceID());
-        gameObject.GetTransform().SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
-        auto& camera = *static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
-        GfxDevice& device = GetGfxDevice();
-        RenderSurfaceHandle color = device.GetBackBufferColorSurface();
-        camera.SetTargetBuffers(nullptr, 1, &color, device.GetBackBufferDepthSurface(), nullptr);
-        camera.SetOrthographic(true);
+        Camera& camera = MakeGoldenTestCamera("GICamera", m_Made);
         camera.SetOrthographicSize(1.5f);
-        camera.SetNear(0.3f);
-        camera.SetFar(100.0f);
-        camera.SetClearFlags(2);
-        camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
         camera.SetCullingMask(cullingMask);
         LightingSettingsPage page;
         SetQualityServices(&page);
@@ -273,7 +261,7 @@ protected:
         camera.StandaloneRender(kRenderSetTargetAndViewport, nullptr, "");
         std::vector<uint8_t> frame = m_Gles.EndFrameReadingPixels();
         SetQualityServices(nullptr);
-        DestroyObjectHighLevel(&gameObject, false);
+        DestroyObjectHighLevel(&camera.GetGameObject(), false);
         return frame;
     }
 
