@@ -20,6 +20,7 @@
 #include "Runtime/LightingSettings/LightingSettingsModule.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -218,12 +219,13 @@ protected:
         m_Settings->GetEnlightenSceneMapping() = mapping;
     }
 
-    // A frame of the module: the frame loop's slot-74 step, its kit update
-    // waited for.
+    // A frame of the engine's frame loop, whose slot 74 runs the module's
+    // manager, its kit update waited for.
     void Frame()
     {
         Manager().SetFrameInputs(m_Sky, m_Lights.data(), m_Lights.size());
-        GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate]();
+        ASSERT_NE(GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate], nullptr);
+        PlayerLoop();
         if (HLRTManager* kit = Manager().GetUpdateManager())
             kit->WaitForWorkersIdle();
     }
