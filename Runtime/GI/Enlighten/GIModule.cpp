@@ -2,8 +2,8 @@
 
 #include "Runtime/GI/Enlighten/GIModule.h"
 
-#include "Runtime/GI/Enlighten/GIModuleStatics.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIModuleStatics.h"
 #include "Runtime/Player/ModuleCallbacks.h"
 
 void RegisterGIModule()

@@ -88,6 +88,15 @@ protected:
         return index >= 0 ? globals.GetVectorAt(index) : ShaderVector4f{-1, -1, -1, -1};
     }
 
+    // The fixture's systems loaded and run until the kit converged.
+    bool LoadAndConverge()
+    {
+        Manager().LoadSceneData(m_Folder.c_str());
+        for (int32_t frame = 0; frame < 32 && !Manager().AreAllSystemsReady(); ++frame)
+            Frame();
+        return Manager().AreAllSystemsReady();
+    }
+
     static float GlobalFloat(const char* name)
     {
         const ShaderPropertySheet& globals = GetDefaultPassContext().properties;
@@ -332,10 +341,7 @@ TEST_F(GIMetaPassTest, UpdatingARenderersMaterialsReRendersOnlyItsSystem)
 TEST_F(GIMetaPassTest, AFrameLitByThePublishedAtlasEqualsTheGolden)
 {
     LogCapture log;
-    Manager().LoadSceneData(m_Folder.c_str());
-    for (int32_t frame = 0; frame < 32 && !Manager().AreAllSystemsReady(); ++frame)
-        Frame();
-    ASSERT_TRUE(Manager().AreAllSystemsReady());
+    ASSERT_TRUE(LoadAndConverge());
     SharedLightmapSettingsData* snapshot = m_Settings->AcquireSharedData();
     ASSERT_NE(snapshot, nullptr);
     ASSERT_EQ(snapshot->GetDynamicLightmapCount(), 1u);
@@ -376,10 +382,7 @@ TEST_F(GIMetaPassTest, AFrameLitByThePublishedAtlasEqualsTheGolden)
 TEST_F(GIMetaPassTest, DISABLED_ACameraRenderLitByThePublishedAtlasEqualsTheGolden)
 {
     LogCapture log;
-    Manager().LoadSceneData(m_Folder.c_str());
-    for (int32_t frame = 0; frame < 32 && !Manager().AreAllSystemsReady(); ++frame)
-        Frame();
-    ASSERT_TRUE(Manager().AreAllSystemsReady());
+    ASSERT_TRUE(LoadAndConverge());
     for (MeshRenderer* renderer : {m_Left, m_Right, m_Floor})
     {
         renderer->SetDynamicLightmapIndex(0);
