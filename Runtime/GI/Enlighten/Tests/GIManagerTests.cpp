@@ -349,4 +349,24 @@ TEST(GIModule, TheEngineModuleListCarriesTheModule)
     RegisterRealtimeGIModule();
     EXPECT_NE(GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate], nullptr);
 }
+
+// The engine walks its destroy-objects notice once at shutdown: the module's
+// clean-up there leaves the entry after its own to run too (the renderers'
+// entry that lets their identity transform go).
+TEST(GIModule, TheDestroyObjectsNoticeStillRunsTheEntryAfterTheModules)
+{
+    CleanupRealtimeGIModule();
+    RegisterRealtimeGIModule();
+    static int32_t s_After = 0;
+    void (*after)() = [] { ++s_After; };
+    CallbackArray<>& destroy = GetGlobalCallbacks().beforeObjectsDestroyed;
+    destroy.Register(after);
+    destroy.Invoke();
+    EXPECT_EQ(GetEnlightenRuntimeManager(), nullptr);
+    EXPECT_EQ(GetIEnlighten(), nullptr);
+    EXPECT_EQ(s_After, 1);
+    destroy.Unregister(after);
+    RegisterRealtimeGIModule();
+    EXPECT_NE(GetEnlightenRuntimeManager(), nullptr);
+}
 } // namespace
