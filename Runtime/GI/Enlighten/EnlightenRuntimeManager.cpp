@@ -421,7 +421,13 @@ void EnlightenRuntimeManager::LoadSceneData(const EngineString& folder)
         std::fill(m_ProbeOutputBuffer.begin(), m_ProbeOutputBuffer.end(), 0.0f);
     }
     if (m_UpdateManager == nullptr)
+    {
+        // A scene that maps no system and no probe set makes no kit: a game
+        // without real-time GI data does no work in slot 74.
+        if (wantedSystems.empty() && wantedProbeSets.empty())
+            return;
         RecreateUpdateManager();
+    }
 
     UpdateSystems(wantedSystems, true);
     UpdateProbeSets(wantedProbeSets, true);

@@ -25,11 +25,35 @@ namespace
 {
 EnlightenRuntimeManager* s_Manager = nullptr;
 Geo::AnsiAllocator* s_KitAllocator = nullptr;
+bool s_DestroyNoticeRegistered = false;
 
 void RealtimeGIUpdateStep()
 {
     if (s_Manager != nullptr)
         s_Manager->Update();
+}
+
+void DestroyRealtimeGIModule()
+{
+    if (s_Manager == nullptr)
+        return;
+    if (GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate] == &RealtimeGIUpdateStep)
+        GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate] = nullptr;
+    if (GetIEnlighten() == s_Manager)
+        SetIEnlighten(nullptr);
+    KORVA_DELETE(s_Manager, MemLabel::GI);
+    s_Manager = nullptr;
+    Geo::SetMemoryAllocator(nullptr);
+    KORVA_DELETE(s_KitAllocator, MemLabel::GI);
+    s_KitAllocator = nullptr;
+}
+
+// The notice's array is being walked when this runs: its entry stays, as
+// removing it now would move the next entry into its place, which the walk
+// would then skip.
+void DestroyOnObjectsDestroyed()
+{
+    DestroyRealtimeGIModule();
 }
 } // namespace
 
@@ -46,24 +70,17 @@ void RegisterRealtimeGIModule()
     Geo::SetMemoryAllocator(s_KitAllocator);
     s_Manager = KORVA_NEW(EnlightenRuntimeManager, MemLabel::GI, GetApplicationShellServices().GetProcessorCount());
     SetIEnlighten(s_Manager);
-    GetGlobalCallbacks().beforeObjectsDestroyed.Register(&CleanupRealtimeGIModule);
+    if (!s_DestroyNoticeRegistered)
+        s_DestroyNoticeRegistered = GetGlobalCallbacks().beforeObjectsDestroyed.Register(&DestroyOnObjectsDestroyed);
     GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate] = &RealtimeGIUpdateStep;
 }
 
 void CleanupRealtimeGIModule()
 {
-    if (s_Manager == nullptr)
-        return;
-    GetGlobalCallbacks().beforeObjectsDestroyed.Unregister(&CleanupRealtimeGIModule);
-    if (GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate] == &RealtimeGIUpdateStep)
-        GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate] = nullptr;
-    if (GetIEnlighten() == s_Manager)
-        SetIEnlighten(nullptr);
-    KORVA_DELETE(s_Manager, MemLabel::GI);
-    s_Manager = nullptr;
-    Geo::SetMemoryAllocator(nullptr);
-    KORVA_DELETE(s_KitAllocator, MemLabel::GI);
-    s_KitAllocator = nullptr;
+    if (s_DestroyNoticeRegistered)
+        GetGlobalCallbacks().beforeObjectsDestroyed.Unregister(&DestroyOnObjectsDestroyed);
+    s_DestroyNoticeRegistered = false;
+    DestroyRealtimeGIModule();
 }
 
 void EnlightenRuntimeManager::SetFrameInputs(const GIEnvironmentInputs& environment, const GILight* lights, size_t count)

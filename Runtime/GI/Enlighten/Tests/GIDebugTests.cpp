@@ -107,6 +107,24 @@ TEST_F(GIDebugTest, TheOverlayOfAWallsOutputEqualsTheGolden)
     ExpectGoldenFrame(frame, kGIGlesSide, KORVA_GI_GOLDEN_DIR, KORVA_GI_FAILURE_DIR, "GIDebugOverlay");
 }
 
+// The camera's render ends with the after-camera hook: a camera that draws
+// none of the scene's layers shows the overlay alone, the golden's.
+TEST_F(GIDebugTest, ACameraRenderDrawsTheOverlayAfterItself)
+{
+    State().m_ShownObject = m_Left->GetInstanceID();
+    State().m_SystemHash = m_Scene.inputA;
+    State().m_TextureType = 3;
+    const std::vector<uint8_t> frame = RenderThroughCamera(0);
+    ASSERT_NE(State().m_DebugTexture, nullptr);
+    ExpectGoldenFrame(frame, kGIGlesSide, KORVA_GI_GOLDEN_DIR, KORVA_GI_FAILURE_DIR, "GIDebugOverlay");
+    DestroySingleObject(static_cast<Texture2D*>(State().m_DebugTexture));
+    State() = m_Saved;
+    std::vector<uint8_t> black(frame.size(), 0);
+    for (size_t alpha = 3; alpha < black.size(); alpha += 4)
+        black[alpha] = 255;
+    EXPECT_EQ(RenderThroughCamera(0), black) << "the default record draws nothing";
+}
+
 TEST_F(GIDebugTest, EachTypeBuildsItsTexture)
 {
     struct Row

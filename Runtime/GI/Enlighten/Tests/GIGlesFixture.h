@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
 #include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/LightingSettings/LightingSettingsModule.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -216,14 +219,52 @@ protected:
         m_Settings->GetEnlightenSceneMapping() = mapping;
     }
 
-    // A frame of the module: the frame loop's slot-74 step, its kit update
-    // waited for.
+    // A frame of the engine's frame loop, whose slot 74 runs the module's
+    // manager, its kit update waited for.
     void Frame()
     {
         Manager().SetFrameInputs(m_Sky, m_Lights.data(), m_Lights.size());
-        GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate]();
+        ASSERT_NE(GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate], nullptr);
+        PlayerLoop();
         if (HLRTManager* kit = Manager().GetUpdateManager())
             kit->WaitForWorkersIdle();
+    }
+
+    // The renderer's scale and offset in the shared output atlas: its system's
+    // place in the atlas times its place in the system.
+    Vector4f AtlasScaleOffset(const MeshRenderer& renderer)
+    {
+        const EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+        const EnlightenRendererInformation& information = *mapping.GetRendererInformation(renderer.GetInstanceID());
+        const EnlightenSystemInformation& system = mapping.GetSystems()[information.systemId];
+        const Enlighten::RadSystemCore& core = *Manager().FindRadiosityData(system.inputSystemHash)->m_SystemCore;
+        const float atlas = static_cast<float>(m_Scene.atlasSize);
+        const Vector4f& st = information.dynamicLightmapSTInSystem;
+        const float sx = core.outputWidth / atlas;
+        const float sy = core.outputHeight / atlas;
+        return Vector4f(st.x * sx, st.y * sy, st.z * sx + system.atlasOffsetX / atlas, st.w * sy + system.atlasOffsetY / atlas);
+    }
+
+    // The goldens' camera over 3 × 3 units (the view the overlay's and the lit
+    // frame's goldens show); its frame is one standalone render, with the
+    // lighting settings' quality page installed, whose after-camera hook
+    // reaches the module's manager.
+    std::vector<uint8_t> RenderThroughCamera(uint32_t cullingMask = ~0u)
+    {
+        Camera& camera = MakeGoldenTestCamera("GICamera", m_Made);
+        camera.SetOrthographicSize(1.5f);
+        camera.SetCullingMask(cullingMask);
+        LightingSettingsPage page;
+        SetQualityServices(&page);
+        m_Gles.BeginBlackFrame();
+        // No renderers module here: the renderers join the scene as its
+        // camera hooks would register them.
+        Renderer::ProcessPendingRegistrations(true);
+        camera.StandaloneRender(kRenderSetTargetAndViewport, nullptr, "");
+        std::vector<uint8_t> frame = m_Gles.EndFrameReadingPixels();
+        SetQualityServices(nullptr);
+        DestroyObjectHighLevel(&camera.GetGameObject(), false);
+        return frame;
     }
 
     QuenlarTesting::QuenlarGlesEnvironment m_Gles;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Callbacks/GlobalCallbacks.h"
+#include "Runtime/EngineClasses/EngineModuleList.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesTestEnvironment.h"
 #include "Runtime/GI/Enlighten/GIModuleStatics.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/GI/Enlighten/Tests/GIRuntimeFixture.h"
 #include "Runtime/LightingSettings/LightingSettingsModule.h"
+#include "Runtime/Player/ModuleCallbacks.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Services/GI.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -141,6 +143,28 @@ TEST_F(GIManagerTest, AWorkerUsageChangeRebuildsTheKitOnTheNextFrame)
     // Rebuilt once, not every frame: one thread group of eight was set up.
     const std::vector<std::string> lines = LogCapture::ConsoleLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("Setting up 8 worker threads for Enlighten.\n")), 1);
+}
+
+// A scene without GI data, like the game's: its load makes no kit, and its
+// frames do nothing.
+TEST_F(GIManagerTest, ASceneMappingNothingMakesNoKitAndItsFramesDoNothing)
+{
+    m_Settings->GetEnlightenSceneMapping() = EnlightenSceneMapping();
+    LogCapture log;
+    m_Manager->LoadSceneData(m_Folder.c_str());
+    EXPECT_EQ(m_Manager->GetUpdateManager(), nullptr);
+    m_Manager->SetFrameInputs(m_Sky, m_Lights.data(), m_Lights.size());
+    for (int32_t frame = 0; frame < 3; ++frame)
+        m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetUpdateCount(), 0u);
+    EXPECT_EQ(m_Manager->GetEnvironmentHash(), Hash128()) << "no environment work";
+    EXPECT_TRUE(m_Manager->AreAllSystemsReady());
+    EXPECT_TRUE(LogCapture::Console().empty());
+
+    // The mapping arrives with a later scene: its load makes the kit.
+    m_Settings->GetEnlightenSceneMapping() = m_Scene.Mapping();
+    Load();
+    EXPECT_NE(m_Manager->GetUpdateManager(), nullptr);
 }
 
 TEST_F(GIManagerTest, SystemsBecomeReadyOnceTheKitConverges)
@@ -298,5 +322,51 @@ TEST(GIModule, RegistrationInstallsTheManagerItsInterfaceAndSlot74)
     RegisterRealtimeGIModule();
     EXPECT_NE(GetEnlightenRuntimeManager(), nullptr);
     EXPECT_EQ(GetIEnlighten(), GetEnlightenRuntimeManager());
+}
+
+// The module's line of the engine module list: its registration asks for the
+// manager at the modules' initialisation; its removal takes the manager, its
+// interface and slot 74 away again.
+TEST(GIModule, TheEngineModuleListCarriesTheModule)
+{
+    const EngineModuleRecord* record = g_EngineModules;
+    while (record->library != nullptr && std::string(record->library) != "korva_gi")
+        ++record;
+    ASSERT_NE(record->library, nullptr);
+    EXPECT_STREQ(record->layer, "modules");
+    ASSERT_NE(GetEnlightenRuntimeManager(), nullptr);
+
+    CallbackArray<>& initialize = GetModuleCallbacks().initialize;
+    const uint32_t entries = initialize.GetCount();
+    record->removeModule();
+    EXPECT_EQ(initialize.GetCount(), entries - 1);
+    EXPECT_EQ(GetEnlightenRuntimeManager(), nullptr);
+    EXPECT_EQ(GetIEnlighten(), nullptr);
+    EXPECT_EQ(GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate], nullptr);
+    record->registerModule();
+    EXPECT_EQ(initialize.GetCount(), entries);
+    EXPECT_EQ(GetEnlightenRuntimeManager(), nullptr) << "made at the modules' initialisation, not before";
+    RegisterRealtimeGIModule();
+    EXPECT_NE(GetPlayerLoopCallbacks().steps[PlayerLoopSlot::RealtimeGIUpdate], nullptr);
+}
+
+// The engine walks its destroy-objects notice once at shutdown: the module's
+// clean-up there leaves the entry after its own to run too (the renderers'
+// entry that lets their identity transform go).
+TEST(GIModule, TheDestroyObjectsNoticeStillRunsTheEntryAfterTheModules)
+{
+    CleanupRealtimeGIModule();
+    RegisterRealtimeGIModule();
+    static int32_t s_After = 0;
+    void (*after)() = [] { ++s_After; };
+    CallbackArray<>& destroy = GetGlobalCallbacks().beforeObjectsDestroyed;
+    destroy.Register(after);
+    destroy.Invoke();
+    EXPECT_EQ(GetEnlightenRuntimeManager(), nullptr);
+    EXPECT_EQ(GetIEnlighten(), nullptr);
+    EXPECT_EQ(s_After, 1);
+    destroy.Unregister(after);
+    RegisterRealtimeGIModule();
+    EXPECT_NE(GetEnlightenRuntimeManager(), nullptr);
 }
 } // namespace

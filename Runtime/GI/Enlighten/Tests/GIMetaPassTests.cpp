@@ -88,6 +88,15 @@ protected:
         return index >= 0 ? globals.GetVectorAt(index) : ShaderVector4f{-1, -1, -1, -1};
     }
 
+    // The fixture's systems loaded and run until the kit converged.
+    bool LoadAndConverge()
+    {
+        Manager().LoadSceneData(m_Folder.c_str());
+        for (int32_t frame = 0; frame < 32 && !Manager().AreAllSystemsReady(); ++frame)
+            Frame();
+        return Manager().AreAllSystemsReady();
+    }
+
     static float GlobalFloat(const char* name)
     {
         const ShaderPropertySheet& globals = GetDefaultPassContext().properties;
@@ -147,6 +156,18 @@ TEST_F(GIMetaPassTest, AnAlbedoRenderDrawsEveryMetaMaterialInItsUVRectangle)
     for (int32_t y = 0; y < 2; ++y)
         for (int32_t x = 0; x < 8; ++x)
             EXPECT_EQ(texels[y * 8 + x], x < 4 ? kRed : kGreen) << x << ", " << y;
+}
+
+// A renderer's own property block goes to the device after its material's
+// pass, so its values win over the material's.
+TEST_F(GIMetaPassTest, ARenderersPropertyBlockOverridesItsMaterialsValues)
+{
+    m_Left->GetUniquePropertySheet().SetVector(GIProperty("_Color"), ShaderVector4f{0.2f, 0.2f, 0.8f, 1.0f}, 0);
+    const std::vector<Rgba> texels = Render(false, {Record(*m_Left, 0.5f, 0), Record(*m_Right, 0.5f, 0.5f)}, kMetaFlagAlbedo, 8, 2);
+    const Rgba blue{51, 51, 204, 255};
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(texels[y * 8 + x], x < 4 ? blue : kGreen) << x << ", " << y;
 }
 
 TEST_F(GIMetaPassTest, AnEmissionRenderDrawsTheMaterialsItsFlagsAsk)
@@ -320,10 +341,7 @@ TEST_F(GIMetaPassTest, UpdatingARenderersMaterialsReRendersOnlyItsSystem)
 TEST_F(GIMetaPassTest, AFrameLitByThePublishedAtlasEqualsTheGolden)
 {
     LogCapture log;
-    Manager().LoadSceneData(m_Folder.c_str());
-    for (int32_t frame = 0; frame < 32 && !Manager().AreAllSystemsReady(); ++frame)
-        Frame();
-    ASSERT_TRUE(Manager().AreAllSystemsReady());
+    ASSERT_TRUE(LoadAndConverge());
     SharedLightmapSettingsData* snapshot = m_Settings->AcquireSharedData();
     ASSERT_NE(snapshot, nullptr);
     ASSERT_EQ(snapshot->GetDynamicLightmapCount(), 1u);
@@ -339,20 +357,10 @@ TEST_F(GIMetaPassTest, AFrameLitByThePublishedAtlasEqualsTheGolden)
     ShaderPassContext& context = GetDefaultPassContext();
     SetLightmapBuiltins(snapshot, kNoStaticLightmap, 0, context);
     const int32_t dynamicST = FindBuiltinVectorIndex("korva_DynamicLightmapST");
-    const EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
     for (MeshRenderer* renderer : {m_Left, m_Right, m_Floor})
     {
-        // The atlas scale and offset of the renderer's rectangle: its system's
-        // place in the atlas times its place in the system.
-        const EnlightenRendererInformation& information = *mapping.GetRendererInformation(renderer->GetInstanceID());
-        const EnlightenSystemInformation& system = mapping.GetSystems()[information.systemId];
-        const Enlighten::RadSystemCore& core = *Manager().FindRadiosityData(system.inputSystemHash)->m_SystemCore;
-        const float atlas = static_cast<float>(m_Scene.atlasSize);
-        const Vector4f& st = information.dynamicLightmapSTInSystem;
-        const float sx = core.outputWidth / atlas;
-        const float sy = core.outputHeight / atlas;
-        SetBuiltinVectorValue(dynamicST, st.x * sx, st.y * sy, st.z * sx + system.atlasOffsetX / atlas,
-                              st.w * sy + system.atlasOffsetY / atlas);
+        const Vector4f st = AtlasScaleOffset(*renderer);
+        SetBuiltinVectorValue(dynamicST, st.x, st.y, st.z, st.w);
         Material* material = static_cast<Material*>(Object::IDToPointer(renderer->GetMaterial(0)));
         device.SetWorldMatrix(renderer->GetGameObject().GetTransform().GetLocalToWorldMatrix());
         const uint32_t* channels = material->SetPass(0, context, 0);
@@ -362,5 +370,25 @@ TEST_F(GIMetaPassTest, AFrameLitByThePublishedAtlasEqualsTheGolden)
     const std::vector<uint8_t> frame = m_Gles.EndFrameReadingPixels();
     snapshot->Release();
     ExpectGoldenFrame(frame, kGIGlesSide, KORVA_GI_GOLDEN_DIR, KORVA_GI_FAILURE_DIR, "GILitFrame");
+}
+
+// The same scene through a camera's render: the renderers carry the real-time
+// lightmap index and atlas scale and offset that their scene stores, and the
+// forward loop binds the snapshot's triple itself. Where the floor overlaps
+// the walls the loop's order shows, not the hand-drawn one. Disabled until the
+// forward loop holds the lightmap settings' snapshot and hands it to
+// SetLightmapBuiltins: until then it binds no real-time lightmap and the frame
+// is black.
+TEST_F(GIMetaPassTest, DISABLED_ACameraRenderLitByThePublishedAtlasEqualsTheGolden)
+{
+    LogCapture log;
+    ASSERT_TRUE(LoadAndConverge());
+    for (MeshRenderer* renderer : {m_Left, m_Right, m_Floor})
+    {
+        renderer->SetDynamicLightmapIndex(0);
+        renderer->SetLightmapTilingOffsetDynamic(AtlasScaleOffset(*renderer));
+    }
+    const std::vector<uint8_t> frame = RenderThroughCamera();
+    ExpectGoldenFrame(frame, kGIGlesSide, KORVA_GI_GOLDEN_DIR, KORVA_GI_FAILURE_DIR, "GILitCameraFrame");
 }
 } // namespace
