@@ -103,7 +103,8 @@ void PhysicsPrefetchReceivers(const PhysicsCollisionRecord* records, size_t coun
     for (size_t i = 0; i < count; ++i)
         for (uint8_t side = 0; side < 2; ++side)
             if (const Korva::Component* receiver = PhysicsCollisionReceiver(records[i], side))
-                if (const GameObject* gameObject = receiver->GetGameObjectPtr(); gameObject != nullptr && gameObject->GetComponentCount() != 0)
+                if (const GameObject* gameObject = receiver->GetGameObjectPtr();
+                    gameObject != nullptr && gameObject->GetComponentCount() != 0)
                     __builtin_prefetch(gameObject->GetComponentContainer().data());
 }
 
@@ -111,11 +112,13 @@ void PhysicsSendCollision(PhysicsCollisionRecord& record, uint8_t side, const Me
 {
     record.swapped = side;
     Korva::Component* receiver = PhysicsCollisionReceiver(record, side);
-    if (receiver == nullptr)
+    GameObject* gameObject = receiver != nullptr ? receiver->GetGameObjectPtr() : nullptr;
+    if (gameObject == nullptr)
         return;
     MessageData data;
     data.SetData(&record, &PseudoTypes::Collision);
-    receiver->SendMessage(message, data);
+    // Straight to the game object, as the component's own send would pass it on.
+    gameObject->SendMessage(message, data);
 }
 } // namespace
 
@@ -187,9 +190,12 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
         // Filled in place: a point built aside and copied in stalls on its
         // partly written stack copy. The impulse is summed aside, not through
         // the record, so that each point does not wait for the last store.
-        record.contacts.resize(extracted);
+        // Sized without construction: every field of every point is written below.
+        const PxU32 kept = record.contacts.resize_for_overwrite(extracted) ? extracted : 0;
         Vector3f impulse;
         for (PxU32 p = 0; p < extracted; ++p)
+            impulse += FromKit(points[p].impulse);
+        for (PxU32 p = 0; p < kept; ++p)
         {
             PhysicsContactPoint& contact = record.contacts[p];
             contact.colliderA = record.colliderA;
@@ -197,7 +203,6 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
             contact.point = FromKit(points[p].position);
             contact.normal = FromKit(points[p].normal);
             contact.separation = points[p].separation;
-            impulse += FromKit(points[p].impulse);
         }
         if (impulses)
             record.impulse = impulse;
