@@ -1,7 +1,6 @@
 // The kit's simulation events as records, and the records as messages to the
 // game objects after the step.
 
-#include <algorithm>
 #include <cstring>
 
 #include "Runtime/GameObject/GameObject.h"
@@ -73,45 +72,12 @@ void PhysicsSendObjectMessage(Korva::Component& receiver, const MessageIdentifie
     receiver.SendMessage(message, data);
 }
 
-// The body, else the collider, of one side of a record.
-Korva::Component* PhysicsCollisionReceiver(const PhysicsCollisionRecord& record, uint8_t side)
-{
-    Rigidbody* body = side == 0 ? record.rigidbodyA : record.rigidbodyB;
-    Collider* collider = side == 0 ? record.colliderA : record.colliderB;
-    return body != nullptr ? static_cast<Korva::Component*>(body) : static_cast<Korva::Component*>(collider);
-}
-
-// Records whose receivers are fetched ahead together: their lines stay in the
-// first-level cache until the block's messages are sent.
-constexpr size_t kPhysicsPrefetchBlock = 32;
-
-// Fetches ahead what a block's messages read: the receivers, their game
-// objects and their component lists, one level per pass. Each pass's loads
-// are independent of one another, where sending waits for each chain in
-// turn. Only stored pointers are read; nothing is sent or changed.
-void PhysicsPrefetchReceivers(const PhysicsCollisionRecord* records, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        for (uint8_t side = 0; side < 2; ++side)
-            if (const Korva::Component* receiver = PhysicsCollisionReceiver(records[i], side))
-                __builtin_prefetch(receiver);
-    for (size_t i = 0; i < count; ++i)
-        for (uint8_t side = 0; side < 2; ++side)
-            if (const Korva::Component* receiver = PhysicsCollisionReceiver(records[i], side))
-                if (const GameObject* gameObject = receiver->GetGameObjectPtr())
-                    __builtin_prefetch(gameObject);
-    for (size_t i = 0; i < count; ++i)
-        for (uint8_t side = 0; side < 2; ++side)
-            if (const Korva::Component* receiver = PhysicsCollisionReceiver(records[i], side))
-                if (const GameObject* gameObject = receiver->GetGameObjectPtr();
-                    gameObject != nullptr && gameObject->GetComponentCount() != 0)
-                    __builtin_prefetch(gameObject->GetComponentContainer().data());
-}
-
 void PhysicsSendCollision(PhysicsCollisionRecord& record, uint8_t side, const MessageIdentifier& message)
 {
     record.swapped = side;
-    Korva::Component* receiver = PhysicsCollisionReceiver(record, side);
+    Rigidbody* body = side == 0 ? record.rigidbodyA : record.rigidbodyB;
+    Collider* collider = side == 0 ? record.colliderA : record.colliderB;
+    Korva::Component* receiver = body != nullptr ? static_cast<Korva::Component*>(body) : collider;
     GameObject* gameObject = receiver != nullptr ? receiver->GetGameObjectPtr() : nullptr;
     if (gameObject == nullptr)
         return;
@@ -342,15 +308,6 @@ PhysicsCollisionRecord& PhysicsManager::AddCollisionRecord()
     if (m_CollisionRecordCount == m_CollisionRecords.size())
         m_CollisionRecords.emplace_back().contacts = dynamic_array<PhysicsContactPoint>(MemLabel::Physics);
     PhysicsCollisionRecord& record = m_CollisionRecords[m_CollisionRecordCount++];
-    // The kit reports pairs one call at a time: the next call's record and
-    // its points are fetched for writing while this one is filled.
-    if (m_CollisionRecordCount < m_CollisionRecords.size())
-    {
-        const PhysicsCollisionRecord& next = m_CollisionRecords[m_CollisionRecordCount];
-        __builtin_prefetch(&next, 1);
-        if (next.contacts.capacity() != 0)
-            __builtin_prefetch(next.contacts.data(), 1);
-    }
     record.events = 0;
     record.swapped = 0;
     record.rigidbodyA = record.rigidbodyB = nullptr;
@@ -365,8 +322,6 @@ void PhysicsManager::SendCollisionMessages()
 {
     for (size_t i = 0; i < m_CollisionRecordCount; ++i)
     {
-        if (i % kPhysicsPrefetchBlock == 0)
-            PhysicsPrefetchReceivers(&m_CollisionRecords[i], std::min(kPhysicsPrefetchBlock, m_CollisionRecordCount - i));
         PhysicsCollisionRecord& record = m_CollisionRecords[i];
         const struct
         {
