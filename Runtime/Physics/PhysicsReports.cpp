@@ -78,11 +78,13 @@ void PhysicsSendCollision(PhysicsCollisionRecord& record, uint8_t side, const Me
     Rigidbody* body = side == 0 ? record.rigidbodyA : record.rigidbodyB;
     Collider* collider = side == 0 ? record.colliderA : record.colliderB;
     Korva::Component* receiver = body != nullptr ? static_cast<Korva::Component*>(body) : collider;
-    if (receiver == nullptr)
+    GameObject* gameObject = receiver != nullptr ? receiver->GetGameObjectPtr() : nullptr;
+    if (gameObject == nullptr)
         return;
     MessageData data;
     data.SetData(&record, &PseudoTypes::Collision);
-    receiver->SendMessage(message, data);
+    // Straight to the game object, as the component's own send would pass it on.
+    gameObject->SendMessage(message, data);
 }
 } // namespace
 
@@ -154,9 +156,12 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
         // Filled in place: a point built aside and copied in stalls on its
         // partly written stack copy. The impulse is summed aside, not through
         // the record, so that each point does not wait for the last store.
-        record.contacts.resize(extracted);
+        // Sized without construction: every field of every point is written below.
+        const PxU32 kept = record.contacts.resize_for_overwrite(extracted) ? extracted : 0;
         Vector3f impulse;
         for (PxU32 p = 0; p < extracted; ++p)
+            impulse += FromKit(points[p].impulse);
+        for (PxU32 p = 0; p < kept; ++p)
         {
             PhysicsContactPoint& contact = record.contacts[p];
             contact.colliderA = record.colliderA;
@@ -164,7 +169,6 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
             contact.point = FromKit(points[p].position);
             contact.normal = FromKit(points[p].normal);
             contact.separation = points[p].separation;
-            impulse += FromKit(points[p].impulse);
         }
         if (impulses)
             record.impulse = impulse;

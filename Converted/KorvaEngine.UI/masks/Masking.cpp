@@ -41,6 +41,15 @@ bool SameObject(void* a, void* b, const TarvicMethodInfo* equality)
     return KorvaEngine_Object_op_Equality(reinterpret_cast<KorvaEngine_Object*>(a), reinterpret_cast<KorvaEngine_Object*>(b), equality);
 }
 
+// Engine equality of two entries' references, answered at once unless one is
+// null: only then does it ask whether the other's native object is gone.
+bool EngineEqual(void* a, void* b, const TarvicMethodInfo* equality)
+{
+    if (a == b)
+        return true;
+    return (a == nullptr || b == nullptr) && SameObject(a, b, equality);
+}
+
 System_String* Managed(const std::string& text)
 {
     return reinterpret_cast<System_String*>(tarvic::vm::String::New(text.c_str()));
@@ -132,10 +141,9 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunct
                               TV_METHOD(KorvaEngine.Material::SetInt(System.String, System.Int32))};
     if ((stencilID <= 0 && static_cast<int32_t>(colorWriteMask) == kColorWriteAll) || SameObject(baseMat, nullptr, calls.equality))
         return baseMat;
-    const int32_t* ids = StencilPropertyIds(
-        tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial))
-            ->s_StencilPropertyIds,
-        TV_METHOD(KorvaEngine.Shader::PropertyToID(System.String)));
+    // The class's statics are asked once: each ask runs its initialisation check.
+    auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial));
+    const int32_t* ids = StencilPropertyIds(statics->s_StencilPropertyIds, TV_METHOD(KorvaEngine.Shader::PropertyToID(System.String)));
     for (size_t i = 0; i < std::size(kStencilProperties); ++i)
     {
         const char* property = kStencilProperties[i];
@@ -150,13 +158,12 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunct
         }
     }
     TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>);
-    EntryList* list =
-        tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial))->m_List;
+    EntryList* list = statics->m_List;
     const int32_t count = Call<int32_t>(listClass, "get_Count", 0, list);
     for (int32_t i = 0; i < count; ++i)
     {
         auto* entry = Call<Entry*>(listClass, "get_Item", 1, list, i);
-        if (SameObject(entry->baseMat, baseMat, calls.equality) && entry->stencilId == stencilID && entry->operation == operation &&
+        if (EngineEqual(entry->baseMat, baseMat, calls.equality) && entry->stencilId == stencilID && entry->operation == operation &&
             entry->compareFunction == compareFunction && entry->readMask == readMask && entry->writeMask == writeMask &&
             entry->colorMask == colorWriteMask)
         {
@@ -218,7 +225,7 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_Remove)
     for (int32_t i = 0; i < count; ++i)
     {
         auto* entry = Call<Entry*>(listClass, "get_Item", 1, list, i);
-        if (!SameObject(entry->customMat, customMat, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
+        if (!EngineEqual(entry->customMat, customMat, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
             continue;
         if (--entry->count == 0)
         {

@@ -432,6 +432,11 @@ Object* Material::GetTexture(int32_t id)
 
 bool Material::HasProperty(int32_t id)
 {
+    // Built data is read without the two calls of BuiltData: the UI's stencil
+    // cache asks six properties on every mask rebuild.
+    const SharedMaterialData* data = m_SharedMaterialData;
+    if (data != nullptr && data->IsBuilt() && data->shader != nullptr) [[likely]]
+        return data->properties.HasProperty(id);
     return BuiltData().properties.HasProperty(id);
 }
 
