@@ -392,8 +392,11 @@ void BM_RawGlSameDraws(benchmark::State& state)
             indices[size_t(i) * 6 + size_t(k)] = uint16_t(i * 4 + quad[k]);
     const RawGlQuadBuffers quadBuffers(indices);
     glUseProgram(program);
+    // The camera's clip range: it stands at z = -5 with near 0.3 and far
+    // 100, so world z from -4.7 to 95 is drawn. Every quad lies in it, as in
+    // the loop's frame; the depth runs the other way, with no depth test.
     Matrix4x4f viewProjection;
-    viewProjection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, -0.3f, -100.0f);
+    viewProjection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, -95.0f, 4.7f);
     const GLint viewProjectionLocation = glGetUniformLocation(program, "viewProjection");
     const GLint worldLocation = glGetUniformLocation(program, "world");
     const GLint tintLocation = glGetUniformLocation(program, "tint");
