@@ -408,29 +408,46 @@ void BM_RawGlSameDraws(benchmark::State& state)
                                  {BatchTestNodes::kQuadSide, 0.0f},
                                  {0.0f, BatchTestNodes::kQuadSide},
                                  {BatchTestNodes::kQuadSide, BatchTestNodes::kQuadSide}};
-    std::vector<RawGlVertex> vertices(size_t(kQuadsPerList) * 4);
+    // The frame's vertices in one buffer written once per frame while the GPU
+    // is idle (respecifying a buffer the frame already draws from would wait
+    // for the draws): each opaque material's quads moved on the CPU, then the
+    // transparent quads at the origin.
+    std::vector<RawGlVertex> vertices(size_t(kQuadsPerList) * 8);
+    const size_t transparentBase = size_t(kQuadsPerList) * 4;
+    const auto pointAt = [](size_t firstVertex)
+    {
+        const size_t base = firstVertex * sizeof(RawGlVertex);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RawGlVertex), reinterpret_cast<const void*>(base));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawGlVertex), reinterpret_cast<const void*>(base + 12));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RawGlVertex), reinterpret_cast<const void*>(base + 16));
+    };
     int32_t draws = 0;
     for (auto _ : state)
     {
         draws = 0;
+        for (size_t i = 0; i < opaque.size(); ++i)
+            for (int32_t k = 0; k < 4; ++k)
+                vertices[i * 4 + size_t(k)] =
+                    RawGlVertex{{opaque[i].x + corners[k][0], opaque[i].y + corners[k][1], 0.0f}, PackedColor(opaque[i].color), {0, 0}};
+        for (size_t i = 0; i < transparent.size(); ++i)
+            for (int32_t k = 0; k < 4; ++k)
+                vertices[transparentBase + i * 4 + size_t(k)] =
+                    RawGlVertex{{corners[k][0], corners[k][1], 0.0f}, PackedColor(transparent[i].color), {0, 0}};
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawGlVertex)), vertices.data(), GL_STREAM_DRAW);
         glViewport(0, 0, kFrameSide, kFrameSide);
         glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_BLEND);
         glUniformMatrix4fv(worldLocation, 1, GL_FALSE, Matrix4x4f::identity.GetPtr());
-        // Each opaque material's quads moved on the CPU, one draw.
+        // Each opaque material's quads in one draw.
         for (size_t first = 0; first < opaque.size();)
         {
             size_t end = first;
             while (end < opaque.size() && opaque[end].material == opaque[first].material)
                 ++end;
-            for (size_t i = first; i < end; ++i)
-                for (int32_t k = 0; k < 4; ++k)
-                    vertices[(i - first) * 4 + size_t(k)] =
-                        RawGlVertex{{opaque[i].x + corners[k][0], opaque[i].y + corners[k][1], 0.0f}, PackedColor(opaque[i].color), {0, 0}};
             const ColorRGBAf tint = MaterialColor(opaque[first].material, false);
             glUniform4f(tintLocation, tint.r, tint.g, tint.b, tint.a);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr((end - first) * 4 * sizeof(RawGlVertex)), vertices.data(), GL_STREAM_DRAW);
+            pointAt(first * 4);
             glDrawElements(GL_TRIANGLES, GLsizei((end - first) * 6), GL_UNSIGNED_SHORT, nullptr);
             ++draws;
             first = end;
@@ -438,10 +455,7 @@ void BM_RawGlSameDraws(benchmark::State& state)
         // Each transparent quad alone under its world matrix.
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        for (size_t i = 0; i < transparent.size(); ++i)
-            for (int32_t k = 0; k < 4; ++k)
-                vertices[i * 4 + size_t(k)] = RawGlVertex{{corners[k][0], corners[k][1], 0.0f}, PackedColor(transparent[i].color), {0, 0}};
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawGlVertex)), vertices.data(), GL_STREAM_DRAW);
+        pointAt(transparentBase);
         int32_t material = -1;
         for (size_t i = 0; i < transparent.size(); ++i)
         {
