@@ -1,6 +1,8 @@
 #include "Runtime/Camera/RenderLoops/MotionVectors.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraParts.h"
@@ -305,9 +307,18 @@ void RenderMotionVectors(RenderLoopContext& context)
     BuildMotionVectorEntries(*loop, shader, defaultPass, defaultPassIndex, previousVP, nonJitteredVP);
     // Waited for at once, as the forward loop's sort is.
     const RenderObjectOrderInput input{loop->objects.data(), context.nodes, false};
-    std::stable_sort(loop->entries.begin(), loop->entries.end(),
-                     [&](const MotionVectorEntry& a, const MotionVectorEntry& b)
-                     { return MotionVectorObjectLess(uint32_t(a.objectIndex), uint32_t(b.objectIndex), input); });
+    // Sorted as indices and moved once: each entry carries three matrices.
+    const dynamic_array<MotionVectorEntry>& listed = loop->entries;
+    std::vector<uint32_t> order(listed.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b)
+                     { return MotionVectorObjectLess(uint32_t(listed[a].objectIndex), uint32_t(listed[b].objectIndex), input); });
+    dynamic_array<MotionVectorEntry> sorted(MemLabel::TempJobAlloc);
+    sorted.reserve(order.size());
+    for (const uint32_t index : order)
+        sorted.push_back(listed[index]);
+    loop->entries.assign(sorted.begin(), sorted.end());
     loop->ExecuteJobs();
     loop->Release();
 
