@@ -4,20 +4,25 @@
 // 3000), each a test renderer culled by the camera, its node filled and drawn
 // by DoRenderLoop.
 // - On the OpenGL ES device over Mesa (llvmpipe, 256 x 256), against the same
-//   draws made with raw GL: the opaque quads of each material moved on the CPU
-//   into one stream buffer and drawn at once, as dynamic batching does, then
-//   each transparent quad far to near with its colour and world matrix. Each
-//   frame is finished (glFinish), so the rasteriser's time is in both.
+//   draws made with raw GL: the frame's vertices written once into one
+//   buffer, each opaque material's quads moved on the CPU and drawn at once,
+//   as dynamic batching does, then each transparent quad far to near with its
+//   colour and world matrix, under the camera's clip range. Each frame is
+//   finished (glFinish), so the rasteriser's time is in both.
 // - On the null device, against the device-only sequence of the same draws:
 //   each material's pass applied, its merged chunk drawn, then each
 //   transparent quad's pass (the materials alternate), world matrix and chunk.
 //   The difference is the loop's own cost: culling, filling, lists, sorts.
-// Nine interleaved repetitions on one processor of the busy machine: on
-// OpenGL ES 5.3 / 8.8 / 10.5 times the raw draws (target 1.3), about half of
-// the loop's frame being Mesa copying the device's 1 MiB dynamic-geometry
-// buffer under each of the 1,005 draws (a 32 KiB buffer halves the frame);
-// on the null device 1.7 / 3.4 / 5.9 times (target 1.5), the largest parts
-// being the empty light blocks, the job body and the built-in writes.
+// Both GL frames change the fragment state 1,005 times, and at each llvmpipe
+// copies 33 KB of rasteriser state into memory it allocates afresh; with
+// glibc's default trimming those 33 MB a frame go back to the kernel and
+// fault in again, more in whichever program the heap's layout leaves them at
+// its top. Run with trimming off to compare the draws alone:
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_threshold=33554432
+// Nine interleaved repetitions on one processor of the busy machine (load 14
+// to 24), trimming off: on OpenGL ES 1.09 / 1.32 / 1.69 times the raw draws
+// (target 1.3); on the null device 2.44 / 2.70 / 3.06 (target 1.5), the
+// largest parts being the cull and node fill, the pass applies and the sorts.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
