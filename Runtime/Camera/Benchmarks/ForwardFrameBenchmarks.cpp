@@ -4,20 +4,25 @@
 // 3000), each a test renderer culled by the camera, its node filled and drawn
 // by DoRenderLoop.
 // - On the OpenGL ES device over Mesa (llvmpipe, 256 x 256), against the same
-//   draws made with raw GL: the opaque quads of each material moved on the CPU
-//   into one stream buffer and drawn at once, as dynamic batching does, then
-//   each transparent quad far to near with its colour and world matrix. Each
-//   frame is finished (glFinish), so the rasteriser's time is in both.
+//   draws made with raw GL: the frame's vertices written once into one
+//   buffer, each opaque material's quads moved on the CPU and drawn at once,
+//   as dynamic batching does, then each transparent quad far to near with its
+//   colour and world matrix, under the camera's clip range. Each frame is
+//   finished (glFinish), so the rasteriser's time is in both.
 // - On the null device, against the device-only sequence of the same draws:
 //   each material's pass applied, its merged chunk drawn, then each
 //   transparent quad's pass (the materials alternate), world matrix and chunk.
 //   The difference is the loop's own cost: culling, filling, lists, sorts.
-// Nine interleaved repetitions on one processor of the busy machine: on
-// OpenGL ES 5.3 / 8.8 / 10.5 times the raw draws (target 1.3), about half of
-// the loop's frame being Mesa copying the device's 1 MiB dynamic-geometry
-// buffer under each of the 1,005 draws (a 32 KiB buffer halves the frame);
-// on the null device 1.7 / 3.4 / 5.9 times (target 1.5), the largest parts
-// being the empty light blocks, the job body and the built-in writes.
+// Both GL frames change the fragment state 1,005 times, and at each llvmpipe
+// copies 33 KB of rasteriser state into memory it allocates afresh; with
+// glibc's default trimming those 33 MB a frame go back to the kernel and
+// fault in again, more in whichever program the heap's layout leaves them at
+// its top. Run with trimming off to compare the draws alone:
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_threshold=33554432
+// Nine interleaved repetitions on one processor of the busy machine (load 14
+// to 24), trimming off: on OpenGL ES 1.09 / 1.32 / 1.69 times the raw draws
+// (target 1.3); on the null device 2.44 / 2.70 / 3.06 (target 1.5), the
+// largest parts being the cull and node fill, the pass applies and the sorts.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -392,8 +397,11 @@ void BM_RawGlSameDraws(benchmark::State& state)
             indices[size_t(i) * 6 + size_t(k)] = uint16_t(i * 4 + quad[k]);
     const RawGlQuadBuffers quadBuffers(indices);
     glUseProgram(program);
+    // The camera's clip range: it stands at z = -5 with near 0.3 and far
+    // 100, so world z from -4.7 to 95 is drawn. Every quad lies in it, as in
+    // the loop's frame; the depth runs the other way, with no depth test.
     Matrix4x4f viewProjection;
-    viewProjection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, -0.3f, -100.0f);
+    viewProjection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, -95.0f, 4.7f);
     const GLint viewProjectionLocation = glGetUniformLocation(program, "viewProjection");
     const GLint worldLocation = glGetUniformLocation(program, "world");
     const GLint tintLocation = glGetUniformLocation(program, "tint");
@@ -405,29 +413,46 @@ void BM_RawGlSameDraws(benchmark::State& state)
                                  {BatchTestNodes::kQuadSide, 0.0f},
                                  {0.0f, BatchTestNodes::kQuadSide},
                                  {BatchTestNodes::kQuadSide, BatchTestNodes::kQuadSide}};
-    std::vector<RawGlVertex> vertices(size_t(kQuadsPerList) * 4);
+    // The frame's vertices in one buffer written once per frame while the GPU
+    // is idle (respecifying a buffer the frame already draws from would wait
+    // for the draws): each opaque material's quads moved on the CPU, then the
+    // transparent quads at the origin.
+    std::vector<RawGlVertex> vertices(size_t(kQuadsPerList) * 8);
+    const size_t transparentBase = size_t(kQuadsPerList) * 4;
+    const auto pointAt = [](size_t firstVertex)
+    {
+        const size_t base = firstVertex * sizeof(RawGlVertex);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RawGlVertex), reinterpret_cast<const void*>(base));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawGlVertex), reinterpret_cast<const void*>(base + 12));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RawGlVertex), reinterpret_cast<const void*>(base + 16));
+    };
     int32_t draws = 0;
     for (auto _ : state)
     {
         draws = 0;
+        for (size_t i = 0; i < opaque.size(); ++i)
+            for (int32_t k = 0; k < 4; ++k)
+                vertices[i * 4 + size_t(k)] =
+                    RawGlVertex{{opaque[i].x + corners[k][0], opaque[i].y + corners[k][1], 0.0f}, PackedColor(opaque[i].color), {0, 0}};
+        for (size_t i = 0; i < transparent.size(); ++i)
+            for (int32_t k = 0; k < 4; ++k)
+                vertices[transparentBase + i * 4 + size_t(k)] =
+                    RawGlVertex{{corners[k][0], corners[k][1], 0.0f}, PackedColor(transparent[i].color), {0, 0}};
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawGlVertex)), vertices.data(), GL_STREAM_DRAW);
         glViewport(0, 0, kFrameSide, kFrameSide);
         glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_BLEND);
         glUniformMatrix4fv(worldLocation, 1, GL_FALSE, Matrix4x4f::identity.GetPtr());
-        // Each opaque material's quads moved on the CPU, one draw.
+        // Each opaque material's quads in one draw.
         for (size_t first = 0; first < opaque.size();)
         {
             size_t end = first;
             while (end < opaque.size() && opaque[end].material == opaque[first].material)
                 ++end;
-            for (size_t i = first; i < end; ++i)
-                for (int32_t k = 0; k < 4; ++k)
-                    vertices[(i - first) * 4 + size_t(k)] =
-                        RawGlVertex{{opaque[i].x + corners[k][0], opaque[i].y + corners[k][1], 0.0f}, PackedColor(opaque[i].color), {0, 0}};
             const ColorRGBAf tint = MaterialColor(opaque[first].material, false);
             glUniform4f(tintLocation, tint.r, tint.g, tint.b, tint.a);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr((end - first) * 4 * sizeof(RawGlVertex)), vertices.data(), GL_STREAM_DRAW);
+            pointAt(first * 4);
             glDrawElements(GL_TRIANGLES, GLsizei((end - first) * 6), GL_UNSIGNED_SHORT, nullptr);
             ++draws;
             first = end;
@@ -435,10 +460,7 @@ void BM_RawGlSameDraws(benchmark::State& state)
         // Each transparent quad alone under its world matrix.
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        for (size_t i = 0; i < transparent.size(); ++i)
-            for (int32_t k = 0; k < 4; ++k)
-                vertices[i * 4 + size_t(k)] = RawGlVertex{{corners[k][0], corners[k][1], 0.0f}, PackedColor(transparent[i].color), {0, 0}};
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawGlVertex)), vertices.data(), GL_STREAM_DRAW);
+        pointAt(transparentBase);
         int32_t material = -1;
         for (size_t i = 0; i < transparent.size(); ++i)
         {

@@ -5,7 +5,11 @@
 // half-float RG target with its own depth, the full-screen pass over a depth
 // texture, then each quad with its two world and two view-projection
 // matrices). Each frame is finished (glFinish), so the rasteriser's time is
-// in both.
+// in both. Nine interleaved repetitions on one processor of the busy machine
+// (load 14 to 24, glibc trimming off as for the forward frame): 1.20 / 1.34
+// / 1.41 times the raw draws (target 1.3). What is left beyond the raw draws
+// is mostly each test quad's vertices streamed through the dynamic buffer,
+// where the raw peer draws one static quad.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>

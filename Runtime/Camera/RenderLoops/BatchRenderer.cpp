@@ -219,8 +219,9 @@ void BatchRenderer::RenderSingle(ShaderPassContext& context, const Material& mat
     RenderSingle(context, material.GetSharedMaterialData(), shader, pass, passIndex, extra, nodeIndex, subsetIndex, useCustomDraw);
 }
 
-void BatchRenderer::RenderSingle(ShaderPassContext& context, const SharedMaterialData* data, Shader* shader, Quenlar::Pass& pass,
-                                 int32_t passIndex, const void* extra, uint32_t nodeIndex, uint32_t subsetIndex, bool useCustomDraw)
+const uint32_t* BatchRenderer::RenderSingle(ShaderPassContext& context, const SharedMaterialData* data, Shader* shader, Quenlar::Pass& pass,
+                                            int32_t passIndex, const void* extra, uint32_t nodeIndex, uint32_t subsetIndex,
+                                            bool useCustomDraw)
 {
     (void)passIndex;
     (void)extra;
@@ -229,9 +230,18 @@ void BatchRenderer::RenderSingle(ShaderPassContext& context, const SharedMateria
     m_Instancing.Reset();
     m_JoinsOpenBatch = false;
     const uint32_t* applied = data != nullptr ? Material::ApplyPassShared(*data, context, shader, pass, nullptr, nullptr) : nullptr;
-    FlushPendingProperties();
     if (applied == nullptr)
-        return;
+    {
+        FlushPendingProperties();
+        return nullptr;
+    }
+    RenderSingleApplied(applied, nodeIndex, subsetIndex, useCustomDraw);
+    return applied;
+}
+
+void BatchRenderer::RenderSingleApplied(const uint32_t* applied, uint32_t nodeIndex, uint32_t subsetIndex, bool useCustomDraw)
+{
+    FlushPendingProperties();
     const RenderNode& node = m_Nodes[nodeIndex];
     if (useCustomDraw && node.customSingleDraw != nullptr)
     {

@@ -88,8 +88,12 @@ public:
     bool CanAddToBatch(const RenderNode& node, uint32_t objectFlags);
     void RenderSingle(ShaderPassContext& context, const Material& material, Shader* shader, Quenlar::Pass& pass, int32_t passIndex,
                       const void* extra, uint32_t nodeIndex, uint32_t subsetIndex, bool useCustomDraw);
-    void RenderSingle(ShaderPassContext& context, const SharedMaterialData* material, Shader* shader, Quenlar::Pass& pass,
-                      int32_t passIndex, const void* extra, uint32_t nodeIndex, uint32_t subsetIndex, bool useCustomDraw);
+    // Returns what the device answered for the pass, null when it was not applied.
+    const uint32_t* RenderSingle(ShaderPassContext& context, const SharedMaterialData* material, Shader* shader, Quenlar::Pass& pass,
+                                 int32_t passIndex, const void* extra, uint32_t nodeIndex, uint32_t subsetIndex, bool useCustomDraw);
+    // One more node under the pass RenderSingle applied, with the values of
+    // the pending sheet sent first.
+    void RenderSingleApplied(const uint32_t* applied, uint32_t nodeIndex, uint32_t subsetIndex, bool useCustomDraw);
     void FlushPendingProperties();
 
     // The pass-state steps of ApplyShaderPass after the material applied it:

@@ -170,6 +170,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     StartObjectStateTrackers(device, caches, &loop, &scratch);
     ForwardStateKey applied;
     bool lastAppliedForwardAdd = false;
+    bool vertexLightsCleared = false;
     int32_t currentQueue = scratch.startQueue;
     uint32_t pending = SkipCustomDrawNodesBelow(context, scratch.pendingCustomNode, scratch.startQueue);
 
@@ -182,7 +183,10 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         if (object.queue > currentQueue)
         {
             batch.Flush();
+            const uint32_t before = pending;
             pending = RunCustomDrawNodes(context, pending, object.queue, passContext, applied);
+            // A custom node may write any light value.
+            vertexLightsCleared = vertexLightsCleared && pending == before;
             currentQueue = object.queue;
         }
         uint32_t objectFlags = uint32_t(node.callbackFlags);
@@ -247,6 +251,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
                 batch.RenderSingle(passContext, material, object.shader, pass, passIndex, nullptr, object.nodeIndex, object.submesh, false);
             }
             lastAppliedForwardAdd = true;
+            vertexLightsCleared = false;
             continue;
         }
         lastAppliedForwardAdd = false;
@@ -256,6 +261,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
             if (lightMode == kLightModeForwardBase)
             {
                 SetupForwardBaseLights(*lights, passContext, loop.defaultSpotTexture, loop.attenuationTexture);
+                vertexLightsCleared = false;
                 const CulledLight* main = lights->mainLight;
                 if (shadowed && main != nullptr && main == loop.shadows.mainShadowedLight)
                     ApplyLightShadows(loop.shadows, *main, loop.shadows.mainRecord, true, *context.camera, passContext);
@@ -267,10 +273,15 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
             else if (lightMode >= kLightModeVertex && lightMode <= kLightModeVertexLMRGBM)
             {
                 SetupVertexLitLights(lights->GetLights(), lights->vertexLightCount, passContext);
+                vertexLightsCleared = false;
                 device.SetWorldMatrix(Matrix4x4f::identity);
             }
-            else
+            else if (!vertexLightsCleared)
+            {
+                // Until lights are written again, a clear would write the same values.
                 SetupVertexLights(0, nullptr, passContext);
+                vertexLightsCleared = true;
+            }
             SetLightmapBuiltins(nullptr, node.data.lightmapIndex, int16_t(node.data.dynamicLightmapIndex), passContext);
             batch.ApplyShaderPass(passContext, material, object.shader, pass, passIndex, objectFlags,
                                   (entry.passFlags & kPassEntryMultiPass) != 0);
@@ -418,6 +429,9 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
     ForwardLightSettings lightSettings;
     lightSettings.pixelLightLimit = quality.pixelLightCount;
     lightSettings.probes = &probes;
+    // Without any light, the blocks of objects that sample no probes differ
+    // only in whether they are vertex-lit (no SH): one block of each serves.
+    uint32_t unlitBlocks[2] = {UINT32_MAX, UINT32_MAX};
     // The object's lights from its node's list, in the tiers of its mode.
     auto appendLights = [&](const RenderObjectEntry& object, const RenderNode& node, uint8_t objectFlags)
     {
@@ -428,7 +442,12 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
                                       ((objectFlags & kForwardObjectLightProbes) != 0 ? kForwardLightsAddLightProbes : 0) |
                                       ((objectFlags & kForwardObjectNoForwardAdd) != 0 ? kForwardLightsNoAutoPixelLights : 0) |
                                       ((objectFlags & kForwardObjectOnlyDirectional) != 0 ? kForwardLightsMainLightOnly : 0));
-        return BuildForwardLightBlock(loop.lightData, list, count, lightSet, node, false, lightSettings);
+        if (count != 0 || !lightSet.lights.empty() || (lightSettings.flags & kForwardLightsAddLightProbes) != 0)
+            return BuildForwardLightBlock(loop.lightData, list, count, lightSet, node, false, lightSettings);
+        uint32_t& shared = unlitBlocks[(lightSettings.flags & kForwardLightsVertexLit) != 0 ? 1 : 0];
+        if (shared == UINT32_MAX)
+            shared = BuildForwardLightBlock(loop.lightData, list, count, lightSet, node, false, lightSettings);
+        return shared;
     };
     loop.loopFlags &= uint8_t(~ForwardShaderRenderLoop::kGrabPass);
 

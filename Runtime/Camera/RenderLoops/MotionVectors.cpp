@@ -1,6 +1,8 @@
 #include "Runtime/Camera/RenderLoops/MotionVectors.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraParts.h"
@@ -15,6 +17,7 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
+#include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Quenlar/QuenlarPass.h"
@@ -69,6 +72,14 @@ void MotionVectorRenderJob(GfxAsyncArgument* argument, void* userData)
     ShaderPropertySheet& sheet = passContext.properties;
     const RenderPipelineProperties& names = GetRenderPipelineProperties();
     BatchRenderer batch(&loop, context.nodes, false, false);
+    // The pass last applied and what it was applied with: an entry that
+    // shares them needs only its own values sent before its draw.
+    const uint32_t* applied = nullptr;
+    const SharedMaterialData* appliedMaterial = nullptr;
+    const Shader* appliedShader = nullptr;
+    const void* appliedPass = nullptr;
+    float appliedFade = 0.0f;
+    bool appliedNegative = false;
     for (uint32_t i = scratch.first; i < scratch.end; ++i)
     {
         const MotionVectorEntry& entry = loop.entries[i];
@@ -76,18 +87,39 @@ void MotionVectorRenderJob(GfxAsyncArgument* argument, void* userData)
         const RenderNode& node = context.nodes[object.nodeIndex];
         batch.Flush();
         const float fade = node.lodFade == 0.0f ? 0.0f : (node.lodFade < 0.0f ? -1.0f : 1.0f);
-        SetupLODFade(device, passContext, fade);
-        SetPerObjectTransformSign(device, (node.transformType & kTransformOddNegativeScale) != 0);
+        const bool negative = (node.transformType & kTransformOddNegativeScale) != 0;
         const bool ownPositions = (node.data.flags & kNodeOwnLastPositions) != 0;
         const uint32_t mode = (node.data.flags & kNodeMotionVectorMask) >> kNodeMotionVectorShift;
-        sheet.SetFloat(names.hasLastPositionData.index, 0, ownPositions ? 1.0f : 0.0f);
-        sheet.SetFloat(names.forceNoMotion.index, 0, mode == 2 ? 1.0f : 0.0f);
-        sheet.SetFloat(names.motionVectorDepthBias.index, 0, kMotionVectorDepthBias);
-        sheet.SetMatrix(names.nonJitteredVP.index, entry.nonJitteredViewProjection, 0);
-        sheet.SetMatrix(names.previousVP.index, entry.previousViewProjection, 0);
-        sheet.SetMatrix(names.previousM.index, entry.previousWorldMatrix, 0);
-        batch.RenderSingle(passContext, entry.material, entry.shader, *static_cast<Quenlar::Pass*>(entry.pass), entry.passIndex, nullptr,
-                           object.nodeIndex, object.submesh, ownPositions);
+        const float values[3] = {ownPositions ? 1.0f : 0.0f, mode == 2 ? 1.0f : 0.0f, kMotionVectorDepthBias};
+        const int32_t floatNames[3] = {names.hasLastPositionData.index, names.forceNoMotion.index, names.motionVectorDepthBias.index};
+        const Matrix4x4f* matrices[3] = {&entry.nonJitteredViewProjection, &entry.previousViewProjection, &entry.previousWorldMatrix};
+        const int32_t matrixNames[3] = {names.nonJitteredVP.index, names.previousVP.index, names.previousM.index};
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            sheet.SetFloat(floatNames[k], 0, values[k]);
+            sheet.SetMatrix(matrixNames[k], *matrices[k], 0);
+        }
+        if (applied != nullptr && entry.material == appliedMaterial && entry.shader == appliedShader && entry.pass == appliedPass &&
+            fade == appliedFade && negative == appliedNegative)
+        {
+            DynamicPropertySheet& pending = batch.GetPendingProperties();
+            for (int32_t k = 0; k < 3; ++k)
+            {
+                pending.QueuePendingProperty(kShaderPropertyFloat, floatNames[k], &values[k]);
+                pending.QueuePendingProperty(kShaderPropertyMatrix, matrixNames[k], matrices[k]->GetPtr());
+            }
+            batch.RenderSingleApplied(applied, object.nodeIndex, object.submesh, ownPositions);
+            continue;
+        }
+        SetupLODFade(device, passContext, fade);
+        SetPerObjectTransformSign(device, negative);
+        applied = batch.RenderSingle(passContext, entry.material, entry.shader, *static_cast<Quenlar::Pass*>(entry.pass), entry.passIndex,
+                                     nullptr, object.nodeIndex, object.submesh, ownPositions);
+        appliedMaterial = entry.material;
+        appliedShader = entry.shader;
+        appliedPass = entry.pass;
+        appliedFade = fade;
+        appliedNegative = negative;
     }
     batch.Flush();
 }
@@ -275,9 +307,18 @@ void RenderMotionVectors(RenderLoopContext& context)
     BuildMotionVectorEntries(*loop, shader, defaultPass, defaultPassIndex, previousVP, nonJitteredVP);
     // Waited for at once, as the forward loop's sort is.
     const RenderObjectOrderInput input{loop->objects.data(), context.nodes, false};
-    std::stable_sort(loop->entries.begin(), loop->entries.end(),
-                     [&](const MotionVectorEntry& a, const MotionVectorEntry& b)
-                     { return MotionVectorObjectLess(uint32_t(a.objectIndex), uint32_t(b.objectIndex), input); });
+    // Sorted as indices and moved once: each entry carries three matrices.
+    const dynamic_array<MotionVectorEntry>& listed = loop->entries;
+    std::vector<uint32_t> order(listed.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b)
+                     { return MotionVectorObjectLess(uint32_t(listed[a].objectIndex), uint32_t(listed[b].objectIndex), input); });
+    dynamic_array<MotionVectorEntry> sorted(MemLabel::TempJobAlloc);
+    sorted.reserve(order.size());
+    for (const uint32_t index : order)
+        sorted.push_back(listed[index]);
+    loop->entries.assign(sorted.begin(), sorted.end());
     loop->ExecuteJobs();
     loop->Release();
 

@@ -295,6 +295,23 @@ TEST_F(MotionVectorTest, ObjectsAndTheCameraGiveTheMotionOfTheirOffsets)
         ResetScene();
     }
 }
+
+// Quads of one material share the pass applied for the first: each still
+// reads its own last position and its own _ForceNoMotion.
+TEST_F(MotionVectorTest, QuadsOfOneMaterialEachGiveTheirOwnMotion)
+{
+    AddQuad(Vector2f(-0.5f, 0.0f), Vector2f(-0.6f, 0.06f), Mode(1), *m_Plain);
+    AddQuad(Vector2f(0.0f, 0.0f), Vector2f(0.04f, -0.1f), Mode(1), *m_Plain);
+    AddQuad(Vector2f(0.5f, 0.0f), Vector2f(0.4f, 0.0f), Mode(2), *m_Plain);
+    AddQuad(Vector2f(0.0f, 0.5f), Vector2f(0.0f, 0.56f), Mode(1), *m_Plain);
+    int32_t draws = 0;
+    const std::vector<float> motion = Render(MakeCamera(5, Vector2f(0.0f, 0.0f)), draws);
+    ASSERT_EQ(motion.size(), size_t(kSide) * kSide * 2);
+    EXPECT_MOTION(Vector2f(0.05f, -0.03f), At(motion, 0.25f, 0.5f), "the left quad");
+    EXPECT_MOTION(Vector2f(-0.02f, 0.05f), At(motion, 0.5f, 0.5f), "the middle quad");
+    EXPECT_MOTION(Vector2f(0.0f, 0.0f), At(motion, 0.75f, 0.5f), "the quad in mode 2");
+    EXPECT_MOTION(Vector2f(0.0f, -0.03f), At(motion, 0.5f, 0.75f), "the upper quad");
+}
 } // namespace
 
 namespace
