@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 
 class RenderNodeQueue;
+class SharedLightmapSettingsData;
 struct CullResults;
 
 // The forward loop: per object a base pass (FORWARDBASE or a vertex-lit
@@ -82,6 +83,9 @@ public:
     void ExecuteJobs(bool opaque);
 
     RenderLoopContext* context;
+    // The lightmap settings' snapshot held for the whole run, so the jobs bind
+    // the lightmaps the frame began with; null without lightmap settings.
+    SharedLightmapSettingsData* lightmaps = nullptr;
     dynamic_array<RenderObjectEntry> objects;
     dynamic_array<uint32_t> lightBlockOffsets;
     // The objects' light blocks (ForwardLightBlock and its light pointers).

@@ -375,11 +375,8 @@ TEST_F(GIMetaPassTest, AFrameLitByThePublishedAtlasEqualsTheGolden)
 // The same scene through a camera's render: the renderers carry the real-time
 // lightmap index and atlas scale and offset that their scene stores, and the
 // forward loop binds the snapshot's triple itself. Where the floor overlaps
-// the walls the loop's order shows, not the hand-drawn one. Disabled until the
-// forward loop holds the lightmap settings' snapshot and hands it to
-// SetLightmapBuiltins: until then it binds no real-time lightmap and the frame
-// is black.
-TEST_F(GIMetaPassTest, DISABLED_ACameraRenderLitByThePublishedAtlasEqualsTheGolden)
+// the walls the loop's order shows, not the hand-drawn one.
+TEST_F(GIMetaPassTest, ACameraRenderLitByThePublishedAtlasEqualsTheGolden)
 {
     LogCapture log;
     ASSERT_TRUE(LoadAndConverge());
