@@ -138,16 +138,9 @@ protected:
             shell.color.width = kSide;
             shell.color.height = kSide;
             shell.EnableDepthAndStencil(kSide, kSide);
-            SetMetalShellServices(&shell);
-            GfxDeviceHostHooks hooks;
-            hooks.createMetalDevice = &CreateGfxDeviceMetal;
-            SetGfxDeviceHostHooks(hooks);
-            RegisterGfxDeviceMetal();
-            SetSelectedRenderingAPI(4);
-            const int32_t previous = GetCurrentGfxThreadingMode();
-            SetGfxThreadingMode(mode);
             ResetMetalStandInForTests();
-            GfxDevice* device = InitializeGfxDevice(0);
+            StandInMetalStart start(shell, mode);
+            GfxDevice* device = start.device;
             EXPECT_NE(device, nullptr);
             if (device != nullptr)
             {
@@ -163,17 +156,11 @@ protected:
                 ReleaseMetalBlitter();
                 s_DirectDevice = nullptr;
             }
-            DestroyGfxDevice();
-            // Every draw rasterised: nothing traced as skipped.
-            for (const std::string& line : TakeMetalTrace())
-                EXPECT_EQ(line.find("not rasterised"), std::string::npos) << line;
-            TakeMetalValidationErrors();
-            SetGfxThreadingMode(previous);
-            SetSelectedRenderingAPI(0);
-            SetGpuProgramMakers({});
-            SetGfxDeviceHostHooks(GfxDeviceHostHooks());
-            SetMetalShellServices(nullptr);
         }
+        // Every draw rasterised: nothing traced as skipped.
+        for (const std::string& line : TakeMetalTrace())
+            EXPECT_EQ(line.find("not rasterised"), std::string::npos) << line;
+        TakeMetalValidationErrors();
         GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
         FastPropertyName::CleanupRegistry();
         return frames;
