@@ -27,6 +27,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderAssetHooks.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
+#include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarPassBuilder.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -37,28 +38,10 @@
 
 namespace
 {
-using Rgba = std::array<uint8_t, 4>;
 constexpr int32_t kGlesSide = 64;
 
-class ShaderClassesEnvironment : public ClassSetupEnvironment
-{
-protected:
-    void RegisterClasses(ClassRegistry& registry) override
-    {
-        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
-        RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
-        RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
-    }
-    void AfterStartup() override { Shader::RegisterTransfers(); }
-    void BeforeShutdown() override { Shader::UnregisterTransfers(); }
-};
+using namespace ShaderAssetTesting;
 const ::testing::Environment* const s_ShaderClasses = KORVA_TEST_ENVIRONMENT(new ShaderClassesEnvironment);
-
-std::vector<uint8_t> ReadFileBytes(const char* path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 struct LevelCase
 {
@@ -92,49 +75,11 @@ protected:
     void TearDown() override
     {
         Quenlar::SetShaderFallbackHooks(nullptr);
-        for (Shader* shader : m_Made)
-            DestroySingleObject(shader);
+        m_Shaders.DestroyAll();
         ReleaseDefaultParsedShader(nullptr);
     }
 
-    // Shaders of a bake's records, their references resolved within the bake.
-    std::vector<Shader*> Load(std::vector<BakedShaderRecord>& records)
-    {
-        std::vector<Shader*> shaders;
-        for (BakedShaderRecord& record : records)
-        {
-            MemoryStream stream;
-            stream.Write(record);
-            Shader* shader = NewTestObject<Shader>();
-            stream.Read(*shader);
-            shaders.push_back(shader);
-            m_Made.push_back(shader);
-        }
-        for (size_t i = 0; i < records.size(); ++i)
-        {
-            shaders[i]->GetDependencies().clear();
-            for (const BakedShaderReference& reference : records[i].m_Dependencies)
-                shaders[i]->GetDependencies().push_back(PPtr<Shader>(shaders.at(static_cast<size_t>(reference.m_PathID - 1))));
-        }
-        return shaders;
-    }
-    static void Awake(const std::vector<Shader*>& shaders)
-    {
-        for (Shader* shader : shaders)
-            shader->AwakeAfterLoadThreaded();
-        for (Shader* shader : shaders)
-            shader->AwakeAfterLoad(kDidLoadFromDisk);
-    }
-    Shader* Named(const std::vector<Shader*>& shaders, const char* name)
-    {
-        for (Shader* shader : shaders)
-        {
-            if (shader->GetShaderName() == name)
-                return shader;
-        }
-        ADD_FAILURE() << "no shader " << name;
-        return nullptr;
-    }
+    std::vector<Shader*> Load(std::vector<BakedShaderRecord>& records) { return m_Shaders.Load(records); }
 
     void BeginBlackFrame() { m_Environment.BeginBlackFrame(); }
     std::vector<uint8_t> EndFrame()
@@ -161,27 +106,14 @@ protected:
     static int32_t WrongPixels(const std::vector<uint8_t>& pixels, Rgba inside, Rgba outside, int32_t x0 = 0, int32_t y0 = 0,
                                int32_t side = kGlesSide)
     {
-        int32_t wrong = 0;
-        for (int32_t y = 0; y < kGlesSide; ++y)
-        {
-            for (int32_t x = 0; x < kGlesSide; ++x)
-            {
-                const size_t at = (static_cast<size_t>(y) * kGlesSide + static_cast<size_t>(x)) * 4;
-                const Rgba pixel = {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
-                const bool in = x >= x0 && x < x0 + side && y >= y0 && y < y0 + side;
-                if (pixel != (in ? inside : outside) && wrong++ == 0)
-                    ADD_FAILURE() << "first wrong pixel at " << x << ", " << y << ": " << int(pixel[0]) << "," << int(pixel[1]) << ","
-                                  << int(pixel[2]) << "," << int(pixel[3]);
-            }
-        }
-        return wrong;
+        return ShaderAssetTesting::WrongPixels(pixels, kGlesSide, inside, outside, x0, y0, side);
     }
 
     QuenlarTesting::QuenlarGlesEnvironment m_Environment;
     std::vector<BakedShaderRecord> m_BuiltinRecords;
     std::vector<BakedShaderRecord> m_FixtureRecords;
+    BakedShaders m_Shaders;
     std::vector<Shader*> m_Builtins;
-    std::vector<Shader*> m_Made;
     std::string m_Error;
 };
 
