@@ -204,14 +204,12 @@ TEST_F(ShaderAssetsMetal, AShaderWithMetalProgramsOnlyDrawsWithThem)
     ExpectEveryDrawRasterised();
 }
 
-TEST_F(ShaderAssetsMetal, TheErrorShaderDrawsMagenta)
+// What an unsupported shader is set to: the error shader, magenta.
+TEST_F(ShaderAssetsMetal, TheDefaultShaderDrawsTheErrorShadersMagenta)
 {
-    Shader* error = Named(m_Builtins, "Hidden/Internal-Error");
-    ASSERT_NE(error, nullptr);
-    ASSERT_TRUE(error->IsSupported());
     ShaderPropertySheet material(MemLabel::Shader);
     TakeMetalTrace();
-    const std::vector<uint8_t> pixels = DrawWith(*error->GetParsedShader()->GetSubShader(0).m_Passes[0], material, error);
+    const std::vector<uint8_t> pixels = DrawWith(*GetDefaultParsedShader()->GetSubShader(0).m_Passes[0], material, m_Builtins.at(0));
     EXPECT_EQ(Wrong(pixels, {255, 0, 255, 255}, {255, 0, 255, 255}), 0);
     ExpectEveryDrawRasterised();
 }
