@@ -134,7 +134,8 @@ protected:
         device.ImmediateEnd();
         return EndFrame();
     }
-    static int32_t Wrong(const std::vector<uint8_t>& pixels, Rgba inside, Rgba outside, int32_t x0 = 0, int32_t y0 = 0, int32_t side = kSide)
+    static int32_t Wrong(const std::vector<uint8_t>& pixels, Rgba inside, Rgba outside, int32_t x0 = 0, int32_t y0 = 0,
+                         int32_t side = kSide)
     {
         return WrongPixels(pixels, kSide, inside, outside, x0, y0, side);
     }
