@@ -157,9 +157,15 @@ protected:
                 s_DirectDevice = nullptr;
             }
         }
-        // Every draw rasterised: nothing traced as skipped.
+        // Every draw rasterised: nothing traced as skipped. The clear inside
+        // the render texture's open pass is the clear quad.
+        bool clearQuad = false;
         for (const std::string& line : TakeMetalTrace())
+        {
             EXPECT_EQ(line.find("not rasterised"), std::string::npos) << line;
+            clearQuad = clearQuad || line.find("mtlClearVertexShader") != std::string::npos;
+        }
+        EXPECT_TRUE(clearQuad);
         TakeMetalValidationErrors();
         GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
         FastPropertyName::CleanupRegistry();
