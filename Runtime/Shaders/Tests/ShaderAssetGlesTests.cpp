@@ -225,69 +225,58 @@ TEST_P(ShaderAssetsGles, BakedParametersMatchTheDevicesDiscovery)
 {
     GfxDevice& device = m_Environment.Device();
     int32_t checked = 0;
-    for (std::vector<BakedShaderRecord>* records : {&m_BuiltinRecords, &m_FixtureRecords})
+    const auto compare = [&](const SerializedSubProgram& baked)
     {
-        for (const BakedShaderRecord& record : *records)
+        if (baked.m_Code.empty() || (baked.m_GpuProgramType != 4 && baked.m_GpuProgramType != 5))
+            return;
+        // An OpenGL ES 2.0 context compiles no OpenGL ES 3 text (type 4): a
+        // shader with only that text is unsupported there, as on a device.
+        if (GetParam().level == kGLLevelES2 && baked.m_GpuProgramType == 4)
+            return;
+        std::string code(baked.m_Code.begin(), baked.m_Code.end());
+        GpuProgramCreationOutput output;
+        GpuProgram* program = device.CreateGpuProgram(baked.m_GpuProgramType, code.c_str(), code.size(), output);
+        ASSERT_TRUE(program != nullptr && program->IsSupported());
+        ASSERT_NE(output.GetParameters(), nullptr);
+        const GpuProgramParameters& found = *output.GetParameters();
+        // Names, shapes and array sizes; locations are the driver's own.
+        std::vector<std::string> expected, discovered;
+        for (const VectorParameter& p : baked.m_VectorParams)
+            expected.push_back("vector " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_Type) + "x" + std::to_string(p.m_Dim) +
+                               "[" + std::to_string(p.m_ArraySize) + "]");
+        for (const MatrixParameter& p : baked.m_MatrixParams)
+            expected.push_back("matrix " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_RowCount) + "[" +
+                               std::to_string(p.m_ArraySize) + "]");
+        for (const TextureParameter& p : baked.m_TextureParams)
+            expected.push_back("texture " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_Dim));
+        for (const GpuProgramParameters::ValueParameter& p : found.GetValueList().params)
         {
-            const dynamic_array<uint8_t>& blob = record.programBlob;
-            for (uint32_t entry = 0; entry < GetShaderBlobEntryCount(blob); ++entry)
-            {
-                const uint8_t* begin = nullptr;
-                const uint8_t* end = nullptr;
-                ASSERT_TRUE(GetShaderBlobEntry(blob, entry, begin, end));
-                const std::unique_ptr<SerializedSubProgram> baked = ReadBinarySubProgram(begin, end);
-                ASSERT_NE(baked, nullptr);
-                if (baked->m_Code.empty() || (baked->m_GpuProgramType != 4 && baked->m_GpuProgramType != 5))
-                    continue;
-                // An OpenGL ES 2.0 context compiles no OpenGL ES 3 text (type 4): a
-                // shader with only that text is unsupported there, as on a device.
-                if (GetParam().level == kGLLevelES2 && baked->m_GpuProgramType == 4)
-                    continue;
-                SCOPED_TRACE(std::string(record.m_ParsedForm.m_Name.c_str()) + " entry " + std::to_string(entry));
-                std::string code(baked->m_Code.begin(), baked->m_Code.end());
-                GpuProgramCreationOutput output;
-                GpuProgram* program = device.CreateGpuProgram(baked->m_GpuProgramType, code.c_str(), code.size(), output);
-                ASSERT_TRUE(program != nullptr && program->IsSupported());
-                ASSERT_NE(output.GetParameters(), nullptr);
-                const GpuProgramParameters& found = *output.GetParameters();
-                // Names, shapes and array sizes; locations are the driver's own.
-                std::vector<std::string> expected, discovered;
-                for (const VectorParameter& p : baked->m_VectorParams)
-                    expected.push_back("vector " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_Type) + "x" +
-                                       std::to_string(p.m_Dim) + "[" + std::to_string(p.m_ArraySize) + "]");
-                for (const MatrixParameter& p : baked->m_MatrixParams)
-                    expected.push_back("matrix " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_RowCount) + "[" +
-                                       std::to_string(p.m_ArraySize) + "]");
-                for (const TextureParameter& p : baked->m_TextureParams)
-                    expected.push_back("texture " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_Dim));
-                for (const GpuProgramParameters::ValueParameter& p : found.GetValueList().params)
-                {
-                    const std::string name = FastPropertyName::GetName(p.name);
-                    if ((p.flags & GpuProgramParameters::kValueMatrix) != 0)
-                        discovered.push_back("matrix " + name + " " + std::to_string(p.rowCount) + "[" + std::to_string(p.arraySize) + "]");
-                    else
-                        discovered.push_back("vector " + name + " " + std::to_string(p.type) + "x" + std::to_string(p.columnCount) + "[" +
-                                             std::to_string(p.arraySize) + "]");
-                }
-                for (int32_t i = 0; i < kBuiltinPerDrawMatrixCount; ++i)
-                {
-                    const BuiltinPerDrawMatrixParam& p = found.GetPerDrawMatrixParams()[i];
-                    if (p.location >= 0)
-                        discovered.push_back("matrix " + std::string(GetBuiltinObjectMatrixParamName(i)) + " " +
-                                             std::to_string(p.rowCount) + "[0]");
-                }
-                for (const GpuProgramParameters::TextureParameter& p : found.GetTextureParams())
-                    discovered.push_back(std::string("texture ") + FastPropertyName::GetName(p.name) + " " + std::to_string(p.dimension));
-                std::sort(expected.begin(), expected.end());
-                std::sort(discovered.begin(), discovered.end());
-                EXPECT_EQ(expected, discovered);
-                ASSERT_NE(output.GetExtraValue(), nullptr);
-                EXPECT_EQ(static_cast<uint32_t>(*output.GetExtraValue()), baked->m_Channels.m_SourceMap) << "channel mask";
-                device.DestroyGpuProgram(program);
-                ++checked;
-            }
+            const std::string name = FastPropertyName::GetName(p.name);
+            if ((p.flags & GpuProgramParameters::kValueMatrix) != 0)
+                discovered.push_back("matrix " + name + " " + std::to_string(p.rowCount) + "[" + std::to_string(p.arraySize) + "]");
+            else
+                discovered.push_back("vector " + name + " " + std::to_string(p.type) + "x" + std::to_string(p.columnCount) + "[" +
+                                     std::to_string(p.arraySize) + "]");
         }
-    }
+        for (int32_t i = 0; i < kBuiltinPerDrawMatrixCount; ++i)
+        {
+            const BuiltinPerDrawMatrixParam& p = found.GetPerDrawMatrixParams()[i];
+            if (p.location >= 0)
+                discovered.push_back("matrix " + std::string(GetBuiltinObjectMatrixParamName(i)) + " " + std::to_string(p.rowCount) +
+                                     "[0]");
+        }
+        for (const GpuProgramParameters::TextureParameter& p : found.GetTextureParams())
+            discovered.push_back(std::string("texture ") + FastPropertyName::GetName(p.name) + " " + std::to_string(p.dimension));
+        std::sort(expected.begin(), expected.end());
+        std::sort(discovered.begin(), discovered.end());
+        EXPECT_EQ(expected, discovered);
+        ASSERT_NE(output.GetExtraValue(), nullptr);
+        EXPECT_EQ(static_cast<uint32_t>(*output.GetExtraValue()), baked.m_Channels.m_SourceMap) << "channel mask";
+        device.DestroyGpuProgram(program);
+        ++checked;
+    };
+    for (const std::vector<BakedShaderRecord>* records : {&m_BuiltinRecords, &m_FixtureRecords})
+        ForEachBakedSubProgram(*records, compare);
     EXPECT_GT(checked, 0);
 }
 

@@ -253,37 +253,26 @@ TEST_F(ShaderAssetsMetal, EveryBakedMetalEntryIsMadeWithItsCompiledBody)
 {
     GfxDevice& device = Device();
     int32_t checked = 0;
-    for (std::vector<BakedShaderRecord>* records : {&m_BuiltinRecords, &m_FixtureRecords})
+    const auto make = [&](const SerializedSubProgram& baked)
     {
-        for (const BakedShaderRecord& record : *records)
-        {
-            const dynamic_array<uint8_t>& blob = record.programBlob;
-            for (uint32_t entry = 0; entry < GetShaderBlobEntryCount(blob); ++entry)
-            {
-                const uint8_t* begin = nullptr;
-                const uint8_t* end = nullptr;
-                ASSERT_TRUE(GetShaderBlobEntry(blob, entry, begin, end));
-                const std::unique_ptr<SerializedSubProgram> baked = ReadBinarySubProgram(begin, end);
-                ASSERT_NE(baked, nullptr);
-                if (baked->m_GpuProgramType != 23 && baked->m_GpuProgramType != 24)
-                    continue;
-                SCOPED_TRACE(std::string(record.m_ParsedForm.m_Name.c_str()) + " entry " + std::to_string(entry));
-                const AutoreleasePool pool;
-                GpuProgramCreationOutput output;
-                GpuProgram* program = device.CreateGpuProgram(baked->m_GpuProgramType, reinterpret_cast<const char*>(baked->m_Code.data()),
-                                                              baked->m_Code.size(), output);
-                auto* metal = dynamic_cast<GpuProgramMetal*>(program);
-                ASSERT_TRUE(metal != nullptr && metal->IsSupported());
-                ASSERT_NE(metal->function, nullptr);
-                const MslEntryBody* body = metal->function->Body();
-                EXPECT_NE(body, nullptr) << metal->function->name();
-                if (body != nullptr)
-                    EXPECT_EQ(body->kind, baked->m_GpuProgramType == 23 ? 0u : 1u);
-                device.DestroyGpuProgram(program);
-                ++checked;
-            }
-        }
-    }
+        if (baked.m_GpuProgramType != 23 && baked.m_GpuProgramType != 24)
+            return;
+        const AutoreleasePool pool;
+        GpuProgramCreationOutput output;
+        GpuProgram* program = device.CreateGpuProgram(baked.m_GpuProgramType, reinterpret_cast<const char*>(baked.m_Code.data()),
+                                                      baked.m_Code.size(), output);
+        auto* metal = dynamic_cast<GpuProgramMetal*>(program);
+        ASSERT_TRUE(metal != nullptr && metal->IsSupported());
+        ASSERT_NE(metal->function, nullptr);
+        const MslEntryBody* body = metal->function->Body();
+        EXPECT_NE(body, nullptr) << metal->function->name();
+        if (body != nullptr)
+            EXPECT_EQ(body->kind, baked.m_GpuProgramType == 23 ? 0u : 1u);
+        device.DestroyGpuProgram(program);
+        ++checked;
+    };
+    for (const std::vector<BakedShaderRecord>* records : {&m_BuiltinRecords, &m_FixtureRecords})
+        ForEachBakedSubProgram(*records, make);
     EXPECT_GT(checked, 100);
 }
 } // namespace

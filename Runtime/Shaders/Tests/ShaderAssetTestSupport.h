@@ -8,11 +8,13 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Shaders/Serialized/ShaderProgramBlob.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/ShaderBake/ShaderBake.h"
 #include "tools/TestSupport/ObjectModelEnvironment.h"
@@ -99,6 +101,30 @@ inline Shader* Named(const std::vector<Shader*>& shaders, const char* name)
     }
     ADD_FAILURE() << "no shader " << name;
     return nullptr;
+}
+
+// Every entry of the records' program blobs, read as a sub-program, with its
+// record and index; an entry that cannot be read fails the test.
+template <class Visit> void ForEachBakedSubProgram(const std::vector<BakedShaderRecord>& records, Visit&& visit)
+{
+    for (const BakedShaderRecord& record : records)
+    {
+        const dynamic_array<uint8_t>& blob = record.programBlob;
+        for (uint32_t entry = 0; entry < GetShaderBlobEntryCount(blob); ++entry)
+        {
+            const uint8_t* begin = nullptr;
+            const uint8_t* end = nullptr;
+            const std::unique_ptr<SerializedSubProgram> baked =
+                GetShaderBlobEntry(blob, entry, begin, end) ? ReadBinarySubProgram(begin, end) : nullptr;
+            if (baked == nullptr)
+            {
+                ADD_FAILURE() << record.m_ParsedForm.m_Name.c_str() << ": entry " << entry << " cannot be read";
+                continue;
+            }
+            SCOPED_TRACE(std::string(record.m_ParsedForm.m_Name.c_str()) + " entry " + std::to_string(entry));
+            visit(*baked);
+        }
+    }
 }
 
 // Pixels of a side x side frame (RGBA, any row order) inside the square at
