@@ -125,21 +125,10 @@ TEST_P(ShaderAssetsGles, AUsePassAFallbackAndAQueueOffset)
     m_FixtureRecords.pop_back();
     std::vector<Shader*> shaders = Load(m_FixtureRecords);
     Awake(shaders);
+    Quenlar::Pass* main = CheckUsePassAndFallback(shaders);
+    ASSERT_NE(main, nullptr);
     Shader* a = Named(shaders, "Test/A");
-    Shader* b = Named(shaders, "Test/B");
-    ASSERT_TRUE(a != nullptr && b != nullptr && a->IsSupported());
-    const Quenlar::ParsedShader& parsed = *a->GetParsedShader();
-    EXPECT_EQ(parsed.m_Queue, 3001);
-    ASSERT_EQ(parsed.GetSubShaderCount(), 2u) << "its own, then Test/C's";
-    const std::array<int32_t, 6> slots = {1, -1, 0, -1, -1, -1};
-    for (int32_t path = 0; path < 6; ++path)
-        EXPECT_EQ(parsed.m_RenderPathSubShaders[path], slots[static_cast<size_t>(path)]) << path;
-    EXPECT_EQ(parsed.m_ActiveSubShader, 0);
-    const Quenlar::SubShader& own = parsed.GetSubShader(0);
-    ASSERT_EQ(own.m_PassCount, 2);
-    EXPECT_EQ(own.m_Passes[0], b->GetParsedShader()->GetSubShader(0).m_Passes[0]) << "borrowed, not copied";
-    EXPECT_EQ(a->GetShadowCasterPass(), own.m_Passes[0]);
-    const std::vector<uint8_t> pixels = DrawWith(*own.m_Passes[1], *parsed.m_DefaultProperties, a);
+    const std::vector<uint8_t> pixels = DrawWith(*main, *a->GetParsedShader()->m_DefaultProperties, a);
     EXPECT_EQ(WrongPixels(pixels, {51, 102, 153, 255}, {51, 102, 153, 255}), 0);
     EXPECT_EQ(LogCapture::AllText(), "");
     EXPECT_EQ(LogCapture::Messages(), std::vector<std::string>{});

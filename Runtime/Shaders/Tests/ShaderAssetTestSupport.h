@@ -14,6 +14,7 @@
 
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
+#include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Serialized/ShaderProgramBlob.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/ShaderBake/ShaderBake.h"
@@ -101,6 +102,40 @@ inline Shader* Named(const std::vector<Shader*>& shaders, const char* name)
     }
     ADD_FAILURE() << "no shader " << name;
     return nullptr;
+}
+
+// The fixture's shaders but Test/D, loaded and awoken: Test/A's queue offset,
+// its own subshader then its fallback Test/C's, and Test/B's pass borrowed as
+// its shadow caster. Its main pass to draw with, null when the checks fail.
+inline Quenlar::Pass* CheckUsePassAndFallback(const std::vector<Shader*>& shaders)
+{
+    Shader* a = Named(shaders, "Test/A");
+    Shader* b = Named(shaders, "Test/B");
+    if (a == nullptr || b == nullptr || !a->IsSupported())
+    {
+        ADD_FAILURE() << "Test/A is not supported";
+        return nullptr;
+    }
+    const Quenlar::ParsedShader& parsed = *a->GetParsedShader();
+    EXPECT_EQ(parsed.m_Queue, 3001);
+    if (parsed.GetSubShaderCount() != 2u)
+    {
+        ADD_FAILURE() << "not its own subshader, then Test/C's";
+        return nullptr;
+    }
+    const std::array<int32_t, 6> slots = {1, -1, 0, -1, -1, -1};
+    for (int32_t path = 0; path < 6; ++path)
+        EXPECT_EQ(parsed.m_RenderPathSubShaders[path], slots[static_cast<size_t>(path)]) << path;
+    EXPECT_EQ(parsed.m_ActiveSubShader, 0);
+    const Quenlar::SubShader& own = parsed.GetSubShader(0);
+    if (own.m_PassCount != 2)
+    {
+        ADD_FAILURE() << own.m_PassCount << " passes";
+        return nullptr;
+    }
+    EXPECT_EQ(own.m_Passes[0], b->GetParsedShader()->GetSubShader(0).m_Passes[0]) << "borrowed, not copied";
+    EXPECT_EQ(a->GetShadowCasterPass(), own.m_Passes[0]);
+    return own.m_Passes[1];
 }
 
 // Every entry of the records' program blobs, read as a sub-program, with its
