@@ -211,7 +211,8 @@ void ParityScene::BackBufferPieces(int32_t frame, int32_t side)
     Quad(48, 18, 64, 32, 0, {1, 1, 0.2f, 1}, m_White);
     device.DisableScissor();
 
-    // Culling: the mirrored square faces away and is not drawn.
+    // Culling of back faces: front faces wind clockwise, so the square as the
+    // quad winds it faces away and is not drawn; its mirror image is.
     m_Scene.SetStates(scene.m_Opaque, scene.m_NoDepth, scene.m_NoStencil, 0);
     device.SetRasterState(m_CullBack);
     m_Scene.SetPass();
