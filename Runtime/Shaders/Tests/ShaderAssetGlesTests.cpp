@@ -27,6 +27,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderAssetHooks.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
+#include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
 #include "Runtime/GfxDevice/Geometry/VertexFormat.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarPassBuilder.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -37,28 +38,10 @@
 
 namespace
 {
-using Rgba = std::array<uint8_t, 4>;
 constexpr int32_t kGlesSide = 64;
 
-class ShaderClassesEnvironment : public ClassSetupEnvironment
-{
-protected:
-    void RegisterClasses(ClassRegistry& registry) override
-    {
-        RegisterClassForTest<EditorExtension>(registry, ClassID::kEditorExtension, "EditorExtension", true);
-        RegisterClassForTest<NamedObject>(registry, NamedObject::kClassID, "NamedObject", true);
-        RegisterClassForTest<Shader>(registry, Shader::kClassID, "Shader");
-    }
-    void AfterStartup() override { Shader::RegisterTransfers(); }
-    void BeforeShutdown() override { Shader::UnregisterTransfers(); }
-};
+using namespace ShaderAssetTesting;
 const ::testing::Environment* const s_ShaderClasses = KORVA_TEST_ENVIRONMENT(new ShaderClassesEnvironment);
-
-std::vector<uint8_t> ReadFileBytes(const char* path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 struct LevelCase
 {
@@ -92,49 +75,11 @@ protected:
     void TearDown() override
     {
         Quenlar::SetShaderFallbackHooks(nullptr);
-        for (Shader* shader : m_Made)
-            DestroySingleObject(shader);
+        m_Shaders.DestroyAll();
         ReleaseDefaultParsedShader(nullptr);
     }
 
-    // Shaders of a bake's records, their references resolved within the bake.
-    std::vector<Shader*> Load(std::vector<BakedShaderRecord>& records)
-    {
-        std::vector<Shader*> shaders;
-        for (BakedShaderRecord& record : records)
-        {
-            MemoryStream stream;
-            stream.Write(record);
-            Shader* shader = NewTestObject<Shader>();
-            stream.Read(*shader);
-            shaders.push_back(shader);
-            m_Made.push_back(shader);
-        }
-        for (size_t i = 0; i < records.size(); ++i)
-        {
-            shaders[i]->GetDependencies().clear();
-            for (const BakedShaderReference& reference : records[i].m_Dependencies)
-                shaders[i]->GetDependencies().push_back(PPtr<Shader>(shaders.at(static_cast<size_t>(reference.m_PathID - 1))));
-        }
-        return shaders;
-    }
-    static void Awake(const std::vector<Shader*>& shaders)
-    {
-        for (Shader* shader : shaders)
-            shader->AwakeAfterLoadThreaded();
-        for (Shader* shader : shaders)
-            shader->AwakeAfterLoad(kDidLoadFromDisk);
-    }
-    Shader* Named(const std::vector<Shader*>& shaders, const char* name)
-    {
-        for (Shader* shader : shaders)
-        {
-            if (shader->GetShaderName() == name)
-                return shader;
-        }
-        ADD_FAILURE() << "no shader " << name;
-        return nullptr;
-    }
+    std::vector<Shader*> Load(std::vector<BakedShaderRecord>& records) { return m_Shaders.Load(records); }
 
     void BeginBlackFrame() { m_Environment.BeginBlackFrame(); }
     std::vector<uint8_t> EndFrame()
@@ -161,27 +106,14 @@ protected:
     static int32_t WrongPixels(const std::vector<uint8_t>& pixels, Rgba inside, Rgba outside, int32_t x0 = 0, int32_t y0 = 0,
                                int32_t side = kGlesSide)
     {
-        int32_t wrong = 0;
-        for (int32_t y = 0; y < kGlesSide; ++y)
-        {
-            for (int32_t x = 0; x < kGlesSide; ++x)
-            {
-                const size_t at = (static_cast<size_t>(y) * kGlesSide + static_cast<size_t>(x)) * 4;
-                const Rgba pixel = {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
-                const bool in = x >= x0 && x < x0 + side && y >= y0 && y < y0 + side;
-                if (pixel != (in ? inside : outside) && wrong++ == 0)
-                    ADD_FAILURE() << "first wrong pixel at " << x << ", " << y << ": " << int(pixel[0]) << "," << int(pixel[1]) << ","
-                                  << int(pixel[2]) << "," << int(pixel[3]);
-            }
-        }
-        return wrong;
+        return ShaderAssetTesting::WrongPixels(pixels, kGlesSide, inside, outside, x0, y0, side);
     }
 
     QuenlarTesting::QuenlarGlesEnvironment m_Environment;
     std::vector<BakedShaderRecord> m_BuiltinRecords;
     std::vector<BakedShaderRecord> m_FixtureRecords;
+    BakedShaders m_Shaders;
     std::vector<Shader*> m_Builtins;
-    std::vector<Shader*> m_Made;
     std::string m_Error;
 };
 
@@ -193,21 +125,10 @@ TEST_P(ShaderAssetsGles, AUsePassAFallbackAndAQueueOffset)
     m_FixtureRecords.pop_back();
     std::vector<Shader*> shaders = Load(m_FixtureRecords);
     Awake(shaders);
+    Quenlar::Pass* main = CheckUsePassAndFallback(shaders);
+    ASSERT_NE(main, nullptr);
     Shader* a = Named(shaders, "Test/A");
-    Shader* b = Named(shaders, "Test/B");
-    ASSERT_TRUE(a != nullptr && b != nullptr && a->IsSupported());
-    const Quenlar::ParsedShader& parsed = *a->GetParsedShader();
-    EXPECT_EQ(parsed.m_Queue, 3001);
-    ASSERT_EQ(parsed.GetSubShaderCount(), 2u) << "its own, then Test/C's";
-    const std::array<int32_t, 6> slots = {1, -1, 0, -1, -1, -1};
-    for (int32_t path = 0; path < 6; ++path)
-        EXPECT_EQ(parsed.m_RenderPathSubShaders[path], slots[static_cast<size_t>(path)]) << path;
-    EXPECT_EQ(parsed.m_ActiveSubShader, 0);
-    const Quenlar::SubShader& own = parsed.GetSubShader(0);
-    ASSERT_EQ(own.m_PassCount, 2);
-    EXPECT_EQ(own.m_Passes[0], b->GetParsedShader()->GetSubShader(0).m_Passes[0]) << "borrowed, not copied";
-    EXPECT_EQ(a->GetShadowCasterPass(), own.m_Passes[0]);
-    const std::vector<uint8_t> pixels = DrawWith(*own.m_Passes[1], *parsed.m_DefaultProperties, a);
+    const std::vector<uint8_t> pixels = DrawWith(*main, *a->GetParsedShader()->m_DefaultProperties, a);
     EXPECT_EQ(WrongPixels(pixels, {51, 102, 153, 255}, {51, 102, 153, 255}), 0);
     EXPECT_EQ(LogCapture::AllText(), "");
     EXPECT_EQ(LogCapture::Messages(), std::vector<std::string>{});
@@ -293,69 +214,58 @@ TEST_P(ShaderAssetsGles, BakedParametersMatchTheDevicesDiscovery)
 {
     GfxDevice& device = m_Environment.Device();
     int32_t checked = 0;
-    for (std::vector<BakedShaderRecord>* records : {&m_BuiltinRecords, &m_FixtureRecords})
+    const auto compare = [&](const SerializedSubProgram& baked)
     {
-        for (const BakedShaderRecord& record : *records)
+        if (baked.m_Code.empty() || (baked.m_GpuProgramType != 4 && baked.m_GpuProgramType != 5))
+            return;
+        // An OpenGL ES 2.0 context compiles no OpenGL ES 3 text (type 4): a
+        // shader with only that text is unsupported there, as on a device.
+        if (GetParam().level == kGLLevelES2 && baked.m_GpuProgramType == 4)
+            return;
+        std::string code(baked.m_Code.begin(), baked.m_Code.end());
+        GpuProgramCreationOutput output;
+        GpuProgram* program = device.CreateGpuProgram(baked.m_GpuProgramType, code.c_str(), code.size(), output);
+        ASSERT_TRUE(program != nullptr && program->IsSupported());
+        ASSERT_NE(output.GetParameters(), nullptr);
+        const GpuProgramParameters& found = *output.GetParameters();
+        // Names, shapes and array sizes; locations are the driver's own.
+        std::vector<std::string> expected, discovered;
+        for (const VectorParameter& p : baked.m_VectorParams)
+            expected.push_back("vector " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_Type) + "x" + std::to_string(p.m_Dim) +
+                               "[" + std::to_string(p.m_ArraySize) + "]");
+        for (const MatrixParameter& p : baked.m_MatrixParams)
+            expected.push_back("matrix " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_RowCount) + "[" +
+                               std::to_string(p.m_ArraySize) + "]");
+        for (const TextureParameter& p : baked.m_TextureParams)
+            expected.push_back("texture " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_Dim));
+        for (const GpuProgramParameters::ValueParameter& p : found.GetValueList().params)
         {
-            const dynamic_array<uint8_t>& blob = record.programBlob;
-            for (uint32_t entry = 0; entry < GetShaderBlobEntryCount(blob); ++entry)
-            {
-                const uint8_t* begin = nullptr;
-                const uint8_t* end = nullptr;
-                ASSERT_TRUE(GetShaderBlobEntry(blob, entry, begin, end));
-                const std::unique_ptr<SerializedSubProgram> baked = ReadBinarySubProgram(begin, end);
-                ASSERT_NE(baked, nullptr);
-                if (baked->m_Code.empty() || (baked->m_GpuProgramType != 4 && baked->m_GpuProgramType != 5))
-                    continue;
-                // An OpenGL ES 2.0 context compiles no OpenGL ES 3 text (type 4): a
-                // shader with only that text is unsupported there, as on a device.
-                if (GetParam().level == kGLLevelES2 && baked->m_GpuProgramType == 4)
-                    continue;
-                SCOPED_TRACE(std::string(record.m_ParsedForm.m_Name.c_str()) + " entry " + std::to_string(entry));
-                std::string code(baked->m_Code.begin(), baked->m_Code.end());
-                GpuProgramCreationOutput output;
-                GpuProgram* program = device.CreateGpuProgram(baked->m_GpuProgramType, code.c_str(), code.size(), output);
-                ASSERT_TRUE(program != nullptr && program->IsSupported());
-                ASSERT_NE(output.GetParameters(), nullptr);
-                const GpuProgramParameters& found = *output.GetParameters();
-                // Names, shapes and array sizes; locations are the driver's own.
-                std::vector<std::string> expected, discovered;
-                for (const VectorParameter& p : baked->m_VectorParams)
-                    expected.push_back("vector " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_Type) + "x" +
-                                       std::to_string(p.m_Dim) + "[" + std::to_string(p.m_ArraySize) + "]");
-                for (const MatrixParameter& p : baked->m_MatrixParams)
-                    expected.push_back("matrix " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_RowCount) + "[" +
-                                       std::to_string(p.m_ArraySize) + "]");
-                for (const TextureParameter& p : baked->m_TextureParams)
-                    expected.push_back("texture " + std::string(p.m_Name.c_str()) + " " + std::to_string(p.m_Dim));
-                for (const GpuProgramParameters::ValueParameter& p : found.GetValueList().params)
-                {
-                    const std::string name = FastPropertyName::GetName(p.name);
-                    if ((p.flags & GpuProgramParameters::kValueMatrix) != 0)
-                        discovered.push_back("matrix " + name + " " + std::to_string(p.rowCount) + "[" + std::to_string(p.arraySize) + "]");
-                    else
-                        discovered.push_back("vector " + name + " " + std::to_string(p.type) + "x" + std::to_string(p.columnCount) + "[" +
-                                             std::to_string(p.arraySize) + "]");
-                }
-                for (int32_t i = 0; i < kBuiltinPerDrawMatrixCount; ++i)
-                {
-                    const BuiltinPerDrawMatrixParam& p = found.GetPerDrawMatrixParams()[i];
-                    if (p.location >= 0)
-                        discovered.push_back("matrix " + std::string(GetBuiltinObjectMatrixParamName(i)) + " " +
-                                             std::to_string(p.rowCount) + "[0]");
-                }
-                for (const GpuProgramParameters::TextureParameter& p : found.GetTextureParams())
-                    discovered.push_back(std::string("texture ") + FastPropertyName::GetName(p.name) + " " + std::to_string(p.dimension));
-                std::sort(expected.begin(), expected.end());
-                std::sort(discovered.begin(), discovered.end());
-                EXPECT_EQ(expected, discovered);
-                ASSERT_NE(output.GetExtraValue(), nullptr);
-                EXPECT_EQ(static_cast<uint32_t>(*output.GetExtraValue()), baked->m_Channels.m_SourceMap) << "channel mask";
-                device.DestroyGpuProgram(program);
-                ++checked;
-            }
+            const std::string name = FastPropertyName::GetName(p.name);
+            if ((p.flags & GpuProgramParameters::kValueMatrix) != 0)
+                discovered.push_back("matrix " + name + " " + std::to_string(p.rowCount) + "[" + std::to_string(p.arraySize) + "]");
+            else
+                discovered.push_back("vector " + name + " " + std::to_string(p.type) + "x" + std::to_string(p.columnCount) + "[" +
+                                     std::to_string(p.arraySize) + "]");
         }
-    }
+        for (int32_t i = 0; i < kBuiltinPerDrawMatrixCount; ++i)
+        {
+            const BuiltinPerDrawMatrixParam& p = found.GetPerDrawMatrixParams()[i];
+            if (p.location >= 0)
+                discovered.push_back("matrix " + std::string(GetBuiltinObjectMatrixParamName(i)) + " " + std::to_string(p.rowCount) +
+                                     "[0]");
+        }
+        for (const GpuProgramParameters::TextureParameter& p : found.GetTextureParams())
+            discovered.push_back(std::string("texture ") + FastPropertyName::GetName(p.name) + " " + std::to_string(p.dimension));
+        std::sort(expected.begin(), expected.end());
+        std::sort(discovered.begin(), discovered.end());
+        EXPECT_EQ(expected, discovered);
+        ASSERT_NE(output.GetExtraValue(), nullptr);
+        EXPECT_EQ(static_cast<uint32_t>(*output.GetExtraValue()), baked.m_Channels.m_SourceMap) << "channel mask";
+        device.DestroyGpuProgram(program);
+        ++checked;
+    };
+    for (const std::vector<BakedShaderRecord>* records : {&m_BuiltinRecords, &m_FixtureRecords})
+        ForEachBakedSubProgram(*records, compare);
     EXPECT_GT(checked, 0);
 }
 

@@ -217,37 +217,28 @@ void SceneFrames(benchmark::State& state, int32_t mode)
         shell.drawables->SetPresentListener(nullptr);
         shell.color.width = GfxTestScene::kSide;
         shell.color.height = GfxTestScene::kSide;
-        SetMetalShellServices(&shell);
-        GfxDeviceHostHooks hooks;
-        hooks.createMetalDevice = &CreateGfxDeviceMetal;
-        SetGfxDeviceHostHooks(hooks);
-        RegisterGfxDeviceMetal();
-        SetSelectedRenderingAPI(4);
-        SetGfxThreadingMode(mode);
-        GfxDevice* gfx = InitializeGfxDevice(0);
-        if (gfx != nullptr)
         {
-            const AutoreleasePool scenePool;
-            std::string failure, error;
-            GfxTestScene::SceneContext scene(*gfx, MetalStageProgramMaker(*gfx, 23, "vert", &failure),
-                                             MetalStageProgramMaker(*gfx, 24, "frag", &failure));
-            if (!scene.Create(error))
-                state.SkipWithError((error + " " + failure).c_str());
-            int32_t frame = 0;
-            for (auto _ : state)
+            StandInMetalStart start(shell, mode);
+            GfxDevice* gfx = start.device;
+            if (gfx != nullptr)
             {
-                const AutoreleasePool framePool;
-                GfxTestScene::SceneFrame out;
-                GfxTestScene::RenderFrame(scene, frame++ % GfxTestScene::kFrameCount, out);
+                const AutoreleasePool scenePool;
+                std::string failure, error;
+                GfxTestScene::SceneContext scene(*gfx, MetalStageProgramMaker(*gfx, 23, "vert", &failure),
+                                                 MetalStageProgramMaker(*gfx, 24, "frag", &failure));
+                if (!scene.Create(error))
+                    state.SkipWithError((error + " " + failure).c_str());
+                int32_t frame = 0;
+                for (auto _ : state)
+                {
+                    const AutoreleasePool framePool;
+                    GfxTestScene::SceneFrame out;
+                    GfxTestScene::RenderFrame(scene, frame++ % GfxTestScene::kFrameCount, out);
+                }
             }
+            else
+                state.SkipWithError("no Metal device");
         }
-        else
-            state.SkipWithError("no Metal device");
-        DestroyGfxDevice();
-        SetGpuProgramMakers({});
-        SetGfxDeviceHostHooks(GfxDeviceHostHooks());
-        SetMetalShellServices(nullptr);
-        SetSelectedRenderingAPI(0);
         device->WaitUntilIdle();
     }
     FastPropertyName::CleanupRegistry();

@@ -9,6 +9,8 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/QuartzCore/MetalDrawables.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalDrawableFrame.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
@@ -87,4 +89,40 @@ private:
     MTLCommandQueue* m_Queue;
     MetalDrawableFrame m_Frame;
     bool m_HasDepth = false;
+};
+
+// The Metal device made over the shell as start-up makes it
+// (InitializeGfxDevice with Metal selected), in a threading mode; the
+// destructor destroys it and undoes the selection.
+class StandInMetalStart
+{
+public:
+    StandInMetalStart(StandInMetalShell& shell, int32_t mode) : m_Mode(GetCurrentGfxThreadingMode())
+    {
+        SetMetalShellServices(&shell);
+        GfxDeviceHostHooks hooks;
+        hooks.createMetalDevice = &CreateGfxDeviceMetal;
+        SetGfxDeviceHostHooks(hooks);
+        RegisterGfxDeviceMetal();
+        SetSelectedRenderingAPI(4);
+        SetGfxThreadingMode(mode);
+        device = InitializeGfxDevice(0);
+    }
+    ~StandInMetalStart()
+    {
+        if (device != nullptr)
+            DestroyGfxDevice();
+        SetGfxThreadingMode(m_Mode);
+        SetSelectedRenderingAPI(0);
+        SetGpuProgramMakers({});
+        SetGfxDeviceHostHooks(GfxDeviceHostHooks());
+        SetMetalShellServices(nullptr);
+    }
+    StandInMetalStart(const StandInMetalStart&) = delete;
+    StandInMetalStart& operator=(const StandInMetalStart&) = delete;
+
+    GfxDevice* device = nullptr;
+
+private:
+    int32_t m_Mode;
 };

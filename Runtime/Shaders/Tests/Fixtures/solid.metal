@@ -1,4 +1,11 @@
 #include <metal_stdlib>
 using namespace metal;
-vertex float4 vertexMain(const device float4* positions [[buffer(0)]], uint id [[vertex_id]]) { return positions[id]; }
+struct VertexInput { float4 position [[attribute(0)]]; };
+struct Varyings { float4 position [[position]]; };
+vertex Varyings vertexMain(VertexInput input [[stage_in]])
+{
+    Varyings output;
+    output.position = input.position;
+    return output;
+}
 fragment half4 fragmentMain() { return half4(1.0h); }
