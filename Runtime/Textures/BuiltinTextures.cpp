@@ -155,9 +155,6 @@ struct SpecularTable
 {
     float columnN[kSpecularWidth] = {};
     float values[kSpecularHeight][kSpecularWidth] = {};
-    // The values as the texture stores them, also written by the jobs, so the
-    // main thread only copies them.
-    uint8_t stored[kSpecularHeight][kSpecularWidth * 2] = {};
     int32_t format = 0;
     JobFence fence;
 };
@@ -183,13 +180,8 @@ void MakeSpecularRow(const SpecularTable& table, int32_t y, float* values)
 void MakeSpecularRowsJob(void* userData, unsigned index)
 {
     auto& table = *static_cast<SpecularTable*>(userData);
-    const int32_t bytes = table.format == kTexFormatR16 ? 2 : 1;
     for (auto y = static_cast<int32_t>(index); y < kSpecularHeight; y += kSpecularJobs)
-    {
         MakeSpecularRow(table, y, table.values[y]);
-        for (int32_t x = 0; x < kSpecularWidth; ++x)
-            WriteTableValue(table.format, &table.stored[y][x * bytes], table.values[y][x]);
-    }
 }
 
 void ScheduleSpecularTable(int32_t format)
@@ -201,11 +193,10 @@ void ScheduleSpecularTable(int32_t format)
     ScheduleJobForEach(table.fence, &MakeSpecularRowsJob, &table, kSpecularJobs);
 }
 
-void SpecularTablePixel(Texture2D&, uint8_t* pixel, int32_t x, int32_t y, int32_t, int32_t)
+void SpecularTablePixel(Texture2D& texture, uint8_t* pixel, int32_t x, int32_t y, int32_t, int32_t)
 {
-    const int32_t bytes = s_SpecularTable.format == kTexFormatR16 ? 2 : 1;
-    std::memcpy(pixel, &s_SpecularTable.stored[std::clamp(y, 0, kSpecularHeight - 1)][std::clamp(x, 0, kSpecularWidth - 1) * bytes],
-                static_cast<size_t>(bytes));
+    WriteTableValue(texture.GetTextureFormat(), pixel,
+                    s_SpecularTable.values[std::clamp(y, 0, kSpecularHeight - 1)][std::clamp(x, 0, kSpecularWidth - 1)]);
 }
 
 } // namespace
