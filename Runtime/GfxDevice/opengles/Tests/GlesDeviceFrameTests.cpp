@@ -209,10 +209,8 @@ TEST_F(GlesDeviceFrame, TextureParamsFollowEveryCallAndTheStorageAllocation)
         Values expected;
     };
     const Step steps[] = {
-        {1, 0, {GL_LINEAR, GL_LINEAR, GL_REPEAT}},
-        {1, 0, {GL_LINEAR, GL_LINEAR, GL_REPEAT}},
-        {1, 1, {GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE}},
-        {0, 1, {GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE}},
+        {1, 0, {GL_LINEAR, GL_LINEAR, GL_REPEAT}},        {1, 0, {GL_LINEAR, GL_LINEAR, GL_REPEAT}},
+        {1, 1, {GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE}}, {0, 1, {GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE}},
         {1, 0, {GL_LINEAR, GL_LINEAR, GL_REPEAT}},
     };
     for (const Step& step : steps)
