@@ -608,15 +608,20 @@ BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
 
 // CreateBuiltinTextures makes its textures once per process: each run of the
 // program measures one call, against one round of raw uploads of the same
-// shapes and bytes, the two tables in R16 as llvmpipe takes them (run the pair
+// shapes and bytes, the two tables in R16 as llvmpipe takes them (run the trio
 // in several processes for the ratio). The job system runs, as it does when
-// the player makes them. Target: at most 1.5 times the raw uploads. Nine
-// processes each on two cores of the busy machine (`taskset -c 9,10`, the pair
-// randomly interleaved, load average 7 to 10), min / median / max: 550 / 658 /
-// 825 us against 130 / 257 / 307, 2.0 / 2.6 / 4.8 times; the same runs of the
-// serial specular table took 663 / 970 / 1070 us. What is left is mostly the
-// first touch of fresh pages (the objects' blocks, the allocator's pools) and
-// the device's upload path around the same glTexImage calls.
+// the player makes them. Target: at most 1.5 times the raw uploads. Two raw
+// peers: mutable level-0 images (the first one), and the GL work the device's
+// path must do (immutable storage, every level, the swizzle of the
+// one-channel formats, the parameters, the labels). Nine processes each on two
+// cores of the busy machine (`taskset -c 9,10`, the three randomly
+// interleaved, load average 19 to 23), min / median / max: 681 / 928 / 2613
+// us, against 181 / 282 / 10349 and 184 / 238 / 331 us: 0.07 / 3.5 / 4.4 and
+// 2.4 / 3.6 / 7.9 times. The device now leaves out the parameter sets the
+// texture already has (about four GL calls a texture), which measured no
+// faster here. A timeline of one call: the first texture about 125 us, each
+// later one 6 to 25, the specular table's second job run by the main thread
+// from its fence for about 250 us, the table's texture about 120 us.
 void BM_CreateBuiltinTextures(benchmark::State& state)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;
