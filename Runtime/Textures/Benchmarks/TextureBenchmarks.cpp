@@ -615,9 +615,9 @@ BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
 // path must do (immutable storage, every level, the swizzle of the
 // one-channel formats, the parameters, the labels). Nine processes each on two
 // cores of the busy machine (`taskset -c 9,10`, the three randomly
-// interleaved, load average 19 to 23), min / median / max: 681 / 928 / 2613
-// us, against 181 / 282 / 10349 and 184 / 238 / 331 us: 0.07 / 3.5 / 4.4 and
-// 2.4 / 3.6 / 7.9 times. The device now leaves out the parameter sets the
+// interleaved, load average 10), min / median / max: 448 / 567 / 1052 us,
+// against 156 / 174 / 278 and 175 / 187 / 327 us: per process 2.8 / 3.5 /
+// 4.3 and 2.3 / 3.1 / 5.7 times. The device now leaves out the parameter sets the
 // texture already has (about four GL calls a texture), which measured no
 // faster here. A timeline of one call: the first texture about 125 us, each
 // later one 6 to 25, the specular table's second job run by the main thread
