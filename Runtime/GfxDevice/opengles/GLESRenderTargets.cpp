@@ -293,6 +293,7 @@ bool GfxDeviceGLES::CreateColorSurfaceGLES(RenderSurfaceGLES* surface, uint32_t 
                              : 1;
     record.mipCount =
         m_Api.AllocateTexture(record.name, record.dimension, formatIndex, mips, surface->width, surface->height, surface->depth);
+    record.params = GLESTextureParams();
     record.width = surface->width;
     record.height = surface->height;
     record.depth = record.dimension == 4 ? 6 : surface->depth;
@@ -772,7 +773,11 @@ void GfxDeviceGLES::RebindRenderSurfaceTexture(RenderSurfaceBase* surface, Textu
         static_cast<RenderSurfaceGLES*>(surface)->sharedCount != nullptr && *static_cast<RenderSurfaceGLES*>(surface)->sharedCount > 1;
     if (!aliased)
         m_Textures.erase(found);
+    else
+        found->second.params = GLESTextureParams();
     m_Textures[surface->textureID] = record;
+    if (aliased)
+        m_Textures[surface->textureID].params = GLESTextureParams();
 }
 
 void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int32_t dimension)
@@ -781,6 +786,7 @@ void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeText
     TextureRecordGLES& record = m_Textures[texture];
     record.name = static_cast<uint32_t>(nativeTexture);
     record.dimension = dimension >= 2 && dimension <= 6 ? dimension : 2;
+    record.params = GLESTextureParams();
     record.native = true;
 }
 

@@ -125,7 +125,8 @@ bool UploadTextureGLES(GLESApi& api, const GLESTextureUploadRequest& request, GL
     const GLESFormatRecord& record = tables.GetFormat(result.formatIndex);
     result.internalFormat = record.internalFormat;
     result.mipCount = std::max(request.mipCount, 1);
-    if (request.dimension == 5 || request.dimension == 6 || (record.flags & kGLESFormatImmutable) != 0)
+    result.allocated = request.dimension == 5 || request.dimension == 6 || (record.flags & kGLESFormatImmutable) != 0;
+    if (result.allocated)
         result.mipCount = api.AllocateTexture(request.name, request.dimension, result.formatIndex, result.mipCount, request.width,
                                               request.height, request.depth);
     // The swizzle of the record the texture is made with: a format converted

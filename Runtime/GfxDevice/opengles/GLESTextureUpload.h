@@ -41,6 +41,8 @@ struct GLESTextureUploadResult
     uint32_t internalFormat = 0;
     int32_t mipCount = 1;
     size_t uploadedBytes = 0;
+    // The storage was allocated, its filters set to nearest.
+    bool allocated = false;
 };
 
 // The bytes the faces and levels of a request read; 0 when a level of the

@@ -978,6 +978,17 @@ const TextureRecordGLES* GfxDeviceGLES::FindTexture(TextureID texture) const
     return found != m_Textures.end() ? &found->second : nullptr;
 }
 
+GLESTextureParams GLESTextureParams::NewTextureDefaults()
+{
+    GLESTextureParams params;
+    params.wrap = GL_REPEAT;
+    params.magFilter = GL_LINEAR;
+    params.minFilter = GL_NEAREST_MIPMAP_LINEAR;
+    params.aniso = 1.0f;
+    params.tracked = true;
+    return params;
+}
+
 TextureRecordGLES& GfxDeviceGLES::GetOrCreateTexture(TextureID texture, int32_t dimension)
 {
     TextureRecordGLES& record = m_Textures[texture];
@@ -985,6 +996,7 @@ TextureRecordGLES& GfxDeviceGLES::GetOrCreateTexture(TextureID texture, int32_t 
     {
         m_Api.glGenTextures(1, &record.name);
         record.dimension = dimension;
+        record.params = GLESTextureParams::NewTextureDefaults();
     }
     return record;
 }
@@ -1054,14 +1066,33 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int32_t dimension, int32
     if (filter == 2 && !hasMipMap)
         filter = 1;
     const GLenum target = m_Api.GetTables().GetTextureTarget(record.dimension);
-    const GLint wrapMode = static_cast<GLint>(GLESTranslationTables::WrapMode(wrap));
-    m_Api.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
-    m_Api.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
-    m_Api.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(GLESTranslationTables::MagFilter(filter)));
-    m_Api.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GLESTranslationTables::MinFilter(filter, hasMipMap)));
+    GLESTextureParams& known = record.params;
+    const auto wrapMode = static_cast<int32_t>(GLESTranslationTables::WrapMode(wrap));
+    if (!known.tracked || known.wrap != wrapMode)
+    {
+        m_Api.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
+        m_Api.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
+        known.wrap = wrapMode;
+    }
+    const auto magFilter = static_cast<int32_t>(GLESTranslationTables::MagFilter(filter));
+    if (!known.tracked || known.magFilter != magFilter)
+    {
+        m_Api.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
+        known.magFilter = magFilter;
+    }
+    const auto minFilter = static_cast<int32_t>(GLESTranslationTables::MinFilter(filter, hasMipMap));
+    if (!known.tracked || known.minFilter != minFilter)
+    {
+        m_Api.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+        known.minFilter = minFilter;
+    }
     const GraphicsCaps& caps = *m_Api.GetCaps();
-    if (anisoLevel > 0 && caps.hasAnisoFilter)
-        m_Api.glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(std::min(anisoLevel, caps.maxAnisoLevel)));
+    const auto aniso = static_cast<float>(std::min(anisoLevel, caps.maxAnisoLevel));
+    if (anisoLevel > 0 && caps.hasAnisoFilter && (!known.tracked || known.aniso != aniso))
+    {
+        m_Api.glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso);
+        known.aniso = aniso;
+    }
 }
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
@@ -1104,7 +1135,11 @@ void GfxDeviceGLES::UploadTextureLevels(TextureID texture, TextureRecordGLES& re
     request.mipCount = mipCount;
     request.sRGB = sRGB;
     GLESTextureUploadResult result;
-    if (!UploadTextureGLES(m_Api, request, result))
+    const bool uploaded = UploadTextureGLES(m_Api, request, result);
+    // The storage's allocation sets the filters itself.
+    if (result.allocated)
+        record.params.minFilter = record.params.magFilter = 0;
+    if (!uploaded)
         return;
     record.formatIndex = result.formatIndex;
     record.internalFormat = result.internalFormat;

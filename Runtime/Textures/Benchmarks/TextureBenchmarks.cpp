@@ -19,6 +19,7 @@
 
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
+#include <EGL/egl.h>
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -607,15 +608,20 @@ BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
 
 // CreateBuiltinTextures makes its textures once per process: each run of the
 // program measures one call, against one round of raw uploads of the same
-// shapes and bytes, the two tables in R16 as llvmpipe takes them (run the pair
+// shapes and bytes, the two tables in R16 as llvmpipe takes them (run the trio
 // in several processes for the ratio). The job system runs, as it does when
-// the player makes them. Target: at most 1.5 times the raw uploads. Nine
-// processes each on two cores of the busy machine (`taskset -c 9,10`, the pair
-// randomly interleaved, load average 7 to 10), min / median / max: 550 / 658 /
-// 825 us against 130 / 257 / 307, 2.0 / 2.6 / 4.8 times; the same runs of the
-// serial specular table took 663 / 970 / 1070 us. What is left is mostly the
-// first touch of fresh pages (the objects' blocks, the allocator's pools) and
-// the device's upload path around the same glTexImage calls.
+// the player makes them. Target: at most 1.5 times the raw uploads. Two raw
+// peers: mutable level-0 images (the first one), and the GL work the device's
+// path must do (immutable storage, every level, the swizzle of the
+// one-channel formats, the parameters, the labels). Nine processes each on two
+// cores of the busy machine (`taskset -c 9,10`, the three randomly
+// interleaved, load average 10), min / median / max: 448 / 567 / 1052 us,
+// against 156 / 174 / 278 and 175 / 187 / 327 us: per process 2.8 / 3.5 /
+// 4.3 and 2.3 / 3.1 / 5.7 times. The device now leaves out the parameter sets the
+// texture already has (about four GL calls a texture), which measured no
+// faster here. A timeline of one call: the first texture about 125 us, each
+// later one 6 to 25, the specular table's second job run by the main thread
+// from its fence for about 250 us, the table's texture about 120 us.
 void BM_CreateBuiltinTextures(benchmark::State& state)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;
@@ -693,5 +699,110 @@ void BM_RawBuiltinTextureUploads(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RawBuiltinTextureUploads)->Unit(benchmark::kMicrosecond)->Iterations(1);
+
+// The same textures with the GL work the device's upload path must do, in
+// raw calls: immutable storage of every level (the filters, base and top
+// level set first), the one-channel formats' swizzle, the levels as
+// sub-images, the sampling parameters where they differ from a new texture's,
+// the debug label. The peer of equal GL work; the one above defines mutable
+// level-0 images only, which llvmpipe makes without zeroing the storage.
+void BM_RawBuiltinTextureStorageUploads(benchmark::State& state)
+{
+    QuenlarTesting::QuenlarGlesEnvironment gles;
+    if (!StartGles(gles, state))
+        return;
+    const GraphicsCaps& caps = *GetGraphicsCaps();
+    struct Shape
+    {
+        GLenum target;
+        int32_t width, height, depth, levels;
+        GLenum internalFormat, format, type;
+        bool swizzle, clamp, point;
+        const char* label;
+    };
+    const Shape shapes[] = {
+        {GL_TEXTURE_2D, 4, 4, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, false, false, "KorvaNormalMap"},
+        {GL_TEXTURE_2D, 4, 4, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, false, false, "KorvaWhite"},
+        {GL_TEXTURE_2D, 4, 4, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, false, false, "KorvaBlack"},
+        {GL_TEXTURE_2D, 16, 16, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, false, false, "KorvaRandomRotation"},
+        {GL_TEXTURE_2D, 4, 4, 1, 3, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, false, false, "KorvaRed"},
+        {GL_TEXTURE_2D, 4, 4, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, false, false, "KorvaGrey"},
+        {GL_TEXTURE_2D, 256, 2, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, true, false, "KorvaGrayscaleRamp"},
+        {GL_TEXTURE_2D, 64, 64, 1, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, true, true, false, "KorvaHalo"},
+        {GL_TEXTURE_2D, 1024, 1, 1, 1, GL_R16_EXT, GL_RED, GL_UNSIGNED_SHORT, true, true, false, "KorvaAttenuation"},
+        {GL_TEXTURE_CUBE_MAP, 1, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, true, false, "KorvaBlackCube"},
+        {GL_TEXTURE_2D, 16, 16, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, false, false, "KorvaDefault2D"},
+        {GL_TEXTURE_3D, 1, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, false, false, "KorvaDefault3D"},
+        {GL_TEXTURE_2D_ARRAY, 1, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, false, false, "KorvaDefault2DArray"},
+        {GL_TEXTURE_CUBE_MAP_ARRAY, 1, 1, 6, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, false, false, "KorvaDefaultCubeArray"},
+        {GL_TEXTURE_CUBE_MAP, 1, 1, 1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, true, false, "KorvaDefaultCube"},
+        {GL_TEXTURE_2D, 4, 64, 1, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, true, false, true, "KorvaDitherMask2D"},
+        {GL_TEXTURE_3D, 4, 4, 16, 1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, true, false, true, "KorvaDitherMask3D"},
+        {GL_TEXTURE_2D, 256, 64, 1, 1, GL_R16_EXT, GL_RED, GL_UNSIGNED_SHORT, true, true, false, "KorvaNHxRoughness"},
+    };
+    auto objectLabel = reinterpret_cast<PFNGLOBJECTLABELKHRPROC>(eglGetProcAddress("glObjectLabel"));
+    if (!caps.gles.hasDebugLabels)
+        objectLabel = nullptr;
+    std::vector<uint8_t> bytes(1024 * 4 * 16, 0x80);
+    for (auto _ : state)
+    {
+        for (const Shape& shape : shapes)
+        {
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            glBindTexture(shape.target, name);
+            GLint immutable = 0;
+            glGetTexParameteriv(shape.target, GL_TEXTURE_IMMUTABLE_FORMAT, &immutable);
+            glTexParameteri(shape.target, GL_TEXTURE_MIN_FILTER, shape.levels == 1 ? GL_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
+            glTexParameteri(shape.target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(shape.target, GL_TEXTURE_BASE_LEVEL, 0);
+            glTexParameteri(shape.target, GL_TEXTURE_MAX_LEVEL, shape.levels - 1);
+            const bool layered = shape.target != GL_TEXTURE_2D && shape.target != GL_TEXTURE_CUBE_MAP;
+            if (layered)
+                glTexStorage3D(shape.target, shape.levels, shape.internalFormat, shape.width, shape.height, shape.depth);
+            else
+                glTexStorage2D(shape.target, shape.levels, shape.internalFormat, shape.width, shape.height);
+            if (shape.swizzle)
+            {
+                glTexParameteri(shape.target, GL_TEXTURE_SWIZZLE_R, GL_ZERO);
+                glTexParameteri(shape.target, GL_TEXTURE_SWIZZLE_G, GL_ZERO);
+                glTexParameteri(shape.target, GL_TEXTURE_SWIZZLE_B, GL_ZERO);
+                glTexParameteri(shape.target, GL_TEXTURE_SWIZZLE_A, GL_RED);
+            }
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            if (shape.target == GL_TEXTURE_CUBE_MAP)
+            {
+                for (GLenum face = 0; face < 6; ++face)
+                    glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, 0, 0, shape.width, shape.height, shape.format, shape.type,
+                                    bytes.data());
+            }
+            else if (shape.target == GL_TEXTURE_2D)
+            {
+                for (int32_t level = 0; level < shape.levels; ++level)
+                    glTexSubImage2D(shape.target, level, 0, 0, std::max(shape.width >> level, 1), std::max(shape.height >> level, 1),
+                                    shape.format, shape.type, bytes.data());
+            }
+            else if (shape.target == GL_TEXTURE_3D)
+                glTexSubImage3D(shape.target, 0, 0, 0, 0, shape.width, shape.height, shape.depth, shape.format, shape.type, bytes.data());
+            else
+            {
+                for (int32_t layer = 0; layer < shape.depth; ++layer)
+                    glTexSubImage3D(shape.target, 0, 0, 0, layer, shape.width, shape.height, 1, shape.format, shape.type, bytes.data());
+            }
+            if (shape.clamp)
+            {
+                glTexParameteri(shape.target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(shape.target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            }
+            const GLint filter = shape.point ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(shape.target, GL_TEXTURE_MAG_FILTER, filter);
+            glTexParameteri(shape.target, GL_TEXTURE_MIN_FILTER, shape.levels > 1 ? GL_LINEAR_MIPMAP_NEAREST : filter);
+            if (objectLabel != nullptr)
+                objectLabel(GL_TEXTURE, name, -1, shape.label);
+        }
+        glFinish();
+    }
+}
+BENCHMARK(BM_RawBuiltinTextureStorageUploads)->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 BENCHMARK_MAIN();

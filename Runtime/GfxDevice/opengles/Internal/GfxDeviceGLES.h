@@ -48,6 +48,20 @@ constexpr uint32_t kSurfaceAutoMips = 0x80;
 constexpr uint32_t kSurfaceNativeTexture = 0x400;
 
 // The device's record of one texture id.
+struct GLESTextureParams
+{
+    int32_t wrap = 0;
+    int32_t magFilter = 0;
+    int32_t minFilter = 0;
+    float aniso = 0.0f;
+    // Off for a GL texture other records or outside code may change: every
+    // set is made.
+    bool tracked = false;
+
+    // What a new GL texture object starts with.
+    static GLESTextureParams NewTextureDefaults();
+};
+
 struct TextureRecordGLES
 {
     uint32_t name = 0;
@@ -59,6 +73,9 @@ struct TextureRecordGLES
     int32_t depth = 1;
     int32_t mipCount = 1;
     uint32_t internalFormat = 0;
+    // The sampling parameters the GL texture has (0 where a path other than
+    // SetTextureParams set them), so a set of the value it has is left out.
+    GLESTextureParams params;
     // An outside GL texture: the device never deletes it.
     bool native = false;
 };

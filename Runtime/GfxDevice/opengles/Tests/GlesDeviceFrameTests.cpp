@@ -181,6 +181,60 @@ TEST_F(GlesDeviceFrame, ShortUploadLogsAndUploadsNothing)
     m_Device->DeleteTexture(texture);
 }
 
+// The device leaves out a parameter set of the value the texture has: what GL
+// reports must still follow every call, also after an upload's storage
+// allocation set the filters to nearest behind it.
+TEST_F(GlesDeviceFrame, TextureParamsFollowEveryCallAndTheStorageAllocation)
+{
+    GLESApi& api = m_Device->GetApi();
+    const auto read = [&](TextureID texture)
+    {
+        const TextureRecordGLES* record = m_Device->FindTexture(texture);
+        EXPECT_NE(record, nullptr);
+        // On a unit of its own, so the device's binding of unit 0 stays true.
+        api.BindTexture(GLESApi::kTextureUnits - 1, record != nullptr ? record->name : 0, 2);
+        std::array<GLint, 3> values = {};
+        api.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &values[0]);
+        api.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &values[1]);
+        api.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &values[2]);
+        api.ActiveTextureUnit(0);
+        return values;
+    };
+    using Values = std::array<GLint, 3>;
+    EXPECT_EQ(read(m_Texture), (Values{GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE})) << "the fixture's point, clamped set";
+
+    struct Step
+    {
+        int32_t filter, wrap;
+        Values expected;
+    };
+    const Step steps[] = {
+        {1, 0, {GL_LINEAR, GL_LINEAR, GL_REPEAT}},        {1, 0, {GL_LINEAR, GL_LINEAR, GL_REPEAT}},
+        {1, 1, {GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE}}, {0, 1, {GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE}},
+        {1, 0, {GL_LINEAR, GL_LINEAR, GL_REPEAT}},
+    };
+    for (const Step& step : steps)
+    {
+        m_Device->SetTextureParams(m_Texture, 2, step.filter, step.wrap, 1, 0.0f, false, 0, 0);
+        EXPECT_EQ(read(m_Texture), step.expected) << "filter " << step.filter << ", wrap " << step.wrap;
+    }
+
+    // Parameters set before the first upload: its allocation makes the
+    // filters nearest, and the same set afterwards must make them bilinear.
+    const TextureID fresh = m_Device->CreateTextureID();
+    m_Device->SetTextureParams(fresh, 2, 1, 0, 1, 0.0f, false, 0, 0);
+    const uint8_t data[8] = {};
+    m_Device->UploadTexture2D(fresh, 2, data, sizeof(data), 2, 2, 2, 1, 0, 0, 0);
+    EXPECT_EQ(read(fresh), (Values{GL_NEAREST, GL_NEAREST, GL_REPEAT}));
+    m_Device->SetTextureParams(fresh, 2, 1, 0, 1, 0.0f, false, 0, 0);
+    EXPECT_EQ(read(fresh), (Values{GL_LINEAR, GL_LINEAR, GL_REPEAT}));
+    m_Device->DeleteTexture(fresh);
+
+    // A render surface's texture, its parameters set by the surface layer.
+    m_Device->SetTextureParams(m_SurfaceTexture, 2, 0, 0, 1, 0.0f, false, 0, 0);
+    EXPECT_EQ(read(m_SurfaceTexture), (Values{GL_NEAREST, GL_NEAREST, GL_REPEAT}));
+}
+
 TEST(GlesDeviceCreation, FactoryMakesTheDeviceForTheSelectedAPI)
 {
     struct Case
