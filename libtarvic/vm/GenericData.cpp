@@ -2,6 +2,7 @@
 
 #include "libtarvic/include/codegen/tarvic-codegen.h"
 #include "libtarvic/include/vm/ClassRecords.h"
+#include "libtarvic/include/vm/MetadataCache.h"
 
 namespace tarvic::codegen
 {
@@ -27,5 +28,37 @@ TarvicClass* GenericMethodDataClass(const TarvicMethodInfo* method, int32_t inde
     if (entry == nullptr)
         vm::Exception::Raise(vm::Exception::GetMaximumNestedGenericsException());
     return entry;
+}
+
+namespace
+{
+// The callee of a method entry and its erased entry, which every thread that
+// gets here first finds alike and publishes for the inline read.
+GenericCallee CalleeOf(const TarvicRgctxData* data, int32_t index)
+{
+    const TarvicMethodInfo* callee = data != nullptr ? data[index].method : nullptr;
+    if (callee == nullptr)
+        vm::Exception::Raise(vm::Exception::GetMaximumNestedGenericsException());
+    TarvicMethodPointer entry = vm::LoadPublished(data[index + 1].entry);
+    if (entry == nullptr)
+    {
+        entry = vm::MetadataCache::GetObjectEntry(callee);
+        vm::Publish(const_cast<TarvicRgctxData*>(data)[index + 1].entry, entry);
+    }
+    return {callee, entry};
+}
+} // namespace
+
+GenericCallee GenericDataMethodSlow(const TarvicMethodInfo* method, int32_t index)
+{
+    TarvicClass* klass = method->klass;
+    if (!vm::HasClassFlag(klass, ClassFlag::Initialized)) [[unlikely]]
+        vm::Class::Init(klass);
+    return CalleeOf(vm::LoadPublished(klass->rgctxData), index);
+}
+
+GenericCallee GenericMethodDataMethod(const TarvicMethodInfo* method, int32_t index)
+{
+    return CalleeOf(method->isInflated && method->genericMethod != nullptr ? method->rgctxData : nullptr, index);
 }
 } // namespace tarvic::codegen
