@@ -1710,7 +1710,7 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_Object)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(System.Object),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<System.Object>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<System.Object>::Invoke(System.Object,KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_Object)
@@ -1720,7 +1720,7 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_Object)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(System.Object),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<System.Object>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<System.Object>::Invoke(System.Object,KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_Object)

@@ -134,7 +134,7 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_ctor)
     KorvaEngine_RectOffset_ctor_0(padding, TV_METHOD(KorvaEngine.RectOffset::.ctor()));
     self->m_Padding = padding;
     TarvicObject* children = tarvic::vm::Object::New(G().childListClass);
-    System_Collections_Generic_List_Shared_ctor(reinterpret_cast<GroupList*>(children),
+    System_Collections_Generic_List_Shared_ctor_0(reinterpret_cast<GroupList*>(children),
                                                 TV_METHOD(System.Collections.Generic.List<KorvaEngine.RectTransform>::.ctor()));
     self->m_RectChildren = reinterpret_cast<decltype(self->m_RectChildren)>(children);
     KorvaEngine_EventSystems_UIBehaviour_ctor(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
