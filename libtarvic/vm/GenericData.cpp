@@ -30,12 +30,14 @@ TarvicClass* GenericMethodDataClass(const TarvicMethodInfo* method, int32_t inde
     return entry;
 }
 
-namespace
+// The callee's erased entry is found by the first call that gets here, and
+// every thread finds the same one.
+GenericCallee GenericDataMethodSlow(const TarvicMethodInfo* method, int32_t index)
 {
-// The callee of a method entry and its erased entry, which every thread that
-// gets here first finds alike and publishes for the inline read.
-GenericCallee CalleeOf(const TarvicRgctxData* data, int32_t index)
-{
+    TarvicClass* klass = method->klass;
+    if (!vm::HasClassFlag(klass, ClassFlag::Initialized)) [[unlikely]]
+        vm::Class::Init(klass);
+    const TarvicRgctxData* data = vm::LoadPublished(klass->rgctxData);
     const TarvicMethodInfo* callee = data != nullptr ? data[index].method : nullptr;
     if (callee == nullptr)
         vm::Exception::Raise(vm::Exception::GetMaximumNestedGenericsException());
@@ -46,19 +48,5 @@ GenericCallee CalleeOf(const TarvicRgctxData* data, int32_t index)
         vm::Publish(const_cast<TarvicRgctxData*>(data)[index + 1].entry, entry);
     }
     return {callee, entry};
-}
-} // namespace
-
-GenericCallee GenericDataMethodSlow(const TarvicMethodInfo* method, int32_t index)
-{
-    TarvicClass* klass = method->klass;
-    if (!vm::HasClassFlag(klass, ClassFlag::Initialized)) [[unlikely]]
-        vm::Class::Init(klass);
-    return CalleeOf(vm::LoadPublished(klass->rgctxData), index);
-}
-
-GenericCallee GenericMethodDataMethod(const TarvicMethodInfo* method, int32_t index)
-{
-    return CalleeOf(method->isInflated && method->genericMethod != nullptr ? method->rgctxData : nullptr, index);
 }
 } // namespace tarvic::codegen

@@ -754,18 +754,15 @@ public:
     void PlanGenericMethodUsage(const CodeMethod& cm, const ScannedUsage& usage)
     {
         TypeDef* scope = cm.method->owner;
-        const bool ofMethod = cm.method->IsGenericMethod();
-        if (!scope->IsGenericDefinition() && !ofMethod)
-            Fail(usage.location,
-                 "TV_GENERIC_METHOD belongs in bodies of methods of generic types or of generic methods, not in '" + cm.symbol + "'");
-        const NamedMethod named = FindNamedMethod("TV_GENERIC_METHOD", usage.text, usage.location, scope, ofMethod ? cm.method : nullptr);
+        if (!scope->IsGenericDefinition() || cm.method->IsGenericMethod())
+            Fail(usage.location, "TV_GENERIC_METHOD belongs in bodies of methods of generic types, not in '" + cm.symbol + "'");
+        const NamedMethod named = FindNamedMethod("TV_GENERIC_METHOD", usage.text, usage.location, scope);
         bool open = named.owner->IsOpen();
         for (const TypeSig* arg : named.methodArgs)
             open = open || arg->IsOpen();
         if (!open)
-            Fail(usage.location, "TV_GENERIC_METHOD takes a method of a class made of " +
-                                     (ofMethod ? "the generic parameters of '" + cm.method->name + "'" : DisplayName(scope) + "'s parameters") +
-                                     "; use TV_METHOD for '" + usage.text + "'");
+            Fail(usage.location, "TV_GENERIC_METHOD takes a method of a class made of " + DisplayName(scope) + "'s parameters; use TV_METHOD for '" +
+                                     usage.text + "'");
         const int32_t spec = MethodSpecIndex(named.method, named.owner, named.methodArgs);
         AddGenericDataUsage(cm, usage, {{kGenericDataMethod, spec}, {kGenericDataEntry, spec}}, true);
     }

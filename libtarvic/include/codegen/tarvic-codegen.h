@@ -29,7 +29,7 @@
 // (TV_GENERIC_CLASS(T) in GetComponent<T>) and the class comes from the data
 // of the method instance that was called.
 //
-// Shared code reaches the methods of such classes the same way:
+// Code of a generic type reaches the methods of such classes the same way:
 // TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Pop()) is the
 // callee's record for the instance the code runs for and its erased entry,
 // both read from the runtime generic data, and CallGeneric calls it. The
@@ -185,8 +185,6 @@ inline GenericCallee GenericDataMethod(const TarvicMethodInfo* method, int32_t i
     }
     return GenericDataMethodSlow(method, index);
 }
-// The same from the data of the generic method instance a record stands for.
-GenericCallee GenericMethodDataMethod(const TarvicMethodInfo* method, int32_t index);
 
 template <typename R, typename... A> inline R CallGeneric(GenericCallee callee, void* target, A... args)
 {
