@@ -315,11 +315,11 @@ private:
         }
         else
         {
-            usage.kind = word == "TV_CLASS"           ? ScannedUsage::Kind::Class
-                         : word == "TV_METHOD"        ? ScannedUsage::Kind::Method
+            usage.kind = word == "TV_CLASS"            ? ScannedUsage::Kind::Class
+                         : word == "TV_METHOD"         ? ScannedUsage::Kind::Method
                          : word == "TV_GENERIC_CLASS"  ? ScannedUsage::Kind::GenericClass
                          : word == "TV_GENERIC_METHOD" ? ScannedUsage::Kind::GenericMethod
-                                                      : ScannedUsage::Kind::Field;
+                                                       : ScannedUsage::Kind::Field;
             usage.text = WithoutBlanks(argument);
             if (usage.text.empty())
                 Fail(at, word + " needs a name");

@@ -492,7 +492,8 @@ private:
                 out("template<>");
                 out("struct GenericMethodUsage<", Hex(usage.scopeKey), ", ", Hex(usage.nameKey), ">");
                 out("{");
-                out("    static GenericCallee Get(const TarvicMethodInfo* method) { return GenericDataMethod(method, ", usage.index, "); }");
+                out("    static GenericCallee Get(const TarvicMethodInfo* method) { return GenericDataMethod(method, ", usage.index,
+                    "); }");
                 out("};");
                 continue;
             }

@@ -761,8 +761,8 @@ public:
         for (const TypeSig* arg : named.methodArgs)
             open = open || arg->IsOpen();
         if (!open)
-            Fail(usage.location, "TV_GENERIC_METHOD takes a method of a class made of " + DisplayName(scope) + "'s parameters; use TV_METHOD for '" +
-                                     usage.text + "'");
+            Fail(usage.location, "TV_GENERIC_METHOD takes a method of a class made of " + DisplayName(scope) +
+                                     "'s parameters; use TV_METHOD for '" + usage.text + "'");
         const int32_t spec = MethodSpecIndex(named.method, named.owner, named.methodArgs);
         AddGenericDataUsage(cm, usage, {{kGenericDataMethod, spec}, {kGenericDataEntry, spec}}, true);
     }

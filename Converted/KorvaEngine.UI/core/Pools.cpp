@@ -46,8 +46,7 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countInactive)
 TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countActive)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_get_countActive);
-    return self->m_CountAll -
-           CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack);
+    return self->m_CountAll - CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack);
 }
 
 // T element; if (m_Stack.Count == 0) { element = new T(); countAll++; } else element = m_Stack.Pop();
@@ -99,8 +98,10 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_cctor)
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_cctor);
     TarvicClass* actionClass = TV_GENERIC_CLASS(KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<T>>);
     auto* clear = tarvic::vm::Object::New(actionClass);
-    CallGeneric<void>(TV_GENERIC_METHOD(KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<T>>::.ctor(System.Object,System.IntPtr)), clear, static_cast<void*>(nullptr),
-               reinterpret_cast<intptr_t>(tarvic::vm::Class::GetMethodFromName(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>), "Clear", 1)));
+    CallGeneric<void>(
+        TV_GENERIC_METHOD(KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<T>>::.ctor(System.Object, System.IntPtr)), clear,
+        static_cast<void*>(nullptr),
+        reinterpret_cast<intptr_t>(tarvic::vm::Class::GetMethodFromName(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>), "Clear", 1)));
     TarvicClass* poolClass = TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>);
     auto* pool = tarvic::vm::Object::New(poolClass);
     CallGeneric<void>(TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::.ctor(
@@ -131,8 +132,9 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
-    CallGeneric<void>(TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>)),
-                      statics->s_ListPool, toRelease);
+    CallGeneric<void>(
+        TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>)),
+        statics->s_ListPool, toRelease);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ListPool_T);

@@ -244,9 +244,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_cctor)
     records.parentOf = TV_METHOD(KorvaEngine.Transform::get_parent());
     records.behaviourClass = TV_CLASS(KorvaEngine.Behaviour);
     records.componentClass = TV_CLASS(KorvaEngine.Component);
-    records.handlerListGet = TV_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>::Get());
-    records.handlerListRelease = TV_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>::Release(
-        System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>));
+    records.handlerListGet =
+        TV_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>::Get());
+    records.handlerListRelease =
+        TV_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>::Release(
+            System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>));
     records.executeEventsClass = TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents);
     statics->s_PointerEnterHandler = static_cast<decltype(statics->s_PointerEnterHandler)>(
         DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>),
@@ -324,7 +326,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_cctor)
         TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>);
     auto* pool = tarvic::vm::Object::New(poolClass);
     KorvaEngine_UI_ObjectPool_Shared_ctor(
-        reinterpret_cast<KorvaEngine_UI_ObjectPool_System_Object*>(pool), nullptr, static_cast<KorvaEngine_Events_KorvaAction_System_Object*>(clear),
+        reinterpret_cast<KorvaEngine_UI_ObjectPool_System_Object*>(pool), nullptr,
+        static_cast<KorvaEngine_Events_KorvaAction_System_Object*>(clear),
         TV_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>::.ctor(
             KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>,
             KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>)));
@@ -707,7 +710,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>::Invoke(KorvaEngine.EventSystems.IPointerEnterHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>::Invoke(
+                               KorvaEngine.EventSystems.IPointerEnterHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerEnterHandler)
@@ -717,7 +721,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerEnterHan
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>::Invoke(KorvaEngine.EventSystems.IPointerEnterHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IPointerEnterHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerEnterHandler)
@@ -766,7 +771,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>::Invoke(KorvaEngine.EventSystems.IPointerExitHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>::Invoke(
+                               KorvaEngine.EventSystems.IPointerExitHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerExitHandler)
@@ -776,7 +782,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerExitHand
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>::Invoke(KorvaEngine.EventSystems.IPointerExitHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IPointerExitHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerExitHandler)
@@ -825,7 +832,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerDownHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>::Invoke(KorvaEngine.EventSystems.IPointerDownHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>::Invoke(
+                               KorvaEngine.EventSystems.IPointerDownHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerDownHandler)
@@ -835,7 +843,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerDownHand
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>::Invoke(KorvaEngine.EventSystems.IPointerDownHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IPointerDownHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerDownHandler)
@@ -884,7 +893,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>::Invoke(KorvaEngine.EventSystems.IPointerUpHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>::Invoke(
+                               KorvaEngine.EventSystems.IPointerUpHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerUpHandler)
@@ -894,7 +904,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerUpHandle
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>::Invoke(KorvaEngine.EventSystems.IPointerUpHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IPointerUpHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerUpHandler)
@@ -943,7 +954,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>::Invoke(KorvaEngine.EventSystems.IPointerClickHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>::Invoke(
+                               KorvaEngine.EventSystems.IPointerClickHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerClickHandler)
@@ -953,7 +965,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerClickHan
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>::Invoke(KorvaEngine.EventSystems.IPointerClickHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IPointerClickHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerClickHandler)
@@ -1001,8 +1014,10 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragH
     (void)method;
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>::Invoke(KorvaEngine.EventSystems.IInitializePotentialDragHandler,KorvaEngine.EventSystems.BaseEventData)));
+    return DispatchExecute(
+        target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
+        TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>::Invoke(
+            KorvaEngine.EventSystems.IInitializePotentialDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IInitializePotentialDragHandler)
@@ -1011,8 +1026,10 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IInitializePoten
     (void)method;
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>::Invoke(KorvaEngine.EventSystems.IInitializePotentialDragHandler,KorvaEngine.EventSystems.BaseEventData)));
+    return DispatchHierarchy(
+        root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
+        TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>::Invoke(
+            KorvaEngine.EventSystems.IInitializePotentialDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IInitializePotentialDragHandler)
@@ -1061,7 +1078,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>::Invoke(KorvaEngine.EventSystems.IBeginDragHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>::Invoke(
+                               KorvaEngine.EventSystems.IBeginDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IBeginDragHandler)
@@ -1071,7 +1089,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IBeginDragHandle
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>::Invoke(KorvaEngine.EventSystems.IBeginDragHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IBeginDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IBeginDragHandler)
@@ -1120,7 +1139,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IDragHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>::Invoke(KorvaEngine.EventSystems.IDragHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>::Invoke(
+                               KorvaEngine.EventSystems.IDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDragHandler)
@@ -1130,7 +1150,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDragHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IDragHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>::Invoke(KorvaEngine.EventSystems.IDragHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDragHandler)
@@ -1179,7 +1200,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>::Invoke(KorvaEngine.EventSystems.IEndDragHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>::Invoke(
+                               KorvaEngine.EventSystems.IEndDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IEndDragHandler)
@@ -1189,7 +1211,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IEndDragHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>::Invoke(KorvaEngine.EventSystems.IEndDragHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IEndDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IEndDragHandler)
@@ -1238,7 +1261,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDropHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IDropHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>::Invoke(KorvaEngine.EventSystems.IDropHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>::Invoke(
+                               KorvaEngine.EventSystems.IDropHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDropHandler)
@@ -1248,7 +1272,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDropHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IDropHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>::Invoke(KorvaEngine.EventSystems.IDropHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IDropHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDropHandler)
@@ -1297,7 +1322,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IScrollHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>::Invoke(KorvaEngine.EventSystems.IScrollHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>::Invoke(
+                               KorvaEngine.EventSystems.IScrollHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IScrollHandler)
@@ -1307,7 +1333,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IScrollHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>::Invoke(KorvaEngine.EventSystems.IScrollHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IScrollHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IScrollHandler)
@@ -1356,7 +1383,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>::Invoke(KorvaEngine.EventSystems.IUpdateSelectedHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>::Invoke(
+                               KorvaEngine.EventSystems.IUpdateSelectedHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IUpdateSelectedHandler)
@@ -1366,7 +1394,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IUpdateSelectedH
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>::Invoke(KorvaEngine.EventSystems.IUpdateSelectedHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IUpdateSelectedHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IUpdateSelectedHandler)
@@ -1415,7 +1444,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISelectHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>::Invoke(KorvaEngine.EventSystems.ISelectHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>::Invoke(
+                               KorvaEngine.EventSystems.ISelectHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISelectHandler)
@@ -1425,7 +1455,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISelectHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>::Invoke(KorvaEngine.EventSystems.ISelectHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>::Invoke(
+                                 KorvaEngine.EventSystems.ISelectHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISelectHandler)
@@ -1474,7 +1505,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>::Invoke(KorvaEngine.EventSystems.IDeselectHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>::Invoke(
+                               KorvaEngine.EventSystems.IDeselectHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDeselectHandler)
@@ -1484,7 +1516,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDeselectHandler
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>::Invoke(KorvaEngine.EventSystems.IDeselectHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IDeselectHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDeselectHandler)
@@ -1533,7 +1566,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IMoveHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>::Invoke(KorvaEngine.EventSystems.IMoveHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>::Invoke(
+                               KorvaEngine.EventSystems.IMoveHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IMoveHandler)
@@ -1543,7 +1577,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IMoveHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>::Invoke(KorvaEngine.EventSystems.IMoveHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IMoveHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IMoveHandler)
@@ -1592,7 +1627,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>::Invoke(KorvaEngine.EventSystems.ISubmitHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>::Invoke(
+                               KorvaEngine.EventSystems.ISubmitHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISubmitHandler)
@@ -1602,7 +1638,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISubmitHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>::Invoke(KorvaEngine.EventSystems.ISubmitHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>::Invoke(
+                                 KorvaEngine.EventSystems.ISubmitHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISubmitHandler)
@@ -1651,7 +1688,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>::Invoke(KorvaEngine.EventSystems.ICancelHandler,KorvaEngine.EventSystems.BaseEventData)));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>::Invoke(
+                               KorvaEngine.EventSystems.ICancelHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ICancelHandler)
@@ -1661,7 +1699,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ICancelHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>::Invoke(KorvaEngine.EventSystems.ICancelHandler,KorvaEngine.EventSystems.BaseEventData)));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>::Invoke(
+                                 KorvaEngine.EventSystems.ICancelHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ICancelHandler)
@@ -1709,8 +1748,9 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_Object)
     (void)method;
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    return DispatchExecute(target, eventData, functor, TV_CLASS(System.Object),
-                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<System.Object>::Invoke(System.Object,KorvaEngine.EventSystems.BaseEventData)));
+    return DispatchExecute(
+        target, eventData, functor, TV_CLASS(System.Object),
+        TV_METHOD(KorvaEngine.EventSystems.EventFunction<System.Object>::Invoke(System.Object, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_Object)
@@ -1719,8 +1759,9 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_Object)
     (void)method;
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(System.Object),
-                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<System.Object>::Invoke(System.Object,KorvaEngine.EventSystems.BaseEventData)));
+    return DispatchHierarchy(
+        root, eventData, callbackFunction, TV_CLASS(System.Object),
+        TV_METHOD(KorvaEngine.EventSystems.EventFunction<System.Object>::Invoke(System.Object, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_Object)

@@ -43,25 +43,28 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_Add)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_Add);
     (void)method;
-    const bool present =
-        CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::ContainsKey(T)), self->m_Dictionary, item);
+    const bool present = CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::ContainsKey(T)),
+                                           self->m_Dictionary, item);
     KORVA_ASSERT_MSG(!present, "IndexedSet.Add of an item already in the set");
     if (present)
         return;
     CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::Add(T)), self->m_List, item);
     const int32_t last = CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Count()), self->m_List) - 1;
-    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::Add(T,System.Int32)), self->m_Dictionary, item, last);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::Add(T, System.Int32)), self->m_Dictionary,
+                      item, last);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_AddUnique)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_AddUnique);
     (void)method;
-    if (CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::ContainsKey(T)), self->m_Dictionary, item))
+    if (CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::ContainsKey(T)), self->m_Dictionary,
+                          item))
         return false;
     CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::Add(T)), self->m_List, item);
     const int32_t last = CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Count()), self->m_List) - 1;
-    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::Add(T,System.Int32)), self->m_Dictionary, item, last);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::Add(T, System.Int32)), self->m_Dictionary,
+                      item, last);
     return true;
 }
 
@@ -70,8 +73,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_Remove)
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_Remove);
     (void)method;
     int32_t index = -1;
-    if (!CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::TryGetValue(T,System.Int32&)), self->m_Dictionary, item,
-                    static_cast<void*>(&index)))
+    if (!CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::TryGetValue(T, System.Int32&)),
+                           self->m_Dictionary, item, static_cast<void*>(&index)))
         return false;
     CallGeneric<void>(TV_GENERIC_METHOD(KorvaEngine.UI.Collections.IndexedSet<T>::RemoveAt(System.Int32)), self, index);
     return true;
@@ -89,8 +92,9 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_RemoveAt)
     if (index != last)
     {
         E moved = CallGeneric<E>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Item(System.Int32)), self->m_List, last);
-        CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::set_Item(System.Int32,T)), self->m_List, index, moved);
-        CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::set_Item(T,System.Int32)), self->m_Dictionary, moved, index);
+        CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::set_Item(System.Int32, T)), self->m_List, index, moved);
+        CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::set_Item(T, System.Int32)),
+                          self->m_Dictionary, moved, index);
     }
     CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::RemoveAt(System.Int32)), self->m_List, last);
 }
@@ -99,7 +103,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_get_Item)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_get_Item);
     (void)method;
-    return CallGeneric<typename TvTypes::T>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Item(System.Int32)), self->m_List, index);
+    return CallGeneric<typename TvTypes::T>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Item(System.Int32)), self->m_List,
+                                            index);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_set_Item)
@@ -109,8 +114,9 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_set_Item)
     using E = typename TvTypes::T;
     E replaced = CallGeneric<E>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Item(System.Int32)), self->m_List, index);
     CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::Remove(T)), self->m_Dictionary, replaced);
-    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::set_Item(System.Int32,T)), self->m_List, index, value);
-    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::set_Item(T,System.Int32)), self->m_Dictionary, value, index);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::set_Item(System.Int32, T)), self->m_List, index, value);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::set_Item(T, System.Int32)),
+                      self->m_Dictionary, value, index);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_IndexOf)
@@ -118,8 +124,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_IndexOf)
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_IndexOf);
     (void)method;
     int32_t index = -1;
-    if (!CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::TryGetValue(T,System.Int32&)), self->m_Dictionary, item,
-                    static_cast<void*>(&index)))
+    if (!CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::TryGetValue(T, System.Int32&)),
+                           self->m_Dictionary, item, static_cast<void*>(&index)))
         return -1;
     return index;
 }
@@ -128,7 +134,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_Contains)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_Contains);
     (void)method;
-    return CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::ContainsKey(T)), self->m_Dictionary, item);
+    return CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::ContainsKey(T)), self->m_Dictionary,
+                             item);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_get_Count)
@@ -157,7 +164,7 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_CopyTo)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_CopyTo);
     (void)method;
-    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::CopyTo(T[],System.Int32)), self->m_List, array, arrayIndex);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::CopyTo(T[], System.Int32)), self->m_List, array, arrayIndex);
 }
 
 // Insertion at an index would break the index map's order.
@@ -208,7 +215,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_Sort)
     for (int32_t i = 0; i < count; ++i)
     {
         E item = CallGeneric<E>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Item(System.Int32)), self->m_List, i);
-        CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::set_Item(T,System.Int32)), self->m_Dictionary, item, i);
+        CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::set_Item(T, System.Int32)),
+                          self->m_Dictionary, item, i);
     }
 }
 

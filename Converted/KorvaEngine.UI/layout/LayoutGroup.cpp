@@ -135,7 +135,7 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_ctor)
     self->m_Padding = padding;
     TarvicObject* children = tarvic::vm::Object::New(G().childListClass);
     System_Collections_Generic_List_Shared_ctor_0(reinterpret_cast<GroupList*>(children),
-                                                TV_METHOD(System.Collections.Generic.List<KorvaEngine.RectTransform>::.ctor()));
+                                                  TV_METHOD(System.Collections.Generic.List<KorvaEngine.RectTransform>::.ctor()));
     self->m_RectChildren = reinterpret_cast<decltype(self->m_RectChildren)>(children);
     KorvaEngine_EventSystems_UIBehaviour_ctor(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
                                               TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::.ctor()));

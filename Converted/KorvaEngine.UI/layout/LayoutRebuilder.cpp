@@ -209,8 +209,8 @@ KorvaEngine_UI_LayoutRebuilder* RebuilderGet()
     TarvicClass* rebuilderClass = L().rebuilderClass;
     tarvic::vm::Runtime::ClassInit(rebuilderClass);
     auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_LayoutRebuilder_StaticFields>(rebuilderClass);
-    return reinterpret_cast<KorvaEngine_UI_LayoutRebuilder*>(
-        KorvaEngine_UI_ObjectPool_Shared_Get(reinterpret_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_Rebuilders), L().poolGet));
+    return reinterpret_cast<KorvaEngine_UI_LayoutRebuilder*>(KorvaEngine_UI_ObjectPool_Shared_Get(
+        reinterpret_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_Rebuilders), L().poolGet));
 }
 
 // The pool's release step clears both fields.

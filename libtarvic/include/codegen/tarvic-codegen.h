@@ -82,7 +82,8 @@
 #define TV_METHOD(...) (::tarvic::codegen::MethodUsage<::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get())
 #define TV_FIELD(...) (::tarvic::codegen::FieldUsage<::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get())
 #define TV_GENERIC_CLASS(...) (::tarvic::codegen::GenericClassUsage<tvGenericScope, ::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get(method))
-#define TV_GENERIC_METHOD(...) (::tarvic::codegen::GenericMethodUsage<tvGenericScope, ::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get(method))
+#define TV_GENERIC_METHOD(...)                                                                                                             \
+    (::tarvic::codegen::GenericMethodUsage<tvGenericScope, ::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get(method))
 
 namespace tarvic::codegen
 {
