@@ -46,7 +46,6 @@ bool DispatchIsNull(void* object, const TarvicMethodInfo* equality)
 
 KorvaEngine_EventSystems_ExecuteEvents_StaticFields* DispatchStatics(TarvicClass* klass)
 {
-    tarvic::vm::Runtime::ClassInit(klass);
     return tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_ExecuteEvents_StaticFields>(klass);
 }
 
