@@ -226,22 +226,12 @@ template <typename T> inline void* BoxResult(const TarvicMethodInfo* method, T v
     return ::tarvic::vm::Object::Box(::tarvic::vm::Class::FromType(method->returnType), &value);
 }
 
-// Runtime::ClassInit with its common answer inline: the class has no static
-// constructor, or it has finished.
-inline void ClassInitInline(TarvicClass* klass)
-{
-    if (!::tarvic::vm::HasClassFlag(klass, ClassFlag::HasCctor) ||
-        std::atomic_ref<uint32_t>(klass->cctorFinished).load(std::memory_order_acquire) == 1) [[likely]]
-        return;
-    ::tarvic::vm::Runtime::ClassInit(klass);
-}
-
 // The normal static fields of a class, after its static constructor ran.
 // Laid-out fields are read inline: converted code reads statics on nearly
 // every call.
 template <typename StaticFields> inline StaticFields* StaticFieldsOf(TarvicClass* klass)
 {
-    ClassInitInline(klass);
+    ::tarvic::vm::Runtime::ClassInit(klass);
     if (::tarvic::vm::HasClassFlag(klass, ClassFlag::SizeInited)) [[likely]]
         return static_cast<StaticFields*>(::tarvic::vm::LoadPublished(klass->staticFields));
     return static_cast<StaticFields*>(::tarvic::vm::Class::GetStaticFieldData(klass));
