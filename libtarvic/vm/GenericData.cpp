@@ -2,6 +2,7 @@
 
 #include "libtarvic/include/codegen/tarvic-codegen.h"
 #include "libtarvic/include/vm/ClassRecords.h"
+#include "libtarvic/include/vm/MetadataCache.h"
 
 namespace tarvic::codegen
 {
@@ -27,5 +28,25 @@ TarvicClass* GenericMethodDataClass(const TarvicMethodInfo* method, int32_t inde
     if (entry == nullptr)
         vm::Exception::Raise(vm::Exception::GetMaximumNestedGenericsException());
     return entry;
+}
+
+// The callee's erased entry is found by the first call that gets here, and
+// every thread finds the same one.
+GenericCallee GenericDataMethodSlow(const TarvicMethodInfo* method, int32_t index)
+{
+    TarvicClass* klass = method->klass;
+    if (!vm::HasClassFlag(klass, ClassFlag::Initialized)) [[unlikely]]
+        vm::Class::Init(klass);
+    const TarvicRgctxData* data = vm::LoadPublished(klass->rgctxData);
+    const TarvicMethodInfo* callee = data != nullptr ? data[index].method : nullptr;
+    if (callee == nullptr)
+        vm::Exception::Raise(vm::Exception::GetMaximumNestedGenericsException());
+    TarvicMethodPointer entry = vm::LoadPublished(data[index + 1].entry);
+    if (entry == nullptr)
+    {
+        entry = vm::MetadataCache::GetObjectEntry(callee);
+        vm::Publish(const_cast<TarvicRgctxData*>(data)[index + 1].entry, entry);
+    }
+    return {callee, entry};
 }
 } // namespace tarvic::codegen

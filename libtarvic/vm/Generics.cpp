@@ -425,6 +425,10 @@ const TarvicRgctxData* Generics::BuildRuntimeGenericData(int32_t firstIndex, int
         case 3:
             data[i].method = MethodFromGenericMethod(InflateGenericMethod(MetadataCache::GenericMethodFromIndex(entry->data), context));
             break;
+        case 4:
+            // Left null: finding an entry may intern the shared form of the
+            // arguments, which waits for locks this build may hold.
+            break;
         default:
             break;
         }

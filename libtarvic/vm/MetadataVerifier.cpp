@@ -357,7 +357,7 @@ private:
         for (int64_t i = 0; i < Count(MetadataTable::RgctxEntries); ++i)
         {
             const auto r = Get<TarvicRgctxDefinition>(MetadataTable::RgctxEntries, i);
-            if (r.type < 1 || r.type > 3 || r.data < 0)
+            if (r.type < 1 || r.type > 4 || r.data < 0)
                 return Fail("runtime generic context entry " + std::to_string(i) + " is out of range");
         }
         return true;

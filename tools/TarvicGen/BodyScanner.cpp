@@ -274,7 +274,8 @@ private:
         if (word.size() < 4 || word.compare(0, 3, "TV_") != 0)
             return;
         const bool known = word == "TV_BODY" || word == "TV_GENERIC_BODY" || word == "TV_METHOD_INIT" || word == "TV_STR" ||
-                           word == "TV_CLASS" || word == "TV_METHOD" || word == "TV_FIELD" || word == "TV_GENERIC_CLASS";
+                           word == "TV_CLASS" || word == "TV_METHOD" || word == "TV_FIELD" || word == "TV_GENERIC_CLASS" ||
+                           word == "TV_GENERIC_METHOD";
         if (!known)
             return;
         std::string argument;
@@ -314,10 +315,11 @@ private:
         }
         else
         {
-            usage.kind = word == "TV_CLASS"           ? ScannedUsage::Kind::Class
-                         : word == "TV_METHOD"        ? ScannedUsage::Kind::Method
-                         : word == "TV_GENERIC_CLASS" ? ScannedUsage::Kind::GenericClass
-                                                      : ScannedUsage::Kind::Field;
+            usage.kind = word == "TV_CLASS"            ? ScannedUsage::Kind::Class
+                         : word == "TV_METHOD"         ? ScannedUsage::Kind::Method
+                         : word == "TV_GENERIC_CLASS"  ? ScannedUsage::Kind::GenericClass
+                         : word == "TV_GENERIC_METHOD" ? ScannedUsage::Kind::GenericMethod
+                                                       : ScannedUsage::Kind::Field;
             usage.text = WithoutBlanks(argument);
             if (usage.text.empty())
                 Fail(at, word + " needs a name");

@@ -19,7 +19,8 @@ struct ScannedUsage
         Method,
         Field,
         String,
-        GenericClass, // a class of the runtime generic data of the body's generic type
+        GenericClass,  // a class of the runtime generic data of the body's generic type
+        GenericMethod, // a method of a class made of the generic type's parameters, from the same data
     };
     Kind kind = Kind::Class;
     std::string text; // the name without blanks, or the literal's bytes

@@ -487,6 +487,16 @@ private:
         }
         for (const GenericDataUsage& usage : m_Plan.genericDataUsages)
         {
+            if (usage.callee)
+            {
+                out("template<>");
+                out("struct GenericMethodUsage<", Hex(usage.scopeKey), ", ", Hex(usage.nameKey), ">");
+                out("{");
+                out("    static GenericCallee Get(const TarvicMethodInfo* method) { return GenericDataMethod(method, ", usage.index,
+                    "); }");
+                out("};");
+                continue;
+            }
             out("template<>");
             out("struct GenericClassUsage<", Hex(usage.scopeKey), ", ", Hex(usage.nameKey), ">");
             out("{");

@@ -17,7 +17,11 @@ using tarvic::vm::MakeUsageToken;
 using tarvic::vm::MetadataTable;
 using tarvic::vm::MetadataUsageKind;
 
-constexpr int32_t kGenericDataClass = 2; // runtime generic data entry kinds: 1 type, 2 class, 3 method
+// Runtime generic data entry kinds: 1 type, 2 class, 3 method, 4 the erased
+// entry of the method before it.
+constexpr int32_t kGenericDataClass = 2;
+constexpr int32_t kGenericDataMethod = 3;
+constexpr int32_t kGenericDataEntry = 4;
 
 uint64_t Fnv1a(const std::string& text, bool skipBlanks)
 {
@@ -531,15 +535,24 @@ public:
         return parts;
     }
 
-    uint32_t MethodToken(const std::string& text, const SourceLocation& at)
+    // A method named Type::Name<Args>(ParamType,...) as bodies spell it; the
+    // names may use the type parameters of `scope` and of `context`.
+    struct NamedMethod
+    {
+        const Method* method;
+        const TypeSig* owner;
+        std::vector<const TypeSig*> methodArgs;
+    };
+    NamedMethod FindNamedMethod(const std::string& macro, const std::string& text, const SourceLocation& at, const TypeDef* scope = nullptr,
+                                const Method* context = nullptr)
     {
         const size_t colons = text.find("::");
         const size_t open = text.find('(', colons == std::string::npos ? 0 : colons);
         if (colons == std::string::npos || open == std::string::npos || text.back() != ')')
-            Fail(at, "TV_METHOD takes Type::Name(ParamType,...), not '" + text + "'");
-        const TypeSig* owner = ResolveDisplayName(m_Model, text.substr(0, colons));
-        if (owner == nullptr || owner->IsOpen() || (owner->kind != TypeSig::Kind::Def && owner->kind != TypeSig::Kind::GenericInst))
-            Fail(at, "TV_METHOD names no type: '" + text.substr(0, colons) + "'");
+            Fail(at, macro + " takes Type::Name(ParamType,...), not '" + text + "'");
+        const TypeSig* owner = ResolveDisplayName(m_Model, text.substr(0, colons), scope, context);
+        if (owner == nullptr || (owner->kind != TypeSig::Kind::Def && owner->kind != TypeSig::Kind::GenericInst))
+            Fail(at, macro + " names no type: '" + text.substr(0, colons) + "'");
         std::string name = text.substr(colons + 2, open - colons - 2);
         std::vector<const TypeSig*> methodArgs;
         const size_t angle = name.find('<');
@@ -547,9 +560,9 @@ public:
         {
             for (const std::string& arg : SplitTopLevel(name.substr(angle + 1, name.size() - angle - 2)))
             {
-                const TypeSig* sig = ResolveDisplayName(m_Model, arg);
+                const TypeSig* sig = ResolveDisplayName(m_Model, arg, scope, context);
                 if (sig == nullptr)
-                    Fail(at, "TV_METHOD names no type: '" + arg + "'");
+                    Fail(at, macro + " names no type: '" + arg + "'");
                 methodArgs.push_back(sig);
             }
             name = name.substr(0, angle);
@@ -566,13 +579,22 @@ public:
                 same = DisplayName(SeenThrough(m_Model, p.type, owner, method.get(), methodArgs)) + (p.byRef ? "&" : "") == params[i];
             }
             if (same)
-            {
-                if (owner->kind == TypeSig::Kind::GenericInst)
-                    InstanceOf(m_Model, owner, at);
-                return EncodedMethod(method.get(), owner, methodArgs);
-            }
+                return {method.get(), owner, methodArgs};
         }
-        Fail(at, "TV_METHOD names no method: '" + text + "'");
+        Fail(at, macro + " names no method: '" + text + "'");
+    }
+
+    uint32_t MethodToken(const std::string& text, const SourceLocation& at)
+    {
+        const NamedMethod named = FindNamedMethod("TV_METHOD", text, at);
+        bool open = named.owner->IsOpen();
+        for (const TypeSig* arg : named.methodArgs)
+            open = open || arg->IsOpen();
+        if (open)
+            Fail(at, "TV_METHOD names no type: '" + text.substr(0, text.find("::")) + "'");
+        if (named.owner->kind == TypeSig::Kind::GenericInst)
+            InstanceOf(m_Model, named.owner, at);
+        return EncodedMethod(named.method, named.owner, named.methodArgs);
     }
 
     uint32_t ResolveUsage(const ScannedUsage& usage)
@@ -605,6 +627,7 @@ public:
             Fail(usage.location, "TV_FIELD names no field: '" + usage.text + "'");
         }
         case ScannedUsage::Kind::GenericClass:
+        case ScannedUsage::Kind::GenericMethod:
             break; // not a usage slot
         }
         return 0;
@@ -618,6 +641,11 @@ public:
             if (usage.kind == ScannedUsage::Kind::GenericClass)
             {
                 PlanGenericClassUsage(cm, usage);
+                continue;
+            }
+            if (usage.kind == ScannedUsage::Kind::GenericMethod)
+            {
+                PlanGenericMethodUsage(cm, usage);
                 continue;
             }
             const uint32_t slot = Use(cm.usageList, usage.kind, ResolveUsage(usage));
@@ -716,16 +744,42 @@ public:
                  "TV_GENERIC_CLASS takes a class made of " +
                      (ofMethod ? "the generic parameters of '" + cm.method->name + "'" : DisplayName(scope) + "'s parameters") +
                      ", such as T[]; use TV_CLASS for '" + usage.text + "'");
-        std::vector<int32_t>& entries = ofMethod ? m_Plan.methodGenericData[cm.method] : m_Plan.typeGenericData[scope];
-        const int32_t type = TypeIndex(sig);
-        const auto found = std::find(entries.begin(), entries.end(), type);
+        AddGenericDataUsage(cm, usage, {{kGenericDataClass, TypeIndex(sig)}}, false);
+    }
+
+    // A method of a class made of the scope's parameters: the method spec
+    // entry, inflated with the instance's arguments when its data is built,
+    // and beside it the callee's erased entry, so shared code calls the
+    // callee without looking it up by name.
+    void PlanGenericMethodUsage(const CodeMethod& cm, const ScannedUsage& usage)
+    {
+        TypeDef* scope = cm.method->owner;
+        if (!scope->IsGenericDefinition() || cm.method->IsGenericMethod())
+            Fail(usage.location, "TV_GENERIC_METHOD belongs in bodies of methods of generic types, not in '" + cm.symbol + "'");
+        const NamedMethod named = FindNamedMethod("TV_GENERIC_METHOD", usage.text, usage.location, scope);
+        bool open = named.owner->IsOpen();
+        for (const TypeSig* arg : named.methodArgs)
+            open = open || arg->IsOpen();
+        if (!open)
+            Fail(usage.location, "TV_GENERIC_METHOD takes a method of a class made of " + DisplayName(scope) +
+                                     "'s parameters; use TV_METHOD for '" + usage.text + "'");
+        const int32_t spec = MethodSpecIndex(named.method, named.owner, named.methodArgs);
+        AddGenericDataUsage(cm, usage, {{kGenericDataMethod, spec}, {kGenericDataEntry, spec}}, true);
+    }
+
+    // The entries of one usage, listed once per scope; the usage reads the first.
+    void AddGenericDataUsage(const CodeMethod& cm, const ScannedUsage& usage, const std::vector<GenericDataEntry>& wanted, bool callee)
+    {
+        const bool ofMethod = cm.method->IsGenericMethod();
+        std::vector<GenericDataEntry>& entries = ofMethod ? m_Plan.methodGenericData[cm.method] : m_Plan.typeGenericData[cm.method->owner];
+        const auto found = std::search(entries.begin(), entries.end(), wanted.begin(), wanted.end());
         const int32_t index = int32_t(found - entries.begin());
         if (found == entries.end())
-            entries.push_back(type);
+            entries.insert(entries.end(), wanted.begin(), wanted.end());
         const std::string scopeName = GenericDataScope(*cm.method);
-        GenericDataUsage use{Fnv1a(scopeName, false), Fnv1a(usage.text, true), index, ofMethod};
+        GenericDataUsage use{Fnv1a(scopeName, false), Fnv1a(usage.text, true), index, ofMethod, callee};
         for (const GenericDataUsage& other : m_Plan.genericDataUsages)
-            if (other.scopeKey == use.scopeKey && other.nameKey == use.nameKey)
+            if (other.scopeKey == use.scopeKey && other.nameKey == use.nameKey && other.callee == use.callee)
             {
                 if (other.index != use.index)
                     Fail(usage.location, "'" + usage.text + "' shares a usage key with another name of " + scopeName + "; rename one");
@@ -973,8 +1027,8 @@ void Planner::WriteGenericData(const TypeDef* type, tarvic::vm::TarvicTypeDefini
         return;
     def.rgctxStartIndex = int32_t(entries.size() / sizeof(tarvic::vm::TarvicRgctxDefinition));
     def.rgctxCount = int32_t(it->second.size());
-    for (const int32_t typeIndex : it->second)
-        Append(entries, tarvic::vm::TarvicRgctxDefinition{kGenericDataClass, typeIndex});
+    for (const GenericDataEntry& entry : it->second)
+        Append(entries, tarvic::vm::TarvicRgctxDefinition{entry.kind, entry.data});
 }
 
 void Planner::WriteMethodGenericData(const Method* m, tarvic::vm::TarvicMethodDefinition& def, std::vector<uint8_t>& entries)
@@ -986,8 +1040,8 @@ void Planner::WriteMethodGenericData(const Method* m, tarvic::vm::TarvicMethodDe
         return;
     def.rgctxStartIndex = int32_t(entries.size() / sizeof(tarvic::vm::TarvicRgctxDefinition));
     def.rgctxCount = int32_t(it->second.size());
-    for (const int32_t typeIndex : it->second)
-        Append(entries, tarvic::vm::TarvicRgctxDefinition{kGenericDataClass, typeIndex});
+    for (const GenericDataEntry& entry : it->second)
+        Append(entries, tarvic::vm::TarvicRgctxDefinition{entry.kind, entry.data});
 }
 
 void Planner::WriteMetadata()

@@ -93,6 +93,17 @@ struct GenericDataUsage
     uint64_t nameKey;  // hash of the name the bodies spell
     int32_t index;
     bool ofMethod = false; // the generic method instance's own data
+    bool callee = false;   // a method and, next, its erased entry (TV_GENERIC_METHOD)
+};
+
+// An entry of a generic definition's runtime generic data: its kind (2 class,
+// 3 method, 4 the erased entry of the method before it) and its type or
+// method spec index.
+struct GenericDataEntry
+{
+    int32_t kind;
+    int32_t data;
+    bool operator==(const GenericDataEntry&) const = default;
 };
 
 struct UsageSlot
@@ -170,8 +181,8 @@ struct Plan
     std::vector<MethodSpecRecord> methodSpecs;
     std::map<std::string, int32_t> methodSpecByKey;
     std::vector<GenericMethodTableEntry> genericMethodTable;
-    std::map<const TypeDef*, std::vector<int32_t>> typeGenericData;  // class entries (type indices) of generic definitions
-    std::map<const Method*, std::vector<int32_t>> methodGenericData; // class entries of generic method definitions
+    std::map<const TypeDef*, std::vector<GenericDataEntry>> typeGenericData;  // entries of generic type definitions
+    std::map<const Method*, std::vector<GenericDataEntry>> methodGenericData; // entries of generic method definitions
     std::vector<GenericDataUsage> genericDataUsages;
 
     // Usages.

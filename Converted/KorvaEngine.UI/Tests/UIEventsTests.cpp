@@ -35,6 +35,7 @@
 #include "libtarvic/include/vm/Image.h"
 #include "libtarvic/include/vm/MetadataCache.h"
 #include "libtarvic/include/vm/EntryCall.h"
+#include "libtarvic/include/vm/Generics.h"
 #include "libtarvic/include/vm/Object.h"
 #include "libtarvic/include/vm/Runtime.h"
 #include "libtarvic/include/vm/String.h"
@@ -245,6 +246,53 @@ TEST_F(UIEvents, AnEmptyPoolMakesAndCountsAndTheTopReleasedTwiceIsRefusedOnce)
     EXPECT_NE(again, another) << "two holders never share one list";
     EXPECT_EQ(2, pool.All());
     EXPECT_EQ(0, pool.Inactive());
+}
+
+// The list pools of every reference element share one code, which reaches
+// its pool, stack and list methods through the data of the instance it runs
+// for: each pool makes, keeps and clears lists of its own element class.
+TEST_F(UIEvents, ListPoolsOfTwoReferenceElementsShareCodeAndKeepTheirOwnLists)
+{
+    TarvicClass* definition = UIClass("KorvaEngine.UI", "KorvaEngine.UI", "ListPool`1");
+    TarvicClass* listDefinition = UIClass("mscorlib", "System.Collections.Generic", "List`1");
+    ASSERT_NE(nullptr, definition);
+    ASSERT_NE(nullptr, listDefinition);
+    struct Pool
+    {
+        TarvicClass* element;
+        TarvicClass* list;
+        const TarvicMethodInfo* get;
+        const TarvicMethodInfo* release;
+    };
+    auto poolOf = [&](const char* element)
+    {
+        TarvicClass* elementClass = UIClass("KorvaEngine", "KorvaEngine", element);
+        const TarvicType* argument = elementClass->byvalType;
+        const TarvicGenericInst* inst = tarvic::vm::MetadataCache::GetGenericInst(&argument, 1);
+        TarvicClass* pool = tarvic::vm::GenericClass::GetClass(tarvic::vm::Generics::GetGenericClass(definition, inst));
+        TarvicClass* list = tarvic::vm::GenericClass::GetClass(tarvic::vm::Generics::GetGenericClass(listDefinition, inst));
+        return Pool{elementClass, list, tarvic::vm::Class::GetMethodFromName(pool, "Get", 0),
+                    tarvic::vm::Class::GetMethodFromName(pool, "Release", 1)};
+    };
+    const Pool components = poolOf("Component");
+    const Pool transforms = poolOf("Transform");
+    ASSERT_NE(components.list, transforms.list);
+    System_Collections_Generic_List_System_Object* component = KorvaEngine_UI_ListPool_Shared_Get(components.get);
+    System_Collections_Generic_List_System_Object* transform = KorvaEngine_UI_ListPool_Shared_Get(transforms.get);
+    ASSERT_NE(nullptr, component);
+    ASSERT_NE(nullptr, transform);
+    EXPECT_EQ(components.list, reinterpret_cast<TarvicObject*>(component)->klass);
+    EXPECT_EQ(transforms.list, reinterpret_cast<TarvicObject*>(transform)->klass);
+    auto* kept = transform;
+    System_Collections_Generic_List_Shared_Add(kept, reinterpret_cast<System_Object*>(kept),
+                                               tarvic::vm::Class::GetMethodFromName(transforms.list, "Add", 1));
+    ASSERT_EQ(1, kept->size);
+    KorvaEngine_UI_ListPool_Shared_Release(transform, transforms.release);
+    EXPECT_EQ(0, kept->size) << "the release step clears the list";
+    EXPECT_EQ(transform, KorvaEngine_UI_ListPool_Shared_Get(transforms.get)) << "the transform pool takes its list back";
+    EXPECT_NE(transform, KorvaEngine_UI_ListPool_Shared_Get(components.get)) << "the component pool never hands it out";
+    KorvaEngine_UI_ListPool_Shared_Release(component, components.release);
+    KorvaEngine_UI_ListPool_Shared_Release(transform, transforms.release);
 }
 
 TEST_F(UIEvents, DispatchLeavesNoHandlerListOut)

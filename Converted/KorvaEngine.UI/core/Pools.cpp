@@ -1,10 +1,9 @@
 // Bodies of the object and list pools, written as converted code calls its
-// callees. The stack's and the actions' methods are found on the instance's
-// own classes, so the code shared by every reference-type element serves
-// each pool.
+// callees. The stack's and the actions' methods come from the runtime generic
+// data of the instance the code runs for, so the code shared by every
+// reference-type element serves each pool without looking anything up.
 
 #include "Converted/KorvaEngine/ApiSupport.h"
-#include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/MetadataCache.h"
@@ -13,8 +12,7 @@
 
 namespace
 {
-// The method of that name on the class, called through its erased entry.
-using ui_graphics::Call;
+using tarvic::codegen::CallGeneric;
 
 // Every list pool's statics: the one pool, at offset 0.
 struct ListPoolStatics
@@ -42,13 +40,13 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countAll)
 TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countInactive)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_get_countInactive);
-    return Call<int32_t>(TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>), "get_Count", 0, self->m_Stack);
+    return CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_get_countActive)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_get_countActive);
-    return self->m_CountAll - Call<int32_t>(TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>), "get_Count", 0, self->m_Stack);
+    return self->m_CountAll - CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack);
 }
 
 // T element; if (m_Stack.Count == 0) { element = new T(); countAll++; } else element = m_Stack.Pop();
@@ -57,9 +55,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Get)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Get);
     using E = typename TvTypes::T;
-    TarvicClass* stackClass = TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>);
     E element;
-    if (Call<int32_t>(stackClass, "get_Count", 0, self->m_Stack) == 0)
+    if (CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack) == 0)
     {
         auto* made = tarvic::vm::Object::New(TV_GENERIC_CLASS(T));
         tarvic::vm::Runtime::ObjectInitNoException(made);
@@ -67,9 +64,9 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Get)
         ++self->m_CountAll;
     }
     else
-        element = Call<E>(stackClass, "Pop", 0, self->m_Stack);
+        element = CallGeneric<E>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Pop()), self->m_Stack);
     if (self->m_ActionOnGet != nullptr)
-        Call<void>(TV_GENERIC_CLASS(KorvaEngine.Events.KorvaAction<T>), "Invoke", 1, self->m_ActionOnGet, element);
+        CallGeneric<void>(TV_GENERIC_METHOD(KorvaEngine.Events.KorvaAction<T>::Invoke(T)), self->m_ActionOnGet, element);
     return element;
 }
 
@@ -80,8 +77,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Release)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ObjectPool_T_Release);
     using E = typename TvTypes::T;
-    TarvicClass* stackClass = TV_GENERIC_CLASS(System.Collections.Generic.Stack<T>);
-    if (Call<int32_t>(stackClass, "get_Count", 0, self->m_Stack) > 0 && Call<E>(stackClass, "Peek", 0, self->m_Stack) == element)
+    if (CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::get_Count()), self->m_Stack) > 0 &&
+        CallGeneric<E>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Peek()), self->m_Stack) == element)
     {
         KorvaEngine_DebugLog_LogError_Object(
             reinterpret_cast<System_Object*>(TV_STR("Internal error. Trying to release an object that is already released to the pool.")),
@@ -89,8 +86,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_ObjectPool_T_Release)
         return;
     }
     if (self->m_ActionOnRelease != nullptr)
-        Call<void>(TV_GENERIC_CLASS(KorvaEngine.Events.KorvaAction<T>), "Invoke", 1, self->m_ActionOnRelease, element);
-    Call<void>(stackClass, "Push", 1, self->m_Stack, element);
+        CallGeneric<void>(TV_GENERIC_METHOD(KorvaEngine.Events.KorvaAction<T>::Invoke(T)), self->m_ActionOnRelease, element);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Push(T)), self->m_Stack, element);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ObjectPool_T);
@@ -101,11 +98,16 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_cctor)
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_cctor);
     TarvicClass* actionClass = TV_GENERIC_CLASS(KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<T>>);
     auto* clear = tarvic::vm::Object::New(actionClass);
-    Call<void>(actionClass, ".ctor", 2, clear, static_cast<void*>(nullptr),
-               reinterpret_cast<intptr_t>(tarvic::vm::Class::GetMethodFromName(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>), "Clear", 1)));
+    CallGeneric<void>(
+        TV_GENERIC_METHOD(KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<T>>::.ctor(System.Object, System.IntPtr)), clear,
+        static_cast<void*>(nullptr),
+        reinterpret_cast<intptr_t>(tarvic::vm::Class::GetMethodFromName(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>), "Clear", 1)));
     TarvicClass* poolClass = TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>);
     auto* pool = tarvic::vm::Object::New(poolClass);
-    Call<void>(poolClass, ".ctor", 2, pool, static_cast<void*>(nullptr), static_cast<void*>(clear));
+    CallGeneric<void>(TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::.ctor(
+                          KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<T>>,
+                          KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<T>>)),
+                      pool, static_cast<void*>(nullptr), static_cast<void*>(clear));
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
     statics->s_ListPool = pool;
 }
@@ -115,23 +117,24 @@ TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Clear)
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Clear);
     if (list == nullptr)
         tarvic::vm::Exception::RaiseNullReferenceException();
-    Call<void>(TV_GENERIC_CLASS(System.Collections.Generic.List<T>), "Clear", 0, list);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::Clear()), list);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Get)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Get);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
-    return Call<typename TvTypes::M_Get::Result>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Get", 0,
-                                                 statics->s_ListPool);
+    return CallGeneric<typename TvTypes::M_Get::Result>(
+        TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Get()), statics->s_ListPool);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_ListPool_T_Release)
 {
     TV_METHOD_INIT(KorvaEngine_UI_ListPool_T_Release);
     auto* statics = tarvic::codegen::StaticFieldsOf<ListPoolStatics>(TV_GENERIC_CLASS(KorvaEngine.UI.ListPool<T>));
-    Call<void>(TV_GENERIC_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>), "Release", 1, statics->s_ListPool,
-               toRelease);
+    CallGeneric<void>(
+        TV_GENERIC_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<T>>::Release(System.Collections.Generic.List<T>)),
+        statics->s_ListPool, toRelease);
 }
 
 TV_GENERIC_INSTANCES(KorvaEngine_UI_ListPool_T);

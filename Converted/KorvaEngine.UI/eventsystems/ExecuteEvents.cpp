@@ -15,24 +15,17 @@ namespace
 {
 using DispatchList = System_Collections_Generic_List_System_Object;
 
-// By name, with the method and its entry remembered: every dispatch calls
-// the pool and the event function, and the lookups of shared generic methods
-// are searches.
-template <typename R, typename... A> R DispatchCall(TarvicClass* klass, const char* name, int32_t arguments, void* target, A... args)
-{
-    return ui_graphics::Call<R>(klass, name, arguments, target, args...);
-}
-
 TarvicObject** DispatchItems(DispatchList* list)
 {
     return reinterpret_cast<TarvicObject**>(tarvic::vm::Array::GetFirstElementAddress(list->items));
 }
 
-// A new delegate of the class bound to the static method.
+// A new delegate of the class bound to the static method; by name, since
+// only the class's initialisation makes them.
 void* DispatchDelegate(TarvicClass* delegateClass, const TarvicMethodInfo* target)
 {
     auto* made = tarvic::vm::Object::New(delegateClass);
-    DispatchCall<void>(delegateClass, ".ctor", 2, made, static_cast<void*>(nullptr), reinterpret_cast<intptr_t>(target));
+    ui_graphics::Call<void>(delegateClass, ".ctor", 2, made, static_cast<void*>(nullptr), reinterpret_cast<intptr_t>(target));
     return made;
 }
 
@@ -53,7 +46,6 @@ bool DispatchIsNull(void* object, const TarvicMethodInfo* equality)
 
 KorvaEngine_EventSystems_ExecuteEvents_StaticFields* DispatchStatics(TarvicClass* klass)
 {
-    tarvic::vm::Runtime::ClassInit(klass);
     return tarvic::codegen::StaticFieldsOf<KorvaEngine_EventSystems_ExecuteEvents_StaticFields>(klass);
 }
 
@@ -75,9 +67,10 @@ struct DispatchShared
     const TarvicMethodInfo* gameObjectOf;
     const TarvicMethodInfo* transformOf;
     const TarvicMethodInfo* parentOf;
+    const TarvicMethodInfo* handlerListGet;
+    const TarvicMethodInfo* handlerListRelease;
     TarvicClass* behaviourClass;
     TarvicClass* componentClass;
-    TarvicClass* handlerPoolClass;
     TarvicClass* executeEventsClass;
 };
 
@@ -117,24 +110,41 @@ void DispatchEventList(KorvaEngine_GameObject* go, DispatchList* results, Tarvic
     KorvaEngine_UI_ListPool_Shared_Release(found, records.componentsRelease);
 }
 
+// The handler lists come from the class's own pool, whose methods are known.
+DispatchList* DispatchListGet(KorvaEngine_EventSystems_ExecuteEvents_StaticFields* statics, const DispatchShared& records)
+{
+    auto* pool = reinterpret_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_HandlerListPool);
+    if (pool == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    return reinterpret_cast<DispatchList*>(KorvaEngine_UI_ObjectPool_Shared_Get(pool, records.handlerListGet));
+}
+
+void DispatchListRelease(KorvaEngine_EventSystems_ExecuteEvents_StaticFields* statics, const DispatchShared& records, DispatchList* list)
+{
+    auto* pool = reinterpret_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_HandlerListPool);
+    if (pool == nullptr)
+        tarvic::vm::Exception::RaiseNullReferenceException();
+    KorvaEngine_UI_ObjectPool_Shared_Release(pool, reinterpret_cast<System_Object*>(list), records.handlerListRelease);
+}
+
 bool DispatchCanHandle(KorvaEngine_GameObject* go, TarvicClass* kind)
 {
     auto* statics = DispatchReady();
-    TarvicClass* poolClass = DispatchRecords().handlerPoolClass;
-    auto* list = DispatchCall<DispatchList*>(poolClass, "Get", 0, statics->s_HandlerListPool);
+    const DispatchShared& records = DispatchRecords();
+    auto* list = DispatchListGet(statics, records);
     DispatchEventList(go, list, kind);
     const bool any = list->size != 0;
-    DispatchCall<void>(poolClass, "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchListRelease(statics, records, list);
     return any;
 }
 
 // Execute: every handler of the target gets the event; a handler's failure
 // is logged and the next one runs. The count is read again at every step.
-bool DispatchExecute(KorvaEngine_GameObject* target, void* eventData, void* functor, TarvicClass* kind, TarvicClass* functionClass)
+bool DispatchExecute(KorvaEngine_GameObject* target, void* eventData, void* functor, TarvicClass* kind, const TarvicMethodInfo* invoke)
 {
     auto* statics = DispatchReady();
     const DispatchShared& records = DispatchRecords();
-    auto* list = DispatchCall<DispatchList*>(records.handlerPoolClass, "Get", 0, statics->s_HandlerListPool);
+    auto* list = DispatchListGet(statics, records);
     DispatchEventList(target, list, kind);
     for (int32_t i = 0; i < list->size; ++i)
     {
@@ -148,7 +158,11 @@ bool DispatchExecute(KorvaEngine_GameObject* target, void* eventData, void* func
         }
         try
         {
-            DispatchCall<void>(functionClass, "Invoke", 2, functor, static_cast<void*>(handler), eventData);
+            if (functor == nullptr)
+                tarvic::vm::Exception::RaiseNullReferenceException();
+            KorvaEngine_EventSystems_EventFunction_Shared_Invoke(
+                static_cast<KorvaEngine_EventSystems_EventFunction_System_Object*>(functor), reinterpret_cast<System_Object*>(handler),
+                static_cast<KorvaEngine_EventSystems_BaseEventData*>(eventData), invoke);
         }
         catch (const TarvicExceptionWrapper& thrown)
         {
@@ -156,14 +170,14 @@ bool DispatchExecute(KorvaEngine_GameObject* target, void* eventData, void* func
         }
     }
     const int32_t count = list->size;
-    DispatchCall<void>(records.handlerPoolClass, "Release", 1, statics->s_HandlerListPool, static_cast<void*>(list));
+    DispatchListRelease(statics, records, list);
     return count > 0;
 }
 
 // ExecuteHierarchy: each walk has its own transform list from the pool, so a
 // handler that dispatches up another hierarchy leaves this walk on its own chain.
 KorvaEngine_GameObject* DispatchHierarchy(KorvaEngine_GameObject* root, void* eventData, void* functor, TarvicClass* kind,
-                                          TarvicClass* functionClass)
+                                          const TarvicMethodInfo* invoke)
 {
     DispatchReady();
     const DispatchShared& records = DispatchRecords();
@@ -175,7 +189,7 @@ KorvaEngine_GameObject* DispatchHierarchy(KorvaEngine_GameObject* root, void* ev
     {
         auto* go =
             KorvaEngine_Component_get_gameObject(reinterpret_cast<KorvaEngine_Component*>(DispatchItems(chain)[i]), records.gameObjectOf);
-        if (DispatchExecute(go, eventData, functor, kind, functionClass))
+        if (DispatchExecute(go, eventData, functor, kind, invoke))
             handled = go;
     }
     KorvaEngine_UI_ListPool_Shared_Release(chain, records.chainRelease);
@@ -229,8 +243,11 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_cctor)
     records.parentOf = TV_METHOD(KorvaEngine.Transform::get_parent());
     records.behaviourClass = TV_CLASS(KorvaEngine.Behaviour);
     records.componentClass = TV_CLASS(KorvaEngine.Component);
-    records.handlerPoolClass =
-        TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>);
+    records.handlerListGet =
+        TV_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>::Get());
+    records.handlerListRelease =
+        TV_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>::Release(
+            System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>));
     records.executeEventsClass = TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents);
     statics->s_PointerEnterHandler = static_cast<decltype(statics->s_PointerEnterHandler)>(
         DispatchDelegate(TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>),
@@ -307,7 +324,12 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_cctor)
     TarvicClass* poolClass =
         TV_CLASS(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>);
     auto* pool = tarvic::vm::Object::New(poolClass);
-    DispatchCall<void>(poolClass, ".ctor", 2, pool, static_cast<void*>(nullptr), clear);
+    KorvaEngine_UI_ObjectPool_Shared_ctor(
+        reinterpret_cast<KorvaEngine_UI_ObjectPool_System_Object*>(pool), nullptr,
+        static_cast<KorvaEngine_Events_KorvaAction_System_Object*>(clear),
+        TV_METHOD(KorvaEngine.UI.ObjectPool<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>::.ctor(
+            KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>,
+            KorvaEngine.Events.KorvaAction<System.Collections.Generic.List<KorvaEngine.EventSystems.IEventSystemHandler>>)));
     statics->s_HandlerListPool = reinterpret_cast<decltype(statics->s_HandlerListPool)>(pool);
 }
 
@@ -687,7 +709,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerEnterHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>::Invoke(
+                               KorvaEngine.EventSystems.IPointerEnterHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerEnterHandler)
@@ -697,7 +720,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerEnterHan
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerEnterHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerEnterHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IPointerEnterHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerEnterHandler)
@@ -746,7 +770,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerExitHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>::Invoke(
+                               KorvaEngine.EventSystems.IPointerExitHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerExitHandler)
@@ -756,7 +781,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerExitHand
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerExitHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerExitHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IPointerExitHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerExitHandler)
@@ -805,7 +831,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerDownHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>::Invoke(
+                               KorvaEngine.EventSystems.IPointerDownHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerDownHandler)
@@ -815,7 +842,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerDownHand
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerDownHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerDownHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IPointerDownHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerDownHandler)
@@ -864,7 +892,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerUpHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>::Invoke(
+                               KorvaEngine.EventSystems.IPointerUpHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerUpHandler)
@@ -874,7 +903,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerUpHandle
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerUpHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerUpHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IPointerUpHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerUpHandler)
@@ -923,7 +953,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IPointerClickHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>::Invoke(
+                               KorvaEngine.EventSystems.IPointerClickHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerClickHandler)
@@ -933,7 +964,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IPointerClickHan
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IPointerClickHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IPointerClickHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IPointerClickHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IPointerClickHandler)
@@ -981,8 +1013,10 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IInitializePotentialDragH
     (void)method;
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>));
+    return DispatchExecute(
+        target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
+        TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>::Invoke(
+            KorvaEngine.EventSystems.IInitializePotentialDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IInitializePotentialDragHandler)
@@ -991,8 +1025,10 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IInitializePoten
     (void)method;
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>));
+    return DispatchHierarchy(
+        root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IInitializePotentialDragHandler),
+        TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IInitializePotentialDragHandler>::Invoke(
+            KorvaEngine.EventSystems.IInitializePotentialDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IInitializePotentialDragHandler)
@@ -1041,7 +1077,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IBeginDragHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>::Invoke(
+                               KorvaEngine.EventSystems.IBeginDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IBeginDragHandler)
@@ -1051,7 +1088,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IBeginDragHandle
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IBeginDragHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IBeginDragHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IBeginDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IBeginDragHandler)
@@ -1100,7 +1138,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDragHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IDragHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>::Invoke(
+                               KorvaEngine.EventSystems.IDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDragHandler)
@@ -1110,7 +1149,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDragHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IDragHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDragHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDragHandler)
@@ -1159,7 +1199,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IEndDragHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>::Invoke(
+                               KorvaEngine.EventSystems.IEndDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IEndDragHandler)
@@ -1169,7 +1210,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IEndDragHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IEndDragHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IEndDragHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IEndDragHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IEndDragHandler)
@@ -1218,7 +1260,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDropHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IDropHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>::Invoke(
+                               KorvaEngine.EventSystems.IDropHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDropHandler)
@@ -1228,7 +1271,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDropHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IDropHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDropHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IDropHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDropHandler)
@@ -1277,7 +1321,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IScrollHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>::Invoke(
+                               KorvaEngine.EventSystems.IScrollHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IScrollHandler)
@@ -1287,7 +1332,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IScrollHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IScrollHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IScrollHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IScrollHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IScrollHandler)
@@ -1336,7 +1382,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IUpdateSelectedHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>::Invoke(
+                               KorvaEngine.EventSystems.IUpdateSelectedHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IUpdateSelectedHandler)
@@ -1346,7 +1393,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IUpdateSelectedH
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IUpdateSelectedHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IUpdateSelectedHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IUpdateSelectedHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IUpdateSelectedHandler)
@@ -1395,7 +1443,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISelectHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>::Invoke(
+                               KorvaEngine.EventSystems.ISelectHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISelectHandler)
@@ -1405,7 +1454,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISelectHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.ISelectHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISelectHandler>::Invoke(
+                                 KorvaEngine.EventSystems.ISelectHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISelectHandler)
@@ -1454,7 +1504,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IDeselectHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>::Invoke(
+                               KorvaEngine.EventSystems.IDeselectHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDeselectHandler)
@@ -1464,7 +1515,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IDeselectHandler
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IDeselectHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IDeselectHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IDeselectHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IDeselectHandler)
@@ -1513,7 +1565,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_IMoveHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>::Invoke(
+                               KorvaEngine.EventSystems.IMoveHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IMoveHandler)
@@ -1523,7 +1576,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_IMoveHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.IMoveHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.IMoveHandler>::Invoke(
+                                 KorvaEngine.EventSystems.IMoveHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_IMoveHandler)
@@ -1572,7 +1626,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ISubmitHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>::Invoke(
+                               KorvaEngine.EventSystems.ISubmitHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISubmitHandler)
@@ -1582,7 +1637,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ISubmitHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.ISubmitHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ISubmitHandler>::Invoke(
+                                 KorvaEngine.EventSystems.ISubmitHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ISubmitHandler)
@@ -1631,7 +1687,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_ICancelHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchExecute(target, eventData, functor, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>));
+                           TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>::Invoke(
+                               KorvaEngine.EventSystems.ICancelHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ICancelHandler)
@@ -1641,7 +1698,8 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_ICancelHandler)
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
     return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(KorvaEngine.EventSystems.ICancelHandler),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>));
+                             TV_METHOD(KorvaEngine.EventSystems.EventFunction<KorvaEngine.EventSystems.ICancelHandler>::Invoke(
+                                 KorvaEngine.EventSystems.ICancelHandler, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_ICancelHandler)
@@ -1689,8 +1747,9 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_Execute_Object)
     (void)method;
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    return DispatchExecute(target, eventData, functor, TV_CLASS(System.Object),
-                           TV_CLASS(KorvaEngine.EventSystems.EventFunction<System.Object>));
+    return DispatchExecute(
+        target, eventData, functor, TV_CLASS(System.Object),
+        TV_METHOD(KorvaEngine.EventSystems.EventFunction<System.Object>::Invoke(System.Object, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_Object)
@@ -1699,8 +1758,9 @@ TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_ExecuteHierarchy_Object)
     (void)method;
     // The class's initialisation takes the records the helpers use.
     DispatchStatics(TV_CLASS(KorvaEngine.EventSystems.ExecuteEvents));
-    return DispatchHierarchy(root, eventData, callbackFunction, TV_CLASS(System.Object),
-                             TV_CLASS(KorvaEngine.EventSystems.EventFunction<System.Object>));
+    return DispatchHierarchy(
+        root, eventData, callbackFunction, TV_CLASS(System.Object),
+        TV_METHOD(KorvaEngine.EventSystems.EventFunction<System.Object>::Invoke(System.Object, KorvaEngine.EventSystems.BaseEventData)));
 }
 
 TV_BODY(KorvaEngine_EventSystems_ExecuteEvents_GetEventHandler_Object)

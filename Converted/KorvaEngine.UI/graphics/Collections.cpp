@@ -6,7 +6,6 @@
 #include <type_traits>
 
 #include "Converted/KorvaEngine/ApiSupport.h"
-#include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "Runtime/Logging/Assert.h"
 #include "libtarvic/include/vm/Class.h"
 #include "libtarvic/include/vm/EntryCall.h"
@@ -17,7 +16,7 @@
 
 namespace
 {
-using ui_graphics::Call;
+using tarvic::codegen::CallGeneric;
 
 [[noreturn]] void RaiseSetRefusal(const char* exceptionName, const char* text)
 {
@@ -32,10 +31,10 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_ctor)
     (void)method;
     TarvicClass* listClass = TV_GENERIC_CLASS(System.Collections.Generic.List<T>);
     TarvicObject* list = tarvic::vm::Object::New(listClass);
-    Call<void>(listClass, ".ctor", 0, list);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::.ctor()), list);
     TarvicClass* mapClass = TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>);
     TarvicObject* map = tarvic::vm::Object::New(mapClass);
-    Call<void>(mapClass, ".ctor", 0, map);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::.ctor()), map);
     self->m_List = reinterpret_cast<decltype(self->m_List)>(list);
     self->m_Dictionary = reinterpret_cast<decltype(self->m_Dictionary)>(map);
 }
@@ -44,28 +43,28 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_Add)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_Add);
     (void)method;
-    const bool present =
-        Call<bool>(TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>), "ContainsKey", 1, self->m_Dictionary, item);
+    const bool present = CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::ContainsKey(T)),
+                                           self->m_Dictionary, item);
     KORVA_ASSERT_MSG(!present, "IndexedSet.Add of an item already in the set");
     if (present)
         return;
-    TarvicClass* listClass = TV_GENERIC_CLASS(System.Collections.Generic.List<T>);
-    Call<void>(listClass, "Add", 1, self->m_List, item);
-    const int32_t last = Call<int32_t>(listClass, "get_Count", 0, self->m_List) - 1;
-    Call<void>(TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>), "Add", 2, self->m_Dictionary, item, last);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::Add(T)), self->m_List, item);
+    const int32_t last = CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Count()), self->m_List) - 1;
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::Add(T, System.Int32)), self->m_Dictionary,
+                      item, last);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_AddUnique)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_AddUnique);
     (void)method;
-    TarvicClass* mapClass = TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>);
-    if (Call<bool>(mapClass, "ContainsKey", 1, self->m_Dictionary, item))
+    if (CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::ContainsKey(T)), self->m_Dictionary,
+                          item))
         return false;
-    TarvicClass* listClass = TV_GENERIC_CLASS(System.Collections.Generic.List<T>);
-    Call<void>(listClass, "Add", 1, self->m_List, item);
-    const int32_t last = Call<int32_t>(listClass, "get_Count", 0, self->m_List) - 1;
-    Call<void>(mapClass, "Add", 2, self->m_Dictionary, item, last);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::Add(T)), self->m_List, item);
+    const int32_t last = CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Count()), self->m_List) - 1;
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::Add(T, System.Int32)), self->m_Dictionary,
+                      item, last);
     return true;
 }
 
@@ -74,10 +73,10 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_Remove)
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_Remove);
     (void)method;
     int32_t index = -1;
-    if (!Call<bool>(TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>), "TryGetValue", 2, self->m_Dictionary, item,
-                    static_cast<void*>(&index)))
+    if (!CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::TryGetValue(T, System.Int32&)),
+                           self->m_Dictionary, item, static_cast<void*>(&index)))
         return false;
-    Call<void>(TV_GENERIC_CLASS(KorvaEngine.UI.Collections.IndexedSet<T>), "RemoveAt", 1, self, index);
+    CallGeneric<void>(TV_GENERIC_METHOD(KorvaEngine.UI.Collections.IndexedSet<T>::RemoveAt(System.Int32)), self, index);
     return true;
 }
 
@@ -87,25 +86,25 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_RemoveAt)
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_RemoveAt);
     (void)method;
     using E = typename TvTypes::T;
-    TarvicClass* listClass = TV_GENERIC_CLASS(System.Collections.Generic.List<T>);
-    TarvicClass* mapClass = TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>);
-    E item = Call<E>(listClass, "get_Item", 1, self->m_List, index);
-    Call<bool>(mapClass, "Remove", 1, self->m_Dictionary, item);
-    const int32_t last = Call<int32_t>(listClass, "get_Count", 0, self->m_List) - 1;
+    E item = CallGeneric<E>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Item(System.Int32)), self->m_List, index);
+    CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::Remove(T)), self->m_Dictionary, item);
+    const int32_t last = CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Count()), self->m_List) - 1;
     if (index != last)
     {
-        E moved = Call<E>(listClass, "get_Item", 1, self->m_List, last);
-        Call<void>(listClass, "set_Item", 2, self->m_List, index, moved);
-        Call<void>(mapClass, "set_Item", 2, self->m_Dictionary, moved, index);
+        E moved = CallGeneric<E>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Item(System.Int32)), self->m_List, last);
+        CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::set_Item(System.Int32, T)), self->m_List, index, moved);
+        CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::set_Item(T, System.Int32)),
+                          self->m_Dictionary, moved, index);
     }
-    Call<void>(listClass, "RemoveAt", 1, self->m_List, last);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::RemoveAt(System.Int32)), self->m_List, last);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_get_Item)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_get_Item);
     (void)method;
-    return Call<typename TvTypes::T>(TV_GENERIC_CLASS(System.Collections.Generic.List<T>), "get_Item", 1, self->m_List, index);
+    return CallGeneric<typename TvTypes::T>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Item(System.Int32)), self->m_List,
+                                            index);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_set_Item)
@@ -113,12 +112,11 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_set_Item)
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_set_Item);
     (void)method;
     using E = typename TvTypes::T;
-    TarvicClass* listClass = TV_GENERIC_CLASS(System.Collections.Generic.List<T>);
-    TarvicClass* mapClass = TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>);
-    E replaced = Call<E>(listClass, "get_Item", 1, self->m_List, index);
-    Call<bool>(mapClass, "Remove", 1, self->m_Dictionary, replaced);
-    Call<void>(listClass, "set_Item", 2, self->m_List, index, value);
-    Call<void>(mapClass, "set_Item", 2, self->m_Dictionary, value, index);
+    E replaced = CallGeneric<E>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Item(System.Int32)), self->m_List, index);
+    CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::Remove(T)), self->m_Dictionary, replaced);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::set_Item(System.Int32, T)), self->m_List, index, value);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::set_Item(T, System.Int32)),
+                      self->m_Dictionary, value, index);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_IndexOf)
@@ -126,8 +124,8 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_IndexOf)
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_IndexOf);
     (void)method;
     int32_t index = -1;
-    if (!Call<bool>(TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>), "TryGetValue", 2, self->m_Dictionary, item,
-                    static_cast<void*>(&index)))
+    if (!CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::TryGetValue(T, System.Int32&)),
+                           self->m_Dictionary, item, static_cast<void*>(&index)))
         return -1;
     return index;
 }
@@ -136,14 +134,15 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_Contains)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_Contains);
     (void)method;
-    return Call<bool>(TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>), "ContainsKey", 1, self->m_Dictionary, item);
+    return CallGeneric<bool>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::ContainsKey(T)), self->m_Dictionary,
+                             item);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_get_Count)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_get_Count);
     (void)method;
-    return Call<int32_t>(TV_GENERIC_CLASS(System.Collections.Generic.List<T>), "get_Count", 0, self->m_List);
+    return CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Count()), self->m_List);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_get_IsReadOnly)
@@ -157,15 +156,15 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_Clear)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_Clear);
     (void)method;
-    Call<void>(TV_GENERIC_CLASS(System.Collections.Generic.List<T>), "Clear", 0, self->m_List);
-    Call<void>(TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>), "Clear", 0, self->m_Dictionary);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::Clear()), self->m_List);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::Clear()), self->m_Dictionary);
 }
 
 TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_CopyTo)
 {
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_CopyTo);
     (void)method;
-    Call<void>(TV_GENERIC_CLASS(System.Collections.Generic.List<T>), "CopyTo", 2, self->m_List, array, arrayIndex);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::CopyTo(T[], System.Int32)), self->m_List, array, arrayIndex);
 }
 
 // Insertion at an index would break the index map's order.
@@ -193,16 +192,14 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_RemoveAll)
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_RemoveAll);
     (void)method;
     using E = typename TvTypes::T;
-    TarvicClass* listClass = TV_GENERIC_CLASS(System.Collections.Generic.List<T>);
-    TarvicClass* predicateClass = TV_GENERIC_CLASS(System.Predicate<T>);
     int32_t i = 0;
-    while (i < Call<int32_t>(listClass, "get_Count", 0, self->m_List))
+    while (i < CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Count()), self->m_List))
     {
-        E item = Call<E>(listClass, "get_Item", 1, self->m_List, i);
+        E item = CallGeneric<E>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Item(System.Int32)), self->m_List, i);
         if (match == nullptr)
             tarvic::vm::Exception::RaiseNullReferenceException();
-        if (Call<bool>(predicateClass, "Invoke", 1, match, item))
-            Call<bool>(TV_GENERIC_CLASS(KorvaEngine.UI.Collections.IndexedSet<T>), "Remove", 1, self, item);
+        if (CallGeneric<bool>(TV_GENERIC_METHOD(System.Predicate<T>::Invoke(T)), match, item))
+            CallGeneric<bool>(TV_GENERIC_METHOD(KorvaEngine.UI.Collections.IndexedSet<T>::Remove(T)), self, item);
         else
             ++i;
     }
@@ -213,14 +210,13 @@ TV_GENERIC_BODY(KorvaEngine_UI_Collections_IndexedSet_T_Sort)
     TV_METHOD_INIT(KorvaEngine_UI_Collections_IndexedSet_T_Sort);
     (void)method;
     using E = typename TvTypes::T;
-    TarvicClass* listClass = TV_GENERIC_CLASS(System.Collections.Generic.List<T>);
-    TarvicClass* mapClass = TV_GENERIC_CLASS(System.Collections.Generic.Dictionary<T, System.Int32>);
-    Call<void>(listClass, "Sort", 1, self->m_List, sortLayoutFunction);
-    const int32_t count = Call<int32_t>(listClass, "get_Count", 0, self->m_List);
+    CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::Sort(System.Comparison<T>)), self->m_List, sortLayoutFunction);
+    const int32_t count = CallGeneric<int32_t>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Count()), self->m_List);
     for (int32_t i = 0; i < count; ++i)
     {
-        E item = Call<E>(listClass, "get_Item", 1, self->m_List, i);
-        Call<void>(mapClass, "set_Item", 2, self->m_Dictionary, item, i);
+        E item = CallGeneric<E>(TV_GENERIC_METHOD(System.Collections.Generic.List<T>::get_Item(System.Int32)), self->m_List, i);
+        CallGeneric<void>(TV_GENERIC_METHOD(System.Collections.Generic.Dictionary<T, System.Int32>::set_Item(T, System.Int32)),
+                          self->m_Dictionary, item, i);
     }
 }
 

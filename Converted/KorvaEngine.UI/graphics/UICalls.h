@@ -1,8 +1,9 @@
 #pragma once
 
-// The one by-name call of the UI library's bodies: a method of a class that
-// generic code or an instance of a shared generic type reaches, called
-// through its erased entry with that method's own record. The lookups are
+// The one by-name call of the UI library's bodies, for the callees that
+// neither a method usage (TV_METHOD, or TV_GENERIC_METHOD in code of a
+// generic type) nor a virtual slot names: called through its erased entry
+// with that method's own record. The lookups are
 // remembered per thread in a small open-addressed table: the names are
 // literals, so their addresses identify them, and a method record is no
 // managed object the collector would need to see. The entry is remembered

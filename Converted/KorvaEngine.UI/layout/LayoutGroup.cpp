@@ -8,7 +8,6 @@
 #include <type_traits>
 
 #include "Converted/KorvaEngine/ApiSupport.h"
-#include "Converted/KorvaEngine.UI/graphics/UICalls.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/Object.h"
@@ -17,7 +16,6 @@
 
 namespace
 {
-using ui_graphics::Call;
 using GroupList = System_Collections_Generic_List_System_Object;
 
 struct GroupShared
@@ -46,6 +44,8 @@ struct GroupShared
     TarvicClass* rectClass = nullptr;
     TarvicClass* ignorerClass = nullptr;
     TarvicClass* childListClass = nullptr;
+    const TarvicMethodInfo* childListClear = nullptr;
+    const TarvicMethodInfo* childListAdd = nullptr;
 };
 
 GroupShared& G()
@@ -134,7 +134,8 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_ctor)
     KorvaEngine_RectOffset_ctor_0(padding, TV_METHOD(KorvaEngine.RectOffset::.ctor()));
     self->m_Padding = padding;
     TarvicObject* children = tarvic::vm::Object::New(G().childListClass);
-    Call<void>(G().childListClass, ".ctor", 0, children);
+    System_Collections_Generic_List_Shared_ctor_0(reinterpret_cast<GroupList*>(children),
+                                                  TV_METHOD(System.Collections.Generic.List<KorvaEngine.RectTransform>::.ctor()));
     self->m_RectChildren = reinterpret_cast<decltype(self->m_RectChildren)>(children);
     KorvaEngine_EventSystems_UIBehaviour_ctor(reinterpret_cast<KorvaEngine_EventSystems_UIBehaviour*>(self),
                                               TV_METHOD(KorvaEngine.EventSystems.UIBehaviour::.ctor()));
@@ -176,6 +177,8 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_cctor)
     records.rectClass = TV_CLASS(KorvaEngine.RectTransform);
     records.ignorerClass = TV_CLASS(KorvaEngine.UI.ILayoutIgnorer);
     records.childListClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.RectTransform>);
+    records.childListClear = TV_METHOD(System.Collections.Generic.List<KorvaEngine.RectTransform>::Clear());
+    records.childListAdd = TV_METHOD(System.Collections.Generic.List<KorvaEngine.RectTransform>::Add(KorvaEngine.RectTransform));
 }
 
 TV_BODY(KorvaEngine_UI_LayoutGroup_get_padding)
@@ -227,7 +230,7 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_CalculateLayoutInputHorizontal)
 {
     (void)method;
     GroupList* children = GroupChildren(self);
-    Call<void>(G().childListClass, "Clear", 0, children);
+    System_Collections_Generic_List_Shared_Clear(children, G().childListClear);
     KorvaEngine_RectTransform* rect = GroupRect(self);
     auto* ignorers = KorvaEngine_UI_ListPool_Shared_Get(G().componentsGet);
     const int32_t count = KorvaEngine_Transform_get_childCount(reinterpret_cast<KorvaEngine_Transform*>(rect), G().childCount);
@@ -246,7 +249,7 @@ TV_BODY(KorvaEngine_UI_LayoutGroup_CalculateLayoutInputHorizontal)
         for (int32_t j = 0; j < ignorers->size && !take; ++j)
             take = !korva_api::CallVirtual<bool>(GroupListItem(ignorers, j), G().ignoreLayout);
         if (take)
-            Call<void>(G().childListClass, "Add", 1, children, static_cast<void*>(child));
+            System_Collections_Generic_List_Shared_Add(children, reinterpret_cast<System_Object*>(child), G().childListAdd);
     }
     KorvaEngine_UI_ListPool_Shared_Release(ignorers, G().componentsRelease);
 }

@@ -38,6 +38,8 @@ struct LayoutShared
     TarvicClass* groupClass = nullptr;
     TarvicClass* selfControllerClass = nullptr;
     TarvicClass* poolClass = nullptr;
+    const TarvicMethodInfo* poolGet = nullptr;
+    const TarvicMethodInfo* poolRelease = nullptr;
     TarvicClass* rebuilderClass = nullptr;
     const TarvicMethodInfo* clear = nullptr;
     const TarvicMethodInfo* minWidth = nullptr;
@@ -207,7 +209,8 @@ KorvaEngine_UI_LayoutRebuilder* RebuilderGet()
     TarvicClass* rebuilderClass = L().rebuilderClass;
     tarvic::vm::Runtime::ClassInit(rebuilderClass);
     auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_LayoutRebuilder_StaticFields>(rebuilderClass);
-    return Call<KorvaEngine_UI_LayoutRebuilder*>(RebuilderPoolClass(), "Get", 0, statics->s_Rebuilders);
+    return reinterpret_cast<KorvaEngine_UI_LayoutRebuilder*>(KorvaEngine_UI_ObjectPool_Shared_Get(
+        reinterpret_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_Rebuilders), L().poolGet));
 }
 
 // The pool's release step clears both fields.
@@ -215,7 +218,8 @@ void RebuilderRelease(KorvaEngine_UI_LayoutRebuilder* rebuilder)
 {
     KorvaEngine_UI_LayoutRebuilder_Clear(rebuilder, L().clear);
     auto* statics = tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_LayoutRebuilder_StaticFields>(L().rebuilderClass);
-    Call<void>(RebuilderPoolClass(), "Release", 1, statics->s_Rebuilders, static_cast<void*>(rebuilder));
+    KorvaEngine_UI_ObjectPool_Shared_Release(reinterpret_cast<KorvaEngine_UI_ObjectPool_System_Object*>(statics->s_Rebuilders),
+                                             reinterpret_cast<System_Object*>(rebuilder), L().poolRelease);
 }
 } // namespace
 
@@ -253,6 +257,8 @@ TV_BODY(KorvaEngine_UI_LayoutRebuilder_cctor)
     records.groupClass = TV_CLASS(KorvaEngine.UI.ILayoutGroup);
     records.selfControllerClass = TV_CLASS(KorvaEngine.UI.ILayoutSelfController);
     records.poolClass = TV_CLASS(KorvaEngine.UI.ObjectPool<KorvaEngine.UI.LayoutRebuilder>);
+    records.poolGet = TV_METHOD(KorvaEngine.UI.ObjectPool<KorvaEngine.UI.LayoutRebuilder>::Get());
+    records.poolRelease = TV_METHOD(KorvaEngine.UI.ObjectPool<KorvaEngine.UI.LayoutRebuilder>::Release(KorvaEngine.UI.LayoutRebuilder));
     records.rebuilderClass = TV_CLASS(KorvaEngine.UI.LayoutRebuilder);
     records.clear = TV_METHOD(KorvaEngine.UI.LayoutRebuilder::Clear());
     records.minWidth = TV_METHOD(KorvaEngine.UI.ILayoutElement::get_minWidth());

@@ -29,6 +29,13 @@
 // (TV_GENERIC_CLASS(T) in GetComponent<T>) and the class comes from the data
 // of the method instance that was called.
 //
+// Code of a generic type reaches the methods of such classes the same way:
+// TV_GENERIC_METHOD(System.Collections.Generic.Stack<T>::Pop()) is the
+// callee's record for the instance the code runs for and its erased entry,
+// both read from the runtime generic data, and CallGeneric calls it. The
+// method is the one of that name on that class, as TV_METHOD finds it: no
+// virtual or interface dispatch happens.
+//
 // A generic type's method may instead have one template body,
 // TV_GENERIC_BODY(System_Collections_Generic_List_T_Add), spelt with the
 // type's own parameters: it is a function template over TvTypes, the
@@ -47,6 +54,7 @@
 #include "libtarvic/include/codegen/RuntimeInitialize.h"
 #include "libtarvic/include/vm/Array.h"
 #include "libtarvic/include/vm/Class.h"
+#include "libtarvic/include/vm/EntryCall.h"
 #include "libtarvic/include/vm/Exception.h"
 #include "libtarvic/include/vm/InternalCalls.h"
 #include "libtarvic/include/vm/LastError.h"
@@ -74,6 +82,8 @@
 #define TV_METHOD(...) (::tarvic::codegen::MethodUsage<::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get())
 #define TV_FIELD(...) (::tarvic::codegen::FieldUsage<::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get())
 #define TV_GENERIC_CLASS(...) (::tarvic::codegen::GenericClassUsage<tvGenericScope, ::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get(method))
+#define TV_GENERIC_METHOD(...)                                                                                                             \
+    (::tarvic::codegen::GenericMethodUsage<tvGenericScope, ::tarvic::codegen::NameKey(#__VA_ARGS__)>::Get(method))
 
 namespace tarvic::codegen
 {
@@ -127,6 +137,10 @@ template <uint64_t Scope, uint64_t Key> struct GenericClassUsage
 {
     static_assert(Key != Key, "TV_GENERIC_CLASS name unknown to tvgen: it was not found by the body scan");
 };
+template <uint64_t Scope, uint64_t Key> struct GenericMethodUsage
+{
+    static_assert(Key != Key, "TV_GENERIC_METHOD name unknown to tvgen: it was not found by the body scan");
+};
 
 // Entry `index` of the runtime generic data of the class a method of a generic
 // type runs for: code shared by several instances learns its type arguments here.
@@ -148,6 +162,35 @@ inline TarvicClass* GenericDataClass(const TarvicMethodInfo* method, int32_t ind
 // method record stands for: shared code of a generic method learns its own
 // type arguments here.
 TarvicClass* GenericMethodDataClass(const TarvicMethodInfo* method, int32_t index);
+
+// A method of the runtime generic data (entry `index`) with its erased entry
+// (entry `index + 1`, found on the first call).
+struct GenericCallee
+{
+    const TarvicMethodInfo* method;
+    TarvicMethodPointer entry;
+};
+GenericCallee GenericDataMethodSlow(const TarvicMethodInfo* method, int32_t index);
+inline GenericCallee GenericDataMethod(const TarvicMethodInfo* method, int32_t index)
+{
+    const TarvicClass* klass = method->klass;
+    if (::tarvic::vm::HasClassFlag(klass, ClassFlag::Initialized)) [[likely]]
+    {
+        const TarvicRgctxData* data = ::tarvic::vm::LoadPublished(klass->rgctxData);
+        if (data != nullptr) [[likely]]
+        {
+            const TarvicMethodPointer entry = ::tarvic::vm::LoadPublished(data[index + 1].entry);
+            if (entry != nullptr) [[likely]]
+                return {data[index].method, entry};
+        }
+    }
+    return GenericDataMethodSlow(method, index);
+}
+
+template <typename R, typename... A> inline R CallGeneric(GenericCallee callee, void* target, A... args)
+{
+    return ::tarvic::vm::CallEntry<R>(callee.entry, target, callee.method, args...);
+}
 
 // One completion flag per usage list, shared by every unit of the program. The
 // release store publishes the filled slots to threads that see the flag set.

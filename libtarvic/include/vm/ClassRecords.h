@@ -75,7 +75,8 @@ struct TarvicVirtualInvokeData
     const TarvicMethodInfo* method;
 };
 
-// An entry of runtime generic data: a type, a class or a method by its kind.
+// An entry of runtime generic data: a type, a class or a method by its kind,
+// or the erased entry of the method just before it (filled on first use).
 struct TarvicRgctxData
 {
     union
@@ -84,6 +85,7 @@ struct TarvicRgctxData
         const TarvicType* type;
         TarvicClass* klass;
         const TarvicMethodInfo* method;
+        TarvicMethodPointer entry;
     };
 };
 

@@ -220,7 +220,7 @@ struct TarvicTypeDefinition
 
 struct TarvicRgctxDefinition
 {
-    int32_t type; // 1 type, 2 class, 3 method
+    int32_t type; // 1 type, 2 class, 3 method, 4 the erased entry of the method before it
     int32_t data;
 };
 

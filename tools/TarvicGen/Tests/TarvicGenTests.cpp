@@ -127,6 +127,21 @@ const BrokenCase kBrokenCases[] = {
      "#include \"tarvic-program.h\"\nTV_BODY(B_G_System_Int32_M)\n{\n    TV_METHOD_INIT(B_G_System_Int32_M);\n    "
      "(void)TV_GENERIC_CLASS(System.Int32[]);\n}\n",
      "body", 5, "TV_GENERIC_CLASS takes a class made of B.G<T>'s parameters"},
+    {"a generic method usage outside generic code",
+     "namespace B\n{\n    public static class C\n    {\n        public static void M();\n    }\n}\n",
+     "#include \"tarvic-program.h\"\nTV_BODY(B_C_M)\n{\n    TV_METHOD_INIT(B_C_M);\n    "
+     "(void)TV_GENERIC_METHOD(System.Collections.Generic.List<T>::Clear());\n}\n",
+     "body", 5, "TV_GENERIC_METHOD belongs in bodies of methods of generic types"},
+    {"a generic method usage of a closed class",
+     "namespace B\n{\n    public class G<T>\n    {\n        public void M();\n    }\n}\ninstantiate B.G<System.Int32>;\n",
+     "#include \"tarvic-program.h\"\nTV_BODY(B_G_System_Int32_M)\n{\n    TV_METHOD_INIT(B_G_System_Int32_M);\n    "
+     "(void)TV_GENERIC_METHOD(B.G<System.Int32>::M());\n}\n",
+     "body", 5, "TV_GENERIC_METHOD takes a method of a class made of B.G<T>'s parameters"},
+    {"a generic method usage naming no method",
+     "namespace B\n{\n    public class G<T>\n    {\n        public void M();\n    }\n}\ninstantiate B.G<System.Int32>;\n",
+     "#include \"tarvic-program.h\"\nTV_BODY(B_G_System_Int32_M)\n{\n    TV_METHOD_INIT(B_G_System_Int32_M);\n    "
+     "(void)TV_GENERIC_METHOD(B.G<T>::M(T));\n}\n",
+     "body", 5, "TV_GENERIC_METHOD names no method: 'B.G<T>::M(T)'"},
     {"a native callback of a string",
      "using System;\nnamespace B\n{\n    public class MonoPInvokeCallbackAttribute : Attribute\n    {\n    }\n    public static class C\n  "
      "  {\n"
