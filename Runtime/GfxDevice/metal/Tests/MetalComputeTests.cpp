@@ -15,6 +15,8 @@
 #include "Platform/Metal/MetalResources.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/ComputeBufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalComputeKernels.h"
@@ -393,6 +395,66 @@ TEST_F(MetalCompute, DrawStagesStartAtTheDataOffset)
     EXPECT_EQ(m_Gfx->FindComputeBufferMetal(counted)->counterUser, m_Gfx->GetCurrentCommandBuffer());
     EXPECT_EQ(m_Gfx->FindComputeBufferMetal(counted)->writer, nullptr);
     m_Gfx->DispatchComputeProgram(fill, 1, 1, 1);
+}
+
+// The counts of a procedural indirect draw come from a compute buffer, read
+// by the GPU at the given offset from the buffer's start.
+TEST_F(MetalCompute, ProceduralIndirectDrawsTakeTheirCountsFromTheBuffer)
+{
+    const AutoreleasePool pool;
+    std::string vertexBlob(4, '\0'), fragmentBlob(4, '\0');
+    const uint32_t offset = 4 + 5;
+    std::memcpy(vertexBlob.data(), &offset, 4);
+    std::memcpy(fragmentBlob.data(), &offset, 4);
+    vertexBlob += std::string("vert") + '\0' + kMetalProceduralSource;
+    fragmentBlob += std::string("frag") + '\0' + kMetalProceduralSource;
+    GpuProgramMetal* vertex = CreateGpuProgramMetal(*m_Device, m_Gfx->GetMetalClasses(), 23,
+                                                    reinterpret_cast<const uint8_t*>(vertexBlob.data()), vertexBlob.size());
+    GpuProgramMetal* fragment = CreateGpuProgramMetal(*m_Device, m_Gfx->GetMetalClasses(), 24,
+                                                      reinterpret_cast<const uint8_t*>(fragmentBlob.data()), fragmentBlob.size());
+    ASSERT_NE(vertex->function, nullptr);
+    ASSERT_NE(fragment->function, nullptr);
+    GpuProgramParameters noParameters;
+    noParameters.ComputeValuesBufferSize();
+    GfxShaderStages stages = {};
+    stages.gpuPrograms[1] = vertex;
+    stages.gpuPrograms[2] = fragment;
+    stages.parameters[1] = &noParameters;
+    stages.parameters[2] = &noParameters;
+
+    GfxBuffer* indices = m_Gfx->CreateIndexBuffer();
+    const uint16_t triangle[3] = {0, 1, 2};
+    m_Gfx->UpdateBuffer(indices, 0, 0, sizeof(triangle), triangle, 0);
+    // From data word 0 nothing is drawn, from word 5 one triangle, in either
+    // form; the data starts after the counter word.
+    const ComputeBufferID arguments = Buffer(10, 4, 2);
+    const uint32_t words[10] = {0, 1, 0, 0, 0, 3, 1, 0, 0, 0};
+    m_Gfx->SetComputeBufferData(arguments, words, sizeof(words));
+    struct Row
+    {
+        bool indexed;
+        uint32_t offset;
+        uint8_t green;
+    };
+    for (const Row row : {Row{false, 4, 0}, Row{false, 4 + 20, 255}, Row{true, 4, 0}, Row{true, 4 + 20, 255}})
+    {
+        SCOPED_TRACE(std::to_string(row.indexed) + " " + std::to_string(row.offset));
+        m_Gfx->Clear(1, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        m_Gfx->SetShadersThreadable(stages);
+        if (row.indexed)
+            m_Gfx->DrawProceduralIndexedIndirect(kPrimitiveTriangles, indices, arguments, row.offset);
+        else
+            m_Gfx->DrawProceduralIndirect(kPrimitiveTriangles, arguments, row.offset);
+        std::vector<uint8_t> pixels(16 * 8 * 4, 7);
+        ASSERT_TRUE(m_Gfx->CaptureScreenshot(0, 0, 16, 8, pixels.data()));
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            ASSERT_EQ(pixels[i + 1], row.green) << i / 4;
+    }
+    // An unknown buffer draws nothing.
+    m_Gfx->DrawProceduralIndirect(kPrimitiveTriangles, 12345, 0);
+    m_Gfx->DeleteBuffer(indices);
+    m_Gfx->DestroyGpuProgram(vertex);
+    m_Gfx->DestroyGpuProgram(fragment);
 }
 
 // The OpenGL ES device at level 3 on Mesa runs the GLSL form of Fill.metal
