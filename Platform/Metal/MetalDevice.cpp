@@ -463,11 +463,12 @@ void MTLRenderCommandEncoder::drawPrimitives_indirectBuffer_indirectBufferOffset
 }
 
 void MTLRenderCommandEncoder::drawIndexedPrimitives_indexType_indexBuffer_indexBufferOffset_indirectBuffer_indirectBufferOffset(
-    uint32_t primitive, uint32_t indexType, MTLBuffer* indexBuffer, uint64_t indexOffset, MTLBuffer* indirectBuffer, uint64_t indirectOffset)
+    uint32_t primitive, uint32_t indexType, MTLBuffer* indexBuffer, uint64_t indexOffset, MTLBuffer* indirectBuffer,
+    uint64_t indirectOffset)
 {
-    Trace("drawIndexedPrimitives:" + Number(primitive) + " indexType:" + Number(indexType) + " indexBuffer:" + MetalTraceObject(indexBuffer) +
-          " indexBufferOffset:" + Number(indexOffset) + " indirectBuffer:" + MetalTraceObject(indirectBuffer) +
-          " indirectBufferOffset:" + Number(indirectOffset));
+    Trace("drawIndexedPrimitives:" + Number(primitive) + " indexType:" + Number(indexType) +
+          " indexBuffer:" + MetalTraceObject(indexBuffer) + " indexBufferOffset:" + Number(indexOffset) +
+          " indirectBuffer:" + MetalTraceObject(indirectBuffer) + " indirectBufferOffset:" + Number(indirectOffset));
     if (!CheckDraw("drawIndexedPrimitives"))
         return;
     MetalDrawCall draw = m_State;

@@ -87,7 +87,8 @@ public:
     // instance (5 words). Base vertex and base instance must be 0.
     void drawPrimitives_indirectBuffer_indirectBufferOffset(uint32_t primitive, MTLBuffer* indirectBuffer, uint64_t indirectOffset);
     void drawIndexedPrimitives_indexType_indexBuffer_indexBufferOffset_indirectBuffer_indirectBufferOffset(
-        uint32_t primitive, uint32_t indexType, MTLBuffer* indexBuffer, uint64_t indexOffset, MTLBuffer* indirectBuffer, uint64_t indirectOffset);
+        uint32_t primitive, uint32_t indexType, MTLBuffer* indexBuffer, uint64_t indexOffset, MTLBuffer* indirectBuffer,
+        uint64_t indirectOffset);
 
 private:
     void Ended() override;

@@ -147,7 +147,8 @@ ComputeProgram* GfxDeviceMetal::CreateComputeProgram(const uint8_t* code, size_t
     if (threads > pipeline->maxTotalThreadsPerThreadgroup)
     {
         PrintConsole("Metal: Compute shader has %d threads in a threadgroup which is more than the supported max of %d in this device\n",
-                     static_cast<int32_t>(std::min<uint64_t>(threads, INT32_MAX)), static_cast<int32_t>(pipeline->maxTotalThreadsPerThreadgroup));
+                     static_cast<int32_t>(std::min<uint64_t>(threads, INT32_MAX)),
+                     static_cast<int32_t>(pipeline->maxTotalThreadsPerThreadgroup));
         auto* handle = reinterpret_cast<ComputeProgram*>(program);
         DestroyComputeProgram(handle);
         return nullptr;
@@ -313,7 +314,8 @@ void GfxDeviceMetal::DispatchComputeProgramIndirect(ComputeProgram* handle, Comp
         else
         {
             uint32_t groups[3];
-            std::memcpy(groups, static_cast<const uint8_t*>(record->storage.buffer->contents()) + record->dataOffset + offset, sizeof(groups));
+            std::memcpy(groups, static_cast<const uint8_t*>(record->storage.buffer->contents()) + record->dataOffset + offset,
+                        sizeof(groups));
             DispatchComputeGroupsMetal(*program, groups[0], groups[1], groups[2]);
         }
     }

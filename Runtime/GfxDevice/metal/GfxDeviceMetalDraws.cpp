@@ -652,7 +652,8 @@ void GfxDeviceMetal::DrawProceduralIndirect(int32_t topology, ComputeBufferID ar
     MetalPipelineKey key;
     if (!ApplyDrawStateMetal(nullptr, nullptr, 0, 0, key))
         return;
-    m_Commands.renderEncoder->drawPrimitives_indirectBuffer_indirectBufferOffset(MetalPrimitiveType(topology), record->storage.buffer, offset);
+    m_Commands.renderEncoder->drawPrimitives_indirectBuffer_indirectBufferOffset(MetalPrimitiveType(topology), record->storage.buffer,
+                                                                                 offset);
 }
 
 void GfxDeviceMetal::DrawProceduralIndexedIndirect(int32_t topology, GfxBuffer* indexBuffer, ComputeBufferID arguments, uint32_t offset)

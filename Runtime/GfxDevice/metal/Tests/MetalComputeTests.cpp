@@ -271,7 +271,8 @@ TEST_F(MetalCompute, ProgramsFromTheirBlobs)
     m_Device->SetMaxTotalThreadsPerThreadgroup(256);
     const LogCapture capture;
     EXPECT_EQ(Kernel(kMetalOffsetSource, 16, 16, 2), nullptr);
-    EXPECT_NE(LogCapture::AllText().find("has 512 threads in a threadgroup which is more than the supported max of 256"), std::string::npos);
+    EXPECT_NE(LogCapture::AllText().find("has 512 threads in a threadgroup which is more than the supported max of 256"),
+              std::string::npos);
     m_Device->SetMaxTotalThreadsPerThreadgroup(1024);
 }
 
