@@ -451,8 +451,16 @@ TEST_F(MetalCompute, ProceduralIndirectDrawsTakeTheirCountsFromTheBuffer)
         for (size_t i = 0; i < pixels.size(); i += 4)
             ASSERT_EQ(pixels[i + 1], row.green) << i / 4;
     }
-    // An unknown buffer draws nothing.
+    // An unknown buffer draws nothing; arguments past the buffer are refused
+    // by the GPU's validation.
     m_Gfx->DrawProceduralIndirect(kPrimitiveTriangles, 12345, 0);
+    EXPECT_TRUE(TakeMetalValidationErrors().empty());
+    m_Gfx->DrawProceduralIndirect(kPrimitiveTriangles, arguments, 32);
+    m_Gfx->DrawProceduralIndexedIndirect(kPrimitiveTriangles, indices, arguments, 28);
+    const std::vector<std::string> refused = TakeMetalValidationErrors();
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_NE(refused[0].find("drawPrimitives:indirectBuffer: with indirect arguments outside their buffer"), std::string::npos);
+    EXPECT_NE(refused[1].find("drawIndexedPrimitives:indirectBuffer: with indirect arguments outside their buffer"), std::string::npos);
     m_Gfx->DeleteBuffer(indices);
     m_Gfx->DestroyGpuProgram(vertex);
     m_Gfx->DestroyGpuProgram(fragment);
