@@ -15,6 +15,7 @@
 #include "Platform/Metal/MetalResources.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/ComputeBufferMetal.h"
@@ -464,6 +465,55 @@ TEST_F(MetalCompute, ProceduralIndirectDrawsTakeTheirCountsFromTheBuffer)
     m_Gfx->DeleteBuffer(indices);
     m_Gfx->DestroyGpuProgram(vertex);
     m_Gfx->DestroyGpuProgram(fragment);
+}
+
+// Fill.metal through the device interface alone, in one frame.
+std::vector<uint32_t> FillThrough(GfxDevice& device)
+{
+    const std::vector<uint8_t> blob = KernelBlob(kMetalFillSource, 4);
+    std::vector<uint32_t> values(16, 0xDEADBEEFu);
+    device.BeginFrame();
+    ComputeProgram* fill = device.CreateComputeProgram(blob.data(), blob.size());
+    const ComputeBufferID buffer = device.CreateComputeBufferID();
+    device.CreateComputeBuffer(buffer, 16, 4, 2);
+    // Read by address: the list lives until the read-back, which waits for
+    // the render thread.
+    const uint32_t bind = 0;
+    const ComputeRandomWriteListMetal writes = {1, &buffer, nullptr, &bind};
+    device.PrepareComputeResource(fill);
+    device.UpdateComputeResources(nullptr, nullptr, nullptr, &writes);
+    device.DispatchComputeProgram(fill, 4, 1, 1);
+    device.GetComputeBufferData(buffer, values.data(), values.size() * 4);
+    device.DestroyComputeBuffer(buffer);
+    device.FreeComputeBufferID(buffer);
+    device.DestroyComputeProgram(fill);
+    device.PresentFrame();
+    return values;
+}
+
+// The Metal device as the engine starts it, in each threading mode: the
+// threaded client's read-back equals the direct device's.
+TEST_F(MetalCompute, ThreadedClientReadsWhatTheDeviceReads)
+{
+    const std::vector<uint32_t> direct = FillThrough(*m_Gfx);
+    ASSERT_EQ(direct[15], 52u);
+    // The fixture's device has no frame open meanwhile: the queue runs
+    // command buffers in the order they were enqueued.
+    const int32_t mode = GetCurrentGfxThreadingMode();
+    RegisterGfxDeviceMetal();
+    SetSelectedRenderingAPI(4);
+    SetGfxThreadingMode(kGfxThreadingModeThreaded);
+    GfxDevice* client = InitializeGfxDevice(0);
+    ASSERT_NE(client, nullptr);
+    GetGraphicsCaps()->hasComputeShaders = true;
+    const std::vector<uint32_t> threaded = FillThrough(*client);
+    DestroyGfxDevice();
+    SetGpuProgramMakers({});
+    SetGfxThreadingMode(mode);
+    SetSelectedRenderingAPI(0);
+    GetGraphicsCaps()->hasComputeShaders = true;
+    m_Gfx->BeginFrame();
+    EXPECT_EQ(threaded, direct);
 }
 
 // The OpenGL ES device at level 3 on Mesa runs the GLSL form of Fill.metal
