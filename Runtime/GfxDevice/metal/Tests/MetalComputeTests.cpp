@@ -517,8 +517,9 @@ TEST_F(MetalCompute, ThreadedClientReadsWhatTheDeviceReads)
 }
 
 // The OpenGL ES device at level 3 on Mesa runs the GLSL form of Fill.metal
-// into a buffer with a counter; empty when it cannot.
-std::vector<uint32_t> FillOnOpenGles()
+// into a buffer with a counter; empty when it cannot. Not under
+// ThreadSanitizer.
+[[maybe_unused]] std::vector<uint32_t> FillOnOpenGles()
 {
     GlesRecordedDevice device;
     if (!device.Start(GetRequestedGLDeviceLevel(11, 4), 16, 16) || !device.Caps().hasComputeShaders)
@@ -545,8 +546,18 @@ class MetalComputeParity : public MetalCompute
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "Mesa is opaque to ThreadSanitizer";
+#else
         m_Gles = FillOnOpenGles();
         MetalCompute::SetUp();
+#endif
+    }
+    void TearDown() override
+    {
+#if !defined(__SANITIZE_THREAD__)
+        MetalCompute::TearDown();
+#endif
     }
     std::vector<uint32_t> m_Gles;
 };
