@@ -416,6 +416,68 @@ void MTLRenderCommandEncoder::drawIndexedPrimitives_indexCount_indexType_indexBu
     AddDraw(std::move(draw));
 }
 
+bool MTLRenderCommandEncoder::AddIndirectDraw(MetalDrawCall draw, const char* call, MTLBuffer* indirectBuffer, uint64_t indirectOffset,
+                                              uint64_t words)
+{
+    if (indirectBuffer == nullptr || indirectOffset > indirectBuffer->length() || indirectBuffer->length() - indirectOffset < words * 4)
+    {
+        MetalValidationError(std::string(call) + " with indirect arguments outside their buffer on " + TraceName());
+        return false;
+    }
+    const std::string refusal = MetalDrawRefusal(draw);
+    if (!refusal.empty())
+    {
+        Trace("draw not rasterised: " + refusal);
+        return true;
+    }
+    m_CommandBuffer.Keep(indirectBuffer);
+    m_CommandBuffer.AddWork(
+        [draw = std::move(draw), indirectBuffer, indirectOffset, words]() mutable
+        {
+            uint32_t arguments[5] = {};
+            std::memcpy(arguments, indirectBuffer->Storage() + indirectOffset, static_cast<size_t>(words) * 4);
+            // The stand-in draws from vertex and instance 0 only.
+            if (arguments[words - 1] != 0 || (words == 5 && arguments[3] != 0))
+                return;
+            draw.count = arguments[0];
+            draw.instances = arguments[1];
+            if (draw.indexed)
+                draw.indexOffset += uint64_t(arguments[2]) * (draw.indexType == MTLIndexTypeUInt16 ? 2 : 4);
+            else
+                draw.start = arguments[2];
+            MetalExecuteDraw(draw);
+        });
+    return true;
+}
+
+void MTLRenderCommandEncoder::drawPrimitives_indirectBuffer_indirectBufferOffset(uint32_t primitive, MTLBuffer* indirectBuffer,
+                                                                                 uint64_t indirectOffset)
+{
+    Trace("drawPrimitives:" + Number(primitive) + " indirectBuffer:" + MetalTraceObject(indirectBuffer) +
+          " indirectBufferOffset:" + Number(indirectOffset));
+    if (!CheckDraw("drawPrimitives"))
+        return;
+    MetalDrawCall draw = m_State;
+    draw.primitive = primitive;
+    AddIndirectDraw(std::move(draw), "drawPrimitives:indirectBuffer:", indirectBuffer, indirectOffset, 4);
+}
+
+void MTLRenderCommandEncoder::drawIndexedPrimitives_indexType_indexBuffer_indexBufferOffset_indirectBuffer_indirectBufferOffset(
+    uint32_t primitive, uint32_t indexType, MTLBuffer* indexBuffer, uint64_t indexOffset, MTLBuffer* indirectBuffer,
+    uint64_t indirectOffset)
+{
+    Trace("drawIndexedPrimitives:" + Number(primitive) + " indexType:" + Number(indexType) +
+          " indexBuffer:" + MetalTraceObject(indexBuffer) + " indexBufferOffset:" + Number(indexOffset) +
+          " indirectBuffer:" + MetalTraceObject(indirectBuffer) + " indirectBufferOffset:" + Number(indirectOffset));
+    if (!CheckDraw("drawIndexedPrimitives"))
+        return;
+    MetalDrawCall draw = m_State;
+    draw.primitive = primitive;
+    draw.indexed = true, draw.indexType = indexType, draw.indexBuffer = indexBuffer, draw.indexOffset = indexOffset;
+    if (AddIndirectDraw(std::move(draw), "drawIndexedPrimitives:indirectBuffer:", indirectBuffer, indirectOffset, 5))
+        m_CommandBuffer.Keep(indexBuffer);
+}
+
 MTLBlitCommandEncoder::MTLBlitCommandEncoder(MTLCommandBuffer& commandBuffer) : MTLCommandEncoder("MTLBlitCommandEncoder", commandBuffer)
 {
 }

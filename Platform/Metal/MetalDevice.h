@@ -81,9 +81,20 @@ public:
     void drawIndexedPrimitives_indexCount_indexType_indexBuffer_indexBufferOffset_instanceCount(uint32_t primitive, uint64_t count,
                                                                                                 uint32_t indexType, MTLBuffer* indexBuffer,
                                                                                                 uint64_t offset, uint64_t instances);
+    // The counts are read from the buffer when the GPU thread runs the draw:
+    // vertex count, instance count, vertex start, base instance (4 words);
+    // indexed, index count, instance count, index start, base vertex, base
+    // instance (5 words). Base vertex and base instance must be 0.
+    void drawPrimitives_indirectBuffer_indirectBufferOffset(uint32_t primitive, MTLBuffer* indirectBuffer, uint64_t indirectOffset);
+    void drawIndexedPrimitives_indexType_indexBuffer_indexBufferOffset_indirectBuffer_indirectBufferOffset(
+        uint32_t primitive, uint32_t indexType, MTLBuffer* indexBuffer, uint64_t indexOffset, MTLBuffer* indirectBuffer,
+        uint64_t indirectOffset);
 
 private:
     void Ended() override;
+    // The draw with its counts from the indirect buffer's words at the GPU
+    // thread's turn; false when the arguments lie outside the buffer.
+    bool AddIndirectDraw(MetalDrawCall draw, const char* call, MTLBuffer* indirectBuffer, uint64_t indirectOffset, uint64_t words);
     bool CheckDraw(const char* call);
     // The draw as the GPU thread runs it, with what is set now.
     void AddDraw(MetalDrawCall draw);

@@ -148,7 +148,7 @@ void ConstantBufferRing::BindConstantBuffer(MetalCommandState& state, int32_t st
         state.renderEncoder->setVertexBuffer_offset_atIndex(m_Buffers[m_Current], offset, static_cast<uint64_t>(bindIndex));
     else if (stage == 2 && state.renderEncoder != nullptr)
         state.renderEncoder->setFragmentBuffer_offset_atIndex(m_Buffers[m_Current], offset, static_cast<uint64_t>(bindIndex));
-    else if (stage > 2 && state.computeEncoder != nullptr)
+    else if ((stage == 0 || stage > 2) && state.computeEncoder != nullptr)
         state.computeEncoder->setBuffer_offset_atIndex(m_Buffers[m_Current], offset, static_cast<uint64_t>(bindIndex));
 }
 

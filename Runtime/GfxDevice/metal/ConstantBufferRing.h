@@ -33,7 +33,8 @@ public:
     void AddConstantBuffer(int32_t stage, int32_t size, int32_t bindIndex);
     void EndLayout();
     // Binds the current buffer at the block's offset of that constant buffer:
-    // stage 1 to the vertex function, 2 to the fragment function.
+    // stage 1 to the vertex function, 2 to the fragment function, 0 (compute)
+    // and the others to the kernel.
     void BindConstantBuffer(MetalCommandState& state, int32_t stage, int32_t bindIndex);
     void CopyBlockForward();
     void NextBuffer();

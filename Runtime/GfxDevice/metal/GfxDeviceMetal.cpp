@@ -54,6 +54,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
 {
     EndRenderPass();
     m_Commands.Commit(true);
+    ReleaseComputeObjectsMetal();
     ReleaseClearShadersMetal(m_ClearShaders);
     ReleaseDynamicVBO();
     m_VertexDeclarations.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
 
 class ConstantBufferRing;
+class MTLComputePipelineState;
+struct ComputeBufferMetal;
+struct ComputeProgramMetal;
 class GpuProgram;
 class GpuProgramCreationOutput;
 class GpuProgramMetal;
@@ -95,6 +99,11 @@ public:
     // One stage's values: constants into the ring's block, then textures and
     // buffers.
     void ApplyGpuProgramValuesMetal(const GpuProgramMetal& program, const GpuProgramParameters& parameters, const uint8_t* values);
+    // The compute buffer of the identifier, null when none.
+    ComputeBufferMetal* FindComputeBufferMetal(ComputeBufferID identifier);
+    // Ends the open pass (the next one loads), commits the current command
+    // buffer, waiting when asked, and takes a new one.
+    void CommitForBufferUseMetal(bool wait);
 
 private:
     friend void ClearWithShaderMetal(ClearShaderSetMetal& set, GfxDeviceMetal& device, uint32_t clearFlags, const ColorRGBAf& color);
@@ -110,6 +119,9 @@ private:
     GfxBuffer* NewBufferMetal(GfxBuffer::Kind kind);
     // A read or grab loads what the pass drew when the pass reopens.
     void LoadActiveTargetsOnReopen();
+    void SetComputePipelineIfChanged();
+    void DispatchComputeGroupsMetal(const ComputeProgramMetal& program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ);
+    void ReleaseComputeObjectsMetal();
 
     MTLDevice* m_Device = nullptr;
     MTLCommandQueue* m_Queue = nullptr;
@@ -157,6 +169,9 @@ private:
     RectInt m_ScissorRect = {};
     RectInt m_EncoderViewport = {};
     RectInt m_EncoderScissor = {};
+    std::map<ComputeBufferID, ComputeBufferMetal*> m_ComputeBuffers;
+    ComputeProgramMetal* m_CurrentComputeProgram = nullptr;
+    MTLComputePipelineState* m_LastComputePipeline = nullptr;
 
 public:
     // The calls whose body the Metal device keeps from its base class.
@@ -241,29 +256,12 @@ public:
 #define KORVA_METAL_GFX_DEVICE_KEEPS_GetRealRenderSurface KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_BroadcastPluginEvent KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_IssuePluginEvent KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_SetComputeBufferData KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_GetComputeBufferData KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_SetComputeBufferCounterValue KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_CopyComputeBufferCount KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SetRandomWriteTargetTexture KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SetRandomWriteTargetBuffer KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_ClearRandomWriteTargets KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_HasActiveRandomWriteTarget KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateComputeProgram KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DestroyComputeProgram KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_ResolveComputeProgramResources KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateComputeConstantBuffers KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_CreateComputeBuffer KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DestroyComputeBuffer KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SetComputeUniform KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateComputeConstantBuffers KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_UpdateComputeResources KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_PrepareComputeResource KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DispatchComputeProgram KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DispatchComputeProgramIndirect KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProceduralIndirect KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DestroyComputeConstantBuffers KORVA_GFX_KEPT
-#define KORVA_METAL_GFX_DEVICE_KEEPS_DrawProceduralIndexedIndirect KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SetStereoTarget KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_SetStereoMode KORVA_GFX_KEPT
 #define KORVA_METAL_GFX_DEVICE_KEEPS_NotifyExtensionModule KORVA_GFX_KEPT

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxSubProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/ComputeBufferMetal.h"
 #include "Runtime/GfxDevice/metal/ConstantBufferRing.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -637,6 +638,35 @@ void GfxDeviceMetal::DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuf
         MetalPrimitiveType(topology), range.indexCount, MTLIndexTypeUInt16, CurrentMetalBuffer(indexBuffer),
         static_cast<uint64_t>(std::max(firstIndex, 0)) * 2, range.instanceCount == 0 ? 1 : range.instanceCount);
     m_Stats.AddDrawBuffers(&range, 1);
+}
+
+// The argument buffer of an indirect draw is a compute buffer, the offset
+// from its start; the GPU reads the counts. No statistics: the CPU does not
+// know them.
+void GfxDeviceMetal::DrawProceduralIndirect(int32_t topology, ComputeBufferID arguments, uint32_t offset)
+{
+    const ComputeBufferMetal* record = FindComputeBufferMetal(arguments);
+    if (record == nullptr || record->storage.buffer == nullptr)
+        return;
+    const AutoreleasePool pool;
+    MetalPipelineKey key;
+    if (!ApplyDrawStateMetal(nullptr, nullptr, 0, 0, key))
+        return;
+    m_Commands.renderEncoder->drawPrimitives_indirectBuffer_indirectBufferOffset(MetalPrimitiveType(topology), record->storage.buffer,
+                                                                                 offset);
+}
+
+void GfxDeviceMetal::DrawProceduralIndexedIndirect(int32_t topology, GfxBuffer* indexBuffer, ComputeBufferID arguments, uint32_t offset)
+{
+    const ComputeBufferMetal* record = FindComputeBufferMetal(arguments);
+    if (indexBuffer == nullptr || record == nullptr || record->storage.buffer == nullptr)
+        return;
+    const AutoreleasePool pool;
+    MetalPipelineKey key;
+    if (!ApplyDrawStateMetal(nullptr, nullptr, 0, 0, key))
+        return;
+    m_Commands.renderEncoder->drawIndexedPrimitives_indexType_indexBuffer_indexBufferOffset_indirectBuffer_indirectBufferOffset(
+        MetalPrimitiveType(topology), MTLIndexTypeUInt16, CurrentMetalBuffer(indexBuffer), 0, record->storage.buffer, offset);
 }
 
 // Buffers and declarations.

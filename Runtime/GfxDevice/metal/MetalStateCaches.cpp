@@ -251,6 +251,21 @@ MTLDepthStencilState* MetalStateCaches::GetDepthStencilState(const DepthStencilK
     return state;
 }
 
+void MetalStateCaches::ForgetComputePipeline(const MTLComputePipelineState* pipeline)
+{
+    for (auto entry = m_ComputePipelines.begin(); entry != m_ComputePipelines.end();)
+    {
+        if (entry->second != pipeline)
+        {
+            ++entry;
+            continue;
+        }
+        MTLRelease(entry->first);
+        MTLRelease(entry->second);
+        entry = m_ComputePipelines.erase(entry);
+    }
+}
+
 void MetalStateCaches::ForgetProgram(const GpuProgramMetal* program)
 {
     for (auto entry = m_Pipelines.begin(); entry != m_Pipelines.end();)

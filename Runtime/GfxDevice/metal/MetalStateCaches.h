@@ -87,6 +87,8 @@ public:
 
     // Drops the pipelines whose key names the program.
     void ForgetProgram(const GpuProgramMetal* program);
+    // Drops every kernel entry made into the pipeline.
+    void ForgetComputePipeline(const MTLComputePipelineState* pipeline);
     size_t PipelineCount() const { return m_Pipelines.size(); }
     size_t DepthStencilCount() const { return m_DepthStencils.size(); }
 

@@ -5,7 +5,9 @@
 // memcpy of 256 bytes and one 4 × 4 product; a 1024² RGBA32 upload against
 // memcpy of its bytes; the test scene's frame threaded against direct, and
 // its frames drawn by the stand-in GPU against the same frames on the OpenGL
-// ES device over llvmpipe (the price of the stand-in as the tests' oracle).
+// ES device over llvmpipe (the price of the stand-in as the tests' oracle);
+// a 1 MiB compute buffer read back after a dispatch (commit and wait
+// included) against memcpy of 1 MiB.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -17,8 +19,10 @@
 
 #include "Platform/Foundation/AutoreleasePool.h"
 #include "Platform/Metal/MetalDevice.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/GfxTestScene.h"
+#include "Runtime/GfxDevice/metal/ComputeBufferMetal.h"
 #include "Runtime/GfxDevice/metal/ConstantBufferRing.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalScenePrograms.h"
@@ -27,9 +31,13 @@
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/metal/MetalComputeKernels.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/Core/GraphicsCaps.h"
+
+void KorvaRegisterMsl_metal_compute();
 
 namespace
 {
@@ -290,6 +298,74 @@ void BM_SceneFrameLlvmpipe(benchmark::State& state)
     }
     FastPropertyName::CleanupRegistry();
 }
+constexpr size_t kReadBackBytes = 1 << 20;
+
+// A 1 MiB compute buffer with a counter, four threads of our fill kernel
+// writing into it, then the read-back, which commits and waits.
+void BM_GetComputeBufferDataAfterDispatch(benchmark::State& state)
+{
+    KorvaRegisterMsl_metal_compute();
+    const AutoreleasePool pool;
+    MTLDevice* device = Bench().device;
+    MTLCommandQueue* queue = device->newCommandQueue();
+    {
+        StandInMetalShell shell(device, queue);
+        SetMetalShellServices(&shell);
+        const bool madeCaps = GetGraphicsCaps() == nullptr;
+        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+        auto* gfx = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal(kGfxRendererMetal));
+        if (gfx != nullptr)
+        {
+            GetGraphicsCaps()->hasComputeShaders = true;
+            gfx->BeginFrame();
+            std::vector<uint8_t> blob(kMetalFillSource, kMetalFillSource + std::strlen(kMetalFillSource));
+            const uint32_t groupSize[3] = {4, 1, 1};
+            blob.insert(blob.end(), reinterpret_cast<const uint8_t*>(groupSize), reinterpret_cast<const uint8_t*>(groupSize) + 12);
+            ComputeProgram* fill = gfx->CreateComputeProgram(blob.data(), blob.size());
+            const ComputeBufferID buffer = gfx->CreateComputeBufferID();
+            gfx->CreateComputeBuffer(buffer, kReadBackBytes / 4, 4, 2);
+            std::vector<uint8_t> destination(kReadBackBytes);
+            const uint32_t bind = 0;
+            const ComputeRandomWriteListMetal writes = {1, &buffer, nullptr, &bind};
+            if (fill == nullptr)
+                state.SkipWithError("the fill kernel did not build");
+            for (auto _ : state)
+            {
+                const AutoreleasePool iterationPool;
+                gfx->PrepareComputeResource(fill);
+                gfx->UpdateComputeResources(nullptr, nullptr, nullptr, &writes);
+                gfx->DispatchComputeProgram(fill, 1, 1, 1);
+                gfx->GetComputeBufferData(buffer, destination.data(), destination.size());
+                benchmark::DoNotOptimize(destination.data());
+            }
+            state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kReadBackBytes));
+            gfx->DestroyComputeBuffer(buffer);
+            gfx->DestroyComputeProgram(fill);
+            gfx->PresentFrame();
+            GetGraphicsCaps()->hasComputeShaders = false;
+            KORVA_DELETE(gfx, MemLabel::GfxDevice);
+        }
+        else
+            state.SkipWithError("no Metal device");
+        if (madeCaps)
+            GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
+        SetMetalShellServices(nullptr);
+        device->WaitUntilIdle();
+    }
+    queue->release();
+}
+
+void BM_MemcpyOf1MiB(benchmark::State& state)
+{
+    std::vector<uint8_t> source(kReadBackBytes, 3), destination(kReadBackBytes);
+    for (auto _ : state)
+    {
+        std::memcpy(destination.data(), source.data(), kReadBackBytes);
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kReadBackBytes));
+}
 } // namespace
 
 BENCHMARK(BM_GetRenderPipelineState);
@@ -301,4 +377,6 @@ BENCHMARK(BM_MemcpyOfTheUpload);
 BENCHMARK(BM_SceneFrameDirect)->UseRealTime();
 BENCHMARK(BM_SceneFrameThreaded)->UseRealTime();
 BENCHMARK(BM_SceneFrameLlvmpipe)->UseRealTime();
+BENCHMARK(BM_GetComputeBufferDataAfterDispatch)->UseRealTime();
+BENCHMARK(BM_MemcpyOf1MiB);
 BENCHMARK_MAIN();
