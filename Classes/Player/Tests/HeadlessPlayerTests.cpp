@@ -3071,7 +3071,9 @@ TEST_F(FieldProbeTest, TheLevelsBundlesEventsReachTheLoopbackServerAndASecondRun
     ASSERT_EQ(CountPath(second, "GET", "/" + settings.applicationKey + ".json"), 1u);
     for (const LoopbackRequest& request : second)
         if (request.method == "GET")
+        {
             EXPECT_EQ(request.Header("If-None-Match"), etag);
+        }
     EXPECT_EQ(ReadWholeFileText(service + "/config"), storedConfig);
     const std::vector<std::string> later = EventNames(second);
     ASSERT_GE(later.size(), 3u);

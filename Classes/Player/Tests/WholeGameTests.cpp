@@ -168,7 +168,9 @@ void ExpectTheMainJobsChecks(const GameRun& run)
         const std::string path = run.folder + name;
         ASSERT_TRUE(PathExists(path)) << path;
         if (!previous.empty())
+        {
             EXPECT_NE(ReadFileBytes(path), ReadFileBytes(previous)) << scene << "'s first frame equals the scene's before";
+        }
         previous = path;
     }
 }

@@ -695,7 +695,9 @@ TEST_F(UIModules, TheTextFormsOfRecordsSystemsRaycastersAndModules)
     EXPECT_EQ(0u, raycaster.find("Name: ")) << raycaster;
     EXPECT_NE(std::string::npos, raycaster.find("\nsortOrderPriority: -2147483648\nrenderOrderPriority: -2147483648")) << raycaster;
     if (KorvaEngine_Camera_get_main(nullptr) == nullptr)
+    {
         EXPECT_NE(std::string::npos, raycaster.find("\neventCamera: Null\n")) << raycaster;
+    }
 
     // The touch module on scripted input without touches fakes them from the
     // mouse and has no left-button record yet.

@@ -624,7 +624,9 @@ TEST_F(UIInputKeyboard, TheKeyboardTextIsValidatedCutAndWrittenBack)
         Frame(field);
         EXPECT_EQ(row.stored, TextOf(field)) << row.what;
         if (field->m_Keyboard != nullptr)
+        {
             EXPECT_EQ(row.keyboard, KeyboardText(field)) << row.what;
+        }
         EXPECT_EQ(row.focused, field->m_AllowInput) << row.what;
         EXPECT_EQ(row.events, TakeEvents()) << row.what;
     }

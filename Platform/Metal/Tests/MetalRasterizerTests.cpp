@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Foundation/AutoreleasePool.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Metal/MetalDevice.h"
 
 // KORVA_MSL_FIXTURES, written by the build.

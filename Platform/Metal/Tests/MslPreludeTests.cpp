@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/Foundation/AutoreleasePool.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalShaderReader.h"
 #include "Platform/Metal/MslEntry.h"

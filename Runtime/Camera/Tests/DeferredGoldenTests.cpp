@@ -513,7 +513,9 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         {
             EXPECT_EQ(m_LightBufferName, row.lights != 0 ? "Light Buffer" : "Fake Light Buffer") << row.golden;
             if (row.lights != 0)
+            {
                 EXPECT_EQ(m_LightBufferFormat == GetGfxDevice().GetDefaultHDRRTFormat(), row.hdr) << row.golden;
+            }
         }
         if (row.lights == 3)
         {

@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 

@@ -19,6 +19,7 @@
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsQuery.h"
+#include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/Tests/PhysicsWorldTest.h"
 #include "Runtime/ScriptObjects/ScriptObjects.h"
 #include "Runtime/Transform/Transform.h"

@@ -9,6 +9,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Physics/PhysicsStartup.h"
 #include "Runtime/Physics/Tests/PhysicsWorldTest.h"
 
 using namespace physics_testing;

@@ -13,6 +13,7 @@
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Objects/MessageData.h"
 #include "Runtime/Objects/MessageIdentifier.h"
+#include "Runtime/Objects/MessageParameterPseudoTypes.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 

@@ -634,7 +634,9 @@ TEST_F(GlobalManagersRead, QualitySettingsStartOnTheLevelTheDataAndPreferencesCh
         EXPECT_EQ(loaded->GetCurrentIndex(), c.expected);
         EXPECT_EQ(loaded->GetLevels().size(), static_cast<size_t>(c.levels));
         if (c.levels == 3)
+        {
             EXPECT_EQ(loaded->GetShadowDistance(), 10.0f * static_cast<float>(c.expected + 1));
+        }
         EXPECT_EQ(loaded->GetCurrent().antiAliasing, c.expected < 3 ? 2 * c.expected : 2);
         for (int index = 0; index < ManagerContext::kManagerCount; ++index)
             SetGameManagerInTable(index, nullptr);

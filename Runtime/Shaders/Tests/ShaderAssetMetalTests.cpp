@@ -260,7 +260,9 @@ TEST_F(ShaderAssetsMetal, EveryBakedMetalEntryIsMadeWithItsCompiledBody)
         const MslEntryBody* body = metal->function->Body();
         EXPECT_NE(body, nullptr) << metal->function->name();
         if (body != nullptr)
+        {
             EXPECT_EQ(body->kind, baked.m_GpuProgramType == 23 ? 0u : 1u);
+        }
         device.DestroyGpuProgram(program);
         ++checked;
     };

@@ -549,7 +549,9 @@ TEST_F(TextLayoutTest, BestFitSearchesOnlyWhereAnAxisIsBoundedAndRaisesAMaximumB
         // then the chosen size once more.
         EXPECT_LE(result.layouts, static_cast<int32_t>(std::ceil(std::log2(31.0))) + 2);
         if (c.size != 0)
+        {
             EXPECT_EQ(result.record.lines[0].height, static_cast<int32_t>(spacing * static_cast<float>(c.size) / 16.0f));
+        }
     }
 }
 

@@ -190,7 +190,9 @@ TEST(HumanIKSolve, EdgeCases)
         SolveHumanIK(reduced->Human(), pose, poses.local, poses.global, poses.scratch);
         for (size_t i = 0; i < local.size(); ++i)
             if (int32_t(i) != reduced->Node(kHead))
+            {
                 EXPECT_EQ(std::memcmp(&poses.localX[i], &local[i], sizeof(TRS)), 0) << i;
+            }
         EXPECT_LT(HeadLookError(poses, target), 1e-3f);
     }
     {

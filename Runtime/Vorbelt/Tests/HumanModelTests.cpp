@@ -61,7 +61,9 @@ TEST(HumanModelNames, IdentifiersAreTheCRC32OfTheNamesAndThePairsAreSorted)
         ASSERT_LT(pair.m_Index, kHumanValueNameCount);
         EXPECT_EQ(pair.m_ID, table.m_IDs[pair.m_Index]);
         if (i > 0)
+        {
             EXPECT_LT(table.m_SortedIDs[i - 1].m_ID, pair.m_ID);
+        }
     }
     EXPECT_EQ(indices.size(), kHumanValueNameCount);
     EXPECT_EQ(ids.size(), kHumanValueNameCount);
@@ -74,7 +76,9 @@ TEST(HumanModelTables, EveryMuscleHasOneBoneAxisAndTheGoalsTheirLimbs)
     for (const auto& row : BoneMuscleTable)
         for (int32_t muscle : row)
             if (muscle != -1)
+            {
                 EXPECT_TRUE(muscles.insert(muscle).second) << muscle;
+            }
     EXPECT_EQ(muscles.size(), size_t(kBodyMuscleCount));
     EXPECT_EQ(*muscles.rbegin(), kBodyMuscleCount - 1);
 

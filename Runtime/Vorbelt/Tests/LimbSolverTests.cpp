@@ -158,7 +158,9 @@ TEST(LimbSolverHint, TheMiddleNearTheLineIgnoresTheHint)
         // Turning about the start-to-end line keeps the end where it was.
         EXPECT_LT(Distance(limb.globalX[2].t, {1, 0, 0, 0}), 1e-5f);
         if (row.factor == 0.0f)
+        {
             EXPECT_EQ(std::memcmp(limb.localX.data(), before.data(), sizeof(TRS) * 3), 0);
+        }
     }
     // A hint on the line, or a limb folded onto its start, changes nothing.
     Bent limb(0.2f);

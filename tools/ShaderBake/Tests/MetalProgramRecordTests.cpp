@@ -120,6 +120,8 @@ TEST(MetalProgramRecord, BindingChecksRefuseWhatTheDeviceCannotBind)
         const bool accepted = CheckMetalProgramBindings(record, error);
         EXPECT_EQ(accepted, c.refusal == nullptr) << c.parameters << ": " << error;
         if (c.refusal != nullptr)
+        {
             EXPECT_NE(error.find(c.refusal), std::string::npos) << c.parameters << ": " << error;
+        }
     }
 }

@@ -265,7 +265,9 @@ TEST_F(GIManagerTest, FramesOnFourWorkersNeedNoWaitsOfTheirOwn)
         m_Lights[0].position[1] = 1.0f + 0.05f * static_cast<float>(frame);
         m_Manager->SetFrameInputs(m_Sky, m_Lights.data(), m_Lights.size());
         if (frame == 4)
+        {
             EXPECT_FALSE(m_Manager->SetEmissive(nullptr, ColorRGBAf(1, 0, 0, 1)));
+        }
         m_Manager->Update();
         last = AtlasBytes(0);
         EXPECT_FALSE(ProbeBytes().empty());
