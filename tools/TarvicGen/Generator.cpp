@@ -136,7 +136,7 @@ public:
         return index;
     }
 
-    int32_t MethodSpecIndex(const Method* method, const TypeSig* owner, const std::vector<const TypeSig*>& methodArgs)
+    int32_t MethodInstanceIndex(const Method* method, const TypeSig* owner, const std::vector<const TypeSig*>& methodArgs)
     {
         const int32_t classInst = owner->kind == TypeSig::Kind::GenericInst ? GenericInstIndex(owner->args) : -1;
         const int32_t methodInst = methodArgs.empty() ? -1 : GenericInstIndex(methodArgs);
@@ -157,7 +157,7 @@ public:
         const bool ownView = owner->kind == TypeSig::Kind::Def || owner == OwnSig(m_Model, method->owner);
         if (ownView && methodArgs.empty())
             return MakeUsageToken(MetadataUsageKind::MethodDef, uint32_t(m_Plan.methodIndex.at(method)));
-        return MakeUsageToken(MetadataUsageKind::MethodRef, uint32_t(MethodSpecIndex(method, owner, methodArgs)));
+        return MakeUsageToken(MetadataUsageKind::MethodRef, uint32_t(MethodInstanceIndex(method, owner, methodArgs)));
     }
 
     // Bodies ------------------------------------------------------------------
@@ -445,7 +445,7 @@ public:
                 m_Plan.unboxingPointers.push_back(unboxing);
                 continue;
             }
-            cm.methodSpec = MethodSpecIndex(cm.method, cm.owner, cm.methodArgs);
+            cm.methodSpec = MethodInstanceIndex(cm.method, cm.owner, cm.methodArgs);
             cm.genericMethodPointer = int(m_Plan.genericMethodPointers.size());
             m_Plan.genericMethodPointers.push_back(HasFunction(cm.code) ? cm.symbol : "");
             m_Plan.genericUnboxingPointers.push_back(unboxing);
@@ -465,7 +465,8 @@ public:
                 if (method->IsGenericMethod() || method->code == MethodCode::Abstract)
                     continue;
                 const CodeMethod& shared = m_Plan.methods[m_BySymbol.at(MethodSymbolOf(codeOwner, *method))];
-                m_Plan.genericMethodTable.push_back({MethodSpecIndex(method.get(), sig, {}), shared.genericMethodPointer, shared.invoker});
+                m_Plan.genericMethodTable.push_back(
+                    {MethodInstanceIndex(method.get(), sig, {}), shared.genericMethodPointer, shared.invoker});
             }
         }
     }
@@ -747,8 +748,8 @@ public:
         AddGenericDataUsage(cm, usage, {{kGenericDataClass, TypeIndex(sig)}}, false);
     }
 
-    // A method of a class made of the scope's parameters: the method spec
-    // entry, inflated with the instance's arguments when its data is built,
+    // A method of a class made of the scope's parameters: the method's
+    // instance entry, inflated with the instance's arguments when its data is built,
     // and beside it the callee's erased entry, so shared code calls the
     // callee without looking it up by name.
     void PlanGenericMethodUsage(const CodeMethod& cm, const ScannedUsage& usage)
@@ -763,8 +764,8 @@ public:
         if (!open)
             Fail(usage.location, "TV_GENERIC_METHOD takes a method of a class made of " + DisplayName(scope) +
                                      "'s parameters; use TV_METHOD for '" + usage.text + "'");
-        const int32_t spec = MethodSpecIndex(named.method, named.owner, named.methodArgs);
-        AddGenericDataUsage(cm, usage, {{kGenericDataMethod, spec}, {kGenericDataEntry, spec}}, true);
+        const int32_t instance = MethodInstanceIndex(named.method, named.owner, named.methodArgs);
+        AddGenericDataUsage(cm, usage, {{kGenericDataMethod, instance}, {kGenericDataEntry, instance}}, true);
     }
 
     // The entries of one usage, listed once per scope; the usage reads the first.

@@ -98,7 +98,7 @@ struct GenericDataUsage
 
 // An entry of a generic definition's runtime generic data: its kind (2 class,
 // 3 method, 4 the erased entry of the method before it) and its type or
-// method spec index.
+// method instance index.
 struct GenericDataEntry
 {
     int32_t kind;
