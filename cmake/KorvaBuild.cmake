@@ -371,6 +371,35 @@ function(korva_test_command out name)
   set(${out} "$<TARGET_FILE:$<TARGET_PROPERTY:${name},KORVA_TEST_EXECUTABLE>>" --korva-program=${name} PARENT_SCOPE)
 endfunction()
 
+# korva_add_test_entry(<entry> PROGRAM <program> FILTER <filter> [TIMEOUT s])
+# A CTest entry of its own for some of test program <program>'s tests, under a
+# name that checks refer to: it runs the tests <filter> selects, and
+# <program>'s own entry (in the same folder) leaves out those its positive
+# patterns select, so that each test runs once. A test the filter's negative
+# patterns keep out must be another entry's. The entry takes the program's
+# labels, so it runs in the builds the program runs in.
+function(korva_add_test_entry entry)
+  cmake_parse_arguments(E "" "PROGRAM;FILTER;TIMEOUT" "" ${ARGN})
+  if(NOT E_PROGRAM OR NOT E_FILTER OR NOT TEST ${E_PROGRAM})
+    message(FATAL_ERROR "korva_add_test_entry(${entry}) in ${CMAKE_CURRENT_SOURCE_DIR}: PROGRAM must be a test program of this folder, FILTER is required")
+  endif()
+  if(NOT E_TIMEOUT)
+    set(E_TIMEOUT 300)
+  endif()
+  korva_test_command(command ${E_PROGRAM})
+  add_test(NAME ${entry} COMMAND ${command} --gtest_filter=${E_FILTER} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  get_test_property(${E_PROGRAM} LABELS labels)
+  set_tests_properties(${entry} PROPERTIES TIMEOUT ${E_TIMEOUT} LABELS "${labels}" ENVIRONMENT "${KORVA_TEST_ENVIRONMENT}")
+  string(FIND "${E_FILTER}" "-" dash)
+  string(SUBSTRING "${E_FILTER}" 0 ${dash} positive)
+  get_test_property(${E_PROGRAM} ENVIRONMENT_MODIFICATION modifications)
+  if(NOT modifications)
+    set_property(TEST ${E_PROGRAM} PROPERTY ENVIRONMENT_MODIFICATION "GTEST_FILTER=set:-${positive}")
+  else()
+    set_property(TEST ${E_PROGRAM} APPEND PROPERTY ENVIRONMENT_MODIFICATION "GTEST_FILTER=string_append::${positive}")
+  endif()
+endfunction()
+
 # The converted programs (targets with TARVIC_DATA_DIR, tarvic_add_program)
 # that <target> is or reaches through its links, sorted; remembered per target,
 # as the test executables and the fuzz replay programs ask for many targets

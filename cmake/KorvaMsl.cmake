@@ -43,8 +43,26 @@ void KorvaRegisterMsl_${M_NAME}()
 ${calls}}
 " @ONLY)
   set_source_files_properties(${generated} PROPERTIES GENERATED ON COMPILE_OPTIONS -Wno-unused-parameter SKIP_UNITY_BUILD_INCLUSION ON)
-  target_sources(${target} PRIVATE ${generated} ${dir}/Register.cpp)
-  target_link_libraries(${target} PRIVATE korva_platform_metal)
+  if(KORVA_PRECOMPILED_STD)
+    # The prelude (GLM with its member swizzles) is most of each text's compile
+    # time: the sanitizer builds compile the texts in a library of their own
+    # against one precompiled copy of it. Register.cpp, in the target, reaches
+    # every text's registration, so the linker takes them all.
+    set(library korva_msl_${M_NAME})
+    add_library(${library} STATIC ${generated})
+    target_include_directories(${library} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${library} PRIVATE ${KORVA_WARNINGS})
+    target_link_libraries(${library} PRIVATE korva_platform_metal)
+    target_precompile_headers(${library} PRIVATE ${PROJECT_SOURCE_DIR}/Platform/Metal/MslPrelude.h)
+    target_sources(${target} PRIVATE ${dir}/Register.cpp)
+    target_link_libraries(${target} PRIVATE ${library} korva_platform_metal)
+    if(M_TARGETS)
+      add_dependencies(${library} ${M_TARGETS})
+    endif()
+  else()
+    target_sources(${target} PRIVATE ${generated} ${dir}/Register.cpp)
+    target_link_libraries(${target} PRIVATE korva_platform_metal)
+  endif()
   if(M_TARGETS)
     add_dependencies(${target} ${M_TARGETS})
   endif()

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Classes/KorvaAppController.h"
@@ -2922,24 +2923,81 @@ bool InOrder(const std::vector<std::string>& names, const std::vector<std::strin
     return next == wanted.size();
 }
 
+// An events body split at its events array: the header part up to and with
+// the array's opening bracket, and the events between the brackets.
+bool SplitEventsBody(const std::string& body, std::string& head, std::string& events)
+{
+    constexpr std::string_view kOpen = "\"events\":[";
+    const size_t open = body.find(kOpen);
+    if (open == std::string::npos || body.size() < open + kOpen.size() + 2 || body.compare(body.size() - 2, 2, "]}") != 0)
+        return false;
+    head = body.substr(0, open + kOpen.size());
+    events = body.substr(open + kOpen.size(), body.size() - 2 - open - kOpen.size());
+    return true;
+}
+
+// The events' blocks in the form the goldens hold: how many events one block
+// carries depends on when the dispatcher sends, a race between the loopback's
+// answers and the frames. Each block is checked against its own headers (its
+// hash, event count and length), which are then written as words ("HASH",
+// "COUNT", "LENGTH"), and a block of the same headers and session as the one
+// before is joined to it, its events after the earlier ones.
+std::vector<LoopbackRequest> JoinEventBlocks(const std::vector<LoopbackRequest>& requests)
+{
+    std::vector<LoopbackRequest> joined;
+    std::string lastHead;
+    for (LoopbackRequest request : requests)
+    {
+        std::string head, events;
+        if (request.path != "/v1/events" || !SplitEventsBody(request.body, head, events))
+        {
+            joined.push_back(std::move(request));
+            lastHead.clear();
+            continue;
+        }
+        Hash128 hash;
+        SpookyHash::Hash128(request.body.data(), request.body.size(), &hash.u64[0], &hash.u64[1]);
+        EXPECT_EQ(request.Header("data_block_id"), Hash128ToString(hash).c_str()) << request.body;
+        EXPECT_EQ(request.Header("event_count"), std::to_string(EventNames({request}).size())) << request.body;
+        EXPECT_EQ(request.Header("Content-Length"), std::to_string(request.body.size()));
+        for (auto& [name, value] : request.headers)
+        {
+            if (name == "data_block_id")
+                value = "HASH";
+            else if (name == "event_count")
+                value = "COUNT";
+            else if (name == "Content-Length")
+                value = "LENGTH";
+        }
+        if (!joined.empty() && !lastHead.empty() && head == lastHead && joined.back().headers == request.headers)
+        {
+            std::string& body = joined.back().body;
+            body.insert(body.size() - 2, "," + events);
+            continue;
+        }
+        lastHead = head;
+        joined.push_back(std::move(request));
+    }
+    return joined;
+}
+
 // A recorder's log as the goldens hold it: the requests by path, each path's
 // in arrival order (the hardware form, the configuration and the events come
 // from different threads), as the recorder writes them with an empty line
-// after each. Two things change run to run and are written as words: the
-// server's port ("PORT") and the "continuous_request" count ("N"), which
-// says whether the dispatcher was still sending the last block when the next
-// session closed, a race between the loopback's answers and the frames.
+// after each, the events' blocks joined as above. Two more things change run
+// to run and are written as words: the server's port ("PORT") and the
+// "continuous_request" count ("N"), which says whether the dispatcher was
+// still sending the last block when the next session closed.
 std::string GoldenLog(std::vector<LoopbackRequest> requests, const std::string& url)
 {
     std::stable_sort(requests.begin(), requests.end(), [](const LoopbackRequest& a, const LoopbackRequest& b) { return a.path < b.path; });
-    std::string text;
     for (LoopbackRequest& request : requests)
-    {
         for (auto& [name, value] : request.headers)
             if (name == "continuous_request")
                 value = "N";
+    std::string text;
+    for (const LoopbackRequest& request : JoinEventBlocks(requests))
         text += FormatRecordedRequest(request) + "\n\n";
-    }
     const std::string host = url.substr(url.find("://") + 3);
     const std::string port = host.substr(host.rfind(':') + 1);
     const std::string portless = host.substr(0, host.size() - port.size()) + "PORT";
@@ -3049,11 +3107,9 @@ TEST_F(FieldProbeTest, TheLevelsBundlesEventsReachTheLoopbackServerAndASecondRun
         }
         else
         {
+            // Each block's hash is checked with the golden log's.
             EXPECT_EQ(request.path, "/v1/events");
             EXPECT_EQ(request.Header("Content-Type"), "application/json");
-            Hash128 hash;
-            SpookyHash::Hash128(request.body.data(), request.body.size(), &hash.u64[0], &hash.u64[1]);
-            EXPECT_EQ(request.Header("data_block_id"), Hash128ToString(hash).c_str());
         }
     }
     const std::vector<std::string> names = EventNames(first);
