@@ -537,7 +537,7 @@ const std::vector<ScenePiece>& BackBufferPieces()
     return pieces;
 }
 
-void RenderFrame(SceneContext& scene, int32_t frame, SceneFrame& out, const std::function<void()>& beforeFrameEnd)
+void RenderFrame(SceneContext& scene, int32_t frame, SceneFrame& out, const std::function<void()>& beforeFrameEnd, bool screenshot)
 {
     GfxDevice& device = scene.Device();
     device.ResetFrameStats();
@@ -554,8 +554,12 @@ void RenderFrame(SceneContext& scene, int32_t frame, SceneFrame& out, const std:
     // The request for the render thread's numbers goes before the
     // screenshot, which waits for it; the second copy then holds them.
     device.SynchronizeStats();
-    out.pixels.assign(static_cast<size_t>(kSide) * kSide * 4, 0);
-    device.CaptureScreenshot(0, 0, kSide, kSide, out.pixels.data());
+    out.pixels.clear();
+    if (screenshot)
+    {
+        out.pixels.assign(static_cast<size_t>(kSide) * kSide * 4, 0);
+        device.CaptureScreenshot(0, 0, kSide, kSide, out.pixels.data());
+    }
     device.SynchronizeStats();
     out.stats = device.GetFrameStats();
     if (beforeFrameEnd)

@@ -169,6 +169,9 @@ struct SceneFrame
 
 // One frame from the statistics reset to the present; the screenshot and the
 // statistics are taken after the last piece. Between the two the caller may
-// look at the device (before its dynamic geometry ends the frame).
-void RenderFrame(SceneContext& scene, int32_t frame, SceneFrame& out, const std::function<void()>& beforeFrameEnd = nullptr);
+// look at the device (before its dynamic geometry ends the frame). Without
+// the screenshot, which waits for the GPU, the frame's pixels are left empty
+// for the caller to take from what the display presents.
+void RenderFrame(SceneContext& scene, int32_t frame, SceneFrame& out, const std::function<void()>& beforeFrameEnd = nullptr,
+                 bool screenshot = true);
 } // namespace GfxTestScene

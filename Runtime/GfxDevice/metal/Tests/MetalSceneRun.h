@@ -4,8 +4,12 @@
 // fixture of the scene's trace and pixel tests.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Foundation/AutoreleasePool.h"
@@ -37,7 +41,14 @@ struct MetalSceneRun
     std::vector<std::string> firstFrameCalls;
     std::vector<std::string> calls;
     std::vector<std::vector<uint8_t>> pixels;
+    // With completions held: the frames the display had presented when each
+    // frame had been sent.
+    std::vector<int32_t> presentedAfterFrame;
 };
+
+// How far the GPU lags in a held run: each frame's command buffers complete
+// once this many later frames have been sent.
+constexpr int32_t kHeldFrames = 3;
 
 class MetalSceneFixture : public MetalTestDevice
 {
@@ -71,12 +82,23 @@ protected:
     }
 
     // The scene's frames on the device InitializeGfxDevice makes in a mode;
-    // the GPU completes each frame before the next starts.
-    MetalSceneRun Run(int32_t mode)
+    // the GPU completes each frame before the next starts. Held, the GPU
+    // completes each frame kHeldFrames frames later, and a frame's pixels are
+    // the drawable it presented: a screenshot waits for the GPU (which would
+    // wait for the held frames, and end the lag).
+    MetalSceneRun Run(int32_t mode, bool held = false)
     {
         MetalSceneRun run;
         SetGfxThreadingMode(mode);
         ResetMetalStandInForTests();
+        {
+            const std::lock_guard<std::mutex> lock(m_Shell->mutex);
+            m_Shell->keepPresentedFrames = held;
+            m_Shell->presentedFrames.clear();
+        }
+        // The frames in flight and the one being drawn each hold a drawable.
+        if (held)
+            m_Shell->drawables->SetMaximumDrawableCount(kHeldFrames + 2);
         GfxDevice* device = InitializeGfxDevice(0);
         EXPECT_NE(device, nullptr);
         if (device == nullptr)
@@ -89,24 +111,67 @@ protected:
                                              MetalStageProgramMaker(*device, 24, "frag", &failure));
             std::string error;
             EXPECT_TRUE(scene.Create(error)) << error << " " << failure;
+            if (held)
+            {
+                // The scene's uploads complete before the lag starts.
+                device->WaitOnCPUFence(device->InsertCPUFence());
+                m_Device->WaitUntilIdle();
+                m_Device->SetHoldCompletions(true);
+            }
             TakeMetalTrace();
+            // The command buffers each frame in flight committed, oldest first.
+            std::deque<int32_t> inFlight;
+            int32_t pending = 0;
             for (int32_t frame = 0; frame < GfxTestScene::kFrameCount; ++frame)
             {
                 const AutoreleasePool pool;
                 GfxTestScene::SceneFrame out;
-                GfxTestScene::RenderFrame(scene, frame, out);
+                GfxTestScene::RenderFrame(scene, frame, out, nullptr, !held);
                 device->WaitOnCPUFence(device->InsertCPUFence());
-                m_Device->WaitUntilIdle();
+                if (held)
+                {
+                    const int32_t committed = m_Device->PendingCommandBuffers();
+                    inFlight.push_back(committed - pending);
+                    pending = committed;
+                    if (inFlight.size() > size_t(kHeldFrames))
+                    {
+                        m_Device->ReleaseCompletions(inFlight.front());
+                        pending -= inFlight.front();
+                        inFlight.pop_front();
+                        EXPECT_TRUE(WaitForPending(pending)) << "frame " << frame;
+                    }
+                    const std::lock_guard<std::mutex> lock(m_Shell->mutex);
+                    run.presentedAfterFrame.push_back(int32_t(m_Shell->presentedFrames.size()));
+                }
+                else
+                    m_Device->WaitUntilIdle();
                 const std::vector<std::string> calls = EncoderCalls(TakeMetalTrace());
                 if (frame == 0)
                     run.firstFrameCalls = calls;
                 run.calls.insert(run.calls.end(), calls.begin(), calls.end());
-                run.pixels.push_back(out.pixels);
+                if (!held)
+                    run.pixels.push_back(out.pixels);
             }
+            m_Device->SetHoldCompletions(false);
+            m_Device->WaitUntilIdle();
         }
         DestroyGfxDevice();
         TakeMetalValidationErrors();
+        if (held)
+        {
+            const std::lock_guard<std::mutex> lock(m_Shell->mutex);
+            run.pixels = m_Shell->presentedFrames;
+            m_Shell->keepPresentedFrames = false;
+        }
         return run;
+    }
+
+    // Waits (a bounded while) for the released command buffers to complete.
+    bool WaitForPending(int32_t count)
+    {
+        for (int32_t i = 0; i < 5000 && m_Device->PendingCommandBuffers() > count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return m_Device->PendingCommandBuffers() <= count;
     }
 
     std::unique_ptr<StandInMetalShell> m_Shell;

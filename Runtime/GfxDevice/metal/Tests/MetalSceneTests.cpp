@@ -123,4 +123,43 @@ TEST_F(MetalScene, FramesMeetTheGlesGoldensInsideAndThreadedEqualsDirect)
     }
     GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
 }
+
+// The GPU lagging kHeldFrames frames behind the device: a frame's draws run
+// only then, so the constant ring, the four-slot dynamic buffers and the
+// dynamic geometry must not have written over what it reads. Each frame as
+// the display presented it late equals the same frame drawn while the GPU
+// kept up, directly and behind the threaded client.
+TEST_F(MetalScene, FramesTheGpuCompletesThreeFramesLateAreTheirOwn)
+{
+    GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
+    m_Shell->EnableDepthAndStencil(kSide, kSide);
+    const MetalSceneRun keptUp = Run(kGfxThreadingModeDirect);
+    ASSERT_EQ(keptUp.pixels.size(), size_t(GfxTestScene::kFrameCount));
+    const std::string out = std::string(KORVA_METAL_SCENE_OUT_DIR);
+    for (const int32_t mode : {kGfxThreadingModeDirect, kGfxThreadingModeThreaded})
+    {
+        const MetalSceneRun held = Run(mode, true);
+        const std::string name = mode == kGfxThreadingModeDirect ? "direct" : "threaded";
+        ASSERT_EQ(held.pixels.size(), keptUp.pixels.size()) << name;
+        ASSERT_EQ(held.presentedAfterFrame.size(), keptUp.pixels.size()) << name;
+        for (size_t frame = 0; frame < held.pixels.size(); ++frame)
+        {
+            // The lag was real: when the frame had been sent, the display
+            // showed none of the last kHeldFrames.
+            EXPECT_EQ(held.presentedAfterFrame[frame], std::max(0, int32_t(frame) + 1 - kHeldFrames)) << name << " frame " << frame;
+            ASSERT_EQ(held.pixels[frame].size(), keptUp.pixels[frame].size()) << name << " frame " << frame;
+            const bool same = held.pixels[frame] == keptUp.pixels[frame];
+            EXPECT_TRUE(same) << name << " frame " << frame << " differs from the frame drawn while the GPU kept up";
+            if (!same)
+            {
+                ::mkdir(out.c_str(), 0755);
+                const std::string stem = out + "/held-" + name + "-frame-" + std::to_string(frame);
+                std::string error;
+                EAGL::WritePNGFile(stem + ".png", TopDown(held.pixels[frame]), {}, error);
+                EAGL::WritePNGFile(stem + "-kept-up.png", TopDown(keptUp.pixels[frame]), {}, error);
+            }
+        }
+    }
+    GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
+}
 } // namespace

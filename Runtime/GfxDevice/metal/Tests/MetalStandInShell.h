@@ -15,6 +15,31 @@
 #include "Runtime/GfxDevice/metal/MetalDrawableFrame.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 
+// A presented drawable as CaptureScreenshot reads the display: RGBA, the
+// bottom row first. It is taken on the GPU's thread at the present, so it
+// waits for nothing; a format other than the 8-bit BGRA ones gives nothing.
+inline std::vector<uint8_t> PresentedScreenshot(const uint8_t* pixels, uint64_t width, uint64_t height, uint64_t rowBytes,
+                                                uint32_t pixelFormat)
+{
+    std::vector<uint8_t> rgba;
+    if ((pixelFormat != MTLPixelFormatBGRA8Unorm && pixelFormat != MTLPixelFormatBGRA8Unorm_sRGB) || rowBytes < width * 4)
+        return rgba;
+    rgba.resize(width * height * 4);
+    for (uint64_t y = 0; y < height; ++y)
+    {
+        const uint8_t* from = pixels + (height - 1 - y) * rowBytes;
+        uint8_t* to = rgba.data() + y * width * 4;
+        for (uint64_t x = 0; x < width; ++x, from += 4, to += 4)
+        {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = from[3];
+        }
+    }
+    return rgba;
+}
+
 // A shell over the stand-in: one display whose layer hands out a drawable
 // each frame; the colour surface wraps the drawable's texture.
 class StandInMetalShell : public MetalShellServices
@@ -26,10 +51,12 @@ public:
         drawables->SetDevice(device);
         drawables->SetDrawableSize(16, 8);
         drawables->SetPresentListener(
-            [this](const uint8_t* pixels, uint64_t, uint64_t, uint64_t, uint32_t)
+            [this](const uint8_t* pixels, uint64_t width, uint64_t height, uint64_t rowBytes, uint32_t pixelFormat)
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 presentedFirstPixels.emplace_back(pixels, pixels + 4);
+                if (keepPresentedFrames)
+                    presentedFrames.push_back(PresentedScreenshot(pixels, width, height, rowBytes, pixelFormat));
             });
         std::memset(&color, 0, sizeof(color));
         color.colorSurface = 1;
@@ -83,6 +110,9 @@ public:
     std::atomic<int32_t> presents{0};
     std::mutex mutex;
     std::vector<std::vector<uint8_t>> presentedFirstPixels;
+    // Set under the mutex: every presented drawable is kept as a screenshot.
+    bool keepPresentedFrames = false;
+    std::vector<std::vector<uint8_t>> presentedFrames;
 
 private:
     MTLDevice* m_Device;
