@@ -7,9 +7,11 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/Tests/Common/BatchTestNodes.h"
+#include "Runtime/Camera/Tests/Common/GoldenTestCamera.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
@@ -50,6 +52,18 @@ void DrawCustomQuad(RenderNodeQueue&, uint32_t, ShaderPassContext& context)
 }
 const CustomDrawNodeData s_CustomDraw{&DrawCustomQuad, nullptr};
 } // namespace
+
+ForwardGoldenScene::JobifiedScope::JobifiedScope()
+{
+    CreateJobSystem();
+    GetDefaultPassContext().jobified = 1;
+}
+
+ForwardGoldenScene::JobifiedScope::~JobifiedScope()
+{
+    GetDefaultPassContext().jobified = 0;
+    DestroyJobSystem();
+}
 
 ForwardGoldenScene::ForwardGoldenScene(FrameHooks hooks) : m_Hooks(std::move(hooks))
 {
@@ -158,19 +172,10 @@ void ForwardGoldenScene::BuildScene(int32_t gridSide)
 
 Camera& ForwardGoldenScene::MakeCamera(const char* name, const Vector3f& position, bool orthographic, float depth)
 {
-    GameObject& gameObject = *CreateGameObjectWithName(name);
-    m_Made.push_back(gameObject.GetInstanceID());
-    gameObject.GetTransform().SetPosition(position);
-    auto& camera = *static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
-    GfxDevice& device = GetGfxDevice();
-    RenderSurfaceHandle color = device.GetBackBufferColorSurface();
-    camera.SetTargetBuffers(nullptr, 1, &color, device.GetBackBufferDepthSurface(), nullptr);
+    Camera& camera = MakeGoldenTestCamera(name, m_Made);
+    camera.GetGameObject().GetTransform().SetPosition(position);
     camera.SetOrthographic(orthographic);
-    camera.SetOrthographicSize(1.0f);
-    camera.SetNear(0.3f);
-    camera.SetFar(100.0f);
     camera.SetDepth(depth);
-    camera.SetClearFlags(2);
     return camera;
 }
 

@@ -41,6 +41,15 @@ public:
         int32_t draws;
         int32_t batches;
     };
+    // While it lives, the job system runs and the default pass context is
+    // jobified: the forward loop splits its pass list into device jobs.
+    struct JobifiedScope
+    {
+        JobifiedScope();
+        ~JobifiedScope();
+        JobifiedScope(const JobifiedScope&) = delete;
+        JobifiedScope& operator=(const JobifiedScope&) = delete;
+    };
     // A camera with the render path it draws with (1 forward, 0 vertex-lit).
     using CameraPaths = std::vector<std::pair<Camera*, int32_t>>;
 

@@ -79,24 +79,11 @@ TEST_F(ForwardLoopGolden, ThePassListSplitOverTheJobWorkersDrawsTheFrameOfOneJob
     const ForwardGoldenScene::CameraPaths camera = m_Scene.OrthographicCamera();
     FrameStats oneJob{};
     const std::vector<uint8_t> single = m_Scene.Frame(camera, oneJob);
-    struct JobifiedScope
-    {
-        JobifiedScope()
-        {
-            CreateJobSystem();
-            GetDefaultPassContext().jobified = 1;
-        }
-        ~JobifiedScope()
-        {
-            GetDefaultPassContext().jobified = 0;
-            DestroyJobSystem();
-        }
-    };
     FrameStats splitStats{};
     std::vector<uint8_t> split;
     int32_t workers = 0;
     {
-        JobifiedScope jobified;
+        const ForwardGoldenScene::JobifiedScope jobified;
         workers = GetJobQueueThreadCount();
         split = m_Scene.Frame(camera, splitStats);
     }

@@ -11,29 +11,19 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Platform/EAGL/PNGImage.h"
 #include "Platform/Foundation/AutoreleasePool.h"
-#include "Platform/Metal/MetalDevice.h"
+#include "Platform/Metal/MetalObject.h"
 #include "Runtime/Camera/Tests/ForwardGoldenScene.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
-#include "Runtime/GfxDevice/metal/Tests/MetalStandInShell.h"
-#include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/Core/FastPropertyName.h"
-#include "Runtime/Shaders/Core/GraphicsCaps.h"
-#include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
-#include "Runtime/Shaders/Quenlar/QuenlarValues.h"
-#include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
+#include "Runtime/GfxDevice/metal/Tests/InteriorRule.h"
+#include "Runtime/Shaders/Quenlar/Tests/QuenlarMetalEnvironment.h"
 #include "cmake/TestMain/TestEnvironment.h"
 
 // The bakes' Metal entries compiled as C++ (korva_add_msl_sources).
@@ -43,89 +33,22 @@ namespace
 {
 const ::testing::Environment* const s_ForwardMetalEnvironment = KORVA_TEST_ENVIRONMENT(new EngineClassesEnvironment);
 
-// The Metal device over a fresh stand-in device and display (with a depth and
-// stencil back buffer, as the OpenGL ES context has), direct, installed as
-// the main device with what passes need; the destructor undoes it all and
-// leaves no validation error behind.
-class StandInForwardDevice
+// The golden scene's frame hooks on the Metal environment; what a frame
+// autoreleases goes with it.
+ForwardGoldenScene::FrameHooks MetalFrameHooks(QuenlarTesting::QuenlarMetalEnvironment& metal, std::optional<AutoreleasePool>& pool)
 {
-public:
-    StandInForwardDevice()
-    {
-        ResetMetalStandInForTests();
-        FastPropertyName::InitializeRegistry();
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-        InitializeQuenlar();
-        m_Metal = new MTLDevice();
-        m_Queue = m_Metal->newCommandQueue();
-        m_Shell = std::make_unique<StandInMetalShell>(m_Metal, m_Queue);
-        m_Shell->drawables->SetDrawableSize(kForwardGoldenSide, kForwardGoldenSide);
-        m_Shell->color.width = kForwardGoldenSide;
-        m_Shell->color.height = kForwardGoldenSide;
-        m_Shell->EnableDepthAndStencil(kForwardGoldenSide, kForwardGoldenSide);
-        m_Start = std::make_unique<StandInMetalStart>(*m_Shell, kGfxThreadingModeDirect);
-        if (m_Start->device == nullptr)
-            return;
-        CreateDefaultPassContext();
-        SetShaderValueLookups(&Quenlar::GetValueLookups());
-    }
-    ~StandInForwardDevice()
-    {
-        SetShaderValueLookups(nullptr);
-        if (m_Start->device != nullptr)
-            DestroyDefaultPassContext();
-        m_Start.reset();
-        m_Shell.reset();
-        m_Metal->WaitUntilIdle();
-        m_Queue->release();
-        m_Metal->release();
-        CleanupQuenlar();
-        GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
-        FastPropertyName::CleanupRegistry();
-        const std::vector<std::string> errors = TakeMetalValidationErrors();
-        EXPECT_TRUE(errors.empty()) << errors.front();
-    }
-    StandInForwardDevice(const StandInForwardDevice&) = delete;
-    StandInForwardDevice& operator=(const StandInForwardDevice&) = delete;
-
-    bool Started() const { return m_Start->device != nullptr; }
-    // The frame hooks of the golden scene: a frame over the whole back buffer
-    // cleared to opaque black with identity matrices, its autoreleased
-    // objects going with it; read back as CaptureScreenshot reads it, then
-    // presented.
-    ForwardGoldenScene::FrameHooks Hooks()
-    {
-        return {[this]
-                {
-                    m_FramePool.emplace();
-                    GfxDevice& device = *m_Start->device;
-                    device.BeginFrame();
-                    device.SetViewport({0, 0, kForwardGoldenSide, kForwardGoldenSide});
-                    device.Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-                    device.SetWorldMatrix(Matrix4x4f::identity);
-                    device.SetViewMatrix(Matrix4x4f::identity);
-                    device.SetProjectionMatrix(Matrix4x4f::identity);
-                },
-                [this]
-                {
-                    GfxDevice& device = *m_Start->device;
-                    std::vector<uint8_t> pixels(size_t(kForwardGoldenSide) * size_t(kForwardGoldenSide) * 4);
-                    if (!device.CaptureScreenshot(0, 0, kForwardGoldenSide, kForwardGoldenSide, pixels.data()))
-                        pixels.clear();
-                    device.EndFrame();
-                    device.PresentFrame();
-                    m_FramePool.reset();
-                    return pixels;
-                }};
-    }
-
-private:
-    MTLDevice* m_Metal = nullptr;
-    MTLCommandQueue* m_Queue = nullptr;
-    std::unique_ptr<StandInMetalShell> m_Shell;
-    std::unique_ptr<StandInMetalStart> m_Start;
-    std::optional<AutoreleasePool> m_FramePool;
-};
+    return {[&metal, &pool]
+            {
+                pool.emplace();
+                metal.BeginBlackFrame();
+            },
+            [&metal, &pool]
+            {
+                std::vector<uint8_t> pixels = metal.EndFrameReadingPixels();
+                pool.reset();
+                return pixels;
+            }};
+}
 
 // The OpenGL ES test's frames, each with the counts that test expects of it:
 // the same draws reach the Metal device. The depth-only camera over the
@@ -138,38 +61,25 @@ struct GoldenFrame
     ForwardGoldenScene::FrameStats expected;
 };
 
-struct JobifiedScope
-{
-    JobifiedScope()
-    {
-        CreateJobSystem();
-        GetDefaultPassContext().jobified = 1;
-    }
-    ~JobifiedScope()
-    {
-        GetDefaultPassContext().jobified = 0;
-        DestroyJobSystem();
-    }
-    JobifiedScope(const JobifiedScope&) = delete;
-    JobifiedScope& operator=(const JobifiedScope&) = delete;
-};
-
 const GoldenFrame kGoldenFrames[] = {
-    {"forward-scene", [](ForwardGoldenScene& scene, ForwardGoldenScene::FrameStats& stats)
-     { return scene.Frame(scene.OrthographicCamera(), stats); }, {4, 14, 14}},
-    {"forward-cameras", [](ForwardGoldenScene& scene, ForwardGoldenScene::FrameStats& stats)
-     { return scene.Frame(scene.ThreeCameras(), stats); }, {12, 43, 43}},
+    {"forward-scene",
+     [](ForwardGoldenScene& scene, ForwardGoldenScene::FrameStats& stats) { return scene.Frame(scene.OrthographicCamera(), stats); },
+     {4, 14, 14}},
+    {"forward-cameras",
+     [](ForwardGoldenScene& scene, ForwardGoldenScene::FrameStats& stats) { return scene.Frame(scene.ThreeCameras(), stats); },
+     {12, 43, 43}},
     // The pass list split over the job workers draws the frame of one job.
     {"forward-jobs",
      [](ForwardGoldenScene& scene, ForwardGoldenScene::FrameStats& stats)
      {
          scene.BuildScene(20);
-         const JobifiedScope jobified;
+         const ForwardGoldenScene::JobifiedScope jobified;
          return scene.Frame(scene.OrthographicCamera(), stats);
      },
      {-1, -1, -1}},
-    {"forward-vertex-lit", [](ForwardGoldenScene& scene, ForwardGoldenScene::FrameStats& stats)
-     { return scene.Frame(scene.OrthographicCamera(0), stats); }, {4, 14, 14}},
+    {"forward-vertex-lit",
+     [](ForwardGoldenScene& scene, ForwardGoldenScene::FrameStats& stats) { return scene.Frame(scene.OrthographicCamera(0), stats); },
+     {4, 14, 14}},
 };
 constexpr size_t kGoldenFrameCount = sizeof(kGoldenFrames) / sizeof(kGoldenFrames[0]);
 
@@ -180,11 +90,13 @@ std::vector<std::vector<uint8_t>> DrawGoldenFrames()
     std::vector<std::vector<uint8_t>> frames;
     for (const GoldenFrame& frame : kGoldenFrames)
     {
-        StandInForwardDevice device;
-        EXPECT_TRUE(device.Started()) << frame.name;
-        if (!device.Started())
+        QuenlarTesting::QuenlarMetalEnvironment metal;
+        const bool started = metal.Start(kForwardGoldenSide);
+        EXPECT_TRUE(started) << frame.name;
+        if (!started)
             return frames;
-        ForwardGoldenScene scene(device.Hooks());
+        std::optional<AutoreleasePool> pool;
+        ForwardGoldenScene scene(MetalFrameHooks(metal, pool));
         std::string error;
         EXPECT_TRUE(scene.Create(KORVA_BUILTIN_SHADER_FILE, KORVA_FORWARD_SHADER_FILE, error)) << error;
         TakeMetalTrace();
@@ -204,70 +116,28 @@ std::vector<std::vector<uint8_t>> DrawGoldenFrames()
     return frames;
 }
 
-EAGL::Image TopDown(const std::vector<uint8_t>& bottomUp)
-{
-    EAGL::Image image;
-    image.width = kForwardGoldenSide;
-    image.height = kForwardGoldenSide;
-    image.pixels.resize(bottomUp.size());
-    const size_t row = size_t(kForwardGoldenSide) * 4;
-    for (int32_t y = 0; y < kForwardGoldenSide && bottomUp.size() >= row * size_t(kForwardGoldenSide); ++y)
-        std::memcpy(image.pixels.data() + size_t(y) * row, bottomUp.data() + size_t(kForwardGoldenSide - 1 - y) * row, row);
-    return image;
-}
-
-bool UniformNeighbourhood(const EAGL::Image& image, int32_t x, int32_t y)
-{
-    const uint8_t* centre = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
-    for (int32_t dy = -1; dy <= 1; ++dy)
-        for (int32_t dx = -1; dx <= 1; ++dx)
-        {
-            const int32_t nx = std::clamp(x + dx, 0, image.width - 1), ny = std::clamp(y + dy, 0, image.height - 1);
-            if (std::memcmp(centre, &image.pixels[(size_t(ny) * size_t(image.width) + size_t(nx)) * 4], 4) != 0)
-                return false;
-        }
-    return true;
-}
-
 // The frame against its golden by the interior rule; a failure writes the
-// frame, the golden and a difference image (red where a pixel breaks the
-// rule, the golden darkened elsewhere).
+// frame, the golden and the difference image.
 void ExpectInteriorMatch(const std::vector<uint8_t>& bottomUp, const char* name)
 {
-    const EAGL::Image image = TopDown(bottomUp);
+    const EAGL::Image image = TopDownImage(bottomUp, kForwardGoldenSide, kForwardGoldenSide);
     EAGL::Image golden;
     EAGL::PNGText text;
     std::string error;
     ASSERT_TRUE(EAGL::ReadPNGFile(std::string(KORVA_FORWARD_GOLDEN_DIR) + "/" + name + ".png", golden, text, error)) << error;
     ASSERT_EQ(golden.width, image.width) << name;
     ASSERT_EQ(golden.pixels.size(), image.pixels.size()) << name;
-    int32_t interiorFailures = 0, edgeDifferences = 0, largest = 0;
-    EAGL::Image difference = golden;
-    for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x)
-        {
-            const size_t at = (size_t(y) * size_t(image.width) + size_t(x)) * 4;
-            int32_t worst = 0;
-            for (int c = 0; c < 4; ++c)
-                worst = std::max(worst, std::abs(int32_t(image.pixels[at + c]) - int32_t(golden.pixels[at + c])));
-            const bool interior = UniformNeighbourhood(golden, x, y);
-            interiorFailures += interior && worst > 1 ? 1 : 0;
-            edgeDifferences += !interior && worst > 0 ? 1 : 0;
-            largest = !interior ? std::max(largest, worst) : largest;
-            for (int c = 0; c < 3; ++c)
-                difference.pixels[at + c] = interior && worst > 1 ? (c == 0 ? 255 : 0) : uint8_t(golden.pixels[at + c] / 4);
-            difference.pixels[at + 3] = 255;
-        }
-    std::printf("%s: %d edge pixels differ (at most %d per channel)\n", name, edgeDifferences, largest);
-    EXPECT_EQ(interiorFailures, 0) << name << ": interior pixels differ by more than 1";
-    if (interiorFailures == 0)
+    const InteriorRuleResult result = CompareByInteriorRule(image, golden);
+    std::printf("%s: %d edge pixels differ (at most %d per channel)\n", name, result.edgeDifferences, result.largestEdgeDifference);
+    EXPECT_EQ(result.interiorFailures, 0) << name << ": interior pixels differ by more than 1";
+    if (result.interiorFailures == 0)
         return;
     const std::string out = KORVA_FORWARD_FAILURE_DIR;
     ::mkdir(out.c_str(), 0755);
     const std::string stem = out + "/metal-" + name;
     EAGL::WritePNGFile(stem + ".png", image, {}, error);
     EAGL::WritePNGFile(stem + "-golden.png", golden, text, error);
-    EAGL::WritePNGFile(stem + "-difference.png", difference, {}, error);
+    EAGL::WritePNGFile(stem + "-difference.png", result.difference, {}, error);
     ADD_FAILURE() << "written to " << stem << ".png, " << stem << "-golden.png and " << stem << "-difference.png";
 }
 

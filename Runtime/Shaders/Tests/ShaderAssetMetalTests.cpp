@@ -19,7 +19,6 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
-#include "Runtime/GfxDevice/metal/Tests/MetalStandInShell.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Services/Shaders.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
@@ -27,6 +26,7 @@
 #include "Runtime/Shaders/Quenlar/QuenlarHooks.h"
 #include "Runtime/Shaders/Quenlar/QuenlarStartup.h"
 #include "Runtime/Shaders/Quenlar/QuenlarValues.h"
+#include "Runtime/Shaders/Quenlar/Tests/QuenlarMetalEnvironment.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Serialized/ShaderProgramBlob.h"
 #include "Runtime/Shaders/ShaderAssetHooks.h"
@@ -56,21 +56,7 @@ protected:
     void SetUp() override
     {
         KorvaRegisterMsl_shader_assets_metal();
-        ResetMetalStandInForTests();
-        FastPropertyName::InitializeRegistry();
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-        InitializeQuenlar();
-        m_Metal = new MTLDevice();
-        m_Queue = m_Metal->newCommandQueue();
-        m_Shell = std::make_unique<StandInMetalShell>(m_Metal, m_Queue);
-        m_Shell->drawables->SetDrawableSize(kSide, kSide);
-        m_Shell->color.width = kSide;
-        m_Shell->color.height = kSide;
-        m_Shell->EnableDepthAndStencil(kSide, kSide);
-        m_Start = std::make_unique<StandInMetalStart>(*m_Shell, kGfxThreadingModeDirect);
-        ASSERT_NE(m_Start->device, nullptr);
-        CreateDefaultPassContext();
-        SetShaderValueLookups(&Quenlar::GetValueLookups());
+        ASSERT_TRUE(m_Metal.Start(kSide));
         ASSERT_TRUE(ReadBakedShaderFile(ReadFileBytes(KORVA_BUILTIN_SHADER_FILE), m_BuiltinRecords, m_Error)) << m_Error;
         ASSERT_TRUE(ReadBakedShaderFile(ReadFileBytes(KORVA_SHADER_ASSET_FIXTURE), m_FixtureRecords, m_Error)) << m_Error;
         m_Builtins = m_Shaders.Load(m_BuiltinRecords);
@@ -83,41 +69,14 @@ protected:
         Quenlar::SetShaderFallbackHooks(nullptr);
         m_Shaders.DestroyAll();
         ReleaseDefaultParsedShader(nullptr);
-        if (m_Start != nullptr && m_Start->device != nullptr)
-            DestroyDefaultPassContext();
-        SetShaderValueLookups(nullptr);
-        m_Start.reset();
-        m_Shell.reset();
-        if (m_Metal != nullptr)
-        {
-            m_Metal->WaitUntilIdle();
-            m_Queue->release();
-            m_Metal->release();
-        }
-        CleanupQuenlar();
-        GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
-        FastPropertyName::CleanupRegistry();
-        const std::vector<std::string> errors = TakeMetalValidationErrors();
-        EXPECT_TRUE(errors.empty()) << errors.front();
     }
 
-    GfxDevice& Device() { return *m_Start->device; }
-    void BeginBlackFrame()
-    {
-        GfxDevice& device = Device();
-        device.BeginFrame();
-        device.SetViewport({0, 0, kSide, kSide});
-        device.Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
-        device.SetWorldMatrix(Matrix4x4f::identity);
-        device.SetViewMatrix(Matrix4x4f::identity);
-        device.SetProjectionMatrix(Matrix4x4f::identity);
-    }
+    GfxDevice& Device() { return m_Metal.Device(); }
+    void BeginBlackFrame() { m_Metal.BeginBlackFrame(); }
     std::vector<uint8_t> EndFrame()
     {
-        std::vector<uint8_t> pixels(static_cast<size_t>(kSide) * kSide * 4);
-        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kSide, kSide, pixels.data()));
-        Device().EndFrame();
-        Device().PresentFrame();
+        std::vector<uint8_t> pixels = m_Metal.EndFrameReadingPixels();
+        EXPECT_FALSE(pixels.empty());
         return pixels;
     }
     // A full-screen triangle with the pass.
@@ -146,10 +105,7 @@ protected:
             EXPECT_EQ(line.find("not rasterised"), std::string::npos) << line;
     }
 
-    MTLDevice* m_Metal = nullptr;
-    MTLCommandQueue* m_Queue = nullptr;
-    std::unique_ptr<StandInMetalShell> m_Shell;
-    std::unique_ptr<StandInMetalStart> m_Start;
+    QuenlarTesting::QuenlarMetalEnvironment m_Metal;
     std::vector<BakedShaderRecord> m_BuiltinRecords;
     std::vector<BakedShaderRecord> m_FixtureRecords;
     BakedShaders m_Shaders;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Platform/EAGL/PNGImage.h"
+#include "Runtime/GfxDevice/metal/Tests/InteriorRule.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalSceneRun.h"
 
 namespace
@@ -24,17 +25,9 @@ namespace
 using GfxTestScene::kSide;
 using MetalScene = MetalSceneFixture;
 
-// The frame as a top-down image: CaptureScreenshot reads rows from the bottom.
 EAGL::Image TopDown(const std::vector<uint8_t>& pixels)
 {
-    EAGL::Image image;
-    image.width = kSide;
-    image.height = kSide;
-    image.pixels.resize(pixels.size());
-    const size_t row = static_cast<size_t>(kSide) * 4;
-    for (int32_t y = 0; y < kSide && pixels.size() >= row * size_t(kSide); ++y)
-        std::memcpy(image.pixels.data() + size_t(y) * row, pixels.data() + size_t(kSide - 1 - y) * row, row);
-    return image;
+    return TopDownImage(pixels, kSide, kSide);
 }
 
 // Interior pixels that differ, investigated: in frame 3 the blended render
@@ -54,19 +47,6 @@ bool Known(size_t frame, int32_t x, int32_t y)
         if (known.frame == frame && known.x == x && known.y == y)
             return true;
     return false;
-}
-
-bool UniformNeighbourhood(const EAGL::Image& image, int32_t x, int32_t y)
-{
-    const uint8_t* centre = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
-    for (int32_t dy = -1; dy <= 1; ++dy)
-        for (int32_t dx = -1; dx <= 1; ++dx)
-        {
-            const int32_t nx = std::clamp(x + dx, 0, image.width - 1), ny = std::clamp(y + dy, 0, image.height - 1);
-            if (std::memcmp(centre, &image.pixels[(size_t(ny) * size_t(image.width) + size_t(nx)) * 4], 4) != 0)
-                return false;
-        }
-    return true;
 }
 
 TEST_F(MetalScene, FramesMeetTheGlesGoldensInsideAndThreadedEqualsDirect)
@@ -92,33 +72,17 @@ TEST_F(MetalScene, FramesMeetTheGlesGoldensInsideAndThreadedEqualsDirect)
             EAGL::ReadPNGFile(std::string(KORVA_GLES_GOLDEN_DIR) + "/scene/frame-" + std::to_string(frame) + ".png", golden, text, error))
             << error;
         ASSERT_EQ(golden.pixels.size(), image.pixels.size());
-        int32_t interiorFailures = 0, edgeDifferences = 0, largest = 0;
-        EAGL::Image difference = golden;
-        for (int32_t y = 0; y < kSide; ++y)
-            for (int32_t x = 0; x < kSide; ++x)
-            {
-                const size_t at = (size_t(y) * size_t(kSide) + size_t(x)) * 4;
-                int32_t worst = 0;
-                for (int c = 0; c < 4; ++c)
-                    worst = std::max(worst, std::abs(int32_t(image.pixels[at + c]) - int32_t(golden.pixels[at + c])));
-                const bool interior = UniformNeighbourhood(golden, x, y);
-                const bool failure = interior && worst > 1;
-                interiorFailures += failure && !Known(frame, x, y) ? 1 : 0;
-                edgeDifferences += !interior && worst > 0 ? 1 : 0;
-                largest = !interior ? std::max(largest, worst) : largest;
-                for (int c = 0; c < 3; ++c)
-                    difference.pixels[at + c] = worst > (interior ? 1 : 0) ? (c == 0 ? 255 : 0) : uint8_t(golden.pixels[at + c] / 4);
-                difference.pixels[at + 3] = 255;
-            }
-        printf("frame %zu: %d edge pixels differ (at most %d per channel)\n", frame, edgeDifferences, largest);
-        EXPECT_EQ(interiorFailures, 0) << "frame " << frame;
-        if (interiorFailures != 0)
+        const InteriorRuleResult result =
+            CompareByInteriorRule(image, golden, [frame](int32_t x, int32_t y) { return Known(frame, x, y); });
+        printf("frame %zu: %d edge pixels differ (at most %d per channel)\n", frame, result.edgeDifferences, result.largestEdgeDifference);
+        EXPECT_EQ(result.interiorFailures, 0) << "frame " << frame;
+        if (result.interiorFailures != 0)
         {
             ::mkdir(out.c_str(), 0755);
             const std::string stem = out + "/frame-" + std::to_string(frame);
             EAGL::WritePNGFile(stem + ".png", image, {}, error);
             EAGL::WritePNGFile(stem + "-golden.png", golden, text, error);
-            EAGL::WritePNGFile(stem + "-difference.png", difference, {}, error);
+            EAGL::WritePNGFile(stem + "-difference.png", result.difference, {}, error);
         }
     }
     GraphicsCapsHolder::Destroy(GetGraphicsCapsHolder());
