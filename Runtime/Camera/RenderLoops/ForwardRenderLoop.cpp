@@ -170,6 +170,8 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     ObjectStateTrackers caches;
     StartObjectStateTrackers(device, caches, &loop, &scratch);
     ForwardStateKey applied;
+    // The light block whose SH the cache holds.
+    const ForwardLightBlock* shFrom = nullptr;
     bool lastAppliedForwardAdd = false;
     bool vertexLightsCleared = false;
     int32_t currentQueue = scratch.startQueue;
@@ -225,16 +227,19 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         ApplyNodeReflectionProbes(batch, device, caches, context.sharedScene, node);
         if (lightMode == kLightModeForwardBase)
         {
-            if (std::memcmp(&caches.sh.last, &lights->sh, sizeof(lights->sh)) != 0)
+            // Objects sharing a light block share its SH: compared once.
+            if (lights != shFrom && std::memcmp(&caches.sh.last, &lights->sh, sizeof(lights->sh)) != 0)
             {
                 caches.sh.last = lights->sh;
                 SetSHConstants(batch, lights->sh);
             }
+            shFrom = lights;
         }
         else if (std::memcmp(&caches.sh.last, &caches.sh.zero, sizeof(caches.sh.zero)) != 0)
         {
             caches.sh.last = caches.sh.zero;
             SetSHConstants(batch, caches.sh.zero);
+            shFrom = nullptr;
         }
 
         if (lightMode == kLightModeForwardAdd)
@@ -309,8 +314,7 @@ void SortJob(void* userData)
     if (opaque)
         SortForwardOpaquePasses(loop.passes.data(), loop.passes.size(), input);
     else
-        std::sort(loop.passes.begin(), loop.passes.end(),
-                  [&](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardTransparentPassLess(a, b, input); });
+        SortForwardTransparentPasses(loop.passes.data(), loop.passes.size(), input);
 }
 } // namespace
 
@@ -454,6 +458,7 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
         return shared;
     };
     loop.loopFlags &= uint8_t(~ForwardShaderRenderLoop::kGrabPass);
+    loop.passes.reserve(loop.objects.size());
 
     for (uint32_t index = 0; index < loop.objects.size(); ++index)
     {

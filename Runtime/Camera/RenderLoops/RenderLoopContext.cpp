@@ -657,8 +657,27 @@ void SortForwardOpaquePasses(RenderPassEntry* passes, size_t count, const Render
         key = (key << rankBits) | r.last;
         keys[i] = (key << entryBits) | i;
     }
-    SortKeysByDigits(keys, 3 * rankBits + 9 + entryBits);
     std::vector<uint32_t> order(count);
+    // With one pass per object the sorted objects give the order whenever
+    // their passes' keys rise along them (the keys are unique).
+    if (objects.size() == count)
+    {
+        std::vector<uint32_t> passOf(objectCount);
+        for (size_t i = 0; i < count; ++i)
+            passOf[passes[i].objectIndex] = uint32_t(i);
+        bool rising = true;
+        for (size_t i = 0; i < count && rising; ++i)
+        {
+            order[i] = passOf[objects[i].entry];
+            rising = i == 0 || keys[order[i]] > keys[order[i - 1]];
+        }
+        if (rising)
+        {
+            ApplySortedOrder(passes, count, order);
+            return;
+        }
+    }
+    SortKeysByDigits(keys, 3 * rankBits + 9 + entryBits);
     const uint64_t entryMask = (uint64_t(1) << entryBits) - 1;
     for (size_t i = 0; i < count; ++i)
         order[i] = uint32_t(keys[i] & entryMask);
@@ -691,6 +710,49 @@ bool ForwardTransparentPassLess(const RenderPassEntry& a, const RenderPassEntry&
     if (int32_t c = CompareDrawState(a, b, na, nb, oa, ob))
         return c < 0;
     return a.objectIndex < b.objectIndex;
+}
+
+namespace
+{
+// The transparent order's leading keys of one entry: layering key and queue
+// in one word (the queue biased), the distance and the canvas-batch order.
+struct TransparentSortRecord
+{
+    uint64_t layerAndQueue;
+    float distance;
+    uint16_t canvasBatchOrder;
+    uint32_t entry;
+};
+} // namespace
+
+void SortForwardTransparentPasses(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input)
+{
+    if (count < 2)
+        return;
+    const std::vector<RenderPassEntry> unsorted(passes, passes + count);
+    std::vector<TransparentSortRecord> records(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderObjectEntry& o = input.objects[passes[i].objectIndex];
+        const RenderNode& n = input.nodes[o.nodeIndex];
+        records[i] = TransparentSortRecord{(uint64_t(n.data.layeringKey) << 32) | (uint16_t(o.queue) ^ 0x8000u), o.distance,
+                                           n.canvasBatchOrder, uint32_t(i)};
+    }
+    // Every answer equals the comparator's, so the sort moves the records as
+    // it would move the entries.
+    std::sort(records.begin(), records.end(),
+              [&](const TransparentSortRecord& a, const TransparentSortRecord& b)
+              {
+                  if (a.layerAndQueue != b.layerAndQueue)
+                      return a.layerAndQueue < b.layerAndQueue;
+                  if (int32_t c = Compare(a.distance, b.distance))
+                      return c < 0;
+                  if (a.canvasBatchOrder != b.canvasBatchOrder)
+                      return a.canvasBatchOrder < b.canvasBatchOrder;
+                  return ForwardTransparentPassLess(unsorted[a.entry], unsorted[b.entry], input);
+              });
+    for (size_t i = 0; i < count; ++i)
+        passes[i] = unsorted[records[i].entry];
 }
 
 bool MotionVectorObjectLess(uint32_t a, uint32_t b, const RenderObjectOrderInput& input)
