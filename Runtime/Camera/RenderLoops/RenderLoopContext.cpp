@@ -190,6 +190,10 @@ void BuildRenderObjectLists(RenderLoopContext& context)
 {
     const Matrix4x4f& m = context.worldToCamera;
     const ShaderReplaceData& replacement = context.replacement;
+    // Most nodes give one entry: the lists grow once, not step by step.
+    const uint32_t rendererNodes = std::min(context.rendererNodeCount, context.nodeCount);
+    context.opaqueObjects.reserve(context.opaqueObjects.size() + rendererNodes);
+    context.transparentObjects.reserve(context.transparentObjects.size() + rendererNodes);
     // Custom draw nodes follow the renderer nodes and draw themselves.
     for (uint32_t i = 0; i < context.rendererNodeCount && i < context.nodeCount; ++i)
     {
@@ -613,7 +617,18 @@ void SortForwardOpaquePasses(RenderPassEntry* passes, size_t count, const Render
     std::vector<uint8_t> used(objectCount, 0);
     for (size_t i = 0; i < count; ++i)
         used[passes[i].objectIndex] = 1;
+    size_t usedCount = 0;
+    for (const uint8_t u : used)
+        usedCount += u;
+    // One pass per object: ranking the objects first would sort as many
+    // records as sorting the passes' own.
+    if (usedCount == count)
+    {
+        SortOpaqueRecords(passes, count, input);
+        return;
+    }
     std::vector<OpaqueSortRecord> objects;
+    objects.reserve(usedCount);
     for (uint32_t o = 0; o < objectCount; ++o)
         if (used[o] != 0)
             objects.push_back(MakeOpaqueSortRecord(RenderPassEntry{nullptr, o, 0}, o, input));
@@ -657,27 +672,8 @@ void SortForwardOpaquePasses(RenderPassEntry* passes, size_t count, const Render
         key = (key << rankBits) | r.last;
         keys[i] = (key << entryBits) | i;
     }
-    std::vector<uint32_t> order(count);
-    // With one pass per object the sorted objects give the order whenever
-    // their passes' keys rise along them (the keys are unique).
-    if (objects.size() == count)
-    {
-        std::vector<uint32_t> passOf(objectCount);
-        for (size_t i = 0; i < count; ++i)
-            passOf[passes[i].objectIndex] = uint32_t(i);
-        bool rising = true;
-        for (size_t i = 0; i < count && rising; ++i)
-        {
-            order[i] = passOf[objects[i].entry];
-            rising = i == 0 || keys[order[i]] > keys[order[i - 1]];
-        }
-        if (rising)
-        {
-            ApplySortedOrder(passes, count, order);
-            return;
-        }
-    }
     SortKeysByDigits(keys, 3 * rankBits + 9 + entryBits);
+    std::vector<uint32_t> order(count);
     const uint64_t entryMask = (uint64_t(1) << entryBits) - 1;
     for (size_t i = 0; i < count; ++i)
         order[i] = uint32_t(keys[i] & entryMask);
