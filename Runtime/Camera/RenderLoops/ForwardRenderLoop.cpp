@@ -170,8 +170,10 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     ObjectStateTrackers caches;
     StartObjectStateTrackers(device, caches, &loop, &scratch);
     ForwardStateKey applied;
-    // The light block whose SH the cache holds.
+    // The light block whose SH the cache holds, and whether it holds zeros
+    // (as the trackers start).
     const ForwardLightBlock* shFrom = nullptr;
+    bool shZero = true;
     bool lastAppliedForwardAdd = false;
     bool vertexLightsCleared = false;
     int32_t currentQueue = scratch.startQueue;
@@ -232,14 +234,19 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
             {
                 caches.sh.last = lights->sh;
                 SetSHConstants(batch, lights->sh);
+                shZero = false;
             }
             shFrom = lights;
         }
-        else if (std::memcmp(&caches.sh.last, &caches.sh.zero, sizeof(caches.sh.zero)) != 0)
+        else
         {
-            caches.sh.last = caches.sh.zero;
-            SetSHConstants(batch, caches.sh.zero);
-            shFrom = nullptr;
+            if (!shZero && std::memcmp(&caches.sh.last, &caches.sh.zero, sizeof(caches.sh.zero)) != 0)
+            {
+                caches.sh.last = caches.sh.zero;
+                SetSHConstants(batch, caches.sh.zero);
+                shFrom = nullptr;
+            }
+            shZero = true;
         }
 
         if (lightMode == kLightModeForwardAdd)
