@@ -178,6 +178,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     bool vertexLightsCleared = false;
     int32_t currentQueue = scratch.startQueue;
     uint32_t pending = SkipCustomDrawNodesBelow(context, scratch.pendingCustomNode, scratch.startQueue);
+    const bool noProbes = context.sharedScene != nullptr && context.sharedScene->reflectionProbes.cubeBoxes.empty();
 
     for (uint32_t i = scratch.first; i < scratch.end; ++i)
     {
@@ -226,7 +227,9 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         ApplyLODFade(batch, caches, node.lodFade);
         if ((loop.probeFlags & 1) != 0)
             ApplyNodeProxyVolume(batch, device, caches, context.sharedScene, node);
-        ApplyNodeReflectionProbes(batch, device, caches, context.sharedScene, node);
+        // Without probes the first node's blend, the default, serves all.
+        if (!noProbes || !caches.probesApplied)
+            ApplyNodeReflectionProbes(batch, device, caches, context.sharedScene, node);
         if (lightMode == kLightModeForwardBase)
         {
             // Objects sharing a light block share its SH: compared once.
