@@ -731,6 +731,26 @@ TEST_F(CameraRenderTest, ARenderingCameraAndOneMadeInvalidBeforeItsRenderWarn)
     EXPECT_EQ(viewport.height, camera.GetPixelRectInt().height);
     EXPECT_EQ(camera.GetRenderLoop().context, nullptr) << "the render released its context";
 }
+// Pass entries of random objects, pass indices 0 and 1, a third first passes.
+std::vector<RenderPassEntry> RandomPassEntries(std::mt19937& random, uint32_t objectCount, uint32_t count)
+{
+    std::vector<RenderPassEntry> passes;
+    for (uint32_t i = 0; i < count; ++i)
+        passes.push_back(
+            {nullptr, uint32_t(random() % objectCount), uint32_t(random() % 2) | (random() % 3 == 0 ? uint32_t(kPassEntryFirstPass) : 0u)});
+    return passes;
+}
+
+void ExpectSameEntries(const std::vector<RenderPassEntry>& sorted, const std::vector<RenderPassEntry>& expected)
+{
+    ASSERT_EQ(sorted.size(), expected.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+    {
+        ASSERT_EQ(sorted[i].objectIndex, expected[i].objectIndex) << "entry " << i;
+        ASSERT_EQ(sorted[i].passFlags, expected[i].passFlags) << "entry " << i;
+    }
+}
+
 // The packed sort gives the comparator's order, equivalent entries in list
 // order, over entries whose keys tie often: static batches, first passes,
 // minus zero, equal distances and both front-to-back settings. The larger
@@ -762,10 +782,7 @@ void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t pass
                                        1.0f,
                                        uint32_t(random() % 3 == 0 ? 0xFFFF0001u : random() % 2)};
     }
-    std::vector<RenderPassEntry> passes;
-    for (uint32_t i = 0; i < passCount; ++i)
-        passes.push_back(
-            {nullptr, uint32_t(random() % objectCount), uint32_t(random() % 2) | (random() % 3 == 0 ? uint32_t(kPassEntryFirstPass) : 0u)});
+    std::vector<RenderPassEntry> passes = RandomPassEntries(random, objectCount, passCount);
     if (onePassEach)
     {
         std::vector<uint32_t> shuffled(objectCount);
@@ -784,11 +801,8 @@ void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t pass
                          [&](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardOpaquePassLess(a, b, input); });
         std::vector<RenderPassEntry> sorted = passes;
         SortForwardOpaquePasses(sorted.data(), sorted.size(), input);
-        for (size_t i = 0; i < sorted.size(); ++i)
-        {
-            ASSERT_EQ(sorted[i].objectIndex, expected[i].objectIndex) << "entry " << i << ", front to back " << frontToBack;
-            ASSERT_EQ(sorted[i].passFlags, expected[i].passFlags) << "entry " << i << ", front to back " << frontToBack;
-        }
+        SCOPED_TRACE(testing::Message() << "front to back " << frontToBack);
+        ExpectSameEntries(sorted, expected);
     }
 }
 
@@ -834,20 +848,13 @@ TEST(RenderLoopOrderPacked, TheTransparentSortGivesTheComparatorsOrder)
                                        1.0f,
                                        0};
     }
-    std::vector<RenderPassEntry> passes;
-    for (uint32_t i = 0; i < 1500; ++i)
-        passes.push_back(
-            {nullptr, uint32_t(random() % kObjects), uint32_t(random() % 2) | (random() % 3 == 0 ? uint32_t(kPassEntryFirstPass) : 0u)});
+    const std::vector<RenderPassEntry> passes = RandomPassEntries(random, kObjects, 1500);
     const RenderObjectOrderInput input{objects.data(), nodes.data(), false};
     std::vector<RenderPassEntry> expected = passes;
     std::sort(expected.begin(), expected.end(),
               [&](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardTransparentPassLess(a, b, input); });
     std::vector<RenderPassEntry> sorted = passes;
     SortForwardTransparentPasses(sorted.data(), sorted.size(), input);
-    for (size_t i = 0; i < sorted.size(); ++i)
-    {
-        ASSERT_EQ(sorted[i].objectIndex, expected[i].objectIndex) << "entry " << i;
-        ASSERT_EQ(sorted[i].passFlags, expected[i].passFlags) << "entry " << i;
-    }
+    ExpectSameEntries(sorted, expected);
 }
 } // namespace
