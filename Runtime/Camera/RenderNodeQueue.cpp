@@ -162,9 +162,8 @@ void FillNodesJob(void* userData, unsigned blockIndex)
     const uint32_t last = block.startIndex + block.rangeSize;
     // Copies of one empty node: its constructor zeroed each node with a
     // string store, whose start-up cost per node came to a third of a
-    // preparation.
-    // The block's first empty node is copied onward in doubling runs: one
-    // long copy per run instead of a short one per node.
+    // preparation. The block's first copy is copied onward in doubling runs,
+    // a few long copies in place of a short one per node.
     static_assert(std::is_trivially_copyable_v<RenderNode>);
     static const RenderNode s_EmptyNode{};
     const uint32_t firstEmpty = std::max(first, header.firstNewSlot);
