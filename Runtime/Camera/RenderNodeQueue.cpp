@@ -162,11 +162,18 @@ void FillNodesJob(void* userData, unsigned blockIndex)
     const uint32_t last = block.startIndex + block.rangeSize;
     // Copies of one empty node: its constructor zeroed each node with a
     // string store, whose start-up cost per node came to a third of a
-    // preparation.
+    // preparation. The block's first copy is copied onward in doubling runs,
+    // a few long copies in place of a short one per node.
     static_assert(std::is_trivially_copyable_v<RenderNode>);
     static const RenderNode s_EmptyNode{};
-    for (uint32_t slot = std::max(first, header.firstNewSlot); slot < last; ++slot)
-        std::memcpy(static_cast<void*>(&context.nodes[slot]), &s_EmptyNode, sizeof(RenderNode));
+    const uint32_t firstEmpty = std::max(first, header.firstNewSlot);
+    if (firstEmpty < last)
+    {
+        RenderNode* empty = &context.nodes[firstEmpty];
+        std::memcpy(static_cast<void*>(empty), &s_EmptyNode, sizeof(RenderNode));
+        for (uint32_t done = 1; done < last - firstEmpty; done *= 2)
+            std::memcpy(static_cast<void*>(empty + done), empty, size_t(std::min(done, last - firstEmpty - done)) * sizeof(RenderNode));
+    }
     for (int32_t l = 0; l < kCullingNodeListCount; ++l)
     {
         const uint32_t listEnd = listStart + uint32_t(header.visible[l].size);

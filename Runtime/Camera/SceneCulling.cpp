@@ -65,6 +65,8 @@ struct PostCullFilterData
 {
     CullResults* results;
     bool hasCallbacks[kRendererTypeCount];
+    // Whether any type has callbacks: without, no renderer need be read.
+    bool anyCallbacks;
     // Positions that need a message or a callback, per list and block.
     int32_t* collected[kCullingNodeListCount][kCullMaxBlocks];
     int32_t collectedCounts[kCullingNodeListCount][kCullMaxBlocks];
@@ -93,7 +95,7 @@ void PostCullFilterBlockJob(void* userData, unsigned index)
     for (uint32_t p = block.startIndex; p < block.startIndex + block.rangeSize; ++p)
     {
         const SceneNode& node = nodes[list.indices[p]];
-        if ((node.flags & kSceneNodeWillRenderObject) != 0 || data.hasCallbacks[node.renderer->GetRendererType()])
+        if ((node.flags & kSceneNodeWillRenderObject) != 0 || (data.anyCallbacks && data.hasCallbacks[node.renderer->GetRendererType()]))
             out[count++] = int32_t(p);
     }
     data.collected[listIndex][blockIndex] = out;
@@ -298,7 +300,10 @@ void SchedulePostCullFilter(CullResults& results)
     std::memset(data, 0, sizeof(PostCullFilterData));
     data->results = &results;
     for (int32_t t = 0; t < kRendererTypeCount; ++t)
+    {
         data->hasCallbacks[t] = GetWillRenderCallbacks(t).GetCount() > 0;
+        data->anyCallbacks = data->anyCallbacks || data->hasCallbacks[t];
+    }
     ScheduleJobForEachDepends(results.postCullFilterFence, PostCullFilterBlockJob, data, kCullingNodeListCount * kCullMaxBlocks,
                               results.sceneCullingFence, PostCullFilterCombineJob);
 }

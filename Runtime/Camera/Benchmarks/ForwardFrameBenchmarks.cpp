@@ -19,10 +19,14 @@
 // fault in again, more in whichever program the heap's layout leaves them at
 // its top. Run with trimming off to compare the draws alone:
 //   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_threshold=33554432
-// Nine interleaved repetitions on one processor of the busy machine (load 14
-// to 24), trimming off: on OpenGL ES 1.09 / 1.32 / 1.69 times the raw draws
-// (target 1.3); on the null device 2.44 / 2.70 / 3.06 (target 1.5), the
-// largest parts being the cull and node fill, the pass applies and the sorts.
+// Nine interleaved repetitions on one processor of the busy machine (load 7
+// to 8), trimming off: on OpenGL ES 1.17 / 1.27 / 1.46 times the raw draws
+// (target 1.3); on the null device 1.39 / 2.34 / 2.55 (target 1.5; 2.12 /
+// 2.58 / 3.18 in the same run before the sorts read packed keys and the
+// per-draw checks stopped redoing what no change needed). What is left is
+// mostly walks over the 2,000 nodes, each walk a few cache lines per node:
+// the cull and node fill, the object and pass lists, the sorts and the
+// draws' state keys.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>

@@ -170,10 +170,15 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
     ObjectStateTrackers caches;
     StartObjectStateTrackers(device, caches, &loop, &scratch);
     ForwardStateKey applied;
+    // The light block whose SH the cache holds, and whether it holds zeros
+    // (as the trackers start).
+    const ForwardLightBlock* shFrom = nullptr;
+    bool shZero = true;
     bool lastAppliedForwardAdd = false;
     bool vertexLightsCleared = false;
     int32_t currentQueue = scratch.startQueue;
     uint32_t pending = SkipCustomDrawNodesBelow(context, scratch.pendingCustomNode, scratch.startQueue);
+    const bool noProbes = context.sharedScene != nullptr && context.sharedScene->reflectionProbes.cubeBoxes.empty();
 
     for (uint32_t i = scratch.first; i < scratch.end; ++i)
     {
@@ -222,19 +227,29 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
         ApplyLODFade(batch, caches, node.lodFade);
         if ((loop.probeFlags & 1) != 0)
             ApplyNodeProxyVolume(batch, device, caches, context.sharedScene, node);
-        ApplyNodeReflectionProbes(batch, device, caches, context.sharedScene, node);
+        // Without probes the first node's blend, the default, serves all.
+        if (!noProbes || !caches.probesApplied)
+            ApplyNodeReflectionProbes(batch, device, caches, context.sharedScene, node);
         if (lightMode == kLightModeForwardBase)
         {
-            if (std::memcmp(&caches.sh.last, &lights->sh, sizeof(lights->sh)) != 0)
+            // Objects sharing a light block share its SH: compared once.
+            if (lights != shFrom && std::memcmp(&caches.sh.last, &lights->sh, sizeof(lights->sh)) != 0)
             {
                 caches.sh.last = lights->sh;
                 SetSHConstants(batch, lights->sh);
+                shZero = false;
             }
+            shFrom = lights;
         }
-        else if (std::memcmp(&caches.sh.last, &caches.sh.zero, sizeof(caches.sh.zero)) != 0)
+        else
         {
-            caches.sh.last = caches.sh.zero;
-            SetSHConstants(batch, caches.sh.zero);
+            if (!shZero && std::memcmp(&caches.sh.last, &caches.sh.zero, sizeof(caches.sh.zero)) != 0)
+            {
+                caches.sh.last = caches.sh.zero;
+                SetSHConstants(batch, caches.sh.zero);
+                shFrom = nullptr;
+            }
+            shZero = true;
         }
 
         if (lightMode == kLightModeForwardAdd)
@@ -309,8 +324,7 @@ void SortJob(void* userData)
     if (opaque)
         SortForwardOpaquePasses(loop.passes.data(), loop.passes.size(), input);
     else
-        std::sort(loop.passes.begin(), loop.passes.end(),
-                  [&](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardTransparentPassLess(a, b, input); });
+        SortForwardTransparentPasses(loop.passes.data(), loop.passes.size(), input);
 }
 } // namespace
 
@@ -454,6 +468,7 @@ void BuildForwardPassList(ForwardShaderRenderLoop& loop, int32_t renderingPath, 
         return shared;
     };
     loop.loopFlags &= uint8_t(~ForwardShaderRenderLoop::kGrabPass);
+    loop.passes.reserve(loop.objects.size());
 
     for (uint32_t index = 0; index < loop.objects.size(); ++index)
     {

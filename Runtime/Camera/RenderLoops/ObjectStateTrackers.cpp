@@ -48,8 +48,13 @@ void ApplyNodeReflectionProbes(BatchRenderer& batch, GfxDevice& device, ObjectSt
 {
     if (scene == nullptr)
         return;
+    const ReflectionProbeContext& probes = scene->reflectionProbes;
+    // Without probes every node gets the default blend, applied already.
+    if (caches.probesApplied && caches.probesFrom == &probes && probes.cubeBoxes.empty())
+        return;
     ReflectionProbeBlend blend;
-    GetNodeReflectionProbes(node, scene->reflectionProbes, blend);
+    GetNodeReflectionProbes(node, probes, blend);
+    caches.probesFrom = &probes;
     if (caches.probesApplied && std::memcmp(&blend, &caches.probes, sizeof(blend)) == 0)
         return;
     batch.Flush();
@@ -142,15 +147,16 @@ void ApplyLightmapScaleOffset(BatchRenderer& batch, ObjectStateTrackers& caches,
 
 void ApplyLODFade(BatchRenderer& batch, ObjectStateTrackers& caches, float fade)
 {
+    const bool instanced = batch.GetInstancing().IsInstanced();
+    if (!instanced && caches.hasFade && SameLODFade(fade, caches.lastFade))
+        return;
     const float a = std::fabs(fade);
     const Vector4f value(a, std::fmin(std::floor(16.0f * a), 15.0f) / 16.0f, 0.0f, 0.0f);
-    if (batch.GetInstancing().IsInstanced())
+    if (instanced)
     {
         batch.GetBuiltinValues()[kBuiltinVectorLODFade] = {value.x, value.y, 0.0f, 0.0f};
         return;
     }
-    if (caches.hasFade && SameLODFade(fade, caches.lastFade))
-        return;
     caches.hasFade = true;
     caches.lastFade = fade;
     if (batch.GetPendingEntryCount() != 0)

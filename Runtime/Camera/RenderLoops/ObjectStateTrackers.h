@@ -70,6 +70,8 @@ struct ObjectStateTrackers
     ProxyVolumeShadingRecord proxyVolume;
     bool probesApplied = false;
     ReflectionProbeBlend probes;
+    // The probe arrays the applied blend was chosen from.
+    const ReflectionProbeContext* probesFrom = nullptr;
 };
 
 // A job's start: the trackers' SH cache over the two pointers, the lightmap

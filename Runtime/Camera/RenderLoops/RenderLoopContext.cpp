@@ -190,6 +190,10 @@ void BuildRenderObjectLists(RenderLoopContext& context)
 {
     const Matrix4x4f& m = context.worldToCamera;
     const ShaderReplaceData& replacement = context.replacement;
+    // Most nodes give one entry: the lists grow once, not step by step.
+    const uint32_t rendererNodes = std::min(context.rendererNodeCount, context.nodeCount);
+    context.opaqueObjects.reserve(context.opaqueObjects.size() + rendererNodes);
+    context.transparentObjects.reserve(context.transparentObjects.size() + rendererNodes);
     // Custom draw nodes follow the renderer nodes and draw themselves.
     for (uint32_t i = 0; i < context.rendererNodeCount && i < context.nodeCount; ++i)
     {
@@ -613,7 +617,18 @@ void SortForwardOpaquePasses(RenderPassEntry* passes, size_t count, const Render
     std::vector<uint8_t> used(objectCount, 0);
     for (size_t i = 0; i < count; ++i)
         used[passes[i].objectIndex] = 1;
+    size_t usedCount = 0;
+    for (const uint8_t u : used)
+        usedCount += u;
+    // One pass per object: ranking the objects first would sort as many
+    // records as sorting the passes' own.
+    if (usedCount == count)
+    {
+        SortOpaqueRecords(passes, count, input);
+        return;
+    }
     std::vector<OpaqueSortRecord> objects;
+    objects.reserve(usedCount);
     for (uint32_t o = 0; o < objectCount; ++o)
         if (used[o] != 0)
             objects.push_back(MakeOpaqueSortRecord(RenderPassEntry{nullptr, o, 0}, o, input));
@@ -691,6 +706,49 @@ bool ForwardTransparentPassLess(const RenderPassEntry& a, const RenderPassEntry&
     if (int32_t c = CompareDrawState(a, b, na, nb, oa, ob))
         return c < 0;
     return a.objectIndex < b.objectIndex;
+}
+
+namespace
+{
+// The transparent order's leading keys of one entry: layering key and queue
+// in one word (the queue biased), the distance and the canvas-batch order.
+struct TransparentSortRecord
+{
+    uint64_t layerAndQueue;
+    float distance;
+    uint16_t canvasBatchOrder;
+    uint32_t entry;
+};
+} // namespace
+
+void SortForwardTransparentPasses(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input)
+{
+    if (count < 2)
+        return;
+    const std::vector<RenderPassEntry> unsorted(passes, passes + count);
+    std::vector<TransparentSortRecord> records(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderObjectEntry& o = input.objects[passes[i].objectIndex];
+        const RenderNode& n = input.nodes[o.nodeIndex];
+        records[i] = TransparentSortRecord{(uint64_t(n.data.layeringKey) << 32) | (uint16_t(o.queue) ^ 0x8000u), o.distance,
+                                           n.canvasBatchOrder, uint32_t(i)};
+    }
+    // Every answer equals the comparator's, so the sort moves the records as
+    // it would move the entries.
+    std::sort(records.begin(), records.end(),
+              [&](const TransparentSortRecord& a, const TransparentSortRecord& b)
+              {
+                  if (a.layerAndQueue != b.layerAndQueue)
+                      return a.layerAndQueue < b.layerAndQueue;
+                  if (int32_t c = Compare(a.distance, b.distance))
+                      return c < 0;
+                  if (a.canvasBatchOrder != b.canvasBatchOrder)
+                      return a.canvasBatchOrder < b.canvasBatchOrder;
+                  return ForwardTransparentPassLess(unsorted[a.entry], unsorted[b.entry], input);
+              });
+    for (size_t i = 0; i < count; ++i)
+        passes[i] = unsorted[records[i].entry];
 }
 
 bool MotionVectorObjectLess(uint32_t a, uint32_t b, const RenderObjectOrderInput& input)

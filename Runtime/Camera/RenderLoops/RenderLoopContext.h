@@ -163,6 +163,10 @@ bool ForwardTransparentPassLess(const RenderPassEntry& a, const RenderPassEntry&
 // Sorts in the forward opaque order through packed copies of each entry's
 // keys; entries the order holds equivalent keep their list order.
 void SortForwardOpaquePasses(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input);
+// Sorts in the forward transparent order with std::sort, the comparisons
+// answered as ForwardTransparentPassLess answers them; the leading keys are
+// read from packed copies, the rest through the entries only on a tie.
+void SortForwardTransparentPasses(RenderPassEntry* passes, size_t count, const RenderObjectOrderInput& input);
 // Motion-vector entries carry their render object's index.
 bool MotionVectorObjectLess(uint32_t a, uint32_t b, const RenderObjectOrderInput& input);
 bool LegacyDeferredObjectLess(const RenderObjectEntry& a, const RenderObjectEntry& b, const RenderNode* nodes, bool frontToBack);

@@ -731,11 +731,32 @@ TEST_F(CameraRenderTest, ARenderingCameraAndOneMadeInvalidBeforeItsRenderWarn)
     EXPECT_EQ(viewport.height, camera.GetPixelRectInt().height);
     EXPECT_EQ(camera.GetRenderLoop().context, nullptr) << "the render released its context";
 }
+// Pass entries of random objects, pass indices 0 and 1, a third first passes.
+std::vector<RenderPassEntry> RandomPassEntries(std::mt19937& random, uint32_t objectCount, uint32_t count)
+{
+    std::vector<RenderPassEntry> passes;
+    for (uint32_t i = 0; i < count; ++i)
+        passes.push_back(
+            {nullptr, uint32_t(random() % objectCount), uint32_t(random() % 2) | (random() % 3 == 0 ? uint32_t(kPassEntryFirstPass) : 0u)});
+    return passes;
+}
+
+void ExpectSameEntries(const std::vector<RenderPassEntry>& sorted, const std::vector<RenderPassEntry>& expected)
+{
+    ASSERT_EQ(sorted.size(), expected.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+    {
+        ASSERT_EQ(sorted[i].objectIndex, expected[i].objectIndex) << "entry " << i;
+        ASSERT_EQ(sorted[i].passFlags, expected[i].passFlags) << "entry " << i;
+    }
+}
+
 // The packed sort gives the comparator's order, equivalent entries in list
 // order, over entries whose keys tie often: static batches, first passes,
 // minus zero, equal distances and both front-to-back settings. The larger
-// list needs more key bytes than the smaller one.
-void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t passCount)
+// list needs more key bytes than the smaller one; with one pass per object
+// the passes' records are sorted without ranking the objects.
+void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t passCount, bool onePassEach)
 {
     std::mt19937 random(95);
     std::vector<RenderNode> nodes(objectCount);
@@ -761,10 +782,17 @@ void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t pass
                                        1.0f,
                                        uint32_t(random() % 3 == 0 ? 0xFFFF0001u : random() % 2)};
     }
-    std::vector<RenderPassEntry> passes;
-    for (uint32_t i = 0; i < passCount; ++i)
-        passes.push_back(
-            {nullptr, uint32_t(random() % objectCount), uint32_t(random() % 2) | (random() % 3 == 0 ? uint32_t(kPassEntryFirstPass) : 0u)});
+    std::vector<RenderPassEntry> passes = RandomPassEntries(random, objectCount, passCount);
+    if (onePassEach)
+    {
+        std::vector<uint32_t> shuffled(objectCount);
+        for (uint32_t i = 0; i < objectCount; ++i)
+            shuffled[i] = i;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        passes.resize(objectCount);
+        for (uint32_t i = 0; i < objectCount; ++i)
+            passes[i].objectIndex = shuffled[i];
+    }
     for (const bool frontToBack : {false, true})
     {
         const RenderObjectOrderInput input{objects.data(), nodes.data(), frontToBack};
@@ -773,11 +801,8 @@ void ExpectPackedOpaqueSortMatchesComparator(uint32_t objectCount, uint32_t pass
                          [&](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardOpaquePassLess(a, b, input); });
         std::vector<RenderPassEntry> sorted = passes;
         SortForwardOpaquePasses(sorted.data(), sorted.size(), input);
-        for (size_t i = 0; i < sorted.size(); ++i)
-        {
-            ASSERT_EQ(sorted[i].objectIndex, expected[i].objectIndex) << "entry " << i << ", front to back " << frontToBack;
-            ASSERT_EQ(sorted[i].passFlags, expected[i].passFlags) << "entry " << i << ", front to back " << frontToBack;
-        }
+        SCOPED_TRACE(testing::Message() << "front to back " << frontToBack);
+        ExpectSameEntries(sorted, expected);
     }
 }
 
@@ -786,11 +811,50 @@ TEST(RenderLoopOrderPacked, TheOpaqueSortGivesTheComparatorsOrder)
     const struct
     {
         uint32_t objects, passes;
-    } cases[] = {{300, 2000}, {3000, 12000}};
+        bool onePassEach;
+    } cases[] = {{300, 2000, false}, {3000, 12000, false}, {1000, 1000, true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.objects << " objects, " << c.passes << " passes");
-        ExpectPackedOpaqueSortMatchesComparator(c.objects, c.passes);
+        ExpectPackedOpaqueSortMatchesComparator(c.objects, c.passes, c.onePassEach);
     }
+}
+
+// The transparent sort's packed leading keys leave its order the
+// comparator's under std::sort, over ties in every key: layering keys and
+// queues (negative ones too), equal and minus-zero distances, canvas orders,
+// materials, first passes and static batches.
+TEST(RenderLoopOrderPacked, TheTransparentSortGivesTheComparatorsOrder)
+{
+    std::mt19937 random(95);
+    constexpr uint32_t kObjects = 400;
+    std::vector<RenderNode> nodes(kObjects);
+    std::vector<RenderObjectEntry> objects(kObjects);
+    const float distances[] = {-0.0f, 0.0f, 1.5f, -2.0f, 300.0f};
+    for (uint32_t i = 0; i < kObjects; ++i)
+    {
+        nodes[i] = RenderNode{};
+        nodes[i].data.layeringKey = random() % 3 == 0 ? 0x80018000u : 0x7FFF8000u;
+        nodes[i].data.staticBatchSubMeshCount = uint16_t(random() % 4 == 0 ? 2 : 0);
+        nodes[i].canvasBatchOrder = uint16_t(random() % 3 == 0 ? 0xFFFF : random() % 2);
+        objects[i] = RenderObjectEntry{nullptr,
+                                       int32_t(random() % 3),
+                                       kObjects - 1 - i,
+                                       int16_t(random() % 4 == 0 ? -1 : 3000 + int32_t(random() % 2)),
+                                       0,
+                                       0,
+                                       uint16_t(random() % 2),
+                                       distances[random() % 5],
+                                       1.0f,
+                                       0};
+    }
+    const std::vector<RenderPassEntry> passes = RandomPassEntries(random, kObjects, 1500);
+    const RenderObjectOrderInput input{objects.data(), nodes.data(), false};
+    std::vector<RenderPassEntry> expected = passes;
+    std::sort(expected.begin(), expected.end(),
+              [&](const RenderPassEntry& a, const RenderPassEntry& b) { return ForwardTransparentPassLess(a, b, input); });
+    std::vector<RenderPassEntry> sorted = passes;
+    SortForwardTransparentPasses(sorted.data(), sorted.size(), input);
+    ExpectSameEntries(sorted, expected);
 }
 } // namespace
