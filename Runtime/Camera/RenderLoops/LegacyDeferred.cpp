@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/DeferredShading.h"
 #include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
+#include "Runtime/Camera/RenderLoops/LightmapSnapshot.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/RenderLoops/SHConstants.h"
@@ -49,6 +50,8 @@ struct LegacyDeferredState
 {
     RenderLoopContext* context = nullptr;
     dynamic_array<RenderObjectEntry>* objects = nullptr;
+    // Held for the whole render: both object passes bind its lightmaps.
+    LightmapSnapshot lightmaps;
     LayerStencilTable layerStencil;
     uint8_t probeFlags = 0;
     bool hdr = false;
@@ -105,8 +108,8 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, Camera& camera,
             objectFlags &= ~kObjectWantsInstancing;
         if (receives)
             GrowReceivers(state.receivers, node.worldBounds);
-        DrawDeferredObjectPasses(GetGfxDevice(), GetDefaultPassContext(), batch, applied, context, object, *subshader, subshaderIndex,
-                                 kLightModePrePassBase, objectFlags, stencil, reference);
+        DrawDeferredObjectPasses(GetGfxDevice(), GetDefaultPassContext(), batch, applied, context, state.lightmaps.Get(), object,
+                                 *subshader, subshaderIndex, kLightModePrePassBase, objectFlags, stencil, reference);
     }
     batch.Flush();
     global.keywords.Disable(kKeywordInstancingOn);
@@ -239,8 +242,8 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
         uint32_t objectFlags = uint32_t(node.callbackFlags);
         if (NeedsLightProbes(node, state.probeFlags))
             objectFlags &= ~kObjectWantsInstancing;
-        DrawDeferredObjectPasses(GetGfxDevice(), GetDefaultPassContext(), batch, applied, context, object, *subshader, subshaderIndex,
-                                 kLightModePrePassFinal, objectFlags, nullptr, 0);
+        DrawDeferredObjectPasses(GetGfxDevice(), GetDefaultPassContext(), batch, applied, context, state.lightmaps.Get(), object,
+                                 *subshader, subshaderIndex, kLightModePrePassFinal, objectFlags, nullptr, 0);
     }
     batch.Flush();
     global.keywords.Disable(kKeywordInstancingOn);

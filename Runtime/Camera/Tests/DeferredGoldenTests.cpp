@@ -36,6 +36,7 @@
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
@@ -48,6 +49,8 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Textures/SharedLightmapSettingsData.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/DefaultResources/DefaultResourcesGlesFixture.h"
 #include "tools/TestSupport/TestLights.h"
@@ -86,6 +89,14 @@ public:
         m_Level.shadowResolution = 3;
     }
     const QualityLevelSettings& GetCurrentQualityLevel() override { return m_Level; }
+    SharedLightmapSettingsData* AcquireSharedLightmapData() override
+    {
+        if (lightmaps != nullptr)
+            lightmaps->AddRef();
+        return lightmaps;
+    }
+    // The lightmap settings' snapshot the loops acquire; none unless set.
+    SharedLightmapSettingsData* lightmaps = nullptr;
 
 private:
     QualityLevelSettings m_Level;
@@ -678,6 +689,49 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
             row.path == kDeferredShadingPath ? std::vector<uint8_t>({200, 100, 50, 255}) : std::vector<uint8_t>({128, 128, 0, 0});
         EXPECT_EQ(first, row.drawn ? expected : std::vector<uint8_t>({0, 0, 0, 0})) << row.name;
         ResetScene();
+    }
+
+    // A lightmapped quad, no lights: each deferred loop binds the lightmap of
+    // the lightmap settings' snapshot, so the quad shows its colour times the
+    // lightmap's, through the G-buffer's emission on path 3 and the final
+    // pass's light on path 2.
+    {
+        const auto lightmapTexel = [](Texture2D&, uint8_t* pixel, int32_t, int32_t, int32_t, int32_t)
+        {
+            pixel[0] = 64;
+            pixel[1] = 128;
+            pixel[2] = 192;
+            pixel[3] = 255;
+        };
+        Texture2D* lightmap = CreateBuiltinTexture2D("Lightmap", 4, 4, kTexFormatRGBA32, lightmapTexel, 0, false);
+        ASSERT_NE(lightmap, nullptr);
+        auto* snapshot = new SharedLightmapSettingsData();
+        snapshot->directionalityMode = 0;
+        const LightmapPair pair{lightmap->GetTextureID(), 0};
+        snapshot->SetLightmaps(&pair, 1);
+        m_Quality.lightmaps = snapshot;
+        const ColorRGBA32 albedo(200, 100, 50, 255);
+        const uint8_t lit[3] = {uint8_t(200 * 64 / 255), uint8_t(100 * 128 / 255), uint8_t(50 * 192 / 255)};
+        for (const int32_t path : {kLegacyDeferredPath, kDeferredShadingPath})
+        {
+            Material* material = LoadMaterial(path == kDeferredShadingPath ? "Test/DeferredLit" : "Test/PrePassLit");
+            ASSERT_NE(material, nullptr);
+            AddQuad(*material, kQuadX, kQuadX, 0.0f, albedo);
+            m_NodeTweak = [](RenderNode& node, int32_t) { node.data.lightmapIndex = 0; };
+            Camera& camera = MakeCamera();
+            int32_t draws = 0;
+            std::vector<uint8_t> pixels;
+            Frame(camera, path, draws, pixels);
+            m_NodeTweak = nullptr;
+            const size_t at = size_t((QuadPixel(kQuadX) * kSideOfFrame + QuadPixel(kQuadX)) * 4);
+            for (size_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixels[at + c], lit[c], 2) << path << ", channel " << c;
+            ExpectGolden(pixels, path == kDeferredShadingPath ? "shading-lightmapped" : "prepass-lightmapped");
+            ResetScene();
+        }
+        m_Quality.lightmaps = nullptr;
+        snapshot->Release();
+        DestroySingleObject(lightmap);
     }
 
     // The light pre-pass never batches dynamically, though dynamic batching
