@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredShading.h"
 #include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
 #include "Runtime/Camera/RenderLoops/LightmapSnapshot.h"
+#include "Runtime/Camera/RenderLoops/ObjectStateTrackers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/RenderLoops/SHConstants.h"
@@ -83,6 +84,8 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, Camera& camera,
     camera.ExecuteCommandBuffers(kCameraEventBeforeBase);
 
     BatchRenderer batch(&state, context.nodes, false, true);
+    ObjectStateTrackers trackers;
+    StartObjectStateTrackers(device, trackers, &state, nullptr);
     DeferredStateKey applied;
     for (const RenderObjectEntry& object : *state.objects)
     {
@@ -108,6 +111,8 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, Camera& camera,
             objectFlags &= ~kObjectWantsInstancing;
         if (receives)
             GrowReceivers(state.receivers, node.worldBounds);
+        ApplyLODFade(batch, trackers, node.lodFade);
+        ApplyNodeReflectionProbes(batch, device, trackers, context.sharedScene, node);
         DrawDeferredObjectPasses(GetGfxDevice(), GetDefaultPassContext(), batch, applied, context, state.lightmaps.Get(), object,
                                  *subshader, subshaderIndex, kLightModePrePassBase, objectFlags, stencil, reference);
     }
@@ -224,8 +229,8 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
     device.SetViewMatrix(context.worldToCamera);
 
     BatchRenderer batch(&state, context.nodes, false, true);
-    SHConstantsCache sh;
-    InitSHConstantsCache(sh, &state, nullptr);
+    ObjectStateTrackers trackers;
+    StartObjectStateTrackers(device, trackers, &state, nullptr);
     SphericalHarmonicsL2 ambient;
     ambient.SetZero();
     if (const RenderSettings* settings = GetRenderSettings())
@@ -239,6 +244,10 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
         if (subshader == nullptr)
             continue;
         const RenderNode& node = context.nodes[object.nodeIndex];
+        ApplyLightmapScaleOffset(batch, trackers, node);
+        ApplyLODFade(batch, trackers, node.lodFade);
+        if ((state.probeFlags & 1) != 0)
+            ApplyNodeProxyVolume(batch, device, trackers, context.sharedScene, node);
         uint32_t objectFlags = uint32_t(node.callbackFlags);
         if (NeedsLightProbes(node, state.probeFlags))
             objectFlags &= ~kObjectWantsInstancing;

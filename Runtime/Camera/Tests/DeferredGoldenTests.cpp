@@ -692,18 +692,18 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
     }
 
     // A lightmapped quad, no lights: each deferred loop binds the lightmap of
-    // the lightmap settings' snapshot, so the quad shows its colour times the
-    // lightmap's, through the G-buffer's emission on path 3 and the final
-    // pass's light on path 2.
+    // the lightmap settings' snapshot and the quad's lightmap scale-offset,
+    // so the quad shows its colour times the lightmap's second texel, through
+    // the G-buffer's emission on path 3 and the final pass's light on path 2.
     {
-        const auto lightmapTexel = [](Texture2D&, uint8_t* pixel, int32_t, int32_t, int32_t, int32_t)
+        const auto lightmapTexel = [](Texture2D&, uint8_t* pixel, int32_t x, int32_t, int32_t, int32_t)
         {
-            pixel[0] = 64;
-            pixel[1] = 128;
-            pixel[2] = 192;
+            pixel[0] = x == 0 ? 192 : 64;
+            pixel[1] = x == 0 ? 64 : 128;
+            pixel[2] = x == 0 ? 128 : 192;
             pixel[3] = 255;
         };
-        Texture2D* lightmap = CreateBuiltinTexture2D("Lightmap", 4, 4, kTexFormatRGBA32, lightmapTexel, 0, false);
+        Texture2D* lightmap = CreateBuiltinTexture2D("Lightmap", 2, 1, kTexFormatRGBA32, lightmapTexel, 0, false);
         ASSERT_NE(lightmap, nullptr);
         auto* snapshot = new SharedLightmapSettingsData();
         snapshot->directionalityMode = 0;
@@ -717,7 +717,12 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
             Material* material = LoadMaterial(path == kDeferredShadingPath ? "Test/DeferredLit" : "Test/PrePassLit");
             ASSERT_NE(material, nullptr);
             AddQuad(*material, kQuadX, kQuadX, 0.0f, albedo);
-            m_NodeTweak = [](RenderNode& node, int32_t) { node.data.lightmapIndex = 0; };
+            m_NodeTweak = [](RenderNode& node, int32_t)
+            {
+                node.data.lightmapIndex = 0;
+                // The second texel's centre.
+                node.data.lightmapScaleOffset = Vector4f(1.0f, 1.0f, 0.75f, 0.5f);
+            };
             Camera& camera = MakeCamera();
             int32_t draws = 0;
             std::vector<uint8_t> pixels;

@@ -3,8 +3,9 @@
 // vertex colour: albedo, a grey specular of "_Specular", the normal and the
 // emission ("_Emission" of the colour) into the four G-buffer targets; the
 // emission encoded as exp2(-emission) for the LDR light buffer unless the
-// camera is HDR. A lightmapped surface adds the colour times the centre of
-// its lightmap to the emission.
+// camera is HDR. A lightmapped surface adds the colour times its lightmap's
+// light at the offset of its lightmap scale-offset (the test quads carry no
+// lightmap coordinates) to the emission.
 #ifdef VERTEX
 in highp vec4 in_POSITION0;
 in lowp vec4 in_COLOR0;
@@ -22,6 +23,7 @@ uniform highp float _Emission;
 uniform highp float _Specular;
 #if defined(LIGHTMAP_ON)
 uniform lowp sampler2D korva_Lightmap;
+uniform highp vec4 korva_LightmapST;
 #endif
 layout(location = 0) out highp vec4 SV_Target0;
 layout(location = 1) out highp vec4 SV_Target1;
@@ -31,7 +33,7 @@ void main()
 {
     highp vec3 emission = vs_COLOR0.rgb * _Emission;
 #if defined(LIGHTMAP_ON)
-    emission += vs_COLOR0.rgb * texture(korva_Lightmap, vec2(0.5)).rgb;
+    emission += vs_COLOR0.rgb * texture(korva_Lightmap, korva_LightmapST.zw).rgb;
 #endif
     SV_Target0 = vec4(vs_COLOR0.rgb, 1.0);
     SV_Target1 = vec4(vec3(_Specular), 0.0);
