@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/EAGL/PNGImage.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/CameraParts.h"
@@ -885,5 +886,65 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
     EXPECT_GT(compared, kSideOfFrame * kSideOfFrame / 4);
     EXPECT_LE(worst, 2);
     EXPECT_LE(worstShading, 2);
+}
+
+// The light pre-pass on an OpenGL ES 2 device, which reads no depth from the
+// camera target: the base pass's objects are drawn again into "Deferred
+// BasePassDepth", which the lights read. The first row's sun and spots over
+// the grid, against its golden, and within 3 per channel of the OpenGL ES 3
+// frame's golden on every pixel more than two pixels from an edge of it.
+class DeferredGoldenES2 : public DeferredGolden
+{
+protected:
+    GLDeviceLevel Level() const override { return kGLLevelES2; }
+};
+
+TEST_F(DeferredGoldenES2, TheLightPrePassReadsTheBasePassDepth)
+{
+    ASSERT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES2);
+    Material* material = LoadMaterial("Test/PrePassLit");
+    ASSERT_NE(material, nullptr);
+    AddGrid(*material);
+    AddSunAndSpots();
+    Camera& camera = MakeCamera();
+    int32_t draws = 0;
+    std::vector<uint8_t> pixels;
+    std::string depthName;
+    Frame(camera, kLegacyDeferredPath, draws, pixels, false,
+          [&](CameraRenderLoop& loop)
+          {
+              const RenderTexture* depth = loop.GetTempTexture(kBasePassDepthSlot);
+              depthName = depth != nullptr ? depth->GetName() : "";
+          });
+    EXPECT_EQ(depthName, "Deferred BasePassDepth");
+    EXPECT_EQ(m_LightBufferName, "Light Buffer");
+    ExpectGolden(pixels, "prepass-es2-sun-and-spots");
+
+    EAGL::Image es3;
+    EAGL::PNGText text;
+    std::string error;
+    ASSERT_TRUE(EAGL::ReadPNGFile(std::string(KORVA_DEFERRED_GOLDEN_DIR) + "/sun-and-spots.png", es3, text, error)) << error;
+    ASSERT_EQ(es3.pixels.size(), pixels.size());
+    // The golden's rows run from the top, the frame's from the bottom.
+    const auto at = [&](const std::vector<uint8_t>& image, bool topDown, int32_t x, int32_t y, int32_t c)
+    { return int32_t(image[size_t(((topDown ? kSideOfFrame - 1 - y : y) * kSideOfFrame + x) * 4 + c)]); };
+    int32_t compared = 0;
+    int32_t worst = 0;
+    for (int32_t y = 2; y < kSideOfFrame - 2; ++y)
+        for (int32_t x = 2; x < kSideOfFrame - 2; ++x)
+        {
+            bool edge = false;
+            for (int32_t dy = -2; dy <= 2 && !edge; ++dy)
+                for (int32_t dx = -2; dx <= 2 && !edge; ++dx)
+                    for (int32_t c = 0; c < 3 && !edge; ++c)
+                        edge = std::abs(at(es3.pixels, true, x + dx, y + dy, c) - at(es3.pixels, true, x, y, c)) > 4;
+            if (edge)
+                continue;
+            ++compared;
+            for (int32_t c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(at(pixels, false, x, y, c) - at(es3.pixels, true, x, y, c)));
+        }
+    EXPECT_GT(compared, kSideOfFrame * kSideOfFrame / 4);
+    EXPECT_LE(worst, 3);
 }
 } // namespace
