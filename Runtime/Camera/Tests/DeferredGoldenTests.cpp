@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -396,6 +397,38 @@ void DrawRecordingMerge(const RenderNode* nodes, const BatchDrawRecord& record, 
     ++s_BatchedDraws;
     s_MergedDraws += record.mergeGeometry != 0 ? 1 : 0;
     BatchTestNodes::DrawMerged(nodes, record, pass);
+}
+
+// The largest channel difference of each image from the reference over the
+// pixels more than two pixels from an edge of the reference (none of its
+// channels within two pixels differs by more than 4), into worst; returns how
+// many pixels were compared.
+int32_t CompareAwayFromEdges(const std::vector<uint8_t>& reference, std::initializer_list<const std::vector<uint8_t>*> images,
+                             int32_t* worst)
+{
+    const auto at = [](const std::vector<uint8_t>& image, int32_t x, int32_t y, int32_t c)
+    { return int32_t(image[size_t((y * kSideOfFrame + x) * 4 + c)]); };
+    int32_t compared = 0;
+    for (int32_t y = 2; y < kSideOfFrame - 2; ++y)
+        for (int32_t x = 2; x < kSideOfFrame - 2; ++x)
+        {
+            bool edge = false;
+            for (int32_t dy = -2; dy <= 2 && !edge; ++dy)
+                for (int32_t dx = -2; dx <= 2 && !edge; ++dx)
+                    for (int32_t c = 0; c < 3 && !edge; ++c)
+                        edge = std::abs(at(reference, x + dx, y + dy, c) - at(reference, x, y, c)) > 4;
+            if (edge)
+                continue;
+            ++compared;
+            int32_t i = 0;
+            for (const std::vector<uint8_t>* image : images)
+            {
+                for (int32_t c = 0; c < 3; ++c)
+                    worst[i] = std::max(worst[i], std::abs(at(*image, x, y, c) - at(reference, x, y, c)));
+                ++i;
+            }
+        }
+    return compared;
 }
 
 // The frame's pixel at the centre of a quad added at (x, y).
@@ -860,32 +893,11 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
     }
     ExpectGolden(images[1], "sun-prepass");
     ExpectGolden(images[2], "shading-sun");
-    const std::vector<uint8_t>& forward = images[0];
-    const auto at = [&](const std::vector<uint8_t>& image, int32_t x, int32_t y, int32_t c)
-    { return int32_t(image[size_t((y * kSideOfFrame + x) * 4 + c)]); };
-    int32_t compared = 0;
-    int32_t worst = 0;
-    int32_t worstShading = 0;
-    for (int32_t y = 2; y < kSideOfFrame - 2; ++y)
-        for (int32_t x = 2; x < kSideOfFrame - 2; ++x)
-        {
-            bool edge = false;
-            for (int32_t dy = -2; dy <= 2 && !edge; ++dy)
-                for (int32_t dx = -2; dx <= 2 && !edge; ++dx)
-                    for (int32_t c = 0; c < 3 && !edge; ++c)
-                        edge = std::abs(at(forward, x + dx, y + dy, c) - at(forward, x, y, c)) > 4;
-            if (edge)
-                continue;
-            ++compared;
-            for (int32_t c = 0; c < 3; ++c)
-            {
-                worst = std::max(worst, std::abs(at(images[1], x, y, c) - at(forward, x, y, c)));
-                worstShading = std::max(worstShading, std::abs(at(images[2], x, y, c) - at(forward, x, y, c)));
-            }
-        }
+    int32_t worst[2] = {};
+    const int32_t compared = CompareAwayFromEdges(images[0], {&images[1], &images[2]}, worst);
     EXPECT_GT(compared, kSideOfFrame * kSideOfFrame / 4);
-    EXPECT_LE(worst, 2);
-    EXPECT_LE(worstShading, 2);
+    EXPECT_LE(worst[0], 2);
+    EXPECT_LE(worst[1], 2);
 }
 
 // The light pre-pass on an OpenGL ES 2 device, which reads no depth from the
@@ -926,24 +938,12 @@ TEST_F(DeferredGoldenES2, TheLightPrePassReadsTheBasePassDepth)
     ASSERT_TRUE(EAGL::ReadPNGFile(std::string(KORVA_DEFERRED_GOLDEN_DIR) + "/sun-and-spots.png", es3, text, error)) << error;
     ASSERT_EQ(es3.pixels.size(), pixels.size());
     // The golden's rows run from the top, the frame's from the bottom.
-    const auto at = [&](const std::vector<uint8_t>& image, bool topDown, int32_t x, int32_t y, int32_t c)
-    { return int32_t(image[size_t(((topDown ? kSideOfFrame - 1 - y : y) * kSideOfFrame + x) * 4 + c)]); };
-    int32_t compared = 0;
+    std::vector<uint8_t> es3Frame(es3.pixels.size());
+    const size_t row = size_t(kSideOfFrame) * 4;
+    for (int32_t y = 0; y < kSideOfFrame; ++y)
+        std::copy_n(&es3.pixels[size_t(kSideOfFrame - 1 - y) * row], row, &es3Frame[size_t(y) * row]);
     int32_t worst = 0;
-    for (int32_t y = 2; y < kSideOfFrame - 2; ++y)
-        for (int32_t x = 2; x < kSideOfFrame - 2; ++x)
-        {
-            bool edge = false;
-            for (int32_t dy = -2; dy <= 2 && !edge; ++dy)
-                for (int32_t dx = -2; dx <= 2 && !edge; ++dx)
-                    for (int32_t c = 0; c < 3 && !edge; ++c)
-                        edge = std::abs(at(es3.pixels, true, x + dx, y + dy, c) - at(es3.pixels, true, x, y, c)) > 4;
-            if (edge)
-                continue;
-            ++compared;
-            for (int32_t c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(at(pixels, false, x, y, c) - at(es3.pixels, true, x, y, c)));
-        }
+    const int32_t compared = CompareAwayFromEdges(es3Frame, {&pixels}, &worst);
     EXPECT_GT(compared, kSideOfFrame * kSideOfFrame / 4);
     EXPECT_LE(worst, 3);
 }
