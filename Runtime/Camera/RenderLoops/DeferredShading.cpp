@@ -650,6 +650,10 @@ void RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjec
 
     auto* loop = new DeferredRenderLoop(context);
     loop->hdr = camera.IsUsingHDR();
+    // Which objects the probes light: the classification job reads it.
+    LightProbeContext probes;
+    InitLightProbeContext(probes);
+    loop->probeFlags = probes.flags;
     loop->objects = opaqueObjects;
     loop->order.resize_uninitialized(opaqueObjects.size());
     for (size_t i = 0; i < loop->order.size(); ++i)

@@ -285,6 +285,10 @@ void RenderLegacyDeferred(RenderLoopContext& context, dynamic_array<RenderObject
     state.context = &context;
     state.objects = &opaqueObjects;
     state.hdr = camera.IsUsingHDR();
+    // Which objects the probes light.
+    LightProbeContext probes;
+    InitLightProbeContext(probes);
+    state.probeFlags = probes.flags;
     const GraphicsCaps* caps = GetGraphicsCaps();
     const bool frontToBack = UseFrontToBackOrder(camera.GetOpaqueSortMode(), false);
     std::stable_sort(opaqueObjects.begin(), opaqueObjects.end(),

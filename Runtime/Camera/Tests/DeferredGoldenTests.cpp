@@ -53,6 +53,7 @@
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/SharedLightmapSettingsData.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "tools/TestSupport/LightProbeMeshWriter.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/DefaultResources/DefaultResourcesGlesFixture.h"
 #include "tools/TestSupport/TestLights.h"
@@ -97,8 +98,11 @@ public:
             lightmaps->AddRef();
         return lightmaps;
     }
+    LightProbes* GetSceneLightProbes() override { return probes; }
     // The lightmap settings' snapshot the loops acquire; none unless set.
     SharedLightmapSettingsData* lightmaps = nullptr;
+    // The scene's light probes; none unless set.
+    LightProbes* probes = nullptr;
 
 private:
     QualityLevelSettings m_Level;
@@ -677,10 +681,11 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
     SetCameraRendererHooks(nullptr);
 
     // Which objects the deferred pass takes: a forward-only object goes to
-    // the forward loop on both paths; a lightmapped one under a mixed main
-    // light goes forward on path 3, which a real-time main light leaves in
-    // the G-buffer, but stays in the light pre-pass. The pass's first target
-    // shows it: the G-buffer's albedo, or the pre-pass's normals (0.5, 0.5).
+    // the forward loop on both paths; a lightmapped or probe-lit one under a
+    // mixed main light goes forward on path 3, which a real-time main light
+    // leaves in the G-buffer, but stays in the light pre-pass. The pass's
+    // first target shows it: the G-buffer's albedo, or the pre-pass's normals
+    // (0.5, 0.5).
     struct FallbackRow
     {
         const char* name;
@@ -689,6 +694,7 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         bool lightmapped;
         int32_t mainLightMode;
         bool drawn;
+        bool probeLit = false;
     };
     const FallbackRow fallbackRows[] = {
         {"a forward-only object", kDeferredShadingPath, "Test/Lit", false, 0, false},
@@ -697,6 +703,8 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         {"an object of neither", kDeferredShadingPath, "Test/DeferredLit", false, 1, true},
         {"a forward-only object in the pre-pass", kLegacyDeferredPath, "Test/Lit", false, 0, false},
         {"a lightmapped object under a mixed main light in the pre-pass", kLegacyDeferredPath, "Test/PrePassLit", true, 1, true},
+        {"a probe-lit object under a mixed main light", kDeferredShadingPath, "Test/DeferredLit", false, 1, false, true},
+        {"a probe-lit object under a mixed main light in the pre-pass", kLegacyDeferredPath, "Test/PrePassLit", false, 1, true, true},
     };
     constexpr float kQuadX = -0.5f;
     for (const FallbackRow& row : fallbackRows)
@@ -707,10 +715,19 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         LightData& sun = m_Lights.AddDirectional(Vector3f(0.0f, 0.0f, 1.0f), 1.0f);
         sun.lightmappingMode = row.mainLightMode;
         TestLights::UpdateDerived(sun);
+        // Probes around the quad, which a probe-lit object takes its light from.
+        LightProbes probes;
+        if (row.probeLit)
+        {
+            probe_mesh::BuildCube(probes, Vector3f(0.0f, 0.0f, 0.0f), 0.8f);
+            m_Quality.probes = &probes;
+        }
         m_NodeTweak = [&](RenderNode& node, int32_t)
         {
             if (row.lightmapped)
                 node.data.lightmapIndex = 0;
+            if (row.probeLit)
+                node.data.flags = (node.data.flags & ~uint32_t(kRendererLightProbeMask)) | (1u << kRendererLightProbeShift);
         };
         Camera& camera = MakeCamera();
         int32_t draws = 0;
@@ -719,6 +736,7 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         Frame(camera, row.path, draws, pixels, false,
               [&](CameraRenderLoop& loop) { first = ReadPixel(loop.GetTempTexture(slot), QuadPixel(kQuadX), QuadPixel(kQuadX)); });
         m_NodeTweak = nullptr;
+        m_Quality.probes = nullptr;
         const std::vector<uint8_t> expected =
             row.path == kDeferredShadingPath ? std::vector<uint8_t>({200, 100, 50, 255}) : std::vector<uint8_t>({128, 128, 0, 0});
         EXPECT_EQ(first, row.drawn ? expected : std::vector<uint8_t>({0, 0, 0, 0})) << row.name;
