@@ -4,12 +4,17 @@
 // built-in motion-vector shader, against the same draws made with raw GL (a
 // half-float RG target with its own depth, the full-screen pass over a depth
 // texture, then each quad with its two world and two view-projection
-// matrices). Each frame is finished (glFinish), so the rasteriser's time is
-// in both. Nine interleaved repetitions on one processor of the busy machine
-// (load 14 to 24, glibc trimming off as for the forward frame): 1.20 / 1.34
-// / 1.41 times the raw draws (target 1.3). What is left beyond the raw draws
-// is mostly each test quad's vertices streamed through the dynamic buffer,
-// where the raw peer draws one static quad.
+// matrices). The test quads stream their vertices and indices through the
+// dynamic buffer, so the raw side streams the same geometry too, written
+// into one buffer a frame. Each frame is finished (glFinish), so the
+// rasteriser's time is in both. Nine repetitions, the two programs run in
+// turn (each first in every other one), on one processor of the busy machine
+// (load 8), glibc trimming off as for the forward frame: 0.84 / 1.25 / 1.28
+// times the raw draws (target 1.3; the low one a raw run slowed by another
+// process). What is left beyond the raw draws is the engine's per-draw
+// machinery: a mapped chunk per quad, the pass's pending values and the
+// device's per-draw matrices; the GL driver's and the rasteriser's time is
+// the same on both sides.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -229,13 +234,33 @@ void BM_RawGlMotionVectors(benchmark::State& state)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    // The full-screen quad, then one quad of the test side.
-    const float side = BatchTestNodes::kQuadSide;
+    // The full-screen quad.
     const std::vector<RawGlVertex> vertices = {
-        {{0.0f, 0.0f, 0.0f}, 0, {0, 0}}, {{1.0f, 0.0f, 0.0f}, 0, {0, 0}}, {{0.0f, 1.0f, 0.0f}, 0, {0, 0}}, {{1.0f, 1.0f, 0.0f}, 0, {0, 0}},
-        {{0.0f, 0.0f, 0.0f}, 0, {0, 0}}, {{side, 0.0f, 0.0f}, 0, {0, 0}}, {{0.0f, side, 0.0f}, 0, {0, 0}}, {{side, side, 0.0f}, 0, {0, 0}}};
-    const RawGlQuadBuffers buffers({0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6});
+        {{0.0f, 0.0f, 0.0f}, 0, {0, 0}}, {{1.0f, 0.0f, 0.0f}, 0, {0, 0}}, {{0.0f, 1.0f, 0.0f}, 0, {0, 0}}, {{1.0f, 1.0f, 0.0f}, 0, {0, 0}}};
+    const RawGlQuadBuffers buffers({0, 1, 2, 1, 3, 2});
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawGlVertex)), vertices.data(), GL_STATIC_DRAW);
+    // The quads' geometry, streamed each frame as the test renderers stream
+    // theirs: each quad's four vertices (position and colour, the test
+    // nodes' 16 bytes) at the origin and its six indices, which count from
+    // its first vertex as those of a quad's own chunk do. Each draw points
+    // the attributes at its quad: with indices into the whole buffer
+    // llvmpipe took twice as long over the frame.
+    GLuint stream[2] = {};
+    GLuint streamArray = 0;
+    glGenBuffers(2, stream);
+    glGenVertexArrays(1, &streamArray);
+    glBindVertexArray(streamArray);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream[1]);
+    glBindBuffer(GL_ARRAY_BUFFER, stream[0]);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchTestNodes::Vertex), reinterpret_cast<const void*>(0));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchTestNodes::Vertex), reinterpret_cast<const void*>(12));
+    std::vector<BatchTestNodes::Vertex> quadVertices(size_t(kMovingQuads) * 4);
+    std::vector<uint16_t> quadIndices(size_t(kMovingQuads) * 6);
+    const ColorRGBA32 grey(200, 200, 200, 255);
+    RenderNode quadNode;
+    quadNode.perClassData = const_cast<ColorRGBA32*>(&grey);
     Matrix4x4f viewProjection;
     viewProjection.SetOrtho(-1.0f, 1.0f, -1.0f, 1.0f, -4.7f, 95.0f);
     const GLint cameraNonJittered = glGetUniformLocation(cameraProgram, "nonJittered");
@@ -250,6 +275,14 @@ void BM_RawGlMotionVectors(benchmark::State& state)
     for (auto _ : state)
     {
         draws = 0;
+        // Written while the GPU is idle: the last frame was finished.
+        for (int32_t i = 0; i < kMovingQuads; ++i)
+            BatchTestNodes::WriteQuad(quadNode, 0.0f, 0.0f, &quadVertices[size_t(i) * 4], &quadIndices[size_t(i) * 6], 0);
+        glBindVertexArray(streamArray);
+        glBindBuffer(GL_ARRAY_BUFFER, stream[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quadVertices.size() * sizeof(quadVertices[0])), quadVertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(quadIndices.size() * sizeof(uint16_t)), quadIndices.data(), GL_STREAM_DRAW);
+        glBindVertexArray(buffers.vertexArray);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, kMotionSide, kMotionSide);
         glUseProgram(cameraProgram);
@@ -266,6 +299,7 @@ void BM_RawGlMotionVectors(benchmark::State& state)
         glDepthMask(GL_FALSE);
         glUniformMatrix4fv(objectNonJittered, 1, GL_FALSE, viewProjection.GetPtr());
         glUniformMatrix4fv(objectPrevious, 1, GL_FALSE, viewProjection.GetPtr());
+        glBindVertexArray(streamArray);
         for (int32_t i = 0; i < kMovingQuads; ++i)
         {
             const Vector2f corner = QuadCorner(i);
@@ -276,13 +310,20 @@ void BM_RawGlMotionVectors(benchmark::State& state)
             previousWorld.Get(0, 3) -= kMove;
             glUniformMatrix4fv(worldLocation, 1, GL_FALSE, world.GetPtr());
             glUniformMatrix4fv(previousWorldLocation, 1, GL_FALSE, previousWorld.GetPtr());
-            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(6 * sizeof(uint16_t)));
+            const size_t first = size_t(i) * 4 * sizeof(BatchTestNodes::Vertex);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchTestNodes::Vertex), reinterpret_cast<const void*>(first));
+            glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchTestNodes::Vertex),
+                                  reinterpret_cast<const void*>(first + 12));
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(size_t(i) * 6 * sizeof(uint16_t)));
             ++draws;
         }
         glFinish();
     }
     state.counters["draws"] = double(draws);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &streamArray);
+    glDeleteBuffers(2, stream);
     glDeleteFramebuffers(1, &target);
     glDeleteTextures(1, &colour);
     glDeleteTextures(1, &depthTexture);

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
+#include "Runtime/Camera/RenderLoops/LightmapSnapshot.h"
 #include "Runtime/Camera/RenderLoops/ObjectStateTrackers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
@@ -200,9 +201,9 @@ uint32_t PackedObjectKey(const RenderNode& node, int32_t subshader)
 } // namespace
 
 void DrawDeferredObjectPasses(GfxDevice& device, ShaderPassContext& passContext, BatchRenderer& batch, DeferredStateKey& applied,
-                              const RenderLoopContext& context, const RenderObjectEntry& object, const Quenlar::SubShader& subshader,
-                              int32_t subshaderIndex, int32_t lightMode, uint32_t objectFlags, const DeviceStencilState* stencil,
-                              uint32_t reference)
+                              const RenderLoopContext& context, const SharedLightmapSettingsData* lightmaps,
+                              const RenderObjectEntry& object, const Quenlar::SubShader& subshader, int32_t subshaderIndex,
+                              int32_t lightMode, uint32_t objectFlags, const DeviceStencilState* stencil, uint32_t reference)
 {
     const RenderNode& node = context.nodes[object.nodeIndex];
     const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
@@ -223,7 +224,7 @@ void DrawDeferredObjectPasses(GfxDevice& device, ShaderPassContext& passContext,
             applied = key;
             SetupLODFade(device, passContext, node.lodFade);
             SetPerObjectTransformSign(device, (node.data.flags & kNodeOddNegativeScale) != 0);
-            SetLightmapBuiltins(nullptr, node.data.lightmapIndex, int16_t(node.data.dynamicLightmapIndex), passContext);
+            SetLightmapBuiltins(lightmaps, node.data.lightmapIndex, int16_t(node.data.dynamicLightmapIndex), passContext);
             batch.ApplyShaderPass(passContext, material, object.shader, *pass, p, objectFlags, false);
             if (stencil != nullptr)
                 device.SetStencilState(stencil, int32_t(reference));
@@ -267,6 +268,8 @@ public:
     };
 
     RenderLoopContext* context;
+    // Acquired on the rendering thread; the G-buffer jobs only read it.
+    LightmapSnapshot lightmaps;
     dynamic_array<RenderObjectEntry> objects{MemLabel::TempJobAlloc};
     // Bit 0 within the shadow distance, bit 1 rendered forward instead.
     dynamic_array<uint8_t> objectFlags{MemLabel::TempJobAlloc};
@@ -387,8 +390,8 @@ void GBufferJob(GfxAsyncArgument* argument, void* userData)
         uint32_t objectFlags = uint32_t(node.callbackFlags);
         if (baked)
             objectFlags &= ~kObjectWantsInstancing;
-        DrawDeferredObjectPasses(device, passContext, batch, applied, context, object, *subshader, subshaderIndex, kLightModeDeferred,
-                                 objectFlags, scratch.stencil, reference);
+        DrawDeferredObjectPasses(device, passContext, batch, applied, context, loop.lightmaps.Get(), object, *subshader, subshaderIndex,
+                                 kLightModeDeferred, objectFlags, scratch.stencil, reference);
     }
     batch.Flush();
     passContext.keywords.Disable(kKeywordInstancingOn);
@@ -647,6 +650,10 @@ void RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjec
 
     auto* loop = new DeferredRenderLoop(context);
     loop->hdr = camera.IsUsingHDR();
+    // Which objects the probes light: the classification job reads it.
+    LightProbeContext probes;
+    InitLightProbeContext(probes);
+    loop->probeFlags = probes.flags;
     loop->objects = opaqueObjects;
     loop->order.resize_uninitialized(opaqueObjects.size());
     for (size_t i = 0; i < loop->order.size(); ++i)

@@ -92,6 +92,7 @@ class GfxDevice;
 class Material;
 class RenderLoopContext;
 class RenderTexture;
+class SharedLightmapSettingsData;
 class SharedMaterialData;
 class Shader;
 struct CullResults;
@@ -155,12 +156,13 @@ struct DeferredStateKey
     }
 };
 // One object's passes of the light mode through the batch: the state goes
-// to the device again when the key changes or the batch refuses the object;
-// a stencil state given is set with the reference after the pass.
+// to the device again when the key changes or the batch refuses the object,
+// with the object's lightmaps from the loop's snapshot; a stencil state given
+// is set with the reference after the pass.
 void DrawDeferredObjectPasses(GfxDevice& device, ShaderPassContext& passContext, BatchRenderer& batch, DeferredStateKey& applied,
-                              const RenderLoopContext& context, const RenderObjectEntry& object, const Quenlar::SubShader& subshader,
-                              int32_t subshaderIndex, int32_t lightMode, uint32_t objectFlags, const DeviceStencilState* stencil,
-                              uint32_t reference);
+                              const RenderLoopContext& context, const SharedLightmapSettingsData* lightmaps,
+                              const RenderObjectEntry& object, const Quenlar::SubShader& subshader, int32_t subshaderIndex,
+                              int32_t lightMode, uint32_t objectFlags, const DeviceStencilState* stencil, uint32_t reference);
 
 // The material of a render path's built-in shader setting, made once in the
 // slot (by identifier: it may go with the scene's objects) and switched to a

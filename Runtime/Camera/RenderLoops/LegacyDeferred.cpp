@@ -11,6 +11,8 @@
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/DeferredShading.h"
 #include "Runtime/Camera/RenderLoops/DeviceMatrices.h"
+#include "Runtime/Camera/RenderLoops/LightmapSnapshot.h"
+#include "Runtime/Camera/RenderLoops/ObjectStateTrackers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
 #include "Runtime/Camera/RenderLoops/SHConstants.h"
@@ -49,6 +51,8 @@ struct LegacyDeferredState
 {
     RenderLoopContext* context = nullptr;
     dynamic_array<RenderObjectEntry>* objects = nullptr;
+    // Held for the whole render: both object passes bind its lightmaps.
+    LightmapSnapshot lightmaps;
     LayerStencilTable layerStencil;
     uint8_t probeFlags = 0;
     bool hdr = false;
@@ -80,6 +84,8 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, Camera& camera,
     camera.ExecuteCommandBuffers(kCameraEventBeforeBase);
 
     BatchRenderer batch(&state, context.nodes, false, true);
+    ObjectStateTrackers trackers;
+    StartObjectStateTrackers(device, trackers, &state, nullptr);
     DeferredStateKey applied;
     for (const RenderObjectEntry& object : *state.objects)
     {
@@ -105,8 +111,10 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, Camera& camera,
             objectFlags &= ~kObjectWantsInstancing;
         if (receives)
             GrowReceivers(state.receivers, node.worldBounds);
-        DrawDeferredObjectPasses(GetGfxDevice(), GetDefaultPassContext(), batch, applied, context, object, *subshader, subshaderIndex,
-                                 kLightModePrePassBase, objectFlags, stencil, reference);
+        ApplyLODFade(batch, trackers, node.lodFade);
+        ApplyNodeReflectionProbes(batch, device, trackers, context.sharedScene, node);
+        DrawDeferredObjectPasses(GetGfxDevice(), GetDefaultPassContext(), batch, applied, context, state.lightmaps.Get(), object,
+                                 *subshader, subshaderIndex, kLightModePrePassBase, objectFlags, stencil, reference);
     }
     batch.Flush();
     global.keywords.Disable(kKeywordInstancingOn);
@@ -221,8 +229,8 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
     device.SetViewMatrix(context.worldToCamera);
 
     BatchRenderer batch(&state, context.nodes, false, true);
-    SHConstantsCache sh;
-    InitSHConstantsCache(sh, &state, nullptr);
+    ObjectStateTrackers trackers;
+    StartObjectStateTrackers(device, trackers, &state, nullptr);
     SphericalHarmonicsL2 ambient;
     ambient.SetZero();
     if (const RenderSettings* settings = GetRenderSettings())
@@ -236,11 +244,15 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
         if (subshader == nullptr)
             continue;
         const RenderNode& node = context.nodes[object.nodeIndex];
+        ApplyLightmapScaleOffset(batch, trackers, node);
+        ApplyLODFade(batch, trackers, node.lodFade);
+        if ((state.probeFlags & 1) != 0)
+            ApplyNodeProxyVolume(batch, device, trackers, context.sharedScene, node);
         uint32_t objectFlags = uint32_t(node.callbackFlags);
         if (NeedsLightProbes(node, state.probeFlags))
             objectFlags &= ~kObjectWantsInstancing;
-        DrawDeferredObjectPasses(GetGfxDevice(), GetDefaultPassContext(), batch, applied, context, object, *subshader, subshaderIndex,
-                                 kLightModePrePassFinal, objectFlags, nullptr, 0);
+        DrawDeferredObjectPasses(GetGfxDevice(), GetDefaultPassContext(), batch, applied, context, state.lightmaps.Get(), object,
+                                 *subshader, subshaderIndex, kLightModePrePassFinal, objectFlags, nullptr, 0);
     }
     batch.Flush();
     global.keywords.Disable(kKeywordInstancingOn);
@@ -273,6 +285,10 @@ void RenderLegacyDeferred(RenderLoopContext& context, dynamic_array<RenderObject
     state.context = &context;
     state.objects = &opaqueObjects;
     state.hdr = camera.IsUsingHDR();
+    // Which objects the probes light.
+    LightProbeContext probes;
+    InitLightProbeContext(probes);
+    state.probeFlags = probes.flags;
     const GraphicsCaps* caps = GetGraphicsCaps();
     const bool frontToBack = UseFrontToBackOrder(camera.GetOpaqueSortMode(), false);
     std::stable_sort(opaqueObjects.begin(), opaqueObjects.end(),

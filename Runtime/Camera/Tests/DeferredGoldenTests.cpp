@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform/EAGL/PNGImage.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraPage.h"
 #include "Runtime/Camera/CameraParts.h"
@@ -36,6 +38,7 @@
 #include "Runtime/GfxDevice/opengles/GLESCaps.h"
 #include "Runtime/GfxDevice/opengles/Tests/GoldenFrame.h"
 #include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
@@ -48,6 +51,9 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Textures/SharedLightmapSettingsData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "tools/TestSupport/LightProbeMeshWriter.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/DefaultResources/DefaultResourcesGlesFixture.h"
 #include "tools/TestSupport/TestLights.h"
@@ -86,6 +92,17 @@ public:
         m_Level.shadowResolution = 3;
     }
     const QualityLevelSettings& GetCurrentQualityLevel() override { return m_Level; }
+    SharedLightmapSettingsData* AcquireSharedLightmapData() override
+    {
+        if (lightmaps != nullptr)
+            lightmaps->AddRef();
+        return lightmaps;
+    }
+    LightProbes* GetSceneLightProbes() override { return probes; }
+    // The lightmap settings' snapshot the loops acquire; none unless set.
+    SharedLightmapSettingsData* lightmaps = nullptr;
+    // The scene's light probes; none unless set.
+    LightProbes* probes = nullptr;
 
 private:
     QualityLevelSettings m_Level;
@@ -386,6 +403,38 @@ void DrawRecordingMerge(const RenderNode* nodes, const BatchDrawRecord& record, 
     BatchTestNodes::DrawMerged(nodes, record, pass);
 }
 
+// The largest channel difference of each image from the reference over the
+// pixels more than two pixels from an edge of the reference (none of its
+// channels within two pixels differs by more than 4), into worst; returns how
+// many pixels were compared.
+int32_t CompareAwayFromEdges(const std::vector<uint8_t>& reference, std::initializer_list<const std::vector<uint8_t>*> images,
+                             int32_t* worst)
+{
+    const auto at = [](const std::vector<uint8_t>& image, int32_t x, int32_t y, int32_t c)
+    { return int32_t(image[size_t((y * kSideOfFrame + x) * 4 + c)]); };
+    int32_t compared = 0;
+    for (int32_t y = 2; y < kSideOfFrame - 2; ++y)
+        for (int32_t x = 2; x < kSideOfFrame - 2; ++x)
+        {
+            bool edge = false;
+            for (int32_t dy = -2; dy <= 2 && !edge; ++dy)
+                for (int32_t dx = -2; dx <= 2 && !edge; ++dx)
+                    for (int32_t c = 0; c < 3 && !edge; ++c)
+                        edge = std::abs(at(reference, x + dx, y + dy, c) - at(reference, x, y, c)) > 4;
+            if (edge)
+                continue;
+            ++compared;
+            int32_t i = 0;
+            for (const std::vector<uint8_t>* image : images)
+            {
+                for (int32_t c = 0; c < 3; ++c)
+                    worst[i] = std::max(worst[i], std::abs(at(*image, x, y, c) - at(reference, x, y, c)));
+                ++i;
+            }
+        }
+    return compared;
+}
+
 // The frame's pixel at the centre of a quad added at (x, y).
 int32_t QuadPixel(float corner)
 {
@@ -632,10 +681,11 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
     SetCameraRendererHooks(nullptr);
 
     // Which objects the deferred pass takes: a forward-only object goes to
-    // the forward loop on both paths; a lightmapped one under a mixed main
-    // light goes forward on path 3, which a real-time main light leaves in
-    // the G-buffer, but stays in the light pre-pass. The pass's first target
-    // shows it: the G-buffer's albedo, or the pre-pass's normals (0.5, 0.5).
+    // the forward loop on both paths; a lightmapped or probe-lit one under a
+    // mixed main light goes forward on path 3, which a real-time main light
+    // leaves in the G-buffer, but stays in the light pre-pass. The pass's
+    // first target shows it: the G-buffer's albedo, or the pre-pass's normals
+    // (0.5, 0.5).
     struct FallbackRow
     {
         const char* name;
@@ -644,6 +694,7 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         bool lightmapped;
         int32_t mainLightMode;
         bool drawn;
+        bool probeLit = false;
     };
     const FallbackRow fallbackRows[] = {
         {"a forward-only object", kDeferredShadingPath, "Test/Lit", false, 0, false},
@@ -652,6 +703,8 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         {"an object of neither", kDeferredShadingPath, "Test/DeferredLit", false, 1, true},
         {"a forward-only object in the pre-pass", kLegacyDeferredPath, "Test/Lit", false, 0, false},
         {"a lightmapped object under a mixed main light in the pre-pass", kLegacyDeferredPath, "Test/PrePassLit", true, 1, true},
+        {"a probe-lit object under a mixed main light", kDeferredShadingPath, "Test/DeferredLit", false, 1, false, true},
+        {"a probe-lit object under a mixed main light in the pre-pass", kLegacyDeferredPath, "Test/PrePassLit", false, 1, true, true},
     };
     constexpr float kQuadX = -0.5f;
     for (const FallbackRow& row : fallbackRows)
@@ -662,10 +715,19 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         LightData& sun = m_Lights.AddDirectional(Vector3f(0.0f, 0.0f, 1.0f), 1.0f);
         sun.lightmappingMode = row.mainLightMode;
         TestLights::UpdateDerived(sun);
+        // Probes around the quad, which a probe-lit object takes its light from.
+        LightProbes probes;
+        if (row.probeLit)
+        {
+            probe_mesh::BuildCube(probes, Vector3f(0.0f, 0.0f, 0.0f), 0.8f);
+            m_Quality.probes = &probes;
+        }
         m_NodeTweak = [&](RenderNode& node, int32_t)
         {
             if (row.lightmapped)
                 node.data.lightmapIndex = 0;
+            if (row.probeLit)
+                node.data.flags = (node.data.flags & ~uint32_t(kRendererLightProbeMask)) | (1u << kRendererLightProbeShift);
         };
         Camera& camera = MakeCamera();
         int32_t draws = 0;
@@ -674,10 +736,59 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         Frame(camera, row.path, draws, pixels, false,
               [&](CameraRenderLoop& loop) { first = ReadPixel(loop.GetTempTexture(slot), QuadPixel(kQuadX), QuadPixel(kQuadX)); });
         m_NodeTweak = nullptr;
+        m_Quality.probes = nullptr;
         const std::vector<uint8_t> expected =
             row.path == kDeferredShadingPath ? std::vector<uint8_t>({200, 100, 50, 255}) : std::vector<uint8_t>({128, 128, 0, 0});
         EXPECT_EQ(first, row.drawn ? expected : std::vector<uint8_t>({0, 0, 0, 0})) << row.name;
         ResetScene();
+    }
+
+    // A lightmapped quad, no lights: each deferred loop binds the lightmap of
+    // the lightmap settings' snapshot and the quad's lightmap scale-offset,
+    // so the quad shows its colour times the lightmap's second texel, through
+    // the G-buffer's emission on path 3 and the final pass's light on path 2.
+    {
+        const auto lightmapTexel = [](Texture2D&, uint8_t* pixel, int32_t x, int32_t, int32_t, int32_t)
+        {
+            pixel[0] = x == 0 ? 192 : 64;
+            pixel[1] = x == 0 ? 64 : 128;
+            pixel[2] = x == 0 ? 128 : 192;
+            pixel[3] = 255;
+        };
+        Texture2D* lightmap = CreateBuiltinTexture2D("Lightmap", 2, 1, kTexFormatRGBA32, lightmapTexel, 0, false);
+        ASSERT_NE(lightmap, nullptr);
+        auto* snapshot = new SharedLightmapSettingsData();
+        snapshot->directionalityMode = 0;
+        const LightmapPair pair{lightmap->GetTextureID(), 0};
+        snapshot->SetLightmaps(&pair, 1);
+        m_Quality.lightmaps = snapshot;
+        const ColorRGBA32 albedo(200, 100, 50, 255);
+        const uint8_t lit[3] = {uint8_t(200 * 64 / 255), uint8_t(100 * 128 / 255), uint8_t(50 * 192 / 255)};
+        for (const int32_t path : {kLegacyDeferredPath, kDeferredShadingPath})
+        {
+            Material* material = LoadMaterial(path == kDeferredShadingPath ? "Test/DeferredLit" : "Test/PrePassLit");
+            ASSERT_NE(material, nullptr);
+            AddQuad(*material, kQuadX, kQuadX, 0.0f, albedo);
+            m_NodeTweak = [](RenderNode& node, int32_t)
+            {
+                node.data.lightmapIndex = 0;
+                // The second texel's centre.
+                node.data.lightmapScaleOffset = Vector4f(1.0f, 1.0f, 0.75f, 0.5f);
+            };
+            Camera& camera = MakeCamera();
+            int32_t draws = 0;
+            std::vector<uint8_t> pixels;
+            Frame(camera, path, draws, pixels);
+            m_NodeTweak = nullptr;
+            const size_t at = size_t((QuadPixel(kQuadX) * kSideOfFrame + QuadPixel(kQuadX)) * 4);
+            for (size_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixels[at + c], lit[c], 2) << path << ", channel " << c;
+            ExpectGolden(pixels, path == kDeferredShadingPath ? "shading-lightmapped" : "prepass-lightmapped");
+            ResetScene();
+        }
+        m_Quality.lightmaps = nullptr;
+        snapshot->Release();
+        DestroySingleObject(lightmap);
     }
 
     // The light pre-pass never batches dynamically, though dynamic batching
@@ -800,31 +911,58 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
     }
     ExpectGolden(images[1], "sun-prepass");
     ExpectGolden(images[2], "shading-sun");
-    const std::vector<uint8_t>& forward = images[0];
-    const auto at = [&](const std::vector<uint8_t>& image, int32_t x, int32_t y, int32_t c)
-    { return int32_t(image[size_t((y * kSideOfFrame + x) * 4 + c)]); };
-    int32_t compared = 0;
-    int32_t worst = 0;
-    int32_t worstShading = 0;
-    for (int32_t y = 2; y < kSideOfFrame - 2; ++y)
-        for (int32_t x = 2; x < kSideOfFrame - 2; ++x)
-        {
-            bool edge = false;
-            for (int32_t dy = -2; dy <= 2 && !edge; ++dy)
-                for (int32_t dx = -2; dx <= 2 && !edge; ++dx)
-                    for (int32_t c = 0; c < 3 && !edge; ++c)
-                        edge = std::abs(at(forward, x + dx, y + dy, c) - at(forward, x, y, c)) > 4;
-            if (edge)
-                continue;
-            ++compared;
-            for (int32_t c = 0; c < 3; ++c)
-            {
-                worst = std::max(worst, std::abs(at(images[1], x, y, c) - at(forward, x, y, c)));
-                worstShading = std::max(worstShading, std::abs(at(images[2], x, y, c) - at(forward, x, y, c)));
-            }
-        }
+    int32_t worst[2] = {};
+    const int32_t compared = CompareAwayFromEdges(images[0], {&images[1], &images[2]}, worst);
     EXPECT_GT(compared, kSideOfFrame * kSideOfFrame / 4);
-    EXPECT_LE(worst, 2);
-    EXPECT_LE(worstShading, 2);
+    EXPECT_LE(worst[0], 2);
+    EXPECT_LE(worst[1], 2);
+}
+
+// The light pre-pass on an OpenGL ES 2 device, which reads no depth from the
+// camera target: the base pass's objects are drawn again into "Deferred
+// BasePassDepth", which the lights read. The first row's sun and spots over
+// the grid, against its golden, and within 3 per channel of the OpenGL ES 3
+// frame's golden on every pixel more than two pixels from an edge of it.
+class DeferredGoldenES2 : public DeferredGolden
+{
+protected:
+    GLDeviceLevel Level() const override { return kGLLevelES2; }
+};
+
+TEST_F(DeferredGoldenES2, TheLightPrePassReadsTheBasePassDepth)
+{
+    ASSERT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES2);
+    Material* material = LoadMaterial("Test/PrePassLit");
+    ASSERT_NE(material, nullptr);
+    AddGrid(*material);
+    AddSunAndSpots();
+    Camera& camera = MakeCamera();
+    int32_t draws = 0;
+    std::vector<uint8_t> pixels;
+    std::string depthName;
+    Frame(camera, kLegacyDeferredPath, draws, pixels, false,
+          [&](CameraRenderLoop& loop)
+          {
+              const RenderTexture* depth = loop.GetTempTexture(kBasePassDepthSlot);
+              depthName = depth != nullptr ? depth->GetName() : "";
+          });
+    EXPECT_EQ(depthName, "Deferred BasePassDepth");
+    EXPECT_EQ(m_LightBufferName, "Light Buffer");
+    ExpectGolden(pixels, "prepass-es2-sun-and-spots");
+
+    EAGL::Image es3;
+    EAGL::PNGText text;
+    std::string error;
+    ASSERT_TRUE(EAGL::ReadPNGFile(std::string(KORVA_DEFERRED_GOLDEN_DIR) + "/sun-and-spots.png", es3, text, error)) << error;
+    ASSERT_EQ(es3.pixels.size(), pixels.size());
+    // The golden's rows run from the top, the frame's from the bottom.
+    std::vector<uint8_t> es3Frame(es3.pixels.size());
+    const size_t row = size_t(kSideOfFrame) * 4;
+    for (int32_t y = 0; y < kSideOfFrame; ++y)
+        std::copy_n(&es3.pixels[size_t(kSideOfFrame - 1 - y) * row], row, &es3Frame[size_t(y) * row]);
+    int32_t worst = 0;
+    const int32_t compared = CompareAwayFromEdges(es3Frame, {&pixels}, &worst);
+    EXPECT_GT(compared, kSideOfFrame * kSideOfFrame / 4);
+    EXPECT_LE(worst, 3);
 }
 } // namespace
