@@ -5,6 +5,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Eight-lane bodies for the packed streams, chosen at run time where the
+// processor has them; the four-lane code stays the baseline.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KORVA_WIDE_VERTEX_KERNELS 1
+#else
+#define KORVA_WIDE_VERTEX_KERNELS 0
+#endif
 
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -158,11 +166,92 @@ inline void TransformOne(const Columns& m, const uint8_t* source, const uint8_t*
     }
 }
 
+#if KORVA_WIDE_VERTEX_KERNELS
+bool HasWideLanes()
+{
+    static const bool s_Wide = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return s_Wide;
+}
+
+// Bytes of eight three-float groups: eight packed positions, or four packed
+// position and normal pairs.
+constexpr size_t kWideBlock = 96;
+
+// x, y, z of lanes holding eight groups, each row summed in the order of
+// Rotate, the translation (t) added last.
+__attribute__((target("avx"))) inline __m256 WideRow(const float* m, int32_t row, __m256 x, __m256 y, __m256 z, __m256 t)
+{
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(m[row]), x), _mm256_mul_ps(_mm256_set1_ps(m[4 + row]), y));
+    return _mm256_add_ps(_mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(m[8 + row]), z)), t);
+}
+
+// Packed 12-byte (Kind 0) or 24-byte (Kind 1) vertices, blocks of 96 bytes in
+// and out, exactly. The groups are transposed into x, y and z lanes, which
+// gives bit for bit the four-lane kernel's results: the same products and
+// sums in the same order, no fused multiply-add. A normal's lane adds -0,
+// which leaves every value as it was.
+template <int32_t Kind>
+__attribute__((target("avx"))) void TransformPackedWide(const float* m, const uint8_t* source, uint8_t* destination, size_t blocks)
+{
+    const float nz = -0.0f;
+    const float tx = m[12], ty = m[13], tz = m[14];
+    const __m256 tX = Kind == 0 ? _mm256_set1_ps(tx) : _mm256_setr_ps(tx, nz, tx, nz, tx, nz, tx, nz);
+    const __m256 tY = Kind == 0 ? _mm256_set1_ps(ty) : _mm256_setr_ps(ty, nz, ty, nz, ty, nz, ty, nz);
+    const __m256 tZ = Kind == 0 ? _mm256_set1_ps(tz) : _mm256_setr_ps(tz, nz, tz, nz, tz, nz, tz, nz);
+    for (size_t b = 0; b < blocks; ++b, source += kWideBlock, destination += kWideBlock)
+    {
+        const float* in = reinterpret_cast<const float*>(source);
+        const __m256 l0 = _mm256_loadu_ps(in), l1 = _mm256_loadu_ps(in + 8), l2 = _mm256_loadu_ps(in + 16);
+        // Groups 0 and 4, 1 and 5, 2 and 6 ... as 128-bit halves, then x, y, z.
+        const __m256 m03 = _mm256_blend_ps(l0, l1, 0xF0);
+        const __m256 m14 = _mm256_permute2f128_ps(l0, l2, 0x21);
+        const __m256 m25 = _mm256_blend_ps(l1, l2, 0xF0);
+        const __m256 xy = _mm256_shuffle_ps(m14, m25, _MM_SHUFFLE(2, 1, 3, 2));
+        const __m256 yz = _mm256_shuffle_ps(m03, m14, _MM_SHUFFLE(1, 0, 2, 1));
+        const __m256 x = _mm256_shuffle_ps(m03, xy, _MM_SHUFFLE(2, 0, 3, 0));
+        const __m256 y = _mm256_shuffle_ps(yz, xy, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256 z = _mm256_shuffle_ps(yz, m25, _MM_SHUFFLE(3, 0, 3, 1));
+        const __m256 ox = WideRow(m, 0, x, y, z, tX);
+        const __m256 oy = WideRow(m, 1, x, y, z, tY);
+        const __m256 oz = WideRow(m, 2, x, y, z, tZ);
+        // And back to the packed groups.
+        const __m256 rxy = _mm256_shuffle_ps(ox, oy, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 ryz = _mm256_shuffle_ps(oy, oz, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256 rzx = _mm256_shuffle_ps(oz, ox, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256 r03 = _mm256_shuffle_ps(rxy, rzx, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 r14 = _mm256_shuffle_ps(ryz, rxy, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256 r25 = _mm256_shuffle_ps(rzx, ryz, _MM_SHUFFLE(3, 1, 3, 1));
+        float* out = reinterpret_cast<float*>(destination);
+        _mm256_storeu_ps(out, _mm256_permute2f128_ps(r03, r14, 0x20));
+        _mm256_storeu_ps(out + 8, _mm256_blend_ps(r25, r03, 0xF0));
+        _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(r14, r25, 0x31));
+    }
+}
+#endif
+
 template <int32_t Kind, uint32_t Extra>
 void TransformStream(const uint8_t* source, const uint8_t* end, const uint8_t* extra, const Matrix4x4f& matrix, uint8_t* destination,
                      size_t stride, const uint8_t* tangent)
 {
     constexpr size_t kWritten = Kind == 0 ? 12 : Kind == 1 ? 24 : 40;
+#if KORVA_WIDE_VERTEX_KERNELS
+    if constexpr (Kind <= 1 && Extra == 0)
+    {
+        if (stride == kWritten && HasWideLanes())
+        {
+            const size_t blocks = static_cast<size_t>(end - source) / kWideBlock;
+            TransformPackedWide<Kind>(matrix.m_Data, source, destination, blocks);
+            source += blocks * kWideBlock;
+            destination += blocks * kWideBlock;
+            if (source >= end)
+                return;
+        }
+    }
+#endif
     const Columns m = LoadColumns(matrix.m_Data);
     do
     {
