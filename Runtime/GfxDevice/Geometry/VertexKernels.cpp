@@ -5,15 +5,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Eight-lane bodies for the packed streams, chosen at run time where the
-// processor has them; the four-lane code stays the baseline.
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define KORVA_WIDE_VERTEX_KERNELS 1
-#else
-#define KORVA_WIDE_VERTEX_KERNELS 0
-#endif
 
+#include "Runtime/Math/CpuFeatures.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace
@@ -166,17 +159,7 @@ inline void TransformOne(const Columns& m, const uint8_t* source, const uint8_t*
     }
 }
 
-#if KORVA_WIDE_VERTEX_KERNELS
-bool HasWideLanes()
-{
-    static const bool s_Wide = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    return s_Wide;
-}
-
+#if KORVA_HAS_WIDE_LANE_KERNELS
 // Bytes of eight three-float groups: eight packed positions, or four packed
 // position and normal pairs.
 constexpr size_t kWideBlock = 96;
@@ -238,10 +221,10 @@ void TransformStream(const uint8_t* source, const uint8_t* end, const uint8_t* e
                      size_t stride, const uint8_t* tangent)
 {
     constexpr size_t kWritten = Kind == 0 ? 12 : Kind == 1 ? 24 : 40;
-#if KORVA_WIDE_VERTEX_KERNELS
+#if KORVA_HAS_WIDE_LANE_KERNELS
     if constexpr (Kind <= 1 && Extra == 0)
     {
-        if (stride == kWritten && HasWideLanes())
+        if (stride == kWritten && HasWideFloatLanes())
         {
             const size_t blocks = static_cast<size_t>(end - source) / kWideBlock;
             TransformPackedWide<Kind>(matrix.m_Data, source, destination, blocks);
