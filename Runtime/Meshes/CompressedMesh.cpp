@@ -106,6 +106,19 @@ public:
             const uint64_t whole = WholeItems();
             const uint32_t fast = whole > item ? static_cast<uint32_t>(std::min<uint64_t>(whole - item, count)) : 0;
             uint32_t i = 0;
+            // Two items share a window up to 28 bits (7 bits of offset + 56).
+            if (m_BitSize <= 28)
+            {
+                for (; i + 2 <= fast; i += 2)
+                {
+                    uint64_t window;
+                    std::memcpy(&window, m_Data + (m_Bit >> 3), 8);
+                    window >>= m_Bit & 7;
+                    out[i] = static_cast<uint32_t>(window) & m_Mask;
+                    out[i + 1] = static_cast<uint32_t>(window >> m_BitSize) & m_Mask;
+                    m_Bit += 2 * m_BitSize;
+                }
+            }
             for (; i < fast; ++i)
                 out[i] = NextWhole();
             for (; i < count; ++i)
@@ -690,9 +703,17 @@ void CompressedMesh::Decompress(Mesh& mesh) const
     const StrideIterator tangentOut = hasTangents ? vertices.MakeChannelIterator(kShaderChannelTangent, 0) : StrideIterator{};
     BitCursor normalSigns(m_NormalSigns.m_Data, m_NormalSigns.m_BitSize, 0);
     BitCursor tangentSigns(m_TangentSigns.m_Data, m_TangentSigns.m_BitSize, 0);
+    // One stream holds every channel: the next block's bytes are fetched for
+    // writing while this one is decoded.
+    uint8_t* const block = vertices.GetData();
+    const size_t blockBytes = static_cast<size_t>(kVertexBlock) * vertices.GetStream(0).stride;
+    const size_t dataSize = vertices.GetDataSize();
     for (uint32_t first = 0; first < n; first += kVertexBlock)
     {
         const uint32_t count = std::min(kVertexBlock, n - first);
+        const size_t next = (static_cast<size_t>(first) + kVertexBlock) * vertices.GetStream(0).stride;
+        for (size_t at = next; at < next + blockBytes && at < dataSize; at += 64)
+            __builtin_prefetch(block + at, 1);
         if (hasPositions)
             m_Vertices.UnpackFloats(reinterpret_cast<float*>(positionOut.pointer + static_cast<size_t>(first) * positionOut.stride), 3,
                                     positionOut.stride, static_cast<int32_t>(3 * first), static_cast<int32_t>(count));
