@@ -676,8 +676,8 @@ void CompressedMesh::Decompress(Mesh& mesh) const
     // Normals and tangents: (x, y) pairs and signs per vertex; the first sign
     // gives z's, a tangent's second its w (IsValid holds the pairs' and
     // signs' counts to the vertices).
-    const auto decodeDirections = [&](const PackedBitVector& values, BitCursor& signs, const StrideIterator& it, bool withW,
-                                      uint32_t first, uint32_t count)
+    const auto decodeDirections =
+        [&](const PackedBitVector& values, BitCursor& signs, const StrideIterator& it, bool withW, uint32_t first, uint32_t count)
     {
         const uint32_t signsPerVertex = withW ? 2 : 1;
         float pairs[2 * kVertexBlock];
@@ -690,8 +690,7 @@ void CompressedMesh::Decompress(Mesh& mesh) const
         for (uint32_t i = 0; i < count; ++i, target += it.stride)
         {
             const uint32_t* sign = &signBits[signsPerVertex * i];
-            const float direction[4] = {pairs[2 * i], pairs[2 * i + 1], sign[0] == 0 ? -z[i] : z[i],
-                                        withW && sign[1] != 0 ? 1.0f : -1.0f};
+            const float direction[4] = {pairs[2 * i], pairs[2 * i + 1], sign[0] == 0 ? -z[i] : z[i], withW && sign[1] != 0 ? 1.0f : -1.0f};
             std::memcpy(target, direction, (withW ? 4 : 3) * sizeof(float));
         }
     };

@@ -309,9 +309,7 @@ TEST_F(MeshStorageTest, DecompressAcrossBlocksGivesTheItemByItemFloats)
             tangent[4 * i + 3] = tangentSigns[2 * i + 1] != 0 ? 1.0f : -1.0f;
         }
         const auto same = [level](const std::vector<float>& got, const float* expected, const char* what)
-        {
-            EXPECT_EQ(std::memcmp(got.data(), expected, got.size() * sizeof(float)), 0) << what << " at level " << int32_t(level);
-        };
+        { EXPECT_EQ(std::memcmp(got.data(), expected, got.size() * sizeof(float)), 0) << what << " at level " << int32_t(level); };
         same(Channel(decoded, kShaderChannelVertex, 3), position.data(), "positions");
         same(Channel(decoded, kShaderChannelTexCoord0, 2), uv.data(), "uv 0");
         same(Channel(decoded, kShaderChannelTexCoord1, 3), uv.data() + 2 * count, "uv 1");
