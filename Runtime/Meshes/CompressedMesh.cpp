@@ -143,20 +143,6 @@ private:
     uint32_t m_Mask;
 };
 
-// Calls emit(index, value) for count items from first, the whole-window
-// loads in one loop without a bounds test.
-template <class Emit> void ForEachItem(const dynamic_array<uint8_t>& data, uint8_t bitSize, uint64_t first, uint64_t count, Emit emit)
-{
-    BitCursor cursor(data, bitSize, first);
-    const uint64_t whole = cursor.WholeItems();
-    const uint64_t fast = whole > first ? std::min(whole - first, count) : 0;
-    uint64_t i = 0;
-    for (; i < fast; ++i)
-        emit(i, cursor.NextWhole());
-    for (; i < count; ++i)
-        emit(i, cursor.Next());
-}
-
 // Items decoded per block: as integers first, then all converted at once.
 constexpr uint32_t kDecodeBlock = 256;
 
@@ -455,8 +441,7 @@ void PackedBitVector::UnpackInts(uint32_t* out, uint32_t limit) const
 {
     if (!IsConsistent())
         return;
-    const uint32_t count = std::min(m_NumItems, limit);
-    ForEachItem(m_Data, m_BitSize, 0, count, [out](uint64_t i, uint32_t value) { out[i] = value; });
+    BitCursor(m_Data, m_BitSize, 0).NextItems(out, std::min(m_NumItems, limit));
 }
 
 void PackedBitVector::UnpackInts(uint16_t* out, uint32_t limit) const
@@ -464,7 +449,16 @@ void PackedBitVector::UnpackInts(uint16_t* out, uint32_t limit) const
     if (!IsConsistent())
         return;
     const uint32_t count = std::min(m_NumItems, limit);
-    ForEachItem(m_Data, m_BitSize, 0, count, [out](uint64_t i, uint32_t value) { out[i] = static_cast<uint16_t>(value); });
+    BitCursor cursor(m_Data, m_BitSize, 0);
+    uint32_t items[kDecodeBlock];
+    for (uint32_t done = 0; done < count;)
+    {
+        const uint32_t run = std::min(count - done, kDecodeBlock);
+        cursor.NextItems(items, run);
+        for (uint32_t i = 0; i < run; ++i)
+            out[done + i] = static_cast<uint16_t>(items[i]);
+        done += run;
+    }
 }
 
 // ---- CompressedMesh ----
