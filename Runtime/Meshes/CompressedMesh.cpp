@@ -684,8 +684,14 @@ void CompressedMesh::Decompress(Mesh& mesh) const
         for (uint32_t i = 0; i < count; ++i, target += it.stride)
         {
             const uint32_t* sign = &signBits[signsPerVertex * i];
-            const float direction[4] = {pairs[2 * i], pairs[2 * i + 1], sign[0] == 0 ? -z[i] : z[i], withW && sign[1] != 0 ? 1.0f : -1.0f};
-            std::memcpy(target, direction, (withW ? 4 : 3) * sizeof(float));
+            const float signedZ = sign[0] == 0 ? -z[i] : z[i];
+            std::memcpy(target, &pairs[2 * i], 2 * sizeof(float));
+            std::memcpy(target + 8, &signedZ, sizeof(float));
+            if (withW)
+            {
+                const float w = sign[1] != 0 ? 1.0f : -1.0f;
+                std::memcpy(target + 12, &w, sizeof(float));
+            }
         }
     };
     const bool hasPositions = vertices.HasChannel(kShaderChannelVertex);
