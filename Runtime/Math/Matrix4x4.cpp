@@ -1,5 +1,6 @@
 #include "Runtime/Math/Matrix4x4.h"
 
+#include "Runtime/Math/CpuFeatures.h"
 #include "Runtime/Math/Internal/MatrixKernels.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
@@ -322,12 +323,6 @@ __attribute__((target("avx"))) void Multiply4x4ChainAvx(const float* a, const fl
     _mm256_storeu_ps(abc + 0, r01);
     _mm256_storeu_ps(abc + 8, r23);
 }
-
-bool HasAvx()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx");
-}
 } // namespace
 #endif
 
@@ -349,7 +344,7 @@ void ResolveChain(const float* a, const float* b, const float* c, float* bc, flo
 {
     ChainFunction chain = &Multiply4x4ChainSimd4;
 #if KORVA_MATRIX_CHAIN_AVX
-    if (HasAvx())
+    if (HasWideFloatLanes())
         chain = &Multiply4x4ChainAvx;
 #endif
     s_Chain.store(chain, std::memory_order_relaxed);

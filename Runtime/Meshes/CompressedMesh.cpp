@@ -6,7 +6,12 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/CpuFeatures.h"
 #include "Runtime/Meshes/Mesh.h"
 
 namespace
@@ -80,6 +85,49 @@ public:
         return Take(window);
     }
 
+    // The next count items into out; the caller asks only for stored items.
+    // Whole bytes and 16-bit items are read as they lie.
+    void NextItems(uint32_t* out, uint32_t count)
+    {
+        const uint8_t* at = m_Data + (m_Bit >> 3);
+        if (m_BitSize == 8)
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                out[i] = at[i];
+        }
+        else if (m_BitSize == 16)
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                out[i] = static_cast<uint32_t>(at[2 * i]) | static_cast<uint32_t>(at[2 * i + 1]) << 8;
+        }
+        else
+        {
+            const uint64_t item = m_BitSize == 0 ? 0 : m_Bit / m_BitSize;
+            const uint64_t whole = WholeItems();
+            const uint32_t fast = whole > item ? static_cast<uint32_t>(std::min<uint64_t>(whole - item, count)) : 0;
+            uint32_t i = 0;
+            // Two items share a window up to 28 bits (7 bits of offset + 56).
+            if (m_BitSize <= 28)
+            {
+                for (; i + 2 <= fast; i += 2)
+                {
+                    uint64_t window;
+                    std::memcpy(&window, m_Data + (m_Bit >> 3), 8);
+                    window >>= m_Bit & 7;
+                    out[i] = static_cast<uint32_t>(window) & m_Mask;
+                    out[i + 1] = static_cast<uint32_t>(window >> m_BitSize) & m_Mask;
+                    m_Bit += 2 * m_BitSize;
+                }
+            }
+            for (; i < fast; ++i)
+                out[i] = NextWhole();
+            for (; i < count; ++i)
+                out[i] = Next();
+            return;
+        }
+        m_Bit += static_cast<uint64_t>(count) * m_BitSize;
+    }
+
 private:
     uint32_t Take(uint64_t window)
     {
@@ -95,18 +143,111 @@ private:
     uint32_t m_Mask;
 };
 
-// Calls emit(index, value) for count items from first, the whole-window
-// loads in one loop without a bounds test.
-template <class Emit> void ForEachItem(const dynamic_array<uint8_t>& data, uint8_t bitSize, uint64_t first, uint64_t count, Emit emit)
+// Items decoded per block: as integers first, then all converted at once.
+constexpr uint32_t kDecodeBlock = 256;
+
+#if KORVA_HAS_WIDE_LANE_KERNELS
+// DecodeFloats' conversion four at a time in 256-bit lanes, q below 2^31.
+__attribute__((target("avx"))) void DecodeFloatsWide(const uint32_t* q, float* out, uint32_t count, double scale, double start)
 {
-    BitCursor cursor(data, bitSize, first);
-    const uint64_t whole = cursor.WholeItems();
-    const uint64_t fast = whole > first ? std::min(whole - first, count) : 0;
-    uint64_t i = 0;
-    for (; i < fast; ++i)
-        emit(i, cursor.NextWhole());
+    const __m256d s = _mm256_set1_pd(scale);
+    const __m256d b = _mm256_set1_pd(start);
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i + 4));
+        const __m128 a = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(low), s), b));
+        const __m128 c = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(high), s), b));
+        _mm256_storeu_ps(out + i, _mm256_set_m128(c, a));
+    }
     for (; i < count; ++i)
-        emit(i, cursor.Next());
+        out[i] = static_cast<float>(scale * static_cast<double>(q[i]) + start);
+}
+#endif
+
+// static_cast<float>(scale * q + start) in double precision for each q: the
+// same operations four or two at a time (wide lanes, SSE2), so the floats are
+// bit for bit the one-at-a-time ones. The signed conversion holds q below 2^31 (bit sizes up
+// to 31); 32-bit items go one at a time.
+void DecodeFloats(const uint32_t* q, float* out, uint32_t count, double scale, double start, bool below31)
+{
+    uint32_t i = 0;
+#if KORVA_HAS_WIDE_LANE_KERNELS
+    if (below31 && HasWideFloatLanes())
+    {
+        DecodeFloatsWide(q, out, count, scale, start);
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    if (below31)
+    {
+        const __m128d s = _mm_set1_pd(scale);
+        const __m128d b = _mm_set1_pd(start);
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i items = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+            const __m128 low = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(items), s), b));
+            const __m128 high = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(items, items)), s), b));
+            _mm_storeu_ps(out + i, _mm_movelh_ps(low, high));
+        }
+    }
+#else
+    (void)below31;
+#endif
+    for (; i < count; ++i)
+        out[i] = static_cast<float>(scale * static_cast<double>(q[i]) + start);
+}
+
+// Vertices decoded per block through every channel.
+constexpr uint32_t kVertexBlock = 128;
+
+// A unit direction's z from its (x, y): sqrt(1 - x^2 - y^2), or, past the
+// unit circle, (x, y) scaled onto it and z 0.
+void CompleteDirection(float* pair, float& z)
+{
+    const float x = pair[0];
+    const float y = pair[1];
+    const float zz = 1.0f - x * x - y * y;
+    if (zz >= 0.0f)
+    {
+        z = std::sqrt(zz);
+        return;
+    }
+    const float length = std::sqrt(x * x + y * y);
+    pair[0] = length > 0.0f ? x / length : 0.0f;
+    pair[1] = length > 0.0f ? y / length : 0.0f;
+    z = 0.0f;
+}
+
+// CompleteDirection for count pairs; four at a time under SSE2 where all four
+// lie inside the circle, the same float operations (square roots are
+// correctly rounded either way).
+void CompleteDirections(float* pairs, float* z, uint32_t count)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 a = _mm_loadu_ps(pairs + 2 * i);
+        const __m128 b = _mm_loadu_ps(pairs + 2 * i + 4);
+        const __m128 x = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 y = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 zz = _mm_sub_ps(_mm_sub_ps(one, _mm_mul_ps(x, x)), _mm_mul_ps(y, y));
+        if (_mm_movemask_ps(_mm_cmpge_ps(zz, zero)) == 0xF)
+        {
+            _mm_storeu_ps(z + i, _mm_sqrt_ps(zz));
+            continue;
+        }
+        for (uint32_t j = i; j < i + 4; ++j)
+            CompleteDirection(pairs + 2 * j, z[j]);
+    }
+#endif
+    for (; i < count; ++i)
+        CompleteDirection(pairs + 2 * i, z[i]);
 }
 
 // A Float channel of the dimension, read into out (zeros where missing).
@@ -217,56 +358,62 @@ void PackedBitVector::UnpackFloats(float* out, int32_t itemsPerChunk, size_t chu
     chunks = std::min<uint64_t>(chunks, available / static_cast<uint32_t>(itemsPerChunk));
     const double scale = m_BitSize == 0 ? m_Range : static_cast<double>(m_Range) / static_cast<double>(MaxQuantized(m_BitSize));
     const double start = m_Start;
-    const auto decode = [scale, start](uint32_t q) { return static_cast<float>(scale * static_cast<double>(q) + start); };
+    const bool below31 = m_BitSize <= 31;
     uint8_t* target = reinterpret_cast<uint8_t*>(out);
     BitCursor cursor(m_Data, m_BitSize, static_cast<uint64_t>(startItem));
-    // Chunks wholly inside the 8-byte windows go without a bounds test.
-    const uint64_t whole = cursor.WholeItems();
-    const uint64_t wholeChunks =
-        whole > static_cast<uint64_t>(startItem)
-            ? std::min<uint64_t>(chunks, (whole - static_cast<uint64_t>(startItem)) / static_cast<uint32_t>(itemsPerChunk))
-            : 0;
-    const auto unrolled = [&](auto itemCount)
+    uint32_t items[kDecodeBlock];
+    float values[kDecodeBlock];
+    const uint32_t perChunk = static_cast<uint32_t>(itemsPerChunk);
+    if (perChunk > kDecodeBlock / 4)
     {
-        constexpr int32_t kItems = decltype(itemCount)::value;
-        for (uint64_t chunk = 0; chunk < wholeChunks; ++chunk, target += chunkStride)
+        // Long chunks: each in runs of a block, its floats contiguous.
+        for (uint64_t chunk = 0; chunk < chunks; ++chunk, target += chunkStride)
         {
-            for (int32_t i = 0; i < kItems; ++i)
+            for (uint32_t done = 0; done < perChunk;)
             {
-                const float value = decode(cursor.NextWhole());
-                std::memcpy(target + static_cast<size_t>(i) * sizeof(float), &value, sizeof(value));
+                const uint32_t run = std::min(perChunk - done, kDecodeBlock);
+                cursor.NextItems(items, run);
+                DecodeFloats(items, values, run, scale, start, below31);
+                std::memcpy(target + static_cast<size_t>(done) * sizeof(float), values, run * sizeof(float));
+                done += run;
             }
         }
-    };
-    uint64_t chunk = 0;
-    switch (itemsPerChunk)
-    {
-    case 1:
-        unrolled(std::integral_constant<int32_t, 1>());
-        chunk = wholeChunks;
-        break;
-    case 2:
-        unrolled(std::integral_constant<int32_t, 2>());
-        chunk = wholeChunks;
-        break;
-    case 3:
-        unrolled(std::integral_constant<int32_t, 3>());
-        chunk = wholeChunks;
-        break;
-    case 4:
-        unrolled(std::integral_constant<int32_t, 4>());
-        chunk = wholeChunks;
-        break;
-    default:
-        break;
+        return;
     }
-    for (; chunk < chunks; ++chunk, target += chunkStride)
+    // Whole chunks per block, each written with one copy of a known size.
+    const uint32_t chunksPerBlock = kDecodeBlock / perChunk;
+    const auto scatter = [&](auto itemCount, uint32_t blockChunks)
     {
-        for (int32_t i = 0; i < itemsPerChunk; ++i)
+        constexpr uint32_t kItems = decltype(itemCount)::value;
+        for (uint32_t c = 0; c < blockChunks; ++c, target += chunkStride)
+            std::memcpy(target, values + c * kItems, kItems * sizeof(float));
+    };
+    for (uint64_t chunk = 0; chunk < chunks;)
+    {
+        const uint32_t blockChunks = static_cast<uint32_t>(std::min<uint64_t>(chunks - chunk, chunksPerBlock));
+        const uint32_t count = blockChunks * perChunk;
+        cursor.NextItems(items, count);
+        DecodeFloats(items, values, count, scale, start, below31);
+        switch (perChunk)
         {
-            const float value = decode(cursor.Next());
-            std::memcpy(target + static_cast<size_t>(i) * sizeof(float), &value, sizeof(value));
+        case 1:
+            scatter(std::integral_constant<uint32_t, 1>(), blockChunks);
+            break;
+        case 2:
+            scatter(std::integral_constant<uint32_t, 2>(), blockChunks);
+            break;
+        case 3:
+            scatter(std::integral_constant<uint32_t, 3>(), blockChunks);
+            break;
+        case 4:
+            scatter(std::integral_constant<uint32_t, 4>(), blockChunks);
+            break;
+        default:
+            for (uint32_t c = 0; c < blockChunks; ++c, target += chunkStride)
+                std::memcpy(target, values + c * perChunk, perChunk * sizeof(float));
+            break;
         }
+        chunk += blockChunks;
     }
 }
 
@@ -294,8 +441,7 @@ void PackedBitVector::UnpackInts(uint32_t* out, uint32_t limit) const
 {
     if (!IsConsistent())
         return;
-    const uint32_t count = std::min(m_NumItems, limit);
-    ForEachItem(m_Data, m_BitSize, 0, count, [out](uint64_t i, uint32_t value) { out[i] = value; });
+    BitCursor(m_Data, m_BitSize, 0).NextItems(out, std::min(m_NumItems, limit));
 }
 
 void PackedBitVector::UnpackInts(uint16_t* out, uint32_t limit) const
@@ -303,7 +449,16 @@ void PackedBitVector::UnpackInts(uint16_t* out, uint32_t limit) const
     if (!IsConsistent())
         return;
     const uint32_t count = std::min(m_NumItems, limit);
-    ForEachItem(m_Data, m_BitSize, 0, count, [out](uint64_t i, uint32_t value) { out[i] = static_cast<uint16_t>(value); });
+    BitCursor cursor(m_Data, m_BitSize, 0);
+    uint32_t items[kDecodeBlock];
+    for (uint32_t done = 0; done < count;)
+    {
+        const uint32_t run = std::min(count - done, kDecodeBlock);
+        cursor.NextItems(items, run);
+        for (uint32_t i = 0; i < run; ++i)
+            out[done + i] = static_cast<uint16_t>(items[i]);
+        done += run;
+    }
 }
 
 // ---- CompressedMesh ----
@@ -499,76 +654,90 @@ void CompressedMesh::Decompress(Mesh& mesh) const
     if (vertices.GetVertexCount() != n || (n != 0 && vertices.GetData() == nullptr))
         return;
 
-    const auto channelOut = [&](int32_t channel) { return vertices.MakeChannelIterator(channel, 0); };
-    if (n != 0 && vertices.HasChannel(kShaderChannelVertex))
-    {
-        const StrideIterator it = channelOut(kShaderChannelVertex);
-        m_Vertices.UnpackFloats(reinterpret_cast<float*>(it.pointer), 3, it.stride, 0, static_cast<int32_t>(n));
-    }
-
-    uint32_t uvItem = 0;
-    for (int32_t set = 0; set < 4 && n != 0; ++set)
+    // A block of vertices at a time through every channel, so each part of
+    // the vertex block is written while it is in the cache.
+    StrideIterator uvOut[4] = {};
+    int32_t uvDimension[4] = {};
+    for (int32_t set = 0; set < 4; ++set)
     {
         const int32_t channel = kShaderChannelTexCoord0 + set;
-        if (!vertices.HasChannel(channel))
-            continue;
-        const int32_t dimension = vertices.GetChannel(channel).dimension;
-        const StrideIterator it = channelOut(channel);
-        m_UV.UnpackFloats(reinterpret_cast<float*>(it.pointer), dimension, it.stride, static_cast<int32_t>(uvItem),
-                          static_cast<int32_t>(n));
-        uvItem += static_cast<uint32_t>(dimension) * n;
+        if (vertices.HasChannel(channel))
+        {
+            uvOut[set] = vertices.MakeChannelIterator(channel, 0);
+            uvDimension[set] = vertices.GetChannel(channel).dimension;
+        }
     }
-
-    const auto decodeZ = [](float x, float y, float(&out)[3])
-    {
-        const float zz = 1.0f - x * x - y * y;
-        if (zz >= 0.0f)
-        {
-            out[0] = x;
-            out[1] = y;
-            out[2] = std::sqrt(zz);
-            return;
-        }
-        const float length = std::sqrt(x * x + y * y);
-        out[0] = length > 0.0f ? x / length : 0.0f;
-        out[1] = length > 0.0f ? y / length : 0.0f;
-        out[2] = 0.0f;
-    };
     // Normals and tangents: (x, y) pairs and signs per vertex; the first sign
-    // gives z's, a tangent's second its w. The pairs are unpacked into the
-    // channel and completed there, the signs read alongside (IsValid holds
-    // their counts to the vertices).
-    const auto decodeDirections = [&](const PackedBitVector& values, const PackedBitVector& signVector, int32_t channel, bool withW)
+    // gives z's, a tangent's second its w (IsValid holds the pairs' and
+    // signs' counts to the vertices).
+    const auto decodeDirections =
+        [&](const PackedBitVector& values, BitCursor& signs, const StrideIterator& it, bool withW, uint32_t first, uint32_t count)
     {
-        if (n == 0 || !vertices.HasChannel(channel))
-            return;
-        const StrideIterator it = channelOut(channel);
-        values.UnpackFloats(reinterpret_cast<float*>(it.pointer), 2, it.stride, 0, static_cast<int32_t>(n));
-        BitCursor signs(signVector.m_Data, signVector.m_BitSize, 0);
-        uint8_t* target = it.pointer;
-        for (uint32_t i = 0; i < n; ++i, target += it.stride)
+        const uint32_t signsPerVertex = withW ? 2 : 1;
+        float pairs[2 * kVertexBlock];
+        float z[kVertexBlock];
+        uint32_t signBits[2 * kVertexBlock];
+        values.UnpackFloats(pairs, 2, 2 * sizeof(float), static_cast<int32_t>(2 * first), static_cast<int32_t>(count));
+        signs.NextItems(signBits, signsPerVertex * count);
+        CompleteDirections(pairs, z, count);
+        uint8_t* target = it.pointer + static_cast<size_t>(first) * it.stride;
+        for (uint32_t i = 0; i < count; ++i, target += it.stride)
         {
-            float pair[2];
-            std::memcpy(pair, target, sizeof(pair));
-            float direction[4];
-            float xyz[3];
-            decodeZ(pair[0], pair[1], xyz);
-            if (signs.Next() == 0)
-                xyz[2] = -xyz[2];
-            std::memcpy(direction, xyz, sizeof(xyz));
+            const uint32_t* sign = &signBits[signsPerVertex * i];
+            const float signedZ = sign[0] == 0 ? -z[i] : z[i];
+            std::memcpy(target, &pairs[2 * i], 2 * sizeof(float));
+            std::memcpy(target + 8, &signedZ, sizeof(float));
             if (withW)
-                direction[3] = signs.Next() != 0 ? 1.0f : -1.0f;
-            std::memcpy(target, direction, (withW ? 4 : 3) * sizeof(float));
+            {
+                const float w = sign[1] != 0 ? 1.0f : -1.0f;
+                std::memcpy(target + 12, &w, sizeof(float));
+            }
         }
     };
-    decodeDirections(m_Normals, m_NormalSigns, kShaderChannelNormal, false);
-    decodeDirections(m_Tangents, m_TangentSigns, kShaderChannelTangent, true);
+    const bool hasPositions = vertices.HasChannel(kShaderChannelVertex);
+    const bool hasNormals = vertices.HasChannel(kShaderChannelNormal);
+    const bool hasTangents = vertices.HasChannel(kShaderChannelTangent);
+    const StrideIterator positionOut = hasPositions ? vertices.MakeChannelIterator(kShaderChannelVertex, 0) : StrideIterator{};
+    const StrideIterator normalOut = hasNormals ? vertices.MakeChannelIterator(kShaderChannelNormal, 0) : StrideIterator{};
+    const StrideIterator tangentOut = hasTangents ? vertices.MakeChannelIterator(kShaderChannelTangent, 0) : StrideIterator{};
+    BitCursor normalSigns(m_NormalSigns.m_Data, m_NormalSigns.m_BitSize, 0);
+    BitCursor tangentSigns(m_TangentSigns.m_Data, m_TangentSigns.m_BitSize, 0);
+    // One stream holds every channel: the next block's bytes are fetched for
+    // writing while this one is decoded.
+    uint8_t* const block = vertices.GetData();
+    const size_t blockBytes = static_cast<size_t>(kVertexBlock) * vertices.GetStream(0).stride;
+    const size_t dataSize = vertices.GetDataSize();
+    for (uint32_t first = 0; first < n; first += kVertexBlock)
+    {
+        const uint32_t count = std::min(kVertexBlock, n - first);
+        const size_t next = (static_cast<size_t>(first) + kVertexBlock) * vertices.GetStream(0).stride;
+        for (size_t at = next; at < next + blockBytes && at < dataSize; at += 64)
+            __builtin_prefetch(block + at, 1);
+        if (hasPositions)
+            m_Vertices.UnpackFloats(reinterpret_cast<float*>(positionOut.pointer + static_cast<size_t>(first) * positionOut.stride), 3,
+                                    positionOut.stride, static_cast<int32_t>(3 * first), static_cast<int32_t>(count));
+        uint32_t uvItem = 0;
+        for (int32_t set = 0; set < 4; ++set)
+        {
+            if (uvDimension[set] == 0)
+                continue;
+            const uint32_t dimension = static_cast<uint32_t>(uvDimension[set]);
+            m_UV.UnpackFloats(reinterpret_cast<float*>(uvOut[set].pointer + static_cast<size_t>(first) * uvOut[set].stride),
+                              static_cast<int32_t>(dimension), uvOut[set].stride, static_cast<int32_t>(uvItem + dimension * first),
+                              static_cast<int32_t>(count));
+            uvItem += dimension * n;
+        }
+        if (hasNormals)
+            decodeDirections(m_Normals, normalSigns, normalOut, false, first, count);
+        if (hasTangents)
+            decodeDirections(m_Tangents, tangentSigns, tangentOut, true, first, count);
+    }
     if (n != 0 && vertices.HasChannel(kShaderChannelColor))
     {
         dynamic_array<float> colors(MemLabel::TempAlloc);
         colors.resize_initialized(4 * static_cast<size_t>(n), 0.0f);
         m_FloatColors.UnpackFloats(colors.data(), 4, 4 * sizeof(float), 0, static_cast<int32_t>(n));
-        const StrideIterator it = channelOut(kShaderChannelColor);
+        const StrideIterator it = vertices.MakeChannelIterator(kShaderChannelColor, 0);
         const bool asBytes = vertices.GetChannel(kShaderChannelColor).format == kChannelFormatColor;
         for (uint32_t i = 0; i < n; ++i)
         {

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "Runtime/Math/CpuFeatures.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace
@@ -158,11 +159,96 @@ inline void TransformOne(const Columns& m, const uint8_t* source, const uint8_t*
     }
 }
 
+#if KORVA_HAS_WIDE_LANE_KERNELS
+// Bytes of eight three-float groups: eight packed positions, or four packed
+// position and normal pairs.
+constexpr size_t kWideBlock = 96;
+
+// One output row of the matrix over x, y, z lanes: the row's three factors
+// splatted and its translation (t), summed in the order of Rotate, the
+// translation added last. Loaded once, before the loop: the output may alias
+// the matrix as far as the compiler knows.
+struct WideRow
+{
+    __m256 cx, cy, cz, t;
+};
+
+__attribute__((target("avx"))) inline WideRow LoadWideRow(const float* m, int32_t row, __m256 t)
+{
+    return {_mm256_set1_ps(m[row]), _mm256_set1_ps(m[4 + row]), _mm256_set1_ps(m[8 + row]), t};
+}
+
+__attribute__((target("avx"))) inline __m256 ApplyWideRow(const WideRow& r, __m256 x, __m256 y, __m256 z)
+{
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(r.cx, x), _mm256_mul_ps(r.cy, y));
+    return _mm256_add_ps(_mm256_add_ps(sum, _mm256_mul_ps(r.cz, z)), r.t);
+}
+
+// Packed 12-byte (Kind 0) or 24-byte (Kind 1) vertices, blocks of 96 bytes in
+// and out, exactly. Each 128-bit half holds four groups (of x, y, z), which
+// blends gather into x, y and z lanes (y and z rotated into x's order of
+// groups), which gives bit for bit the four-lane kernel's results: the same
+// products and sums in the same order, no fused multiply-add. A normal's lane
+// adds -0, which leaves every value as it was. Blends run on every vector
+// pipe, shuffles on fewer: the gather uses four of these where a transpose
+// takes eleven.
+template <int32_t Kind>
+__attribute__((target("avx"))) void TransformPackedWide(const float* m, const uint8_t* source, uint8_t* destination, size_t blocks)
+{
+    const float nz = -0.0f;
+    const float tx = m[12], ty = m[13], tz = m[14];
+    // Lane order of groups: 0, 3, 2, 1 in each half, so positions sit in the even lanes.
+    const __m256 tX = Kind == 0 ? _mm256_set1_ps(tx) : _mm256_setr_ps(tx, nz, tx, nz, tx, nz, tx, nz);
+    const __m256 tY = Kind == 0 ? _mm256_set1_ps(ty) : _mm256_setr_ps(ty, nz, ty, nz, ty, nz, ty, nz);
+    const __m256 tZ = Kind == 0 ? _mm256_set1_ps(tz) : _mm256_setr_ps(tz, nz, tz, nz, tz, nz, tz, nz);
+    const WideRow rowX = LoadWideRow(m, 0, tX);
+    const WideRow rowY = LoadWideRow(m, 1, tY);
+    const WideRow rowZ = LoadWideRow(m, 2, tZ);
+    for (size_t b = 0; b < blocks; ++b, source += kWideBlock, destination += kWideBlock)
+    {
+        const float* in = reinterpret_cast<const float*>(source);
+        // Groups 0-3 in the low halves, 4-7 in the high ones: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+        const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(in)), _mm_loadu_ps(in + 12), 1);
+        const __m256 b4 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(in + 4)), _mm_loadu_ps(in + 16), 1);
+        const __m256 c = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(in + 8)), _mm_loadu_ps(in + 20), 1);
+        // x0 x3 x2 x1; y1 y0 y3 y2 and z2 z1 z0 z3 rotated into that order.
+        const __m256 x = _mm256_blend_ps(_mm256_blend_ps(a, b4, 0x44), c, 0x22);
+        const __m256 y = _mm256_permute_ps(_mm256_blend_ps(_mm256_blend_ps(a, b4, 0x99), c, 0x44), _MM_SHUFFLE(0, 3, 2, 1));
+        const __m256 z = _mm256_permute_ps(_mm256_blend_ps(_mm256_blend_ps(a, b4, 0x22), c, 0x99), _MM_SHUFFLE(1, 0, 3, 2));
+        const __m256 ox = ApplyWideRow(rowX, x, y, z);
+        // And back: y and z rotated to where the packed groups want them.
+        const __m256 oy = _mm256_permute_ps(ApplyWideRow(rowY, x, y, z), _MM_SHUFFLE(2, 1, 0, 3));
+        const __m256 oz = _mm256_permute_ps(ApplyWideRow(rowZ, x, y, z), _MM_SHUFFLE(1, 0, 3, 2));
+        const __m256 r03 = _mm256_blend_ps(_mm256_blend_ps(ox, oy, 0x22), oz, 0x44);
+        const __m256 r14 = _mm256_blend_ps(_mm256_blend_ps(ox, oy, 0x99), oz, 0x22);
+        const __m256 r25 = _mm256_blend_ps(_mm256_blend_ps(ox, oy, 0x44), oz, 0x99);
+        float* out = reinterpret_cast<float*>(destination);
+        _mm256_storeu_ps(out, _mm256_permute2f128_ps(r03, r14, 0x20));
+        _mm256_storeu_ps(out + 8, _mm256_blend_ps(r25, r03, 0xF0));
+        _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(r14, r25, 0x31));
+    }
+}
+#endif
+
 template <int32_t Kind, uint32_t Extra>
 void TransformStream(const uint8_t* source, const uint8_t* end, const uint8_t* extra, const Matrix4x4f& matrix, uint8_t* destination,
                      size_t stride, const uint8_t* tangent)
 {
     constexpr size_t kWritten = Kind == 0 ? 12 : Kind == 1 ? 24 : 40;
+#if KORVA_HAS_WIDE_LANE_KERNELS
+    if constexpr (Kind <= 1 && Extra == 0)
+    {
+        if (stride == kWritten && HasWideFloatLanes())
+        {
+            const size_t blocks = static_cast<size_t>(end - source) / kWideBlock;
+            TransformPackedWide<Kind>(matrix.m_Data, source, destination, blocks);
+            source += blocks * kWideBlock;
+            destination += blocks * kWideBlock;
+            if (source >= end)
+                return;
+        }
+    }
+#endif
     const Columns m = LoadColumns(matrix.m_Data);
     do
     {

@@ -11,7 +11,8 @@ class Matrix4x4f;
 // runs until the input reaches the end pointer, and writes exactly its output
 // size per vertex. Written once over four-float lanes: SSE2 registers (plain
 // floats where SSE2 is missing); no allocation, no per-vertex branches on the
-// layout.
+// layout. Packed position and position-normal streams take eight lanes where
+// the processor has them, with the same results bit for bit.
 
 // A stream transform: source vertices (position, then the normal 12 bytes
 // later), their end, the extra bytes of the first vertex, the matrix, the

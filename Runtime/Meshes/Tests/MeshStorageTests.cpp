@@ -234,6 +234,90 @@ TEST_F(MeshStorageTest, ColoursOutsideTheUnitRangeDecodeIntoAFloatChannelAndUvIn
     EXPECT_NEAR(Channel(decoded, kShaderChannelTexCoord1, 3)[5], 6.0f, 1e-3);
 }
 
+// Decompress goes through the channels a block of vertices at a time and
+// converts items in groups; every float must be the one an item-by-item
+// decode gives: start + q x range / (2^bits - 1) in double precision, and
+// z = sqrt(1 - x^2 - y^2) with its sign (directions past the unit circle
+// scaled onto it, z 0).
+TEST_F(MeshStorageTest, DecompressAcrossBlocksGivesTheItemByItemFloats)
+{
+    constexpr uint32_t count = 301;
+    std::vector<Vector3f> positions(count), normals(count);
+    std::vector<float> tangents(4 * count), uv0(2 * count), uv1(3 * count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const float a = 0.37f * static_cast<float>(i);
+        positions[i] = Vector3f(std::sin(a) * 40.0f, static_cast<float>(i) * 0.25f, -3.0f + std::cos(a));
+        // Every seventh normal on the z = 0 circle, where quantised pairs fall outside it.
+        const float z = i % 7 == 0 ? 0.0f : (i % 2 == 0 ? 0.6f : -0.6f);
+        const float r = std::sqrt(1.0f - z * z);
+        normals[i] = Vector3f(r * std::cos(a), r * std::sin(a), z);
+        const float t[4] = {r * std::sin(a), -r * std::cos(a), -z, i % 3 == 0 ? -1.0f : 1.0f};
+        std::copy(t, t + 4, &tangents[4 * i]);
+        uv0[2 * i] = static_cast<float>(i) / count;
+        uv0[2 * i + 1] = std::cos(a);
+        for (int32_t c = 0; c < 3; ++c)
+            uv1[3 * i + c] = static_cast<float>((i * 7 + c * 13) % 101) - 50.0f;
+    }
+    Mesh& mesh = NewMesh();
+    mesh.SetVertices(positions.data(), count);
+    mesh.SetNormals(normals.data(), count);
+    mesh.SetTangents(tangents.data(), count);
+    mesh.SetUv(0, uv0.data(), 2, count);
+    mesh.SetUv(1, uv1.data(), 3, count);
+    const auto items = [](const PackedBitVector& vector)
+    {
+        std::vector<uint32_t> q(vector.m_NumItems);
+        vector.UnpackInts(q.data());
+        const uint64_t most = vector.m_BitSize >= 32 ? 0xFFFFFFFFull : (1ull << vector.m_BitSize) - 1;
+        const double step = vector.m_BitSize == 0 ? vector.m_Range : static_cast<double>(vector.m_Range) / static_cast<double>(most);
+        std::vector<float> out(q.size());
+        for (size_t i = 0; i < q.size(); ++i)
+            out[i] = static_cast<float>(step * static_cast<double>(q[i]) + vector.m_Start);
+        return out;
+    };
+    const auto direction = [](float x, float y, bool positive, float* out)
+    {
+        const float zz = 1.0f - x * x - y * y;
+        if (zz >= 0.0f)
+        {
+            out[0] = x, out[1] = y, out[2] = positive ? std::sqrt(zz) : -std::sqrt(zz);
+            return;
+        }
+        const float length = std::sqrt(x * x + y * y);
+        out[0] = x / length, out[1] = y / length, out[2] = positive ? 0.0f : -0.0f;
+    };
+    for (uint8_t level = 1; level <= 3; ++level)
+    {
+        CompressedMesh packed;
+        packed.Compress(mesh, GetMeshCompressionBits(level));
+        Mesh& decoded = NewMesh();
+        packed.Decompress(decoded);
+        ASSERT_EQ(decoded.GetVertexData().GetVertexCount(), count);
+        const std::vector<float> position = items(packed.m_Vertices);
+        const std::vector<float> uv = items(packed.m_UV);
+        const std::vector<float> normalPairs = items(packed.m_Normals);
+        const std::vector<float> tangentPairs = items(packed.m_Tangents);
+        std::vector<uint32_t> normalSigns(count), tangentSigns(2 * count);
+        packed.m_NormalSigns.UnpackInts(normalSigns.data());
+        packed.m_TangentSigns.UnpackInts(tangentSigns.data());
+        std::vector<float> normal(3 * count), tangent(4 * count);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            direction(normalPairs[2 * i], normalPairs[2 * i + 1], normalSigns[i] != 0, &normal[3 * i]);
+            direction(tangentPairs[2 * i], tangentPairs[2 * i + 1], tangentSigns[2 * i] != 0, &tangent[4 * i]);
+            tangent[4 * i + 3] = tangentSigns[2 * i + 1] != 0 ? 1.0f : -1.0f;
+        }
+        const auto same = [level](const std::vector<float>& got, const float* expected, const char* what)
+        { EXPECT_EQ(std::memcmp(got.data(), expected, got.size() * sizeof(float)), 0) << what << " at level " << int32_t(level); };
+        same(Channel(decoded, kShaderChannelVertex, 3), position.data(), "positions");
+        same(Channel(decoded, kShaderChannelTexCoord0, 2), uv.data(), "uv 0");
+        same(Channel(decoded, kShaderChannelTexCoord1, 3), uv.data() + 2 * count, "uv 1");
+        same(Channel(decoded, kShaderChannelNormal, 3), normal.data(), "normals");
+        same(Channel(decoded, kShaderChannelTangent, 4), tangent.data(), "tangents");
+    }
+}
+
 TEST_F(MeshStorageTest, CorruptCompressedMeshesAreRefusedAndLeaveTheMesh)
 {
     struct Case

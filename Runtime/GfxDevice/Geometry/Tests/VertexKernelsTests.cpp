@@ -98,6 +98,45 @@ TEST(VertexKernelsTest, EveryStreamTransformMatchesTheReference)
     }
 }
 
+// Packed positions and position-normal streams may run on wider lanes where
+// the processor has them; their bytes must equal the four-lane loop's, which
+// a padded stride takes, for every count around the eight-group blocks, with
+// -0 in the data (an identity matrix keeps a normal of three -0 as -0).
+TEST(VertexKernelsTest, PackedStreamsMatchThePaddedStrideBitForBit)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> value(-10.0f, 10.0f);
+    for (int32_t kind = 0; kind < 2; ++kind)
+    {
+        const size_t size = kind == 0 ? 12 : 24;
+        const size_t padded = size + 8;
+        for (const bool identity : {false, true})
+        {
+            for (uint32_t count : {1u, 3u, 4u, 7u, 8u, 9u, 17u, 35u})
+            {
+                std::vector<float> packed(size / 4 * count);
+                for (size_t i = 0; i < packed.size(); ++i)
+                    packed[i] = i % 5 == 0 ? -0.0f : value(random);
+                if (kind == 1)
+                    std::fill_n(&packed[3], 3, -0.0f);
+                std::vector<uint8_t> spaced(padded * count, 0);
+                for (uint32_t v = 0; v < count; ++v)
+                    std::memcpy(&spaced[v * padded], &packed[size / 4 * v], size);
+                const Matrix4x4f m = identity ? Matrix4x4f::identity : RandomMatrix(random);
+                std::vector<uint8_t> fromPacked(size * count + 32, kGuard);
+                std::vector<uint8_t> fromSpaced(size * count + 32, kGuard);
+                const int32_t normal = kind == 1 ? 12 : -1;
+                TransformVertices(fromPacked.data(), m, count, reinterpret_cast<const uint8_t*>(packed.data()), normal, -1, size, nullptr,
+                                  0, 0, 0);
+                TransformVertices(fromSpaced.data(), m, count, spaced.data(), normal, -1, padded, nullptr, 0, 0, 0);
+                EXPECT_EQ(std::memcmp(fromPacked.data(), fromSpaced.data(), size * count), 0)
+                    << "kind " << kind << ", " << count << " vertices";
+                ExpectGuard(fromPacked, size * count, "packed");
+            }
+        }
+    }
+}
+
 TEST(VertexKernelsTest, IdentityReproducesTheStreamPackedAndGenericLoopsAddTheirWords)
 {
     const float vertex[] = {1, 2, 3, 0, 0, 1, 7, 8}; // position, normal, 8 extra bytes
