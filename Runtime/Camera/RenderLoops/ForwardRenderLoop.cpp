@@ -32,7 +32,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/SharedLightmapSettingsData.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -298,7 +297,7 @@ void ForwardRenderJob(GfxAsyncArgument* argument, void* userData)
                 SetupVertexLights(0, nullptr, passContext);
                 vertexLightsCleared = true;
             }
-            SetLightmapBuiltins(loop.lightmaps, node.data.lightmapIndex, int16_t(node.data.dynamicLightmapIndex), passContext);
+            SetLightmapBuiltins(loop.lightmaps.Get(), node.data.lightmapIndex, int16_t(node.data.dynamicLightmapIndex), passContext);
             batch.ApplyShaderPass(passContext, material, object.shader, pass, passIndex, objectFlags,
                                   (entry.passFlags & kPassEntryMultiPass) != 0);
         }
@@ -364,7 +363,6 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& owner)
       passes(MemLabel::TempJobAlloc)
 {
     owner.AddRef();
-    lightmaps = GetQualityServices().AcquireSharedLightmapData();
     // The ambient probe of the active scene's render settings; zero without them.
     if (const RenderSettings* settings = GetRenderSettings())
         ambientProbe = settings->GetFinalAmbientProbe();
@@ -374,8 +372,6 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& owner)
 
 ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
 {
-    if (lightmaps != nullptr)
-        lightmaps->Release();
     context->Release();
 }
 

@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Camera/Lights/LightAssignment.h"
+#include "Runtime/Camera/RenderLoops/LightmapSnapshot.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopContext.h"
 #include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -11,7 +12,6 @@
 #include "Runtime/Shaders/Quenlar/ShaderKeywords.h"
 
 class RenderNodeQueue;
-class SharedLightmapSettingsData;
 struct CullResults;
 
 // The forward loop: per object a base pass (FORWARDBASE or a vertex-lit
@@ -83,9 +83,7 @@ public:
     void ExecuteJobs(bool opaque);
 
     RenderLoopContext* context;
-    // The lightmap settings' snapshot held for the whole run, so the jobs bind
-    // the lightmaps the frame began with; null without lightmap settings.
-    SharedLightmapSettingsData* lightmaps = nullptr;
+    LightmapSnapshot lightmaps;
     dynamic_array<RenderObjectEntry> objects;
     dynamic_array<uint32_t> lightBlockOffsets;
     // The objects' light blocks (ForwardLightBlock and its light pointers).
