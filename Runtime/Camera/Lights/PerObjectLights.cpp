@@ -19,7 +19,9 @@ namespace
 {
 constexpr int32_t kEntriesReservedPerNode = 5;
 
-struct PerObjectLightBlock
+// A cache line each: blocks are filled on different workers, and every append
+// writes the block's size.
+struct alignas(64) PerObjectLightBlock
 {
     BlockRange range{};
     dynamic_array<PerObjectLightEntry> entries{MemLabel::TempJobAlloc};
@@ -27,6 +29,7 @@ struct PerObjectLightBlock
 
 struct PerObjectLightJobData
 {
+    // A bit per node lit in the forward way; empty when every node is.
     dynamic_array<uint32_t> forwardLit{MemLabel::TempJobAlloc};
     SharedRendererScene* scene = nullptr;
     int32_t renderingPath = 0;
@@ -34,6 +37,8 @@ struct PerObjectLightJobData
     bool hasLightProbeTetrahedra = false;
     uint32_t nodeCount = 0;
     dynamic_array<uint32_t> offsets{MemLabel::TempJobAlloc};
+    // Per light of the scene's set: a spot's cone, computed once for every node.
+    dynamic_array<Matrix4x4f> spotCones{MemLabel::TempJobAlloc};
     PerObjectLightBlock blocks[16];
     int32_t blockCount = 0;
 };
@@ -53,10 +58,9 @@ bool ShaderHasPassForPath(const Shader& shader, int32_t renderingPath)
     return false;
 }
 
-// The spot's cone brought into the node's local space: its six planes.
-bool SpotConeTouchesNode(const CulledLight& culled, const RenderNode& node)
+// The spot's cone as a world-to-clip matrix: the same for every node.
+Matrix4x4f CalculateSpotCone(const LightData& light)
 {
-    const LightData& light = *culled.light;
     Matrix4x4f projection;
     projection.SetPerspectiveCotan(light.cotanHalfSpotAngle, std::max(light.range * 0.00001f, 0.0001f), light.range);
     // Perspective matrices look down -z; the light looks down its +z.
@@ -69,11 +73,34 @@ bool SpotConeTouchesNode(const CulledLight& culled, const RenderNode& node)
     MultiplyMatrices4x4(&flip, &worldToLight, &view);
     Matrix4x4f cone;
     MultiplyMatrices4x4(&projection, &view, &cone);
+    return cone;
+}
+
+// The spot's cone brought into the node's local space: its six planes.
+bool SpotConeTouchesNode(const Matrix4x4f& cone, const RenderNode& node)
+{
     Matrix4x4f local;
     MultiplyMatrices4x4(&cone, &node.worldMatrix, &local);
     Plane planes[6];
     ExtractCullingPlanes(local, planes);
     return IntersectAABBPlanes(node.localBounds, planes, 6);
+}
+
+// DoesLightAffectNode with the spot's cone given.
+bool DoesLightAffectNode(const CulledLight& light, const Matrix4x4f* spotCone, const RenderNode& node)
+{
+    if (light.type == kLightDirectional)
+        return true;
+    if (light.type == kLightSpot)
+    {
+        const AABB bounds(light.boundsCenter, light.boundsExtents);
+        if (!IntersectAABBAABB(node.worldBounds, bounds))
+            return false;
+        return spotCone != nullptr ? SpotConeTouchesNode(*spotCone, node) : SpotConeTouchesNode(CalculateSpotCone(*light.light), node);
+    }
+    const Sphere sphere(light.sphere.center, light.sphere.radius);
+    return IntersectSphereAABB(node.worldBounds, sphere) &&
+           IntersectTransformedAABBSphere(node.localBounds, node.worldMatrix, uint32_t(node.transformType), sphere);
 }
 } // namespace
 
@@ -120,16 +147,7 @@ float CalculateLightImportance(const CulledLight& light, const AABB& nodeWorldBo
 
 bool DoesLightAffectNode(const CulledLight& light, const RenderNode& node)
 {
-    if (light.type == kLightDirectional)
-        return true;
-    if (light.type == kLightSpot)
-    {
-        const AABB bounds(light.boundsCenter, light.boundsExtents);
-        return IntersectAABBAABB(node.worldBounds, bounds) && SpotConeTouchesNode(light, node);
-    }
-    const Sphere sphere(light.sphere.center, light.sphere.radius);
-    return IntersectSphereAABB(node.worldBounds, sphere) &&
-           IntersectTransformedAABBSphere(node.localBounds, node.worldMatrix, uint32_t(node.transformType), sphere);
+    return DoesLightAffectNode(light, nullptr, node);
 }
 
 int32_t CalculatePerObjectLightMinNodesPerJob(uint64_t nodeCount, uint64_t lightCount)
@@ -161,11 +179,18 @@ void SchedulePerObjectLightCulling(int32_t renderingPath, SharedRendererScene& s
         data->blocks[b].range = ranges[b];
         data->blocks[b].entries.reserve(size_t(ranges[b].rangeSize) * kEntriesReservedPerNode);
     }
-    data->forwardLit.resize_initialized((n + 31) / 32, 0u);
-    const RenderNode* nodes = scene.queue.GetNodes();
-    for (uint32_t i = 0; i < n; ++i)
-        if (IsNodeForwardLit(nodes[i], renderingPath))
-            data->forwardLit[i / 32] |= 1u << (i % 32);
+    if (renderingPath == 2 || renderingPath == 3)
+    {
+        data->forwardLit.resize_initialized((n + 31) / 32, 0u);
+        const RenderNode* nodes = scene.queue.GetNodes();
+        for (uint32_t i = 0; i < n; ++i)
+            if (IsNodeForwardLit(nodes[i], renderingPath))
+                data->forwardLit[i / 32] |= 1u << (i % 32);
+    }
+    data->spotCones.resize_uninitialized(scene.lights.lights.size());
+    for (size_t l = 0; l < scene.lights.lights.size(); ++l)
+        if (scene.lights.lights[l].type == kLightSpot)
+            data->spotCones[l] = CalculateSpotCone(*scene.lights.lights[l].light);
     ScheduleJobForEach(scene.perObjectLightFence, PerObjectLightCullingJob, data, data->blockCount, PerObjectLightCullingCombineJob);
 }
 
@@ -180,7 +205,7 @@ void PerObjectLightCullingJob(void* jobData, unsigned blockIndex)
     for (uint32_t i = block.range.startIndex; i < block.range.startIndex + block.range.rangeSize; ++i)
     {
         const uint32_t start = uint32_t(block.entries.size());
-        if ((data.forwardLit[i / 32] & (1u << (i % 32))) == 0)
+        if (!data.forwardLit.empty() && (data.forwardLit[i / 32] & (1u << (i % 32))) == 0)
         {
             data.offsets[i] = start;
             continue;
@@ -197,7 +222,7 @@ void PerObjectLightCullingJob(void* jobData, unsigned blockIndex)
                 continue;
             if (skipMixed && light.bakeState == 1)
                 continue;
-            if (!DoesLightAffectNode(light, node))
+            if (!DoesLightAffectNode(light, &data.spotCones[size_t(l)], node))
                 continue;
             block.entries.push_back(PerObjectLightEntry{int32_t(l), CalculateLightImportance(light, node.worldBounds)});
             offScreen = offScreen || l >= offScreenStart;
@@ -216,19 +241,18 @@ void PerObjectLightCullingCombineJob(void* jobData)
     size_t total = 0;
     for (int32_t b = 0; b < data->blockCount; ++b)
         total += data->blocks[b].entries.size();
-    scene.perObjectLights.clear();
-    scene.perObjectLights.reserve(total);
+    scene.perObjectLights.resize_uninitialized(total);
     scene.perObjectLightOffsets.resize_uninitialized(data->nodeCount + 1);
+    uint32_t base = 0;
     for (int32_t b = 0; b < data->blockCount; ++b)
     {
         const PerObjectLightBlock& block = data->blocks[b];
-        const uint32_t base = uint32_t(scene.perObjectLights.size());
         for (uint32_t i = block.range.startIndex; i < block.range.startIndex + block.range.rangeSize; ++i)
             scene.perObjectLightOffsets[i] = data->offsets[i] + base;
-        for (const PerObjectLightEntry& entry : block.entries)
-            scene.perObjectLights.push_back(entry);
+        std::copy(block.entries.begin(), block.entries.end(), scene.perObjectLights.begin() + base);
+        base += uint32_t(block.entries.size());
     }
-    scene.perObjectLightOffsets[data->nodeCount] = uint32_t(scene.perObjectLights.size());
+    scene.perObjectLightOffsets[data->nodeCount] = base;
     KORVA_DELETE(data, MemLabel::TempJobAlloc);
 }
 
