@@ -410,8 +410,9 @@ void PointLightScreenRect(const Matrix4x4f& worldToClip, const Vector3f& p, floa
     const float cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
     const float cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
     const float cw = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-    const float axes[3][3] = {
-        {m[0] * range, m[1] * range, m[3] * range}, {m[4] * range, m[5] * range, m[7] * range}, {m[8] * range, m[9] * range, m[11] * range}};
+    const float axes[3][3] = {{m[0] * range, m[1] * range, m[3] * range},
+                              {m[4] * range, m[5] * range, m[7] * range},
+                              {m[8] * range, m[9] * range, m[11] * range}};
     float minX = std::numeric_limits<float>::infinity();
     float minY = std::numeric_limits<float>::infinity();
     float maxX = -std::numeric_limits<float>::infinity();
@@ -718,8 +719,8 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
         if (side == 1)
         {
             for (int32_t eye = 0; eye < eyes; ++eye)
-                PointLightScreenRect(cullData.stereo != 0 ? cullData.eyeWorldToClip[eye] : cullData.worldToClip, position, range, eye, rects,
-                                     eyeMask);
+                PointLightScreenRect(cullData.stereo != 0 ? cullData.eyeWorldToClip[eye] : cullData.worldToClip, position, range, eye,
+                                     rects, eyeMask);
             return;
         }
         if (side == 0)
