@@ -381,6 +381,14 @@ float CameraNearDistance(const ShadowCullData& cullData)
     return Dot(n, cullData.position + n * cullData.projectionNear);
 }
 
+// The empty rectangle of each eye the camera renders.
+void ClearEyeRects(const ShadowCullData& cullData, Rectf* rects)
+{
+    rects[0] = Rectf();
+    if (cullData.stereo != 0)
+        rects[1] = Rectf();
+}
+
 // The eye's rectangle from the projected extremes, clamped to the screen;
 // the eye's bit is set when it is not empty.
 void WriteScreenRect(float minX, float minY, float maxX, float maxY, int32_t eye, Rectf* rects, uint32_t& eyeMask)
@@ -725,9 +733,7 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
         }
         if (side == 0)
         {
-            rects[0] = Rectf();
-            if (cullData.stereo != 0)
-                rects[1] = Rectf();
+            ClearEyeRects(cullData, rects);
             return;
         }
     }
@@ -760,9 +766,7 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
             inFront += clip.GetDistanceToPoint(corners[i]) >= 0.0f ? 1 : 0;
         if (inFront == 0)
         {
-            rects[0] = Rectf();
-            if (cullData.stereo != 0)
-                rects[1] = Rectf();
+            ClearEyeRects(cullData, rects);
             return;
         }
     }
