@@ -11,6 +11,7 @@
 #include "Runtime/Geometry/Sphere.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Simd4.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/QuenlarShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -39,6 +40,13 @@ struct PerObjectLightJobData
     dynamic_array<uint32_t> offsets{MemLabel::TempJobAlloc};
     // Per light of the scene's set: a spot's cone, computed once for every node.
     dynamic_array<Matrix4x4f> spotCones{MemLabel::TempJobAlloc};
+    // The sphere lights' centres and squared radii, in lights' order padded to
+    // groups of four, and per group the lanes that hold one.
+    dynamic_array<float> sphereX{MemLabel::TempJobAlloc};
+    dynamic_array<float> sphereY{MemLabel::TempJobAlloc};
+    dynamic_array<float> sphereZ{MemLabel::TempJobAlloc};
+    dynamic_array<float> sphereRadiusSqr{MemLabel::TempJobAlloc};
+    dynamic_array<uint8_t> sphereLanes{MemLabel::TempJobAlloc};
     PerObjectLightBlock blocks[16];
     int32_t blockCount = 0;
 };
@@ -101,6 +109,38 @@ bool DoesLightAffectNode(const CulledLight& light, const Matrix4x4f* spotCone, c
     const Sphere sphere(light.sphere.center, light.sphere.radius);
     return IntersectSphereAABB(node.worldBounds, sphere) &&
            IntersectTransformedAABBSphere(node.localBounds, node.worldMatrix, uint32_t(node.transformType), sphere);
+}
+
+bool IsSphereLight(const CulledLight& light)
+{
+    return light.type != kLightDirectional && light.type != kLightSpot;
+}
+
+// For the four lights from first on: a bit per light that may reach the box.
+// A sphere light's bit is IntersectSphereAABB's answer, four at once in the
+// same operations, so the full test runs only where it can pass; the other
+// lights' bits are set.
+uint32_t SpheresMayReachBox4(const PerObjectLightJobData& data, size_t first, const AABB& box)
+{
+    const uint32_t others = ~uint32_t(data.sphereLanes[first / 4]) & 0xFu;
+#if KORVA_SIMD_HAS_SSE
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    const __m128 zero = _mm_setzero_ps();
+    __m128 sum = zero;
+    const float* centres[3] = {data.sphereX.data(), data.sphereY.data(), data.sphereZ.data()};
+    for (int32_t axis = 0; axis < 3; ++axis)
+    {
+        const __m128 offset = _mm_sub_ps(_mm_loadu_ps(centres[axis] + first), _mm_set1_ps(box.m_Center[axis]));
+        const __m128 outside = _mm_sub_ps(_mm_andnot_ps(signBit, offset), _mm_set1_ps(box.m_Extent[axis]));
+        // Adding 0 where the centre is within the slab leaves the sum as it is.
+        sum = _mm_add_ps(sum, _mm_and_ps(_mm_cmpgt_ps(outside, zero), _mm_mul_ps(outside, outside)));
+    }
+    const uint32_t reach = uint32_t(_mm_movemask_ps(_mm_cmplt_ps(sum, _mm_loadu_ps(data.sphereRadiusSqr.data() + first))));
+    return reach | others;
+#else
+    (void)box;
+    return 0xFu | others;
+#endif
 }
 } // namespace
 
@@ -187,10 +227,28 @@ void SchedulePerObjectLightCulling(int32_t renderingPath, SharedRendererScene& s
             if (IsNodeForwardLit(nodes[i], renderingPath))
                 data->forwardLit[i / 32] |= 1u << (i % 32);
     }
-    data->spotCones.resize_uninitialized(scene.lights.lights.size());
-    for (size_t l = 0; l < scene.lights.lights.size(); ++l)
-        if (scene.lights.lights[l].type == kLightSpot)
-            data->spotCones[l] = CalculateSpotCone(*scene.lights.lights[l].light);
+    const size_t lightCount = scene.lights.lights.size();
+    const size_t padded = (lightCount + 3) / 4 * 4;
+    data->spotCones.resize_uninitialized(lightCount);
+    data->sphereX.resize_initialized(padded, 0.0f);
+    data->sphereY.resize_initialized(padded, 0.0f);
+    data->sphereZ.resize_initialized(padded, 0.0f);
+    data->sphereRadiusSqr.resize_initialized(padded, 0.0f);
+    data->sphereLanes.resize_initialized(padded / 4, 0);
+    for (size_t l = 0; l < lightCount; ++l)
+    {
+        const CulledLight& light = scene.lights.lights[l];
+        if (light.type == kLightSpot)
+            data->spotCones[l] = CalculateSpotCone(*light.light);
+        if (IsSphereLight(light))
+        {
+            data->sphereX[l] = light.sphere.center.x;
+            data->sphereY[l] = light.sphere.center.y;
+            data->sphereZ[l] = light.sphere.center.z;
+            data->sphereRadiusSqr[l] = light.sphere.radius * light.sphere.radius;
+            data->sphereLanes[l / 4] = uint8_t(data->sphereLanes[l / 4] | (1u << (l % 4)));
+        }
+    }
     ScheduleJobForEach(scene.perObjectLightFence, PerObjectLightCullingJob, data, data->blockCount, PerObjectLightCullingCombineJob);
 }
 
@@ -215,8 +273,13 @@ void PerObjectLightCullingJob(void* jobData, unsigned blockIndex)
         const bool skipMixed =
             lightmapped || (data.renderingPath != 0 && NeedsLightProbes(node, data.hasLightProbeTetrahedra, data.hasLightProbes));
         bool offScreen = false;
+        uint32_t mayReach = 0;
         for (int64_t l = 0; l < lightCount; ++l)
         {
+            if (l % 4 == 0)
+                mayReach = SpheresMayReachBox4(data, size_t(l), node.worldBounds);
+            if ((mayReach & (1u << (l % 4))) == 0)
+                continue;
             const CulledLight& light = set.lights[size_t(l)];
             if ((light.cullingMask & (1u << (uint32_t(node.layer) & 31))) == 0)
                 continue;
