@@ -324,39 +324,49 @@ namespace
 {
 constexpr float kNoPlaneBehind = -std::numeric_limits<float>::infinity();
 
-// PointDistanceBehindPlanes for four spheres at once, lane by lane in the same
-// operations, so each lane's result is the one that function gives.
-void DistancesBehindPlanes4(const LightSphere* spheres, const Plane* planes, int32_t planeCount, float outside[4])
+// PointDistanceBehindPlanes of each sphere's centre, four spheres at a time
+// in the same operations lane by lane, so each result is the one that
+// function gives.
+void DistancesBehindPlanes(const LightSphere* spheres, int32_t count, const Plane* planes, int32_t planeCount, float* outside)
 {
+    int32_t i = 0;
 #if KORVA_SIMD_HAS_SSE
-    // The four centres transposed into x, y and z rows (radii in the fourth).
-    __m128 x = _mm_loadu_ps(&spheres[0].center.x);
-    __m128 y = _mm_loadu_ps(&spheres[1].center.x);
-    __m128 z = _mm_loadu_ps(&spheres[2].center.x);
-    __m128 radii = _mm_loadu_ps(&spheres[3].center.x);
-    _MM_TRANSPOSE4_PS(x, y, z, radii);
-    const __m128 none = _mm_set1_ps(kNoPlaneBehind);
-    const __m128 zero = _mm_setzero_ps();
-    __m128 leastBehind = none;
+    __m128 normals[kMaxCullingPlanes][4];
     for (int32_t p = 0; p < planeCount; ++p)
     {
-        const Plane& plane = planes[p];
-        const __m128 distance =
-            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(plane.normal.x), x), _mm_mul_ps(_mm_set1_ps(plane.normal.y), y)),
-                                  _mm_mul_ps(_mm_set1_ps(plane.normal.z), z)),
-                       _mm_set1_ps(plane.distance));
-        const __m128 negative = _mm_cmplt_ps(distance, zero);
-        const __m128 behind = _mm_or_ps(_mm_and_ps(negative, distance), _mm_andnot_ps(negative, none));
-        // max(behind, least) is least < behind ? behind : least, as std::max(least, behind).
-        leastBehind = _mm_max_ps(behind, leastBehind);
+        normals[p][0] = _mm_set1_ps(planes[p].normal.x);
+        normals[p][1] = _mm_set1_ps(planes[p].normal.y);
+        normals[p][2] = _mm_set1_ps(planes[p].normal.z);
+        normals[p][3] = _mm_set1_ps(planes[p].distance);
     }
-    _mm_storeu_ps(outside, leastBehind);
-    for (int32_t l = 0; l < 4; ++l)
-        outside[l] = outside[l] == kNoPlaneBehind ? 0.0f : -outside[l];
-#else
-    for (int32_t l = 0; l < 4; ++l)
-        outside[l] = PointDistanceBehindPlanes(spheres[l].center, planes, planeCount);
+    const __m128 none = _mm_set1_ps(kNoPlaneBehind);
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4)
+    {
+        // The four centres transposed into x, y and z rows (radii in the fourth).
+        __m128 x = _mm_loadu_ps(&spheres[i].center.x);
+        __m128 y = _mm_loadu_ps(&spheres[i + 1].center.x);
+        __m128 z = _mm_loadu_ps(&spheres[i + 2].center.x);
+        __m128 radii = _mm_loadu_ps(&spheres[i + 3].center.x);
+        _MM_TRANSPOSE4_PS(x, y, z, radii);
+        __m128 leastBehind = none;
+        for (int32_t p = 0; p < planeCount; ++p)
+        {
+            const __m128* plane = normals[p];
+            const __m128 distance =
+                _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(plane[0], x), _mm_mul_ps(plane[1], y)), _mm_mul_ps(plane[2], z)), plane[3]);
+            const __m128 negative = _mm_cmplt_ps(distance, zero);
+            const __m128 behind = _mm_or_ps(_mm_and_ps(negative, distance), _mm_andnot_ps(negative, none));
+            // max(behind, least) is least < behind ? behind : least, as std::max(least, behind).
+            leastBehind = _mm_max_ps(behind, leastBehind);
+        }
+        // The negated least distance behind, or 0 where no plane has the centre behind it.
+        const __m128 found = _mm_cmpneq_ps(leastBehind, none);
+        _mm_storeu_ps(outside + i, _mm_and_ps(found, _mm_xor_ps(leastBehind, _mm_set1_ps(-0.0f))));
+    }
 #endif
+    for (; i < count; ++i)
+        outside[i] = PointDistanceBehindPlanes(spheres[i].center, planes, planeCount);
 }
 
 // Where a point light's cube of half size range lies against the camera's
@@ -496,13 +506,31 @@ void PointLightScreenRects4(const Matrix4x4f& worldToClip, const Vector3f* posit
         maxX = _mm_max_ps(x, maxX);
         maxY = _mm_max_ps(y, maxY);
     }
-    float extremes[4][4];
-    _mm_storeu_ps(extremes[0], minX);
-    _mm_storeu_ps(extremes[1], minY);
-    _mm_storeu_ps(extremes[2], maxX);
-    _mm_storeu_ps(extremes[3], maxY);
+    // WriteScreenRect lane by lane: max(least, -1) is -1 < least ? least : -1,
+    // as std::max(least, -1.0f); min likewise.
+    minX = _mm_max_ps(minX, _mm_set1_ps(-1.0f));
+    minY = _mm_max_ps(minY, _mm_set1_ps(-1.0f));
+    maxX = _mm_min_ps(maxX, one);
+    maxY = _mm_min_ps(maxY, one);
+    const int32_t shown = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(maxX, minX), _mm_cmpgt_ps(maxY, minY)));
+    const __m128 half = _mm_set1_ps(0.5f);
+    float fields[4][4];
+    _mm_storeu_ps(fields[0], _mm_mul_ps(_mm_add_ps(minX, one), half));
+    _mm_storeu_ps(fields[1], _mm_mul_ps(_mm_add_ps(minY, one), half));
+    _mm_storeu_ps(fields[2], _mm_mul_ps(_mm_sub_ps(maxX, minX), half));
+    _mm_storeu_ps(fields[3], _mm_mul_ps(_mm_sub_ps(maxY, minY), half));
     for (int32_t l = 0; l < 4; ++l)
-        WriteScreenRect(extremes[0][l], extremes[1][l], extremes[2][l], extremes[3][l], eye, rects[l], *eyeMasks[l]);
+    {
+        if ((shown & (1 << l)) != 0)
+        {
+            rects[l][eye] = Rectf(fields[0][l], fields[1][l], fields[2][l], fields[3][l]);
+            *eyeMasks[l] |= 1u << eye;
+        }
+        else
+        {
+            rects[l][eye] = Rectf();
+        }
+    }
 #else
     for (int32_t l = 0; l < 4; ++l)
         PointLightScreenRect(worldToClip, positions[l], ranges[l], eye, rects[l], *eyeMasks[l]);
@@ -602,16 +630,15 @@ void CullLightsJob(void* jobData, unsigned blockIndex)
             ++offScreenCount;
         }
     };
-    uint32_t i = start;
-    for (; i + 4 <= end; i += 4)
+    constexpr uint32_t kChunk = 64;
+    for (uint32_t first = start; first < end; first += kChunk)
     {
-        float outside[4];
-        DistancesBehindPlanes4(data.spheres + i, data.planes, data.planeCount, outside);
-        for (uint32_t l = 0; l < 4; ++l)
-            sort(i + l, outside[l]);
+        const uint32_t count = std::min(kChunk, end - first);
+        float outside[kChunk];
+        DistancesBehindPlanes(data.spheres + first, int32_t(count), data.planes, data.planeCount, outside);
+        for (uint32_t k = 0; k < count; ++k)
+            sort(first + k, outside[k]);
     }
-    for (; i < end; ++i)
-        sort(i, PointDistanceBehindPlanes(data.spheres[i].center, data.planes, data.planeCount));
 
     // The visible lights' rectangles: point lights wholly in front of the
     // near plane four at a time, the rest one by one.
@@ -671,13 +698,87 @@ void CullLightsCombineJob(void* jobData)
 
 namespace
 {
+// The extremes of the points projected through the matrix and divided by w,
+// points with |w| at most 1e-7 counting as the origin; four points at a time
+// in the same operations lane by lane. The extremes of a set do not depend on
+// the order it is taken in: no NaN is ever taken, and +0 and -0 give the same
+// rectangle.
+void ProjectedExtremes(const Matrix4x4f& worldToClip, const float* xs, const float* ys, const float* zs, int32_t count, float& minX,
+                       float& minY, float& maxX, float& maxY)
+{
+    const float* m = worldToClip.GetPtr();
+    minX = std::numeric_limits<float>::infinity();
+    minY = std::numeric_limits<float>::infinity();
+    maxX = -std::numeric_limits<float>::infinity();
+    maxY = -std::numeric_limits<float>::infinity();
+    int32_t i = 0;
+#if KORVA_SIMD_HAS_SSE
+    if (count >= 4)
+    {
+        __m128 rows[3][4];
+        const int32_t rowIndex[3] = {0, 1, 3};
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t c = 0; c < 4; ++c)
+                rows[r][c] = _mm_set1_ps(m[c * 4 + rowIndex[r]]);
+        const __m128 epsilon = _mm_set1_ps(1e-7f);
+        const __m128 signBit = _mm_set1_ps(-0.0f);
+        const __m128 one = _mm_set1_ps(1.0f);
+        __m128 lowX = _mm_set1_ps(minX), lowY = lowX, highX = _mm_set1_ps(maxX), highY = highX;
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128 px = _mm_loadu_ps(xs + i), py = _mm_loadu_ps(ys + i), pz = _mm_loadu_ps(zs + i);
+            __m128 row[3];
+            for (int32_t r = 0; r < 3; ++r)
+                row[r] = _mm_add_ps(
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(rows[r][0], px), _mm_mul_ps(rows[r][1], py)), _mm_mul_ps(rows[r][2], pz)), rows[r][3]);
+            const __m128 finite = _mm_cmpgt_ps(_mm_andnot_ps(signBit, row[2]), epsilon);
+            const __m128 w = _mm_or_ps(_mm_and_ps(finite, row[2]), _mm_andnot_ps(finite, one));
+            const __m128 x = _mm_and_ps(finite, _mm_div_ps(row[0], w));
+            const __m128 y = _mm_and_ps(finite, _mm_div_ps(row[1], w));
+            lowX = _mm_min_ps(x, lowX);
+            lowY = _mm_min_ps(y, lowY);
+            highX = _mm_max_ps(x, highX);
+            highY = _mm_max_ps(y, highY);
+        }
+        float lanes[4][4];
+        _mm_storeu_ps(lanes[0], lowX);
+        _mm_storeu_ps(lanes[1], lowY);
+        _mm_storeu_ps(lanes[2], highX);
+        _mm_storeu_ps(lanes[3], highY);
+        for (int32_t l = 0; l < 4; ++l)
+        {
+            minX = std::min(minX, lanes[0][l]);
+            minY = std::min(minY, lanes[1][l]);
+            maxX = std::max(maxX, lanes[2][l]);
+            maxY = std::max(maxY, lanes[3][l]);
+        }
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const float w = m[3] * xs[i] + m[7] * ys[i] + m[11] * zs[i] + m[15];
+        float x = 0.0f;
+        float y = 0.0f;
+        if (std::fabs(w) > 1e-7f)
+        {
+            x = (m[0] * xs[i] + m[4] * ys[i] + m[8] * zs[i] + m[12]) / w;
+            y = (m[1] * xs[i] + m[5] * ys[i] + m[9] * zs[i] + m[13]) / w;
+        }
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+}
+
 // The points the faces of the light's volume keep when clipped by the plane,
 // the pyramid's base and four sides or the cube's six faces: the corners in
 // front of it and the crossing of each face's edge that crosses it. Every
 // corner lies on a face, so those are the corners in front, each once; an
 // edge's crossing is taken in each face's direction, as clipping the face
-// gives it. Returns the point count (at most 8 + 24).
-int32_t ClipLightVolume(const Vector3f* corners, bool spot, const Plane& clip, Vector3f points[32])
+// gives it. Writes the points' coordinates to xs, ys and zs and returns their
+// count (at most 8 + 24).
+int32_t ClipLightVolume(const Vector3f* corners, bool spot, const Plane& clip, float xs[32], float ys[32], float zs[32])
 {
     // Corner indices; a cube's corner i has the high side on x for bit 0, y
     // for bit 1, z for bit 2.
@@ -690,7 +791,11 @@ int32_t ClipLightVolume(const Vector3f* corners, bool spot, const Plane& clip, V
     {
         distances[i] = clip.GetDistanceToPoint(corners[i]);
         if (distances[i] >= 0.0f)
-            points[count++] = corners[i];
+        {
+            xs[count] = corners[i].x;
+            ys[count] = corners[i].y;
+            zs[count++] = corners[i].z;
+        }
     }
     const int32_t faceCount = spot ? 5 : 6;
     for (int32_t f = 0; f < faceCount; ++f)
@@ -702,7 +807,12 @@ int32_t ClipLightVolume(const Vector3f* corners, bool spot, const Plane& clip, V
             const int32_t a = indices[v];
             const int32_t b = indices[(v + 1) % size];
             if ((distances[a] >= 0.0f) != (distances[b] >= 0.0f))
-                points[count++] = ClipEdgeCrossing(corners[a], corners[b], distances[a], distances[b], clip);
+            {
+                const Vector3f crossing = ClipEdgeCrossing(corners[a], corners[b], distances[a], distances[b], clip);
+                xs[count] = crossing.x;
+                ys[count] = crossing.y;
+                zs[count++] = crossing.z;
+            }
         }
     }
     return count;
@@ -771,39 +881,26 @@ void CalculateLightScreenRects(const ShadowCullData& cullData, const LightData& 
         }
     }
     // A point light here lies across the plane.
-    Vector3f clipped[32];
-    const Vector3f* points = corners;
+    float xs[32], ys[32], zs[32];
     int32_t pointCount = cornerCount;
     if (!spot || inFront != cornerCount)
     {
-        pointCount = ClipLightVolume(corners, spot, clip, clipped);
-        points = clipped;
+        pointCount = ClipLightVolume(corners, spot, clip, xs, ys, zs);
     }
-
+    else
+    {
+        for (int32_t i = 0; i < cornerCount; ++i)
+        {
+            xs[i] = corners[i].x;
+            ys[i] = corners[i].y;
+            zs[i] = corners[i].z;
+        }
+    }
     for (int32_t eye = 0; eye < eyes; ++eye)
     {
-        const Matrix4x4f& worldToClip = cullData.stereo != 0 ? cullData.eyeWorldToClip[eye] : cullData.worldToClip;
-        const float* m = worldToClip.GetPtr();
-        float minX = std::numeric_limits<float>::infinity();
-        float minY = std::numeric_limits<float>::infinity();
-        float maxX = -std::numeric_limits<float>::infinity();
-        float maxY = -std::numeric_limits<float>::infinity();
-        for (int32_t i = 0; i < pointCount; ++i)
-        {
-            const Vector3f& p = points[i];
-            const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-            float x = 0.0f;
-            float y = 0.0f;
-            if (std::fabs(w) > 1e-7f)
-            {
-                x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
-                y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
-            }
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
-        }
+        float minX, minY, maxX, maxY;
+        ProjectedExtremes(cullData.stereo != 0 ? cullData.eyeWorldToClip[eye] : cullData.worldToClip, xs, ys, zs, pointCount, minX, minY,
+                          maxX, maxY);
         WriteScreenRect(minX, minY, maxX, maxY, eye, rects, eyeMask);
     }
 }
