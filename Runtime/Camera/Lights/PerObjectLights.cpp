@@ -94,8 +94,9 @@ bool SpotConeTouchesNode(const Matrix4x4f& cone, const RenderNode& node)
     return IntersectAABBPlanes(node.localBounds, planes, 6);
 }
 
-// DoesLightAffectNode with the spot's cone given.
-bool DoesLightAffectNode(const CulledLight& light, const Matrix4x4f* spotCone, const RenderNode& node)
+// DoesLightAffectNode with the spot's cone given; inlined, so the public
+// form stays one function.
+[[gnu::always_inline]] inline bool DoesLightAffectNode(const CulledLight& light, const Matrix4x4f* spotCone, const RenderNode& node)
 {
     if (light.type == kLightDirectional)
         return true;
