@@ -615,7 +615,8 @@ void CullLightsJob(void* jobData, unsigned blockIndex)
     float* fades = data.offScreenFades + start;
     uint32_t visibleCount = 0;
     int32_t offScreenCount = 0;
-    auto sort = [&](uint32_t i, float outside)
+    // Visible, off screen with its fade, or dropped.
+    auto classify = [&](uint32_t i, float outside)
     {
         const LightSphere& sphere = data.spheres[i];
         data.eyeMasks[i] = 0;
@@ -637,7 +638,7 @@ void CullLightsJob(void* jobData, unsigned blockIndex)
         float outside[kChunk];
         DistancesBehindPlanes(data.spheres + first, int32_t(count), data.planes, data.planeCount, outside);
         for (uint32_t k = 0; k < count; ++k)
-            sort(first + k, outside[k]);
+            classify(first + k, outside[k]);
     }
 
     // The visible lights' rectangles: point lights wholly in front of the

@@ -38,7 +38,8 @@ struct PerObjectLightJobData
     bool hasLightProbeTetrahedra = false;
     uint32_t nodeCount = 0;
     dynamic_array<uint32_t> offsets{MemLabel::TempJobAlloc};
-    // Per light of the scene's set: a spot's cone, computed once for every node.
+    // Per light of the scene's set: a spot's cone, computed once for every node
+    // (for the records that have their light).
     dynamic_array<Matrix4x4f> spotCones{MemLabel::TempJobAlloc};
     // The sphere lights' centres and squared radii, in lights' order padded to
     // groups of four, and per group the lanes that hold one.
@@ -239,7 +240,7 @@ void SchedulePerObjectLightCulling(int32_t renderingPath, SharedRendererScene& s
     for (size_t l = 0; l < lightCount; ++l)
     {
         const CulledLight& light = scene.lights.lights[l];
-        if (light.type == kLightSpot)
+        if (light.type == kLightSpot && light.light != nullptr)
             data->spotCones[l] = CalculateSpotCone(*light.light);
         if (IsSphereLight(light))
         {
@@ -286,7 +287,7 @@ void PerObjectLightCullingJob(void* jobData, unsigned blockIndex)
                 continue;
             if (skipMixed && light.bakeState == 1)
                 continue;
-            if (!DoesLightAffectNode(light, &data.spotCones[size_t(l)], node))
+            if (!DoesLightAffectNode(light, light.light != nullptr ? &data.spotCones[size_t(l)] : nullptr, node))
                 continue;
             block.entries.push_back(PerObjectLightEntry{int32_t(l), CalculateLightImportance(light, node.worldBounds)});
             offScreen = offScreen || l >= offScreenStart;
