@@ -4,10 +4,7 @@
 
 #include <algorithm>
 
-namespace
-{
-// The crossing point of an edge whose ends lie on opposite sides.
-Vector3f EdgeCrossing(const Vector3f& a, const Vector3f& b, float distanceA, float distanceB, const Plane& plane)
+Vector3f ClipEdgeCrossing(const Vector3f& a, const Vector3f& b, float distanceA, float distanceB, const Plane& plane)
 {
     Vector3f point;
     if (IntersectSegmentPlane(a, b, plane, &point))
@@ -19,7 +16,6 @@ Vector3f EdgeCrossing(const Vector3f& a, const Vector3f& b, float distanceA, flo
     const float t = std::clamp(distanceA / (distanceA - distanceB), 0.0f, 1.0f);
     return a + (b - a) * t;
 }
-} // namespace
 
 bool ClipPolygonByPlane(int vertexCount, const Vector3f* vertices, const Plane& plane, int& outVertexCount, Vector3f* outVertices,
                         int& cutCount, Vector3f* cutPoints)
@@ -40,7 +36,7 @@ bool ClipPolygonByPlane(int vertexCount, const Vector3f* vertices, const Plane& 
             outVertices[outVertexCount++] = a;
         if (insideA != insideB)
         {
-            const Vector3f crossing = EdgeCrossing(a, b, distanceA, distanceB, plane);
+            const Vector3f crossing = ClipEdgeCrossing(a, b, distanceA, distanceB, plane);
             outVertices[outVertexCount++] = crossing;
             cutPoints[cutCount++] = crossing;
         }

@@ -3,6 +3,10 @@
 struct Plane;
 struct Vector3f;
 
+// The crossing point of the edge a-b, whose ends lie on opposite sides of the
+// plane at the given distances: the point ClipPolygonByPlane emits for it.
+Vector3f ClipEdgeCrossing(const Vector3f& a, const Vector3f& b, float distanceA, float distanceB, const Plane& plane);
+
 // Clips a convex polygon against one plane (Sutherland-Hodgman): vertices
 // behind the plane are removed and each crossing edge contributes its crossing
 // point, which is also appended to cutPoints (cutCount is advanced). Returns true

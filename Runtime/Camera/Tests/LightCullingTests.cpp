@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -12,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/PolygonClip.h"
 #include "tools/TestSupport/LogCapture.h"
 #include "tools/TestSupport/TestLights.h"
 
@@ -195,6 +198,153 @@ TEST_F(LightCullingTest, BlocksCombineInOrder)
     EXPECT_EQ(std::vector<int32_t>(output.visible.indices, output.visible.indices + output.visible.size), expectVisible);
     EXPECT_EQ(std::vector<int32_t>(output.offScreen.indices, output.offScreen.indices + output.offScreen.size), expectOff);
     DestroyJobSystem();
+}
+
+// The screen rectangles as their rule reads: every face of the light's volume
+// clipped by the near plane pushed forward by the tolerance, each vertex kept
+// projected and divided by w, the extremes clamped to the screen.
+void ReferenceScreenRects(const ShadowCullData& data, const LightData& light, Rectf rects[2], uint32_t& eyeMask)
+{
+    const Vector3f p = light.localToWorld.GetPosition();
+    const float r = light.range;
+    std::vector<std::vector<Vector3f>> faces;
+    if (light.type == kLightSpot)
+    {
+        const Vector3f right = light.localToWorld.GetAxisX(), up = light.localToWorld.GetAxisY();
+        const Vector3f end = p + light.localToWorld.GetAxisZ() * r;
+        const float h = r / light.cotanHalfSpotAngle;
+        const Vector3f c[4] = {end - right * h - up * h, end + right * h - up * h, end + right * h + up * h, end - right * h + up * h};
+        faces = {{c[0], c[1], c[2], c[3]}, {p, c[0], c[1]}, {p, c[1], c[2]}, {p, c[2], c[3]}, {p, c[3], c[0]}};
+    }
+    else
+    {
+        auto corner = [&](int i) { return Vector3f(i & 1 ? p.x + r : p.x - r, i & 2 ? p.y + r : p.y - r, i & 4 ? p.z + r : p.z - r); };
+        const int quads[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+        for (const auto& q : quads)
+            faces.push_back({corner(q[0]), corner(q[1]), corner(q[2]), corner(q[3])});
+    }
+    const Vector3f& n = data.viewDirection;
+    const float d = Dot(n, data.position + n * data.projectionNear);
+    Plane clip;
+    clip.normal = n;
+    clip.distance = -(d + 0.0001f * (r + std::fabs(d)));
+    eyeMask = 0;
+    for (int eye = 0; eye < (data.stereo != 0 ? 2 : 1); ++eye)
+    {
+        const float* m = (data.stereo != 0 ? data.eyeWorldToClip[eye] : data.worldToClip).GetPtr();
+        float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+        for (const std::vector<Vector3f>& face : faces)
+        {
+            Vector3f kept[8], cuts[4];
+            int keptCount = 0, cutCount = 0;
+            ClipPolygonByPlane(int(face.size()), face.data(), clip, keptCount, kept, cutCount, cuts);
+            for (int v = 0; v < keptCount; ++v)
+            {
+                const Vector3f& q = kept[v];
+                const float w = m[3] * q.x + m[7] * q.y + m[11] * q.z + m[15];
+                const float x = std::fabs(w) > 1e-7f ? (m[0] * q.x + m[4] * q.y + m[8] * q.z + m[12]) / w : 0.0f;
+                const float y = std::fabs(w) > 1e-7f ? (m[1] * q.x + m[5] * q.y + m[9] * q.z + m[13]) / w : 0.0f;
+                minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+            }
+        }
+        minX = std::max(minX, -1.0f), minY = std::max(minY, -1.0f), maxX = std::min(maxX, 1.0f), maxY = std::min(maxY, 1.0f);
+        rects[eye] = Rectf();
+        if (maxX > minX && maxY > minY)
+        {
+            rects[eye] = Rectf((minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f);
+            eyeMask |= 1u << eye;
+        }
+    }
+}
+
+bool SameBytes(const Rectf& a, const Rectf& b)
+{
+    return std::memcmp(&a, &b, sizeof(Rectf)) == 0;
+}
+
+// Point and spot lights in front of, across and behind the near plane, on and
+// off screen, culled in one block and in several, for one eye and two: each
+// light's rectangles and eye mask are those the light alone gives, to the
+// byte, and those of the faces clipped one by one.
+TEST_F(LightCullingTest, RectanglesOfManyLightsMatchTheRule)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t count;
+        int32_t workers;
+        bool stereo;
+    };
+    const Row rows[] = {{"one block", 61, 0, false}, {"two eyes", 61, 0, true}, {"blocks on workers", 301, 3, false}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        if (row.workers > 0)
+            CreateJobQueue("Korva Job System", "Worker Thread", row.workers);
+        TestView view;
+        if (row.stereo)
+        {
+            view.data.stereo = 1;
+            Matrix4x4f shift;
+            shift.SetTranslate(Vector3f(0.2f, 0.0f, 0.0f));
+            MultiplyMatrices4x4(&view.data.worldToClip, &shift, &view.data.eyeWorldToClip[1]);
+        }
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> across(-20.0f, 20.0f), depth(-6.0f, 40.0f), range(0.5f, 6.0f), unit(-1.0f, 1.0f),
+            angle(10.0f, 120.0f);
+        std::vector<LightSphere> spheres;
+        std::vector<const LightListEntry*> entries;
+        for (int32_t i = 0; i < row.count; ++i)
+        {
+            const Vector3f position(across(random), across(random), depth(random));
+            const float r = range(random);
+            // Every third a spot; the rest points, some of them within a range of the near plane.
+            LightData& light =
+                i % 3 == 0 ? m_Lights.AddSpot(position, Vector3f(unit(random), unit(random), 1.0f), r, angle(random))
+                           : m_Lights.AddPoint(i % 5 == 1 ? Vector3f(position.x * 0.1f, position.y * 0.1f, unit(random) * r) : position, r);
+            spheres.push_back(LightSphere{light.localToWorld.GetPosition(), r});
+            entries.push_back(&m_Lights.GetEntry(light));
+        }
+        std::vector<uint8_t> flags(spheres.size(), 0);
+        CullingParameters parameters;
+        SetCullingPlanes(parameters, nullptr, 0);
+        LightCullOutput output;
+        JobFence fence;
+        ScheduleCullLightsJob(fence, parameters, spheres.data(), row.count, flags.data(), entries.data(), view.data, output);
+        SyncFence(fence);
+        ASSERT_EQ(output.visible.size, row.count) << "no planes drop no light";
+        int32_t shown = 0;
+        for (int32_t i = 0; i < row.count; ++i)
+        {
+            SCOPED_TRACE(i);
+            const LightData& light = *entries[size_t(i)]->data;
+            Rectf alone[2];
+            uint32_t aloneMask = 7;
+            CalculateLightScreenRects(view.data, light, alone, aloneMask);
+            const Rectf* culled = &output.screenRects[size_t(i) * 2];
+            EXPECT_EQ(output.eyeMasks[size_t(i)], aloneMask);
+            EXPECT_TRUE(SameBytes(culled[0], alone[0]));
+            if (row.stereo)
+                EXPECT_TRUE(SameBytes(culled[1], alone[1]));
+            Rectf expected[2];
+            uint32_t expectedMask = 0;
+            ReferenceScreenRects(view.data, light, expected, expectedMask);
+            EXPECT_EQ(aloneMask, expectedMask);
+            for (int32_t eye = 0; eye < (row.stereo ? 2 : 1); ++eye)
+            {
+                EXPECT_NEAR(alone[eye].x, expected[eye].x, 1e-6f);
+                EXPECT_NEAR(alone[eye].y, expected[eye].y, 1e-6f);
+                EXPECT_NEAR(alone[eye].width, expected[eye].width, 1e-6f);
+                EXPECT_NEAR(alone[eye].height, expected[eye].height, 1e-6f);
+            }
+            shown += aloneMask != 0 ? 1 : 0;
+        }
+        EXPECT_GT(shown, row.count / 4) << "the scene puts many lights on screen";
+        EXPECT_LT(shown, row.count) << "and some off it";
+        m_Lights.RemoveAll();
+        if (row.workers > 0)
+            DestroyJobSystem();
+    }
 }
 
 TEST_F(LightCullingTest, LocalLightRecords)
