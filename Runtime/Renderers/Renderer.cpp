@@ -79,6 +79,14 @@ RegistrationList& DeferredRegistrations()
     return s_List;
 }
 
+// The scene, looked up once: a registration asks for it twice, and a pass
+// registers every renderer enabled since the last.
+RendererScene& CachedRendererScene()
+{
+    static RendererScene& s_Scene = GetRendererScene();
+    return s_Scene;
+}
+
 InstanceID s_IdentityGameObject = 0;
 InstanceID s_IdentityTransform = 0;
 
@@ -86,6 +94,20 @@ constexpr uint32_t kIdentityHideFlags = 125;
 constexpr uint32_t kIdentityShutdownHideFlags = 61;
 // The supported-message bit of "OnWillRenderObject".
 constexpr uint32_t kSupportsWillRenderObject = 0x10;
+
+// A registration's own checks, where the compiler can fold them into it.
+bool WantsScene(bool enabled, const GameObject* gameObject)
+{
+    return enabled && gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+// The node flag of a game object one of whose components handles
+// "OnWillRenderObject".
+uint8_t WillRenderObjectBit(const GameObject* gameObject)
+{
+    const bool willRender = gameObject != nullptr && (gameObject->GetSupportedMessageMask() & kSupportsWillRenderObject) != 0;
+    return willRender ? kSceneNodeWillRenderObject : 0;
+}
 
 void OnRendererTransformChanged(Object* receiver, int32_t, MessageData& data)
 {
@@ -206,8 +228,7 @@ GameObject* Renderer::GetIdentityTransformGameObject()
 
 bool Renderer::ShouldBeInScene() const
 {
-    const GameObject* gameObject = GetGameObjectPtr();
-    return m_Enabled && gameObject != nullptr && gameObject->IsActiveInHierarchy();
+    return WantsScene(m_Enabled, GetGameObjectPtr());
 }
 
 void Renderer::SetEnabled(bool enabled)
@@ -261,36 +282,41 @@ void Renderer::ProcessPendingRegistrations(bool mergeDeferred)
 
 void Renderer::UpdateSceneRegistration()
 {
-    if (ShouldBeInScene())
+    if (!WantsScene(m_Enabled, GetGameObjectPtr()))
     {
-        if (m_SceneHandle != -1)
-        {
-            UpdateSceneNode();
-            return;
-        }
-        AddToScene();
-        // The add wrote the node's bounds and layer, as the refresh would, with
-        // its flags and LOD fields clear: what is left of the refresh is
-        // written without reading back the node just stored (which waited on
-        // the stores, a third of a registration).
-        if (m_SceneHandle != -1)
-            RefreshSceneNodeFlagsAndLOD(GetRendererScene().GetNodes()[static_cast<size_t>(m_SceneHandle)], true);
-    }
-    else
         RemoveFromScene();
+        return;
+    }
+    if (m_SceneHandle != -1)
+    {
+        UpdateSceneNode();
+        return;
+    }
+    AddToScene();
+    if (m_SceneHandle == -1)
+        return;
+    // The add wrote the node's bounds and layer, as the refresh would, with
+    // its flags and LOD fields clear: what is left of the refresh is written
+    // without reading back the node just stored (which waited on the stores,
+    // a third of a registration), and without a LOD group that is the flags.
+    SceneNode& node = CachedRendererScene().GetNodes()[static_cast<size_t>(m_SceneHandle)];
+    if (m_LODGroup == nullptr)
+        node.flags = WillRenderObjectBit(GetGameObjectPtr());
+    else
+        RefreshSceneNodeFlagsAndLOD(node, true);
 }
 
 void Renderer::AddToScene()
 {
     if (m_SceneHandle == -1)
-        m_SceneHandle = GetRendererScene().AddRenderer(this);
+        m_SceneHandle = CachedRendererScene().AddRenderer(this);
 }
 
 void Renderer::RemoveFromScene()
 {
     if (m_SceneHandle == -1)
         return;
-    GetRendererScene().RemoveRenderer(m_SceneHandle);
+    CachedRendererScene().RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
     if (IsVisibleInScene())
         RendererBecameInvisible();
@@ -300,7 +326,7 @@ void Renderer::UpdateSceneNode()
 {
     if (m_SceneHandle == -1)
         return;
-    RendererScene& scene = GetRendererScene();
+    RendererScene& scene = CachedRendererScene();
     const size_t index = static_cast<size_t>(m_SceneHandle);
     scene.GetBounds()[index] = GetWorldAABB();
     SceneNode& node = scene.GetNodes()[index];
@@ -310,9 +336,7 @@ void Renderer::UpdateSceneNode()
 
 void Renderer::RefreshSceneNodeFlagsAndLOD(SceneNode& node, bool added) const
 {
-    const GameObject* gameObject = GetGameObjectPtr();
-    const bool willRender = gameObject != nullptr && (gameObject->GetSupportedMessageMask() & kSupportsWillRenderObject) != 0;
-    const uint8_t willRenderBit = willRender ? kSceneNodeWillRenderObject : 0;
+    const uint8_t willRenderBit = WillRenderObjectBit(GetGameObjectPtr());
     if (added && m_LODGroup == nullptr)
     {
         node.flags = willRenderBit;
@@ -332,7 +356,7 @@ void Renderer::SetBoundsDirty()
 {
     m_BoundsDirty = true;
     if (m_SceneHandle != -1)
-        GetRendererScene().SetDirty(m_SceneHandle);
+        CachedRendererScene().SetDirty(m_SceneHandle);
 }
 
 void Renderer::TransformChanged(int32_t /*changeFlags*/)
@@ -344,14 +368,14 @@ void Renderer::TransformChanged(int32_t /*changeFlags*/)
 void Renderer::LayerChanged()
 {
     if (m_SceneHandle != -1)
-        GetRendererScene().GetNodes()[static_cast<size_t>(m_SceneHandle)].layer = GetLayer();
+        CachedRendererScene().GetNodes()[static_cast<size_t>(m_SceneHandle)].layer = GetLayer();
 }
 
 void Renderer::SetSupportedMessageMask(uint32_t mask)
 {
     if (m_SceneHandle == -1)
         return;
-    SceneNode& node = GetRendererScene().GetNodes()[static_cast<size_t>(m_SceneHandle)];
+    SceneNode& node = CachedRendererScene().GetNodes()[static_cast<size_t>(m_SceneHandle)];
     const bool willRender = (mask & kSupportsWillRenderObject) != 0;
     node.flags = uint8_t((node.flags & ~kSceneNodeWillRenderObject) | (willRender ? kSceneNodeWillRenderObject : 0));
 }

@@ -12,8 +12,12 @@
 // The mesh renderers share one mesh: a run of nodes of one mesh adds its
 // references in one step, so workers no longer take turns at its counts, and
 // each preparation job keeps what it writes node after node on cache lines
-// of its own. Registration is a list walk (each renderer known only from the
-// one before it); a just-added node is not read back to finish its refresh.
+// of its own. Registration walks its list, each renderer known only from the
+// one before it, yet that is not what it pays for: walking an array of the
+// pending renderers, with or without fetching renderers ahead, measured no
+// faster. Beyond the plain loop it pays for its own checks and the node's
+// refresh, so those are folded into the pass, the scene looked up once, and a
+// just-added node not read back.
 #include <benchmark/benchmark.h>
 
 #include <vector>

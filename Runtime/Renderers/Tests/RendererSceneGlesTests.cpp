@@ -349,6 +349,26 @@ TEST_F(RendererSceneGles, CulledPreparedAndBatchedNodesDrawTheFrame)
 // tinted at half alpha over another (blended), prepared on jobs and drawn once
 // node by node and once as one batched run: both frames equal the golden
 // Golden/sprite-nodes.png, the batch in one draw call.
+// A script handling "OnWillRenderObject" on the object: the node a
+// registration adds asks for it, as a refresh of the node does.
+TEST_F(RendererSceneGles, AScriptHandlingOnWillRenderObjectMarksTheAddedNode)
+{
+    MeshRenderer& renderer = MakeRenderer("Watched", Vector3f(0.0f, 0.0f, 10.0f), MakeQuads({Vector3f(0, 0, 0)}, {}));
+    auto* journal = static_cast<MonoBehaviour*>(
+        CreateObjectFromClassRecord(&MonoBehaviour::GetClassRecordStatic(), 0, MemLabel::BaseObject, kCreateObjectDefault));
+    CreateScriptableObjectInstance(*journal, behaviour_testing::FixtureClass("Fixtures.Culling", "WillRenderJournal"), nullptr);
+    renderer.GetGameObject().AddComponentInternal(*journal);
+    ASSERT_NE(journal->GetInstance(), nullptr);
+    Renderer::ProcessPendingRegistrations(true);
+    ASSERT_TRUE(renderer.IsInScene());
+    const size_t handle = size_t(renderer.GetSceneHandle());
+    SceneNode& node = GetRendererScene().GetNodes()[handle];
+    EXPECT_EQ(node.flags, kSceneNodeWillRenderObject) << "when added";
+    node.flags |= kSceneNodeDirty;
+    renderer.UpdateSceneRegistration();
+    EXPECT_EQ(GetRendererScene().GetNodes()[handle].flags, kSceneNodeWillRenderObject) << "when refreshed";
+}
+
 TEST_F(RendererSceneGles, SpriteNodesDrawTheSameFrameSinglyAndBatched)
 {
     m_SpriteShader = LoadBuiltinShader("Korva/Sprite");

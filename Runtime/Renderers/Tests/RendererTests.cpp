@@ -23,6 +23,7 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Sprite.h"
 #include "Runtime/Objects/EventManager.h"
@@ -285,35 +286,57 @@ TEST_F(RendererTest, ATransformChangeRefreshesTheNodesBounds)
 }
 
 // The node a registration adds carries what a later refresh of it writes:
-// the bounds, the layer, the flags (the refresh clears the dirty bit) and no
-// LOD group.
+// the bounds, the layer, the flags (the refresh clears the dirty bit) and the
+// LOD fields, without a LOD group and with one.
 TEST_F(RendererTest, AnAddedNodeEqualsItsRefresh)
 {
-    GameObject& gameObject = MakeGameObject("Piece", Vector3f(2.0f, 0.0f, 10.0f));
-    gameObject.SetLayer(5);
-    MeshRenderer& renderer = MakeRenderer(gameObject);
-    renderer.SetSharedMesh(MakeQuadMesh().GetInstanceID());
-    Renderer::ProcessPendingRegistrations(true);
-    ASSERT_TRUE(renderer.IsInScene());
-    const size_t handle = size_t(renderer.GetSceneHandle());
-    const SceneNode added = Scene().GetNodes()[handle];
-    const AABB addedBounds = Scene().GetBounds()[handle];
-    EXPECT_EQ(added.layer, 5);
-    EXPECT_EQ(added.flags, 0);
-    EXPECT_FLOAT_EQ(addedBounds.m_Center.x, 2.0f);
-    EXPECT_FLOAT_EQ(addedBounds.m_Extent.x, 0.5f);
+    struct Case
+    {
+        const char* name;
+        bool inGroup;
+        int32_t group;
+        uint8_t mask;
+    };
+    for (const Case& c : {Case{"no group", false, 0, 0}, Case{"group 3, levels 0 and 2", true, 3, 0x05}})
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = MakeGameObject("Piece", Vector3f(2.0f, 0.0f, 10.0f));
+        gameObject.SetLayer(5);
+        MeshRenderer& renderer = MakeRenderer(gameObject);
+        renderer.SetSharedMesh(MakeQuadMesh().GetInstanceID());
+        LODGroupOwner owner;
+        owner.groupIndex = 3;
+        owner.levelCount = 3;
+        owner.levelRenderers[0].push_back(renderer.GetInstanceID());
+        owner.levelRenderers[2].push_back(renderer.GetInstanceID());
+        if (c.inGroup)
+            renderer.SetLODGroup(&owner);
+        Renderer::ProcessPendingRegistrations(true);
+        ASSERT_TRUE(renderer.IsInScene());
+        const size_t handle = size_t(renderer.GetSceneHandle());
+        const SceneNode added = Scene().GetNodes()[handle];
+        const AABB addedBounds = Scene().GetBounds()[handle];
+        EXPECT_EQ(added.layer, 5);
+        EXPECT_EQ(added.flags, 0);
+        EXPECT_EQ(added.lodGroupIndex, c.group);
+        EXPECT_EQ(added.lodMask, c.mask);
+        EXPECT_FLOAT_EQ(addedBounds.m_Center.x, 2.0f);
+        EXPECT_FLOAT_EQ(addedBounds.m_Extent.x, 0.5f);
 
-    Scene().GetNodes()[handle].flags |= kSceneNodeDirty;
-    renderer.UpdateSceneRegistration();
-    const SceneNode& refreshed = Scene().GetNodes()[handle];
-    EXPECT_EQ(refreshed.renderer, added.renderer);
-    EXPECT_EQ(refreshed.layer, added.layer);
-    EXPECT_EQ(refreshed.flags, added.flags) << "the dirty bit cleared";
-    EXPECT_EQ(refreshed.lodDataIndex, added.lodDataIndex);
-    EXPECT_EQ(refreshed.lodGroupIndex, added.lodGroupIndex);
-    EXPECT_EQ(refreshed.lodMask, added.lodMask);
-    EXPECT_EQ(Scene().GetBounds()[handle].m_Center, addedBounds.m_Center);
-    EXPECT_EQ(Scene().GetBounds()[handle].m_Extent, addedBounds.m_Extent);
+        Scene().GetNodes()[handle].flags |= kSceneNodeDirty;
+        renderer.UpdateSceneRegistration();
+        const SceneNode& refreshed = Scene().GetNodes()[handle];
+        EXPECT_EQ(refreshed.renderer, added.renderer);
+        EXPECT_EQ(refreshed.layer, added.layer);
+        EXPECT_EQ(refreshed.flags, added.flags) << "the dirty bit cleared";
+        EXPECT_EQ(refreshed.lodDataIndex, added.lodDataIndex);
+        EXPECT_EQ(refreshed.lodGroupIndex, added.lodGroupIndex);
+        EXPECT_EQ(refreshed.lodMask, added.lodMask);
+        EXPECT_EQ(Scene().GetBounds()[handle].m_Center, addedBounds.m_Center);
+        EXPECT_EQ(Scene().GetBounds()[handle].m_Extent, addedBounds.m_Extent);
+        renderer.SetLODGroup(nullptr);
+        renderer.SetEnabled(false);
+    }
 }
 
 // ---- Settings ----
