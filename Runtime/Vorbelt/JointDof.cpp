@@ -81,14 +81,6 @@ void SetRotation(TRS& x, v4 q)
 }
 } // namespace
 
-const JointAxes* GetJointAxes(const SkeletonConstant& skeleton, int32_t node)
-{
-    const int32_t index = skeleton.m_Nodes[static_cast<size_t>(node)].m_AxesIndex;
-    if (index < 0 || skeleton.m_Axes.IsNull())
-        return nullptr;
-    return &skeleton.m_Axes[static_cast<size_t>(index)];
-}
-
 void ComputeChainGlobalRotations(const SkeletonConstant& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t node,
                                  int32_t stopNode)
 {
@@ -172,18 +164,6 @@ float4 ReadJointDof(const SkeletonConstant& skeleton, const SkeletonPose& pose, 
     return {UnprojectLimit(angles.x, axes->m_LimitMin.x, axes->m_LimitMax.x),
             UnprojectLimit(angles.y, axes->m_LimitMin.y, axes->m_LimitMax.y),
             UnprojectLimit(angles.z, axes->m_LimitMin.z, axes->m_LimitMax.z), 0.0f};
-}
-
-float4 JointRotationFromTangents(int32_t axesType, float tx, float ty, float tz)
-{
-    v4 q;
-    if (axesType == kAxesSwingTwist)
-        q = Set(tx, ty + tx * tz, tz - tx * ty, 1.0f);
-    else if (axesType == kAxesTwistSwing)
-        q = Set(tx, ty - tx * tz, tz + tx * ty, 1.0f);
-    else
-        q = Set(tx, ty, tz, 1.0f);
-    return ToFloat4(QuatNormalize(q));
 }
 
 void WriteJointDof(const SkeletonConstant& skeleton, SkeletonPose& pose, const float4& dof, int32_t node)

@@ -33,7 +33,13 @@ struct alignas(16) JointAxes
 static_assert(sizeof(JointAxes) == 96, "a joint axes record is 96 bytes");
 
 // Null without a record.
-const JointAxes* GetJointAxes(const SkeletonConstant& skeleton, int32_t node);
+inline const JointAxes* GetJointAxes(const SkeletonConstant& skeleton, int32_t node)
+{
+    const int32_t index = skeleton.m_Nodes[static_cast<size_t>(node)].m_AxesIndex;
+    if (index < 0 || skeleton.m_Axes.IsNull())
+        return nullptr;
+    return &skeleton.m_Axes[static_cast<size_t>(index)];
+}
 
 // Global rotations from the stop node down to the node; the stop node's
 // parent's global rotation is used as stored.
@@ -53,5 +59,18 @@ void RestoreJointAxis(const SkeletonConstant& skeleton, const float4& reference,
 
 // The rotation of a DoF vector through a joint's type, without the pre- and
 // post-rotations; the half-angle tangents are given.
-float4 JointRotationFromTangents(int32_t axesType, float tx, float ty, float tz);
+inline float4 JointRotationFromTangents(int32_t axesType, float tx, float ty, float tz)
+{
+    using namespace math;
+    v4 q;
+    if (axesType == kAxesSwingTwist)
+        q = Set(tx, ty + tx * tz, tz - tx * ty, 1.0f);
+    else if (axesType == kAxesTwistSwing)
+        q = Set(tx, ty - tx * tz, tz + tx * ty, 1.0f);
+    else
+        q = Set(tx, ty, tz, 1.0f);
+    float4 out;
+    Store(out, QuatNormalize(q));
+    return out;
+}
 } // namespace vorbelt
