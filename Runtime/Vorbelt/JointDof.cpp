@@ -21,12 +21,20 @@ float TangentDivisor(float w)
     return std::fabs(w) < 1e-6f ? 1e-6f : w;
 }
 
-// Angle to normalised DoF value.
-float UnprojectLimit(float v, float limitMin, float limitMax)
+// Angles to normalised DoF values, all three at once and without branches:
+// the values' signs are the data's, so branches on them would mispredict.
+// Below 0 a negative lower limit scales by its magnitude, a positive one
+// leaves the value and 0 pins it; from 0 up the upper limit likewise.
+v4 UnprojectLimits(const JointAxes& axes, v4 v)
 {
-    if (v < 0.0f)
-        return limitMin < 0.0f ? v / std::fabs(limitMin) : (limitMin > 0.0f ? v : 0.0f);
-    return limitMax > 0.0f ? v / limitMax : (limitMax < 0.0f ? v : 0.0f);
+    const v4 zero = _mm_setzero_ps();
+    const v4 negative = _mm_cmplt_ps(v, zero);
+    const v4 limit = Select(negative, Load(axes.m_LimitMin), Load(axes.m_LimitMax));
+    const v4 below = _mm_cmplt_ps(limit, zero), above = _mm_cmpgt_ps(limit, zero);
+    const v4 scales = Select(negative, below, above), keeps = Select(negative, above, below);
+    const v4 scaled = _mm_div_ps(v, _mm_andnot_ps(Splat(-0.0f), limit));
+    const v4 out = Select(scales, scaled, _mm_and_ps(keeps, v));
+    return _mm_and_ps(out, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
 }
 
 // Normalised DoF values to angles through the limits, then the tangents of
@@ -161,9 +169,7 @@ float4 ReadJointDof(const SkeletonConstant& skeleton, const SkeletonPose& pose, 
         const v4 t = _mm_xor_ps(Set(tx, ty, tz, 0.0f), signs);
         angles = {2.0f * std::atan(t[0]), 2.0f * std::atan(t[1]), 2.0f * std::atan(t[2]), 0.0f};
     }
-    return {UnprojectLimit(angles.x, axes->m_LimitMin.x, axes->m_LimitMax.x),
-            UnprojectLimit(angles.y, axes->m_LimitMin.y, axes->m_LimitMax.y),
-            UnprojectLimit(angles.z, axes->m_LimitMin.z, axes->m_LimitMax.z), 0.0f};
+    return ToFloat4(UnprojectLimits(*axes, Load(angles)));
 }
 
 void WriteJointDof(const SkeletonConstant& skeleton, SkeletonPose& pose, const float4& dof, int32_t node)
