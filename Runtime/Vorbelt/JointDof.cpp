@@ -154,19 +154,18 @@ float4 ReadJointDof(const SkeletonConstant& skeleton, const SkeletonPose& pose, 
         angles = EulerAngles(u);
     else
     {
-        const float inverse = 1.0f / TangentDivisor(u.w);
-        float tx = u.x * inverse, ty = u.y * inverse, tz = u.z * inverse;
+        v4 t = Mul(Load(u), Splat(1.0f / TangentDivisor(u.w)));
         if (axes->m_AxesType == kAxesSwingTwist || axes->m_AxesType == kAxesTwistSwing)
         {
-            const float s = axes->m_AxesType == kAxesSwingTwist ? tx : -tx;
-            const float k = 1.0f / (1.0f + tx * tx);
-            const float y = (ty - s * tz) * k, z = (tz + s * ty) * k;
-            ty = y;
-            tz = z;
+            // y = (ty - s tz) k and z = (tz + s ty) k, with s the twist's
+            // tangent, negated for twist-swing.
+            const float tx = First(t);
+            const v4 cross = Mul(Splat(axes->m_AxesType == kAxesSwingTwist ? tx : -tx), Swizzle<0, 2, 1, 3>(t));
+            const v4 k = Splat(1.0f / (1.0f + tx * tx));
+            t = Select(LaneMask(1), Mul(Sub(t, cross), k), Select(LaneMask(2), Mul(Add(t, cross), k), t));
         }
         // The sign bits of m_Sign mirror their DoF.
-        const v4 signs = _mm_and_ps(_mm_cmplt_ps(Load(axes->m_Sign), _mm_setzero_ps()), Splat(-0.0f));
-        const v4 t = _mm_xor_ps(Set(tx, ty, tz, 0.0f), signs);
+        t = _mm_xor_ps(t, _mm_and_ps(_mm_cmplt_ps(Load(axes->m_Sign), _mm_setzero_ps()), Splat(-0.0f)));
         angles = {2.0f * std::atan(t[0]), 2.0f * std::atan(t[1]), 2.0f * std::atan(t[2]), 0.0f};
     }
     return ToFloat4(UnprojectLimits(*axes, Load(angles)));
@@ -186,8 +185,7 @@ void WriteJointDof(const SkeletonConstant& skeleton, SkeletonPose& pose, const f
         q = EulerRotation(dof.x, dof.y, dof.z);
     else
     {
-        const v4 t = HalfAngleTangents(*axes, Load(dof));
-        q = JointRotationFromTangents(axes->m_AxesType, t[0], t[1], t[2]);
+        q = ToFloat4(TangentRotation(axes->m_AxesType, HalfAngleTangents(*axes, Load(dof))));
     }
     SetRotation(x, QuatNormalize(QuatMul(QuatMul(Load(axes->m_PreRotation), Load(q)), Conjugate(Load(axes->m_PostRotation)))));
 }

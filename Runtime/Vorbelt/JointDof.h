@@ -57,20 +57,27 @@ void WriteJointDof(const SkeletonConstant& skeleton, SkeletonPose& pose, const f
 // axes leave it unchanged: no shortest arc is defined there.
 void RestoreJointAxis(const SkeletonConstant& skeleton, const float4& reference, float4& rotation, int32_t node);
 
+// The type table's composition of the half-angle tangents in t's xyz, as a
+// vector: lanes 1 and 2 take the twist's cross terms; normalised.
+inline math::v4 TangentRotation(int32_t axesType, math::v4 t)
+{
+    using namespace math;
+    if (axesType == kAxesSwingTwist || axesType == kAxesTwistSwing)
+    {
+        const v4 cross = Mul(Swizzle<0, 0, 0, 0>(t), Swizzle<0, 2, 1, 3>(t));
+        const v4 plus = Add(t, cross), minus = Sub(t, cross);
+        t = axesType == kAxesSwingTwist ? Select(LaneMask(1), plus, Select(LaneMask(2), minus, t))
+                                        : Select(LaneMask(1), minus, Select(LaneMask(2), plus, t));
+    }
+    return QuatNormalize(Select(LaneMask(3), _mm_set1_ps(1.0f), t));
+}
+
 // The rotation of a DoF vector through a joint's type, without the pre- and
 // post-rotations; the half-angle tangents are given.
 inline float4 JointRotationFromTangents(int32_t axesType, float tx, float ty, float tz)
 {
-    using namespace math;
-    v4 q;
-    if (axesType == kAxesSwingTwist)
-        q = Set(tx, ty + tx * tz, tz - tx * ty, 1.0f);
-    else if (axesType == kAxesTwistSwing)
-        q = Set(tx, ty - tx * tz, tz + tx * ty, 1.0f);
-    else
-        q = Set(tx, ty, tz, 1.0f);
     float4 out;
-    Store(out, QuatNormalize(q));
+    math::Store(out, TangentRotation(axesType, math::Set(tx, ty, tz, 0.0f)));
     return out;
 }
 } // namespace vorbelt
