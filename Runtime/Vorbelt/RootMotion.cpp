@@ -1,6 +1,7 @@
 #include "Runtime/Vorbelt/RootMotion.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "Runtime/Vorbelt/Avatar.h"
@@ -234,8 +235,9 @@ float4 QuatToAngles(const float4& q)
 
 void InitRootMotionOutput(RootMotionOutput& output)
 {
-    output = RootMotionOutput();
-    output.m_Velocity = output.m_TurnVelocity = Vec(0, 0, 0, 0);
+    // The count word, the velocities, the speeds and weights between the
+    // transforms and the padding all 0.
+    std::memset(static_cast<void*>(&output), 0, sizeof(output));
     output.m_MotionX = output.m_MotionCycleX = output.m_MotionStartX = output.m_MotionStopX = TRS::Identity();
     output.m_LeftFootX = output.m_RightFootX = output.m_RootDeltaX = TRS::Identity();
 }
