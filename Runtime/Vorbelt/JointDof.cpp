@@ -62,7 +62,8 @@ v4 HalfAngleTangents(const JointAxes& axes, v4 dof)
 float4 EulerRotation(float x, float y, float z)
 {
     const float hx = x * 0.5f * kTurnsPerRadian, hy = y * 0.5f * kTurnsPerRadian, hz = z * 0.5f * kTurnsPerRadian;
-    const float cx = cosT(hx), sx = sinT(hx), cy = cosT(hy), sy = sinT(hy), cz = cosT(hz), sz = sinT(hz);
+    const v4 halves = Set(hx, hy, hz, 0.0f), cosines = CosT4(halves), sines = SinT4(halves);
+    const float cx = cosines[0], sx = sines[0], cy = cosines[1], sy = sines[1], cz = cosines[2], sz = sines[2];
     const v4 a = Set(sx * cy * cz, cx * sy * cz, cx * cy * sz, cx * cy * cz);
     const v4 b = Set(cx * sy * sz, sx * cy * sz, sx * sy * cz, sx * sy * sz);
     return ToFloat4(Add(Mul(a, Load(kEulerSignsA)), Mul(b, Load(kEulerSignsB))));
