@@ -39,6 +39,17 @@ void TurnGlobal(SkeletonPose& global, int32_t node, v4 r)
     Store(Rotation(global, node), QuatNormalize(QuatMul(r, Load(Rotation(global, node)))));
 }
 
+// The node's global transform from the stop node's parent's stored global,
+// composed as PoseNodeLocalToGlobal does but kept out of the pose.
+TRS ChainGlobal(const SkeletonConstant& skeleton, const SkeletonPose& local, const SkeletonPose& global, int32_t node, int32_t stopNode)
+{
+    const int32_t parent = skeleton.m_Nodes[static_cast<size_t>(node)].m_ParentIndex;
+    if (parent == -1)
+        return local.m_X[static_cast<size_t>(node)];
+    const TRS base = node != stopNode ? ChainGlobal(skeleton, local, global, parent, stopNode) : global.m_X[static_cast<size_t>(parent)];
+    return ComposeTRS(base, local.m_X[static_cast<size_t>(node)]);
+}
+
 struct JointFrame
 {
     v4 pre;
@@ -102,9 +113,10 @@ void SolveLimb(const SkeletonConstant& skeleton, int32_t start, int32_t middle, 
     PoseChainGlobalToLocal(skeleton, global, local, middle, middle);
     Store(Rotation(local, middle), BlendRotation(savedMiddle, Load(Rotation(local, middle)), weight));
 
-    PoseNodeLocalToGlobal(skeleton, local, global, end, middle);
+    // Only the end's position is read before the last pass rewrites the
+    // chain's globals.
     s = Position(global, start);
-    e = Position(global, end);
+    e = Load(ChainGlobal(skeleton, local, global, end, middle).t);
     TurnGlobal(global, start, ShortestArc(Sub(e, s), Sub(g, s)));
     PoseChainGlobalToLocal(skeleton, global, local, start, start);
 
