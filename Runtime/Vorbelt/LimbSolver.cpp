@@ -102,8 +102,8 @@ void SolveLimb(const SkeletonConstant& skeleton, int32_t start, int32_t middle, 
     {
         // The current and the wanted interior angle in one evaluation.
         const v4 toGoal = Sub(g, s);
-        const v4 angles = Acos4(
-            Set(InteriorCosine(a, b, First(Dot(Sub(e, s), Sub(e, s)))), InteriorCosine(a, b, Dot3(toGoal, toGoal)), 0.0f, 0.0f));
+        const v4 angles =
+            Acos4(Set(InteriorCosine(a, b, First(Dot(Sub(e, s), Sub(e, s)))), InteriorCosine(a, b, Dot3(toGoal, toGoal)), 0.0f, 0.0f));
         const v4 n = Normalize3(bendAxis);
         const float halfTurns = (angles[0] - angles[1]) * 0.5f * kTurnsPerRadian;
         const v4 sinCos = SinCosT(halfTurns);
