@@ -59,29 +59,29 @@ v4 HalfAngleTangents(const JointAxes& axes, v4 dof)
     return _mm_xor_ps(tangent, _mm_and_ps(_mm_cmplt_ps(Load(axes.m_Sign), zero), signBit));
 }
 
-float4 EulerRotation(float x, float y, float z)
+v4 EulerRotation(float x, float y, float z)
 {
     const float hx = x * 0.5f * kTurnsPerRadian, hy = y * 0.5f * kTurnsPerRadian, hz = z * 0.5f * kTurnsPerRadian;
     const v4 halves = Set(hx, hy, hz, 0.0f), cosines = CosT4(halves), sines = SinT4(halves);
     const float cx = cosines[0], sx = sines[0], cy = cosines[1], sy = sines[1], cz = cosines[2], sz = sines[2];
     const v4 a = Set(sx * cy * cz, cx * sy * cz, cx * cy * sz, cx * cy * cz);
     const v4 b = Set(cx * sy * sz, sx * cy * sz, sx * sy * cz, sx * sy * sz);
-    return ToFloat4(Add(Mul(a, Load(kEulerSignsA)), Mul(b, Load(kEulerSignsB))));
+    return Add(Mul(a, Load(kEulerSignsA)), Mul(b, Load(kEulerSignsB)));
 }
 
-float4 EulerAngles(const float4& u)
+v4 EulerAngles(const float4& u)
 {
     const float d = 2.0f * (u.x * u.z - u.y * u.w);
     if (d * d < 0.99999595f)
-        return {fastAtan2(2.0f * (u.y * u.z + u.x * u.w), u.w * u.w - u.x * u.x - u.y * u.y + u.z * u.z), -fastAsin(d),
-                fastAtan2(2.0f * (u.x * u.y + u.z * u.w), u.w * u.w + u.x * u.x - u.y * u.y - u.z * u.z), 0.0f};
+        return Set(fastAtan2(2.0f * (u.y * u.z + u.x * u.w), u.w * u.w - u.x * u.x - u.y * u.y + u.z * u.z), -fastAsin(d),
+                   fastAtan2(2.0f * (u.x * u.y + u.z * u.w), u.w * u.w + u.x * u.x - u.y * u.y - u.z * u.z), 0.0f);
     // Gimbal lock: the twist and the second swing share an axis; all of it goes
     // to X.
     const float xz = 2.0f * u.x * u.z, zw = 2.0f * u.z * u.w, yw = 2.0f * u.y * u.w, xy = 2.0f * u.x * u.y;
     const float a = yw * yw + zw * zw - xz * xz - xy * xy;
     const float b = 2.0f * (xz * zw + yw * xy);
     const float clamped = d < -1.0f ? -1.0f : (d > 1.0f ? 1.0f : d);
-    return {fastAtan2(b, a), -fastAsin(clamped), 0.0f, 0.0f};
+    return Set(fastAtan2(b, a), -fastAsin(clamped), 0.0f, 0.0f);
 }
 
 void SetRotation(TRS& x, v4 q)
@@ -150,7 +150,7 @@ float4 ReadJointDof(const SkeletonConstant& skeleton, const SkeletonPose& pose, 
         return {q.x / d, q.y / d, q.z / d, 0.0f};
     }
     const float4 u = ToFloat4(QuatNormalize(QuatMul(QuatMul(Conjugate(Load(axes->m_PreRotation)), Load(q)), Load(axes->m_PostRotation))));
-    float4 angles;
+    v4 angles;
     if (axes->m_AxesType == kAxesEuler)
         angles = EulerAngles(u);
     else
@@ -167,28 +167,27 @@ float4 ReadJointDof(const SkeletonConstant& skeleton, const SkeletonPose& pose, 
         }
         // The sign bits of m_Sign mirror their DoF.
         t = _mm_xor_ps(t, _mm_and_ps(_mm_cmplt_ps(Load(axes->m_Sign), _mm_setzero_ps()), Splat(-0.0f)));
-        angles = {2.0f * std::atan(t[0]), 2.0f * std::atan(t[1]), 2.0f * std::atan(t[2]), 0.0f};
+        angles = Set(2.0f * std::atan(t[0]), 2.0f * std::atan(t[1]), 2.0f * std::atan(t[2]), 0.0f);
     }
-    return ToFloat4(UnprojectLimits(*axes, Load(angles)));
+    return ToFloat4(UnprojectLimits(*axes, angles));
 }
 
 void WriteJointDof(const SkeletonConstant& skeleton, SkeletonPose& pose, const float4& dof, int32_t node)
 {
     TRS& x = pose.m_X[static_cast<size_t>(node)];
+    // A DoF vector returned by value reaches memory as two 8-byte halves; one
+    // 16-byte load of them could not be forwarded from those stores.
+    const v4 v = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&dof.x)),
+                              reinterpret_cast<const __m64*>(&dof.z));
     const JointAxes* axes = GetJointAxes(skeleton, node);
     if (axes == nullptr)
     {
-        SetRotation(x, QuatNormalize(Set(dof.x, dof.y, dof.z, 1.0f)));
+        SetRotation(x, QuatNormalize(Select(LaneMask(3), Splat(1.0f), v)));
         return;
     }
-    float4 q;
-    if (axes->m_AxesType == kAxesEuler)
-        q = EulerRotation(dof.x, dof.y, dof.z);
-    else
-    {
-        q = ToFloat4(TangentRotation(axes->m_AxesType, HalfAngleTangents(*axes, Load(dof))));
-    }
-    SetRotation(x, QuatNormalize(QuatMul(QuatMul(Load(axes->m_PreRotation), Load(q)), Conjugate(Load(axes->m_PostRotation)))));
+    const v4 q = axes->m_AxesType == kAxesEuler ? EulerRotation(v[0], v[1], v[2])
+                                                : TangentRotation(axes->m_AxesType, HalfAngleTangents(*axes, v));
+    SetRotation(x, QuatNormalize(QuatMul(QuatMul(Load(axes->m_PreRotation), q), Conjugate(Load(axes->m_PostRotation)))));
 }
 
 void RestoreJointAxis(const SkeletonConstant& skeleton, const float4& reference, float4& rotation, int32_t node)
