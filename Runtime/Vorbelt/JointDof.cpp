@@ -177,16 +177,16 @@ void WriteJointDof(const SkeletonConstant& skeleton, SkeletonPose& pose, const f
     TRS& x = pose.m_X[static_cast<size_t>(node)];
     // A DoF vector returned by value reaches memory as two 8-byte halves; one
     // 16-byte load of them could not be forwarded from those stores.
-    const v4 v = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&dof.x)),
-                              reinterpret_cast<const __m64*>(&dof.z));
+    const v4 v =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&dof.x)), reinterpret_cast<const __m64*>(&dof.z));
     const JointAxes* axes = GetJointAxes(skeleton, node);
     if (axes == nullptr)
     {
         SetRotation(x, QuatNormalize(Select(LaneMask(3), Splat(1.0f), v)));
         return;
     }
-    const v4 q = axes->m_AxesType == kAxesEuler ? EulerRotation(v[0], v[1], v[2])
-                                                : TangentRotation(axes->m_AxesType, HalfAngleTangents(*axes, v));
+    const v4 q =
+        axes->m_AxesType == kAxesEuler ? EulerRotation(v[0], v[1], v[2]) : TangentRotation(axes->m_AxesType, HalfAngleTangents(*axes, v));
     SetRotation(x, QuatNormalize(QuatMul(QuatMul(Load(axes->m_PreRotation), q), Conjugate(Load(axes->m_PostRotation)))));
 }
 
