@@ -55,6 +55,13 @@ inline v4 SinT4(v4 x)
     return CosT4(Sub(x, Splat(0.25f)));
 }
 
+// The sine and the cosine of x turns from one polynomial evaluation: lane 0
+// the sine (the cosine a quarter turn earlier), lane 1 the cosine.
+inline v4 SinCosT(float x)
+{
+    return CosT4(Set(x - 0.25f, x, x, x));
+}
+
 inline float cosT(float x)
 {
     return First(CosT4(Splat(x)));
@@ -116,6 +123,17 @@ inline float fastAcos(float x)
         return kHalfPi;
     const float a = fastAtan(fastSqrt(1.0f - x * x) * fastRcp(x));
     return x < 0.0f ? a + kPi : a;
+}
+
+// fastAcos four at a time, lane by lane the same operations.
+inline v4 Acos4(v4 x)
+{
+    const v4 zero = _mm_setzero_ps();
+    const v4 d = Sub(Splat(1.0f), Mul(x, x));
+    const v4 root = _mm_and_ps(_mm_cmpgt_ps(d, zero), Mul(d, Rsqrt(d)));
+    const v4 a = Atan4(Mul(root, Rcp(x)));
+    const v4 turned = Select(_mm_cmplt_ps(x, zero), Add(a, Splat(kPi)), a);
+    return Select(_mm_cmpeq_ps(x, zero), Splat(kHalfPi), turned);
 }
 
 // b^4 as 2^(4 log2 b) with the runtime's polynomial logarithm and exponential.

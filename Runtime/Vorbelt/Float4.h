@@ -125,6 +125,11 @@ inline v4 Select(v4 mask, v4 a, v4 b)
 {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
+// All bits set in one lane, clear in the others.
+inline v4 LaneMask(int lane)
+{
+    return _mm_castsi128_ps(_mm_setr_epi32(lane == 0 ? -1 : 0, lane == 1 ? -1 : 0, lane == 2 ? -1 : 0, lane == 3 ? -1 : 0));
+}
 inline bool IsZero(v4 a)
 {
     return _mm_movemask_ps(_mm_cmpeq_ps(a, _mm_setzero_ps())) == 0xF;

@@ -6,6 +6,7 @@
 #include "Runtime/Vorbelt/Clip.h"
 #include "Runtime/Vorbelt/FastMath.h"
 #include "Runtime/Vorbelt/JointDof.h"
+#include "Runtime/Vorbelt/RootMotion.h"
 #include "Runtime/Vorbelt/ValueArray.h"
 
 namespace vorbelt
@@ -569,6 +570,11 @@ float4 GetGoalRotationOffset(int32_t goal)
     default:
         return {0.0f, 0.7071068f, 0.0f, 0.7071068f};
     }
+}
+
+void InitMotionOutput(RootMotionOutput& output)
+{
+    InitRootMotionOutput(output);
 }
 
 bool MotionMaskHasFlagA(const uint8_t* motionMask)

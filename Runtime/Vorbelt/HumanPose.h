@@ -11,6 +11,7 @@ namespace vorbelt
 {
 struct ValueArray;
 struct TransformValueBinding;
+struct RootMotionOutput;
 
 void InitMusclePose(MusclePose& pose);
 void ResetMusclePoseTransforms(MusclePose& pose);
@@ -54,6 +55,9 @@ void ApplyMusclesToSkeleton(const HumanConstant& human, const MusclePose& pose, 
 int32_t GetTranslationValueBone(int32_t index);
 float4 GetGoalRotationOffset(int32_t goal);
 
+// A root-motion record made initial, padding included: every float 0, every
+// transform the identity.
+void InitMotionOutput(RootMotionOutput& output);
 // Bits 5 and 6 of the motion mask's seventh byte.
 bool MotionMaskHasFlagA(const uint8_t* motionMask);
 bool MotionMaskHasFlagB(const uint8_t* motionMask);

@@ -21,12 +21,20 @@ float TangentDivisor(float w)
     return std::fabs(w) < 1e-6f ? 1e-6f : w;
 }
 
-// Angle to normalised DoF value.
-float UnprojectLimit(float v, float limitMin, float limitMax)
+// Angles to normalised DoF values, all three at once and without branches:
+// the values' signs are the data's, so branches on them would mispredict.
+// Below 0 a negative lower limit scales by its magnitude, a positive one
+// leaves the value and 0 pins it; from 0 up the upper limit likewise.
+v4 UnprojectLimits(const JointAxes& axes, v4 v)
 {
-    if (v < 0.0f)
-        return limitMin < 0.0f ? v / std::fabs(limitMin) : (limitMin > 0.0f ? v : 0.0f);
-    return limitMax > 0.0f ? v / limitMax : (limitMax < 0.0f ? v : 0.0f);
+    const v4 zero = _mm_setzero_ps();
+    const v4 negative = _mm_cmplt_ps(v, zero);
+    const v4 limit = Select(negative, Load(axes.m_LimitMin), Load(axes.m_LimitMax));
+    const v4 below = _mm_cmplt_ps(limit, zero), above = _mm_cmpgt_ps(limit, zero);
+    const v4 scales = Select(negative, below, above), keeps = Select(negative, above, below);
+    const v4 scaled = _mm_div_ps(v, _mm_andnot_ps(Splat(-0.0f), limit));
+    const v4 out = Select(scales, scaled, _mm_and_ps(keeps, v));
+    return _mm_and_ps(out, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
 }
 
 // Normalised DoF values to angles through the limits, then the tangents of
@@ -51,28 +59,29 @@ v4 HalfAngleTangents(const JointAxes& axes, v4 dof)
     return _mm_xor_ps(tangent, _mm_and_ps(_mm_cmplt_ps(Load(axes.m_Sign), zero), signBit));
 }
 
-float4 EulerRotation(float x, float y, float z)
+v4 EulerRotation(float x, float y, float z)
 {
     const float hx = x * 0.5f * kTurnsPerRadian, hy = y * 0.5f * kTurnsPerRadian, hz = z * 0.5f * kTurnsPerRadian;
-    const float cx = cosT(hx), sx = sinT(hx), cy = cosT(hy), sy = sinT(hy), cz = cosT(hz), sz = sinT(hz);
+    const v4 halves = Set(hx, hy, hz, 0.0f), cosines = CosT4(halves), sines = SinT4(halves);
+    const float cx = cosines[0], sx = sines[0], cy = cosines[1], sy = sines[1], cz = cosines[2], sz = sines[2];
     const v4 a = Set(sx * cy * cz, cx * sy * cz, cx * cy * sz, cx * cy * cz);
     const v4 b = Set(cx * sy * sz, sx * cy * sz, sx * sy * cz, sx * sy * sz);
-    return ToFloat4(Add(Mul(a, Load(kEulerSignsA)), Mul(b, Load(kEulerSignsB))));
+    return Add(Mul(a, Load(kEulerSignsA)), Mul(b, Load(kEulerSignsB)));
 }
 
-float4 EulerAngles(const float4& u)
+v4 EulerAngles(const float4& u)
 {
     const float d = 2.0f * (u.x * u.z - u.y * u.w);
     if (d * d < 0.99999595f)
-        return {fastAtan2(2.0f * (u.y * u.z + u.x * u.w), u.w * u.w - u.x * u.x - u.y * u.y + u.z * u.z), -fastAsin(d),
-                fastAtan2(2.0f * (u.x * u.y + u.z * u.w), u.w * u.w + u.x * u.x - u.y * u.y - u.z * u.z), 0.0f};
+        return Set(fastAtan2(2.0f * (u.y * u.z + u.x * u.w), u.w * u.w - u.x * u.x - u.y * u.y + u.z * u.z), -fastAsin(d),
+                   fastAtan2(2.0f * (u.x * u.y + u.z * u.w), u.w * u.w + u.x * u.x - u.y * u.y - u.z * u.z), 0.0f);
     // Gimbal lock: the twist and the second swing share an axis; all of it goes
     // to X.
     const float xz = 2.0f * u.x * u.z, zw = 2.0f * u.z * u.w, yw = 2.0f * u.y * u.w, xy = 2.0f * u.x * u.y;
     const float a = yw * yw + zw * zw - xz * xz - xy * xy;
     const float b = 2.0f * (xz * zw + yw * xy);
     const float clamped = d < -1.0f ? -1.0f : (d > 1.0f ? 1.0f : d);
-    return {fastAtan2(b, a), -fastAsin(clamped), 0.0f, 0.0f};
+    return Set(fastAtan2(b, a), -fastAsin(clamped), 0.0f, 0.0f);
 }
 
 void SetRotation(TRS& x, v4 q)
@@ -80,14 +89,6 @@ void SetRotation(TRS& x, v4 q)
     Store(x.q, q);
 }
 } // namespace
-
-const JointAxes* GetJointAxes(const SkeletonConstant& skeleton, int32_t node)
-{
-    const int32_t index = skeleton.m_Nodes[static_cast<size_t>(node)].m_AxesIndex;
-    if (index < 0 || skeleton.m_Axes.IsNull())
-        return nullptr;
-    return &skeleton.m_Axes[static_cast<size_t>(index)];
-}
 
 void ComputeChainGlobalRotations(const SkeletonConstant& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t node,
                                  int32_t stopNode)
@@ -149,61 +150,44 @@ float4 ReadJointDof(const SkeletonConstant& skeleton, const SkeletonPose& pose, 
         return {q.x / d, q.y / d, q.z / d, 0.0f};
     }
     const float4 u = ToFloat4(QuatNormalize(QuatMul(QuatMul(Conjugate(Load(axes->m_PreRotation)), Load(q)), Load(axes->m_PostRotation))));
-    float4 angles;
+    v4 angles;
     if (axes->m_AxesType == kAxesEuler)
         angles = EulerAngles(u);
     else
     {
-        const float inverse = 1.0f / TangentDivisor(u.w);
-        float tx = u.x * inverse, ty = u.y * inverse, tz = u.z * inverse;
+        v4 t = Mul(Load(u), Splat(1.0f / TangentDivisor(u.w)));
         if (axes->m_AxesType == kAxesSwingTwist || axes->m_AxesType == kAxesTwistSwing)
         {
-            const float s = axes->m_AxesType == kAxesSwingTwist ? tx : -tx;
-            const float k = 1.0f / (1.0f + tx * tx);
-            const float y = (ty - s * tz) * k, z = (tz + s * ty) * k;
-            ty = y;
-            tz = z;
+            // y = (ty - s tz) k and z = (tz + s ty) k, with s the twist's
+            // tangent, negated for twist-swing.
+            const float tx = First(t);
+            const v4 cross = Mul(Splat(axes->m_AxesType == kAxesSwingTwist ? tx : -tx), Swizzle<0, 2, 1, 3>(t));
+            const v4 k = Splat(1.0f / (1.0f + tx * tx));
+            t = Select(LaneMask(1), Mul(Sub(t, cross), k), Select(LaneMask(2), Mul(Add(t, cross), k), t));
         }
         // The sign bits of m_Sign mirror their DoF.
-        const v4 signs = _mm_and_ps(_mm_cmplt_ps(Load(axes->m_Sign), _mm_setzero_ps()), Splat(-0.0f));
-        const v4 t = _mm_xor_ps(Set(tx, ty, tz, 0.0f), signs);
-        angles = {2.0f * std::atan(t[0]), 2.0f * std::atan(t[1]), 2.0f * std::atan(t[2]), 0.0f};
+        t = _mm_xor_ps(t, _mm_and_ps(_mm_cmplt_ps(Load(axes->m_Sign), _mm_setzero_ps()), Splat(-0.0f)));
+        angles = Set(2.0f * std::atan(t[0]), 2.0f * std::atan(t[1]), 2.0f * std::atan(t[2]), 0.0f);
     }
-    return {UnprojectLimit(angles.x, axes->m_LimitMin.x, axes->m_LimitMax.x),
-            UnprojectLimit(angles.y, axes->m_LimitMin.y, axes->m_LimitMax.y),
-            UnprojectLimit(angles.z, axes->m_LimitMin.z, axes->m_LimitMax.z), 0.0f};
-}
-
-float4 JointRotationFromTangents(int32_t axesType, float tx, float ty, float tz)
-{
-    v4 q;
-    if (axesType == kAxesSwingTwist)
-        q = Set(tx, ty + tx * tz, tz - tx * ty, 1.0f);
-    else if (axesType == kAxesTwistSwing)
-        q = Set(tx, ty - tx * tz, tz + tx * ty, 1.0f);
-    else
-        q = Set(tx, ty, tz, 1.0f);
-    return ToFloat4(QuatNormalize(q));
+    return ToFloat4(UnprojectLimits(*axes, angles));
 }
 
 void WriteJointDof(const SkeletonConstant& skeleton, SkeletonPose& pose, const float4& dof, int32_t node)
 {
     TRS& x = pose.m_X[static_cast<size_t>(node)];
+    // A DoF vector returned by value reaches memory as two 8-byte halves; one
+    // 16-byte load of them could not be forwarded from those stores.
+    const v4 v =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&dof.x)), reinterpret_cast<const __m64*>(&dof.z));
     const JointAxes* axes = GetJointAxes(skeleton, node);
     if (axes == nullptr)
     {
-        SetRotation(x, QuatNormalize(Set(dof.x, dof.y, dof.z, 1.0f)));
+        SetRotation(x, QuatNormalize(Select(LaneMask(3), Splat(1.0f), v)));
         return;
     }
-    float4 q;
-    if (axes->m_AxesType == kAxesEuler)
-        q = EulerRotation(dof.x, dof.y, dof.z);
-    else
-    {
-        const v4 t = HalfAngleTangents(*axes, Load(dof));
-        q = JointRotationFromTangents(axes->m_AxesType, t[0], t[1], t[2]);
-    }
-    SetRotation(x, QuatNormalize(QuatMul(QuatMul(Load(axes->m_PreRotation), Load(q)), Conjugate(Load(axes->m_PostRotation)))));
+    const v4 q =
+        axes->m_AxesType == kAxesEuler ? EulerRotation(v[0], v[1], v[2]) : TangentRotation(axes->m_AxesType, HalfAngleTangents(*axes, v));
+    SetRotation(x, QuatNormalize(QuatMul(QuatMul(Load(axes->m_PreRotation), q), Conjugate(Load(axes->m_PostRotation)))));
 }
 
 void RestoreJointAxis(const SkeletonConstant& skeleton, const float4& reference, float4& rotation, int32_t node)

@@ -33,7 +33,13 @@ struct alignas(16) JointAxes
 static_assert(sizeof(JointAxes) == 96, "a joint axes record is 96 bytes");
 
 // Null without a record.
-const JointAxes* GetJointAxes(const SkeletonConstant& skeleton, int32_t node);
+inline const JointAxes* GetJointAxes(const SkeletonConstant& skeleton, int32_t node)
+{
+    const int32_t index = skeleton.m_Nodes[static_cast<size_t>(node)].m_AxesIndex;
+    if (index < 0 || skeleton.m_Axes.IsNull())
+        return nullptr;
+    return &skeleton.m_Axes[static_cast<size_t>(index)];
+}
 
 // Global rotations from the stop node down to the node; the stop node's
 // parent's global rotation is used as stored.
@@ -51,7 +57,27 @@ void WriteJointDof(const SkeletonConstant& skeleton, SkeletonPose& pose, const f
 // axes leave it unchanged: no shortest arc is defined there.
 void RestoreJointAxis(const SkeletonConstant& skeleton, const float4& reference, float4& rotation, int32_t node);
 
+// The type table's composition of the half-angle tangents in t's xyz, as a
+// vector: lanes 1 and 2 take the twist's cross terms; normalised.
+inline math::v4 TangentRotation(int32_t axesType, math::v4 t)
+{
+    using namespace math;
+    if (axesType == kAxesSwingTwist || axesType == kAxesTwistSwing)
+    {
+        const v4 cross = Mul(Swizzle<0, 0, 0, 0>(t), Swizzle<0, 2, 1, 3>(t));
+        const v4 plus = Add(t, cross), minus = Sub(t, cross);
+        t = axesType == kAxesSwingTwist ? Select(LaneMask(1), plus, Select(LaneMask(2), minus, t))
+                                        : Select(LaneMask(1), minus, Select(LaneMask(2), plus, t));
+    }
+    return QuatNormalize(Select(LaneMask(3), _mm_set1_ps(1.0f), t));
+}
+
 // The rotation of a DoF vector through a joint's type, without the pre- and
 // post-rotations; the half-angle tangents are given.
-float4 JointRotationFromTangents(int32_t axesType, float tx, float ty, float tz);
+inline float4 JointRotationFromTangents(int32_t axesType, float tx, float ty, float tz)
+{
+    float4 out;
+    math::Store(out, TangentRotation(axesType, math::Set(tx, ty, tz, 0.0f)));
+    return out;
+}
 } // namespace vorbelt

@@ -23,9 +23,9 @@ float4& Rotation(SkeletonPose& pose, int32_t node)
     return pose.m_X[static_cast<size_t>(node)].q;
 }
 
-float InteriorAngle(float a, float b, float c2)
+float InteriorCosine(float a, float b, float c2)
 {
-    return fastAcos(Clamp((a * a + b * b - c2) / (2.0f * a * b), -1.0f, 1.0f));
+    return Clamp((a * a + b * b - c2) / (2.0f * a * b), -1.0f, 1.0f);
 }
 
 // normalise(from + (to' - from) * t), to' sign-adjusted to from.
@@ -37,6 +37,17 @@ v4 BlendRotation(v4 from, v4 to, float t)
 void TurnGlobal(SkeletonPose& global, int32_t node, v4 r)
 {
     Store(Rotation(global, node), QuatNormalize(QuatMul(r, Load(Rotation(global, node)))));
+}
+
+// The node's global transform from the stop node's parent's stored global,
+// composed as PoseNodeLocalToGlobal does but kept out of the pose.
+TRS ChainGlobal(const SkeletonConstant& skeleton, const SkeletonPose& local, const SkeletonPose& global, int32_t node, int32_t stopNode)
+{
+    const int32_t parent = skeleton.m_Nodes[static_cast<size_t>(node)].m_ParentIndex;
+    if (parent == -1)
+        return local.m_X[static_cast<size_t>(node)];
+    const TRS base = node != stopNode ? ChainGlobal(skeleton, local, global, parent, stopNode) : global.m_X[static_cast<size_t>(parent)];
+    return ComposeTRS(base, local.m_X[static_cast<size_t>(node)]);
 }
 
 struct JointFrame
@@ -89,20 +100,23 @@ void SolveLimb(const SkeletonConstant& skeleton, int32_t start, int32_t middle, 
     // be finite.
     if (Length3(bendAxis) > 1e-6f * a * b)
     {
-        const float current = InteriorAngle(a, b, First(Dot(Sub(e, s), Sub(e, s))));
+        // The current and the wanted interior angle in one evaluation.
         const v4 toGoal = Sub(g, s);
-        const float wanted = InteriorAngle(a, b, Dot3(toGoal, toGoal));
+        const v4 angles =
+            Acos4(Set(InteriorCosine(a, b, First(Dot(Sub(e, s), Sub(e, s)))), InteriorCosine(a, b, Dot3(toGoal, toGoal)), 0.0f, 0.0f));
         const v4 n = Normalize3(bendAxis);
-        const float halfTurns = (current - wanted) * 0.5f * kTurnsPerRadian;
-        const v4 q = Add(Mul(n, Splat(sinT(halfTurns))), Set(0, 0, 0, cosT(halfTurns)));
+        const float halfTurns = (angles[0] - angles[1]) * 0.5f * kTurnsPerRadian;
+        const v4 sinCos = SinCosT(halfTurns);
+        const v4 q = Add(Mul(n, Swizzle<0, 0, 0, 0>(sinCos)), Set(0, 0, 0, sinCos[1]));
         TurnGlobal(global, middle, q);
     }
     PoseChainGlobalToLocal(skeleton, global, local, middle, middle);
     Store(Rotation(local, middle), BlendRotation(savedMiddle, Load(Rotation(local, middle)), weight));
 
-    PoseNodeLocalToGlobal(skeleton, local, global, end, middle);
+    // Only the end's position is read before the last pass rewrites the
+    // chain's globals.
     s = Position(global, start);
-    e = Position(global, end);
+    e = Load(ChainGlobal(skeleton, local, global, end, middle).t);
     TurnGlobal(global, start, ShortestArc(Sub(e, s), Sub(g, s)));
     PoseChainGlobalToLocal(skeleton, global, local, start, start);
 

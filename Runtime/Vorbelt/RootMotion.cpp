@@ -1,6 +1,7 @@
 #include "Runtime/Vorbelt/RootMotion.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "Runtime/Vorbelt/Avatar.h"
@@ -207,8 +208,9 @@ float4 QuatFromRotationVector(const float4& v)
     if (angle == 0.0f)
         return Vec(0.0f, 0.0f, 0.0f, 1.0f);
     const float halfTurns = angle * 0.5f * kTurnsPerRadian;
-    const float s = sinT(halfTurns) / angle;
-    return Vec(v.x * s, v.y * s, v.z * s, cosT(halfTurns));
+    const v4 sinCos = SinCosT(halfTurns);
+    const float s = sinCos[0] / angle;
+    return Vec(v.x * s, v.y * s, v.z * s, sinCos[1]);
 }
 
 float4 RotationVectorFromQuat(const float4& q)
@@ -234,8 +236,9 @@ float4 QuatToAngles(const float4& q)
 
 void InitRootMotionOutput(RootMotionOutput& output)
 {
-    output = RootMotionOutput();
-    output.m_Velocity = output.m_TurnVelocity = Vec(0, 0, 0, 0);
+    // The count word, the velocities, the speeds and weights between the
+    // transforms and the padding all 0.
+    std::memset(static_cast<void*>(&output), 0, sizeof(output));
     output.m_MotionX = output.m_MotionCycleX = output.m_MotionStartX = output.m_MotionStopX = TRS::Identity();
     output.m_LeftFootX = output.m_RightFootX = output.m_RootDeltaX = TRS::Identity();
 }
@@ -334,7 +337,8 @@ void ComputeClipRootMotion(const ClipConstant& clip, const ClipTimeInput& input,
         {
             const float heading = std::remainder(clip.m_HeadingOffset * (math::kPi / 180.0f), 2.0f * math::kPi);
             const float half = Clamp(heading * 0.5f, -kHalfPi, kHalfPi);
-            headingQ = Set(0.0f, sinT(half * kTurnsPerRadian), 0.0f, cosT(half * kTurnsPerRadian));
+            const v4 sinCos = SinCosT(half * kTurnsPerRadian);
+            headingQ = Set(0.0f, sinCos[0], 0.0f, sinCos[1]);
         }
         if (clip.m_StartHeadingZero)
             headingQ = QuatMul(headingQ, Conjugate(Load(start.q)));

@@ -79,29 +79,6 @@ void FreeSkeletonAffinePose(SkeletonAffinePose* pose, memory::Allocator& allocat
     FreePoseOf(pose, allocator);
 }
 
-TRS ComposeTRS(const TRS& parent, const TRS& child)
-{
-    using namespace math;
-    const v4 pq = Load(parent.q), ps = Load(parent.s);
-    TRS out;
-    Store(out.t, Add(Load(parent.t), QuatRotate(pq, Mul(ps, Load(child.t)))));
-    Store(out.q, QuatMul(pq, Load(child.q)));
-    Store(out.s, Mul(ps, Load(child.s)));
-    return out;
-}
-
-TRS InverseComposeTRS(const TRS& parent, const TRS& global)
-{
-    using namespace math;
-    const v4 inverseQ = Conjugate(Load(parent.q));
-    const v4 inverseS = Rcp(SafeScale(Load(parent.s)));
-    TRS out;
-    Store(out.t, Mul(QuatRotate(inverseQ, Sub(Load(global.t), Load(parent.t))), inverseS));
-    Store(out.q, QuatMul(inverseQ, Load(global.q)));
-    Store(out.s, Mul(Load(global.s), inverseS));
-    return out;
-}
-
 void PoseCopy(const SkeletonPose& source, SkeletonPose& destination)
 {
     const uint32_t count = std::min(source.m_Count, destination.m_Count);

@@ -98,7 +98,28 @@ int32_t SkeletonNodeByID(const SkeletonConstant& skeleton, uint32_t id);
 void SkeletonMapNodes(int32_t* outMap, const SkeletonConstant& a, const SkeletonConstant& b);
 void SkeletonInvertNodeMap(int32_t* outMap, const int32_t* forwardMap, const SkeletonConstant& a, const SkeletonConstant& b);
 
-// The transform of a child under a parent, and its inverse.
-TRS ComposeTRS(const TRS& parent, const TRS& child);
-TRS InverseComposeTRS(const TRS& parent, const TRS& global);
+// The transform of a child under a parent, and its inverse; inline, since
+// every chain walk of the solvers runs through them.
+inline TRS ComposeTRS(const TRS& parent, const TRS& child)
+{
+    using namespace math;
+    const v4 pq = Load(parent.q), ps = Load(parent.s);
+    TRS out;
+    Store(out.t, Add(Load(parent.t), QuatRotate(pq, Mul(ps, Load(child.t)))));
+    Store(out.q, QuatMul(pq, Load(child.q)));
+    Store(out.s, Mul(ps, Load(child.s)));
+    return out;
+}
+
+inline TRS InverseComposeTRS(const TRS& parent, const TRS& global)
+{
+    using namespace math;
+    const v4 inverseQ = Conjugate(Load(parent.q));
+    const v4 inverseS = Rcp(SafeScale(Load(parent.s)));
+    TRS out;
+    Store(out.t, Mul(QuatRotate(inverseQ, Sub(Load(global.t), Load(parent.t))), inverseS));
+    Store(out.q, QuatMul(inverseQ, Load(global.q)));
+    Store(out.s, Mul(Load(global.s), inverseS));
+    return out;
+}
 } // namespace vorbelt

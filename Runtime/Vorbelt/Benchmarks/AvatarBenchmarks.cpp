@@ -1,12 +1,13 @@
 // The human pose written to the 24-bone humanoid's skeleton against the
 // global pose of the same skeleton alone, and the root motion of eight
 // blended clips (extraction and weighted sum) against summing the same eight
-// transforms in a plain loop. Nine interleaved repetitions in one run gave
-// ratios (min/median/max) of 12.1/12.2/14.4 (4.8 us per pose: the muscles
-// written joint by joint, two global passes and the body centre) and
-// 93/94/95 (0.39 us per clip: each extraction reads four transforms, takes
-// the turn about the up axis, the delta and its rotation vector, which the
-// peer's plain sum does not).
+// transforms in a plain loop. Nine interleaved repetitions in one run, pinned
+// to one processor of a loaded machine, gave ratios (min/median/max) of
+// 11.0/13.7/15.3 (4.6 us per pose: the muscles written joint by joint, two
+// global passes and the body centre; the peer's global pass shares the inline
+// composition) and 73/90/108 (0.43 us per clip: each extraction reads four
+// transforms, takes the turn about the up axis, the delta and its rotation
+// vector, which the peer's plain sum does not).
 
 #include <benchmark/benchmark.h>
 

@@ -3,12 +3,15 @@
 // std::atan; reading and writing the DoF of 24 joints against glm's
 // quaternion-to-Euler conversion and back; the two-joint limb solve against an
 // analytic two-bone solve written with glm; and the full-body solve with four
-// goals and look-at on its own. Nine interleaved repetitions in one run gave
-// ratios (min/median/max) of 0.065/0.067/0.097, 0.10/0.16/0.20, 1.18/1.33/1.35
-// and 2.84/3.06/3.50, and 7.4/7.5/8.3 us per full-body solve. The DoF pair
-// reads through the platform's atanf and builds each rotation twice (type,
-// then frames); the limb solve also reads and writes the middle joint's DoF
-// for its pre-bend and converts whole transforms, which the analytic peer skips.
+// goals and look-at on its own. Nine interleaved repetitions in one run,
+// pinned to one processor of a loaded machine, gave ratios (min/median/max)
+// of 0.065/0.072/0.094, 0.14/0.19/0.21, 1.08/1.21/1.34 and 2.56/2.75/2.93,
+// and 7.0/7.4/8.5 us per full-body solve. Each joint's read and write is one
+// dependent chain (two frame products and a normalisation each way, the
+// platform's atanf three times, the limits, the turn polynomials and a
+// division) that the solver's results are fixed by; the limb solve also reads
+// and writes the middle joint's DoF for its pre-bend and converts whole
+// transforms along the chain, which the analytic peer skips.
 
 #include <benchmark/benchmark.h>
 

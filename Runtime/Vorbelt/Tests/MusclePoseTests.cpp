@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "Runtime/Vorbelt/Clip.h"
 #include "Runtime/Vorbelt/HumanPose.h"
 #include "Runtime/Vorbelt/JointDof.h"
+#include "Runtime/Vorbelt/RootMotion.h"
 #include "Runtime/Vorbelt/Tests/HumanTestSupport.h"
 #include "Runtime/Vorbelt/ValueArray.h"
 #include "tools/TestSupport/HumanFigureWriter.h"
@@ -286,6 +288,23 @@ TEST(MusclePoseBody, MissingBonesTransferTheirMusclesAndTheQueries)
     const uint8_t motionMask[8] = {0, 0, 0, 0, 0, 0, 0x40, 0};
     EXPECT_FALSE(MotionMaskHasFlagA(motionMask));
     EXPECT_TRUE(MotionMaskHasFlagB(motionMask));
+
+    // Records full of stale bytes come out alike, padding included.
+    RootMotionOutput motion, reference;
+    std::memset(static_cast<void*>(&motion), 0xA5, sizeof(motion));
+    std::memset(static_cast<void*>(&reference), 0x3C, sizeof(reference));
+    InitMotionOutput(motion);
+    InitRootMotionOutput(reference);
+    EXPECT_EQ(std::memcmp(&motion, &reference, sizeof(motion)), 0);
+    EXPECT_EQ(motion.m_DeltaTime, 0.0f);
+    EXPECT_EQ(motion.m_TurnVelocity.x, 0.0f);
+    EXPECT_EQ(motion.m_PivotActive, 0.0f);
+    for (const TRS* x : {&motion.m_MotionX, &motion.m_LeftFootX, &motion.m_RightFootX, &motion.m_RootDeltaX})
+    {
+        EXPECT_EQ(x->q.w, 1.0f);
+        EXPECT_EQ(x->s.y, 1.0f);
+        EXPECT_EQ(x->t.z, 0.0f);
+    }
 }
 
 TEST(MusclePoseBody, MusclesDriveTheSkeletonAndTheBodyCentre)
