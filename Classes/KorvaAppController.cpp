@@ -17,6 +17,7 @@
 #include "Classes/UI/Keyboard/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
+#include "Runtime/Allocator/LeakCheck.h"
 #include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -128,8 +129,11 @@ ObjCClass& KorvaAppController::RegisterClass()
     if (cls.HasOwnMethod("startKorva:"))
         return cls;
     // With the controller's: classes made at process start are the process's.
-    KorvaRegisterViewControllerClasses();
-    KorvaRegisterSplashClasses();
+    {
+        const LeakCheck::ScopedKeepForProcessLife kept;
+        KorvaRegisterViewControllerClasses();
+        KorvaRegisterSplashClasses();
+    }
     cls.AddMethod("startKorva:",
                   [](ObjCObject* self, void* application) { AsController(self).startKorva(static_cast<UIApplication*>(application)); });
     cls.AddMethod("repaintDisplayLink", [](ObjCObject* self, void*) { AsController(self).repaintDisplayLink(); });

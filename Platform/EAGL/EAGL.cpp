@@ -8,10 +8,37 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVA_EAGL_LEAK_CHECK 1
+#endif
+#endif
+#if !defined(KORVA_EAGL_LEAK_CHECK) && defined(__SANITIZE_ADDRESS__)
+#define KORVA_EAGL_LEAK_CHECK 1
+#endif
+#if defined(KORVA_EAGL_LEAK_CHECK)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace EAGL
 {
 namespace
 {
+// The driver's start loads Mesa's shader compiler, whose caches live until
+// the process ends; the sanitizer build's leak check leaves what this thread
+// allocates meanwhile out of its report, so that a run without leaks of its
+// own ends without one.
+class ScopedDriverAllocations
+{
+public:
+#if defined(KORVA_EAGL_LEAK_CHECK)
+    ScopedDriverAllocations() { __lsan_disable(); }
+    ~ScopedDriverAllocations() { __lsan_enable(); }
+#endif
+    ScopedDriverAllocations(const ScopedDriverAllocations&) = delete;
+    ScopedDriverAllocations& operator=(const ScopedDriverAllocations&) = delete;
+};
+
 std::mutex s_EAGLDisplayMutex;
 EGLDisplay s_EAGLDisplay = EGL_NO_DISPLAY;
 bool s_EAGLDisplayTried = false;
@@ -36,6 +63,7 @@ bool InitializeDisplay(std::string& error)
     if (!s_EAGLDisplayTried)
     {
         s_EAGLDisplayTried = true;
+        const ScopedDriverAllocations driver;
         // eglGetDisplay needs an X or Wayland display; the surfaceless platform
         // needs neither.
         auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/Allocator/LeakCheck.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AsyncOperation.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -174,11 +175,12 @@ void LogCoroutineLine(const char* message, InstanceID instanceID, int32_t line)
 }
 
 // A new record, made in a frame of its own: a record that outlives its first
-// step belongs to its managed object's finalizer, which exit may never run,
-// and the test run's leak suppression names this frame alone.
+// step belongs to its managed object's finalizer, which exit may never run.
 [[gnu::noinline]] Coroutine* NewCoroutineRecord()
 {
-    return new Coroutine();
+    Coroutine* coroutine = new Coroutine();
+    LeakCheck::KeepForProcessLife(coroutine);
+    return coroutine;
 }
 } // namespace
 

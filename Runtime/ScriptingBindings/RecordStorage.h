@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "Runtime/Allocator/LeakCheck.h"
 #include "Runtime/ScriptingBindings/BindingsCommon.h"
 
 namespace korva::bindings
@@ -19,8 +20,11 @@ template <class Record, class Layout> Record* RecordOrNull(Layout* wrapper)
 }
 
 // Stores the record address (null clears it); the wrapper must not be null.
+// The record is held from collector memory and freed by the wrapper's release
+// body, which a finalizer may never run before exit.
 template <class Layout> void StoreRecord(Layout* wrapper, void* record)
 {
+    LeakCheck::KeepForProcessLife(record);
     std::memcpy(reinterpret_cast<char*>(AsScriptingObject(wrapper)) + kRecordFieldOffset, &record, sizeof(record));
 }
 
