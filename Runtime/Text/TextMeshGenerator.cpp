@@ -169,7 +169,8 @@ void TextMeshGenerator::WriteEmptyQuad(int32_t index, float x0, float x1)
     m_WritePosition = std::max(m_WritePosition, index * 4 + 4);
 }
 
-void TextMeshGenerator::AppendIndices(int32_t index, int32_t material)
+// Inlined: one call a visible character costs more than its six stores.
+[[gnu::always_inline]] inline void TextMeshGenerator::AppendIndices(int32_t index, int32_t material)
 {
     const uint16_t first = static_cast<uint16_t>(index * 4);
     dynamic_array<uint16_t>& indices = m_Indices[material];
