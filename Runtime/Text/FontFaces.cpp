@@ -72,6 +72,12 @@ size_t& BlockCapacity(void* block)
     return *reinterpret_cast<size_t*>(static_cast<char*>(block) - kBlockHeader);
 }
 
+void ReleaseBlock(void* block, size_t capacity)
+{
+    HeapPoison::Unpoison(block, capacity);
+    FreeWithLabel(static_cast<char*>(block) - kBlockHeader, MemLabel::Font);
+}
+
 void* FontFreeTypeAlloc(FT_Memory, long size)
 {
     const size_t request = static_cast<size_t>(size);
@@ -88,6 +94,8 @@ void* FontFreeTypeAlloc(FT_Memory, long size)
         }
     }
     char* start = static_cast<char*>(MallocWithLabel(capacity + kBlockHeader, 16, MemLabel::Font));
+    if (start == nullptr)
+        return nullptr;
     void* block = start + kBlockHeader;
     BlockCapacity(block) = capacity;
     HeapPoison::Poison(start + kBlockHeader + request, capacity - request);
@@ -99,7 +107,8 @@ void FontFreeTypeFree(FT_Memory, void* block)
     if (block == nullptr)
         return;
     const size_t capacity = BlockCapacity(block);
-    if (capacity >= kSmallestKeptBlock && capacity <= kLargestKeptBlock && std::has_single_bit(capacity))
+    // Every block up to the largest kept size was made in a power-of-two size.
+    if (capacity <= kLargestKeptBlock)
     {
         KeptBlocks& kept = s_KeptBlocks[KeptSizeClass(capacity)];
         if (kept.count < kKeptBlocksPerSize)
@@ -109,8 +118,7 @@ void FontFreeTypeFree(FT_Memory, void* block)
             return;
         }
     }
-    HeapPoison::Unpoison(block, capacity);
-    FreeWithLabel(static_cast<char*>(block) - kBlockHeader, MemLabel::Font);
+    ReleaseBlock(block, capacity);
 }
 
 void* FontFreeTypeRealloc(FT_Memory memory, long currentSize, long newSize, void* block)
@@ -126,6 +134,8 @@ void* FontFreeTypeRealloc(FT_Memory memory, long currentSize, long newSize, void
         return block;
     }
     void* grown = FontFreeTypeAlloc(memory, newSize);
+    if (grown == nullptr)
+        return nullptr;
     std::memcpy(grown, block, std::min(static_cast<size_t>(currentSize), request));
     FontFreeTypeFree(memory, block);
     return grown;
@@ -139,8 +149,7 @@ void ReleaseKeptFreeTypeBlocks()
         while (kept.count > 0)
         {
             void* block = kept.blocks[--kept.count];
-            HeapPoison::Unpoison(block, BlockCapacity(block));
-            FreeWithLabel(static_cast<char*>(block) - kBlockHeader, MemLabel::Font);
+            ReleaseBlock(block, BlockCapacity(block));
         }
     }
 }
