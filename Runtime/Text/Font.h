@@ -115,6 +115,9 @@ struct FontContent : public FontGlyphData
     uint32_t m_GridSide = 0;
     uint32_t m_GridColumns = 0;
     CandidateSet m_Candidates;
+    // The nodes of the candidates a reset took, for the next corners, so that
+    // refilling a block allocates nothing.
+    std::vector<CandidateSet::node_type, stl_allocator<CandidateSet::node_type, MemLabel::Font>> m_SpareCandidates;
     CandidateSet::iterator m_SearchStart;
     uint32_t m_TexWidth = 256;
     uint32_t m_TexHeight = 256;

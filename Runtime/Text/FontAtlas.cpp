@@ -212,14 +212,32 @@ int32_t SlideStop(const FontContent& content, bool horizontal, int32_t at, int32
 }
 } // namespace
 
+namespace
+{
+// Inserts the corner (kept once) in a spare node when there is one.
+FontContent::CandidateSet::iterator AddCandidate(FontContent& content, std::pair<int32_t, int32_t> corner)
+{
+    if (content.m_SpareCandidates.empty())
+        return content.m_Candidates.insert(corner).first;
+    FontContent::CandidateSet::node_type node = std::move(content.m_SpareCandidates.back());
+    content.m_SpareCandidates.pop_back();
+    node.value() = corner;
+    auto inserted = content.m_Candidates.insert(std::move(node));
+    if (!inserted.inserted)
+        content.m_SpareCandidates.push_back(std::move(inserted.node));
+    return inserted.position;
+}
+} // namespace
+
 void ResetAtlasPacking(FontContent& content)
 {
     content.m_OccupiedCells.clear();
     content.m_GridHeads.clear();
     content.m_GridNodes.clear();
     content.m_GridBlockSize = 0;
-    content.m_Candidates.clear();
-    content.m_SearchStart = content.m_Candidates.insert({0, 0}).first;
+    while (!content.m_Candidates.empty())
+        content.m_SpareCandidates.push_back(content.m_Candidates.extract(content.m_Candidates.begin()));
+    content.m_SearchStart = AddCandidate(content, {0, 0});
 }
 
 bool IsAtlasRectFree(const FontContent& content, const AtlasRect& r)
@@ -441,7 +459,7 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
         content.m_Candidates.insert(std::move(corner));
     }
     if (static_cast<int64_t>(y) + cellHeight < block)
-        content.m_Candidates.insert({x, y + cellHeight});
+        AddCandidate(content, {x, y + cellHeight});
 
     const uint64_t first = static_cast<uint64_t>(content.m_BlockSize) * content.m_BlockIndex;
     const int32_t texX = x + static_cast<int32_t>(first % content.m_TexWidth);

@@ -1,7 +1,9 @@
 #include "Runtime/Text/FontFaces.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include <ft2build.h>
@@ -10,6 +12,7 @@
 #include FT_MODULE_H
 
 #include "Platform/CoreText/CoreText.h"
+#include "Runtime/Allocator/HeapPoison.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
@@ -40,19 +43,115 @@ SystemFontTable* s_SystemFonts = nullptr;
 ScannedFontFiles* s_ScannedFiles = nullptr;
 FontNameList* s_FallbackNames = nullptr;
 
+// FreeType frees and allocates a glyph's bitmap for every glyph it renders.
+// Its blocks up to kLargestKeptBlock are made in power-of-two sizes, and a
+// few freed ones of each size are kept for the next request of that size, so
+// that most of them skip the shared allocator and its lock. Kept blocks stay
+// allocated under the label Font until the library is done. Each block starts
+// with a header holding its size; under the address sanitizer the bytes past
+// a request and a kept block's bytes are poisoned.
+constexpr size_t kBlockHeader = 16;
+constexpr size_t kSmallestKeptBlock = 64;
+constexpr size_t kLargestKeptBlock = 16 * 1024;
+constexpr size_t kKeptBlockSizes = 9; // 64 to 16384
+constexpr size_t kKeptBlocksPerSize = 4;
+struct KeptBlocks
+{
+    void* blocks[kKeptBlocksPerSize];
+    size_t count;
+};
+KeptBlocks s_KeptBlocks[kKeptBlockSizes] = {};
+
+size_t KeptSizeClass(size_t capacity)
+{
+    return static_cast<size_t>(std::countr_zero(capacity / kSmallestKeptBlock));
+}
+
+size_t& BlockCapacity(void* block)
+{
+    return *reinterpret_cast<size_t*>(static_cast<char*>(block) - kBlockHeader);
+}
+
+void ReleaseBlock(void* block, size_t capacity)
+{
+    HeapPoison::Unpoison(block, capacity);
+    FreeWithLabel(static_cast<char*>(block) - kBlockHeader, MemLabel::Font);
+}
+
 void* FontFreeTypeAlloc(FT_Memory, long size)
 {
-    return MallocWithLabel(static_cast<size_t>(size), 16, MemLabel::Font);
+    const size_t request = static_cast<size_t>(size);
+    size_t capacity = request;
+    if (request <= kLargestKeptBlock)
+    {
+        capacity = std::bit_ceil(std::max(request, kSmallestKeptBlock));
+        KeptBlocks& kept = s_KeptBlocks[KeptSizeClass(capacity)];
+        if (kept.count > 0)
+        {
+            void* block = kept.blocks[--kept.count];
+            HeapPoison::Unpoison(block, request);
+            return block;
+        }
+    }
+    char* start = static_cast<char*>(MallocWithLabel(capacity + kBlockHeader, 16, MemLabel::Font));
+    if (start == nullptr)
+        return nullptr;
+    void* block = start + kBlockHeader;
+    BlockCapacity(block) = capacity;
+    HeapPoison::Poison(start + kBlockHeader + request, capacity - request);
+    return block;
 }
 
 void FontFreeTypeFree(FT_Memory, void* block)
 {
-    FreeWithLabel(block, MemLabel::Font);
+    if (block == nullptr)
+        return;
+    const size_t capacity = BlockCapacity(block);
+    // Every block up to the largest kept size was made in a power-of-two size.
+    if (capacity <= kLargestKeptBlock)
+    {
+        KeptBlocks& kept = s_KeptBlocks[KeptSizeClass(capacity)];
+        if (kept.count < kKeptBlocksPerSize)
+        {
+            HeapPoison::Poison(block, capacity);
+            kept.blocks[kept.count++] = block;
+            return;
+        }
+    }
+    ReleaseBlock(block, capacity);
 }
 
-void* FontFreeTypeRealloc(FT_Memory, long, long newSize, void* block)
+void* FontFreeTypeRealloc(FT_Memory memory, long currentSize, long newSize, void* block)
 {
-    return ReallocWithLabel(block, static_cast<size_t>(newSize), 16, MemLabel::Font);
+    if (block == nullptr)
+        return FontFreeTypeAlloc(memory, newSize);
+    const size_t capacity = BlockCapacity(block);
+    const size_t request = static_cast<size_t>(newSize);
+    if (request <= capacity)
+    {
+        HeapPoison::Unpoison(block, request);
+        HeapPoison::Poison(static_cast<char*>(block) + request, capacity - request);
+        return block;
+    }
+    void* grown = FontFreeTypeAlloc(memory, newSize);
+    if (grown == nullptr)
+        return nullptr;
+    std::memcpy(grown, block, std::min(static_cast<size_t>(currentSize), request));
+    FontFreeTypeFree(memory, block);
+    return grown;
+}
+
+// After the library is done, nothing uses the kept blocks.
+void ReleaseKeptFreeTypeBlocks()
+{
+    for (KeptBlocks& kept : s_KeptBlocks)
+    {
+        while (kept.count > 0)
+        {
+            void* block = kept.blocks[--kept.count];
+            ReleaseBlock(block, BlockCapacity(block));
+        }
+    }
 }
 
 FT_MemoryRec_ s_FontFreeTypeMemory = {nullptr, FontFreeTypeAlloc, FontFreeTypeFree, FontFreeTypeRealloc};
@@ -159,6 +258,7 @@ void DoneFreeTypeLibrary(FT_Library library)
     if (library == nullptr)
         return;
     FT_Done_Library(library);
+    ReleaseKeptFreeTypeBlocks();
     FreeWithLabel(s_FreeTypeMemoryCopy, MemLabel::Font);
     s_FreeTypeMemoryCopy = nullptr;
 }

@@ -169,7 +169,8 @@ void TextMeshGenerator::WriteEmptyQuad(int32_t index, float x0, float x1)
     m_WritePosition = std::max(m_WritePosition, index * 4 + 4);
 }
 
-void TextMeshGenerator::AppendIndices(int32_t index, int32_t material)
+// Inlined: one call a visible character costs more than its six stores.
+[[gnu::always_inline]] inline void TextMeshGenerator::AppendIndices(int32_t index, int32_t material)
 {
     const uint16_t first = static_cast<uint16_t>(index * 4);
     dynamic_array<uint16_t>& indices = m_Indices[material];
@@ -195,8 +196,14 @@ bool TextMeshGenerator::LayoutCharacters(uint32_t* errorFlags)
     float ascent = 0.0f;
     for (int32_t i = 0; i <= m_Count; ++i)
     {
-        if (!ApplyTags(i))
-            return false;
+        // Without markup left to apply, only the character's size is set.
+        if (m_NextTag < m_Tags.size())
+        {
+            if (!ApplyTags(i))
+                return false;
+        }
+        else
+            m_Sizes[i] = CurrentSize();
         // The end of the text always finishes the last line.
         const uint16_t ch = i < m_Count ? text[i] : kLineBreak;
         if (CurrentSize() != ascentSize)
@@ -294,11 +301,8 @@ bool TextMeshGenerator::AdvanceVisible(int32_t index, float advance)
     return true;
 }
 
-bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorFlags)
+void TextMeshGenerator::PrepareGlyph(uint16_t ch, int32_t size, uint32_t style, PreparedGlyph& glyph) const
 {
-    const TextFormat& format = m_Formats.Top();
-    const int32_t size = format.size;
-    const uint32_t style = static_cast<uint32_t>(format.style);
     const float scale = m_Settings.glyphScale;
     Rectf vert, uv;
     bool flipped = false;
@@ -306,50 +310,105 @@ bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorF
     float advance = 0.0f;
     if (const Font* font = m_Font.m_Owner)
     {
-        if (ch < kRememberedGlyphs)
-        {
-            // A text repeats its letters: each is looked up once a size and style.
-            if (size != m_RememberedSize || style != m_RememberedStyle)
-            {
-                m_RememberedSize = size;
-                m_RememberedStyle = style;
-                m_Remembered.reset();
-            }
-            RememberedGlyph& glyph = m_Glyphs[ch];
-            if (!m_Remembered.test(ch))
-            {
-                glyph.flags = 0;
-                font->GetCharacterRenderInfoAndAdvance(ch, size, style, glyph.vert, glyph.uv, glyph.flipped, glyph.advance, &glyph.flags,
-                                                       scale);
-                m_Remembered.set(ch);
-            }
-            vert = glyph.vert;
-            uv = glyph.uv;
-            flipped = glyph.flipped;
-            advance = glyph.advance;
-            flags = glyph.flags;
-        }
-        else
-            font->GetCharacterRenderInfoAndAdvance(ch, size, style, vert, uv, flipped, advance, &flags, scale);
+        font->GetCharacterRenderInfoAndAdvance(ch, size, style, vert, uv, flipped, advance, &flags, scale);
         advance = Snap(advance);
     }
-    if (errorFlags != nullptr)
-        *errorFlags |= static_cast<uint32_t>(flags);
-    m_Advances[index] = advance;
+    glyph.advance = advance;
+    glyph.flags = flags;
     if (vert.width == 0.0f)
     {
         vert.width = advance;
         vert.height = 0.0f;
     }
-    float left = Snap(vert.x);
-    float right = Snap(vert.x + vert.width);
-    float top = Snap(-vert.y);
-    float bottom = Snap(-(vert.y + vert.height));
-
-    const KerningTable& kerning = m_Font.m_KerningValues;
-    if (!kerning.values.empty() && m_PreviousChar != -1)
+    glyph.left = Snap(vert.x);
+    glyph.right = Snap(vert.x + vert.width);
+    glyph.top = Snap(-vert.y);
+    glyph.bottom = Snap(-(vert.y + vert.height));
+    if (m_Widen)
     {
-        if (const KerningTable::Entry* pair = kerning.Find(static_cast<uint16_t>(m_PreviousChar), ch))
+        const float half = 0.5f / scale;
+        glyph.left -= half;
+        glyph.right += half;
+        glyph.top -= half;
+        glyph.bottom += half;
+        const float su = uv.width >= 0.0f ? m_TexelU : -m_TexelU;
+        const float sv = uv.height >= 0.0f ? m_TexelV : -m_TexelV;
+        uv.x -= su / 2.0f;
+        uv.width += su;
+        uv.y -= sv / 2.0f;
+        uv.height += sv;
+    }
+    glyph.uv[1] = Vector2f(uv.x + uv.width, uv.y + uv.height);
+    glyph.uv[3] = Vector2f(uv.x, uv.y);
+    if (flipped)
+    {
+        glyph.uv[0] = Vector2f(uv.x + uv.width, uv.y);
+        glyph.uv[2] = Vector2f(uv.x, uv.y + uv.height);
+    }
+    else
+    {
+        glyph.uv[0] = Vector2f(uv.x, uv.y + uv.height);
+        glyph.uv[2] = Vector2f(uv.x + uv.width, uv.y);
+    }
+}
+
+const KerningTable::Entry* TextMeshGenerator::FindKerning(uint16_t first, uint16_t second)
+{
+    const KerningTable& kerning = m_Font.m_KerningValues;
+    if (first >= kRememberedGlyphs)
+        return kerning.Find(first, second);
+    const auto begin = kerning.values.begin();
+    const auto end = kerning.values.end();
+    const auto byFirst = [](const KerningTable::Entry& entry, uint32_t key) { return entry.first.first < key; };
+    if (!m_KerningRangeKnown.test(first))
+    {
+        const auto from = std::lower_bound(begin, end, static_cast<uint32_t>(first), byFirst);
+        const auto to = std::lower_bound(from, end, static_cast<uint32_t>(first) + 1, byFirst);
+        m_KerningRanges[first] = {static_cast<uint32_t>(from - begin), static_cast<uint32_t>(to - begin)};
+        m_KerningRangeKnown.set(first);
+    }
+    const KerningRange range = m_KerningRanges[first];
+    if (range.begin == range.end)
+        return nullptr;
+    const auto rangeEnd = begin + range.end;
+    const auto found = std::lower_bound(begin + range.begin, rangeEnd, second,
+                                        [](const KerningTable::Entry& entry, uint16_t key) { return entry.first.second < key; });
+    return found != rangeEnd && found->first.second == second ? &*found : nullptr;
+}
+
+bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorFlags)
+{
+    const TextFormat& format = m_Formats.Top();
+    const int32_t size = format.size;
+    const uint32_t style = static_cast<uint32_t>(format.style);
+    PreparedGlyph local;
+    const PreparedGlyph* glyph = &local;
+    if (ch < kRememberedGlyphs)
+    {
+        // A text repeats its letters: each is prepared once a size and style.
+        if (size != m_RememberedSize || style != m_RememberedStyle)
+        {
+            m_RememberedSize = size;
+            m_RememberedStyle = style;
+            m_Remembered.reset();
+        }
+        if (!m_Remembered.test(ch))
+        {
+            PrepareGlyph(ch, size, style, m_Glyphs[ch]);
+            m_Remembered.set(ch);
+        }
+        glyph = &m_Glyphs[ch];
+    }
+    else
+        PrepareGlyph(ch, size, style, local);
+    if (errorFlags != nullptr)
+        *errorFlags |= static_cast<uint32_t>(glyph->flags);
+    const float advance = glyph->advance;
+    m_Advances[index] = advance;
+
+    if (!m_Font.m_KerningValues.values.empty() && m_PreviousChar != -1)
+    {
+        if (const KerningTable::Entry* pair = FindKerning(static_cast<uint16_t>(m_PreviousChar), ch))
         {
             float k = pair->second;
             const int32_t fontSize = FontSizeOf(m_Font);
@@ -362,40 +421,18 @@ bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorF
         }
     }
 
-    if (m_Widen)
-    {
-        const float half = 0.5f / scale;
-        left -= half;
-        right += half;
-        top -= half;
-        bottom += half;
-        const float su = uv.width >= 0.0f ? m_TexelU : -m_TexelU;
-        const float sv = uv.height >= 0.0f ? m_TexelV : -m_TexelV;
-        uv.x -= su / 2.0f;
-        uv.width += su;
-        uv.y -= sv / 2.0f;
-        uv.height += sv;
-    }
-
     UIVertex* quad = Quad(index);
-    quad[0].position = Vector3f(m_Pen.x + left, m_Pen.y + top, 0.0f);
-    quad[1].position = Vector3f(m_Pen.x + right, m_Pen.y + top, 0.0f);
-    quad[2].position = Vector3f(m_Pen.x + right, m_Pen.y + bottom, 0.0f);
-    quad[3].position = Vector3f(m_Pen.x + left, m_Pen.y + bottom, 0.0f);
-    quad[1].uv0 = Vector2f(uv.x + uv.width, uv.y + uv.height);
-    quad[3].uv0 = Vector2f(uv.x, uv.y);
-    if (flipped)
-    {
-        quad[0].uv0 = Vector2f(uv.x + uv.width, uv.y);
-        quad[2].uv0 = Vector2f(uv.x, uv.y + uv.height);
-    }
-    else
-    {
-        quad[0].uv0 = Vector2f(uv.x, uv.y + uv.height);
-        quad[2].uv0 = Vector2f(uv.x + uv.width, uv.y);
-    }
+    const float x0 = m_Pen.x + glyph->left, x1 = m_Pen.x + glyph->right;
+    const float y0 = m_Pen.y + glyph->top, y1 = m_Pen.y + glyph->bottom;
+    quad[0].position = Vector3f(x0, y0, 0.0f);
+    quad[1].position = Vector3f(x1, y0, 0.0f);
+    quad[2].position = Vector3f(x1, y1, 0.0f);
+    quad[3].position = Vector3f(x0, y1, 0.0f);
     for (int32_t v = 0; v < 4; ++v)
+    {
+        quad[v].uv0 = glyph->uv[v];
         quad[v].color = format.color;
+    }
     m_WritePosition = std::max(m_WritePosition, index * 4 + 4);
     AppendIndices(index, format.material);
 
@@ -408,9 +445,16 @@ bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorF
 void TextMeshGenerator::LayoutSpace(int32_t index)
 {
     const TextFormat& format = m_Formats.Top();
-    float advance = 0.0f;
-    if (const Font* font = m_Font.m_Owner)
-        advance = Snap(font->GetCharacterAdvance(kSpace, format.size, static_cast<uint32_t>(format.style), nullptr, m_Settings.glyphScale));
+    const uint32_t style = static_cast<uint32_t>(format.style);
+    if (format.size != m_SpaceSize || style != m_SpaceStyle)
+    {
+        m_SpaceSize = format.size;
+        m_SpaceStyle = style;
+        m_SpaceAdvance = 0.0f;
+        if (const Font* font = m_Font.m_Owner)
+            m_SpaceAdvance = Snap(font->GetCharacterAdvance(kSpace, format.size, style, nullptr, m_Settings.glyphScale));
+    }
+    const float advance = m_SpaceAdvance;
     WriteEmptyQuad(index, m_Pen.x, m_Pen.x + advance);
     m_Advances[index] = advance;
     if (m_WhiteSpaceCount == 0)
@@ -450,10 +494,11 @@ bool TextMeshGenerator::LayoutLineBreak(int32_t index)
 {
     WriteEmptyQuad(index, m_Pen.x, m_Pen.x);
     m_Advances[index] = 0.0f;
-    AlignLine(m_LineStart, index - 1, m_LineStart, index + 1);
+    float dx = 0.0f;
+    const bool aligned = AlignmentShift(m_LineStart, index - 1, dx);
     m_LargestLineWidth = std::max(m_LargestLineWidth, m_LineWidth);
     float height = 0.0f;
-    if (!FinishLine(index, m_LineStart, index + 1, height))
+    if (!FinishLine(index, m_LineStart, index + 1, aligned, dx, height))
         return false;
     m_Pen.x = 0.0f;
     m_LineWidth = 0.0f;
@@ -474,10 +519,11 @@ bool TextMeshGenerator::Wrap(int32_t index)
         m_Fits = false;
     }
     // Trailing spaces move with the line but are not measured.
-    AlignLine(m_LineStart, m_LineContentEnd, m_LineStart, m_WordStart);
+    float dx = 0.0f;
+    const bool aligned = AlignmentShift(m_LineStart, m_LineContentEnd, dx);
     m_LargestLineWidth = std::max(m_LargestLineWidth, m_WordStartX);
     float height = 0.0f;
-    if (!FinishLine(index, m_LineStart, m_WordStart, height))
+    if (!FinishLine(index, m_LineStart, m_WordStart, aligned, dx, height))
         return false;
     Move(m_WordStart, index + 1, -m_WordStartX, height);
     m_Pen.x -= m_WordStartX;
@@ -487,7 +533,7 @@ bool TextMeshGenerator::Wrap(int32_t index)
     return true;
 }
 
-bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, float& height)
+bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, bool aligned, float dx, float& height)
 {
     float largest = 0.0f;
     for (int32_t c = first; c < end; ++c)
@@ -498,7 +544,23 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, fl
     const float descent = Snap(Scaled(m_Font.m_Descent, size));
     const float spacing = Snap(Scaled(lineSpacingMetric, size));
     height = m_Lines.empty() ? ascent : Snap(m_Settings.lineSpacing * (spacing - (ascent - descent) + (ascent - m_PreviousDescent)));
-    Move(first, end, 0.0f, height);
+    if (aligned)
+    {
+        // The exact sums of the two moves: a signed zero may not be folded.
+        for (int32_t c = first; c < end; ++c)
+        {
+            UIVertex* quad = Quad(c);
+            for (int32_t v = 0; v < 4; ++v)
+            {
+                quad[v].position.x = (quad[v].position.x + dx) + 0.0f;
+                quad[v].position.y = (quad[v].position.y + 0.0f) + height;
+            }
+            m_CursorPositions[c].x = (m_CursorPositions[c].x + dx) + 0.0f;
+            m_CursorPositions[c].y = (m_CursorPositions[c].y + 0.0f) + height;
+        }
+    }
+    else
+        Move(first, end, 0.0f, height);
     m_Pen.y += height;
 
     if (m_Pen.y - descent > m_Settings.maxHeight)
@@ -548,21 +610,20 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, fl
     return true;
 }
 
-void TextMeshGenerator::AlignLine(int32_t left, int32_t right, int32_t first, int32_t end)
+bool TextMeshGenerator::AlignmentShift(int32_t left, int32_t right, float& dx)
 {
     const int32_t alignment = m_Settings.alignment;
     if (right < left || alignment < 0 || alignment > 2)
-        return;
+        return false;
     const float leftX = m_Settings.alignToGlyphBounds ? Quad(left)[0].position.x : m_CursorPositions[left].x;
     const float rightX = m_Settings.alignToGlyphBounds ? Quad(right)[1].position.x : m_CursorPositions[right].x + m_Advances[right];
-    float dx = 0.0f;
     if (alignment == 0)
         dx = -Snap(leftX);
     else if (alignment == 1)
         dx = -Snap((leftX + rightX) / 2.0f);
     else
         dx = -Snap(rightX);
-    Move(first, end, dx, 0.0f);
+    return true;
 }
 
 void TextMeshGenerator::Move(int32_t first, int32_t end, float dx, float dy)

@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cfloat>
 #include <cstdint>
+#include <utility>
 
 #include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/Curves/Color.h"
@@ -99,8 +100,13 @@ private:
     // Word start, wrap check, widths and pen after a visible character.
     bool AdvanceVisible(int32_t index, float advance);
     bool Wrap(int32_t index);
-    bool FinishLine(int32_t index, int32_t first, int32_t end, float& height);
-    void AlignLine(int32_t left, int32_t right, int32_t first, int32_t end);
+    // Moves the line's characters down by its height, and across by the
+    // alignment's shift when aligned is set (in one pass, with the sums of
+    // a move across followed by a move down).
+    bool FinishLine(int32_t index, int32_t first, int32_t end, bool aligned, float dx, float& height);
+    // The alignment's shift of the line whose content runs from left to
+    // right; false when the line stays as laid out.
+    bool AlignmentShift(int32_t left, int32_t right, float& dx);
     void Move(int32_t first, int32_t end, float dx, float dy);
 
     UTF16String m_Text;
@@ -131,20 +137,41 @@ private:
     Vector3f m_Pen;
     size_t m_NextTag = 0;
     int32_t m_PreviousChar = -1;
-    // The ASCII glyphs looked up at the current size and style.
-    struct RememberedGlyph
+    // A glyph as its quad needs it: the snapped advance, the corners from the
+    // pen (snapped and widened) and the texture corners in vertex order.
+    struct PreparedGlyph
     {
-        Rectf vert;
-        Rectf uv;
-        float advance = 0.0f;
-        int32_t flags = 0;
-        bool flipped = false;
+        float left;
+        float right;
+        float top;
+        float bottom;
+        Vector2f uv[4];
+        float advance;
+        int32_t flags;
     };
+    void PrepareGlyph(uint16_t ch, int32_t size, uint32_t style, PreparedGlyph& glyph) const;
+    // The first kerning entry of the pair, searching only the entries whose
+    // first character is an ASCII first's (found once a text).
+    const std::pair<std::pair<uint16_t, uint16_t>, float>* FindKerning(uint16_t first, uint16_t second);
+
+    // The ASCII glyphs prepared at the current size and style.
     static constexpr uint16_t kRememberedGlyphs = 128;
-    RememberedGlyph m_Glyphs[kRememberedGlyphs];
+    PreparedGlyph m_Glyphs[kRememberedGlyphs];
     std::bitset<kRememberedGlyphs> m_Remembered;
     int32_t m_RememberedSize = -1;
     uint32_t m_RememberedStyle = 0;
+    // Each ASCII character's entries as the first of a kerning pair: [begin, end).
+    struct KerningRange
+    {
+        uint32_t begin;
+        uint32_t end;
+    };
+    KerningRange m_KerningRanges[kRememberedGlyphs];
+    std::bitset<kRememberedGlyphs> m_KerningRangeKnown;
+    // The space's snapped advance at a size and style.
+    int32_t m_SpaceSize = -1;
+    uint32_t m_SpaceStyle = 0;
+    float m_SpaceAdvance = 0.0f;
     int32_t m_LineStart = 0;
     int32_t m_LineContentEnd = 0;
     int32_t m_WordStart = 0;

@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -256,6 +257,38 @@ TEST_F(FontTest, RenderingModesAndTheirLoadFlags)
     EXPECT_EQ(LogCapture::Count("Unknown font rendering mode."), 1);
     EXPECT_EQ(TextRendering::GetFreeTypeLoadFlags(1), FT_LOAD_DEFAULT);
     EXPECT_EQ(TextRendering::GetFreeTypeLoadFlags(2), FT_LOAD_TARGET_MONO);
+}
+
+// FreeType's blocks are kept and handed out again by size: glyphs of sizes
+// that grow, shrink and pass the largest kept block render the bytes of a
+// FreeType library on the system heap.
+TEST_F(FontTest, GlyphsThroughKeptBlocksEqualThoseOfAPlainLibrary)
+{
+    Font& font = MakeDynamicFont(16);
+    const int32_t loadFlags = TextRendering::GetFreeTypeLoadFlags(font.GetContent().m_FontRenderingMode);
+    FT_Library plain = nullptr;
+    ASSERT_EQ(::FT_Init_FreeType(&plain), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(plain, font_testing::kDejaVuSansPath, 0, &face), 0);
+    for (int32_t size : {8, 64, 16, 150, 12, 220, 32, 150, 8})
+    {
+        for (uint32_t ch : {'W', 'g', '@', 'i'})
+        {
+            const Glyph glyph = Render(font, ch, size, 0);
+            ASSERT_EQ(FT_Set_Char_Size(face, 0, size * 64, 72, 72), 0);
+            ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, ch), loadFlags), 0);
+            ASSERT_EQ(FT_Render_Glyph(face->glyph, static_cast<FT_Render_Mode>(FT_LOAD_TARGET_MODE(loadFlags))), 0);
+            const FT_Bitmap& expected = face->glyph->bitmap;
+            ASSERT_NE(glyph.bitmap, nullptr);
+            ASSERT_EQ(glyph.width, static_cast<int32_t>(expected.width)) << size << " " << ch;
+            ASSERT_EQ(glyph.rows, static_cast<int32_t>(expected.rows)) << size << " " << ch;
+            for (int32_t v = 0; v < glyph.rows; ++v)
+                ASSERT_EQ(std::memcmp(glyph.bitmap + v * glyph.pitch, expected.buffer + v * expected.pitch, expected.width), 0)
+                    << size << " " << ch << " row " << v;
+        }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(plain);
 }
 
 TEST_F(FontTest, DamagedEmbeddedDataSaysSoAndTheNamesStillServe)
