@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -110,8 +111,51 @@ void GfxDeviceClient::AttachRealDevice(GfxThreadableDevice* real)
     m_FrameResourceCount = real->GetFrameResourceCount();
     m_FurtherInt = real->GetFurtherInt();
     m_DeviceKeyValue = static_cast<uint32_t>(real->GetDeviceKeyValue());
-    m_ClientBackColor->real = real->GetBackBufferColorSurface();
-    m_ClientBackDepth->real = real->GetBackBufferDepthSurface();
+    AdoptRealBackBuffer();
+}
+
+void GfxDeviceClient::AdoptBackBuffer(const GfxBackBufferSurfaces& surfaces)
+{
+    m_BackBufferSerial = surfaces.serial;
+    // Callers size their targets by the records' own fields (a camera on the
+    // back buffer), so the records carry the real surfaces' common fields;
+    // the main thread then never reads a real surface the render thread owns.
+    const std::pair<ClientRenderSurface*, const RenderSurfaceBase*> records[] = {{m_ClientBackColor, surfaces.color},
+                                                                                  {m_ClientBackDepth, surfaces.depth}};
+    const RenderSurfaceBase* fields[] = {&surfaces.colorFields, &surfaces.depthFields};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        ClientRenderSurface* own = records[i].first;
+        const bool colorSurface = own->colorSurface != 0;
+        if (records[i].second != nullptr)
+        {
+            std::memcpy(static_cast<void*>(own), fields[i], kClientRenderSurfaceCommonSize);
+        }
+        else
+        {
+            std::memset(static_cast<void*>(own), 0, kClientRenderSurfaceCommonSize);
+            own->samples = 1;
+            own->dimension = 2;
+        }
+        own->colorSurface = colorSurface ? 1 : 0;
+        own->backBuffer = 1;
+        own->real = const_cast<RenderSurfaceBase*>(records[i].second);
+    }
+}
+
+void GfxDeviceClient::AdoptRealBackBuffer()
+{
+    GfxBackBufferSurfaces surfaces = ReadBackBufferSurfaces(*m_RealDevice);
+    // What the render thread published before is older than this.
+    surfaces.serial = m_Worker->GetPublishedBackBuffer().serial;
+    AdoptBackBuffer(surfaces);
+}
+
+void GfxDeviceClient::AdoptPublishedBackBuffer()
+{
+    const GfxBackBufferSurfaces published = m_Worker->GetPublishedBackBuffer();
+    if (published.serial != m_BackBufferSerial)
+        AdoptBackBuffer(published);
 }
 
 ClientRenderSurface* GfxDeviceClient::NewClientSurface(bool colorSurface)
@@ -498,10 +542,14 @@ void GfxDeviceClient::BeginFrame()
             m_PresentPending = false;
         }
         Record<kGfxCommandBeginFrame>();
+        // The back buffer the device had when it began and presented the
+        // last frame; the present waited for above orders it before this.
+        AdoptPublishedBackBuffer();
     }
     else
     {
         m_RealDevice->BeginFrame();
+        AdoptRealBackBuffer();
     }
     m_DeviceKeyValue = static_cast<uint32_t>(m_RealDevice->GetDeviceKeyValue());
 }
@@ -634,6 +682,9 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     if (m_OwnershipCount-- > 1)
         return;
     KORVA_ASSERT_MSG(m_RecordingDepth == 0, "device ownership given back while a recording is open");
+    // What this thread did with the device may have replaced its back buffer
+    // (a display surface made again).
+    AdoptRealBackBuffer();
     m_RealDevice->ReleaseThreadOwnership();
     m_Serializing = true;
     Record<kGfxCommandAcquireThreadOwnership>();
