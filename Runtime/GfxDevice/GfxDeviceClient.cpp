@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -120,27 +119,21 @@ void GfxDeviceClient::AdoptBackBuffer(const GfxBackBufferSurfaces& surfaces)
     // Callers size their targets by the records' own fields (a camera on the
     // back buffer), so the records carry the real surfaces' common fields;
     // the main thread then never reads a real surface the render thread owns.
-    const std::pair<ClientRenderSurface*, const RenderSurfaceBase*> records[] = {{m_ClientBackColor, surfaces.color},
-                                                                                  {m_ClientBackDepth, surfaces.depth}};
-    const RenderSurfaceBase* fields[] = {&surfaces.colorFields, &surfaces.depthFields};
-    for (size_t i = 0; i < 2; ++i)
+    const auto adopt = [](ClientRenderSurface* own, RenderSurfaceBase* real, const RenderSurfaceBase& fields)
     {
-        ClientRenderSurface* own = records[i].first;
-        const bool colorSurface = own->colorSurface != 0;
-        if (records[i].second != nullptr)
+        const uint8_t colorSurface = own->colorSurface;
+        std::memcpy(static_cast<void*>(own), &fields, kClientRenderSurfaceCommonSize);
+        if (real == nullptr)
         {
-            std::memcpy(static_cast<void*>(own), fields[i], kClientRenderSurfaceCommonSize);
-        }
-        else
-        {
-            std::memset(static_cast<void*>(own), 0, kClientRenderSurfaceCommonSize);
             own->samples = 1;
             own->dimension = 2;
         }
-        own->colorSurface = colorSurface ? 1 : 0;
+        own->colorSurface = colorSurface;
         own->backBuffer = 1;
-        own->real = const_cast<RenderSurfaceBase*>(records[i].second);
-    }
+        own->real = real;
+    };
+    adopt(m_ClientBackColor, surfaces.color, surfaces.colorFields);
+    adopt(m_ClientBackDepth, surfaces.depth, surfaces.depthFields);
 }
 
 void GfxDeviceClient::AdoptRealBackBuffer()
