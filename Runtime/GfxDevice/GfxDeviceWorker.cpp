@@ -424,6 +424,7 @@ void GfxDeviceWorker::ExecuteResetDeviceState(ThreadedStreamBuffer& stream)
         color->real = m_RealDevice->GetBackBufferColorSurface();
     if (depth != nullptr)
         depth->real = m_RealDevice->GetBackBufferDepthSurface();
+    PublishBackBuffer();
 }
 
 void GfxDeviceWorker::ExecuteResetFrameStats(ThreadedStreamBuffer&)

@@ -87,8 +87,8 @@ private:
 };
 
 // A null device whose back buffer is its display's surface, taken as a
-// frame begins (as the Metal device takes its display's surfaces) or when
-// told to while its owner holds it.
+// frame begins (as the Metal device takes its display's surfaces), as its
+// state is reset, or when told to while its owner holds it.
 class DisplayNullDevice final : public NullGfxDevice
 {
 public:
@@ -96,6 +96,11 @@ public:
     void BeginFrame() override
     {
         NullGfxDevice::BeginFrame();
+        TakeDisplay();
+    }
+    void ResetDeviceState(bool full) override
+    {
+        NullGfxDevice::ResetDeviceState(full);
         TakeDisplay();
     }
     void TakeDisplay() { m_BackBufferColor = display.load(std::memory_order_relaxed); }
@@ -391,6 +396,14 @@ TEST_F(GfxDeviceClientTest, TheBackBufferRecordFollowsTheSurfaceTheDeviceTakes)
         EXPECT_EQ(client.GetRealRenderSurface(record), &remade);
         EXPECT_EQ(record->width, 40);
         EXPECT_EQ(record->height, 20);
+
+        // The synchronous reset answers at once.
+        RenderSurfaceBase reset = DisplaySurface(24, 12);
+        device->display.store(&reset, std::memory_order_relaxed);
+        client.ResetDeviceState(false);
+        EXPECT_EQ(client.GetRealRenderSurface(record), &reset);
+        EXPECT_EQ(record->width, 24);
+        EXPECT_EQ(record->height, 12);
         client.EndFrame();
         client.PresentFrame();
         client.Finish();
