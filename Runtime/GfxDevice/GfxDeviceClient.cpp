@@ -119,9 +119,12 @@ void GfxDeviceClient::AdoptBackBuffer(const GfxBackBufferSurfaces& surfaces)
     // Callers size their targets by the records' own fields (a camera on the
     // back buffer), so the records carry the real surfaces' common fields;
     // the main thread then never reads a real surface the render thread owns.
+    // The pending load and store actions stay this thread's.
     const auto adopt = [](ClientRenderSurface* own, RenderSurfaceBase* real, const RenderSurfaceBase& fields)
     {
         const uint8_t colorSurface = own->colorSurface;
+        const uint8_t loadAction = own->loadAction;
+        const uint8_t storeAction = own->storeAction;
         std::memcpy(static_cast<void*>(own), &fields, kClientRenderSurfaceCommonSize);
         if (real == nullptr)
         {
@@ -129,6 +132,8 @@ void GfxDeviceClient::AdoptBackBuffer(const GfxBackBufferSurfaces& surfaces)
             own->dimension = 2;
         }
         own->colorSurface = colorSurface;
+        own->loadAction = loadAction;
+        own->storeAction = storeAction;
         own->backBuffer = 1;
         own->real = real;
     };
