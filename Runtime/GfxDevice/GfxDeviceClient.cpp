@@ -110,8 +110,50 @@ void GfxDeviceClient::AttachRealDevice(GfxThreadableDevice* real)
     m_FrameResourceCount = real->GetFrameResourceCount();
     m_FurtherInt = real->GetFurtherInt();
     m_DeviceKeyValue = static_cast<uint32_t>(real->GetDeviceKeyValue());
-    m_ClientBackColor->real = real->GetBackBufferColorSurface();
-    m_ClientBackDepth->real = real->GetBackBufferDepthSurface();
+    AdoptRealBackBuffer();
+}
+
+void GfxDeviceClient::AdoptBackBuffer(const GfxBackBufferSurfaces& surfaces)
+{
+    m_BackBufferSerial = surfaces.serial;
+    // Callers size their targets by the records' own fields (a camera on the
+    // back buffer), so the records carry the real surfaces' common fields;
+    // the main thread then never reads a real surface the render thread owns.
+    // The pending load and store actions stay this thread's.
+    const auto adopt = [](ClientRenderSurface* own, RenderSurfaceBase* real, const RenderSurfaceBase& fields)
+    {
+        const uint8_t colorSurface = own->colorSurface;
+        const uint8_t loadAction = own->loadAction;
+        const uint8_t storeAction = own->storeAction;
+        std::memcpy(static_cast<void*>(own), &fields, kClientRenderSurfaceCommonSize);
+        if (real == nullptr)
+        {
+            own->samples = 1;
+            own->dimension = 2;
+        }
+        own->colorSurface = colorSurface;
+        own->loadAction = loadAction;
+        own->storeAction = storeAction;
+        own->backBuffer = 1;
+        own->real = real;
+    };
+    adopt(m_ClientBackColor, surfaces.color, surfaces.colorFields);
+    adopt(m_ClientBackDepth, surfaces.depth, surfaces.depthFields);
+}
+
+void GfxDeviceClient::AdoptRealBackBuffer()
+{
+    GfxBackBufferSurfaces surfaces = ReadBackBufferSurfaces(*m_RealDevice);
+    // What the render thread published before is older than this.
+    surfaces.serial = m_Worker->GetPublishedBackBuffer().serial;
+    AdoptBackBuffer(surfaces);
+}
+
+void GfxDeviceClient::AdoptPublishedBackBuffer()
+{
+    const GfxBackBufferSurfaces published = m_Worker->GetPublishedBackBuffer();
+    if (published.serial != m_BackBufferSerial)
+        AdoptBackBuffer(published);
 }
 
 ClientRenderSurface* GfxDeviceClient::NewClientSurface(bool colorSurface)
@@ -498,10 +540,14 @@ void GfxDeviceClient::BeginFrame()
             m_PresentPending = false;
         }
         Record<kGfxCommandBeginFrame>();
+        // The back buffer the device had when it began and presented the
+        // last frame; the present waited for above orders it before this.
+        AdoptPublishedBackBuffer();
     }
     else
     {
         m_RealDevice->BeginFrame();
+        AdoptRealBackBuffer();
     }
     m_DeviceKeyValue = static_cast<uint32_t>(m_RealDevice->GetDeviceKeyValue());
 }
@@ -634,6 +680,9 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     if (m_OwnershipCount-- > 1)
         return;
     KORVA_ASSERT_MSG(m_RecordingDepth == 0, "device ownership given back while a recording is open");
+    // What this thread did with the device may have replaced its back buffer
+    // (a display surface made again).
+    AdoptRealBackBuffer();
     m_RealDevice->ReleaseThreadOwnership();
     m_Serializing = true;
     Record<kGfxCommandAcquireThreadOwnership>();

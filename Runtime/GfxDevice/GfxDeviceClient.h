@@ -11,6 +11,7 @@
 
 class GfxDeviceWorker;
 class GfxDisplayList;
+struct GfxBackBufferSurfaces;
 class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
@@ -116,6 +117,12 @@ private:
     // The real surfaces of a setup, null and unmade ones the real back buffer's.
     RenderTargetSetup RealTargets(const RenderTargetSetup& setup);
     ClientRenderSurface* NewClientSurface(bool colorSurface);
+    // The back-buffer records take the real device's surfaces and their
+    // common fields: read from the device while this thread owns it, or as
+    // the render thread last published them when that is newer.
+    void AdoptBackBuffer(const GfxBackBufferSurfaces& surfaces);
+    void AdoptRealBackBuffer();
+    void AdoptPublishedBackBuffer();
     ClientComputeConstantBuffer* FindComputeConstantBuffer(ComputeBufferID id) const;
     void PackShaderValues(const GfxShaderStages& stages, const ShaderPropertySheet* properties);
     void OpenRecordingLevel();
@@ -125,6 +132,8 @@ private:
     uint32_t m_Flags;
     GfxDeviceWorker* m_Worker = nullptr;
     GfxThreadableDevice* m_RealDevice = nullptr;
+    // The render thread's publication the back-buffer records last took.
+    uint32_t m_BackBufferSerial = 0;
     bool m_Threaded;
     bool m_Serializing;
     int32_t m_RecordingDepth = 0;

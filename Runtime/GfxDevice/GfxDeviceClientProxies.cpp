@@ -563,11 +563,12 @@ void GfxDeviceClient::ResetDeviceState(bool full)
     if (m_Serializing)
     {
         Record<kGfxCommandResetDeviceState>(static_cast<uint64_t>(full ? 1 : 0), m_ClientBackColor, m_ClientBackDepth);
+        // Waited for: the sizes come with the surfaces.
+        AdoptPublishedBackBuffer();
         return;
     }
     m_RealDevice->ResetDeviceState(full);
-    m_ClientBackColor->real = m_RealDevice->GetBackBufferColorSurface();
-    m_ClientBackDepth->real = m_RealDevice->GetBackBufferDepthSurface();
+    AdoptRealBackBuffer();
 }
 
 // ---- Render targets ----

@@ -76,6 +76,18 @@ GfxDeviceWorker::~GfxDeviceWorker()
         KORVA_DELETE(stream, MemLabel::GfxThread);
 }
 
+GfxBackBufferSurfaces ReadBackBufferSurfaces(GfxDevice& device)
+{
+    GfxBackBufferSurfaces surfaces;
+    surfaces.color = device.GetBackBufferColorSurface();
+    surfaces.depth = device.GetBackBufferDepthSurface();
+    if (surfaces.color != nullptr)
+        surfaces.colorFields = *surfaces.color;
+    if (surfaces.depth != nullptr)
+        surfaces.depthFields = *surfaces.depth;
+    return surfaces;
+}
+
 GfxDeviceWorker* CreateGfxDeviceWorker(int32_t levelCount, ThreadedStreamBuffer* mainStream)
 {
     return KORVA_NEW(GfxDeviceWorker, MemLabel::GfxDevice, levelCount, mainStream);
@@ -345,6 +357,21 @@ void GfxDeviceWorker::ExecuteInvalidateState(ThreadedStreamBuffer&)
 void GfxDeviceWorker::ExecuteBeginFrame(ThreadedStreamBuffer&)
 {
     m_RealDevice->BeginFrame();
+    PublishBackBuffer();
+}
+
+void GfxDeviceWorker::PublishBackBuffer()
+{
+    GfxBackBufferSurfaces surfaces = ReadBackBufferSurfaces(*m_RealDevice);
+    OrderedMutex::AutoLock lock(m_StatsMutex);
+    surfaces.serial = m_PublishedBackBuffer.serial + 1;
+    m_PublishedBackBuffer = surfaces;
+}
+
+GfxBackBufferSurfaces GfxDeviceWorker::GetPublishedBackBuffer()
+{
+    OrderedMutex::AutoLock lock(m_StatsMutex);
+    return m_PublishedBackBuffer;
 }
 
 void GfxDeviceWorker::ExecuteEndFrame(ThreadedStreamBuffer&)
@@ -366,6 +393,7 @@ void GfxDeviceWorker::ExecutePresentFrame(ThreadedStreamBuffer& stream)
     {
         m_RealDevice->PresentFrame();
     }
+    PublishBackBuffer();
     AgeUploadScratch();
     if (record.signal != 0)
         m_PresentDone.Signal();
@@ -396,6 +424,7 @@ void GfxDeviceWorker::ExecuteResetDeviceState(ThreadedStreamBuffer& stream)
         color->real = m_RealDevice->GetBackBufferColorSurface();
     if (depth != nullptr)
         depth->real = m_RealDevice->GetBackBufferDepthSurface();
+    PublishBackBuffer();
 }
 
 void GfxDeviceWorker::ExecuteResetFrameStats(ThreadedStreamBuffer&)

@@ -11,10 +11,25 @@
 #include "Runtime/Threads/Semaphore.h"
 
 class AtomicQueue;
+class GfxDevice;
 class GfxThreadableDevice;
 class GpuProgramCreationOutput;
 class Thread;
 class ThreadedStreamBuffer;
+
+// A device's back-buffer surfaces with their common fields, which the
+// client's back-buffer records mirror.
+struct GfxBackBufferSurfaces
+{
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    RenderSurfaceBase colorFields{};
+    RenderSurfaceBase depthFields{};
+    // The render thread's publications so far; 0 before the first.
+    uint32_t serial = 0;
+};
+// On the thread that owns the device.
+GfxBackBufferSurfaces ReadBackBufferSurfaces(GfxDevice& device);
 
 // What the client asks the render thread to create while it waits on the
 // request's own semaphore (code 10173).
@@ -75,6 +90,10 @@ public:
     void EnqueueGpuProgramRequest(GpuProgramCreationRequest* request);
     // The statistics the last request published, copied under the mutex.
     void CopyPublishedStats(GfxDeviceStats& destination);
+    // The back buffer the real device had when it last began or presented a
+    // frame (a device may take its display's surfaces then), copied under
+    // the mutex.
+    GfxBackBufferSurfaces GetPublishedBackBuffer();
 
     uint32_t GetLastCommand() const { return m_LastCommand; }
     bool HasQuit() const { return m_Quit; }
@@ -116,6 +135,7 @@ private:
     // Frees a scratch kept for uploads once it has sat unused for the idle
     // presents; each present counts.
     void AgeUploadScratch();
+    void PublishBackBuffer();
 
     dynamic_array<uint8_t> m_Scratch{MemLabel::DynamicArray};
     // Whether the scratch is held only for the next upload, and the presents
@@ -126,8 +146,10 @@ private:
     Semaphore m_PresentDone;
     Semaphore m_FenceDone;
     Semaphore m_SyncDone;
+    // Guards what the render thread publishes: statistics and back buffer.
     OrderedMutex m_StatsMutex{LockRank::kGfxWorkerStats};
     GfxDeviceStats m_PublishedStats;
+    GfxBackBufferSurfaces m_PublishedBackBuffer;
     uint32_t m_LastCommand = 0;
     GfxThreadableDevice* m_RealDevice = nullptr;
     Thread* m_Thread = nullptr;

@@ -6,7 +6,8 @@
 // interior rule: every pixel whose 3 x 3 neighbourhood in the golden is one
 // colour differs by at most 1 per channel; the other pixels that differ are
 // counted and printed. No draw is left undrawn. A failure writes the frame,
-// the golden and a difference image under the build tree.
+// the golden and a difference image under the build tree. Behind the
+// threaded client the frames equal the direct ones byte for byte.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -83,15 +84,15 @@ const GoldenFrame kGoldenFrames[] = {
 };
 constexpr size_t kGoldenFrameCount = sizeof(kGoldenFrames) / sizeof(kGoldenFrames[0]);
 
-// Every golden frame drawn on a device of its own, each in a scene of its
-// own; fewer frames when a device failed to start.
-std::vector<std::vector<uint8_t>> DrawGoldenFrames()
+// Every golden frame drawn on a device of its own in the threading mode,
+// each in a scene of its own; fewer frames when a device failed to start.
+std::vector<std::vector<uint8_t>> DrawGoldenFrames(int32_t threadingMode)
 {
     std::vector<std::vector<uint8_t>> frames;
     for (const GoldenFrame& frame : kGoldenFrames)
     {
         QuenlarTesting::QuenlarMetalEnvironment metal;
-        const bool started = metal.Start(kForwardGoldenSide);
+        const bool started = metal.Start(kForwardGoldenSide, threadingMode);
         EXPECT_TRUE(started) << frame.name;
         if (!started)
             return frames;
@@ -102,7 +103,9 @@ std::vector<std::vector<uint8_t>> DrawGoldenFrames()
         TakeMetalTrace();
         ForwardGoldenScene::FrameStats stats{};
         frames.push_back(frame.draw(scene, stats));
-        if (frame.expected.setPasses >= 0)
+        // Behind the threaded client the counters are the render thread's,
+        // published a request later; its frames are held to the direct ones.
+        if (threadingMode == kGfxThreadingModeDirect && frame.expected.setPasses >= 0)
         {
             EXPECT_EQ(stats.setPasses, frame.expected.setPasses) << frame.name;
             EXPECT_EQ(stats.draws, frame.expected.draws) << frame.name;
@@ -141,12 +144,21 @@ void ExpectInteriorMatch(const std::vector<uint8_t>& bottomUp, const char* name)
     ADD_FAILURE() << "written to " << stem << ".png, " << stem << "-golden.png and " << stem << "-difference.png";
 }
 
-TEST(ForwardLoopGoldenMetal, FramesMeetTheGlesGoldensInside)
+TEST(ForwardLoopGoldenMetal, FramesMeetTheGlesGoldensInsideAndThreadedEqualsDirect)
 {
     KorvaRegisterMsl_forward_golden_metal();
-    const std::vector<std::vector<uint8_t>> frames = DrawGoldenFrames();
-    ASSERT_EQ(frames.size(), kGoldenFrameCount);
+    const std::vector<std::vector<uint8_t>> direct = DrawGoldenFrames(kGfxThreadingModeDirect);
+    ASSERT_EQ(direct.size(), kGoldenFrameCount);
     for (size_t i = 0; i < kGoldenFrameCount; ++i)
-        ExpectInteriorMatch(frames[i], kGoldenFrames[i].name);
+        ExpectInteriorMatch(direct[i], kGoldenFrames[i].name);
+    // The camera's clear reaches the device behind the client too, so its
+    // frames are not merely drawn but drawn the same.
+    const std::vector<std::vector<uint8_t>> threaded = DrawGoldenFrames(kGfxThreadingModeThreaded);
+    ASSERT_EQ(threaded.size(), kGoldenFrameCount);
+    for (size_t i = 0; i < kGoldenFrameCount; ++i)
+    {
+        ASSERT_EQ(threaded[i].size(), direct[i].size()) << kGoldenFrames[i].name;
+        EXPECT_TRUE(threaded[i] == direct[i]) << kGoldenFrames[i].name << ": the threaded frame differs from the direct one";
+    }
 }
 } // namespace

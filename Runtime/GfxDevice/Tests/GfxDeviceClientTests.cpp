@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxSubProgram.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/Tests/SheetValueLookupsFake.h"
 #include "Runtime/GfxDevice/Tests/ThreadedClientTestSupport.h"
 #include "Runtime/GfxDevice/ThreadedDynamicVBO.h"
@@ -83,6 +85,40 @@ private:
     Mutex m_Mutex;
     std::vector<Event> m_Events;
 };
+
+// A null device whose back buffer is its display's surface, taken as a
+// frame begins (as the Metal device takes its display's surfaces), as its
+// state is reset, or when told to while its owner holds it.
+class DisplayNullDevice final : public NullGfxDevice
+{
+public:
+    ~DisplayNullDevice() override { m_BackBufferColor = nullptr; }
+    void BeginFrame() override
+    {
+        NullGfxDevice::BeginFrame();
+        TakeDisplay();
+    }
+    void ResetDeviceState(bool full) override
+    {
+        NullGfxDevice::ResetDeviceState(full);
+        TakeDisplay();
+    }
+    void TakeDisplay() { m_BackBufferColor = display.load(std::memory_order_relaxed); }
+
+    std::atomic<RenderSurfaceBase*> display{nullptr};
+};
+
+RenderSurfaceBase DisplaySurface(int32_t width, int32_t height)
+{
+    RenderSurfaceBase surface{};
+    surface.width = width;
+    surface.height = height;
+    surface.samples = 1;
+    surface.dimension = 2;
+    surface.colorSurface = 1;
+    surface.backBuffer = 1;
+    return surface;
+}
 
 std::string Describe(const std::vector<EventNullDevice::Event>& events)
 {
@@ -297,6 +333,82 @@ TEST_F(GfxDeviceClientTest, OnlyTheOuterOwnershipPairCrossesToTheRenderThread)
     EXPECT_FALSE(IsRealGfxDeviceThreadOwner());
     EXPECT_EQ(Executed(kGfxCommandReleaseThreadOwnership), released + 1);
     EXPECT_EQ(Executed(kGfxCommandAcquireThreadOwnership), acquired + 1);
+}
+
+// Callers size the back buffer by the client's record (a camera on the
+// screen), so the record carries the real back buffer's size: learnt when
+// the main thread holds the device, and, behind the render thread, by the
+// frame after the one in which the device took it.
+TEST_F(GfxDeviceClientTest, TheBackBufferRecordFollowsTheSurfaceTheDeviceTakes)
+{
+    for (const bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "unthreaded");
+        DisplayNullDevice* device = nullptr;
+        ThreadedClientTestSupport::NullDeviceMaker() = [&device]
+        {
+            device = KORVA_NEW(DisplayNullDevice, MemLabel::GfxDevice);
+            return device;
+        };
+        GfxDeviceClient& client = threaded ? Threaded() : Unthreaded();
+        RenderSurfaceBase* record = client.GetBackBufferColorSurface();
+        EXPECT_EQ(client.GetRealRenderSurface(record), nullptr) << "none before the first frame";
+        EXPECT_EQ(record->width, 0);
+
+        // Behind the render thread the record follows by the second frame
+        // begun after the change.
+        const auto nextFrame = [&client]
+        {
+            client.EndFrame();
+            client.PresentFrame();
+            client.BeginFrame();
+        };
+        RenderSurfaceBase first = DisplaySurface(64, 32);
+        RenderSurfaceBase second = DisplaySurface(128, 96);
+        device->display.store(&first, std::memory_order_relaxed);
+        client.BeginFrame();
+        nextFrame();
+        EXPECT_EQ(client.GetRealRenderSurface(record), &first);
+        EXPECT_EQ(record->width, 64);
+        EXPECT_EQ(record->height, 32);
+        EXPECT_EQ(record->backBuffer, 1);
+        EXPECT_EQ(record->colorSurface, 1);
+        GraphicsHelper::SetRenderTargets(client, 1, &record, client.GetBackBufferDepthSurface(), 0, -1, 0, 0);
+        EXPECT_EQ(client.GetActiveRenderSurfaceWidth(), 64);
+        EXPECT_EQ(client.GetActiveRenderSurfaceHeight(), 32);
+        device->display.store(&second, std::memory_order_relaxed);
+        nextFrame();
+        nextFrame();
+        EXPECT_EQ(client.GetRealRenderSurface(record), &second);
+        EXPECT_EQ(record->width, 128);
+        EXPECT_EQ(record->height, 96);
+
+        // A display made again while the main thread holds the device: the
+        // threaded client learns it as it gives the device back.
+        RenderSurfaceBase remade = DisplaySurface(40, 20);
+        client.AcquireThreadOwnership();
+        device->display.store(&remade, std::memory_order_relaxed);
+        device->TakeDisplay();
+        client.ReleaseThreadOwnership();
+        if (threaded)
+            EXPECT_EQ(client.GetRealRenderSurface(record), &remade);
+        nextFrame();
+        EXPECT_EQ(client.GetRealRenderSurface(record), &remade);
+        EXPECT_EQ(record->width, 40);
+        EXPECT_EQ(record->height, 20);
+
+        // The synchronous reset answers at once.
+        RenderSurfaceBase reset = DisplaySurface(24, 12);
+        device->display.store(&reset, std::memory_order_relaxed);
+        client.ResetDeviceState(false);
+        EXPECT_EQ(client.GetRealRenderSurface(record), &reset);
+        EXPECT_EQ(record->width, 24);
+        EXPECT_EQ(record->height, 12);
+        client.EndFrame();
+        client.PresentFrame();
+        client.Finish();
+        ThreadedClientTestSupport::DestroyClient(m_Client);
+    }
 }
 
 TEST_F(GfxDeviceClientTest, MirrorsAndSkippedCallsWriteNothing)

@@ -21,8 +21,8 @@
 
 namespace QuenlarTesting
 {
-// Pass application on the Metal device over the stand-in GPU, direct: a
-// fresh stand-in device and a square display with a depth and stencil back
+// Pass application on the Metal device over the stand-in GPU, direct or
+// behind the threaded client: a fresh stand-in device and a square display with a depth and stencil back
 // buffer (as the OpenGL ES test context has), the device installed as the
 // main one the way start-up installs it, the property names, the Quenlar
 // tables, the default pass context and the value lookups. The MSL texts the
@@ -36,7 +36,7 @@ public:
     QuenlarMetalEnvironment& operator=(const QuenlarMetalEnvironment&) = delete;
 
     // False when the device could not start.
-    bool Start(int32_t side)
+    bool Start(int32_t side, int32_t threadingMode = kGfxThreadingModeDirect)
     {
         ResetMetalStandInForTests();
         FastPropertyName::InitializeRegistry();
@@ -50,7 +50,7 @@ public:
         m_Shell->color.width = side;
         m_Shell->color.height = side;
         m_Shell->EnableDepthAndStencil(uint64_t(side), uint64_t(side));
-        m_Start = std::make_unique<StandInMetalStart>(*m_Shell, kGfxThreadingModeDirect);
+        m_Start = std::make_unique<StandInMetalStart>(*m_Shell, threadingMode);
         if (m_Start->device == nullptr)
             return false;
         CreateDefaultPassContext();
