@@ -688,6 +688,20 @@ TEST_P(AnimatorFrameLoopTest, BecomingVisibleRunsBothPassesAtOnce)
     for (int32_t frame = 0; frame < 5; ++frame)
         LoopFrame(0.02);
     EXPECT_EQ(hidden, m_Camera->GetDepth()) << "invisible in mode 2: no pass";
+    // A paused frame: time scale 0.
+    director_testing::TimeSettings paused;
+    paused.timeScale = 0.0f;
+    m_Time.Transfer(paused);
+    m_Clock.Advance(0.02);
+    m_Time.Update();
+    ASSERT_EQ(0.0f, m_Time.GetDeltaTime());
+    m_Animator->SetVisible(true);
+    EXPECT_EQ(hidden, m_Camera->GetDepth()) << "a frame delta of 0 runs no catch-up";
+    m_Animator->SetVisible(false);
+    director_testing::TimeSettings running;
+    m_Time.Transfer(running);
+    m_Clock.Advance(0.02);
+    m_Time.Update();
     m_Animator->SetVisible(true);
     EXPECT_NE(hidden, m_Camera->GetDepth()) << "both passes ran on becoming visible";
     EXPECT_EQ(clip.Sample(playable->m_Time)[3], m_Camera->GetDepth());
