@@ -951,7 +951,18 @@ void WriteFloatBindings(const AnimatorGenericBindings& bindings, const vorbelt::
                 [&](const BoundCurve& curve, uint64_t i)
                 {
                     const auto slot = static_cast<uint32_t>(slots[i]);
-                    return slot < floatCount && WriteBoundFloat(curve, floats[slot]);
+                    if (slot >= floatCount)
+                        return false;
+                    // Most curves drive plain float fields: one kind test
+                    // before the general write.
+                    if (curve.targetType == kBindFloat)
+                    {
+                        auto* field = static_cast<float*>(curve.targetPtr);
+                        const bool changed = *field != floats[slot];
+                        *field = floats[slot];
+                        return changed;
+                    }
+                    return WriteBoundFloat(curve, floats[slot]);
                 });
 }
 
