@@ -4,11 +4,17 @@
 // are unloaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/Tests/Common/AnimationScriptTest.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestClip.h"
+#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Vorbelt/ValueArray.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -139,5 +145,46 @@ TEST_F(AnimationBindingScriptTest, InstancesShareOneTableUntilAllScenesUnload)
     EXPECT_EQ(kBoundValueFloat, BindFloat("speed", first));
     EXPECT_EQ(1u, Cache().GetScriptClassTableCount()) << "rebuilt on the next binding";
     DestroyObjectHighLevel(other, true);
+}
+
+TEST_F(AnimationBindingScriptTest, AValueArrayWritesTheFieldsAndTellsEachBehaviourOnce)
+{
+    GameObject* child = CreateGameObjectWithComponents("Child", "Transform", nullptr);
+    child->GetTransform().SetParent(&m_Object->GetTransform());
+    MonoBehaviour* childFields = AddFields(*child);
+    auto curve = [&](uint32_t path, const char* field)
+    {
+        GenericBinding binding = ScriptBinding(field);
+        binding.path = path;
+        return binding;
+    };
+    animation_test::TestClip clip(4, {}, {curve(0, "speed"), curve(0, "flag"), curve(Crc("Child"), "speed"), curve(Crc("Child"), "flag")});
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    clips.push_back(&clip.clip);
+    vorbelt::memory::VorbeltAllocator allocator(MemLabel::Animation);
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, allocator);
+    AnimatorGenericBindings* bindings = CreateGenericBindings(m_Object->GetTransform(), *set, true, allocator);
+    ASSERT_EQ(4u, bindings->floatCount);
+    vorbelt::ValueArray* values = vorbelt::CreateValueArray(*bindings->memory->layout, allocator);
+    vorbelt::CopyValueArray(*bindings->memory->defaults, *values);
+    float* floats = values->m_FloatValues.Get();
+    for (uint64_t i = 0; i < bindings->floatCount; ++i)
+    {
+        const BoundCurve& bound = bindings->floats[i];
+        const bool own = bound.targetObject == m_Fields;
+        ASSERT_TRUE(own || bound.targetObject == childFields);
+        floats[set->floatValueIndices[i]] = bound.targetType == kBindFloat ? (own ? 1.5f : 2.5f) : (own ? 0.0005f : -0.5f);
+    }
+    behaviour_testing::TakeJournal();
+    WriteFloatBindings(*bindings, *values);
+    std::vector<std::string> lines = animation_test::JournalLines();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ((std::vector<std::string>{"applied 1.500000 0", "applied 2.500000 1"}), lines) << "once per changed behaviour";
+    WriteFloatBindings(*bindings, *values);
+    EXPECT_TRUE(animation_test::JournalLines().empty()) << "nothing changed";
+
+    vorbelt::DestroyValueArray(values, allocator);
+    DestroyGenericBindings(bindings, allocator);
+    DestroyAnimationSetBindings(set, allocator);
 }
 } // namespace

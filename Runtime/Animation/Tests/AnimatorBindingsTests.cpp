@@ -9,6 +9,7 @@
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
@@ -29,27 +30,7 @@ namespace
 using animation_test::Binding;
 using animation_test::Crc;
 using animation_test::RecordingBinding;
-
-// A clip of dense curves followed by constant ones, with its bindings in curve order.
-struct TestClip
-{
-    vorbelt_test::VorbeltBlob blob;
-    AnimationClip clip{MemLabel::BaseObject, kCreateObjectDefault};
-
-    TestClip(uint32_t denseCurves, std::vector<float> constants, std::vector<GenericBinding> bindings)
-    {
-        vorbelt_test::ClipDescription description;
-        description.denseCurveCount = denseCurves;
-        description.denseFrameCount = 1;
-        description.denseSamples.assign(denseCurves, 0.0f);
-        description.constants = std::move(constants);
-        blob = vorbelt_test::WriteClip(description);
-        dynamic_array<GenericBinding> list(MemLabel::Animation);
-        for (const GenericBinding& binding : bindings)
-            list.push_back(binding);
-        clip.SetRuntimeClip(&blob.Root<vorbelt::ClipConstant>(), blob.bytes.size(), std::move(list));
-    }
-};
+using animation_test::TestClip;
 
 class AnimatorBindingsTest : public ::testing::Test
 {
