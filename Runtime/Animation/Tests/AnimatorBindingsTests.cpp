@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/Animation/AnimationBindingCache.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Vorbelt/Clip.h"
 #include "Runtime/Vorbelt/Skeleton.h"
 #include "Runtime/Vorbelt/ValueArray.h"
+#include "tools/TestSupport/HumanFigureWriter.h"
 #include "tools/TestSupport/VorbeltWriter.h"
 
 namespace
@@ -372,5 +375,55 @@ TEST_F(AnimatorBindingsTest, WithoutAHierarchyTheRootsNamedChildrenAreExposedAnd
     m_Root = nullptr;
     DestroyAnimationSetBindings(set, m_Allocator);
     vorbelt::FreeAvatarConstant(avatar, m_Allocator);
+}
+
+TEST_F(AnimatorBindingsTest, AHumanBoneTakesNoTransformCurve)
+{
+    // Every node of the hand-built humanoid a transform below the root, named
+    // N<node> and identified by its path.
+    std::unique_ptr<vorbelt_test::HumanFigure> figure = vorbelt_test::WriteHumanFigure();
+    const vorbelt::SkeletonConstant& skeleton = figure->Skeleton();
+    std::vector<uint32_t> paths(skeleton.m_NodeCount, CRC32Begin());
+    std::vector<Transform*> nodes(skeleton.m_NodeCount, &m_Root->GetTransform());
+    auto* ids = const_cast<uint32_t*>(skeleton.m_NodeIDs.Get());
+    ids[0] = 0;
+    for (uint32_t node = 1; node < skeleton.m_NodeCount; ++node)
+    {
+        const std::string name = "N" + std::to_string(node);
+        const auto parent = static_cast<size_t>(skeleton.m_Nodes[node].m_ParentIndex);
+        paths[node] = ComputePathHash(paths[parent], name.c_str());
+        ids[node] = CRC32End(paths[node]);
+        GameObject* bone = CreateGameObjectWithComponents(name.c_str(), "Transform", nullptr);
+        bone->GetTransform().SetParent(nodes[parent]);
+        nodes[node] = &bone->GetTransform();
+    }
+    vorbelt::AvatarConstant* human = vorbelt::NewAvatarConstant(&skeleton, &figure->ReferencePose(), nullptr, &figure->Human(), nullptr, -1,
+                                                                vorbelt::TRS::Identity(), m_Allocator);
+    const auto hand = static_cast<size_t>(figure->Node(vorbelt::kLeftHand));
+    TestClip clip(6, {}, {Binding(ids[hand], kBindTransformPosition, 4), Binding(Crc("Child"), kBindTransformPosition, 4)});
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    clips.push_back(&clip.clip);
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);
+    AnimatorGenericBindings* bindings = CreateGenericBindings(m_Root->GetTransform(), *set, true, m_Allocator, human);
+    ASSERT_EQ(2u, bindings->transformCount);
+    for (uint64_t i = 0; i < bindings->transformCount; ++i)
+    {
+        const bool onHand = set->transformBindings[i].path == ids[hand];
+        EXPECT_EQ(onHand ? nullptr : &m_Child->GetTransform(), bindings->transforms[i].targetObject) << "the hand: " << onHand;
+    }
+    EXPECT_EQ(skeleton.m_NodeCount, bindings->exposedCount) << "the skeleton's transforms, for the human passes";
+    DestroyGenericBindings(bindings, m_Allocator);
+
+    vorbelt::AvatarConstant* generic = vorbelt::NewAvatarConstant(&skeleton, &figure->ReferencePose(), nullptr, nullptr, nullptr, -1,
+                                                                  vorbelt::TRS::Identity(), m_Allocator);
+    bindings = CreateGenericBindings(m_Root->GetTransform(), *set, true, m_Allocator, generic);
+    for (uint64_t i = 0; i < bindings->transformCount; ++i)
+        if (set->transformBindings[i].path == ids[hand])
+            EXPECT_EQ(nodes[hand], bindings->transforms[i].targetObject) << "a generic avatar leaves the curve its target";
+    EXPECT_EQ(0u, bindings->exposedCount);
+    DestroyGenericBindings(bindings, m_Allocator);
+    DestroyAnimationSetBindings(set, m_Allocator);
+    vorbelt::FreeAvatarConstant(generic, m_Allocator);
+    vorbelt::FreeAvatarConstant(human, m_Allocator);
 }
 } // namespace
