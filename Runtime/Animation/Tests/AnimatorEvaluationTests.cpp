@@ -24,6 +24,7 @@
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestWorld.h"
+#include "Runtime/Animation/Tests/Common/HumanoidHierarchy.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Director/Tests/DirectorTestSupport.h"
@@ -886,20 +887,7 @@ TEST_P(AnimatorEvaluationTest, AHumanoidHierarchyTakesTheRetargetedPose)
 {
     std::unique_ptr<vorbelt_test::HumanFigure> figure = vorbelt_test::WriteHumanFigure();
     const vorbelt::SkeletonConstant& skeleton = figure->Skeleton();
-    std::vector<uint32_t> paths(skeleton.m_NodeCount, CRC32Begin());
-    std::vector<Transform*> nodes(skeleton.m_NodeCount, &m_Root->GetTransform());
-    uint32_t* ids = const_cast<uint32_t*>(skeleton.m_NodeIDs.Get());
-    ids[0] = 0;
-    for (uint32_t node = 1; node < skeleton.m_NodeCount; ++node)
-    {
-        const std::string name = "N" + std::to_string(node);
-        const auto parent = static_cast<size_t>(skeleton.m_Nodes[node].m_ParentIndex);
-        paths[node] = ComputePathHash(paths[parent], name.c_str());
-        ids[node] = CRC32End(paths[node]);
-        GameObject* bone = CreateGameObjectWithComponents(name.c_str(), "Transform", nullptr);
-        bone->GetTransform().SetParent(nodes[parent]);
-        nodes[node] = &bone->GetTransform();
-    }
+    const std::vector<Transform*> nodes = animation_test::BuildHumanoidHierarchy(skeleton, m_Root->GetTransform());
     vorbelt::AvatarConstant* avatar = vorbelt::NewAvatarConstant(&skeleton, &figure->ReferencePose(), nullptr, &figure->Human(), nullptr,
                                                                  -1, vorbelt::TRS::Identity(), m_Allocator);
     m_Animator->SetAvatarConstant(avatar, nullptr);
