@@ -100,14 +100,16 @@ void CollectFields(const TypeTreeIterator& first, uint32_t parentState, bool top
                 out.push_back(field);
             }
         }
-        else if (offset != -1 && (static_cast<uint32_t>(offset) & kScriptOffsetBit) != 0)
+        else if ((static_cast<uint32_t>(offset) & kScriptOffsetBit) != 0)
         {
-            if (kind != kUnbound)
+            // A reference node has no data offset of its own (-1): the
+            // managed field gives it.
+            if (kind != kUnbound && offset != -1)
             {
                 field.offset = static_cast<uint32_t>(offset) & ~kScriptOffsetBit;
                 out.push_back(field);
             }
-            else if (topLevel && ScriptObjectField(scriptClass, name, field))
+            else if (kind == kUnbound && topLevel && ScriptObjectField(scriptClass, name, field))
                 out.push_back(field);
         }
         CollectFields(node.Children(), state, false, scriptClass, out);

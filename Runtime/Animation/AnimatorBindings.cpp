@@ -573,6 +573,44 @@ void AddDestroyListeners(AnimatorGenericBindings* bindings)
 }
 } // namespace
 
+void BindSkeletonTransforms(const vorbelt::SkeletonConstant& skeleton, dynamic_array<VisitedTransform>& visited,
+                            dynamic_array<ExposedTransform>& out)
+{
+    dynamic_array<uint8_t> seen(MemLabel::TempAlloc);
+    seen.resize_initialized(skeleton.m_NodeCount, 0);
+    for (VisitedTransform& entry : visited)
+    {
+        entry.skeletonNode = vorbelt::SkeletonNodeByID(skeleton, entry.path);
+        if (entry.skeletonNode >= 0 && seen[static_cast<size_t>(entry.skeletonNode)] == 0)
+        {
+            seen[static_cast<size_t>(entry.skeletonNode)] = 1;
+            out.push_back({entry.transform, entry.skeletonNode, entry.skeletonNode});
+        }
+    }
+}
+
+void BindExposedTransforms(Transform& root, const vorbelt::AvatarConstant& avatar, dynamic_array<VisitedTransform>& out)
+{
+    const vorbelt::SkeletonConstant* skeleton = avatar.m_AvatarSkeleton.IsNull() ? nullptr : avatar.m_AvatarSkeleton.Get();
+    // Only direct children count; each path is its name, matched against the
+    // avatar's node name list. No skinned mesh renderer is registered here,
+    // so the driving node stays the matched one.
+    for (size_t i = 0; i < root.GetChildrenCount(); ++i)
+    {
+        Transform& child = root.GetChild(i);
+        const uint32_t path = CRC32End(ComputePathHash(CRC32Begin(), child.GetName()));
+        int32_t node = -1;
+        for (uint32_t n = 0; n < avatar.m_AuxiliaryIDs.m_Count && skeleton != nullptr && n < skeleton->m_NodeCount; ++n)
+            if (avatar.m_AuxiliaryIDs[n] == path)
+            {
+                node = static_cast<int32_t>(n);
+                break;
+            }
+        if (node >= 0)
+            out.push_back({path, &child, node});
+    }
+}
+
 AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
                                                vorbelt::memory::Allocator& allocator, const vorbelt::AvatarConstant* avatar)
 {
@@ -583,23 +621,10 @@ AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationS
     const bool human = skeleton != nullptr && vorbelt::AvatarIsHuman(*avatar);
     dynamic_array<VisitedTransform> visited(MemLabel::TempAlloc);
     WalkTransformHierarchy(root, CRC32Begin(), visited);
-    // A human avatar's skeleton nodes, each at its first transform; the
-    // human bones are posed by the human passes, not by curves.
+    // The human bones are posed by the human passes, not by curves.
     dynamic_array<ExposedTransform> skeletonTransforms(MemLabel::TempAlloc);
-    dynamic_array<uint8_t> seen(MemLabel::TempAlloc);
     if (human)
-    {
-        seen.resize_initialized(skeleton->m_NodeCount, 0);
-        for (VisitedTransform& entry : visited)
-        {
-            entry.skeletonNode = vorbelt::SkeletonNodeByID(*skeleton, entry.path);
-            if (entry.skeletonNode >= 0 && seen[static_cast<size_t>(entry.skeletonNode)] == 0)
-            {
-                seen[static_cast<size_t>(entry.skeletonNode)] = 1;
-                skeletonTransforms.push_back({entry.transform, entry.skeletonNode, entry.skeletonNode});
-            }
-        }
-    }
+        BindSkeletonTransforms(*skeleton, visited, skeletonTransforms);
     const auto isHumanBone = [&](const Transform* target)
     {
         for (const VisitedTransform& entry : visited)
@@ -667,23 +692,8 @@ AnimatorGenericBindings* CreateOptimizedGenericBindings(Transform& root, const A
                                                         const vorbelt::AvatarConstant& avatar, vorbelt::memory::Allocator& allocator)
 {
     const vorbelt::SkeletonConstant* skeleton = avatar.m_AvatarSkeleton.IsNull() ? nullptr : avatar.m_AvatarSkeleton.Get();
-    // Only direct children remain; each path is its name, matched against
-    // the avatar's node name list.
     dynamic_array<VisitedTransform> visited(MemLabel::TempAlloc);
-    for (size_t i = 0; i < root.GetChildrenCount(); ++i)
-    {
-        Transform& child = root.GetChild(i);
-        const uint32_t path = CRC32End(ComputePathHash(CRC32Begin(), child.GetName()));
-        int32_t node = -1;
-        for (uint32_t n = 0; n < avatar.m_AuxiliaryIDs.m_Count && skeleton != nullptr && n < skeleton->m_NodeCount; ++n)
-            if (avatar.m_AuxiliaryIDs[n] == path)
-            {
-                node = static_cast<int32_t>(n);
-                break;
-            }
-        if (node >= 0)
-            visited.push_back({path, &child, node});
-    }
+    BindExposedTransforms(root, avatar, visited);
     // Every transform value is kept: constant ones cost a slot, never a
     // write.
     const auto kept = static_cast<uint32_t>(set.transformBindings.size());
@@ -951,7 +961,18 @@ void WriteFloatBindings(const AnimatorGenericBindings& bindings, const vorbelt::
                 [&](const BoundCurve& curve, uint64_t i)
                 {
                     const auto slot = static_cast<uint32_t>(slots[i]);
-                    return slot < floatCount && WriteBoundFloat(curve, floats[slot]);
+                    if (slot >= floatCount)
+                        return false;
+                    // Most curves drive plain float fields: one kind test
+                    // before the general write.
+                    if (curve.targetType == kBindFloat)
+                    {
+                        auto* field = static_cast<float*>(curve.targetPtr);
+                        const bool changed = *field != floats[slot];
+                        *field = floats[slot];
+                        return changed;
+                    }
+                    return WriteBoundFloat(curve, floats[slot]);
                 });
 }
 

@@ -141,6 +141,14 @@ struct AnimatorGenericBindings
 // pose from the end on are dropped. targets holds one entry per binding.
 uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const dynamic_array<Transform*>& targets);
 
+// With a hierarchy, for a human avatar: each skeleton node at its first
+// transform in walk order; sets the visited entries' skeleton nodes.
+void BindSkeletonTransforms(const vorbelt::SkeletonConstant& skeleton, dynamic_array<VisitedTransform>& visited,
+                            dynamic_array<ExposedTransform>& out);
+// Without a hierarchy: the direct children of the avatar root that the
+// avatar's node name list names, with their node.
+void BindExposedTransforms(Transform& root, const vorbelt::AvatarConstant& avatar, dynamic_array<VisitedTransform>& out);
+
 // With a hierarchy; root is the avatar root. Bound targets get destruction
 // listeners; the defaults are read from the scene.
 // avatar (may be null): its skeleton gives the skeleton value map; for a

@@ -95,3 +95,11 @@ TV_BODY(Test_EventReceiver_TwoArguments)
     (void)second;
     AnimationJournal("two", TV_METHOD(Fixtures.Journal::Add(System.String)));
 }
+
+TV_BODY(Test_AnimatedFields_OnDidApplyAnimationProperties)
+{
+    TV_METHOD_INIT(Test_AnimatedFields_OnDidApplyAnimationProperties);
+    (void)method;
+    AnimationJournal("applied " + std::to_string(self->speed) + " " + std::to_string(self->flag ? 1 : 0),
+                     TV_METHOD(Fixtures.Journal::Add(System.String)));
+}

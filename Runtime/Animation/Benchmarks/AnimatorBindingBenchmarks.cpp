@@ -2,11 +2,12 @@
 // - binding 1,000 float curves to component fields through the class tables,
 //   against a linear search of a freshly generated type tree per curve;
 // - WriteFloatBindings of 1,000 curves, against direct float stores in a loop.
-// One release run, 9 interleaved repetitions (min / median / max ratio): the
-// tables 0.0043 / 0.0053 / 0.0073 of the search; the write-back of unchanged
-// values 1.4 / 2.5 / 3.4 of the stores (a 32-byte record and a kind test per
-// curve against an 8-byte pointer); of changed values 188 / 239 / 306, each of
-// the 100 cameras being told once through AwakeAfterLoad.
+// One release run, 9 interleaved repetitions (min / median / max ratio, load
+// 12 on 15 processors): the tables 0.0033 / 0.0054 / 0.0065 of the search; the
+// write-back of unchanged values 1.3 / 2.1 / 3.1 of the stores (a 40-byte
+// record, a slot and a kind test per curve against an 8-byte pointer); of
+// changed values 137 / 210 / 337, each of the 100 cameras being told once
+// through AwakeAfterLoad.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

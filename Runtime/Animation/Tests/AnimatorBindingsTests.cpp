@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
+#include "Runtime/Animation/Tests/Common/AnimationTestClip.h"
+#include "Runtime/Animation/Tests/Common/HumanoidHierarchy.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
@@ -18,7 +22,11 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Vorbelt/Avatar.h"
+#include "Runtime/Vorbelt/Clip.h"
+#include "Runtime/Vorbelt/Skeleton.h"
 #include "Runtime/Vorbelt/ValueArray.h"
+#include "tools/TestSupport/HumanFigureWriter.h"
 #include "tools/TestSupport/VorbeltWriter.h"
 
 namespace
@@ -26,27 +34,7 @@ namespace
 using animation_test::Binding;
 using animation_test::Crc;
 using animation_test::RecordingBinding;
-
-// A clip of dense curves followed by constant ones, with its bindings in curve order.
-struct TestClip
-{
-    vorbelt_test::VorbeltBlob blob;
-    AnimationClip clip{MemLabel::BaseObject, kCreateObjectDefault};
-
-    TestClip(uint32_t denseCurves, std::vector<float> constants, std::vector<GenericBinding> bindings)
-    {
-        vorbelt_test::ClipDescription description;
-        description.denseCurveCount = denseCurves;
-        description.denseFrameCount = 1;
-        description.denseSamples.assign(denseCurves, 0.0f);
-        description.constants = std::move(constants);
-        blob = vorbelt_test::WriteClip(description);
-        dynamic_array<GenericBinding> list(MemLabel::Animation);
-        for (const GenericBinding& binding : bindings)
-            list.push_back(binding);
-        clip.SetRuntimeClip(&blob.Root<vorbelt::ClipConstant>(), blob.bytes.size(), std::move(list));
-    }
-};
+using animation_test::TestClip;
 
 class AnimatorBindingsTest : public ::testing::Test
 {
@@ -62,7 +50,11 @@ protected:
         m_Child = CreateGameObjectWithComponents("Child", "Transform", nullptr);
         m_Child->GetTransform().SetParent(&m_Root->GetTransform());
     }
-    void TearDown() override { DestroyObjectHighLevel(m_Root, true); }
+    void TearDown() override
+    {
+        if (m_Root != nullptr)
+            DestroyObjectHighLevel(m_Root, true);
+    }
 
     // Position of the child, two camera fields, the child's active flag and a
     // custom binding, all dense; then the child's scale, constant at its pose.
@@ -317,5 +309,110 @@ TEST_F(AnimatorBindingsTest, PathsAreRelativeToTheAvatarRootTheSkeletonPicks)
     EXPECT_EQ(hips->GetComponentAtIndex(1), bindings->floats[0].targetObject);
     DestroyGenericBindings(bindings, m_Allocator);
     DestroyAnimationSetBindings(set, m_Allocator);
+}
+
+TEST_F(AnimatorBindingsTest, WithoutAHierarchyTheRootsNamedChildrenAreExposedAndPosed)
+{
+    // Root/{Child, Hips/Spine} over a generic skeleton of Hips and Hips/Spine:
+    // only Hips is a direct child the node name list holds.
+    GameObject* hips = CreateGameObjectWithComponents("Hips", "Transform", "Camera", nullptr);
+    hips->GetTransform().SetParent(&m_Root->GetTransform());
+    GameObject* spine = CreateGameObjectWithComponents("Spine", "Transform", nullptr);
+    spine->GetTransform().SetParent(&hips->GetTransform());
+    const vorbelt_test::VorbeltBlob skeleton = vorbelt_test::WriteSkeleton({-1, 0, 1}, {0, Crc("Hips"), Crc("Hips/Spine")});
+    std::vector<vorbelt::TRS> rest(3, vorbelt::TRS::Identity());
+    vorbelt::SkeletonPose restPose{3, {}};
+    restPose.m_X.Set(rest.data());
+    vorbelt::AvatarConstant* avatar = vorbelt::NewAvatarConstant(&skeleton.Root<vorbelt::SkeletonConstant>(), &restPose, nullptr, nullptr,
+                                                                 nullptr, -1, vorbelt::TRS::Identity(), m_Allocator);
+    ASSERT_FALSE(vorbelt::AvatarIsHuman(*avatar));
+    std::vector<uint32_t> names{Crc("Root"), Crc("Hips"), Crc("Spine")};
+    avatar->m_AuxiliaryIDs.m_Count = 3;
+    avatar->m_AuxiliaryIDs.m_Data.Set(names.data());
+
+    TestClip clip(4, {}, {Binding(Crc("Hips"), kBindTransformPosition, 4), Binding(Crc("Hips"), Crc("m_Depth"), 20)});
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    clips.push_back(&clip.clip);
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);
+
+    // With a hierarchy a generic avatar leaves the transform curves their targets.
+    AnimatorGenericBindings* generic = CreateGenericBindings(m_Root->GetTransform(), *set, true, m_Allocator, avatar);
+    ASSERT_EQ(1u, generic->transformCount);
+    EXPECT_EQ(&hips->GetTransform(), generic->transforms[0].targetObject);
+    DestroyGenericBindings(generic, m_Allocator);
+
+    AddComponentByName(*m_Root, "Animator", nullptr);
+    auto* animator = static_cast<Animator*>(m_Root->QueryComponentByType(Animator::GetClassRecordStatic()));
+    ASSERT_NE(nullptr, animator);
+    animator->m_HasTransformHierarchy = false;
+    animator->SetAvatarConstant(avatar, nullptr);
+    animator->BindGenericCurves(*set);
+    const AnimatorGenericBindings* bindings = animator->GetBindingOutput();
+    ASSERT_NE(nullptr, bindings);
+    EXPECT_EQ(0u, bindings->transformCount) << "the transform values go to the skeleton";
+    ASSERT_EQ(1u, bindings->exposedCount);
+    EXPECT_EQ(&hips->GetTransform(), bindings->exposed[0].transform);
+    EXPECT_EQ(1, bindings->exposed[0].skeletonNode);
+    ASSERT_NE(nullptr, bindings->memory->skeletonValueMap);
+    EXPECT_EQ(0, bindings->memory->skeletonValueMap[1].m_PositionIndex) << "the Hips position curve drives node 1";
+    EXPECT_EQ(hips->GetComponentAtIndex(1), bindings->floats[0].targetObject) << "a float curve binds on the exposed transform";
+
+    std::vector<vorbelt::TRS> global(3, vorbelt::TRS::Identity());
+    global[1].t = {3, 2, 1, 0};
+    global[2].t = {9, 9, 9, 0};
+    vorbelt::SkeletonPose globalPose{3, {}};
+    globalPose.m_X.Set(global.data());
+    vorbelt::TRS rootPose = vorbelt::TRS::Identity();
+    rootPose.t = {1, 0, 0, 0};
+    WriteExposedTransforms(*bindings, rootPose, globalPose);
+    const Vector3f posed = hips->GetTransform().GetLocalPosition();
+    EXPECT_NEAR(2.0f, posed.x, 1e-5f) << "relative to the root's pose";
+    EXPECT_NEAR(2.0f, posed.y, 1e-5f);
+    EXPECT_NEAR(1.0f, posed.z, 1e-5f);
+    EXPECT_EQ(Vector3f(0, 0, 0), spine->GetTransform().GetLocalPosition()) << "a grandchild is not exposed";
+    EXPECT_EQ(Vector3f(0, 0, 0), m_Child->GetTransform().GetLocalPosition());
+
+    DestroyObjectHighLevel(m_Root, true);
+    m_Root = nullptr;
+    DestroyAnimationSetBindings(set, m_Allocator);
+    vorbelt::FreeAvatarConstant(avatar, m_Allocator);
+}
+
+TEST_F(AnimatorBindingsTest, AHumanBoneTakesNoTransformCurve)
+{
+    // Every node of the hand-built humanoid a transform below the root, named
+    // N<node> and identified by its path.
+    std::unique_ptr<vorbelt_test::HumanFigure> figure = vorbelt_test::WriteHumanFigure();
+    const vorbelt::SkeletonConstant& skeleton = figure->Skeleton();
+    const std::vector<Transform*> nodes = animation_test::BuildHumanoidHierarchy(skeleton, m_Root->GetTransform());
+    vorbelt::AvatarConstant* human = vorbelt::NewAvatarConstant(&skeleton, &figure->ReferencePose(), nullptr, &figure->Human(), nullptr, -1,
+                                                                vorbelt::TRS::Identity(), m_Allocator);
+    const auto hand = static_cast<size_t>(figure->Node(vorbelt::kLeftHand));
+    const uint32_t* ids = skeleton.m_NodeIDs.Get();
+    TestClip clip(6, {}, {Binding(ids[hand], kBindTransformPosition, 4), Binding(Crc("Child"), kBindTransformPosition, 4)});
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    clips.push_back(&clip.clip);
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);
+    AnimatorGenericBindings* bindings = CreateGenericBindings(m_Root->GetTransform(), *set, true, m_Allocator, human);
+    ASSERT_EQ(2u, bindings->transformCount);
+    for (uint64_t i = 0; i < bindings->transformCount; ++i)
+    {
+        const bool onHand = set->transformBindings[i].path == ids[hand];
+        EXPECT_EQ(onHand ? nullptr : &m_Child->GetTransform(), bindings->transforms[i].targetObject) << "the hand: " << onHand;
+    }
+    EXPECT_EQ(skeleton.m_NodeCount, bindings->exposedCount) << "the skeleton's transforms, for the human passes";
+    DestroyGenericBindings(bindings, m_Allocator);
+
+    vorbelt::AvatarConstant* generic = vorbelt::NewAvatarConstant(&skeleton, &figure->ReferencePose(), nullptr, nullptr, nullptr, -1,
+                                                                  vorbelt::TRS::Identity(), m_Allocator);
+    bindings = CreateGenericBindings(m_Root->GetTransform(), *set, true, m_Allocator, generic);
+    for (uint64_t i = 0; i < bindings->transformCount; ++i)
+        if (set->transformBindings[i].path == ids[hand])
+            EXPECT_EQ(nodes[hand], bindings->transforms[i].targetObject) << "a generic avatar leaves the curve its target";
+    EXPECT_EQ(0u, bindings->exposedCount);
+    DestroyGenericBindings(bindings, m_Allocator);
+    DestroyAnimationSetBindings(set, m_Allocator);
+    vorbelt::FreeAvatarConstant(generic, m_Allocator);
+    vorbelt::FreeAvatarConstant(human, m_Allocator);
 }
 } // namespace

@@ -426,6 +426,23 @@ TEST_F(AnimatorControllerTest, TheAnimatorPlaysItsControllerAndCombinesTriggerRe
     EXPECT_TRUE(LogCapture::Messages().empty()) << "the Animator's own operations report nothing";
 }
 
+TEST_F(AnimatorControllerTest, BoundToAnotherSourceTheAnimatorDropsItsController)
+{
+    m_Controller->SetDescription(GoController());
+    Animator& animator = MakeAnimator();
+    ASSERT_NE(nullptr, animator.GetControllerPlayable());
+    AnimationClipPlayable* clip = AnimationClipPlayable::Create(m_Allocator, 16);
+    animator.BindToSourcePlayable(clip, 0);
+    EXPECT_EQ(nullptr, animator.GetControllerPlayable());
+    EXPECT_TRUE(animator.m_Controller.IsNull());
+    EXPECT_EQ(nullptr, animator.GetRuntimeAnimatorController());
+    ASSERT_TRUE(animator.GetBoundPlayable().IsValid());
+    EXPECT_EQ(clip, animator.GetBoundPlayable().record->playable);
+    DestroyObjectHighLevel(m_Root, true);
+    m_Root = nullptr;
+    clip->Release(m_Allocator);
+}
+
 TEST_F(AnimatorControllerTest, TriggerByNameReportsAMismatchOrAMissingParameterOnce)
 {
     m_Controller->SetDescription(GoController());

@@ -24,6 +24,7 @@
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestBindings.h"
 #include "Runtime/Animation/Tests/Common/AnimationTestWorld.h"
+#include "Runtime/Animation/Tests/Common/HumanoidHierarchy.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Director/Tests/DirectorTestSupport.h"
@@ -688,6 +689,20 @@ TEST_P(AnimatorFrameLoopTest, BecomingVisibleRunsBothPassesAtOnce)
     for (int32_t frame = 0; frame < 5; ++frame)
         LoopFrame(0.02);
     EXPECT_EQ(hidden, m_Camera->GetDepth()) << "invisible in mode 2: no pass";
+    // A paused frame: time scale 0.
+    director_testing::TimeSettings paused;
+    paused.timeScale = 0.0f;
+    m_Time.Transfer(paused);
+    m_Clock.Advance(0.02);
+    m_Time.Update();
+    ASSERT_EQ(0.0f, m_Time.GetDeltaTime());
+    m_Animator->SetVisible(true);
+    EXPECT_EQ(hidden, m_Camera->GetDepth()) << "a frame delta of 0 runs no catch-up";
+    m_Animator->SetVisible(false);
+    director_testing::TimeSettings running;
+    m_Time.Transfer(running);
+    m_Clock.Advance(0.02);
+    m_Time.Update();
     m_Animator->SetVisible(true);
     EXPECT_NE(hidden, m_Camera->GetDepth()) << "both passes ran on becoming visible";
     EXPECT_EQ(clip.Sample(playable->m_Time)[3], m_Camera->GetDepth());
@@ -872,20 +887,7 @@ TEST_P(AnimatorEvaluationTest, AHumanoidHierarchyTakesTheRetargetedPose)
 {
     std::unique_ptr<vorbelt_test::HumanFigure> figure = vorbelt_test::WriteHumanFigure();
     const vorbelt::SkeletonConstant& skeleton = figure->Skeleton();
-    std::vector<uint32_t> paths(skeleton.m_NodeCount, CRC32Begin());
-    std::vector<Transform*> nodes(skeleton.m_NodeCount, &m_Root->GetTransform());
-    uint32_t* ids = const_cast<uint32_t*>(skeleton.m_NodeIDs.Get());
-    ids[0] = 0;
-    for (uint32_t node = 1; node < skeleton.m_NodeCount; ++node)
-    {
-        const std::string name = "N" + std::to_string(node);
-        const auto parent = static_cast<size_t>(skeleton.m_Nodes[node].m_ParentIndex);
-        paths[node] = ComputePathHash(paths[parent], name.c_str());
-        ids[node] = CRC32End(paths[node]);
-        GameObject* bone = CreateGameObjectWithComponents(name.c_str(), "Transform", nullptr);
-        bone->GetTransform().SetParent(nodes[parent]);
-        nodes[node] = &bone->GetTransform();
-    }
+    const std::vector<Transform*> nodes = animation_test::BuildHumanoidHierarchy(skeleton, m_Root->GetTransform());
     vorbelt::AvatarConstant* avatar = vorbelt::NewAvatarConstant(&skeleton, &figure->ReferencePose(), nullptr, &figure->Human(), nullptr,
                                                                  -1, vorbelt::TRS::Identity(), m_Allocator);
     m_Animator->SetAvatarConstant(avatar, nullptr);
