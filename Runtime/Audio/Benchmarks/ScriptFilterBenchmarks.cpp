@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "Platform/FMOD/FMOD.h"
-#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/Fuzz/ConstantSound.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -34,14 +35,6 @@ double s_FilterSeconds = 0.0;
 double ReadFilterBenchmarkClock(void*)
 {
     return s_FilterSeconds;
-}
-
-FMOD_RESULT ReadConstant(FMOD_SOUND*, void* data, unsigned int bytes)
-{
-    float* samples = static_cast<float*>(data);
-    for (unsigned int i = 0; i < bytes / sizeof(float); ++i)
-        samples[i] = 0.25f;
-    return FMOD_OK;
 }
 
 FMOD_RESULT HalveNatively(FMOD_DSP_STATE*, float* in, float* out, unsigned int frames, int inChannels, int)
@@ -87,14 +80,7 @@ struct FilterBenchmarkAudio
         system->createDSP(&description, &native);
         manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(native, nullptr);
 
-        FMOD_CREATESOUNDEXINFO info = {};
-        info.cbsize = sizeof(info);
-        info.numchannels = 1;
-        info.defaultfrequency = 48000;
-        info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-        info.length = 4800 * sizeof(float);
-        info.pcmreadcallback = &ReadConstant;
-        system->createSound(nullptr, FMOD_OPENUSER | FMOD_LOOP_NORMAL | FMOD_2D | FMOD_CREATESAMPLE, &info, &sound);
+        sound = CreateConstantSound(*system, 0.25f, 4800, FMOD_CREATESAMPLE);
         FMOD::Channel* channel = nullptr;
         system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel);
         channel->setChannelGroup(manager->GetChannelGroup_FX_UseVolume());
