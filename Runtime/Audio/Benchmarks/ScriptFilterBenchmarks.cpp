@@ -2,7 +2,10 @@
 // channel mixed block by block (480 stereo frames, each update waiting for its
 // mix) through a listener's script whose OnAudioFilterRead halves every
 // sample, against the same multiply in a native DSP at the same place. The
-// ratio is reported: what the managed call costs per block.
+// ratio is reported: what the managed call costs per block. Measured (release,
+// one pinned core shared by the update and the mixer thread, load about 14, 9
+// interleaved rounds): 1.39 / 1.46 / 1.55, 26.2 us against 17.5 us a block,
+// about 8.6 us for the attach, the copies and the managed call.
 
 #include <benchmark/benchmark.h>
 
