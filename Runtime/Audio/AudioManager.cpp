@@ -1,7 +1,9 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -211,7 +213,16 @@ float AudioFastExp2(float y)
     y = y > -127.0f ? std::min(y, 128.0f) : -127.0f;
     const float whole = std::floor(y);
     const float f = y - whole;
-    return std::ldexp(1.0f + 0.6822701f * f + 0.31772992f * f * f, static_cast<int>(whole));
+    const float mantissa = 1.0f + 0.6822701f * f + 0.31772992f * f * f;
+    // The power of two built from its bits and multiplied in: exactly what
+    // ldexp gives (one rounding, at the ends too), without its library call.
+    // The ends (2^-127, 2^128) lie outside the normal exponents: one step
+    // inside and a second, exact factor.
+    const int exponent = static_cast<int>(whole);
+    const int inside = std::clamp(exponent, -126, 127);
+    const float scale = std::bit_cast<float>(static_cast<uint32_t>(inside + 127) << 23);
+    const float edge = exponent < -126 ? 0.5f : exponent > 127 ? 2.0f : 1.0f;
+    return mantissa * scale * edge;
 }
 
 KORVA_IMPLEMENT_OBJECT_CLASS(AudioManager)

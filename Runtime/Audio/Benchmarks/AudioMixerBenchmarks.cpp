@@ -3,6 +3,13 @@
 // smooth snapshot transition against a loop of the same interpolation and
 // gains (target at most 1.5x), and "Duck Volume" over a 1,024-frame stereo
 // block against a loop of the same compressor formula (target at most 1.2x).
+// Measured (release, one pinned core, load about 14, 9 interleaved rounds,
+// min / median / max of the rounds' ratios): the update 2.59 / 2.82 / 2.91,
+// missed (424 ns against 151 ns; 544 ns against 227 ns before the fast
+// exponential stopped calling ldexp, which both sides use, so the ratio rose
+// as the cost fell): the update also sets 20 channel groups' gains on the kit
+// and walks the groups for a playing channel to decide suspension, which the
+// plain loop does not. The duck 0.86 / 1.02 / 1.07.
 
 #include <benchmark/benchmark.h>
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Platform/FMOD/FMOD.h"
+#include "Runtime/Audio/Fuzz/ConstantSound.h"
 #include "Runtime/Audio/Fuzz/MixerConstantWriter.h"
 #include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
@@ -19,14 +20,6 @@ double s_MixerFuzzSeconds = 0.0;
 double MixerFuzzClock(void*)
 {
     return s_MixerFuzzSeconds;
-}
-
-FMOD_RESULT ReadHalf(FMOD_SOUND*, void* data, unsigned int bytes)
-{
-    float* samples = static_cast<float*>(data);
-    for (unsigned int i = 0; i < bytes / sizeof(float); ++i)
-        samples[i] = 0.5f;
-    return FMOD_OK;
 }
 } // namespace
 
@@ -47,17 +40,9 @@ KORVA_FUZZ_ENTRY(MixerConstantFuzzer)(const uint8_t* data, size_t size)
     if (memory != nullptr)
     {
         KORVA_FUZZ_CHECK(memory->groupChannelGroups != nullptr, "an accepted constant has its groups");
-        FMOD_CREATESOUNDEXINFO info = {};
-        info.cbsize = sizeof(info);
-        info.numchannels = 1;
-        info.defaultfrequency = 48000;
-        info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-        info.length = 1024 * sizeof(float);
-        info.pcmreadcallback = &ReadHalf;
-        FMOD::Sound* sound = nullptr;
+        FMOD::Sound* sound = CreateConstantSound(*system, 0.5f, 1024, 0);
         FMOD::Channel* channel = nullptr;
-        if (system->createSound(nullptr, FMOD_OPENUSER | FMOD_LOOP_NORMAL | FMOD_2D, &info, &sound) == FMOD_OK &&
-            system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel) == FMOD_OK)
+        if (sound != nullptr && system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel) == FMOD_OK)
         {
             channel->setChannelGroup(memory->groupChannelGroups[constant.groupCount - 1]);
             channel->setPaused(false);

@@ -118,6 +118,19 @@ protected:
     FMOD::Sound* m_Constant = nullptr;
 };
 
+// The power of two is built from its bits: it must round as ldexp does, at
+// the ends of the exponent's range too (a subnormal at -127, infinity at 128).
+TEST(AudioMixerValues, TheFastExponentialScalesAsLdexpDoesAcrossItsRange)
+{
+    for (const float y : {-127.0f, -126.75f, -126.0f, -125.5f, -60.2f, -0.3f, 0.0f, 0.5f, 126.9f, 127.0f, 127.99f, 128.0f})
+    {
+        const float whole = std::floor(y);
+        const float f = y - whole;
+        const float want = std::ldexp(1.0f + 0.6822701f * f + 0.31772992f * f * f, static_cast<int>(whole));
+        EXPECT_EQ(AudioFastExp2(y), want) << y;
+    }
+}
+
 TEST(AudioMixerValues, DecibelsGiveGainsWithTheFloorAndTransitionsFollowTheirTypes)
 {
     EXPECT_EQ(MixerDecibelsToGain(-80.0f), 0.0f);

@@ -18,6 +18,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/Fuzz/ConstantSound.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
@@ -34,16 +35,6 @@ inline std::atomic<double> s_FilterClock{0.0};
 inline double ReadFilterClock(void*)
 {
     return s_FilterClock.load();
-}
-
-inline float s_ConstantLevel = 0.0f;
-
-inline FMOD_RESULT ReadConstant(FMOD_SOUND*, void* data, unsigned int bytes)
-{
-    float* samples = static_cast<float*>(data);
-    for (unsigned int i = 0; i < bytes / sizeof(float); ++i)
-        samples[i] = s_ConstantLevel;
-    return FMOD_OK;
 }
 
 class ScriptFilterTest : public ::testing::Test
@@ -119,17 +110,8 @@ protected:
     {
         if (m_Sound == nullptr)
         {
-            s_ConstantLevel = level;
-            FMOD_CREATESOUNDEXINFO info = {};
-            info.cbsize = sizeof(info);
-            info.numchannels = 1;
-            info.defaultfrequency = 48000;
-            info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-            info.length = 4800 * sizeof(float);
-            info.pcmreadcallback = &ReadConstant;
-            EXPECT_EQ(m_Manager->GetFMODSystem()->createSound(nullptr, FMOD_OPENUSER | FMOD_LOOP_NORMAL | FMOD_2D | FMOD_CREATESAMPLE,
-                                                              &info, &m_Sound),
-                      FMOD_OK);
+            m_Sound = CreateConstantSound(*m_Manager->GetFMODSystem(), level, 4800, FMOD_CREATESAMPLE);
+            EXPECT_NE(m_Sound, nullptr);
         }
         FMOD::Channel* channel = nullptr;
         EXPECT_EQ(m_Manager->GetFMODSystem()->playSound(FMOD_CHANNEL_FREE, m_Sound, true, &channel), FMOD_OK);

@@ -509,8 +509,10 @@ void UpdateMixerMemory(const MixerConstant& constant, MixerMemory& memory, FMOD:
         const MixerSnapshotConstant& target = constant.snapshots[memory.targetSnapshot];
         const int32_t type = target.transitionType;
         const float shape = TransitionShape(type, u);
+        const float* start = memory.startValues;
+        float* current = memory.currentValues;
         for (uint32_t p = 0; p < parameters; ++p)
-            memory.currentValues[p] = Interpolate(type, shape, memory.startValues[p], target.values[p]);
+            current[p] = Interpolate(type, shape, start[p], target.values[p]);
         for (uint32_t o = 0; o < target.overrideCount; ++o)
         {
             const uint32_t p = static_cast<uint32_t>(target.overrides[o].parameterIndex);
@@ -523,9 +525,18 @@ void UpdateMixerMemory(const MixerConstant& constant, MixerMemory& memory, FMOD:
         if (memory.exposedOverrides[x] != kMinusInfinity)
             memory.currentValues[constant.exposedParameterIndices[x]] = memory.exposedOverrides[x];
 
-    // 4. What changed.
+    // 4. What changed, and applied from here on: the steps below read the
+    // marks and the current values only.
+    // The arrays in locals: a byte store may alias the memory record, which
+    // would reload its pointers every element.
+    const float* current = memory.currentValues;
+    float* applied = memory.lastAppliedValues;
+    uint8_t* changed = memory.changed;
     for (uint32_t p = 0; p < parameters; ++p)
-        memory.changed[p] = memory.currentValues[p] != memory.lastAppliedValues[p] ? 1 : 0;
+    {
+        changed[p] = current[p] != applied[p] ? 1 : 0;
+        applied[p] = current[p];
+    }
 
     // 5. Groups.
     for (uint32_t g = 0; g < constant.groupCount; ++g)
@@ -579,11 +590,7 @@ void UpdateMixerMemory(const MixerConstant& constant, MixerMemory& memory, FMOD:
         }
     }
 
-    // 7. Applied.
-    for (uint32_t p = 0; p < parameters; ++p)
-        memory.lastAppliedValues[p] = memory.currentValues[p];
-
-    // 8. Suspension.
+    // 7. Suspension.
     MixerFaderState& master = memory.vuStates[0];
     if (AnyChannelPlaying(memory.groupChannelGroups[0], 0))
         SetMixerSuspended(memory, false);
