@@ -1325,7 +1325,8 @@ TEST_F(SpriteDrawTest, BatchedGeometryJobsBehindAHeldRenderThreadOutliveTheNodes
     const DrawRecordingDevice::Draw& draw = device.draws[0];
     ASSERT_EQ(draw.ranges.size(), 1u);
     EXPECT_EQ(draw.ranges[0].indexCount, 3u * 6 + 2 * 3);
-    const std::vector<float> v = device.Read<float>(draw.streams[0].buffer, static_cast<size_t>(draw.ranges[0].baseVertex) * 24, (3 * 4 + 2 * 3) * 6);
+    const std::vector<float> v =
+        device.Read<float>(draw.streams[0].buffer, static_cast<size_t>(draw.ranges[0].baseVertex) * 24, (3 * 4 + 2 * 3) * 6);
     const std::vector<uint16_t> indices = device.Read<uint16_t>(draw.indexBuffer, draw.ranges[0].firstIndex, draw.ranges[0].indexCount);
     EXPECT_EQ(v[(3 * 4 + 1) * 6], 1.0f + 3.0f) << "vertex 1 of the fourth sprite";
     EXPECT_EQ(v[(3 * 4 + 3 + 1) * 6], -1.0f + 4.0f) << "vertex 1 of the flipped fifth";
