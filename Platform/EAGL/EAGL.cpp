@@ -34,6 +34,8 @@ public:
 #if defined(KORVA_EAGL_LEAK_CHECK)
     ScopedDriverAllocations() { __lsan_disable(); }
     ~ScopedDriverAllocations() { __lsan_enable(); }
+#else
+    ScopedDriverAllocations() = default;
 #endif
     ScopedDriverAllocations(const ScopedDriverAllocations&) = delete;
     ScopedDriverAllocations& operator=(const ScopedDriverAllocations&) = delete;
