@@ -66,19 +66,23 @@ Matrix4x4f FlippedMatrix(const Matrix4x4f& world, bool flipX, bool flipY)
     return out;
 }
 
-SpriteBatchJobData* NewSpriteBatchJobData(GfxDevice& device)
+// Room for the blocks a draw of the remaining sprites can open: all but its
+// last are full, so a short run takes a few kilobytes, not the whole draw's.
+SpriteBatchJobData* NewSpriteBatchJobData(GfxDevice& device, uint32_t remainingSprites)
 {
+    const uint32_t blocks = std::min(kSpriteBatchBlocks, (remainingSprites + kSpritesPerBlock - 1) / kSpritesPerBlock);
     BatchAllocator batch;
     SpriteBatchJobData* root = nullptr;
     const int rootRecord = batch.Allocate(root, 1);
-    batch.Allocate(reinterpret_cast<void*>(offsetof(SpriteBatchJobData, set) + offsetof(DynamicGeometryJobSet, jobs)), rootRecord,
-                   kSpriteBatchBlocks, sizeof(DynamicGeometryJob), alignof(DynamicGeometryJob));
-    batch.Allocate(reinterpret_cast<void*>(offsetof(SpriteBatchJobData, blocks)), rootRecord, kSpriteBatchBlocks, sizeof(SpriteBatchBlock),
+    batch.Allocate(reinterpret_cast<void*>(offsetof(SpriteBatchJobData, set) + offsetof(DynamicGeometryJobSet, jobs)), rootRecord, blocks,
+                   sizeof(DynamicGeometryJob), alignof(DynamicGeometryJob));
+    batch.Allocate(reinterpret_cast<void*>(offsetof(SpriteBatchJobData, blocks)), rootRecord, blocks, sizeof(SpriteBatchBlock),
                    alignof(SpriteBatchBlock));
     if (batch.Commit(MemLabel::TempJobAlloc) == nullptr)
         return nullptr;
     root->set.fence = device.CreateGeometryJobFence();
     root->set.userData = nullptr;
+    root->blockCount = 0;
     root->linearSpace = GetActiveColorSpace() == 1;
     return root;
 }
@@ -161,11 +165,9 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
     uint32_t next = 0;
     while (next < record.count)
     {
-        SpriteBatchJobData* data = NewSpriteBatchJobData(device);
+        SpriteBatchJobData* data = NewSpriteBatchJobData(device, record.count - next);
         if (data == nullptr)
             return;
-        data->nodes = nodes;
-        data->entries = record.entries;
         data->layoutMask = layout;
         uint32_t blockCount = 0;
         bool blockOpen = false;
@@ -174,7 +176,8 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
         uint32_t drawVertices = 0;
         uint32_t drawIndices = 0;
         uint32_t drawSprites = 0;
-        const SharedSpriteRenderData* lastShared = nullptr;
+        SharedSpriteRenderData* lastShared = nullptr;
+        int32_t lastSharedRun = 0;
         uint32_t vertices = 0;
         uint32_t indices = 0;
         for (; next < record.count; ++next)
@@ -183,9 +186,13 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
             const SpriteNodeData* nodeData = SpriteData(node);
             if (nodeData == nullptr || nodeData->shared == nullptr)
                 continue;
-            // Runs of one sprite are common: its counts are read once.
+            // Runs of one sprite are common: its counts are read once, and
+            // the run's references are taken in one step.
             if (nodeData->shared != lastShared)
             {
+                if (lastSharedRun != 0)
+                    lastShared->AddRef(lastSharedRun);
+                lastSharedRun = 0;
                 lastShared = nodeData->shared;
                 vertices = static_cast<uint32_t>(lastShared->vertices.size());
                 indices = static_cast<uint32_t>(lastShared->indices.size());
@@ -200,15 +207,17 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
                 SpriteBatchBlock& block = data->blocks[blockCount];
                 block.firstVertex = drawVertices;
                 block.spriteCount = 0;
-                block.firstEntry = next;
                 ++blockCount;
                 blockOpen = true;
                 blockVertices = 0;
                 blockIndices = 0;
             }
             SpriteBatchBlock& block = data->blocks[blockCount - 1];
-            ++block.spriteCount;
-            block.endEntry = next + 1;
+            const uint32_t slot = block.spriteCount++;
+            block.shared[slot] = lastShared;
+            block.colors[slot] = nodeData->color;
+            block.matrices[slot] = FlippedMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY);
+            ++lastSharedRun;
             blockVertices += vertices;
             blockIndices += indices;
             drawVertices += vertices;
@@ -225,8 +234,11 @@ void DrawSpriteRenderNodesBatched(const RenderNode* nodes, const BatchDrawRecord
                 break;
             }
         }
+        if (lastSharedRun != 0)
+            lastShared->AddRef(lastSharedRun);
         if (blockOpen)
             CloseSpriteBlock(*data, blockCount - 1, blockVertices, blockIndices, stride);
+        data->blockCount = blockCount;
         if (blockCount == 0)
         {
             device.ReleaseGeometryJobFence(data->set.fence);
@@ -253,48 +265,42 @@ void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t blockIndex)
 {
     auto* data = reinterpret_cast<SpriteBatchJobData*>(jobs);
     const DynamicGeometryJob& header = jobs->jobs[blockIndex];
-    SpriteBatchBlock& block = data->blocks[blockIndex];
+    const SpriteBatchBlock& block = data->blocks[blockIndex];
     if (header.vertexPointer == nullptr || header.indexPointer == nullptr || block.spriteCount == 0)
         return;
-    // The same nodes the walk counted, in its order, each written while its
-    // record is at hand.
     auto* vertices = static_cast<uint8_t*>(header.vertexPointer);
     uint16_t* indices = header.indexPointer;
     uint32_t baseVertex = block.firstVertex;
-    uint32_t slot = 0;
     // Runs of sprites share their tint: converted once per change.
     ColorRGBAf lastColor(0.0f, 0.0f, 0.0f, 0.0f);
     uint32_t packed = SpriteVertexColor(lastColor, data->linearSpace);
-    Matrix4x4f flipped;
-    for (uint32_t e = block.firstEntry; e < block.endEntry && slot < block.spriteCount; ++e)
+    for (uint32_t i = 0; i < block.spriteCount; ++i)
     {
-        const RenderNode& node = data->nodes[data->entries[e].nodeIndex];
-        const SpriteNodeData* nodeData = SpriteData(node);
-        if (nodeData == nullptr || nodeData->shared == nullptr)
-            continue;
-        const SharedSpriteRenderData& shared = *nodeData->shared;
+        const SharedSpriteRenderData& shared = *block.shared[i];
         const uint32_t vertexCount = static_cast<uint32_t>(shared.vertices.size());
-        const ColorRGBAf& color = nodeData->color;
+        const ColorRGBAf& color = block.colors[i];
         if (color.r != lastColor.r || color.g != lastColor.g || color.b != lastColor.b || color.a != lastColor.a)
         {
             lastColor = color;
             packed = SpriteVertexColor(color, data->linearSpace);
         }
-        const Matrix4x4f* matrix = &node.worldMatrix;
-        if (nodeData->flipX || nodeData->flipY)
-        {
-            flipped = FlippedMatrix(node.worldMatrix, nodeData->flipX, nodeData->flipY);
-            matrix = &flipped;
-        }
-        WriteSpriteGeometry(vertices, indices, data->layoutMask, *matrix, shared.vertices.data(), vertexCount, shared.indices.data(),
-                            static_cast<uint32_t>(shared.indices.size()), packed, baseVertex);
+        WriteSpriteGeometry(vertices, indices, data->layoutMask, block.matrices[i], shared.vertices.data(), vertexCount,
+                            shared.indices.data(), static_cast<uint32_t>(shared.indices.size()), packed, baseVertex);
         baseVertex += vertexCount;
-        ++slot;
     }
 }
 
 void SpriteGeometryJobRelease(void* jobData)
 {
+    auto* data = static_cast<SpriteBatchJobData*>(jobData);
+    if (data == nullptr)
+        return;
+    for (uint32_t b = 0; b < data->blockCount; ++b)
+    {
+        const SpriteBatchBlock& block = data->blocks[b];
+        for (uint32_t i = 0; i < block.spriteCount; ++i)
+            block.shared[i]->Release();
+    }
     KORVA_FREE(MemLabel::TempJobAlloc, jobData);
 }
 

@@ -45,32 +45,29 @@ constexpr uint32_t kSpritesPerBlock = 64;
 constexpr uint32_t kSpriteBatchMaxIndices = 32000;
 constexpr uint32_t kSpriteBatchMaxVertices = 65536;
 
-// The draw's walk only cuts the run into blocks (it needs each sprite's
-// counts for the limits); each block's job reads its sprites' matrices,
-// flips and tints straight from its range of entries, so nothing is copied
-// per sprite on the walk and the job data stays a few kilobytes.
+// Behind a render thread the jobs run after the draw has returned and the
+// render loop has moved on: its nodes, their data and the entry list may be
+// gone. So each block holds its own copy of what its jobs read (the sprite's
+// mesh, tint and world matrix with the flips) and one reference on every
+// mesh, given back by SpriteGeometryJobRelease after the jobs ran.
 struct SpriteBatchBlock
 {
+    SharedSpriteRenderData* shared[kSpritesPerBlock];
+    ColorRGBAf colors[kSpritesPerBlock];
+    Matrix4x4f matrices[kSpritesPerBlock];
     uint32_t firstVertex;
     uint32_t spriteCount;
-    // The block's entries: [firstEntry, endEntry), nodes without data skipped.
-    uint32_t firstEntry;
-    uint32_t endEntry;
 };
-
 struct SpriteBatchJobData
 {
     // First, so that the device's job set pointer is the allocation.
     DynamicGeometryJobSet set;
     SpriteBatchBlock* blocks;
-    // The run the blocks cut; valid until the draw has synced its jobs.
-    const RenderNode* nodes;
-    const BatchEntry* entries;
+    uint32_t blockCount;
     uint32_t layoutMask;
     // Set by the device's colour space when the draw is built.
     bool linearSpace;
 };
-
 // One block's vertices and indices; nothing without write pointers.
 void SpriteGeometryJob(DynamicGeometryJobSet* jobs, int32_t blockIndex);
 void SpriteGeometryJobRelease(void* jobData);

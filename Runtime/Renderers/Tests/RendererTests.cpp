@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -1252,6 +1255,84 @@ TEST_F(SpriteDrawTest, NodesWithoutDataDrawNothing)
     DrawBatched(13);
     EXPECT_TRUE(m_Draws.empty());
     EXPECT_TRUE(m_Device.Device().draws.empty());
+}
+
+// A recording device whose render thread waits in BeginFrame until let go.
+class HeldGeometryTestDevice : public GeometryTestDevice
+{
+public:
+    void BeginFrame() override
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [this] { return m_Released; });
+        lock.unlock();
+        GeometryTestDevice::BeginFrame();
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Released = true;
+        }
+        m_Changed.notify_all();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_Released = false;
+};
+
+HeldGeometryTestDevice* s_HeldDevice = nullptr;
+GfxDevice* MakeHeldDevice(int32_t)
+{
+    return s_HeldDevice = KORVA_NEW(HeldGeometryTestDevice, MemLabel::GfxDevice);
+}
+
+// Behind a render thread the geometry jobs run after the draw has returned:
+// the render loop frees its nodes and entries and the sprites may drop their
+// meshes before then, so what the jobs read must be theirs.
+TEST_F(SpriteDrawTest, BatchedGeometryJobsBehindAHeldRenderThreadOutliveTheNodesAndMeshes)
+{
+    SharedSpriteRenderData* kept = MakeShared(4, 6);
+    SharedSpriteRenderData* dropped = MakeShared(3, 3);
+    MakeNodes(5, kept);
+    m_Data[3].shared = dropped;
+    m_Data[4].shared = dropped;
+    m_Data[4].flipX = true;
+    SetGfxDeviceFactoryOverride(&MakeHeldDevice);
+    GfxDevice* client = CreateClientGfxDeviceWithRing(kGfxRendererNull, kGfxCreateThreaded, 1u << 20);
+    SetGfxDeviceFactoryOverride(nullptr);
+    ASSERT_NE(client, nullptr);
+    HeldGeometryTestDevice& device = *s_HeldDevice;
+    InstallGfxDeviceForTests(client);
+    client->BeginFrame();
+    const uint32_t channels = 13;
+    const BatchDrawRecord record = {m_Entries.data(), static_cast<uint32_t>(m_Entries.size()), 0, nullptr};
+    DrawSpriteRenderNodesBatched(m_Nodes.data(), record, &channels);
+    EXPECT_EQ(kept->GetRefCount(), 1 + 3) << "the job data holds one reference per sprite";
+    // The loop's memory goes and the sprite of the last two drops its mesh.
+    std::vector<RenderNode>().swap(m_Nodes);
+    std::vector<SpriteNodeData>().swap(m_Data);
+    std::vector<BatchEntry>().swap(m_Entries);
+    m_Shared.erase(std::find(m_Shared.begin(), m_Shared.end(), dropped));
+    dropped->Release();
+    device.Release();
+    client->EndFrame();
+    client->WaitOnCPUFence(client->InsertCPUFence());
+    EXPECT_EQ(kept->GetRefCount(), 1);
+    ASSERT_EQ(device.draws.size(), 1u);
+    const DrawRecordingDevice::Draw& draw = device.draws[0];
+    ASSERT_EQ(draw.ranges.size(), 1u);
+    EXPECT_EQ(draw.ranges[0].indexCount, 3u * 6 + 2 * 3);
+    const std::vector<float> v =
+        device.Read<float>(draw.streams[0].buffer, static_cast<size_t>(draw.ranges[0].baseVertex) * 24, (3 * 4 + 2 * 3) * 6);
+    const std::vector<uint16_t> indices = device.Read<uint16_t>(draw.indexBuffer, draw.ranges[0].firstIndex, draw.ranges[0].indexCount);
+    EXPECT_EQ(v[(3 * 4 + 1) * 6], 1.0f + 3.0f) << "vertex 1 of the fourth sprite";
+    EXPECT_EQ(v[(3 * 4 + 3 + 1) * 6], -1.0f + 4.0f) << "vertex 1 of the flipped fifth";
+    EXPECT_EQ(indices[3 * 6 + 3 + 1], 3 * 4 + 3 + 1);
+    InstallGfxDeviceForTests(&m_Device.Device());
+    KORVA_DELETE(client, MemLabel::GfxDevice);
 }
 
 TEST_F(SpriteDrawTest, TheTintIsConvertedToLinearOncePerSprite)
