@@ -32,8 +32,14 @@ class ScopedDriverAllocations
 {
 public:
 #if defined(KORVA_EAGL_LEAK_CHECK)
-    ScopedDriverAllocations() { __lsan_disable(); }
-    ~ScopedDriverAllocations() { __lsan_enable(); }
+    ScopedDriverAllocations()
+    {
+        __lsan_disable();
+    }
+    ~ScopedDriverAllocations()
+    {
+        __lsan_enable();
+    }
 #else
     ScopedDriverAllocations() = default;
 #endif

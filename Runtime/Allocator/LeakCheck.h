@@ -31,8 +31,14 @@ class ScopedKeepForProcessLife
 {
 public:
 #if defined(KORVA_HEAP_POISONING)
-    ScopedKeepForProcessLife() { __lsan_disable(); }
-    ~ScopedKeepForProcessLife() { __lsan_enable(); }
+    ScopedKeepForProcessLife()
+    {
+        __lsan_disable();
+    }
+    ~ScopedKeepForProcessLife()
+    {
+        __lsan_enable();
+    }
 #else
     ScopedKeepForProcessLife() = default;
 #endif
