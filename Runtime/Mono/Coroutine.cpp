@@ -174,9 +174,9 @@ void LogCoroutineLine(const char* message, InstanceID instanceID, int32_t line)
     LogMessage(message, 0, "", line, kLogLog, instanceID);
 }
 
-// A new record, made in a frame of its own: a record that outlives its first
-// step belongs to its managed object's finalizer, which exit may never run.
-[[gnu::noinline]] Coroutine* NewCoroutineRecord()
+// A new record: one that outlives its first step belongs to its managed
+// object's finalizer, which exit may never run.
+Coroutine* NewCoroutineRecord()
 {
     Coroutine* coroutine = new Coroutine();
     LeakCheck::KeepForProcessLife(coroutine);
