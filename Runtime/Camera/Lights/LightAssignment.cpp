@@ -24,15 +24,6 @@ bool TierFade(const PerObjectLightEntry* lights, int32_t count, int32_t k, float
     return true;
 }
 
-LightProbeInterpolationSample SampleOfNode(const RenderNode& node)
-{
-    // The node keeps four weights in its two words, t and the cell.
-    LightProbeInterpolationSample sample;
-    std::memcpy(&sample.weights, node.lightProbeSample.data, sizeof(sample.weights));
-    sample.t = node.lightProbeSample.weight;
-    sample.cell = node.lightProbeSample.tetrahedronIndex;
-    return sample;
-}
 } // namespace
 
 Vector4f LightAttenuate4(const Vector4f& squaredDistances, const Vector4f& squaredRanges)
@@ -182,18 +173,7 @@ uint32_t BuildForwardLightBlock(dynamic_array<uint8_t>& buffer, const PerObjectL
         {
             const LightData* mainData = block.mainLight != nullptr ? block.mainLight->light : nullptr;
             SphericalHarmonicsL2 probe;
-            if ((node.data.flags & kRendererProbeSampleSupplied) != 0)
-            {
-                const int32_t index = node.lightProbeSample.tetrahedronIndex;
-                GetProbeSH(*settings.probes, index, probe);
-                block.mainLightOcclusion = GetSingleProbeOcclusion(*settings.probes, index, mainData);
-            }
-            else
-            {
-                const LightProbeInterpolationSample sample = SampleOfNode(node);
-                GetInterpolatedSH(*settings.probes, sample, probe);
-                block.mainLightOcclusion = GetProbeOcclusion(*settings.probes, sample, mainData);
-            }
+            block.mainLightOcclusion = GetNodeProbeSH(*settings.probes, node, mainData, probe);
             block.sh.Add(probe);
         }
     }

@@ -306,6 +306,23 @@ float GetProbeOcclusion(const LightProbeContext& context, const LightProbeInterp
     return sum;
 }
 
+float GetNodeProbeSH(const LightProbeContext& context, const RenderNode& node, const LightData* light, SphericalHarmonicsL2& sh)
+{
+    if ((node.data.flags & kRendererProbeSampleSupplied) != 0)
+    {
+        const int32_t probe = node.lightProbeSample.tetrahedronIndex;
+        GetProbeSH(context, probe, sh);
+        return GetSingleProbeOcclusion(context, probe, light);
+    }
+    // The node keeps four weights in its two words, t and the cell.
+    LightProbeInterpolationSample sample;
+    std::memcpy(&sample.weights, node.lightProbeSample.data, sizeof(sample.weights));
+    sample.t = node.lightProbeSample.weight;
+    sample.cell = node.lightProbeSample.tetrahedronIndex;
+    GetInterpolatedSH(context, sample, sh);
+    return GetProbeOcclusion(context, sample, light);
+}
+
 bool NeedsLightProbes(const RenderNode& node, bool hasTetrahedra, bool hasLightProbes)
 {
     if (node.data.lightmapIndex >= kNoLightmapIndex && node.data.dynamicLightmapIndex >= kNoLightmapIndex)

@@ -74,6 +74,11 @@ void GetProbeSH(const LightProbeContext& context, int32_t probe, SphericalHarmon
 float GetProbeOcclusion(const LightProbeContext& context, const LightProbeInterpolationSample& sample, const LightData* light);
 float GetSingleProbeOcclusion(const LightProbeContext& context, int32_t probe, const LightData* light);
 
+// A probe-lit node's SH, as every loop reads it: the single probe the node
+// was given (node flag 0x2000), or its sample's cell interpolated with its
+// weights. Returns the light's occlusion there (1 for no light).
+float GetNodeProbeSH(const LightProbeContext& context, const RenderNode& node, const LightData* light, SphericalHarmonicsL2& sh);
+
 // Whether the node takes its light from probes: no lightmap of either kind,
 // and probe usage with tetrahedra or a single supplied probe with probes.
 bool NeedsLightProbes(const RenderNode& node, bool hasTetrahedra, bool hasLightProbes);

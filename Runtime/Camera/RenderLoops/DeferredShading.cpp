@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraParts.h"
@@ -113,6 +114,17 @@ void BindOverDepth(RenderTexture* texture, RenderSurfaceBase* depth, uint32_t fl
     RenderSurfaceBase* color = texture != nullptr ? texture->GetColorSurface() : nullptr;
     RenderTexture* owner = texture;
     RenderTexture::SetActiveSurfaces(1, &color, depth, &owner, 0, -1, 0, flags);
+}
+
+void ApplyNodeSH(BatchRenderer& batch, SHConstantsCache& cache, const LightProbeContext& probes, const RenderNode& node)
+{
+    SphericalHarmonicsL2 sh = probes.ambientSH;
+    if (NeedsLightProbes(node, probes.flags))
+        GetNodeProbeSH(probes, node, nullptr, sh);
+    if (std::memcmp(&cache.last, &sh, sizeof(sh)) == 0)
+        return;
+    cache.last = sh;
+    SetSHConstants(batch, sh);
 }
 
 bool IsNodeLightmapped(const RenderNode& node)
@@ -280,7 +292,8 @@ public:
     LayerStencilTable layerStencil;
     Vector4f lightmapDecode{1.0f, 1.0f, 0.0f, 0.0f};
     Vector4f dynamicLightmapDecode{1.0f, 1.0f, 0.0f, 0.0f};
-    uint8_t probeFlags = 0;
+    // The frame's probes: which objects they light, and with what SH.
+    LightProbeContext probes;
     uint8_t flags = kDynamicBatching;
     bool frontToBack = false;
     bool mainLightMixed = false;
@@ -328,7 +341,7 @@ void ClassifyDeferredObjects(void* userData)
             loop.objectFlags[index] |= kObjectInShadowRange;
         if (receives)
             GrowReceivers(loop.receivers, node.worldBounds);
-        const bool baked = IsNodeLightmapped(node) || NeedsLightProbes(node, loop.probeFlags);
+        const bool baked = IsNodeLightmapped(node) || NeedsLightProbes(node, loop.probes.flags);
         if (subshader == -1 || (loop.mainLightMixed && baked))
         {
             fallback.push_back(object);
@@ -362,11 +375,6 @@ void GBufferJob(GfxAsyncArgument* argument, void* userData)
                 BindBuiltinTexture(device, cube.texture, uint32_t(GetBlackCubeTextureID()), 4);
         }
     }
-    SphericalHarmonicsL2 ambient;
-    ambient.SetZero();
-    if (const RenderSettings* settings = GetRenderSettings())
-        ambient = settings->GetFinalAmbientProbe();
-    SetSHConstants(batch, ambient);
 
     DeferredStateKey applied;
     for (uint32_t i = scratch.first; i < scratch.end; ++i)
@@ -380,11 +388,12 @@ void GBufferJob(GfxAsyncArgument* argument, void* userData)
         const RenderNode& node = context.nodes[object.nodeIndex];
         ApplyLightmapScaleOffset(batch, trackers, node);
         ApplyLODFade(batch, trackers, node.lodFade);
-        if ((loop.probeFlags & 1) != 0)
+        ApplyNodeSH(batch, trackers.sh, loop.probes, node);
+        if ((loop.probes.flags & 1) != 0)
             ApplyNodeProxyVolume(batch, device, trackers, context.sharedScene, node);
         if (!reflections)
             ApplyNodeReflectionProbes(batch, device, trackers, context.sharedScene, node);
-        const bool baked = IsNodeLightmapped(node) || NeedsLightProbes(node, loop.probeFlags);
+        const bool baked = IsNodeLightmapped(node) || NeedsLightProbes(node, loop.probes.flags);
         const uint32_t reference =
             BasePassStencilReference(loop.layerStencil, node, baked, (loop.objectFlags[index] & kObjectInShadowRange) != 0);
         uint32_t objectFlags = uint32_t(node.callbackFlags);
@@ -650,10 +659,7 @@ void RenderDeferredShading(RenderLoopContext& context, dynamic_array<RenderObjec
 
     auto* loop = new DeferredRenderLoop(context);
     loop->hdr = camera.IsUsingHDR();
-    // Which objects the probes light: the classification job reads it.
-    LightProbeContext probes;
-    InitLightProbeContext(probes);
-    loop->probeFlags = probes.flags;
+    InitLightProbeContext(loop->probes);
     loop->objects = opaqueObjects;
     loop->order.resize_uninitialized(opaqueObjects.size());
     for (size_t i = 0; i < loop->order.size(); ++i)

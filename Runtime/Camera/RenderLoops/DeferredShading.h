@@ -96,7 +96,9 @@ class SharedLightmapSettingsData;
 class SharedMaterialData;
 class Shader;
 struct CullResults;
+struct LightProbeContext;
 struct RenderNode;
+struct SHConstantsCache;
 struct AABB;
 struct MinMaxAABB;
 struct RenderObjectEntry;
@@ -124,6 +126,9 @@ void BindOverDepth(RenderTexture* texture, RenderSurfaceBase* depth, uint32_t fl
 // Within the shadow distance by the bounds centre's depth, or by the nearest
 // depth of the bounds along the view direction.
 bool WithinShadowDistance(const RenderLoopContext& context, const RenderObjectEntry& object, const RenderNode& node);
+// The node's SH into the batch when it differs from the cache's last: its
+// probes' for a probe-lit node, the ambient otherwise.
+void ApplyNodeSH(BatchRenderer& batch, SHConstantsCache& cache, const LightProbeContext& probes, const RenderNode& node);
 // Lightmapped by a static lightmap.
 bool IsNodeLightmapped(const RenderNode& node);
 // Grows the bounds by the box.

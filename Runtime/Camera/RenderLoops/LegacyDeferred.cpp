@@ -54,7 +54,8 @@ struct LegacyDeferredState
     // Held for the whole render: both object passes bind its lightmaps.
     LightmapSnapshot lightmaps;
     LayerStencilTable layerStencil;
-    uint8_t probeFlags = 0;
+    // The frame's probes: which objects they light, and with what SH.
+    LightProbeContext probes;
     bool hdr = false;
     MinMaxAABB receivers;
     bool receiversInFallback = false;
@@ -104,7 +105,7 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, Camera& camera,
             fallbackList.push_back(object);
             continue;
         }
-        const bool baked = IsNodeLightmapped(node) || NeedsLightProbes(node, state.probeFlags);
+        const bool baked = IsNodeLightmapped(node) || NeedsLightProbes(node, state.probes.flags);
         const uint32_t reference = BasePassStencilReference(state.layerStencil, node, baked, withinShadows);
         uint32_t objectFlags = uint32_t(node.callbackFlags);
         if (baked)
@@ -231,11 +232,6 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
     BatchRenderer batch(&state, context.nodes, false, true);
     ObjectStateTrackers trackers;
     StartObjectStateTrackers(device, trackers, &state, nullptr);
-    SphericalHarmonicsL2 ambient;
-    ambient.SetZero();
-    if (const RenderSettings* settings = GetRenderSettings())
-        ambient = settings->GetFinalAmbientProbe();
-    SetSHConstants(batch, ambient);
     DeferredStateKey applied;
     for (const RenderObjectEntry& object : *state.objects)
     {
@@ -246,10 +242,11 @@ void RenderLegacyFinalPass(LegacyDeferredState& state, Camera& camera, RenderTex
         const RenderNode& node = context.nodes[object.nodeIndex];
         ApplyLightmapScaleOffset(batch, trackers, node);
         ApplyLODFade(batch, trackers, node.lodFade);
-        if ((state.probeFlags & 1) != 0)
+        ApplyNodeSH(batch, trackers.sh, state.probes, node);
+        if ((state.probes.flags & 1) != 0)
             ApplyNodeProxyVolume(batch, device, trackers, context.sharedScene, node);
         uint32_t objectFlags = uint32_t(node.callbackFlags);
-        if (NeedsLightProbes(node, state.probeFlags))
+        if (NeedsLightProbes(node, state.probes.flags))
             objectFlags &= ~kObjectWantsInstancing;
         DrawDeferredObjectPasses(GetGfxDevice(), GetDefaultPassContext(), batch, applied, context, state.lightmaps.Get(), object,
                                  *subshader, subshaderIndex, kLightModePrePassFinal, objectFlags, nullptr, 0);
@@ -285,10 +282,7 @@ void RenderLegacyDeferred(RenderLoopContext& context, dynamic_array<RenderObject
     state.context = &context;
     state.objects = &opaqueObjects;
     state.hdr = camera.IsUsingHDR();
-    // Which objects the probes light.
-    LightProbeContext probes;
-    InitLightProbeContext(probes);
-    state.probeFlags = probes.flags;
+    InitLightProbeContext(state.probes);
     const GraphicsCaps* caps = GetGraphicsCaps();
     const bool frontToBack = UseFrontToBackOrder(camera.GetOpaqueSortMode(), false);
     std::stable_sort(opaqueObjects.begin(), opaqueObjects.end(),

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -23,6 +25,7 @@
 #include "Runtime/Camera/CameraParts.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Lights/LightProbeInterpolation.h"
 #include "Runtime/Camera/Probes/ReflectionProbes.h"
 #include "Runtime/Camera/CameraRendererHooks.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
@@ -789,6 +792,90 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         m_Quality.lightmaps = nullptr;
         snapshot->Release();
         DestroySingleObject(lightmap);
+    }
+
+    // A white probe-lit quad in a cube of probes, no lights: each deferred
+    // loop gives it the SH of its own probe sample, not the ambient, so the
+    // frame shows that SH evaluated at the quad's normal (0, 0, -1), through
+    // the G-buffer's emission on path 3 and the final pass on path 2. The
+    // sample is a cell's four corners weighted, or one probe given to the
+    // renderer; each corner's SH differs, and none equals the ambient.
+    {
+        LightProbes probes;
+        probe_mesh::BuildCube(probes, Vector3f(0.0f, 0.0f, 0.0f), 0.8f);
+        for (int32_t p = 0; p < probes.GetProbeCount(); ++p)
+            for (int32_t ch = 0; ch < 3; ++ch)
+                for (int32_t c = 0; c < SphericalHarmonicsL2::kCoefficientCount; ++c)
+                {
+                    // Band 0, the z term and the zz term light the quad; the
+                    // other terms vanish at its normal.
+                    const float values[9] = {0.2f + 0.04f * float(p) + 0.1f * float(ch), 0.3f, -0.05f * float(p % 3), -0.2f, 0.1f,
+                                             -0.1f, 0.01f * float(p % 4), 0.25f, 0.15f};
+                    probes.bakedSH[size_t(p * 27 + ch * 9 + c)] = values[c];
+                }
+        const auto evaluate = [](const float* sh, int32_t channel)
+        {
+            // The SH basis (premultiplied) at n: 1, y, z, x, xy, yz, 3zz - 1, zx, xx - yy.
+            const float n[3] = {0.0f, 0.0f, -1.0f};
+            const float* c = sh + channel * 9;
+            return c[0] + c[1] * n[1] + c[2] * n[2] + c[3] * n[0] + c[4] * n[0] * n[1] + c[5] * n[1] * n[2] +
+                   c[6] * (3.0f * n[2] * n[2] - 1.0f) + c[7] * n[2] * n[0] + c[8] * (n[0] * n[0] - n[1] * n[1]);
+        };
+        const auto inner = std::find_if(probes.tetrahedra.begin(), probes.tetrahedra.end(),
+                                        [](const LightProbeTetrahedron& cell) { return cell.indices[3] >= 0; });
+        ASSERT_NE(inner, probes.tetrahedra.end());
+        const int32_t cell = int32_t(inner - probes.tetrahedra.begin());
+        const float weights[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+        constexpr int32_t kGivenProbe = 5;
+        m_Quality.probes = &probes;
+        LightProbeContext frameProbes;
+        InitLightProbeContext(frameProbes);
+        struct ProbeRow
+        {
+            const char* name;
+            int32_t path;
+            bool givenProbe;
+        };
+        const ProbeRow probeRows[] = {{"a cell's sample on path 3", kDeferredShadingPath, false},
+                                      {"a cell's sample on path 2", kLegacyDeferredPath, false},
+                                      {"a given probe on path 3", kDeferredShadingPath, true},
+                                      {"a given probe on path 2", kLegacyDeferredPath, true}};
+        for (const ProbeRow& row : probeRows)
+        {
+            Material* material = LoadMaterial("Test/ProbeLit");
+            ASSERT_NE(material, nullptr);
+            AddQuad(*material, kQuadX, kQuadX, 0.0f, ColorRGBA32(255, 255, 255, 255));
+            m_NodeTweak = [&](RenderNode& node, int32_t)
+            {
+                node.data.flags = (node.data.flags & ~uint32_t(kRendererLightProbeMask | kRendererProbeSampleSupplied)) |
+                                  (1u << kRendererLightProbeShift) | (row.givenProbe ? uint32_t(kRendererProbeSampleSupplied) : 0u);
+                node.lightProbeSample = LightProbeSample{};
+                std::memcpy(node.lightProbeSample.data, weights, sizeof(weights));
+                node.lightProbeSample.tetrahedronIndex = row.givenProbe ? kGivenProbe : cell;
+            };
+            Camera& camera = MakeCamera();
+            int32_t draws = 0;
+            std::vector<uint8_t> pixels;
+            Frame(camera, row.path, draws, pixels);
+            m_NodeTweak = nullptr;
+            const size_t at = size_t((QuadPixel(kQuadX) * kSideOfFrame + QuadPixel(kQuadX)) * 4);
+            for (int32_t c = 0; c < 3; ++c)
+            {
+                float light = 0.0f;
+                if (row.givenProbe)
+                    light = evaluate(&probes.bakedSH[size_t(kGivenProbe * 27)], c);
+                else
+                    for (int32_t corner = 0; corner < 4; ++corner)
+                        light += weights[corner] * evaluate(&probes.bakedSH[size_t(inner->indices[corner] * 27)], c);
+                const int32_t expected = int32_t(std::lround(std::clamp(light, 0.0f, 1.0f) * 255.0f));
+                const int32_t ambient =
+                    int32_t(std::lround(std::clamp(evaluate(frameProbes.ambientSH.m_Coefficients, c), 0.0f, 1.0f) * 255.0f));
+                EXPECT_GT(std::abs(expected - ambient), 2) << row.name << ": the ambient would pass, channel " << c;
+                EXPECT_NEAR(pixels[at + size_t(c)], expected, 2) << row.name << ", channel " << c;
+            }
+            ResetScene();
+        }
+        m_Quality.probes = nullptr;
     }
 
     // The light pre-pass never batches dynamically, though dynamic batching
