@@ -809,8 +809,15 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
                 {
                     // Band 0, the z term and the zz term light the quad; the
                     // other terms vanish at its normal.
-                    const float values[9] = {0.2f + 0.04f * float(p) + 0.1f * float(ch), 0.3f, -0.05f * float(p % 3), -0.2f, 0.1f,
-                                             -0.1f, 0.01f * float(p % 4), 0.25f, 0.15f};
+                    const float values[9] = {0.2f + 0.04f * float(p) + 0.1f * float(ch),
+                                             0.3f,
+                                             -0.05f * float(p % 3),
+                                             -0.2f,
+                                             0.1f,
+                                             -0.1f,
+                                             0.01f * float(p % 4),
+                                             0.25f,
+                                             0.15f};
                     probes.bakedSH[size_t(p * 27 + ch * 9 + c)] = values[c];
                 }
         const auto evaluate = [](const float* sh, int32_t channel)
