@@ -805,21 +805,15 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
         probe_mesh::BuildCube(probes, Vector3f(0.0f, 0.0f, 0.0f), 0.8f);
         for (int32_t p = 0; p < probes.GetProbeCount(); ++p)
             for (int32_t ch = 0; ch < 3; ++ch)
-                for (int32_t c = 0; c < SphericalHarmonicsL2::kCoefficientCount; ++c)
-                {
-                    // Band 0, the z term and the zz term light the quad; the
-                    // other terms vanish at its normal.
-                    const float values[9] = {0.2f + 0.04f * float(p) + 0.1f * float(ch),
-                                             0.3f,
-                                             -0.05f * float(p % 3),
-                                             -0.2f,
-                                             0.1f,
-                                             -0.1f,
-                                             0.01f * float(p % 4),
-                                             0.25f,
-                                             0.15f};
-                    probes.bakedSH[size_t(p * 27 + ch * 9 + c)] = values[c];
-                }
+            {
+                // Band 0, the z term and the zz term light the quad; the
+                // other terms vanish at its normal.
+                const float band0 = 0.2f + 0.04f * float(p) + 0.1f * float(ch);
+                const float z = -0.05f * float(p % 3);
+                const float zz = 0.01f * float(p % 4);
+                const float values[9] = {band0, 0.3f, z, -0.2f, 0.1f, -0.1f, zz, 0.25f, 0.15f};
+                std::copy(std::begin(values), std::end(values), probes.bakedSH.begin() + p * 27 + ch * 9);
+            }
         const auto evaluate = [](const float* sh, int32_t channel)
         {
             // The SH basis (premultiplied) at n: 1, y, z, x, xy, yz, 3zz - 1, zx, xx - yy.
