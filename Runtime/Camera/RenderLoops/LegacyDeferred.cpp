@@ -15,7 +15,6 @@
 #include "Runtime/Camera/RenderLoops/ObjectStateTrackers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopState.h"
 #include "Runtime/Camera/RenderLoops/RenderPipelineProperties.h"
-#include "Runtime/Camera/RenderLoops/SHConstants.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
