@@ -797,9 +797,9 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
     // A white probe-lit quad in a cube of probes, no lights: each deferred
     // loop gives it the SH of its own probe sample, not the ambient, so the
     // frame shows that SH evaluated at the quad's normal (0, 0, -1), through
-    // the G-buffer's emission on path 3 and the final pass on path 2. The
-    // sample is a cell's four corners weighted, or one probe given to the
-    // renderer; each corner's SH differs, and none equals the ambient.
+    // the G-buffer's emission on path 3 and the final pass on path 2, LDR and
+    // HDR. The sample is a cell's four corners weighted, or one probe given
+    // to the renderer; each corner's SH differs, and none equals the ambient.
     {
         LightProbes probes;
         probe_mesh::BuildCube(probes, Vector3f(0.0f, 0.0f, 0.0f), 0.8f);
@@ -836,11 +836,14 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
             const char* name;
             int32_t path;
             bool givenProbe;
+            bool hdr;
         };
-        const ProbeRow probeRows[] = {{"a cell's sample on path 3", kDeferredShadingPath, false},
-                                      {"a cell's sample on path 2", kLegacyDeferredPath, false},
-                                      {"a given probe on path 3", kDeferredShadingPath, true},
-                                      {"a given probe on path 2", kLegacyDeferredPath, true}};
+        const ProbeRow probeRows[] = {{"a cell's sample on path 3", kDeferredShadingPath, false, false},
+                                      {"a cell's sample on path 2", kLegacyDeferredPath, false, false},
+                                      {"a given probe on path 3", kDeferredShadingPath, true, false},
+                                      {"a given probe on path 2", kLegacyDeferredPath, true, false},
+                                      {"a cell's sample on path 3 in HDR", kDeferredShadingPath, false, true},
+                                      {"a cell's sample on path 2 in HDR", kLegacyDeferredPath, false, true}};
         for (const ProbeRow& row : probeRows)
         {
             Material* material = LoadMaterial("Test/ProbeLit");
@@ -857,8 +860,9 @@ TEST_F(DeferredGolden, TheDeferredFramesTheirEdgeCasesAndTheirMatchWithForward)
             Camera& camera = MakeCamera();
             int32_t draws = 0;
             std::vector<uint8_t> pixels;
-            Frame(camera, row.path, draws, pixels);
+            Frame(camera, row.path, draws, pixels, row.hdr);
             m_NodeTweak = nullptr;
+            EXPECT_EQ(m_UsedHDR, row.hdr) << row.name;
             const size_t at = size_t((QuadPixel(kQuadX) * kSideOfFrame + QuadPixel(kQuadX)) * 4);
             for (int32_t c = 0; c < 3; ++c)
             {
