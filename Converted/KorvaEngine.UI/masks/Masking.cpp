@@ -72,6 +72,9 @@ bool HasProperty(KorvaEngine_Material* material, const char* name, const Materia
 const int32_t* StencilPropertyIds(TarvicArray* array, const TarvicMethodInfo* propertyToID)
 {
     auto* ids = reinterpret_cast<int32_t*>(tarvic::vm::Array::GetFirstElementAddress(array));
+    // Asked in order: once the last is answered, all are.
+    if (ids[std::size(kStencilProperties) - 1] >= 0) [[likely]]
+        return ids;
     for (size_t i = 0; i < std::size(kStencilProperties); ++i)
         if (ids[i] < 0)
             ids[i] = KorvaEngine_Shader_PropertyToID(Managed(kStencilProperties[i]), propertyToID);
