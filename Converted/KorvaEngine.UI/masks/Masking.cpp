@@ -72,6 +72,9 @@ bool HasProperty(KorvaEngine_Material* material, const char* name, const Materia
 const int32_t* StencilPropertyIds(TarvicArray* array, const TarvicMethodInfo* propertyToID)
 {
     auto* ids = reinterpret_cast<int32_t*>(tarvic::vm::Array::GetFirstElementAddress(array));
+    // Asked in order: once the last is answered, all are.
+    if (ids[std::size(kStencilProperties) - 1] >= 0) [[likely]]
+        return ids;
     for (size_t i = 0; i < std::size(kStencilProperties); ++i)
         if (ids[i] < 0)
             ids[i] = KorvaEngine_Shader_PropertyToID(Managed(kStencilProperties[i]), propertyToID);
@@ -81,6 +84,30 @@ const int32_t* StencilPropertyIds(TarvicArray* array, const TarvicMethodInfo* pr
 void SetInt(KorvaEngine_Material* material, const char* name, int32_t value, const MaterialCalls& calls)
 {
     KorvaEngine_Material_SetInt(material, Managed(name), value, calls.setInt);
+}
+
+// The entry list read through the list's shared code directly: each Add and
+// Remove walks it, and a lookup of the callee by name per call cost as much
+// as the walk.
+struct EntryReads
+{
+    const TarvicMethodInfo* count;
+    const TarvicMethodInfo* item;
+};
+
+System_Collections_Generic_List_System_Object* Shared(EntryList* list)
+{
+    return reinterpret_cast<System_Collections_Generic_List_System_Object*>(list);
+}
+
+int32_t EntryCount(EntryList* list, const EntryReads& reads)
+{
+    return System_Collections_Generic_List_Shared_get_Count(Shared(list), reads.count);
+}
+
+Entry* EntryAt(EntryList* list, int32_t index, const EntryReads& reads)
+{
+    return reinterpret_cast<Entry*>(System_Collections_Generic_List_Shared_get_Item(Shared(list), index, reads.item));
 }
 
 // A released entry's derived material goes; its base material is forgotten.
@@ -157,12 +184,13 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunct
             return baseMat;
         }
     }
-    TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>);
     EntryList* list = statics->m_List;
-    const int32_t count = Call<int32_t>(listClass, "get_Count", 0, list);
+    const EntryReads reads{TV_METHOD(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>::get_Count()),
+                           TV_METHOD(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>::get_Item(System.Int32))};
+    const int32_t count = EntryCount(list, reads);
     for (int32_t i = 0; i < count; ++i)
     {
-        auto* entry = Call<Entry*>(listClass, "get_Item", 1, list, i);
+        Entry* entry = EntryAt(list, i, reads);
         if (EngineEqual(entry->baseMat, baseMat, calls.equality) && entry->stencilId == stencilID && entry->operation == operation &&
             entry->compareFunction == compareFunction && entry->readMask == readMask && entry->writeMask == writeMask &&
             entry->colorMask == colorWriteMask)
@@ -208,7 +236,7 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_Add_Material_Int32_StencilOp_CompareFunct
     else
         KorvaEngine_Material_DisableKeyword(custom, Managed(kAlphaClipKeyword),
                                             TV_METHOD(KorvaEngine.Material::DisableKeyword(System.String)));
-    Call<void>(listClass, "Add", 1, list, entry);
+    Call<void>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>), "Add", 1, list, entry);
     return custom;
 }
 
@@ -218,19 +246,20 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_Remove)
     (void)method;
     if (SameObject(customMat, nullptr, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
         return;
-    TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>);
     EntryList* list =
         tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial))->m_List;
-    const int32_t count = Call<int32_t>(listClass, "get_Count", 0, list);
+    const EntryReads reads{TV_METHOD(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>::get_Count()),
+                           TV_METHOD(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>::get_Item(System.Int32))};
+    const int32_t count = EntryCount(list, reads);
     for (int32_t i = 0; i < count; ++i)
     {
-        auto* entry = Call<Entry*>(listClass, "get_Item", 1, list, i);
+        Entry* entry = EntryAt(list, i, reads);
         if (!EngineEqual(entry->customMat, customMat, TV_METHOD(KorvaEngine.Object::op_Equality(KorvaEngine.Object, KorvaEngine.Object))))
             continue;
         if (--entry->count == 0)
         {
             DropEntry(entry, TV_METHOD(KorvaEngine.UI.Misc::DestroyImmediate(KorvaEngine.Object)));
-            Call<void>(listClass, "RemoveAt", 1, list, i);
+            Call<void>(TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>), "RemoveAt", 1, list, i);
         }
         return;
     }
@@ -243,8 +272,10 @@ TV_BODY(KorvaEngine_UI_StencilMaterial_ClearAll)
     TarvicClass* listClass = TV_CLASS(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>);
     EntryList* list =
         tarvic::codegen::StaticFieldsOf<KorvaEngine_UI_StencilMaterial_StaticFields>(TV_CLASS(KorvaEngine.UI.StencilMaterial))->m_List;
-    for (int32_t i = 0, count = Call<int32_t>(listClass, "get_Count", 0, list); i < count; ++i)
-        DropEntry(Call<Entry*>(listClass, "get_Item", 1, list, i), TV_METHOD(KorvaEngine.UI.Misc::DestroyImmediate(KorvaEngine.Object)));
+    const EntryReads reads{TV_METHOD(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>::get_Count()),
+                           TV_METHOD(System.Collections.Generic.List<KorvaEngine.UI.StencilMaterial + MatEntry>::get_Item(System.Int32))};
+    for (int32_t i = 0, count = EntryCount(list, reads); i < count; ++i)
+        DropEntry(EntryAt(list, i, reads), TV_METHOD(KorvaEngine.UI.Misc::DestroyImmediate(KorvaEngine.Object)));
     Call<void>(listClass, "Clear", 0, list);
 }
 

@@ -186,16 +186,6 @@ int32_t ShaderPropertySheet::FindOffset(int32_t id, int32_t type) const
     return index < 0 ? -1 : GetValueOffsetAt(index);
 }
 
-bool ShaderPropertySheet::HasProperty(int32_t id) const
-{
-    for (int32_t i = 0; i < GetPropertyCount(); ++i)
-    {
-        if (m_Names[static_cast<size_t>(i)] == id)
-            return true;
-    }
-    return false;
-}
-
 float* ShaderPropertySheet::FloatsAt(int32_t index)
 {
     return reinterpret_cast<float*>(m_Values.data() + GetValueOffsetAt(index));

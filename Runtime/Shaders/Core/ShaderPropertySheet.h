@@ -97,7 +97,25 @@ public:
     int32_t FindBuffer(int32_t id) const { return FindOffset(id, kShaderPropertyBuffer); }
     // The index, or -1.
     int32_t FindInType(int32_t id, int32_t type) const;
-    bool HasProperty(int32_t id) const;
+    // Four names per test: the answer is wanted on hot paths, and a sheet holds
+    // a handful to a few dozen names in no order the id can use.
+    bool HasProperty(int32_t id) const
+    {
+        const int32_t* names = m_Names.data();
+        const int32_t count = GetPropertyCount();
+        int32_t i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            if ((names[i] == id) | (names[i + 1] == id) | (names[i + 2] == id) | (names[i + 3] == id))
+                return true;
+        }
+        for (; i < count; ++i)
+        {
+            if (names[i] == id)
+                return true;
+        }
+        return false;
+    }
 
     // Values by index, converted back to gamma for gamma colours in linear space.
     float GetFloatAt(int32_t index) const;

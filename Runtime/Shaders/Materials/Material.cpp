@@ -430,16 +430,6 @@ Object* Material::GetTexture(int32_t id)
     return saved != m_SavedProperties.m_TexEnvs.end() ? DereferenceInstanceID(saved->second.m_Texture.instanceID) : nullptr;
 }
 
-bool Material::HasProperty(int32_t id)
-{
-    // Built data is read without the two calls of BuiltData: the UI's stencil
-    // cache asks six properties on every mask rebuild.
-    const SharedMaterialData* data = m_SharedMaterialData;
-    if (data != nullptr && data->IsBuilt() && data->shader != nullptr) [[likely]]
-        return data->properties.HasProperty(id);
-    return BuiltData().properties.HasProperty(id);
-}
-
 // Keywords and tags.
 
 void Material::EnableKeyword(const char* name)

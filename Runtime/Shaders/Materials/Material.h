@@ -93,7 +93,15 @@ public:
     ShaderVector4f GetVector(int32_t id);
     // The saved tex env's texture; null without a saved tex env for the id.
     Object* GetTexture(int32_t id);
-    bool HasProperty(int32_t id);
+    // Built data is read inline: the UI's stencil cache asks six properties on
+    // every mask rebuild, through the script binding and the shader services.
+    bool HasProperty(int32_t id)
+    {
+        const SharedMaterialData* data = m_SharedMaterialData;
+        if (data != nullptr && data->IsBuilt() && data->shader != nullptr) [[likely]]
+            return data->properties.HasProperty(id);
+        return BuiltData().properties.HasProperty(id);
+    }
 
     // Keywords: the shared bits and "m_ShaderKeywords" (sorted names).
     void EnableKeyword(const char* name);

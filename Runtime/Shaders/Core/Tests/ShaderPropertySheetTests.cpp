@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,28 @@ TEST_F(ShaderPropertySheetTest, PropertiesKeepTheirRangesAndValuesNeverMove)
     sheet.SetFloat(ID("_F"), kShaderPropertyAppend, 9.0f);
     EXPECT_EQ(sheet.GetRangeEnd(kShaderPropertyFloat), 2);
     EXPECT_EQ(sheet.GetFloatAt(sheet.FindInType(ID("_F"), kShaderPropertyFloat)), 0.25f);
+}
+
+// The lookup tests names four at a time and then the rest one by one: every
+// position of sheets on both sides of those steps is found, and an absent id
+// in none.
+TEST_F(ShaderPropertySheetTest, HasPropertyAtEveryPosition)
+{
+    for (int32_t count = 0; count <= 9; ++count)
+    {
+        ShaderPropertySheet sheet(MemLabel::Material);
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const std::string name = "_P" + std::to_string(i);
+            ids.push_back(ID(name.c_str()));
+            sheet.SetFloat(ids.back(), 0, float(i));
+        }
+        ASSERT_EQ(sheet.GetPropertyCount(), count);
+        for (const int32_t id : ids)
+            EXPECT_TRUE(sheet.HasProperty(id)) << count << " names, id " << id;
+        EXPECT_FALSE(sheet.HasProperty(ID("_Absent"))) << count << " names";
+    }
 }
 
 TEST_F(ShaderPropertySheetTest, ColourConversionsAtTheirEdges)
