@@ -179,6 +179,13 @@ template <class Visit> void ForEachTarget(const AnimatorGenericBindings& binding
                 visit(*groups[g][i].targetObject);
 }
 
+// Teardown removes every registration before the free.
+void RemoveListener(Object& target, ObjectEventCallback listener, void* userData)
+{
+    while (EventManager::HasEvent(target, listener, userData))
+        EventManager::RemoveEvent(target, listener, userData);
+}
+
 Transform* FirstWithPath(const dynamic_array<VisitedTransform>& visited, uint32_t path)
 {
     for (const VisitedTransform& entry : visited)
@@ -508,8 +515,8 @@ namespace
 AnimatorGenericBindings* AllocateGenericBindings(uint32_t entryCount, size_t floatCount, size_t objectCount, size_t scaleFlagCount,
                                                  vorbelt::memory::Allocator& allocator)
 {
-    const size_t blockSize =
-        sizeof(AnimatorGenericBindings) + alignof(BoundCurve) + sizeof(BoundCurve) * (entryCount + floatCount + objectCount) + scaleFlagCount;
+    const size_t blockSize = sizeof(AnimatorGenericBindings) + alignof(BoundCurve) +
+                             sizeof(BoundCurve) * (entryCount + floatCount + objectCount) + scaleFlagCount;
     void* block = allocator.Allocate(blockSize, 64);
     vorbelt::memory::InPlaceAllocator carver(block, blockSize);
     auto* bindings = new (carver.Allocate(sizeof(AnimatorGenericBindings), alignof(AnimatorGenericBindings))) AnimatorGenericBindings();
@@ -593,8 +600,8 @@ void MatchSkeletonNodes(const vorbelt::SkeletonConstant& skeleton, dynamic_array
         entry.skeletonNode = vorbelt::SkeletonNodeByID(skeleton, entry.path);
 }
 
-void BindSkeletonTransforms(const vorbelt::SkeletonConstant& skeleton, const dynamic_array<VisitedTransform>& visited,
-                            AvatarBindings& out, vorbelt::memory::Allocator& allocator)
+void BindSkeletonTransforms(const vorbelt::SkeletonConstant& skeleton, const dynamic_array<VisitedTransform>& visited, AvatarBindings& out,
+                            vorbelt::memory::Allocator& allocator)
 {
     // Every node is bound, not only the human bones and their ancestors: the
     // human passes pose the whole skeleton.
@@ -694,12 +701,7 @@ void DestroyAvatarBindings(AvatarBindings* bindings, vorbelt::memory::Allocator&
 {
     if (bindings == nullptr)
         return;
-    ForEachAvatarTransform(*bindings,
-                           [bindings](Object& target)
-                           {
-                               while (EventManager::HasEvent(target, &AvatarDestroyListener, bindings))
-                                   EventManager::RemoveEvent(target, &AvatarDestroyListener, bindings);
-                           });
+    ForEachAvatarTransform(*bindings, [bindings](Object& target) { RemoveListener(target, &AvatarDestroyListener, bindings); });
     if (bindings->skeletonTransforms != nullptr)
         allocator.Deallocate(bindings->skeletonTransforms);
     if (bindings->defaultPose != nullptr)
@@ -812,7 +814,8 @@ AnimatorGenericBindings* CreateOptimizedGenericBindings(const AnimationSetBindin
         for (uint64_t i = 0; i < bindings->scaleFlagCount; ++i)
         {
             const int32_t node = avatarBindings.exposed[i].skeletonNode;
-            bindings->scaleFlags[i] = node >= 0 && static_cast<uint32_t>(node) < skeleton->m_NodeCount ? scaled[static_cast<size_t>(node)] : 0;
+            bindings->scaleFlags[i] =
+                node >= 0 && static_cast<uint32_t>(node) < skeleton->m_NodeCount ? scaled[static_cast<size_t>(node)] : 0;
         }
     }
     // A float or object curve binds on the exposed transform of the node its
@@ -848,12 +851,7 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, vorbelt::memory::
 {
     if (bindings == nullptr)
         return;
-    ForEachTarget(*bindings,
-                  [bindings](Object& target)
-                  {
-                      while (EventManager::HasEvent(target, &DestroyListener, bindings))
-                          EventManager::RemoveEvent(target, &DestroyListener, bindings);
-                  });
+    ForEachTarget(*bindings, [bindings](Object& target) { RemoveListener(target, &DestroyListener, bindings); });
     if (AnimatorMemory* memory = bindings->memory)
     {
         vorbelt::DestroyValueArray(memory->defaults, allocator);
@@ -907,21 +905,37 @@ void WriteTransformEntry(const BoundCurve& entry, int32_t index, const vorbelt::
     }
 }
 
-// Notifies a changed target once, when the next change has another target
-// and at the end.
+// A changed target is notified once: when the next change has another target,
+// and at the end. Gives the new pending target.
+Object* MarkChanged(Object* pending, Object* target)
+{
+    if (pending != nullptr && pending != target)
+        pending->AwakeAfterLoad(kAnimationWriteAwakeMode);
+    return target;
+}
+
+void NotifyPending(Object* pending)
+{
+    if (pending != nullptr)
+        pending->AwakeAfterLoad(kAnimationWriteAwakeMode);
+}
+
 template <class Write> void WriteCurves(const BoundCurve* curves, uint64_t count, Write write)
 {
     Object* pending = nullptr;
     for (uint64_t i = 0; i < count; ++i)
-    {
-        if (curves[i].targetType == kUnbound || !write(curves[i], i))
-            continue;
-        if (pending != nullptr && pending != curves[i].targetObject)
-            pending->AwakeAfterLoad(kAnimationWriteAwakeMode);
-        pending = curves[i].targetObject;
-    }
-    if (pending != nullptr)
-        pending->AwakeAfterLoad(kAnimationWriteAwakeMode);
+        if (curves[i].targetType != kUnbound && write(curves[i], i))
+            pending = MarkChanged(pending, curves[i].targetObject);
+    NotifyPending(pending);
+}
+
+// The float curves that are no plain float field with a value: unbound, without
+// a slot, bools, active flags and custom bindings.
+[[gnu::noinline]] bool WriteOtherFloatCurve(const BoundCurve& curve, uint32_t slot, uint32_t floatCount, const float* floats)
+{
+    if (curve.targetType == kUnbound || slot >= floatCount)
+        return false;
+    return WriteBoundFloat(curve, floats[slot]);
 }
 } // namespace
 
@@ -1015,7 +1029,8 @@ bool AreTransformTargetsIn(const AnimatorGenericBindings& bindings, const Avatar
     }
     bool inside = true;
     if (avatarBindings != nullptr)
-        ForEachAvatarTransform(*avatarBindings, [&](const Transform& transform) { inside = inside && transform.GetHierarchy() == hierarchy; });
+        ForEachAvatarTransform(*avatarBindings,
+                               [&](const Transform& transform) { inside = inside && transform.GetHierarchy() == hierarchy; });
     return inside;
 }
 
@@ -1046,27 +1061,31 @@ void WriteRootTransformBindings(const AnimatorGenericBindings& bindings, const v
 
 void WriteFloatBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values)
 {
-    const int32_t* slots = bindings.memory->set->floatValueIndices.data();
+    // Most curves drive plain float fields whose value stays from frame to
+    // frame: that path falls through with one kind and slot test, and
+    // everything else (other kinds, changes) branches out of the loop.
+    const int32_t* slot = bindings.memory->set->floatValueIndices.data();
     const float* floats = values.m_FloatValues.Get();
     // Unsigned, so that a curve without a slot (-1) fails the same test.
     const uint32_t floatCount = values.m_FloatCount;
-    WriteCurves(bindings.floats, bindings.floatCount,
-                [&](const BoundCurve& curve, uint64_t i)
-                {
-                    const auto slot = static_cast<uint32_t>(slots[i]);
-                    if (slot >= floatCount)
-                        return false;
-                    // Most curves drive plain float fields: one kind test
-                    // before the general write.
-                    if (curve.targetType == kBindFloat)
-                    {
-                        auto* field = static_cast<float*>(curve.targetPtr);
-                        const bool changed = *field != floats[slot];
-                        *field = floats[slot];
-                        return changed;
-                    }
-                    return WriteBoundFloat(curve, floats[slot]);
-                });
+    Object* pending = nullptr;
+    for (const BoundCurve *curve = bindings.floats, *end = bindings.floats + bindings.floatCount; curve != end; ++curve, ++slot)
+    {
+        const auto index = static_cast<uint32_t>(*slot);
+        bool changed;
+        if (curve->targetType == kBindFloat && index < floatCount) [[likely]]
+        {
+            auto* field = static_cast<float*>(curve->targetPtr);
+            const float value = floats[index];
+            changed = *field != value;
+            *field = value;
+        }
+        else
+            changed = WriteOtherFloatCurve(*curve, index, floatCount, floats);
+        if (changed) [[unlikely]]
+            pending = MarkChanged(pending, curve->targetObject);
+    }
+    NotifyPending(pending);
 }
 
 void WriteObjectBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values)

@@ -123,7 +123,7 @@ struct AvatarBindings
     uint64_t skeletonNodeCount;
     Transform** skeletonTransforms;
     vorbelt::TRS* defaultPose;
-    uint32_t changeMask; // 3 when a skeleton transform is bound
+    uint32_t changeMask;     // 3 when a skeleton transform is bound
     InstanceID gameObjectID; // the avatar root's game object
     // Without a hierarchy: the avatar root's direct children posed from a
     // skeleton node.
@@ -168,8 +168,8 @@ uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const dy
 void MatchSkeletonNodes(const vorbelt::SkeletonConstant& skeleton, dynamic_array<VisitedTransform>& visited);
 // With a hierarchy, for a human avatar: each skeleton node takes the first
 // visited transform of its node, and its local pose becomes the default pose.
-void BindSkeletonTransforms(const vorbelt::SkeletonConstant& skeleton, const dynamic_array<VisitedTransform>& visited,
-                            AvatarBindings& out, vorbelt::memory::Allocator& allocator);
+void BindSkeletonTransforms(const vorbelt::SkeletonConstant& skeleton, const dynamic_array<VisitedTransform>& visited, AvatarBindings& out,
+                            vorbelt::memory::Allocator& allocator);
 // Without a hierarchy: the direct children of the avatar root that the
 // avatar's node name list names, with their node.
 void BindExposedTransforms(Transform& root, const vorbelt::AvatarConstant& avatar, AvatarBindings& out,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +174,38 @@ TEST_F(AnimatorBindingsTest, CurvesBindWriteAndSurviveADestroyedTarget)
     WriteFloatBindings(*bindings, *values);
     EXPECT_EQ((std::vector<float>{0.25f, 0.75f}), m_Recording->values) << "the other curves keep working";
 
+    vorbelt::DestroyValueArray(values, m_Allocator);
+    DestroyGenericBindings(bindings, m_Allocator);
+    DestroyAnimationSetBindings(set, m_Allocator);
+}
+
+TEST_F(AnimatorBindingsTest, TheFloatWriteStoresEveryValueAsGiven)
+{
+    // The write-back's change test is the float comparison, but the store is
+    // unconditional: a zero of the other sign and a NaN land as given.
+    TestClip clip(2, {}, {Binding(0, Crc("m_Depth"), 20), Binding(0, Crc("near clip plane"), 20)});
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    clips.push_back(&clip.clip);
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);
+    AnimatorGenericBindings* bindings = CreateGenericBindings(m_Root->GetTransform(), *set, true, m_Allocator);
+    ASSERT_EQ(2u, bindings->floatCount);
+    vorbelt::ValueArray* values = vorbelt::CreateValueArray(*bindings->memory->layout, m_Allocator);
+    const float given[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), 2.5f, 2.5f};
+    for (const float value : given)
+    {
+        values->m_FloatValues.Get()[0] = value;
+        values->m_FloatValues.Get()[1] = -value;
+        WriteFloatBindings(*bindings, *values);
+        for (uint64_t i = 0; i < bindings->floatCount; ++i)
+        {
+            const float expected = i == 0 ? value : -value;
+            uint32_t stored = 0;
+            uint32_t wanted = 0;
+            std::memcpy(&stored, bindings->floats[i].targetPtr, sizeof(stored));
+            std::memcpy(&wanted, &expected, sizeof(wanted));
+            EXPECT_EQ(wanted, stored) << "curve " << i << " given " << value;
+        }
+    }
     vorbelt::DestroyValueArray(values, m_Allocator);
     DestroyGenericBindings(bindings, m_Allocator);
     DestroyAnimationSetBindings(set, m_Allocator);
