@@ -107,10 +107,26 @@ void Animator::ReleaseBindingOutput()
 {
     ReleaseEvaluationState();
     m_AnimationClips.clear();
+    // The avatar bindings first, then the generic ones.
+    DestroyAvatarBindings(m_AvatarBindings, m_BindingAllocator);
+    m_AvatarBindings = nullptr;
     DestroyGenericBindings(m_BindingOutput, m_BindingAllocator);
     m_BindingOutput = nullptr;
     DestroyAnimationSetBindings(m_OwnedSetBindings, m_BindingAllocator);
     m_OwnedSetBindings = nullptr;
+}
+
+void Animator::BindAvatar(const vorbelt::AvatarConstant* avatar)
+{
+    ReleaseEvaluationState();
+    DestroyAvatarBindings(m_AvatarBindings, m_BindingAllocator);
+    m_AvatarBindings = nullptr;
+    m_AvatarDataSetReady = false;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    m_AvatarBindings = CreateAvatarBindings(gameObject->GetTransform(), avatar, m_HasTransformHierarchy, m_BindingAllocator);
+    m_AvatarDataSetReady = m_AvatarBindings != nullptr;
 }
 
 void Animator::BindGenericCurves(const AnimationSetBindings& set)
@@ -118,29 +134,27 @@ void Animator::BindGenericCurves(const AnimationSetBindings& set)
     ReleaseEvaluationState();
     DestroyGenericBindings(m_BindingOutput, m_BindingAllocator);
     m_BindingOutput = nullptr;
+    if (m_AvatarBindings == nullptr)
+        BindAvatar(m_AvatarConstant);
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr)
+    if (gameObject == nullptr || !m_AvatarDataSetReady)
         return;
+    const vorbelt::AvatarConstant* avatar = m_AvatarConstant;
     if (!m_HasTransformHierarchy)
     {
         // Without a hierarchy only an avatar skeleton gives the curves a
         // target.
-        const vorbelt::AvatarConstant* avatar = m_AvatarConstant;
         if (avatar == nullptr || avatar->m_AvatarSkeleton.IsNull() || avatar->m_AvatarSkeleton->m_NodeCount == 0)
             return;
-        Transform& root = FindAvatarRoot(gameObject->GetTransform(), avatar->m_AvatarSkeleton.Get(), avatar->m_AuxiliaryIDs.begin(),
-                                         avatar->m_AuxiliaryIDs.m_Count, false);
-        m_BindingOutput = CreateOptimizedGenericBindings(root, set, *avatar, m_BindingAllocator);
+        m_BindingOutput = CreateOptimizedGenericBindings(set, *avatar, *m_AvatarBindings, m_BindingAllocator);
     }
     else
     {
-        const vorbelt::SkeletonConstant* skeleton = m_AvatarConstant != nullptr && !m_AvatarConstant->m_AvatarSkeleton.IsNull()
-                                                        ? m_AvatarConstant->m_AvatarSkeleton.Get()
-                                                        : nullptr;
+        const vorbelt::SkeletonConstant* skeleton =
+            avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() ? avatar->m_AvatarSkeleton.Get() : nullptr;
         Transform& root = FindAvatarRoot(gameObject->GetTransform(), skeleton, nullptr, 0, true);
-        m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator, m_AvatarConstant);
+        m_BindingOutput = CreateGenericBindings(root, set, m_AllowConstantClipSamplingOptimization, m_BindingAllocator, avatar);
     }
-    m_AvatarDataSetReady = true;
     BuildEvaluationState(set);
 }
 
@@ -340,6 +354,7 @@ void Animator::BuildBindings()
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
     ClearBindings();
+    BindAvatar(m_AvatarConstant);
     BuildControllerPlayable();
     // The bound graph (the own controller playable's, or one a script
     // plays) names the clips.

@@ -26,6 +26,7 @@ struct AvatarState;
 } // namespace vorbelt
 struct AnimationSetBindings;
 struct AnimatorGenericBindings;
+struct AvatarBindings;
 class AnimatorControllerPlayable;
 class RuntimeAnimatorController;
 struct AnimatorControllerBehaviourContext;
@@ -109,9 +110,13 @@ public:
     // 0-2 acts as 0 (the stored value is kept).
     int32_t GetEffectiveUpdateMode() const;
 
+    // Finds the avatar root and binds the avatar's transforms; the avatar data
+    // stands ready after it, with a hierarchy also without a skeleton.
+    void BindAvatar(const vorbelt::AvatarConstant* avatar);
+    const AvatarBindings* GetAvatarBindings() const { return m_AvatarBindings; }
     // Binds the curves of a set (the controller's, or the Animator's own made
-    // from its clips) to the hierarchy below the avatar root; with a hierarchy
-    // the avatar data stands ready without a skeleton.
+    // from its clips) to the hierarchy below the avatar root, binding the
+    // avatar first when it is not.
     void BindGenericCurves(const AnimationSetBindings& set);
     const AnimatorGenericBindings* GetBindingOutput() const { return m_BindingOutput; }
     const dynamic_array<AnimationClip*>& GetAnimationClips() const { return m_AnimationClips; }
@@ -286,6 +291,7 @@ private:
 
     // The avatar data set and the binding output; built by the bindings.
     bool m_AvatarDataSetReady = false;
+    AvatarBindings* m_AvatarBindings = nullptr;
     AnimatorGenericBindings* m_BindingOutput = nullptr;
     AnimationSetBindings* m_OwnedSetBindings = nullptr;
     dynamic_array<AnimationClip*> m_AnimationClips{MemLabel::DynamicArray};

@@ -144,9 +144,29 @@ void DestroyListener(void* userData, Object* sender, int32_t eventType)
             bindings->transforms[i].targetObject = nullptr;
     ClearTarget(bindings->floats, bindings->floatCount, sender);
     ClearTarget(bindings->objects, bindings->objectCount, sender);
+}
+
+void AvatarDestroyListener(void* userData, Object* sender, int32_t eventType)
+{
+    if (eventType != kWillDestroyEvent)
+        return;
+    auto* bindings = static_cast<AvatarBindings*>(userData);
+    for (uint64_t i = 0; i < bindings->skeletonNodeCount; ++i)
+        if (bindings->skeletonTransforms[i] == sender)
+            bindings->skeletonTransforms[i] = nullptr;
     for (uint64_t i = 0; i < bindings->exposedCount; ++i)
         if (bindings->exposed[i].transform == sender)
             bindings->exposed[i].transform = nullptr;
+}
+
+template <class Visit> void ForEachAvatarTransform(const AvatarBindings& bindings, Visit visit)
+{
+    for (uint64_t i = 0; i < bindings.skeletonNodeCount; ++i)
+        if (bindings.skeletonTransforms[i] != nullptr)
+            visit(*bindings.skeletonTransforms[i]);
+    for (uint64_t i = 0; i < bindings.exposedCount; ++i)
+        if (bindings.exposed[i].transform != nullptr)
+            visit(*bindings.exposed[i].transform);
 }
 
 template <class Visit> void ForEachTarget(const AnimatorGenericBindings& bindings, Visit visit)
@@ -157,9 +177,13 @@ template <class Visit> void ForEachTarget(const AnimatorGenericBindings& binding
         for (uint64_t i = 0; i < counts[g]; ++i)
             if (groups[g][i].targetObject != nullptr)
                 visit(*groups[g][i].targetObject);
-    for (uint64_t i = 0; i < bindings.exposedCount; ++i)
-        if (bindings.exposed[i].transform != nullptr)
-            visit(*bindings.exposed[i].transform);
+}
+
+// Teardown removes every registration before the free.
+void RemoveListener(Object& target, ObjectEventCallback listener, void* userData)
+{
+    while (EventManager::HasEvent(target, listener, userData))
+        EventManager::RemoveEvent(target, listener, userData);
 }
 
 Transform* FirstWithPath(const dynamic_array<VisitedTransform>& visited, uint32_t path)
@@ -488,12 +512,11 @@ uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const dy
 namespace
 {
 // Header and arrays carved from one block sized from the same counts.
-AnimatorGenericBindings* AllocateGenericBindings(uint32_t entryCount, size_t floatCount, size_t objectCount, size_t exposedCount,
+AnimatorGenericBindings* AllocateGenericBindings(uint32_t entryCount, size_t floatCount, size_t objectCount, size_t scaleFlagCount,
                                                  vorbelt::memory::Allocator& allocator)
 {
     const size_t blockSize = sizeof(AnimatorGenericBindings) + alignof(BoundCurve) +
-                             sizeof(BoundCurve) * (entryCount + floatCount + objectCount) + alignof(ExposedTransform) +
-                             (sizeof(ExposedTransform) + 1) * exposedCount;
+                             sizeof(BoundCurve) * (entryCount + floatCount + objectCount) + scaleFlagCount;
     void* block = allocator.Allocate(blockSize, 64);
     vorbelt::memory::InPlaceAllocator carver(block, blockSize);
     auto* bindings = new (carver.Allocate(sizeof(AnimatorGenericBindings), alignof(AnimatorGenericBindings))) AnimatorGenericBindings();
@@ -512,13 +535,11 @@ AnimatorGenericBindings* AllocateGenericBindings(uint32_t entryCount, size_t flo
     bindings->floatCount = floatCount;
     bindings->objectCount = objectCount;
     bindings->rootPositionIndex = bindings->rootRotationIndex = bindings->rootScaleIndex = -1;
-    if (exposedCount != 0)
+    if (scaleFlagCount != 0)
     {
-        bindings->exposed =
-            static_cast<ExposedTransform*>(carver.Allocate(sizeof(ExposedTransform) * exposedCount, alignof(ExposedTransform)));
-        bindings->scaleFlags = static_cast<uint8_t*>(carver.Allocate(exposedCount, 1));
-        std::memset(bindings->scaleFlags, 0, exposedCount);
-        bindings->exposedCount = exposedCount;
+        bindings->scaleFlags = static_cast<uint8_t*>(carver.Allocate(scaleFlagCount, 1));
+        std::memset(bindings->scaleFlags, 0, scaleFlagCount);
+        bindings->scaleFlagCount = scaleFlagCount;
     }
     return bindings;
 }
@@ -573,28 +594,46 @@ void AddDestroyListeners(AnimatorGenericBindings* bindings)
 }
 } // namespace
 
-void BindSkeletonTransforms(const vorbelt::SkeletonConstant& skeleton, dynamic_array<VisitedTransform>& visited,
-                            dynamic_array<ExposedTransform>& out)
+void MatchSkeletonNodes(const vorbelt::SkeletonConstant& skeleton, dynamic_array<VisitedTransform>& visited)
 {
-    dynamic_array<uint8_t> seen(MemLabel::TempAlloc);
-    seen.resize_initialized(skeleton.m_NodeCount, 0);
     for (VisitedTransform& entry : visited)
-    {
         entry.skeletonNode = vorbelt::SkeletonNodeByID(skeleton, entry.path);
-        if (entry.skeletonNode >= 0 && seen[static_cast<size_t>(entry.skeletonNode)] == 0)
-        {
-            seen[static_cast<size_t>(entry.skeletonNode)] = 1;
-            out.push_back({entry.transform, entry.skeletonNode, entry.skeletonNode});
-        }
+}
+
+void BindSkeletonTransforms(const vorbelt::SkeletonConstant& skeleton, const dynamic_array<VisitedTransform>& visited, AvatarBindings& out,
+                            vorbelt::memory::Allocator& allocator)
+{
+    // Every node is bound, not only the human bones and their ancestors: the
+    // human passes pose the whole skeleton.
+    const uint32_t count = skeleton.m_NodeCount;
+    out.skeletonNodeCount = count;
+    out.skeletonTransforms = static_cast<Transform**>(allocator.Allocate(sizeof(Transform*) * count, alignof(Transform*)));
+    out.defaultPose = static_cast<vorbelt::TRS*>(allocator.Allocate(sizeof(vorbelt::TRS) * count, alignof(vorbelt::TRS)));
+    for (uint32_t node = 0; node < count; ++node)
+    {
+        out.skeletonTransforms[node] = nullptr;
+        out.defaultPose[node] = vorbelt::TRS::Identity();
+    }
+    for (const VisitedTransform& entry : visited)
+    {
+        if (entry.skeletonNode < 0 || out.skeletonTransforms[entry.skeletonNode] != nullptr)
+            continue;
+        out.skeletonTransforms[entry.skeletonNode] = entry.transform;
+        out.changeMask = kTransformChangeMask;
+        const Vector3f p = entry.transform->GetLocalPosition();
+        const Quaternionf q = entry.transform->GetLocalRotation();
+        out.defaultPose[entry.skeletonNode].t = {p.x, p.y, p.z, 0.0f};
+        out.defaultPose[entry.skeletonNode].q = {q.x, q.y, q.z, q.w};
     }
 }
 
-void BindExposedTransforms(Transform& root, const vorbelt::AvatarConstant& avatar, dynamic_array<VisitedTransform>& out)
+namespace
+{
+// The avatar root's direct children that the node name list names; each path
+// is its name.
+void WalkExposedChildren(Transform& root, const vorbelt::AvatarConstant& avatar, dynamic_array<VisitedTransform>& out)
 {
     const vorbelt::SkeletonConstant* skeleton = avatar.m_AvatarSkeleton.IsNull() ? nullptr : avatar.m_AvatarSkeleton.Get();
-    // Only direct children count; each path is its name, matched against the
-    // avatar's node name list. No skinned mesh renderer is registered here,
-    // so the driving node stays the matched one.
     for (size_t i = 0; i < root.GetChildrenCount(); ++i)
     {
         Transform& child = root.GetChild(i);
@@ -610,6 +649,67 @@ void BindExposedTransforms(Transform& root, const vorbelt::AvatarConstant& avata
             out.push_back({path, &child, node});
     }
 }
+} // namespace
+
+void BindExposedTransforms(Transform& root, const vorbelt::AvatarConstant& avatar, AvatarBindings& out,
+                           vorbelt::memory::Allocator& allocator)
+{
+    // No skinned mesh renderer is registered here, so the driving node stays
+    // the matched one.
+    dynamic_array<VisitedTransform> visited(MemLabel::TempAlloc);
+    WalkExposedChildren(root, avatar, visited);
+    if (visited.empty())
+        return;
+    out.exposedCount = visited.size();
+    out.exposed = static_cast<ExposedTransform*>(allocator.Allocate(sizeof(ExposedTransform) * visited.size(), alignof(ExposedTransform)));
+    for (size_t i = 0; i < visited.size(); ++i)
+        out.exposed[i] = {visited[i].transform, visited[i].skeletonNode, visited[i].skeletonNode};
+}
+
+AvatarBindings* CreateAvatarBindings(Transform& own, const vorbelt::AvatarConstant* avatar, bool hasHierarchy,
+                                     vorbelt::memory::Allocator& allocator)
+{
+    if (avatar == nullptr && !hasHierarchy)
+        return nullptr;
+    const vorbelt::SkeletonConstant* skeleton =
+        avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() && avatar->m_AvatarSkeleton->m_NodeCount != 0
+            ? avatar->m_AvatarSkeleton.Get()
+            : nullptr;
+    Transform& root = hasHierarchy || skeleton == nullptr
+                          ? FindAvatarRoot(own, skeleton, nullptr, 0, true)
+                          : FindAvatarRoot(own, skeleton, avatar->m_AuxiliaryIDs.begin(), avatar->m_AuxiliaryIDs.m_Count, false);
+    auto* bindings = new (allocator.Allocate(sizeof(AvatarBindings), alignof(AvatarBindings))) AvatarBindings();
+    bindings->gameObjectID = root.GetGameObject().GetInstanceID();
+    if (hasHierarchy)
+    {
+        // A generic avatar's transforms take transform curves instead.
+        if (skeleton != nullptr && vorbelt::AvatarIsHuman(*avatar))
+        {
+            dynamic_array<VisitedTransform> visited(MemLabel::TempAlloc);
+            WalkTransformHierarchy(root, CRC32Begin(), visited);
+            MatchSkeletonNodes(*skeleton, visited);
+            BindSkeletonTransforms(*skeleton, visited, *bindings, allocator);
+        }
+    }
+    else if (skeleton != nullptr)
+        BindExposedTransforms(root, *avatar, *bindings, allocator);
+    ForEachAvatarTransform(*bindings, [bindings](Object& target) { EventManager::AddEvent(target, &AvatarDestroyListener, bindings); });
+    return bindings;
+}
+
+void DestroyAvatarBindings(AvatarBindings* bindings, vorbelt::memory::Allocator& allocator)
+{
+    if (bindings == nullptr)
+        return;
+    ForEachAvatarTransform(*bindings, [bindings](Object& target) { RemoveListener(target, &AvatarDestroyListener, bindings); });
+    if (bindings->skeletonTransforms != nullptr)
+        allocator.Deallocate(bindings->skeletonTransforms);
+    if (bindings->defaultPose != nullptr)
+        allocator.Deallocate(bindings->defaultPose);
+    if (bindings->exposed != nullptr)
+        allocator.Deallocate(bindings->exposed);
+    allocator.Deallocate(bindings);
+}
 
 AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
                                                vorbelt::memory::Allocator& allocator, const vorbelt::AvatarConstant* avatar)
@@ -622,9 +722,8 @@ AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationS
     dynamic_array<VisitedTransform> visited(MemLabel::TempAlloc);
     WalkTransformHierarchy(root, CRC32Begin(), visited);
     // The human bones are posed by the human passes, not by curves.
-    dynamic_array<ExposedTransform> skeletonTransforms(MemLabel::TempAlloc);
     if (human)
-        BindSkeletonTransforms(*skeleton, visited, skeletonTransforms);
+        MatchSkeletonNodes(*skeleton, visited);
     const auto isHumanBone = [&](const Transform* target)
     {
         for (const VisitedTransform& entry : visited)
@@ -640,10 +739,7 @@ AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationS
         targets.push_back(human && target != nullptr && isHumanBone(target) ? nullptr : target);
     }
     const uint32_t kept = allowTrimming ? TrimConstantTransformBindings(set, targets) : static_cast<uint32_t>(targets.size());
-    AnimatorGenericBindings* bindings =
-        AllocateGenericBindings(kept, set.floatBindings.size(), set.objectBindings.size(), skeletonTransforms.size(), allocator);
-    for (size_t i = 0; i < skeletonTransforms.size(); ++i)
-        bindings->exposed[i] = skeletonTransforms[i];
+    AnimatorGenericBindings* bindings = AllocateGenericBindings(kept, set.floatBindings.size(), set.objectBindings.size(), 0, allocator);
 
     int32_t positions = 0, rotations = 0, scales = 0;
     for (uint32_t i = 0; i < kept; ++i)
@@ -688,20 +784,16 @@ const vorbelt::SkeletonPose* GetAvatarDefaultPose(const vorbelt::AvatarConstant&
     return avatar.m_AvatarSkeletonPose.IsNull() ? nullptr : avatar.m_AvatarSkeletonPose.Get();
 }
 
-AnimatorGenericBindings* CreateOptimizedGenericBindings(Transform& root, const AnimationSetBindings& set,
-                                                        const vorbelt::AvatarConstant& avatar, vorbelt::memory::Allocator& allocator)
+AnimatorGenericBindings* CreateOptimizedGenericBindings(const AnimationSetBindings& set, const vorbelt::AvatarConstant& avatar,
+                                                        const AvatarBindings& avatarBindings, vorbelt::memory::Allocator& allocator)
 {
     const vorbelt::SkeletonConstant* skeleton = avatar.m_AvatarSkeleton.IsNull() ? nullptr : avatar.m_AvatarSkeleton.Get();
-    dynamic_array<VisitedTransform> visited(MemLabel::TempAlloc);
-    BindExposedTransforms(root, avatar, visited);
     // Every transform value is kept: constant ones cost a slot, never a
     // write.
     const auto kept = static_cast<uint32_t>(set.transformBindings.size());
-    AnimatorGenericBindings* bindings =
-        AllocateGenericBindings(0, set.floatBindings.size(), set.objectBindings.size(), visited.size(), allocator);
-    for (size_t i = 0; i < visited.size(); ++i)
-        bindings->exposed[i] = {visited[i].transform, visited[i].skeletonNode, visited[i].skeletonNode};
-    if (skeleton != nullptr && bindings->exposedCount != 0)
+    AnimatorGenericBindings* bindings = AllocateGenericBindings(0, set.floatBindings.size(), set.objectBindings.size(),
+                                                                static_cast<size_t>(avatarBindings.exposedCount), allocator);
+    if (skeleton != nullptr && bindings->scaleFlagCount != 0)
     {
         // A node scaled by a curve, or below one that is; human bones are
         // posed without scale.
@@ -719,17 +811,21 @@ AnimatorGenericBindings* CreateOptimizedGenericBindings(Transform& root, const A
             else if (const int32_t parent = skeleton->m_Nodes.Get()[node].m_ParentIndex; parent >= 0 && scaled[static_cast<size_t>(parent)])
                 scaled[node] = 1;
         }
-        for (uint64_t i = 0; i < bindings->exposedCount; ++i)
-            bindings->scaleFlags[i] = scaled[static_cast<size_t>(bindings->exposed[i].skeletonNode)];
+        for (uint64_t i = 0; i < bindings->scaleFlagCount; ++i)
+        {
+            const int32_t node = avatarBindings.exposed[i].skeletonNode;
+            bindings->scaleFlags[i] =
+                node >= 0 && static_cast<uint32_t>(node) < skeleton->m_NodeCount ? scaled[static_cast<size_t>(node)] : 0;
+        }
     }
     // A float or object curve binds on the exposed transform of the node its
     // path names.
     const auto exposedAt = [&](uint32_t path) -> Transform*
     {
         const int32_t node = skeleton != nullptr ? vorbelt::SkeletonNodeByID(*skeleton, path) : -1;
-        for (const VisitedTransform& entry : visited)
-            if (node >= 0 && entry.skeletonNode == node)
-                return entry.transform;
+        for (uint64_t i = 0; i < avatarBindings.exposedCount; ++i)
+            if (node >= 0 && avatarBindings.exposed[i].skeletonNode == node)
+                return avatarBindings.exposed[i].transform;
         return nullptr;
     };
     AnimationBindingCache* cache = GetAnimationBindingCache();
@@ -755,12 +851,7 @@ void DestroyGenericBindings(AnimatorGenericBindings* bindings, vorbelt::memory::
 {
     if (bindings == nullptr)
         return;
-    ForEachTarget(*bindings,
-                  [bindings](Object& target)
-                  {
-                      while (EventManager::HasEvent(target, &DestroyListener, bindings))
-                          EventManager::RemoveEvent(target, &DestroyListener, bindings);
-                  });
+    ForEachTarget(*bindings, [bindings](Object& target) { RemoveListener(target, &DestroyListener, bindings); });
     if (AnimatorMemory* memory = bindings->memory)
     {
         vorbelt::DestroyValueArray(memory->defaults, allocator);
@@ -814,21 +905,37 @@ void WriteTransformEntry(const BoundCurve& entry, int32_t index, const vorbelt::
     }
 }
 
-// Notifies a changed target once, when the next change has another target
-// and at the end.
+// A changed target is notified once: when the next change has another target,
+// and at the end. Gives the new pending target.
+Object* MarkChanged(Object* pending, Object* target)
+{
+    if (pending != nullptr && pending != target)
+        pending->AwakeAfterLoad(kAnimationWriteAwakeMode);
+    return target;
+}
+
+void NotifyPending(Object* pending)
+{
+    if (pending != nullptr)
+        pending->AwakeAfterLoad(kAnimationWriteAwakeMode);
+}
+
 template <class Write> void WriteCurves(const BoundCurve* curves, uint64_t count, Write write)
 {
     Object* pending = nullptr;
     for (uint64_t i = 0; i < count; ++i)
-    {
-        if (curves[i].targetType == kUnbound || !write(curves[i], i))
-            continue;
-        if (pending != nullptr && pending != curves[i].targetObject)
-            pending->AwakeAfterLoad(kAnimationWriteAwakeMode);
-        pending = curves[i].targetObject;
-    }
-    if (pending != nullptr)
-        pending->AwakeAfterLoad(kAnimationWriteAwakeMode);
+        if (curves[i].targetType != kUnbound && write(curves[i], i))
+            pending = MarkChanged(pending, curves[i].targetObject);
+    NotifyPending(pending);
+}
+
+// The float curves that are no plain float field with a value: unbound, without
+// a slot, bools, active flags and custom bindings.
+[[gnu::noinline]] bool WriteOtherFloatCurve(const BoundCurve& curve, uint32_t slot, uint32_t floatCount, const float* floats)
+{
+    if (curve.targetType == kUnbound || slot >= floatCount)
+        return false;
+    return WriteBoundFloat(curve, floats[slot]);
 }
 } // namespace
 
@@ -869,24 +976,26 @@ void ReadBindingDefaults(const AnimatorGenericBindings& bindings, vorbelt::Value
             defaults.m_IntValues.Get()[i] = ReadBoundObject(bindings.objects[i]);
 }
 
-void WriteSkeletonTransforms(const AnimatorGenericBindings& bindings, const vorbelt::SkeletonPose& pose, int32_t firstNode)
+void WriteSkeletonTransforms(const AvatarBindings& bindings, const vorbelt::SkeletonPose& pose, int32_t firstNode)
 {
-    for (uint64_t i = 0; i < bindings.exposedCount; ++i)
+    const uint64_t count = std::min<uint64_t>(bindings.skeletonNodeCount, pose.m_Count);
+    for (uint64_t node = firstNode > 0 ? static_cast<uint64_t>(firstNode) : 0; node < count; ++node)
     {
-        const ExposedTransform& entry = bindings.exposed[i];
-        if (entry.transform == nullptr || entry.skeletonNode < firstNode || static_cast<uint32_t>(entry.skeletonNode) >= pose.m_Count)
+        Transform* transform = bindings.skeletonTransforms[node];
+        if (transform == nullptr)
             continue;
-        const vorbelt::TRS& x = pose.m_X.Get()[entry.skeletonNode];
-        entry.transform->SetLocalPositionFromJob(ToVector(x.t));
-        entry.transform->SetLocalRotationFromJob(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+        const vorbelt::TRS& x = pose.m_X.Get()[node];
+        transform->SetLocalPositionFromJob(ToVector(x.t));
+        transform->SetLocalRotationFromJob(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
     }
 }
 
-void WriteExposedTransforms(const AnimatorGenericBindings& bindings, const vorbelt::TRS& rootPose, const vorbelt::SkeletonPose& global)
+void WriteExposedTransforms(const AnimatorGenericBindings& bindings, const vorbelt::TRS& rootPose, const vorbelt::SkeletonPose& global,
+                            const AvatarBindings& avatarBindings)
 {
-    for (uint64_t i = 0; i < bindings.exposedCount; ++i)
+    for (uint64_t i = 0; i < avatarBindings.exposedCount; ++i)
     {
-        const ExposedTransform& exposed = bindings.exposed[i];
+        const ExposedTransform& exposed = avatarBindings.exposed[i];
         if (exposed.transform == nullptr || exposed.drivingNode < 0 || static_cast<uint32_t>(exposed.drivingNode) >= global.m_Count)
             continue;
         // The global pose keeps rotation and scale apart, so the local scale
@@ -894,7 +1003,7 @@ void WriteExposedTransforms(const AnimatorGenericBindings& bindings, const vorbe
         const vorbelt::TRS local = vorbelt::InverseComposeTRS(rootPose, global.m_X.Get()[exposed.drivingNode]);
         exposed.transform->SetLocalPositionFromJob(ToVector(local.t));
         exposed.transform->SetLocalRotationFromJob(Quaternionf(local.q.x, local.q.y, local.q.z, local.q.w));
-        if (bindings.scaleFlags[i] != 0)
+        if (i < bindings.scaleFlagCount && bindings.scaleFlags[i] != 0)
             exposed.transform->SetLocalScaleFromJob(ToVector(local.s));
     }
 }
@@ -909,7 +1018,8 @@ void WriteTransformBindings(const AnimatorGenericBindings& bindings, const vorbe
                           });
 }
 
-bool AreTransformTargetsIn(const AnimatorGenericBindings& bindings, const TransformHierarchy* hierarchy)
+bool AreTransformTargetsIn(const AnimatorGenericBindings& bindings, const AvatarBindings* avatarBindings,
+                           const TransformHierarchy* hierarchy)
 {
     for (uint64_t i = 0; i < bindings.transformCount; ++i)
     {
@@ -917,13 +1027,11 @@ bool AreTransformTargetsIn(const AnimatorGenericBindings& bindings, const Transf
         if (transform != nullptr && transform->GetHierarchy() != hierarchy)
             return false;
     }
-    for (uint64_t i = 0; i < bindings.exposedCount; ++i)
-    {
-        const Transform* transform = bindings.exposed[i].transform;
-        if (transform != nullptr && transform->GetHierarchy() != hierarchy)
-            return false;
-    }
-    return true;
+    bool inside = true;
+    if (avatarBindings != nullptr)
+        ForEachAvatarTransform(*avatarBindings,
+                               [&](const Transform& transform) { inside = inside && transform.GetHierarchy() == hierarchy; });
+    return inside;
 }
 
 bool HasRootTransformBinding(const AnimatorGenericBindings& bindings, bool rootMotionApplied)
@@ -953,27 +1061,31 @@ void WriteRootTransformBindings(const AnimatorGenericBindings& bindings, const v
 
 void WriteFloatBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values)
 {
-    const int32_t* slots = bindings.memory->set->floatValueIndices.data();
+    // Most curves drive plain float fields whose value stays from frame to
+    // frame: that path falls through with one kind and slot test, and
+    // everything else (other kinds, changes) branches out of the loop.
+    const int32_t* slot = bindings.memory->set->floatValueIndices.data();
     const float* floats = values.m_FloatValues.Get();
     // Unsigned, so that a curve without a slot (-1) fails the same test.
     const uint32_t floatCount = values.m_FloatCount;
-    WriteCurves(bindings.floats, bindings.floatCount,
-                [&](const BoundCurve& curve, uint64_t i)
-                {
-                    const auto slot = static_cast<uint32_t>(slots[i]);
-                    if (slot >= floatCount)
-                        return false;
-                    // Most curves drive plain float fields: one kind test
-                    // before the general write.
-                    if (curve.targetType == kBindFloat)
-                    {
-                        auto* field = static_cast<float*>(curve.targetPtr);
-                        const bool changed = *field != floats[slot];
-                        *field = floats[slot];
-                        return changed;
-                    }
-                    return WriteBoundFloat(curve, floats[slot]);
-                });
+    Object* pending = nullptr;
+    for (const BoundCurve *curve = bindings.floats, *end = bindings.floats + bindings.floatCount; curve != end; ++curve, ++slot)
+    {
+        const auto index = static_cast<uint32_t>(*slot);
+        bool changed;
+        if (curve->targetType == kBindFloat && index < floatCount) [[likely]]
+        {
+            auto* field = static_cast<float*>(curve->targetPtr);
+            const float value = floats[index];
+            changed = *field != value;
+            *field = value;
+        }
+        else
+            changed = WriteOtherFloatCurve(*curve, index, floatCount, floats);
+        if (changed) [[unlikely]]
+            pending = MarkChanged(pending, curve->targetObject);
+    }
+    NotifyPending(pending);
 }
 
 void WriteObjectBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values)

@@ -114,6 +114,29 @@ struct ExposedTransform
     int32_t drivingNode;
 };
 
+// One Animator's avatar transforms, made by BindAvatar through the Animator's
+// allocator. Bound transforms get destruction listeners that null them here.
+struct AvatarBindings
+{
+    // With a hierarchy, for a human avatar: each skeleton node's transform
+    // (null when unbound) and their local pose when bound (identity else).
+    uint64_t skeletonNodeCount;
+    Transform** skeletonTransforms;
+    vorbelt::TRS* defaultPose;
+    uint32_t changeMask;     // 3 when a skeleton transform is bound
+    InstanceID gameObjectID; // the avatar root's game object
+    // Without a hierarchy: the avatar root's direct children posed from a
+    // skeleton node.
+    uint64_t exposedCount;
+    ExposedTransform* exposed;
+};
+
+// The avatar root below own, and its skeleton transforms (with a hierarchy) or
+// exposed transforms (without); null without an avatar in the optimized mode.
+AvatarBindings* CreateAvatarBindings(Transform& own, const vorbelt::AvatarConstant* avatar, bool hasHierarchy,
+                                     vorbelt::memory::Allocator& allocator);
+void DestroyAvatarBindings(AvatarBindings* bindings, vorbelt::memory::Allocator& allocator);
+
 // One Animator's bound targets; header and arrays are one block aligned to 64.
 struct AnimatorGenericBindings
 {
@@ -129,10 +152,9 @@ struct AnimatorGenericBindings
     int32_t rootPositionIndex;
     int32_t rootRotationIndex;
     int32_t rootScaleIndex;
-    // Without a hierarchy the exposed transforms, one scale flag each; with
-    // one, for a human avatar, the transform of each bound skeleton node.
-    uint64_t exposedCount;
-    ExposedTransform* exposed;
+    // Without a hierarchy one scale flag per exposed transform of the avatar
+    // bindings they were made with.
+    uint64_t scaleFlagCount;
     uint8_t* scaleFlags;
     size_t blockSize;
 };
@@ -141,29 +163,32 @@ struct AnimatorGenericBindings
 // pose from the end on are dropped. targets holds one entry per binding.
 uint32_t TrimConstantTransformBindings(const AnimationSetBindings& set, const dynamic_array<Transform*>& targets);
 
-// With a hierarchy, for a human avatar: each skeleton node at its first
-// transform in walk order; sets the visited entries' skeleton nodes.
-void BindSkeletonTransforms(const vorbelt::SkeletonConstant& skeleton, dynamic_array<VisitedTransform>& visited,
-                            dynamic_array<ExposedTransform>& out);
+// Sets each visited transform's skeleton node: the first node whose
+// identifier is its path.
+void MatchSkeletonNodes(const vorbelt::SkeletonConstant& skeleton, dynamic_array<VisitedTransform>& visited);
+// With a hierarchy, for a human avatar: each skeleton node takes the first
+// visited transform of its node, and its local pose becomes the default pose.
+void BindSkeletonTransforms(const vorbelt::SkeletonConstant& skeleton, const dynamic_array<VisitedTransform>& visited, AvatarBindings& out,
+                            vorbelt::memory::Allocator& allocator);
 // Without a hierarchy: the direct children of the avatar root that the
 // avatar's node name list names, with their node.
-void BindExposedTransforms(Transform& root, const vorbelt::AvatarConstant& avatar, dynamic_array<VisitedTransform>& out);
+void BindExposedTransforms(Transform& root, const vorbelt::AvatarConstant& avatar, AvatarBindings& out,
+                           vorbelt::memory::Allocator& allocator);
 
 // With a hierarchy; root is the avatar root. Bound targets get destruction
 // listeners; the defaults are read from the scene.
 // avatar (may be null): its skeleton gives the skeleton value map; for a
-// human avatar the human bones take no curves and the transforms of the
-// skeleton's nodes are listed for WriteSkeletonTransforms.
+// human avatar the human bones take no curves.
 AnimatorGenericBindings* CreateGenericBindings(Transform& root, const AnimationSetBindings& set, bool allowTrimming,
                                                vorbelt::memory::Allocator& allocator, const vorbelt::AvatarConstant* avatar = nullptr);
 // The avatar's default pose, else its skeleton's pose; null without either.
 const vorbelt::SkeletonPose* GetAvatarDefaultPose(const vorbelt::AvatarConstant& avatar);
 
-// Without a hierarchy: no transform entries; the avatar root's direct children
-// whose names the avatar's node name list holds are exposed, and the transform
-// values reach the skeleton through the skeleton value map.
-AnimatorGenericBindings* CreateOptimizedGenericBindings(Transform& root, const AnimationSetBindings& set,
-                                                        const vorbelt::AvatarConstant& avatar, vorbelt::memory::Allocator& allocator);
+// Without a hierarchy: no transform entries; the float and object curves bind
+// on the avatar bindings' exposed transforms, and the transform values reach
+// the skeleton through the skeleton value map.
+AnimatorGenericBindings* CreateOptimizedGenericBindings(const AnimationSetBindings& set, const vorbelt::AvatarConstant& avatar,
+                                                        const AvatarBindings& avatarBindings, vorbelt::memory::Allocator& allocator);
 void DestroyGenericBindings(AnimatorGenericBindings* bindings, vorbelt::memory::Allocator& allocator);
 void ReadBindingDefaults(const AnimatorGenericBindings& bindings, vorbelt::ValueArray& defaults);
 
@@ -174,14 +199,16 @@ void ReadBindingDefaults(const AnimatorGenericBindings& bindings, vorbelt::Value
 // thread.
 // Each exposed transform takes its driving node's global transform relative to
 // the avatar root pose.
-void WriteExposedTransforms(const AnimatorGenericBindings& bindings, const vorbelt::TRS& rootPose, const vorbelt::SkeletonPose& global);
+void WriteExposedTransforms(const AnimatorGenericBindings& bindings, const vorbelt::TRS& rootPose, const vorbelt::SkeletonPose& global,
+                            const AvatarBindings& avatarBindings);
 void WriteTransformBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values, const Transform* excluded);
-// With a hierarchy: the listed skeleton transforms from the first node on take
+// With a hierarchy: the bound skeleton transforms from the first node on take
 // the pose's position and rotation.
-void WriteSkeletonTransforms(const AnimatorGenericBindings& bindings, const vorbelt::SkeletonPose& pose, int32_t firstNode);
+void WriteSkeletonTransforms(const AvatarBindings& bindings, const vorbelt::SkeletonPose& pose, int32_t firstNode);
 // Whether every transform the three writers above would write lies in the
-// hierarchy.
-bool AreTransformTargetsIn(const AnimatorGenericBindings& bindings, const TransformHierarchy* hierarchy);
+// hierarchy; avatarBindings may be null.
+bool AreTransformTargetsIn(const AnimatorGenericBindings& bindings, const AvatarBindings* avatarBindings,
+                           const TransformHierarchy* hierarchy);
 bool HasRootTransformBinding(const AnimatorGenericBindings& bindings, bool rootMotionApplied);
 void WriteRootTransformBindings(const AnimatorGenericBindings& bindings, const vorbelt::ValueArray& values, Transform& root,
                                 bool rootMotionApplied);

@@ -525,16 +525,16 @@ void Animator::WriteBackTransforms()
         return;
     if (!m_HasTransformHierarchy)
     {
-        if (m_SkeletonPoseOutputReady)
+        if (m_SkeletonPoseOutputReady && m_AvatarBindings != nullptr)
         {
             vorbelt::SkeletonPose global{static_cast<uint32_t>(m_SkeletonGlobalPose.size()), {}};
             global.m_X.Set(m_SkeletonGlobalPose.data());
-            WriteExposedTransforms(*m_BindingOutput, m_AvatarState->m_AvatarX, global);
+            WriteExposedTransforms(*m_BindingOutput, m_AvatarState->m_AvatarX, global, *m_AvatarBindings);
         }
         return;
     }
-    if (IsHumanoidEvaluation() && m_AvatarResult->m_AvatarPose != nullptr)
-        WriteSkeletonTransforms(*m_BindingOutput, *m_AvatarResult->m_AvatarPose, 1);
+    if (IsHumanoidEvaluation() && m_AvatarResult->m_AvatarPose != nullptr && m_AvatarBindings != nullptr)
+        WriteSkeletonTransforms(*m_AvatarBindings, *m_AvatarResult->m_AvatarPose, 1);
     GameObject* gameObject = GetGameObjectPtr();
     WriteTransformBindings(*m_BindingOutput, *m_EvaluationOutput->m_Values, gameObject != nullptr ? &gameObject->GetTransform() : nullptr);
 }
@@ -689,7 +689,7 @@ void Animator::RunPasses(DirectorBindingList& entries, bool update, bool evaluat
             transform->EnsureHierarchy();
         if (transform != nullptr && animator->m_BindingOutput != nullptr &&
             (animator->IsHumanoidEvaluation() || !animator->m_HasTransformHierarchy) &&
-            AreTransformTargetsIn(*animator->m_BindingOutput, transform->GetHierarchy()))
+            AreTransformTargetsIn(*animator->m_BindingOutput, animator->m_AvatarBindings, transform->GetHierarchy()))
             writers.push_back(animator);
         else
             animator->WriteBackStep();

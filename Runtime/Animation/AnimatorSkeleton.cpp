@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Vorbelt/Avatar.h"
@@ -12,6 +13,14 @@
 
 void Animator::SetAvatarConstant(const vorbelt::AvatarConstant* constant, Object* avatar)
 {
+    // The avatar's transforms are bound again before the next evaluation.
+    if (constant != m_AvatarConstant && m_AvatarBindings != nullptr)
+    {
+        ReleaseEvaluationState();
+        DestroyAvatarBindings(m_AvatarBindings, m_BindingAllocator);
+        m_AvatarBindings = nullptr;
+        m_AvatarDataSetReady = false;
+    }
     m_AvatarConstant = constant;
     m_Avatar = PPtr<Object>(avatar != nullptr ? avatar->GetInstanceID() : 0);
     m_SkeletonGlobalPose.clear();

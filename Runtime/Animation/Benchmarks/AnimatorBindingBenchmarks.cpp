@@ -3,11 +3,14 @@
 //   against a linear search of a freshly generated type tree per curve;
 // - WriteFloatBindings of 1,000 curves, against direct float stores in a loop.
 // One release run, 9 interleaved repetitions (min / median / max ratio, load
-// 12 on 15 processors): the tables 0.0033 / 0.0054 / 0.0065 of the search; the
-// write-back of unchanged values 1.3 / 2.1 / 3.1 of the stores (a 40-byte
-// record, a slot and a kind test per curve against an 8-byte pointer); of
-// changed values 137 / 210 / 337, each of the 100 cameras being told once
-// through AwakeAfterLoad.
+// 17 to 21 on 15 processors): the tables 0.0051 / 0.0054 / 0.0072 of the
+// search; the write-back of unchanged values 1.28 / 1.73 / 1.89 of the stores
+// (a 40-byte record, a slot and a kind test per curve against an 8-byte
+// pointer; the plain float path falls through the loop, 0.55 / 0.83 / 0.96 of
+// the time of the loop that branched out for it); of changed values
+// 198 / 213 / 314, each of the 100 cameras being told once through
+// AwakeAfterLoad. The stores' own time moves by a third with where their loop
+// lands in the program.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

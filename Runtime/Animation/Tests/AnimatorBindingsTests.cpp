@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +174,38 @@ TEST_F(AnimatorBindingsTest, CurvesBindWriteAndSurviveADestroyedTarget)
     WriteFloatBindings(*bindings, *values);
     EXPECT_EQ((std::vector<float>{0.25f, 0.75f}), m_Recording->values) << "the other curves keep working";
 
+    vorbelt::DestroyValueArray(values, m_Allocator);
+    DestroyGenericBindings(bindings, m_Allocator);
+    DestroyAnimationSetBindings(set, m_Allocator);
+}
+
+TEST_F(AnimatorBindingsTest, TheFloatWriteStoresEveryValueAsGiven)
+{
+    // The write-back's change test is the float comparison, but the store is
+    // unconditional: a zero of the other sign and a NaN land as given.
+    TestClip clip(2, {}, {Binding(0, Crc("m_Depth"), 20), Binding(0, Crc("near clip plane"), 20)});
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    clips.push_back(&clip.clip);
+    AnimationSetBindings* set = CreateAnimationSetBindings(clips, m_Allocator);
+    AnimatorGenericBindings* bindings = CreateGenericBindings(m_Root->GetTransform(), *set, true, m_Allocator);
+    ASSERT_EQ(2u, bindings->floatCount);
+    vorbelt::ValueArray* values = vorbelt::CreateValueArray(*bindings->memory->layout, m_Allocator);
+    const float given[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), 2.5f, 2.5f};
+    for (const float value : given)
+    {
+        values->m_FloatValues.Get()[0] = value;
+        values->m_FloatValues.Get()[1] = -value;
+        WriteFloatBindings(*bindings, *values);
+        for (uint64_t i = 0; i < bindings->floatCount; ++i)
+        {
+            const float expected = i == 0 ? value : -value;
+            uint32_t stored = 0;
+            uint32_t wanted = 0;
+            std::memcpy(&stored, bindings->floats[i].targetPtr, sizeof(stored));
+            std::memcpy(&wanted, &expected, sizeof(wanted));
+            EXPECT_EQ(wanted, stored) << "curve " << i << " given " << value;
+        }
+    }
     vorbelt::DestroyValueArray(values, m_Allocator);
     DestroyGenericBindings(bindings, m_Allocator);
     DestroyAnimationSetBindings(set, m_Allocator);
@@ -350,9 +383,14 @@ TEST_F(AnimatorBindingsTest, WithoutAHierarchyTheRootsNamedChildrenAreExposedAnd
     const AnimatorGenericBindings* bindings = animator->GetBindingOutput();
     ASSERT_NE(nullptr, bindings);
     EXPECT_EQ(0u, bindings->transformCount) << "the transform values go to the skeleton";
-    ASSERT_EQ(1u, bindings->exposedCount);
-    EXPECT_EQ(&hips->GetTransform(), bindings->exposed[0].transform);
-    EXPECT_EQ(1, bindings->exposed[0].skeletonNode);
+    const AvatarBindings* avatarBindings = animator->GetAvatarBindings();
+    ASSERT_NE(nullptr, avatarBindings) << "the curves bind after the avatar";
+    ASSERT_EQ(1u, avatarBindings->exposedCount);
+    EXPECT_EQ(&hips->GetTransform(), avatarBindings->exposed[0].transform);
+    EXPECT_EQ(1, avatarBindings->exposed[0].skeletonNode);
+    EXPECT_EQ(m_Root->GetInstanceID(), avatarBindings->gameObjectID);
+    EXPECT_EQ(0u, avatarBindings->skeletonNodeCount) << "no skeleton transforms without a hierarchy";
+    EXPECT_EQ(1u, bindings->scaleFlagCount);
     ASSERT_NE(nullptr, bindings->memory->skeletonValueMap);
     EXPECT_EQ(0, bindings->memory->skeletonValueMap[1].m_PositionIndex) << "the Hips position curve drives node 1";
     EXPECT_EQ(hips->GetComponentAtIndex(1), bindings->floats[0].targetObject) << "a float curve binds on the exposed transform";
@@ -364,7 +402,7 @@ TEST_F(AnimatorBindingsTest, WithoutAHierarchyTheRootsNamedChildrenAreExposedAnd
     globalPose.m_X.Set(global.data());
     vorbelt::TRS rootPose = vorbelt::TRS::Identity();
     rootPose.t = {1, 0, 0, 0};
-    WriteExposedTransforms(*bindings, rootPose, globalPose);
+    WriteExposedTransforms(*bindings, rootPose, globalPose, *avatarBindings);
     const Vector3f posed = hips->GetTransform().GetLocalPosition();
     EXPECT_NEAR(2.0f, posed.x, 1e-5f) << "relative to the root's pose";
     EXPECT_NEAR(2.0f, posed.y, 1e-5f);
@@ -400,8 +438,35 @@ TEST_F(AnimatorBindingsTest, AHumanBoneTakesNoTransformCurve)
         const bool onHand = set->transformBindings[i].path == ids[hand];
         EXPECT_EQ(onHand ? nullptr : &m_Child->GetTransform(), bindings->transforms[i].targetObject) << "the hand: " << onHand;
     }
-    EXPECT_EQ(skeleton.m_NodeCount, bindings->exposedCount) << "the skeleton's transforms, for the human passes";
     DestroyGenericBindings(bindings, m_Allocator);
+
+    // The avatar's own record: every node at its transform, posed from the
+    // scene, and cleared when a transform goes.
+    AvatarBindings* avatarBindings = CreateAvatarBindings(m_Root->GetTransform(), human, true, m_Allocator);
+    ASSERT_NE(nullptr, avatarBindings);
+    ASSERT_EQ(skeleton.m_NodeCount, avatarBindings->skeletonNodeCount) << "the skeleton's transforms, for the human passes";
+    for (uint32_t node = 0; node < skeleton.m_NodeCount; ++node)
+        EXPECT_EQ(nodes[node], avatarBindings->skeletonTransforms[node]) << "node " << node;
+    EXPECT_EQ(3u, avatarBindings->changeMask);
+    EXPECT_EQ(0u, avatarBindings->exposedCount);
+    nodes[hand]->SetLocalPosition(Vector3f(1, 2, 3));
+    DestroyAvatarBindings(avatarBindings, m_Allocator);
+    avatarBindings = CreateAvatarBindings(m_Root->GetTransform(), human, true, m_Allocator);
+    EXPECT_EQ(2.0f, avatarBindings->defaultPose[hand].t.y) << "the default pose is the bound transform's";
+    std::vector<vorbelt::TRS> pose(skeleton.m_NodeCount, vorbelt::TRS::Identity());
+    for (uint32_t node = 0; node < skeleton.m_NodeCount; ++node)
+        pose[node].t = {0.0f, 0.0f, static_cast<float>(node), 0.0f};
+    vorbelt::SkeletonPose skeletonPose{skeleton.m_NodeCount, {}};
+    skeletonPose.m_X.Set(pose.data());
+    const Vector3f rootBefore = nodes[0]->GetLocalPosition();
+    WriteSkeletonTransforms(*avatarBindings, skeletonPose, 1);
+    EXPECT_EQ(rootBefore, nodes[0]->GetLocalPosition()) << "nodes before the first stay";
+    EXPECT_EQ(static_cast<float>(hand), nodes[hand]->GetLocalPosition().z);
+    const size_t last = skeleton.m_NodeCount - 1;
+    DestroyObjectHighLevel(&nodes[last]->GetGameObject(), true);
+    EXPECT_EQ(nullptr, avatarBindings->skeletonTransforms[last]) << "a destroyed transform leaves its node";
+    WriteSkeletonTransforms(*avatarBindings, skeletonPose, 1);
+    DestroyAvatarBindings(avatarBindings, m_Allocator);
 
     vorbelt::AvatarConstant* generic = vorbelt::NewAvatarConstant(&skeleton, &figure->ReferencePose(), nullptr, nullptr, nullptr, -1,
                                                                   vorbelt::TRS::Identity(), m_Allocator);
@@ -409,8 +474,11 @@ TEST_F(AnimatorBindingsTest, AHumanBoneTakesNoTransformCurve)
     for (uint64_t i = 0; i < bindings->transformCount; ++i)
         if (set->transformBindings[i].path == ids[hand])
             EXPECT_EQ(nodes[hand], bindings->transforms[i].targetObject) << "a generic avatar leaves the curve its target";
-    EXPECT_EQ(0u, bindings->exposedCount);
     DestroyGenericBindings(bindings, m_Allocator);
+    avatarBindings = CreateAvatarBindings(m_Root->GetTransform(), generic, true, m_Allocator);
+    EXPECT_EQ(0u, avatarBindings->skeletonNodeCount) << "a generic avatar binds no skeleton transform";
+    EXPECT_EQ(0u, avatarBindings->changeMask);
+    DestroyAvatarBindings(avatarBindings, m_Allocator);
     DestroyAnimationSetBindings(set, m_Allocator);
     vorbelt::FreeAvatarConstant(generic, m_Allocator);
     vorbelt::FreeAvatarConstant(human, m_Allocator);
