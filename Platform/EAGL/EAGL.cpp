@@ -71,7 +71,7 @@ bool InitializeDisplay(std::string& error)
     if (!s_EAGLDisplayTried)
     {
         s_EAGLDisplayTried = true;
-        const ScopedDriverAllocations driver;
+        [[maybe_unused]] const ScopedDriverAllocations driver;
         // eglGetDisplay needs an X or Wayland display; the surfaceless platform
         // needs neither.
         auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
