@@ -227,4 +227,89 @@ struct PlayableGraphVisitor
 
     static void Traverse(PlayableGraphVisitor& visitor, void* userData, Playable* playable, Playable* parent, void* first, void* second,
                          void* third, float weight);
+    // Traverse with the callback known to the compiler: visit (playable,
+    // parent) is called where Traverse would call the callback. The engine's
+    // own walks use it; their callbacks inline.
+    template <class Visit> static void Walk(PlayableGraphVisitor& visitor, Playable* playable, Playable* parent, float weight, Visit&& visit);
 };
+
+namespace PlayableWalkDetail
+{
+// A playable of the walk's current path and the next of its ports to read.
+struct Frame
+{
+    Playable* playable;
+    size_t nextPort;
+    float weight;
+};
+
+// The parents of the current playable live in a fixed array for the usual
+// depths; a deeper path moves them to a temporary array. Returns where the
+// frames are now, with room for twice the capacity.
+Frame* Spill(Frame* frames, size_t& capacity, dynamic_array<Frame>& spilled);
+
+inline uint64_t PortHash(const Playable* source, size_t port)
+{
+    const uint64_t term = reinterpret_cast<uintptr_t>(source) * PlayableGraphVisitor::kHashMultiplier;
+    const uint32_t rotation = static_cast<uint32_t>((port + 1) % 64);
+    return rotation == 0 ? term : (term << rotation) | (term >> (64 - rotation));
+}
+} // namespace PlayableWalkDetail
+
+template <class Visit>
+void PlayableGraphVisitor::Walk(PlayableGraphVisitor& visitor, Playable* playable, Playable* parent, float weight, Visit&& visit)
+{
+    if (playable == nullptr)
+        return;
+    if (parent == nullptr)
+    {
+        visitor.graphHash = 0;
+        visitor.allJobSafe = playable->CanRunInJobs();
+    }
+    else if (visitor.allJobSafe)
+    {
+        visitor.allJobSafe = playable->CanRunInJobs();
+    }
+    if (weight > 0.0f)
+        visit(*playable, parent);
+    // The order of a recursion: a playable's ports are read after its
+    // callback, one at a time, so a callback that edits the graph is seen where
+    // a recursion would see it. The visitor's fields are written before each
+    // callback, which may read them.
+    const bool followPlayingInputs = visitor.followPlayingInputs;
+    constexpr size_t kInlineDepth = 64;
+    PlayableWalkDetail::Frame inlineFrames[kInlineDepth];
+    dynamic_array<PlayableWalkDetail::Frame> spilled(MemLabel::TempAlloc);
+    PlayableWalkDetail::Frame* parents = inlineFrames;
+    size_t depth = 0;
+    size_t capacity = kInlineDepth;
+    PlayableWalkDetail::Frame current{playable, 0, weight};
+    for (;;)
+    {
+        const PlayableNode* node = current.playable->GetNode();
+        if (current.nextPort >= node->inputs.size())
+        {
+            if (depth == 0)
+                break;
+            current = parents[--depth];
+            continue;
+        }
+        const size_t k = current.nextPort++;
+        const PlayableInput input = node->inputs[k];
+        if (input.source == nullptr)
+            continue;
+        visitor.graphHash ^= PlayableWalkDetail::PortHash(input.source, k);
+        // The weight first: it spares the play-state call on most inputs.
+        if (!(input.weight > 0.0f || (followPlayingInputs && input.source->GetPlayState() == Playable::kPlayStatePlaying)))
+            continue;
+        const float sourceWeight = input.weight * current.weight;
+        if (visitor.allJobSafe)
+            visitor.allJobSafe = input.source->CanRunInJobs();
+        if (sourceWeight > 0.0f)
+            visit(*input.source, current.playable);
+        if (depth == capacity)
+            parents = PlayableWalkDetail::Spill(parents, capacity, spilled);
+        parents[depth++] = current;
+        current = {input.source, 0, sourceWeight};
+    }
+}

@@ -59,35 +59,59 @@ void MallocFree(benchmark::State& state)
     }
 }
 
-// The peer of the walk: children in vectors, an empty virtual per node.
+// The peer of the walk: children in vectors, an empty virtual per node. The
+// type is local, so the compiler removes the call of its empty virtual; the
+// called peer keeps one real call per node.
 struct PlainNode
 {
     virtual ~PlainNode() = default;
     virtual void Prepare(double) {}
+    [[gnu::noipa]] virtual void PrepareCalled(double) {}
     std::vector<PlainNode*> children;
     std::vector<float> weights;
 };
 
-void PlainWalk(PlainNode& node, double time, float weight)
+template <bool kCalled> void PlainWalk(PlainNode& node, double time, float weight)
 {
     if (weight > 0.0f)
-        node.Prepare(time);
+    {
+        if constexpr (kCalled)
+            node.PrepareCalled(time);
+        else
+            node.Prepare(time);
+    }
     for (size_t i = 0; i < node.children.size(); ++i)
         if (node.weights[i] > 0.0f)
-            PlainWalk(*node.children[i], time, weight * node.weights[i]);
+            PlainWalk<kCalled>(*node.children[i], time, weight * node.weights[i]);
 }
 
+// A tree of 1,000 playables, four inputs each, bound as one record's graph.
+struct PlayableTree
+{
+    PlayableTree()
+    {
+        for (int32_t i = 0; i < kTreeSize; ++i)
+        {
+            auto* playable = KORVA_NEW(Playable, MemLabel::Director);
+            playable->Init(nullptr, 0);
+            if (i > 0)
+                Playable::Connect(playable, playables[static_cast<size_t>((i - 1) / kTreeFanOut)], 0, -1);
+            playables.push_back(playable);
+        }
+    }
+    ~PlayableTree()
+    {
+        Playable::Destroy(playables[0]);
+        GetDirectorManager().RunPhase(2);
+    }
+    std::vector<Playable*> playables;
+};
+
+// The walk through its callback pointer, as a player's own walks call it.
 void PlayableWalk(benchmark::State& state)
 {
-    std::vector<Playable*> playables;
-    for (int32_t i = 0; i < kTreeSize; ++i)
-    {
-        auto* playable = KORVA_NEW(Playable, MemLabel::Director);
-        playable->Init(nullptr, 0);
-        if (i > 0)
-            Playable::Connect(playable, playables[static_cast<size_t>((i - 1) / kTreeFanOut)], 0, -1);
-        playables.push_back(playable);
-    }
+    PlayableTree tree;
+    const std::vector<Playable*>& playables = tree.playables;
     FrameData frameData;
     PlayableGraphVisitor visitor;
     visitor.callback = [](void* userData, Playable& playable, Playable* parent, void*, void*, void*)
@@ -98,11 +122,29 @@ void PlayableWalk(benchmark::State& state)
         PlayableGraphVisitor::Traverse(visitor, &frameData, playables[0], nullptr, nullptr, nullptr, nullptr, 1.0f);
         benchmark::DoNotOptimize(visitor.graphHash);
     }
-    Playable::Destroy(playables[0]);
-    GetDirectorManager().RunPhase(2);
 }
 
-void VectorWalk(benchmark::State& state)
+// The prepare walk of a phase run: one binding entry over the tree.
+void PrepareBindingWalk(benchmark::State& state)
+{
+    PlayableTree tree;
+    DirectorPlayRecord* record = DirectorPlayRecord::Create(1);
+    PlayableGraphVisitor visitor;
+    visitor.callback = [](void*, Playable&, Playable*, void*, void*, void*) {};
+    visitor.followPlayingInputs = true;
+    PlayableGraphVisitor::Traverse(visitor, nullptr, tree.playables[0], nullptr, nullptr, nullptr, nullptr, 1.0f);
+    // The hash the entry holds already: no player is told of a change.
+    DirectorBindingEntry entry{record, nullptr, 0, tree.playables[0], visitor.graphHash};
+    for (auto _ : state)
+    {
+        DirectorManager::PrepareBinding(entry);
+        benchmark::ClobberMemory();
+    }
+    record->m_Started = true;
+    DirectorPlayRecord::Release(*record);
+}
+
+template <bool kCalled> void VectorWalk(benchmark::State& state)
 {
     std::vector<std::unique_ptr<PlainNode>> nodes;
     for (int32_t i = 0; i < kTreeSize; ++i)
@@ -117,7 +159,7 @@ void VectorWalk(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        PlainWalk(*nodes[0], 0.0, 1.0f);
+        PlainWalk<kCalled>(*nodes[0], 0.0, 1.0f);
         benchmark::ClobberMemory();
     }
 }
@@ -168,7 +210,9 @@ void AdvanceInALoop(benchmark::State& state)
 BENCHMARK(PoolAcquireRelease);
 BENCHMARK(MallocFree);
 BENCHMARK(PlayableWalk)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VectorWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PrepareBindingWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VectorWalk<false>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VectorWalk<true>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AdvanceOnWorkers)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(AdvanceInALoop)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
