@@ -19,6 +19,7 @@
 
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Director/Playable.h"
+#include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -195,6 +196,36 @@ void AdvanceOnWorkers(benchmark::State& state)
         GetDirectorManager().AdvanceVariableStep();
 }
 
+// The advance with the records cut into blocks, one job per block: what the
+// job system's per-job cost allows when a job holds more than one record.
+struct AdvanceBlocks
+{
+    BlockRange blocks[16];
+    DirectorPlayRecord* const* records;
+};
+
+void AdvanceBlockJob(void* userData, unsigned index)
+{
+    const auto& job = *static_cast<const AdvanceBlocks*>(userData);
+    const BlockRange& block = job.blocks[index];
+    for (uint32_t i = block.startIndex; i < block.startIndex + block.rangeSize; ++i)
+        DirectorManager::AdvanceRecordTime(*job.records[i], 0.02f);
+}
+
+void AdvanceInBlocksOnWorkers(benchmark::State& state)
+{
+    RegisteredRecords registered;
+    AdvanceBlocks job{};
+    job.records = registered.records.data();
+    const int32_t blockCount = ConfigureBlockRangesWithMinIndicesPerJob(job.blocks, kRecordCount, 1);
+    for (auto _ : state)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &AdvanceBlockJob, &job, blockCount, nullptr, kJobFlagReady);
+        SyncFence(fence);
+    }
+}
+
 void AdvanceInALoop(benchmark::State& state)
 {
     RegisteredRecords registered;
@@ -214,6 +245,7 @@ BENCHMARK(PrepareBindingWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VectorWalk<false>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VectorWalk<true>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AdvanceOnWorkers)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(AdvanceInBlocksOnWorkers)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(AdvanceInALoop)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
