@@ -234,22 +234,16 @@ PlayableHandle Playable::GetHandle()
     return {m_HandleRecord, m_HandleRecord->version};
 }
 
-bool Playable::CanRunInJobs() const
-{
-    return m_ScriptCallbacksIndex == kCallbacksUnresolved;
-}
-
 ScriptingMethodPtr Playable::ResolvedScriptCallback(int32_t slot) const
 {
     const DirectorManager* manager = GetDirectorManagerPtr();
     return manager != nullptr ? manager->GetScriptCallbacks(m_ScriptCallbacksIndex)[slot] : nullptr;
 }
 
-void Playable::PrepareFrame(const FrameData& frameData, Playable* /*parent*/)
+void Playable::InvokePrepareFrame(const FrameData& frameData)
 {
-    ScriptingMethodPtr method = ScriptCallback(DirectorManager::kPrepareFrame);
-    if (method == nullptr)
-        return;
+    static_assert(kPrepareFrameSlot == DirectorManager::kPrepareFrame);
+    ScriptingMethodPtr method = ScriptCallback(kPrepareFrameSlot);
     ManagedFrameData managed = ToManagedFrameData(frameData);
     ScriptingInvocation invocation(m_ScriptObject, method);
     invocation.AddStruct(&managed);
@@ -296,11 +290,6 @@ void Playable::SetPlayState(uint32_t state)
     for (const PlayableInput& input : m_Node->inputs)
         if (input.source != nullptr)
             input.source->SetPlayState(state);
-}
-
-uint32_t Playable::GetPlayState() const
-{
-    return m_PlayState;
 }
 
 void Playable::BroadcastToInputs(void* first, void* second)

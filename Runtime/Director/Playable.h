@@ -114,9 +114,16 @@ public:
 
     // Returns the node to the pool.
     virtual ~Playable();
-    // True while no managed counterpart has resolved callbacks.
-    virtual bool CanRunInJobs() const;
-    virtual void PrepareFrame(const FrameData& frameData, Playable* parent);
+    // True while no managed counterpart has resolved callbacks. Inline, as
+    // are the play state and the check before a script's PrepareFrame: every
+    // playable of every walk asks, and the compiler can then skip the calls of
+    // these base versions.
+    virtual bool CanRunInJobs() const { return m_ScriptCallbacksIndex == kCallbacksUnresolved; }
+    virtual void PrepareFrame(const FrameData& frameData, Playable* /*parent*/)
+    {
+        if (ScriptCallback(kPrepareFrameSlot) != nullptr)
+            InvokePrepareFrame(frameData);
+    }
     virtual void SetDuration(double duration);
     virtual double GetDuration() const;
     // Script "OnSetTime", then every connected input.
@@ -124,7 +131,7 @@ public:
     virtual double GetTime() const;
     // Stores the state, script "OnSetPlayState", then every connected input.
     virtual void SetPlayState(uint32_t state);
-    virtual uint32_t GetPlayState() const;
+    virtual uint32_t GetPlayState() const { return m_PlayState; }
     // Forwards to every connected input; nothing calls it.
     virtual void BroadcastToInputs(void* first, void* second);
     virtual void ProcessFrame(int32_t outputPort, const FrameData& frameData, DirectorPlayer* player, void* extra);
@@ -185,6 +192,8 @@ protected:
 
 private:
     static constexpr uint16_t kFlagDestroying = 1u << 0;
+    // The table slot of "PrepareFrame".
+    static constexpr int32_t kPrepareFrameSlot = 0;
     friend class DirectorManager;
 
     // The method of a callback slot (0 to 4) of the resolved entry, or null.
@@ -194,6 +203,7 @@ private:
         return m_ScriptCallbacksIndex < 1 || m_ScriptObject == nullptr ? nullptr : ResolvedScriptCallback(slot);
     }
     ScriptingMethodPtr ResolvedScriptCallback(int32_t slot) const;
+    void InvokePrepareFrame(const FrameData& frameData);
 
     ScriptingObjectPtr m_ScriptObject = nullptr;
     PlayableNode* m_Node = nullptr;
