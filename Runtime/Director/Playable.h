@@ -240,7 +240,8 @@ struct PlayableGraphVisitor
     // Traverse with the callback known to the compiler: visit (playable,
     // parent) is called where Traverse would call the callback. The engine's
     // own walks use it; their callbacks inline.
-    template <class Visit> static void Walk(PlayableGraphVisitor& visitor, Playable* playable, Playable* parent, float weight, Visit&& visit);
+    template <class Visit>
+    static void Walk(PlayableGraphVisitor& visitor, Playable* playable, Playable* parent, float weight, Visit&& visit);
 };
 
 namespace PlayableWalkDetail
