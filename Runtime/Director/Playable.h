@@ -318,6 +318,10 @@ void PlayableGraphVisitor::Walk(PlayableGraphVisitor& visitor, Playable* playabl
             visitor.allJobSafe = input.source->CanRunInJobs();
         if (sourceWeight > 0.0f)
             visit(*input.source, current.playable);
+        // Read after its callback, as the source's own step would: a source
+        // without inputs has nothing more to walk.
+        if (input.source->GetNode()->inputs.empty())
+            continue;
         if (depth == capacity)
             parents = PlayableWalkDetail::Spill(parents, capacity, spilled);
         parents[depth++] = current;
