@@ -1,16 +1,21 @@
 // The director's hot paths against their plain peers, measured in one run:
 // - the node pool's acquire and release over the five size classes against
 //   malloc and free of the same sizes;
-// - a prepare walk over a tree of 1,000 playables against a recursive walk
-//   over std::vector children calling an empty virtual;
+// - a prepare walk over a tree of 1,000 playables (the phase run's
+//   PrepareBinding, and Traverse through its callback pointer) against a
+//   recursive walk over std::vector children calling an empty virtual;
 // - the variable-step advance of 10,000 play records on 4 workers against the
 //   same advance in a loop on one thread.
-// Measured in one release run, 7 repetitions (min / median / max ratio):
-// the pool 0.48 / 0.49 / 0.70 of malloc and free; the walk 3.97 / 4.28 / 4.54
-// of the vector walk (it also sums the hash per port, asks each playable
-// whether it may run in jobs and reaches its ports through the pooled node);
-// the advance on the workers 18 / 32 / 42 times the loop, since each record is
-// a job of its own and the advance of one is a few stores.
+// Release, 9 interleaved runs on 5 processors (min / median / max ratio):
+// the pool 0.30 / 0.46 / 0.56 of malloc and free. PrepareBinding 2.72 / 3.26 /
+// 3.87 of the vector walk as compiled, which calls nothing (the compiler
+// drops the empty virtual of a local type), and 1.90 / 2.18 / 2.52 of the
+// peer that makes the call; Traverse 3.31 / 3.56 / 4.17 and 2.11 / 2.36 /
+// 2.92. Per port the walk also sums the hash, asks whether the playable may
+// run in jobs and reaches the ports through the pooled node. The advance on
+// the workers 29 / 38 / 111 times the loop: each record is a job of its own
+// (about 0.27 us a record against 6.5 ns in the loop); cut into blocks, one
+// job per block, it is 0.97 / 1.29 / 1.97 times the loop.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
