@@ -244,9 +244,15 @@ void PrepareBindingJob(void* userData, unsigned index)
     DirectorManager::PrepareBinding((*static_cast<DirectorBindingList*>(userData))[index]);
 }
 
-void PrepareFrameCallback(void* userData, Playable& playable, Playable* parent, void*, void*, void*)
+// The prepare walk of a bound graph: every playable reached through a
+// positive weight product gets PrepareFrame, following playing inputs.
+PlayableGraphVisitor PrepareGraph(Playable& root, const FrameData& frameData)
 {
-    playable.PrepareFrame(*static_cast<const FrameData*>(userData), parent);
+    PlayableGraphVisitor visitor;
+    visitor.followPlayingInputs = true;
+    PlayableGraphVisitor::Walk(visitor, &root, nullptr, 1.0f,
+                               [&frameData](Playable& playable, Playable* parent) { playable.PrepareFrame(frameData, parent); });
+    return visitor;
 }
 
 InitCleanupRegistration* s_DirectorRegistration = nullptr;
@@ -282,10 +288,7 @@ void DirectorPlayRecord::Bind(DirectorPlayRecord& record, Playable* playable, Di
         scripting_gchandle_free(record.m_PlayerDataHandle);
     record.m_PlayerDataHandle = playerData != nullptr ? scripting_gchandle_new(playerData) : kNoScriptingGCHandle;
 
-    PlayableGraphVisitor visitor;
-    visitor.callback = &PrepareFrameCallback;
-    visitor.followPlayingInputs = true;
-    PlayableGraphVisitor::Traverse(visitor, &record.m_FrameData, playable, nullptr, nullptr, nullptr, nullptr, 1.0f);
+    const PlayableGraphVisitor visitor = PrepareGraph(*playable, record.m_FrameData);
     record.m_AllJobSafe = visitor.allJobSafe;
     record.m_GraphHashes.push_back(visitor.graphHash);
 }
@@ -556,10 +559,7 @@ void DirectorManager::RunPhase(int32_t phase)
 void DirectorManager::PrepareBinding(DirectorBindingEntry& entry)
 {
     FrameData& frameData = entry.record->m_FrameData;
-    PlayableGraphVisitor visitor;
-    visitor.callback = &PrepareFrameCallback;
-    visitor.followPlayingInputs = true;
-    PlayableGraphVisitor::Traverse(visitor, &frameData, entry.playable, nullptr, nullptr, nullptr, nullptr, 1.0f);
+    const PlayableGraphVisitor visitor = PrepareGraph(*entry.playable, frameData);
     if (visitor.graphHash == entry.graphHash)
         return;
     frameData.m_Flags |= FrameData::kGraphChanged;

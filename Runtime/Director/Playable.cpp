@@ -234,22 +234,16 @@ PlayableHandle Playable::GetHandle()
     return {m_HandleRecord, m_HandleRecord->version};
 }
 
-bool Playable::CanRunInJobs() const
-{
-    return m_ScriptCallbacksIndex == kCallbacksUnresolved;
-}
-
 ScriptingMethodPtr Playable::ResolvedScriptCallback(int32_t slot) const
 {
     const DirectorManager* manager = GetDirectorManagerPtr();
     return manager != nullptr ? manager->GetScriptCallbacks(m_ScriptCallbacksIndex)[slot] : nullptr;
 }
 
-void Playable::PrepareFrame(const FrameData& frameData, Playable* /*parent*/)
+void Playable::InvokePrepareFrame(const FrameData& frameData)
 {
-    ScriptingMethodPtr method = ScriptCallback(DirectorManager::kPrepareFrame);
-    if (method == nullptr)
-        return;
+    static_assert(kPrepareFrameSlot == DirectorManager::kPrepareFrame);
+    ScriptingMethodPtr method = ScriptCallback(kPrepareFrameSlot);
     ManagedFrameData managed = ToManagedFrameData(frameData);
     ScriptingInvocation invocation(m_ScriptObject, method);
     invocation.AddStruct(&managed);
@@ -296,11 +290,6 @@ void Playable::SetPlayState(uint32_t state)
     for (const PlayableInput& input : m_Node->inputs)
         if (input.source != nullptr)
             input.source->SetPlayState(state);
-}
-
-uint32_t Playable::GetPlayState() const
-{
-    return m_PlayState;
 }
 
 void Playable::BroadcastToInputs(void* first, void* second)
@@ -484,30 +473,22 @@ float Playable::GetInputWeight(int32_t port) const
 void PlayableGraphVisitor::Traverse(PlayableGraphVisitor& visitor, void* userData, Playable* playable, Playable* parent, void* first,
                                     void* second, void* third, float weight)
 {
-    if (playable == nullptr)
-        return;
-    if (parent == nullptr)
+    const Callback callback = visitor.callback;
+    Walk(visitor, playable, parent, weight,
+         [=](Playable& reached, Playable* reachedParent) { callback(userData, reached, reachedParent, first, second, third); });
+}
+
+PlayableWalkDetail::Frame* PlayableWalkDetail::Spill(Frame* frames, size_t& capacity, dynamic_array<Frame>& spilled)
+{
+    if (frames != spilled.data())
     {
-        visitor.graphHash = 0;
-        visitor.allJobSafe = playable->CanRunInJobs();
+        spilled.resize(capacity * 2);
+        std::memcpy(spilled.data(), frames, capacity * sizeof(Frame));
     }
-    else if (visitor.allJobSafe)
+    else
     {
-        visitor.allJobSafe = playable->CanRunInJobs();
+        spilled.resize(capacity * 2);
     }
-    if (weight > 0.0f)
-        visitor.callback(userData, *playable, parent, first, second, third);
-    const PlayableNode* node = playable->GetNode();
-    for (size_t k = 0; k < node->inputs.size(); ++k)
-    {
-        const PlayableInput input = node->inputs[k];
-        if (input.source == nullptr)
-            continue;
-        const uint64_t term = reinterpret_cast<uintptr_t>(input.source) * kHashMultiplier;
-        const uint32_t rotation = static_cast<uint32_t>((k + 1) % 64);
-        visitor.graphHash ^= rotation == 0 ? term : (term << rotation) | (term >> (64 - rotation));
-        // The weight first: it spares the play-state call on most inputs.
-        if (input.weight > 0.0f || (visitor.followPlayingInputs && input.source->GetPlayState() == Playable::kPlayStatePlaying))
-            Traverse(visitor, userData, input.source, playable, first, second, third, input.weight * weight);
-    }
+    capacity *= 2;
+    return spilled.data();
 }

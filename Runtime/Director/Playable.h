@@ -114,9 +114,16 @@ public:
 
     // Returns the node to the pool.
     virtual ~Playable();
-    // True while no managed counterpart has resolved callbacks.
-    virtual bool CanRunInJobs() const;
-    virtual void PrepareFrame(const FrameData& frameData, Playable* parent);
+    // True while no managed counterpart has resolved callbacks. Inline, as
+    // are the play state and the check before a script's PrepareFrame: every
+    // playable of every walk asks, and the compiler can then skip the calls of
+    // these base versions.
+    virtual bool CanRunInJobs() const { return m_ScriptCallbacksIndex == kCallbacksUnresolved; }
+    virtual void PrepareFrame(const FrameData& frameData, Playable* /*parent*/)
+    {
+        if (ScriptCallback(kPrepareFrameSlot) != nullptr)
+            InvokePrepareFrame(frameData);
+    }
     virtual void SetDuration(double duration);
     virtual double GetDuration() const;
     // Script "OnSetTime", then every connected input.
@@ -124,7 +131,7 @@ public:
     virtual double GetTime() const;
     // Stores the state, script "OnSetPlayState", then every connected input.
     virtual void SetPlayState(uint32_t state);
-    virtual uint32_t GetPlayState() const;
+    virtual uint32_t GetPlayState() const { return m_PlayState; }
     // Forwards to every connected input; nothing calls it.
     virtual void BroadcastToInputs(void* first, void* second);
     virtual void ProcessFrame(int32_t outputPort, const FrameData& frameData, DirectorPlayer* player, void* extra);
@@ -185,6 +192,8 @@ protected:
 
 private:
     static constexpr uint16_t kFlagDestroying = 1u << 0;
+    // The table slot of "PrepareFrame".
+    static constexpr int32_t kPrepareFrameSlot = 0;
     friend class DirectorManager;
 
     // The method of a callback slot (0 to 4) of the resolved entry, or null.
@@ -194,6 +203,7 @@ private:
         return m_ScriptCallbacksIndex < 1 || m_ScriptObject == nullptr ? nullptr : ResolvedScriptCallback(slot);
     }
     ScriptingMethodPtr ResolvedScriptCallback(int32_t slot) const;
+    void InvokePrepareFrame(const FrameData& frameData);
 
     ScriptingObjectPtr m_ScriptObject = nullptr;
     PlayableNode* m_Node = nullptr;
@@ -227,4 +237,94 @@ struct PlayableGraphVisitor
 
     static void Traverse(PlayableGraphVisitor& visitor, void* userData, Playable* playable, Playable* parent, void* first, void* second,
                          void* third, float weight);
+    // Traverse with the callback known to the compiler: visit (playable,
+    // parent) is called where Traverse would call the callback. The engine's
+    // own walks use it; their callbacks inline.
+    template <class Visit>
+    static void Walk(PlayableGraphVisitor& visitor, Playable* playable, Playable* parent, float weight, Visit&& visit);
 };
+
+namespace PlayableWalkDetail
+{
+// A playable of the walk's current path and the next of its ports to read.
+struct Frame
+{
+    Playable* playable;
+    size_t nextPort;
+    float weight;
+};
+
+// The parents of the current playable live in a fixed array for the usual
+// depths; a deeper path moves them to a temporary array. Returns where the
+// frames are now, with room for twice the capacity.
+Frame* Spill(Frame* frames, size_t& capacity, dynamic_array<Frame>& spilled);
+
+inline uint64_t PortHash(const Playable* source, size_t port)
+{
+    const uint64_t term = reinterpret_cast<uintptr_t>(source) * PlayableGraphVisitor::kHashMultiplier;
+    const uint32_t rotation = static_cast<uint32_t>((port + 1) % 64);
+    return rotation == 0 ? term : (term << rotation) | (term >> (64 - rotation));
+}
+} // namespace PlayableWalkDetail
+
+template <class Visit>
+void PlayableGraphVisitor::Walk(PlayableGraphVisitor& visitor, Playable* playable, Playable* parent, float weight, Visit&& visit)
+{
+    if (playable == nullptr)
+        return;
+    if (parent == nullptr)
+    {
+        visitor.graphHash = 0;
+        visitor.allJobSafe = playable->CanRunInJobs();
+    }
+    else if (visitor.allJobSafe)
+    {
+        visitor.allJobSafe = playable->CanRunInJobs();
+    }
+    if (weight > 0.0f)
+        visit(*playable, parent);
+    // The order of a recursion: a playable's ports are read after its
+    // callback, one at a time, so a callback that edits the graph is seen where
+    // a recursion would see it. The visitor's fields are written before each
+    // callback, which may read them.
+    const bool followPlayingInputs = visitor.followPlayingInputs;
+    constexpr size_t kInlineDepth = 64;
+    PlayableWalkDetail::Frame inlineFrames[kInlineDepth];
+    dynamic_array<PlayableWalkDetail::Frame> spilled(MemLabel::TempAlloc);
+    PlayableWalkDetail::Frame* parents = inlineFrames;
+    size_t depth = 0;
+    size_t capacity = kInlineDepth;
+    PlayableWalkDetail::Frame current{playable, 0, weight};
+    for (;;)
+    {
+        const PlayableNode* node = current.playable->GetNode();
+        if (current.nextPort >= node->inputs.size())
+        {
+            if (depth == 0)
+                break;
+            current = parents[--depth];
+            continue;
+        }
+        const size_t k = current.nextPort++;
+        const PlayableInput input = node->inputs[k];
+        if (input.source == nullptr)
+            continue;
+        visitor.graphHash ^= PlayableWalkDetail::PortHash(input.source, k);
+        // The weight first: it spares the play-state call on most inputs.
+        if (!(input.weight > 0.0f || (followPlayingInputs && input.source->GetPlayState() == Playable::kPlayStatePlaying)))
+            continue;
+        const float sourceWeight = input.weight * current.weight;
+        if (visitor.allJobSafe)
+            visitor.allJobSafe = input.source->CanRunInJobs();
+        if (sourceWeight > 0.0f)
+            visit(*input.source, current.playable);
+        // Read after its callback, as the source's own step would: a source
+        // without inputs has nothing more to walk.
+        if (input.source->GetNode()->inputs.empty())
+            continue;
+        if (depth == capacity)
+            parents = PlayableWalkDetail::Spill(parents, capacity, spilled);
+        parents[depth++] = current;
+        current = {input.source, 0, sourceWeight};
+    }
+}

@@ -342,6 +342,96 @@ TEST_F(PlayableWalkTest, TheHashFollowsPortOrderAndIgnoresEmptyPorts)
     DestroyAll({first, second, forward, backward});
 }
 
+// One callback of a walk: the playable and the parent it was given.
+struct Visit
+{
+    const Playable* playable;
+    const Playable* parent;
+};
+
+struct WeightedWalk
+{
+    std::vector<Visit> visits;
+    uint64_t hash = 0;
+    bool allJobSafe = true;
+};
+
+// The walk as a plain recursion, the reference of the flat walk.
+void ReferenceWalk(WeightedWalk& walk, Playable& playable, Playable* parent, float weight, bool follow)
+{
+    walk.allJobSafe = walk.allJobSafe && playable.CanRunInJobs();
+    if (weight > 0.0f)
+        walk.visits.push_back({&playable, parent});
+    for (int32_t k = 0; k < playable.GetInputCount(); ++k)
+    {
+        Playable* source = playable.GetInput(k);
+        if (source == nullptr)
+            continue;
+        const uint64_t term = reinterpret_cast<uintptr_t>(source) * PlayableGraphVisitor::kHashMultiplier;
+        const unsigned rotation = static_cast<unsigned>(k + 1) % 64;
+        walk.hash ^= rotation == 0 ? term : (term << rotation) | (term >> (64 - rotation));
+        const float w = playable.GetInputWeight(k);
+        if (w > 0.0f || (follow && source->GetPlayState() == Playable::kPlayStatePlaying))
+            ReferenceWalk(walk, *source, &playable, w * weight, follow);
+    }
+}
+
+TEST_F(PlayableWalkTest, DeepAndWideGraphsWalkAsTheRecursionDoes)
+{
+    // A chain far deeper than the walk keeps on its own stack, with a side
+    // input at every level (weights 0.5, 0 and 1 in turn, some paused), and a
+    // mixer of 70 inputs, so port 63 hashes without rotation.
+    std::vector<RecordingPlayable*> chain{NewPlayable()};
+    std::vector<RecordingPlayable*> sides;
+    for (int32_t level = 1; level < 300; ++level)
+    {
+        RecordingPlayable* next = NewPlayable();
+        RecordingPlayable* side = NewPlayable();
+        RecordingPlayable* above = chain.back();
+        Playable::Connect(side, above, 0, -1);
+        Playable::Connect(next, above, 0, -1);
+        above->SetInputWeight(0, level % 3 == 0 ? 0.5f : (level % 3 == 1 ? 0.0f : 1.0f));
+        if (level % 5 == 0)
+            side->SetPlayState(0);
+        side->jobSafe = level != 200;
+        chain.push_back(next);
+        sides.push_back(side);
+    }
+    for (int32_t i = 0; i < 70; ++i)
+    {
+        RecordingPlayable* source = NewPlayable();
+        Playable::Connect(source, chain.back(), 0, -1);
+        chain.back()->SetInputWeight(i, i % 4 == 0 ? 0.0f : 0.25f);
+    }
+    chain.back()->SetInputConnection(nullptr, 5);
+
+    for (bool follow : {true, false})
+    {
+        SCOPED_TRACE(follow);
+        WeightedWalk expected;
+        ReferenceWalk(expected, *chain[0], nullptr, 1.0f, follow);
+        WeightedWalk actual;
+        PlayableGraphVisitor visitor;
+        visitor.callback = [](void* userData, Playable& playable, Playable* parent, void*, void*, void*)
+        {
+            auto& walk = *static_cast<WeightedWalk*>(userData);
+            walk.visits.push_back({&playable, parent});
+        };
+        visitor.followPlayingInputs = follow;
+        PlayableGraphVisitor::Traverse(visitor, &actual, chain[0], nullptr, nullptr, nullptr, nullptr, 1.0f);
+        ASSERT_EQ(expected.visits.size(), actual.visits.size());
+        for (size_t i = 0; i < expected.visits.size(); ++i)
+        {
+            ASSERT_EQ(expected.visits[i].playable, actual.visits[i].playable) << i;
+            ASSERT_EQ(expected.visits[i].parent, actual.visits[i].parent) << i;
+        }
+        EXPECT_EQ(expected.hash, visitor.graphHash);
+        EXPECT_FALSE(visitor.allJobSafe) << "one side input cannot run in jobs";
+        EXPECT_EQ(expected.allJobSafe, visitor.allJobSafe);
+    }
+    Playable::Destroy(chain[0]);
+}
+
 TEST_F(PlayableWalkTest, TimeAndPlayStateReachTheWholeGraph)
 {
     const auto [root, child, grandchild] = director_testing::NewChain();
