@@ -222,7 +222,8 @@ void EncodeChannels(MTLChannelKind kind, int channels, const double* values, uin
 
 // Whether the average of samples that all equal this texel is the texel
 // itself, byte for byte: always but for NaNs, which the float path may
-// change to another NaN.
+// change to another NaN, and negative zeros, which its sum from +0 makes
+// positive.
 bool AveragesToItself(MTLChannelKind kind, int channels, const uint8_t* pixel)
 {
     for (int i = 0; i < channels; ++i)
@@ -231,14 +232,14 @@ bool AveragesToItself(MTLChannelKind kind, int channels, const uint8_t* pixel)
         {
             uint16_t half;
             std::memcpy(&half, pixel + 2 * i, 2);
-            if ((half & 0x7C00u) == 0x7C00u && (half & 0x3FFu) != 0)
+            if (((half & 0x7C00u) == 0x7C00u && (half & 0x3FFu) != 0) || half == 0x8000u)
                 return false;
         }
         else if (kind == MTLChannelKind::Float32)
         {
             uint32_t bits;
             std::memcpy(&bits, pixel + 4 * i, 4);
-            if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x7FFFFFu) != 0)
+            if (((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x7FFFFFu) != 0) || bits == 0x80000000u)
                 return false;
         }
     }
