@@ -235,10 +235,7 @@ TEST_F(MetalStandIn, ResolveGivesEachPixelTheAverageOfItsSamples)
         uint16_t expected[6];
     };
     const Row rows[] = {
-        {"unorm8",
-         MTLPixelFormatR8Unorm,
-         {{200, 200}, {200, 200}, {200, 200}, {90, 90}, {10, 21}, {7, 7}},
-         {200, 200, 200, 90, 16, 7}},
+        {"unorm8", MTLPixelFormatR8Unorm, {{200, 200}, {200, 200}, {200, 200}, {90, 90}, {10, 21}, {7, 7}}, {200, 200, 200, 90, 16, 7}},
         {"half",
          MTLPixelFormatR16Float,
          {{0x3C00, 0x3C00}, {0x3C00, 0x3C00}, {0x3C00, 0x3C00}, {0x7D01, 0x7D01}, {0x3800, 0x3C00}, {0x8000, 0x8000}},
@@ -312,9 +309,9 @@ TEST_F(MetalStandIn, ClearsWriteEveryTexelAndOnlyTheirAspects)
     };
     const uint8_t ab = 0xAB;
     const Row rows[] = {
-        {MTLPixelFormatDepth16Unorm, true, true, {0x00, 0x80}},                 // 0.5 → 32768
+        {MTLPixelFormatDepth16Unorm, true, true, {0x00, 0x80}}, // 0.5 → 32768
         {MTLPixelFormatDepth16Unorm, false, true, {ab, ab}},
-        {MTLPixelFormatDepth32Float, true, false, {0x00, 0x00, 0x00, 0x3F}},    // 0.5
+        {MTLPixelFormatDepth32Float, true, false, {0x00, 0x00, 0x00, 0x3F}}, // 0.5
         {MTLPixelFormatStencil8, true, true, {0x5A}},
         {MTLPixelFormatStencil8, true, false, {ab}},
         {MTLPixelFormatDepth24Unorm_Stencil8, true, true, {0x00, 0x00, 0x80, 0x5A}}, // 0.5 → 0x800000
