@@ -139,10 +139,26 @@ bool EncodeColor(uint32_t format, const MTLClearColor& color, uint8_t* out)
     }
 }
 
+// Repeats one pixel count times from out: the first copy, then the filled
+// part doubled by memcpy, so that a whole target costs a few calls rather
+// than one per pixel (the sanitizer builds run these at full speed).
+void FillPixels(uint8_t* out, size_t count, const uint8_t* pixel, size_t pixelBytes)
+{
+    if (count == 0)
+        return;
+    std::memcpy(out, pixel, pixelBytes);
+    for (size_t filled = 1; filled < count;)
+    {
+        const size_t more = std::min(filled, count - filled);
+        std::memcpy(out + filled * pixelBytes, out, more * pixelBytes);
+        filled += more;
+    }
+}
+
 void FillPattern(std::vector<uint8_t>& storage, const uint8_t* pixel, size_t pixelBytes, size_t from, size_t to)
 {
-    for (size_t at = from; at + pixelBytes <= to; at += pixelBytes)
-        std::memcpy(storage.data() + at, pixel, pixelBytes);
+    if (to > from)
+        FillPixels(storage.data() + from, (to - from) / pixelBytes, pixel, pixelBytes);
 }
 
 // The byte range of a clear: the whole level, or one depth plane of a 3D level.
@@ -202,6 +218,32 @@ void EncodeChannels(MTLChannelKind kind, int channels, const double* values, uin
             std::memcpy(pixel + 4 * i, &value, 4);
         }
     }
+}
+
+// Whether the average of samples that all equal this texel is the texel
+// itself, byte for byte: always but for NaNs, which the float path may
+// change to another NaN, and negative zeros, which its sum from +0 makes
+// positive.
+bool AveragesToItself(MTLChannelKind kind, int channels, const uint8_t* pixel)
+{
+    for (int i = 0; i < channels; ++i)
+    {
+        if (kind == MTLChannelKind::Float16)
+        {
+            uint16_t half;
+            std::memcpy(&half, pixel + 2 * i, 2);
+            if (((half & 0x7C00u) == 0x7C00u && (half & 0x3FFu) != 0) || half == 0x8000u)
+                return false;
+        }
+        else if (kind == MTLChannelKind::Float32)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, pixel + 4 * i, 4);
+            if (((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x7FFFFFu) != 0) || bits == 0x80000000u)
+                return false;
+        }
+    }
+    return true;
 }
 
 bool Averageable(MTLChannelKind kind)
@@ -574,49 +616,68 @@ void MetalClearTexture(MTLTexture& texture, uint64_t level, uint64_t slice, cons
 void MetalClearDepthStencil(MTLTexture& texture, uint64_t level, uint64_t slice, double depth, bool clearDepth, uint32_t stencil,
                             bool clearStencil)
 {
-    const MTLPixelFormatInfo info = MTLGetPixelFormatInfo(texture.pixelFormat());
+    const uint32_t format = texture.pixelFormat();
+    const MTLPixelFormatInfo info = MTLGetPixelFormatInfo(format);
     std::vector<uint8_t>& storage = texture.Storage(TextureStorageSlice(texture, slice), level);
     const float depthValue = static_cast<float>(std::clamp(depth, 0.0, 1.0));
-    for (size_t at = 0; at + info.blockBytes <= storage.size(); at += info.blockBytes)
+    const uint8_t stencilByte = static_cast<uint8_t>(stencil);
+    const size_t count = info.blockBytes != 0 ? storage.size() / info.blockBytes : 0;
+    uint8_t* const begin = storage.data();
+    uint8_t pixel[8] = {};
+    switch (format)
     {
-        uint8_t* pixel = storage.data() + at;
-        switch (texture.pixelFormat())
+    case MTLPixelFormatDepth16Unorm:
+    {
+        const uint16_t bits = static_cast<uint16_t>(ToUnormBits(depthValue, 16));
+        std::memcpy(pixel, &bits, 2);
+        if (clearDepth)
+            FillPixels(begin, count, pixel, 2);
+        break;
+    }
+    case MTLPixelFormatDepth32Float:
+        std::memcpy(pixel, &depthValue, 4);
+        if (clearDepth)
+            FillPixels(begin, count, pixel, 4);
+        break;
+    case MTLPixelFormatStencil8:
+        if (clearStencil)
+            std::memset(begin, stencilByte, count);
+        break;
+    case MTLPixelFormatDepth24Unorm_Stencil8:
+    {
+        // Both aspects fill whole words; one keeps the other's bits.
+        const uint32_t depthBits = ToUnormBits(depthValue, 24);
+        const uint32_t stencilBits = static_cast<uint32_t>(stencilByte) << 24;
+        if (clearDepth && clearStencil)
         {
-        case MTLPixelFormatDepth16Unorm:
-            if (clearDepth)
-            {
-                const uint16_t bits = static_cast<uint16_t>(ToUnormBits(depthValue, 16));
-                std::memcpy(pixel, &bits, 2);
-            }
+            const uint32_t bits = depthBits | stencilBits;
+            std::memcpy(pixel, &bits, 4);
+            FillPixels(begin, count, pixel, 4);
             break;
-        case MTLPixelFormatDepth32Float:
-            if (clearDepth)
-                std::memcpy(pixel, &depthValue, 4);
-            break;
-        case MTLPixelFormatStencil8:
-            if (clearStencil)
-                pixel[0] = static_cast<uint8_t>(stencil);
-            break;
-        case MTLPixelFormatDepth24Unorm_Stencil8:
+        }
+        const uint32_t keep = clearDepth ? 0xFF000000u : clearStencil ? 0x00FFFFFFu : 0xFFFFFFFFu;
+        const uint32_t set = (clearDepth ? depthBits : 0u) | (clearStencil ? stencilBits : 0u);
+        for (uint8_t* at = begin; at != begin + count * 4; at += 4)
         {
             uint32_t bits;
-            std::memcpy(&bits, pixel, 4);
-            if (clearDepth)
-                bits = (bits & 0xFF000000u) | ToUnormBits(depthValue, 24);
-            if (clearStencil)
-                bits = (bits & 0x00FFFFFFu) | (static_cast<uint32_t>(stencil & 0xFFu) << 24);
-            std::memcpy(pixel, &bits, 4);
-            break;
+            std::memcpy(&bits, at, 4);
+            bits = (bits & keep) | set;
+            std::memcpy(at, &bits, 4);
         }
-        case MTLPixelFormatDepth32Float_Stencil8:
+        break;
+    }
+    case MTLPixelFormatDepth32Float_Stencil8:
+        // The three bytes after the stencil are the texel's own.
+        for (uint8_t* at = begin; at != begin + count * 8; at += 8)
+        {
             if (clearDepth)
-                std::memcpy(pixel, &depthValue, 4);
+                std::memcpy(at, &depthValue, 4);
             if (clearStencil)
-                pixel[4] = static_cast<uint8_t>(stencil);
-            break;
-        default:
-            break;
+                at[4] = stencilByte;
         }
+        break;
+    default:
+        break;
     }
 }
 
@@ -650,19 +711,29 @@ void MetalResolveTexture(MTLTexture& source, uint64_t sourceLevel, uint64_t sour
     const bool average =
         Averageable(info.kind) && (info.kind != MTLChannelKind::Depth || source.pixelFormat() == MTLPixelFormatDepth32Float ||
                                    source.pixelFormat() == MTLPixelFormatDepth32Float_Stencil8);
+    const size_t block = info.blockBytes;
     for (uint64_t y = 0; y < height; ++y)
-        for (uint64_t x = 0; x < width; ++x)
+    {
+        const uint8_t* row = from.data() + y * sourceRow;
+        uint8_t* out = to.data() + y * destinationRow;
+        // A row whose samples are all one texel (a cleared target) resolves
+        // to that texel throughout.
+        if (width * samples > 1 && std::memcmp(row, row + block, (width * samples - 1) * block) == 0 &&
+            (!average || AveragesToItself(kind, info.channels, row)))
         {
-            const uint8_t* pixels = from.data() + y * sourceRow + x * info.blockBytes * samples;
-            uint8_t* out = to.data() + y * destinationRow + x * info.blockBytes;
-            std::memcpy(out, pixels, info.blockBytes);
-            if (!average)
+            FillPixels(out, width, row, block);
+            continue;
+        }
+        for (uint64_t x = 0; x < width; ++x, row += block * samples, out += block)
+        {
+            std::memcpy(out, row, block);
+            if (!average || (std::memcmp(row, row + block, (samples - 1) * block) == 0 && AveragesToItself(kind, info.channels, row)))
                 continue;
             double sum[4] = {};
             for (uint64_t s = 0; s < samples; ++s)
             {
                 double values[4];
-                DecodeChannels(kind, info.channels, pixels + s * info.blockBytes, values);
+                DecodeChannels(kind, info.channels, row + s * block, values);
                 for (int c = 0; c < info.channels; ++c)
                     sum[c] += values[c];
             }
@@ -670,6 +741,7 @@ void MetalResolveTexture(MTLTexture& source, uint64_t sourceLevel, uint64_t sour
                 sum[c] /= static_cast<double>(samples);
             EncodeChannels(kind, info.channels, sum, out);
         }
+    }
 }
 
 void MetalGenerateMipmaps(MTLTexture& texture)

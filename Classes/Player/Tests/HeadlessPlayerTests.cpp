@@ -1341,11 +1341,17 @@ TEST_F(HeadlessPlayerTest, TheMetalDevicePresentsTenDrawablesIntoPNGFiles)
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
     // The built-in shaders carry Metal programs: none falls back to the error shader.
     EXPECT_EQ(result.out.find("Hidden/Internal-Error"), std::string::npos) << result.out;
+    // The sample has no camera: each frame is the display's own clear. Its
+    // first pass opens at the present with the clear load action the new
+    // frame set, in the colour of a pass nobody asked to clear, (0, 0, 0, 0),
+    // and the resolve into the drawable keeps the alpha; the OpenGL ES
+    // layer's frames show the same clear as opaque black.
     ExpectTenPresentedFrames(frames,
                              [](const EAGL::Image& image, const EAGL::PNGText& text, const std::string& name)
                              {
-                                 uint32_t colour = 0;
+                                 uint32_t colour = 1;
                                  EXPECT_TRUE(EAGL::IsOneColour(image, colour)) << name;
+                                 EXPECT_EQ(colour, 0u) << name;
                                  ASSERT_EQ(text.size(), 1u) << name;
                                  EXPECT_EQ(text[0].first, "MTLDevice");
                                  EXPECT_EQ(text[0].second, "Korva stand-in GPU");

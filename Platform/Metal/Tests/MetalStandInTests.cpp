@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -217,6 +218,122 @@ TEST_F(MetalStandIn, ResolveAveragesTheSamplesAndMipmapsAreBoxFiltered)
     multisampled->release();
     resolved->release();
     mipmapped->release();
+}
+
+// The resolve against the average the test computes per pixel: rows whose
+// samples are all one texel, equal samples beside unequal ones, a NaN (which
+// the average turns into the canonical one) and a negative zero (which it
+// makes positive), a depth and a stencil format.
+TEST_F(MetalStandIn, ResolveGivesEachPixelTheAverageOfItsSamples)
+{
+    struct Row
+    {
+        const char* name;
+        uint32_t format;
+        // Per pixel of a 3 × 2 target, sample 0 and sample 1 as 16-bit words.
+        uint16_t samples[6][2];
+        uint16_t expected[6];
+    };
+    const Row rows[] = {
+        {"unorm8", MTLPixelFormatR8Unorm, {{200, 200}, {200, 200}, {200, 200}, {90, 90}, {10, 21}, {7, 7}}, {200, 200, 200, 90, 16, 7}},
+        {"half",
+         MTLPixelFormatR16Float,
+         {{0x3C00, 0x3C00}, {0x3C00, 0x3C00}, {0x3C00, 0x3C00}, {0x7D01, 0x7D01}, {0x3800, 0x3C00}, {0x8000, 0x8000}},
+         {0x3C00, 0x3C00, 0x3C00, 0x7E00, 0x3A00, 0x0000}},
+        {"half NaN row",
+         MTLPixelFormatR16Float,
+         {{0xFD01, 0xFD01}, {0xFD01, 0xFD01}, {0xFD01, 0xFD01}, {0x0001, 0x0001}, {0x0001, 0x0001}, {0x0001, 0x0001}},
+         {0xFE00, 0xFE00, 0xFE00, 0x0001, 0x0001, 0x0001}},
+    };
+    for (const Row& row : rows)
+    {
+        const AutoreleasePool pool;
+        MTLTexture* multisampled = NewTexture(row.format, 3, 2, 2);
+        MTLTexture* resolved = NewTexture(row.format, 3, 2);
+        const size_t bytes = MTLGetPixelFormatInfo(row.format).blockBytes;
+        std::vector<uint8_t>& storage = multisampled->Storage(0, 0);
+        for (size_t pixel = 0; pixel < 6; ++pixel)
+            for (size_t sample = 0; sample < 2; ++sample)
+                std::memcpy(storage.data() + (pixel * 2 + sample) * bytes, &row.samples[pixel][sample], bytes);
+        MetalResolveTexture(*multisampled, 0, 0, *resolved, 0, 0);
+        for (size_t pixel = 0; pixel < 6; ++pixel)
+        {
+            uint16_t value = 0;
+            std::memcpy(&value, resolved->Storage(0, 0).data() + pixel * bytes, bytes);
+            EXPECT_EQ(value, row.expected[pixel]) << row.name << " pixel " << pixel;
+        }
+        multisampled->release();
+        resolved->release();
+    }
+
+    // Depth is averaged as a float; the stencil takes sample 0.
+    const AutoreleasePool pool;
+    MTLTexture* depth = NewTexture(MTLPixelFormatDepth32Float, 3, 1, 2);
+    MTLTexture* depthResolved = NewTexture(MTLPixelFormatDepth32Float, 3, 1);
+    const float depths[6] = {0.25f, 0.25f, 0.25f, 0.75f, -0.0f, -0.0f};
+    std::memcpy(depth->Storage(0, 0).data(), depths, sizeof(depths));
+    MetalResolveTexture(*depth, 0, 0, *depthResolved, 0, 0);
+    uint32_t depthOut[3];
+    std::memcpy(depthOut, depthResolved->Storage(0, 0).data(), sizeof(depthOut));
+    EXPECT_EQ(depthOut[0], 0x3E800000u); // 0.25
+    EXPECT_EQ(depthOut[1], 0x3F000000u); // 0.5
+    EXPECT_EQ(depthOut[2], 0u);
+    MTLTexture* stencil = NewTexture(MTLPixelFormatStencil8, 2, 1, 2);
+    MTLTexture* stencilResolved = NewTexture(MTLPixelFormatStencil8, 2, 1);
+    const uint8_t stencils[4] = {3, 9, 4, 4};
+    std::memcpy(stencil->Storage(0, 0).data(), stencils, sizeof(stencils));
+    MetalResolveTexture(*stencil, 0, 0, *stencilResolved, 0, 0);
+    EXPECT_EQ(stencilResolved->Storage(0, 0)[0], 3);
+    EXPECT_EQ(stencilResolved->Storage(0, 0)[1], 4);
+    for (MTLTexture* texture : {depth, depthResolved, stencil, stencilResolved})
+        texture->release();
+}
+
+// Clears over every texel of odd-sized targets, each aspect of a combined
+// format alone keeping the other's bytes and the padding after the stencil.
+TEST_F(MetalStandIn, ClearsWriteEveryTexelAndOnlyTheirAspects)
+{
+    const AutoreleasePool pool;
+    MTLTexture* color = NewTexture(MTLPixelFormatRGBA16Float, 5, 3);
+    MetalClearTexture(*color, 0, 0, {1.0, 0.5, 0.0, 2.0});
+    const uint16_t halves[4] = {0x3C00, 0x3800, 0x0000, 0x4000};
+    for (size_t texel = 0; texel < 15; ++texel)
+        EXPECT_EQ(std::memcmp(color->Storage(0, 0).data() + texel * 8, halves, 8), 0) << texel;
+    color->release();
+
+    struct Row
+    {
+        uint32_t format;
+        bool clearDepth, clearStencil;
+        uint8_t expected[8]; // one texel, the texture first filled with 0xAB
+    };
+    const uint8_t ab = 0xAB;
+    const Row rows[] = {
+        {MTLPixelFormatDepth16Unorm, true, true, {0x00, 0x80}}, // 0.5 → 32768
+        {MTLPixelFormatDepth16Unorm, false, true, {ab, ab}},
+        {MTLPixelFormatDepth32Float, true, false, {0x00, 0x00, 0x00, 0x3F}}, // 0.5
+        {MTLPixelFormatStencil8, true, true, {0x5A}},
+        {MTLPixelFormatStencil8, true, false, {ab}},
+        {MTLPixelFormatDepth24Unorm_Stencil8, true, true, {0x00, 0x00, 0x80, 0x5A}}, // 0.5 → 0x800000
+        {MTLPixelFormatDepth24Unorm_Stencil8, true, false, {0x00, 0x00, 0x80, ab}},
+        {MTLPixelFormatDepth24Unorm_Stencil8, false, true, {ab, ab, ab, 0x5A}},
+        {MTLPixelFormatDepth32Float_Stencil8, true, true, {0x00, 0x00, 0x00, 0x3F, 0x5A, ab, ab, ab}},
+        {MTLPixelFormatDepth32Float_Stencil8, true, false, {0x00, 0x00, 0x00, 0x3F, ab, ab, ab, ab}},
+        {MTLPixelFormatDepth32Float_Stencil8, false, true, {ab, ab, ab, ab, 0x5A, ab, ab, ab}},
+    };
+    for (const Row& row : rows)
+    {
+        MTLTexture* texture = NewTexture(row.format, 3, 3);
+        std::vector<uint8_t>& storage = texture->Storage(0, 0);
+        std::fill(storage.begin(), storage.end(), ab);
+        MetalClearDepthStencil(*texture, 0, 0, 0.5, row.clearDepth, 0x5A, row.clearStencil);
+        const size_t bytes = MTLGetPixelFormatInfo(row.format).blockBytes;
+        ASSERT_EQ(storage.size(), 9 * bytes);
+        for (size_t texel = 0; texel < 9; ++texel)
+            EXPECT_EQ(std::memcmp(storage.data() + texel * bytes, row.expected, bytes), 0)
+                << row.format << " " << row.clearDepth << row.clearStencil << " texel " << texel;
+        texture->release();
+    }
 }
 
 TEST_F(MetalStandIn, CompletionsRunInOrderAndCanBeHeld)

@@ -52,9 +52,11 @@ ForwardGoldenScene::FrameHooks MetalFrameHooks(QuenlarTesting::QuenlarMetalEnvir
 }
 
 // The OpenGL ES test's frames, each with the counts that test expects of it:
-// the same draws reach the Metal device. The depth-only camera over the
-// others clears inside the open pass, which Metal does with a quad of its
-// own: one draw more than OpenGL ES's glClear.
+// the same draws reach the Metal device, and one more: the frame's black
+// clear leaves the display's pass open (a camera's request for the display
+// is no target switch), so the first camera's clear is Metal's quad, one
+// draw where OpenGL ES has a glClear. The depth-only camera over the others
+// clears inside the open pass too.
 struct GoldenFrame
 {
     const char* name;
@@ -65,10 +67,10 @@ struct GoldenFrame
 const GoldenFrame kGoldenFrames[] = {
     {"forward-scene",
      [](ForwardGoldenScene& scene, ForwardGoldenScene::FrameStats& stats) { return scene.Frame(scene.OrthographicCamera(), stats); },
-     {4, 14, 14}},
+     {4, 15, 15}},
     {"forward-cameras",
      [](ForwardGoldenScene& scene, ForwardGoldenScene::FrameStats& stats) { return scene.Frame(scene.ThreeCameras(), stats); },
-     {12, 43, 43}},
+     {12, 44, 44}},
     // The pass list split over the job workers draws the frame of one job.
     {"forward-jobs",
      [](ForwardGoldenScene& scene, ForwardGoldenScene::FrameStats& stats)
@@ -80,7 +82,7 @@ const GoldenFrame kGoldenFrames[] = {
      {-1, -1, -1}},
     {"forward-vertex-lit",
      [](ForwardGoldenScene& scene, ForwardGoldenScene::FrameStats& stats) { return scene.Frame(scene.OrthographicCamera(0), stats); },
-     {4, 14, 14}},
+     {4, 15, 15}},
 };
 constexpr size_t kGoldenFrameCount = sizeof(kGoldenFrames) / sizeof(kGoldenFrames[0]);
 

@@ -110,13 +110,15 @@ void GfxDeviceMetal::SetDisplayBackBufferMetal(RenderSurfaceBase* color, RenderS
     m_ActiveTargets.color[0] = color;
     m_ActiveTargets.depth = depth;
     m_ActiveTargets.colorCount = color != nullptr ? 1 : 0;
+    m_ActiveTargets.cubemapFace = -1;
     ResetViewportAndScissor();
-    // The display's first pass clears even when nobody asked.
+    // The display's first pass clears even when nobody asked, with the
+    // colour of a pass opened without a clear.
     if (!m_PendingClear)
     {
         m_PendingClear = true;
         m_PendingClearFlags = kClearColor | kClearDepth | kClearStencil;
-        m_PendingColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
+        m_PendingColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
         m_PendingDepth = 1.0f;
         m_PendingStencil = 0;
     }

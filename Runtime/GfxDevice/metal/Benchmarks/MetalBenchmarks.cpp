@@ -7,7 +7,8 @@
 // its frames drawn by the stand-in GPU against the same frames on the OpenGL
 // ES device over llvmpipe (the price of the stand-in as the tests' oracle);
 // a 1 MiB compute buffer read back after a dispatch (commit and wait
-// included) against memcpy of 1 MiB.
+// included) against memcpy of 1 MiB; the stand-in's clears and resolve of a
+// display frame nobody draws against memset and memcpy of its bytes.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -15,10 +16,12 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Platform/Foundation/AutoreleasePool.h"
 #include "Platform/Metal/MetalDevice.h"
+#include "Platform/Metal/MetalResources.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/GfxTestScene.h"
@@ -211,6 +214,68 @@ void BM_MemcpyOfTheUpload(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pixels.size()));
 }
 
+// A display frame nobody draws, as the stand-in GPU runs it: the load clears
+// of a 1024 × 768 target of 2 samples (BGRA8, Depth32Float, Stencil8) and the
+// resolve into the drawable, against memset of the same attachments and
+// memcpy of the drawable's bytes.
+constexpr uint64_t kDisplayWidth = 1024, kDisplayHeight = 768;
+
+struct DisplayTargets
+{
+    DisplayTargets()
+    {
+        const AutoreleasePool pool;
+        auto* descriptor = static_cast<MTLTextureDescriptor*>(
+            static_cast<const MTLClassHandle*>(MetalStandInBundle()->ClassNamed("MTLTextureDescriptor"))->New());
+        descriptor->width = kDisplayWidth;
+        descriptor->height = kDisplayHeight;
+        descriptor->textureType = MTLTextureType2DMultisample;
+        descriptor->sampleCount = 2;
+        for (auto [texture, format] : {std::pair{&color, MTLPixelFormatBGRA8Unorm}, std::pair{&depth, MTLPixelFormatDepth32Float},
+                                       std::pair{&stencil, MTLPixelFormatStencil8}})
+        {
+            descriptor->pixelFormat = format;
+            *texture = Bench().device->newTextureWithDescriptor(descriptor);
+        }
+        descriptor->textureType = MTLTextureType2D;
+        descriptor->sampleCount = 1;
+        descriptor->pixelFormat = MTLPixelFormatBGRA8Unorm;
+        drawable = Bench().device->newTextureWithDescriptor(descriptor);
+        descriptor->release();
+    }
+    ~DisplayTargets()
+    {
+        for (MTLTexture* texture : {color, depth, stencil, drawable})
+            texture->release();
+    }
+    MTLTexture *color = nullptr, *depth = nullptr, *stencil = nullptr, *drawable = nullptr;
+};
+
+void BM_DisplayClearAndResolve(benchmark::State& state)
+{
+    DisplayTargets targets;
+    for (auto _ : state)
+    {
+        MetalClearTexture(*targets.color, 0, 0, {0.0, 0.0, 0.0, 0.0});
+        MetalClearDepthStencil(*targets.depth, 0, 0, 0.0, true, 0, false);
+        MetalClearDepthStencil(*targets.stencil, 0, 0, 0.0, false, 0, true);
+        MetalResolveTexture(*targets.color, 0, 0, *targets.drawable, 0, 0);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_MemsetAndCopyOfTheDisplay(benchmark::State& state)
+{
+    DisplayTargets targets;
+    for (auto _ : state)
+    {
+        for (MTLTexture* texture : {targets.color, targets.depth, targets.stencil})
+            std::memset(texture->Storage(0, 0).data(), 0, texture->Storage(0, 0).size());
+        std::memcpy(targets.drawable->Storage(0, 0).data(), targets.color->Storage(0, 0).data(), targets.drawable->Storage(0, 0).size());
+        benchmark::ClobberMemory();
+    }
+}
+
 // The test scene's frames on the Metal device made in a threading mode, the
 // GPU keeping up; the time is the main thread's.
 void SceneFrames(benchmark::State& state, int32_t mode)
@@ -379,4 +444,6 @@ BENCHMARK(BM_SceneFrameThreaded)->UseRealTime();
 BENCHMARK(BM_SceneFrameLlvmpipe)->UseRealTime();
 BENCHMARK(BM_GetComputeBufferDataAfterDispatch)->UseRealTime();
 BENCHMARK(BM_MemcpyOf1MiB);
+BENCHMARK(BM_DisplayClearAndResolve);
+BENCHMARK(BM_MemsetAndCopyOfTheDisplay);
 BENCHMARK_MAIN();

@@ -15,6 +15,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalDrawableFrame.h"
@@ -97,11 +98,26 @@ TEST_F(GfxDeviceMetalFrames, ClearAndPresentReachTheDrawable)
                   1);
         device->PresentFrame();
     }
-    // A frame without a clear still clears the display, to black.
+    // A frame without a clear still clears the display, by its first pass's
+    // load action with the colour of a pass nobody asked to clear: (0, 0, 0,
+    // 0). The engine's own request for the display (face -1, as its loops
+    // make it) is no target switch and keeps that clear.
     {
         const AutoreleasePool pool;
         device->BeginFrame();
+        RenderSurfaceBase* display = device->GetActiveRenderColorSurface(0);
+        GraphicsHelper::SetRenderTargets(*device, 1, &display, device->GetActiveRenderDepthSurface(), 0, -1, 0, 0);
+        TakeMetalTrace();
         device->PresentFrame();
+        const std::vector<std::string> trace = TakeMetalTrace();
+        EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                                [](const std::string& line)
+                                {
+                                    return line.find(" color0 ") != std::string::npos && line.find(" load:clear ") != std::string::npos &&
+                                           line.find(" clear:(0.000000,0.000000,0.000000,0.000000)") != std::string::npos;
+                                }),
+                  1)
+            << ::testing::PrintToString(trace);
     }
     device->Finish();
     m_Device->WaitUntilIdle();
@@ -113,7 +129,7 @@ TEST_F(GfxDeviceMetalFrames, ClearAndPresentReachTheDrawable)
         // BGRA8: 0.2, 0.4, 0.6, 0.8 rounded to bytes.
         EXPECT_EQ(m_Shell->presentedFirstPixels[0], (std::vector<uint8_t>{153, 102, 51, 204}));
         EXPECT_EQ(m_Shell->presentedFirstPixels[1], (std::vector<uint8_t>{0, 0, 255, 255}));
-        EXPECT_EQ(m_Shell->presentedFirstPixels[2], (std::vector<uint8_t>{0, 0, 0, 255}));
+        EXPECT_EQ(m_Shell->presentedFirstPixels[2], (std::vector<uint8_t>{0, 0, 0, 0}));
     }
     KORVA_DELETE(device, MemLabel::GfxDevice);
     EXPECT_EQ(m_Shell->drawables->DrawablesOut(), 0);
