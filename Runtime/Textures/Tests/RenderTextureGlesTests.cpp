@@ -16,12 +16,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "Runtime/CoreSteps/CoreFrameSteps.h"
 #include "Runtime/Curves/Color.h"
 #include "Runtime/Meshes/Tests/MeshGlesFixture.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ObjectFactory.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Player/PlayerLoopSlots.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Shaders/Quenlar/Tests/QuenlarGlesEnvironment.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -39,8 +42,6 @@ const ::testing::Environment* const s_GlesRenderTextureEnvironment = KORVA_TEST_
 
 constexpr int32_t kGlesRenderTextureSide = kMeshGlesSide;
 constexpr int32_t kDimensionCube = 4;
-// The age the frame loop's render-texture collection step passes each frame.
-constexpr int32_t kFrameLoopRenderTextureAge = 15;
 
 class RenderTextureGles : public MeshGlesFixture<>
 {
@@ -265,6 +266,15 @@ TEST_F(RenderTextureGles, ADepthTextureAndACubeFaceAreDrawnInto)
 
 TEST_F(RenderTextureGles, ThePoolAcrossFramesOfTheFrameLoop)
 {
+    // The frame loop's steps as the engine registers them, put back afterwards.
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    const PlayerLoopCallbacks saved = loop;
+    RegisterPlayerLoopCallbacks();
+    const PlayerLoopStep collection = loop.steps[PlayerLoopSlot::RenderTextureCollectionAndText];
+    loop = saved;
+    ASSERT_NE(collection, nullptr);
+    ASSERT_EQ(PlayerLoopSlot::RenderTextureCollectionAndText, 20);
+
     TemporaryRenderTexturePool::Create();
     RenderTexturePool& pool = *GetRenderTexturePool();
     const auto get = [&pool](int32_t side) { return pool.GetTempBuffer(side, side, 2, 0, 0, 0, 0, 1); };
@@ -295,9 +305,8 @@ TEST_F(RenderTextureGles, ThePoolAcrossFramesOfTheFrameLoop)
             pool.ReleaseTempBuffer(kept);
         m_Environment.EndFrameReadingPixels();
 
-        // The frame loop's render-texture collection step.
         const size_t live = Object::GetLoadedObjectCount();
-        GetTextureServices().GarbageCollectRenderTextures(kFrameLoopRenderTextureAge);
+        collection();
         const size_t expected = frame == 15 || frame == 16 ? live - 1 : live;
         EXPECT_EQ(Object::GetLoadedObjectCount(), expected);
         if (frame == 15)
