@@ -185,9 +185,9 @@ TEST_F(RenderTextureGles, AMeshDrawnIntoAMultisampledTextureIsResolvedAndSampled
     RenderTexture& texture = Make(kGlesRenderTextureSide, kGlesRenderTextureSide, 8, 2);
     // A vertex-coloured triangle in front; a yellow one behind it, drawn
     // second, shows only where the depth buffer lets it.
-    Mesh& mesh = TriangleMesh({{-0.8f, -0.8f, 0.0f}, {0.6f, -0.6f, 0.0f}, {-0.2f, 0.8f, 0.0f}, {-0.4f, -0.2f, 0.5f}, {0.9f, 0.0f, 0.5f},
-                               {0.5f, 0.9f, 0.5f}},
-                              {{255, 64, 32, 255}, {255, 255, 0, 255}});
+    Mesh& mesh = TriangleMesh(
+        {{-0.8f, -0.8f, 0.0f}, {0.6f, -0.6f, 0.0f}, {-0.2f, 0.8f, 0.0f}, {-0.4f, -0.2f, 0.5f}, {0.9f, 0.0f, 0.5f}, {0.5f, 0.9f, 0.5f}},
+        {{255, 64, 32, 255}, {255, 255, 0, 255}});
     m_Environment.BeginBlackFrame();
     RenderTexture::SetActive(&texture);
     ASSERT_TRUE(texture.IsCreated());
