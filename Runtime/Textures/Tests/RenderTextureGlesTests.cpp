@@ -18,10 +18,10 @@
 
 #include "Runtime/CoreSteps/CoreFrameSteps.h"
 #include "Runtime/Curves/Color.h"
-#include "Runtime/Meshes/Tests/MeshGlesFixture.h"
 #include "Runtime/EngineClasses/Tests/Common/EngineClassesEnvironment.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Tests/MeshGlesFixture.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/PlayerLoopSlots.h"
