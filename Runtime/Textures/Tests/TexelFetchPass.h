@@ -15,8 +15,8 @@
 namespace texture_testing
 {
 // A program of our own that writes texelFetch(texture, pixel, level) into a
-// framebuffer of the level's size; the device's GL state it touches is put
-// back afterwards.
+// framebuffer of the level's size, its own or the bound one; the device's GL
+// state it touches is put back afterwards.
 class TexelFetchPass
 {
 public:
@@ -46,10 +46,34 @@ public:
     // RGBA8 rows, bottom first, of the texture's level.
     std::vector<uint8_t> Fetch(GfxDevice& device, TextureID texture, int32_t level, int32_t width, int32_t height)
     {
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        GLuint target = 0, colour = 0;
+        glGenFramebuffers(1, &target);
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        Draw(device, texture, level, width, height);
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        glDeleteFramebuffers(1, &target);
+        glDeleteRenderbuffers(1, &colour);
+        return pixels;
+    }
+
+    // The texture's level written over the bound framebuffer's first width x
+    // height pixels, one texel each.
+    void Draw(GfxDevice& device, TextureID texture, int32_t level, int32_t width, int32_t height)
+    {
         const GLuint name = static_cast<GLuint>(reinterpret_cast<uintptr_t>(device.GetNativeTexturePointer(texture)));
         EXPECT_NE(name, 0u) << "texture " << texture << " is on the device";
-        GLint framebuffer = 0, program = 0, vertexArray = 0, activeUnit = 0, bound = 0, viewport[4] = {};
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        GLint program = 0, vertexArray = 0, activeUnit = 0, bound = 0, viewport[4] = {};
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
         glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
@@ -67,15 +91,8 @@ public:
         glGetBooleanv(GL_COLOR_WRITEMASK, mask);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-        GLuint target = 0, colour = 0, arrays = 0;
-        glGenFramebuffers(1, &target);
-        glGenRenderbuffers(1, &colour);
+        GLuint arrays = 0;
         glGenVertexArrays(1, &arrays);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, target);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         glViewport(0, 0, width, height);
         glUseProgram(m_Program);
         glUniform1i(glGetUniformLocation(m_Program, "t"), 0);
@@ -83,16 +100,10 @@ public:
         glBindTexture(GL_TEXTURE_2D, name);
         glBindVertexArray(arrays);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
         glBindVertexArray(static_cast<GLuint>(vertexArray));
         glDeleteVertexArrays(1, &arrays);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-        glDeleteFramebuffers(1, &target);
-        glDeleteRenderbuffers(1, &colour);
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
         glActiveTexture(static_cast<GLenum>(activeUnit));
         glUseProgram(static_cast<GLuint>(program));
@@ -103,7 +114,6 @@ public:
             if (enabled[i])
                 glEnable(capabilities[i]);
         }
-        return pixels;
     }
 
 private:
