@@ -70,7 +70,7 @@ public:
     {
         const size_t index = m_Nodes.size();
         // The three arrays grow together, so the nodes' room answers for all.
-        if (index == m_Nodes.capacity() && !GrowNodeArrays(index + 1))
+        if (index >= m_Nodes.capacity() && !GrowNodeArrays(index + 1))
             return -1;
         m_Nodes.resize_for_overwrite(index + 1);
         m_Bounds.resize_for_overwrite(index + 1);
