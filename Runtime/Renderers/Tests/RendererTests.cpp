@@ -364,7 +364,8 @@ TEST_F(RendererTest, APassRegistersAsTheScenesOwnAddDoes)
         std::vector<AABB> bounds;
         std::vector<uint8_t> visibility;
     };
-    const auto capture = [&]() {
+    const auto capture = [&]()
+    {
         Added added;
         EXPECT_EQ(Scene().GetBounds().size(), Scene().GetNodes().size());
         EXPECT_EQ(Scene().GetVisibility().size(), Scene().GetNodes().size());
@@ -375,7 +376,8 @@ TEST_F(RendererTest, APassRegistersAsTheScenesOwnAddDoes)
             EXPECT_EQ(std::memcmp(&renderer->GetPreviousWorldMatrix(), &renderer->GetWorldMatrix(), sizeof(Matrix4x4f)), 0);
         return added;
     };
-    const auto leave = [&]() {
+    const auto leave = [&]()
+    {
         for (MeshRenderer* renderer : renderers)
             renderer->RemoveFromScene();
         Scene().FreeStorage();
