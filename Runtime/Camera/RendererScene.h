@@ -72,9 +72,13 @@ public:
         // The three arrays grow together, so the nodes' room answers for all.
         if (index >= m_Nodes.capacity() && !GrowNodeArrays(index + 1))
             return -1;
+        // Checked all the same: an add never leaves the arrays of unequal length.
+        if (!m_Bounds.resize_for_overwrite(index + 1) || !m_Visibility.resize_for_overwrite(index + 1))
+        {
+            m_Bounds.resize_for_overwrite(index);
+            return -1;
+        }
         m_Nodes.resize_for_overwrite(index + 1);
-        m_Bounds.resize_for_overwrite(index + 1);
-        m_Visibility.resize_for_overwrite(index + 1);
         m_Nodes[index] = node;
         m_Bounds[index] = bounds;
         m_Visibility[index] = 0;
