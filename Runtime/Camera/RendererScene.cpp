@@ -85,10 +85,14 @@ RendererSceneHandle RendererScene::AddNode(BaseRenderer* renderer, int32_t layer
     SceneNode node;
     node.renderer = renderer;
     node.layer = layer;
-    m_Nodes.push_back(node);
-    m_Bounds.push_back(bounds);
-    m_Visibility.push_back(0);
-    return RendererSceneHandle(m_Nodes.size() - 1);
+    return AddNode(node, bounds);
+}
+
+bool RendererScene::GrowNodeArrays(size_t count)
+{
+    const size_t room = std::max(count, m_Nodes.capacity() * 2);
+    // The nodes last: their room is what an add checks.
+    return m_Bounds.reserve(room) && m_Visibility.reserve(room) && m_Nodes.reserve(room);
 }
 
 void RendererScene::MoveNode(size_t from, size_t to)

@@ -63,6 +63,27 @@ public:
     RendererSceneHandle AddRenderer(BaseRenderer* renderer);
     BaseRenderer* RemoveRenderer(RendererSceneHandle handle);
     RendererSceneHandle AddNode(BaseRenderer* renderer, int32_t layer, const AABB& bounds);
+    // The node written whole, flags included: the registration pass has read
+    // the renderer's layer and flags already, and would otherwise read the
+    // just-stored node back to finish it. -1 when the memory could not be had.
+    RendererSceneHandle AddNode(const SceneNode& node, const AABB& bounds)
+    {
+        const size_t index = m_Nodes.size();
+        // The three arrays grow together, so the nodes' room answers for all.
+        if (index >= m_Nodes.capacity() && !GrowNodeArrays(index + 1))
+            return -1;
+        // Checked all the same: an add never leaves the arrays of unequal length.
+        if (!m_Bounds.resize_for_overwrite(index + 1) || !m_Visibility.resize_for_overwrite(index + 1))
+        {
+            m_Bounds.resize_for_overwrite(index);
+            return -1;
+        }
+        m_Nodes.resize_for_overwrite(index + 1);
+        m_Nodes[index] = node;
+        m_Bounds[index] = bounds;
+        m_Visibility[index] = 0;
+        return RendererSceneHandle(index);
+    }
     void SetDirty(RendererSceneHandle handle);
     void UpdateDirtyBounds();
     void ApplyPendingRemovals();
@@ -94,6 +115,9 @@ public:
 private:
     static void OnDidCull(const void* visibleLists, const void* nodeLists);
     void ResetStaticOcclusion();
+    // Doubles the three arrays' room at once; false, with none of them
+    // grown past the others, when the memory could not be had.
+    bool GrowNodeArrays(size_t count);
     // Moves node from into slot to and tells its renderer.
     void MoveNode(size_t from, size_t to);
 

@@ -282,7 +282,8 @@ void Renderer::ProcessPendingRegistrations(bool mergeDeferred)
 
 void Renderer::UpdateSceneRegistration()
 {
-    if (!WantsScene(m_Enabled, GetGameObjectPtr()))
+    GameObject* gameObject = GetGameObjectPtr();
+    if (!WantsScene(m_Enabled, gameObject))
     {
         RemoveFromScene();
         return;
@@ -292,18 +293,26 @@ void Renderer::UpdateSceneRegistration()
         UpdateSceneNode();
         return;
     }
-    AddToScene();
-    if (m_SceneHandle == -1)
+    RendererScene& scene = CachedRendererScene();
+    if (scene.IsRendering() || m_LODGroup != nullptr)
+    {
+        // The refusal's message, or the LOD fields: the long way.
+        AddToScene();
+        if (m_SceneHandle != -1)
+            RefreshSceneNodeFlagsAndLOD(scene.GetNodes()[static_cast<size_t>(m_SceneHandle)], true);
         return;
-    // The add wrote the node's bounds and layer, as the refresh would, with
-    // its flags and LOD fields clear: what is left of the refresh is written
-    // without reading back the node just stored (which waited on the stores,
-    // a third of a registration), and without a LOD group that is the flags.
-    SceneNode& node = CachedRendererScene().GetNodes()[static_cast<size_t>(m_SceneHandle)];
-    if (m_LODGroup == nullptr)
-        node.flags = WillRenderObjectBit(GetGameObjectPtr());
-    else
-        RefreshSceneNodeFlagsAndLOD(node, true);
+    }
+    // What the scene's add reads of the renderer, read here from the game
+    // object the checks above loaded, and the node written whole with its
+    // flags: the add's calls and a read-back of the stored node were half of
+    // what a registration paid beyond it.
+    const AABB& bounds = GetWorldAABB();
+    UpdatePreviousFrameMatrix();
+    SceneNode node;
+    node.renderer = this;
+    node.layer = static_cast<int32_t>(gameObject->GetLayer());
+    node.flags = WillRenderObjectBit(gameObject);
+    m_SceneHandle = scene.AddNode(node, bounds);
 }
 
 void Renderer::AddToScene()

@@ -15,9 +15,11 @@
 // of its own. Registration walks its list, each renderer known only from the
 // one before it, yet that is not what it pays for: walking an array of the
 // pending renderers, with or without fetching renderers ahead, measured no
-// faster. Beyond the plain loop it pays for its own checks and the node's
-// refresh, so those are folded into the pass, the scene looked up once, and a
-// just-added node not read back.
+// faster. Beyond the plain loop it paid for its own checks and the node's
+// refresh: the pass now reads the layer and the will-render flag from the
+// game object its checks loaded and writes the node whole, without the
+// scene's add call or a read-back of the node, so a registration costs about
+// what the loop's add does.
 #include <benchmark/benchmark.h>
 
 #include <vector>

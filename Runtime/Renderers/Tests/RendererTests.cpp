@@ -342,6 +342,83 @@ TEST_F(RendererTest, AnAddedNodeEqualsItsRefresh)
     }
 }
 
+// A pass over renderers added past several growths of the scene's arrays
+// leaves what the scene's own add leaves for the same renderers in the same
+// order: node for node, bounds, visibility bytes and previous matrices.
+TEST_F(RendererTest, APassRegistersAsTheScenesOwnAddDoes)
+{
+    constexpr int kCount = 40;
+    Mesh& mesh = MakeQuadMesh();
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < kCount; ++i)
+    {
+        GameObject& gameObject = MakeGameObject("Piece", Vector3f(float(i), 0.0f, 10.0f));
+        gameObject.SetLayer(uint32_t(i % 32));
+        MeshRenderer& renderer = MakeRenderer(gameObject);
+        renderer.SetSharedMesh(mesh.GetInstanceID());
+        renderers.push_back(&renderer);
+    }
+    struct Added
+    {
+        std::vector<SceneNode> nodes;
+        std::vector<AABB> bounds;
+        std::vector<uint8_t> visibility;
+    };
+    const auto capture = [&]()
+    {
+        Added added;
+        EXPECT_EQ(Scene().GetBounds().size(), Scene().GetNodes().size());
+        EXPECT_EQ(Scene().GetVisibility().size(), Scene().GetNodes().size());
+        added.nodes.assign(Scene().GetNodes().begin(), Scene().GetNodes().end());
+        added.bounds.assign(Scene().GetBounds().begin(), Scene().GetBounds().end());
+        added.visibility.assign(Scene().GetVisibility().begin(), Scene().GetVisibility().end());
+        for (MeshRenderer* renderer : renderers)
+            EXPECT_EQ(std::memcmp(&renderer->GetPreviousWorldMatrix(), &renderer->GetWorldMatrix(), sizeof(Matrix4x4f)), 0);
+        return added;
+    };
+    const auto leave = [&]()
+    {
+        for (MeshRenderer* renderer : renderers)
+            renderer->RemoveFromScene();
+        Scene().FreeStorage();
+    };
+
+    leave();
+    for (MeshRenderer* renderer : renderers)
+        renderer->RequestSceneRegistration();
+    Renderer::ProcessPendingRegistrations(true);
+    const Added byPass = capture();
+    ASSERT_EQ(byPass.nodes.size(), size_t(kCount));
+
+    leave();
+    for (const SceneNode& node : byPass.nodes)
+    {
+        auto& renderer = static_cast<MeshRenderer&>(*static_cast<Renderer*>(node.renderer));
+        renderer.SetSceneHandle(Scene().AddRenderer(&renderer));
+    }
+    const Added byAdd = capture();
+    ASSERT_EQ(byAdd.nodes.size(), byPass.nodes.size());
+    for (size_t i = 0; i < byPass.nodes.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const SceneNode& a = byPass.nodes[i];
+        const SceneNode& b = byAdd.nodes[i];
+        EXPECT_EQ(a.renderer, b.renderer);
+        EXPECT_EQ(a.layer, b.layer);
+        EXPECT_EQ(a.staticIndex, b.staticIndex);
+        EXPECT_EQ(a.lodDataIndex, b.lodDataIndex);
+        EXPECT_EQ(a.lodGroupIndex, b.lodGroupIndex);
+        EXPECT_EQ(a.lodMask, b.lodMask);
+        EXPECT_EQ(a.flags, b.flags);
+        EXPECT_EQ(byPass.bounds[i].m_Center, byAdd.bounds[i].m_Center);
+        EXPECT_EQ(byPass.bounds[i].m_Extent, byAdd.bounds[i].m_Extent);
+        EXPECT_EQ(byPass.visibility[i], 0);
+        EXPECT_EQ(byAdd.visibility[i], 0);
+    }
+    EXPECT_EQ(byPass.nodes.front().renderer, renderers.back()) << "the newest request first";
+    leave();
+}
+
 // ---- Settings ----
 
 TEST_F(RendererTest, ResetKeepsTheFirstMaterialAndTheStaticCountFollowsTheMaterials)
