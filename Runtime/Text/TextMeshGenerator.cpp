@@ -218,26 +218,40 @@ bool TextMeshGenerator::LayoutCharacters(uint32_t* errorFlags)
 bool TextMeshGenerator::LayoutAll(uint32_t* errorFlags)
 {
     const UTF16Char* text = m_Text.GetData();
-    // The ascent changes only with the size, which markup alone changes.
+    const int32_t count = m_Count;
+    const size_t tagCount = m_Tags.size();
+    // The size and with it the ascent change only as markup applies, so
+    // they are kept here rather than read from the format stack each time.
+    float size = CurrentSize();
     float ascentSize = -1.0f;
     float ascent = 0.0f;
-    for (int32_t i = 0; i <= m_Count; ++i)
+    if (size != ascentSize)
+    {
+        ascentSize = size;
+        ascent = Snap(Scaled(m_Font.m_Ascent, ascentSize));
+    }
+    for (int32_t i = 0; i <= count; ++i)
     {
         // Without markup left to apply, only the character's size is set.
-        if (m_NextTag < m_Tags.size())
+        if (m_NextTag < tagCount)
         {
-            if (!ApplyTags(i))
+            // A copy, so that the index itself need not live in memory.
+            int32_t at = i;
+            const bool applied = ApplyTags(at);
+            i = at;
+            if (!applied)
                 return false;
+            size = CurrentSize();
+            if (size != ascentSize)
+            {
+                ascentSize = size;
+                ascent = Snap(Scaled(m_Font.m_Ascent, ascentSize));
+            }
         }
         else
-            m_Sizes[i] = CurrentSize();
+            m_Sizes[i] = size;
         // The end of the text always finishes the last line.
-        const uint16_t ch = i < m_Count ? text[i] : kLineBreak;
-        if (CurrentSize() != ascentSize)
-        {
-            ascentSize = CurrentSize();
-            ascent = Snap(Scaled(m_Font.m_Ascent, ascentSize));
-        }
+        const uint16_t ch = i < count ? text[i] : kLineBreak;
         m_CursorPositions[i] = Vector2f(m_Pen.x, m_Pen.y - ascent);
         bool laidOut = true;
         switch (ch)
@@ -645,7 +659,8 @@ bool TextMeshGenerator::AlignmentShift(int32_t left, int32_t right, float& dx)
     if (right < left || alignment < 0 || alignment > 2)
         return false;
     const float leftX = m_Settings.alignToGlyphBounds ? m_Corners[static_cast<size_t>(left)].x0 : m_CursorPositions[left].x;
-    const float rightX = m_Settings.alignToGlyphBounds ? m_Corners[static_cast<size_t>(right)].x1 : m_CursorPositions[right].x + m_Advances[right];
+    const float rightX =
+        m_Settings.alignToGlyphBounds ? m_Corners[static_cast<size_t>(right)].x1 : m_CursorPositions[right].x + m_Advances[right];
     if (alignment == 0)
         dx = -Snap(leftX);
     else if (alignment == 1)

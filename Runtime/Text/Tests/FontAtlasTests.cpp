@@ -332,7 +332,8 @@ std::vector<uint8_t> ReplayedAtlas(const std::vector<font_testing::RecordedSubUp
 size_t UploadsTo(const std::vector<font_testing::RecordedSubUpload>& uploads, const Font& font)
 {
     const auto* texture = dynamic_cast<const Texture2D*>(Object::IDToPointer(font.GetTexture()));
-    return static_cast<size_t>(std::count_if(uploads.begin(), uploads.end(), [&](const font_testing::RecordedSubUpload& upload)
+    return static_cast<size_t>(std::count_if(uploads.begin(), uploads.end(),
+                                             [&](const font_testing::RecordedSubUpload& upload)
                                              { return texture != nullptr && upload.texture == texture->GetTextureID(); }));
 }
 
@@ -348,8 +349,12 @@ TEST_F(FontTest, RequestsUploadedInRectanglesLeaveTheTexelsOfOneUploadAGlyph)
             text.push_back(c);
         return text;
     };
-    const std::u16string requests[] = {range(u'A', u'Z'), u"Wi", range(u'a', u'z') + range(u'0', u'9'), u"!#$%&()*+,-./:;<=>?@[]{}|~",
-                                       range(u'\u0410', u'\u044f'), range(u'\u0391', u'\u03a9') + range(u'\u03b1', u'\u03c9')};
+    const std::u16string requests[] = {range(u'A', u'Z'),
+                                       u"Wi",
+                                       range(u'a', u'z') + range(u'0', u'9'),
+                                       u"!#$%&()*+,-./:;<=>?@[]{}|~",
+                                       range(u'\u0410', u'\u044f'),
+                                       range(u'\u0391', u'\u03a9') + range(u'\u03b1', u'\u03c9')};
     for (const int32_t padding : {0, 1})
     {
         Font& gathered = MakeDynamicFont(16);
