@@ -319,6 +319,14 @@ public:
         m_Texels.insert(m_Texels.end(), bitmap, bitmap + static_cast<size_t>(width) * height);
     }
 
+    // Room for the texels of that many glyphs of the size, so that gathering
+    // them does not grow the array again and again.
+    void Reserve(size_t glyphs, int32_t size)
+    {
+        const size_t side = static_cast<size_t>(std::clamp(size, 0, kFontAtlasMaxSide));
+        m_Texels.reserve(std::min(glyphs * side * side, kReservedTexels));
+    }
+
     // Uploads what is pending; before the texture is rebuilt and at the end.
     void Flush()
     {
@@ -385,6 +393,9 @@ private:
     }
 
     static constexpr int64_t kFreeZeros = 64 * 64;
+    // A quarter of a 1024 square: a request with few new glyphs among many
+    // cached ones asks for no more.
+    static constexpr size_t kReservedTexels = size_t(1) << 18;
 
     FontContent& m_Content;
     uint64_t m_Block = 0;
@@ -652,6 +663,7 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
     // One search for the pass: no font is destroyed before it ends.
     FaceSearch search(*content.m_FaceMap, content.m_FontNames, content.m_FallbackFonts);
     FontAtlasUploads uploads(content);
+    uploads.Reserve(needed.size(), totals.maxSize);
     bool grown = false;
     for (auto it = needed.begin(); it != needed.end();)
     {
