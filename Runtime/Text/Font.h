@@ -332,11 +332,19 @@ inline int32_t Font::MarkCharactersInTexture(const char16_t* text, int32_t lengt
     const size_t count = content.m_CharacterTable.size();
     const uint32_t* const memos = content.m_LookupMemo.data();
     const int32_t offset = content.m_AsciiStartOffset;
+    // A text repeats its letters: each ASCII one is marked once.
+    uint64_t marked[2] = {0, 0};
     for (int32_t i = 0; i < length; ++i)
     {
         const char16_t ch = text[i];
         if (ch < 32)
             continue;
+        const bool ascii = ch < 128;
+        const uint64_t bit = uint64_t(1) << (ch & 63u);
+        if (ascii && (marked[ch >> 6] & bit) != 0)
+            continue;
+        if (ascii)
+            marked[ch >> 6] |= bit;
         key.index = static_cast<uint32_t>(WrappingCharacterDifference(ch, offset));
         const uint32_t memo = memos[key.index & 0xFFu];
         if (memo < count)

@@ -240,19 +240,20 @@ void ResetAtlasPacking(FontContent& content)
     content.m_SearchStart = AddCandidate(content, {0, 0});
 }
 
-bool IsAtlasRectFree(const FontContent& content, const AtlasRect& r)
+namespace
 {
-    const int64_t block = content.m_BlockSize;
-    if (r.x < 0 || r.y < 0 || static_cast<int64_t>(r.x) + r.width > block || static_cast<int64_t>(r.y) + r.height > block)
-        return false;
+// Whether a cell placed before the limit (an index into the occupied cells)
+// overlaps r.
+bool OverlapsCellBefore(const FontContent& content, const AtlasRect& r, size_t limit)
+{
     if (!CellGridIsCurrent(content))
     {
-        for (const AtlasRect& o : content.m_OccupiedCells)
+        for (size_t i = 0; i < limit && i < content.m_OccupiedCells.size(); ++i)
         {
-            if (CellsOverlap(r, o))
-                return false;
+            if (CellsOverlap(r, content.m_OccupiedCells[i]))
+                return true;
         }
-        return true;
+        return false;
     }
     // Every cell that overlaps r shares a grid square with it.
     uint32_t x0, x1, y0, y1;
@@ -265,13 +266,150 @@ bool IsAtlasRectFree(const FontContent& content, const AtlasRect& r)
             const uint32_t square = y * content.m_GridColumns + x;
             for (uint32_t n = content.m_GridHeads[square]; n != FontContent::kNoGridNode; n = content.m_GridNodes[n].next)
             {
-                if (CellsOverlap(r, content.m_OccupiedCells[content.m_GridNodes[n].cell]))
-                    return false;
+                const uint32_t cell = content.m_GridNodes[n].cell;
+                if (cell < limit && CellsOverlap(r, content.m_OccupiedCells[cell]))
+                    return true;
             }
         }
     }
-    return true;
+    return false;
 }
+} // namespace
+
+bool IsAtlasRectFree(const FontContent& content, const AtlasRect& r)
+{
+    const int64_t block = content.m_BlockSize;
+    if (r.x < 0 || r.y < 0 || static_cast<int64_t>(r.x) + r.width > block || static_cast<int64_t>(r.y) + r.height > block)
+        return false;
+    return !OverlapsCellBefore(content, r, content.m_OccupiedCells.size());
+}
+
+// The bitmaps one request places in a block, uploaded as the rectangle around
+// them when the request ends: the device's cost is in each sub-image call,
+// not in the texels. The texels of the rectangle no bitmap covers go up as
+// zeros, so a bitmap joins only while the rectangle meets no cell placed
+// before the first one: what lies outside every cell, or inside a cell but
+// outside its bitmap, has been zero since the texture was cleared.
+class FontAtlasUploads
+{
+public:
+    explicit FontAtlasUploads(FontContent& content) : m_Content(content) {}
+    ~FontAtlasUploads() { Flush(); }
+    FontAtlasUploads(const FontAtlasUploads&) = delete;
+    FontAtlasUploads& operator=(const FontAtlasUploads&) = delete;
+
+    // The bitmap's texels at (x, y) of the current block, whose corner in the
+    // texture is (originX, originY); its cell is the last one placed.
+    void Add(const uint8_t* bitmap, int32_t x, int32_t y, int32_t width, int32_t height, int32_t originX, int32_t originY)
+    {
+        const AtlasRect piece{x, y, width, height};
+        if (!Joins(piece))
+        {
+            Flush();
+            m_Block = m_Content.m_BlockIndex;
+            m_FirstCell = m_Content.m_OccupiedCells.size() - 1;
+            m_OriginX = originX;
+            m_OriginY = originY;
+            m_Bounds = piece;
+            m_Area = 0;
+        }
+        m_Bounds = Around(m_Bounds, piece);
+        m_Area += static_cast<int64_t>(width) * height;
+        m_Pieces.push_back(piece);
+        m_Texels.insert(m_Texels.end(), bitmap, bitmap + static_cast<size_t>(width) * height);
+    }
+
+    // Room for the texels of that many glyphs of the size, so that gathering
+    // them does not grow the array again and again.
+    void Reserve(size_t glyphs, int32_t size)
+    {
+        const size_t side = static_cast<size_t>(std::clamp(size, 0, kFontAtlasMaxSide));
+        m_Texels.reserve(std::min(glyphs * side * side, kReservedTexels));
+    }
+
+    // Uploads what is pending; before the texture is rebuilt and at the end.
+    void Flush()
+    {
+        if (m_Pieces.empty())
+            return;
+        if (Object* texture = FontAtlasTexture(*m_Content.m_Owner))
+        {
+            const uint8_t* texels = m_Texels.data();
+            if (m_Pieces.size() > 1)
+            {
+                m_Rectangle.assign(static_cast<size_t>(m_Bounds.width) * m_Bounds.height, 0);
+                const uint8_t* from = m_Texels.data();
+                for (const AtlasRect& piece : m_Pieces)
+                {
+                    uint8_t* to = m_Rectangle.data() + static_cast<size_t>(piece.y - m_Bounds.y) * m_Bounds.width + (piece.x - m_Bounds.x);
+                    for (int32_t v = 0; v < piece.height; ++v)
+                        std::copy_n(from + static_cast<size_t>(v) * piece.width, piece.width, to + static_cast<size_t>(v) * m_Bounds.width);
+                    from += static_cast<size_t>(piece.width) * piece.height;
+                }
+                texels = m_Rectangle.data();
+            }
+            UploadToFontAtlas(*texture, texels, m_OriginX + m_Bounds.x, m_OriginY + m_Bounds.y, m_Bounds.width, m_Bounds.height);
+        }
+        m_Pieces.clear();
+        m_Texels.clear();
+    }
+
+private:
+    static AtlasRect Around(const AtlasRect& a, const AtlasRect& b)
+    {
+        const int32_t x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+        return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
+    }
+
+    bool Joins(const AtlasRect& piece) const
+    {
+        if (m_Pieces.empty() || m_Block != m_Content.m_BlockIndex)
+            return false;
+        // Bitmaps stay inside their cells only with padding and spacing that
+        // are not negative (both come from the font's file).
+        if (m_Content.m_CharacterPadding < 0 || m_Content.m_CharacterSpacing < 0 || piece.width <= 0 || piece.height <= 0)
+            return false;
+        const AtlasRect grown = Around(m_Bounds, piece);
+        // Zeros may cost more than the calls they save.
+        const int64_t area = static_cast<int64_t>(grown.width) * grown.height;
+        if (area > 4 * (m_Area + static_cast<int64_t>(piece.width) * piece.height) + kFreeZeros)
+            return false;
+        if (m_FirstCell == 0)
+            return true;
+        // The rectangle so far is known clear: only the strips it grows by
+        // are looked at.
+        const int32_t right = m_Bounds.x + m_Bounds.width, bottom = m_Bounds.y + m_Bounds.height;
+        const int32_t grownRight = grown.x + grown.width, grownBottom = grown.y + grown.height;
+        const AtlasRect strips[] = {{grown.x, grown.y, grown.width, m_Bounds.y - grown.y},
+                                    {grown.x, bottom, grown.width, grownBottom - bottom},
+                                    {grown.x, m_Bounds.y, m_Bounds.x - grown.x, m_Bounds.height},
+                                    {right, m_Bounds.y, grownRight - right, m_Bounds.height}};
+        for (const AtlasRect& strip : strips)
+        {
+            if (strip.width > 0 && strip.height > 0 && OverlapsCellBefore(m_Content, strip, m_FirstCell))
+                return false;
+        }
+        return true;
+    }
+
+    static constexpr int64_t kFreeZeros = 64 * 64;
+    // A quarter of a 1024 square: a request with few new glyphs among many
+    // cached ones asks for no more.
+    static constexpr size_t kReservedTexels = size_t(1) << 18;
+
+    FontContent& m_Content;
+    uint64_t m_Block = 0;
+    size_t m_FirstCell = 0;
+    int32_t m_OriginX = 0;
+    int32_t m_OriginY = 0;
+    // The pending rectangle in the block, the texels of its bitmaps, and the
+    // bitmaps in order.
+    AtlasRect m_Bounds;
+    int64_t m_Area = 0;
+    std::vector<AtlasRect, stl_allocator<AtlasRect, MemLabel::TempAlloc>> m_Pieces;
+    std::vector<uint8_t, stl_allocator<uint8_t, MemLabel::TempAlloc>> m_Texels;
+    std::vector<uint8_t, stl_allocator<uint8_t, MemLabel::TempAlloc>> m_Rectangle;
+};
 
 void GrowDynamicFontTexture(FontContent& content, int32_t glyphSizeHint)
 {
@@ -345,7 +483,8 @@ void AddCharacterInfo(FontContent& content, const Rectf& uv, const Rectf& vert, 
         content.m_CharacterTable.insert(at, info);
 }
 
-bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int32_t style, float scale, FaceSearch* search)
+bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int32_t style, float scale, FaceSearch* search,
+                           FontAtlasUploads* uploads)
 {
     int32_t width = 0, rows = 0, pitch = 0;
     Rectf vert;
@@ -363,11 +502,16 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     if (bitmap != nullptr && width > rows)
     {
         copy.resize(static_cast<size_t>(width) * rows);
-        for (int32_t v = 0; v < rows; ++v)
+        // Locals: the sizes' addresses went to the rasteriser, and a byte
+        // store could otherwise change them, so each would be read again.
+        const int32_t w = width, h = rows;
+        const ptrdiff_t stride = pitch;
+        uint8_t* to = copy.data();
+        for (int32_t v = 0; v < h; ++v)
         {
-            const uint8_t* row = bitmap + static_cast<ptrdiff_t>(v) * pitch;
-            for (int32_t u = 0; u < width; ++u)
-                copy[static_cast<size_t>(width - 1 - u) * rows + (rows - 1 - v)] = row[u];
+            const uint8_t* row = bitmap + static_cast<ptrdiff_t>(v) * stride;
+            for (int32_t u = 0; u < w; ++u)
+                to[static_cast<size_t>(w - 1 - u) * h + (h - 1 - v)] = row[u];
         }
         std::swap(width, rows);
         flipped = true;
@@ -464,7 +608,9 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     const uint64_t first = static_cast<uint64_t>(content.m_BlockSize) * content.m_BlockIndex;
     const int32_t texX = x + static_cast<int32_t>(first % content.m_TexWidth);
     const int32_t texY = y + static_cast<int32_t>(content.m_BlockSize * (first / content.m_TexWidth));
-    if (bitmap != nullptr)
+    if (bitmap != nullptr && uploads != nullptr)
+        uploads->Add(bitmap, x + padding, y + padding, width, rows, texX - x, texY - y);
+    else if (bitmap != nullptr)
     {
         if (Object* texture = FontAtlasTexture(*content.m_Owner))
             UploadToFontAtlas(*texture, bitmap, texX + padding, texY + padding, width, rows);
@@ -516,16 +662,21 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
 
     // One search for the pass: no font is destroyed before it ends.
     FaceSearch search(*content.m_FaceMap, content.m_FontNames, content.m_FallbackFonts);
+    FontAtlasUploads uploads(content);
+    uploads.Reserve(needed.size(), totals.maxSize);
     bool grown = false;
     for (auto it = needed.begin(); it != needed.end();)
     {
         const uint32_t code = (it->index + static_cast<uint32_t>(content.m_AsciiStartOffset)) % 65536u;
         if (code < 32 || font.HasCharacterInTexture(code, it->size, static_cast<uint32_t>(it->style), nullptr, it->scale) ||
-            AddCharacterToTexture(content, code, it->size, it->style, it->scale, &search))
+            AddCharacterToTexture(content, code, it->size, it->style, it->scale, &search, &uploads))
         {
             ++it;
             continue;
         }
+        // The bitmaps placed so far go to the texture that is about to be
+        // cleared, as they went before they were gathered.
+        uploads.Flush();
         const int32_t hint = static_cast<int32_t>(static_cast<float>(totals.maxSize) * scale + 0.5f);
         if (grown)
             GrowDynamicFontTexture(content, hint);
@@ -536,6 +687,7 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
         grown = true;
         it = needed.begin();
     }
+    uploads.Flush();
     if (grown)
     {
         const int32_t depth = s_FontRebuildDepth++;

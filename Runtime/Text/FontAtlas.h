@@ -6,8 +6,8 @@
 #include "Runtime/Text/RichText.h"
 
 // The dynamic font atlas: characters a text is about to draw are rasterised,
-// packed into square blocks of the font's 8-bit texture and uploaded one
-// sub-rectangle each. A full texture grows (height first when square), drops
+// packed into square blocks of the font's 8-bit texture and uploaded, those
+// side by side on a row of a block in one sub-rectangle. A full texture grows (height first when square), drops
 // every cached character and rasterises again those of the request and of the
 // current frame. Main thread.
 namespace TextRendering
@@ -16,14 +16,17 @@ class Font;
 class FaceSearch;
 struct FontContent;
 struct AtlasRect;
+class FontAtlasUploads;
 
 // True when every character the text needs at its tags' sizes and styles is
 // in the atlas; always true for a font that is not dynamic.
 bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t length, int32_t size, int32_t style,
                              const RichTextTagList* tags, float scale);
 // Rasterises, places, uploads and records one character; false when no block
-// has room. A search of the content's names, when given, finds its face.
-bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int32_t style, float scale, FaceSearch* search = nullptr);
+// has room. A search of the content's names, when given, finds its face;
+// uploads, when given, gathers the bitmap with its row's neighbours.
+bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int32_t style, float scale, FaceSearch* search = nullptr,
+                           FontAtlasUploads* uploads = nullptr);
 void GrowDynamicFontTexture(FontContent& content, int32_t glyphSizeHint);
 void ResetAtlasPacking(FontContent& content);
 bool IsAtlasRectFree(const FontContent& content, const AtlasRect& rect);

@@ -151,6 +151,8 @@ void TextMeshGenerator::Generate()
     }
     const size_t entries = static_cast<size_t>(m_Count) + 1;
     m_CursorPositions.resize_initialized(entries, Vector2f(0.0f, 0.0f));
+    m_Corners.resize_uninitialized(entries);
+    m_CornersEnd = m_PositionsWritten = 0;
     m_Advances.resize_initialized(entries, 0.0f);
     m_Sizes.resize_initialized(entries, 0.0f);
     // Most texts draw every character with the first material.
@@ -159,14 +161,31 @@ void TextMeshGenerator::Generate()
     m_Fits = true;
 }
 
+[[gnu::always_inline]] inline void TextMeshGenerator::SetCorners(int32_t index, float x0, float x1, float y0, float y1)
+{
+    m_Corners[static_cast<size_t>(index)] = {x0, x1, y0, y1};
+    m_CornersEnd = std::max(m_CornersEnd, index + 1);
+    m_WritePosition = std::max(m_WritePosition, index * 4 + 4);
+}
+
 void TextMeshGenerator::WriteEmptyQuad(int32_t index, float x0, float x1)
 {
-    UIVertex* quad = Quad(index);
-    quad[0].position = Vector3f(x0, m_Pen.y, 0.0f);
-    quad[1].position = Vector3f(x1, m_Pen.y, 0.0f);
-    quad[2].position = Vector3f(x1, m_Pen.y, 0.0f);
-    quad[3].position = Vector3f(x0, m_Pen.y, 0.0f);
-    m_WritePosition = std::max(m_WritePosition, index * 4 + 4);
+    SetCorners(index, x0, x1, m_Pen.y, m_Pen.y);
+}
+
+void TextMeshGenerator::WritePositions(int32_t end)
+{
+    end = std::min(end, m_CornersEnd);
+    for (int32_t c = m_PositionsWritten; c < end; ++c)
+    {
+        const QuadCorners& q = m_Corners[static_cast<size_t>(c)];
+        UIVertex* quad = Quad(c);
+        quad[0].position = Vector3f(q.x0, q.y0, 0.0f);
+        quad[1].position = Vector3f(q.x1, q.y0, 0.0f);
+        quad[2].position = Vector3f(q.x1, q.y1, 0.0f);
+        quad[3].position = Vector3f(q.x0, q.y1, 0.0f);
+    }
+    m_PositionsWritten = std::max(m_PositionsWritten, end);
 }
 
 // Inlined: one call a visible character costs more than its six stores.
@@ -190,27 +209,49 @@ void TextMeshGenerator::WriteEmptyQuad(int32_t index, float x0, float x1)
 
 bool TextMeshGenerator::LayoutCharacters(uint32_t* errorFlags)
 {
+    const bool fits = LayoutAll(errorFlags);
+    // The quads of a line the layout stopped in keep where they were set.
+    WritePositions(m_CornersEnd);
+    return fits;
+}
+
+bool TextMeshGenerator::LayoutAll(uint32_t* errorFlags)
+{
     const UTF16Char* text = m_Text.GetData();
-    // The ascent changes only with the size, which markup alone changes.
+    const int32_t count = m_Count;
+    const size_t tagCount = m_Tags.size();
+    // The size and with it the ascent change only as markup applies, so
+    // they are kept here rather than read from the format stack each time.
+    float size = CurrentSize();
     float ascentSize = -1.0f;
     float ascent = 0.0f;
-    for (int32_t i = 0; i <= m_Count; ++i)
+    if (size != ascentSize)
+    {
+        ascentSize = size;
+        ascent = Snap(Scaled(m_Font.m_Ascent, ascentSize));
+    }
+    for (int32_t i = 0; i <= count; ++i)
     {
         // Without markup left to apply, only the character's size is set.
-        if (m_NextTag < m_Tags.size())
+        if (m_NextTag < tagCount)
         {
-            if (!ApplyTags(i))
+            // A copy, so that the index itself need not live in memory.
+            int32_t at = i;
+            const bool applied = ApplyTags(at);
+            i = at;
+            if (!applied)
                 return false;
+            size = CurrentSize();
+            if (size != ascentSize)
+            {
+                ascentSize = size;
+                ascent = Snap(Scaled(m_Font.m_Ascent, ascentSize));
+            }
         }
         else
-            m_Sizes[i] = CurrentSize();
+            m_Sizes[i] = size;
         // The end of the text always finishes the last line.
-        const uint16_t ch = i < m_Count ? text[i] : kLineBreak;
-        if (CurrentSize() != ascentSize)
-        {
-            ascentSize = CurrentSize();
-            ascent = Snap(Scaled(m_Font.m_Ascent, ascentSize));
-        }
+        const uint16_t ch = i < count ? text[i] : kLineBreak;
         m_CursorPositions[i] = Vector2f(m_Pen.x, m_Pen.y - ascent);
         bool laidOut = true;
         switch (ch)
@@ -234,6 +275,23 @@ bool TextMeshGenerator::LayoutCharacters(uint32_t* errorFlags)
     return m_Fits;
 }
 
+// Inlined into the glyph's layout, like the indices.
+[[gnu::always_inline]] inline bool TextMeshGenerator::AdvanceVisible(int32_t index, float advance)
+{
+    if (m_WhiteSpaceCount > 0)
+    {
+        m_WhiteSpaceCount = 0;
+        m_WordStart = index;
+        m_WordStartX = m_Pen.x;
+    }
+    if (m_Settings.maxWidth > 0.0f && m_Pen.x + advance > m_Settings.maxWidth && !Wrap(index))
+        return false;
+    m_WordWidth += advance;
+    m_Pen.x += advance;
+    m_LineWidth += advance;
+    return true;
+}
+
 bool TextMeshGenerator::ApplyTags(int32_t& index)
 {
     while (m_NextTag < m_Tags.size() && m_Tags[m_NextTag].start <= index)
@@ -252,17 +310,13 @@ bool TextMeshGenerator::ApplyTags(int32_t& index)
             }
             const float w = Snap(h * format.quadWidth / format.quadHeight);
             UIVertex* quad = Quad(index);
-            quad[0].position = Vector3f(m_Pen.x, m_Pen.y - h, 0.0f);
-            quad[1].position = Vector3f(m_Pen.x + w, m_Pen.y - h, 0.0f);
-            quad[2].position = Vector3f(m_Pen.x + w, m_Pen.y, 0.0f);
-            quad[3].position = Vector3f(m_Pen.x, m_Pen.y, 0.0f);
+            SetCorners(index, m_Pen.x, m_Pen.x + w, m_Pen.y - h, m_Pen.y);
             quad[0].uv0 = Vector2f(format.quadX, format.quadY + format.quadHeight);
             quad[1].uv0 = Vector2f(format.quadX + format.quadWidth, format.quadY + format.quadHeight);
             quad[2].uv0 = Vector2f(format.quadX + format.quadWidth, format.quadY);
             quad[3].uv0 = Vector2f(format.quadX, format.quadY);
             for (int32_t v = 0; v < 4; ++v)
                 quad[v].color = format.color;
-            m_WritePosition = std::max(m_WritePosition, index * 4 + 4);
             AppendIndices(index, format.material);
             m_CursorPositions[index] = Vector2f(m_Pen.x, m_Pen.y);
             m_Advances[index] = w;
@@ -282,22 +336,6 @@ bool TextMeshGenerator::ApplyTags(int32_t& index)
         }
     }
     m_Sizes[index] = CurrentSize();
-    return true;
-}
-
-bool TextMeshGenerator::AdvanceVisible(int32_t index, float advance)
-{
-    if (m_WhiteSpaceCount > 0)
-    {
-        m_WhiteSpaceCount = 0;
-        m_WordStart = index;
-        m_WordStartX = m_Pen.x;
-    }
-    if (m_Settings.maxWidth > 0.0f && m_Pen.x + advance > m_Settings.maxWidth && !Wrap(index))
-        return false;
-    m_WordWidth += advance;
-    m_Pen.x += advance;
-    m_LineWidth += advance;
     return true;
 }
 
@@ -406,9 +444,14 @@ bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorF
     const float advance = glyph->advance;
     m_Advances[index] = advance;
 
-    if (!m_Font.m_KerningValues.values.empty() && m_PreviousChar != -1)
+    // Most letters begin no pair: once their empty range is known, the
+    // search is not called for them.
+    const uint16_t previous = static_cast<uint16_t>(m_PreviousChar);
+    const bool beginsNoPair = previous < kRememberedGlyphs && m_KerningRangeKnown.test(previous) &&
+                              m_KerningRanges[previous].begin == m_KerningRanges[previous].end;
+    if (!m_Font.m_KerningValues.values.empty() && m_PreviousChar != -1 && !beginsNoPair)
     {
-        if (const KerningTable::Entry* pair = FindKerning(static_cast<uint16_t>(m_PreviousChar), ch))
+        if (const KerningTable::Entry* pair = FindKerning(previous, ch))
         {
             float k = pair->second;
             const int32_t fontSize = FontSizeOf(m_Font);
@@ -422,18 +465,12 @@ bool TextMeshGenerator::LayoutGlyph(int32_t index, uint16_t ch, uint32_t* errorF
     }
 
     UIVertex* quad = Quad(index);
-    const float x0 = m_Pen.x + glyph->left, x1 = m_Pen.x + glyph->right;
-    const float y0 = m_Pen.y + glyph->top, y1 = m_Pen.y + glyph->bottom;
-    quad[0].position = Vector3f(x0, y0, 0.0f);
-    quad[1].position = Vector3f(x1, y0, 0.0f);
-    quad[2].position = Vector3f(x1, y1, 0.0f);
-    quad[3].position = Vector3f(x0, y1, 0.0f);
+    SetCorners(index, m_Pen.x + glyph->left, m_Pen.x + glyph->right, m_Pen.y + glyph->top, m_Pen.y + glyph->bottom);
     for (int32_t v = 0; v < 4; ++v)
     {
         quad[v].uv0 = glyph->uv[v];
         quad[v].color = format.color;
     }
-    m_WritePosition = std::max(m_WritePosition, index * 4 + 4);
     AppendIndices(index, format.material);
 
     if (!AdvanceVisible(index, advance))
@@ -547,21 +584,26 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, bo
     if (aligned)
     {
         // The exact sums of the two moves: a signed zero may not be folded.
+        // Corners and cursors in loops of their own: interleaved, the stores
+        // of one stalled the loads of the next.
+        QuadCorners* corners = m_Corners.data();
         for (int32_t c = first; c < end; ++c)
         {
-            UIVertex* quad = Quad(c);
-            for (int32_t v = 0; v < 4; ++v)
-            {
-                quad[v].position.x = (quad[v].position.x + dx) + 0.0f;
-                quad[v].position.y = (quad[v].position.y + 0.0f) + height;
-            }
-            m_CursorPositions[c].x = (m_CursorPositions[c].x + dx) + 0.0f;
-            m_CursorPositions[c].y = (m_CursorPositions[c].y + 0.0f) + height;
+            QuadCorners& q = corners[c];
+            q = {(q.x0 + dx) + 0.0f, (q.x1 + dx) + 0.0f, (q.y0 + 0.0f) + height, (q.y1 + 0.0f) + height};
+        }
+        Vector2f* cursors = m_CursorPositions.data();
+        for (int32_t c = first; c < end; ++c)
+        {
+            Vector2f& cursor = cursors[c];
+            cursor.x = (cursor.x + dx) + 0.0f;
+            cursor.y = (cursor.y + 0.0f) + height;
         }
     }
     else
         Move(first, end, 0.0f, height);
     m_Pen.y += height;
+    WritePositions(end);
 
     if (m_Pen.y - descent > m_Settings.maxHeight)
     {
@@ -586,13 +628,14 @@ bool TextMeshGenerator::FinishLine(int32_t index, int32_t first, int32_t end, bo
 
     if (m_Settings.alignToGlyphBounds)
     {
+        // In vertex order, as NaN makes the order of the comparisons matter.
         for (int32_t c = first; c < end; ++c)
         {
-            const UIVertex* quad = Quad(c);
-            for (int32_t v = 0; v < 4; ++v)
+            const QuadCorners& q = m_Corners[static_cast<size_t>(c)];
+            for (const float y : {q.y0, q.y0, q.y1, q.y1})
             {
-                m_MinY = std::min(m_MinY, quad[v].position.y);
-                m_MaxY = std::max(m_MaxY, quad[v].position.y);
+                m_MinY = std::min(m_MinY, y);
+                m_MaxY = std::max(m_MaxY, y);
             }
         }
     }
@@ -615,8 +658,9 @@ bool TextMeshGenerator::AlignmentShift(int32_t left, int32_t right, float& dx)
     const int32_t alignment = m_Settings.alignment;
     if (right < left || alignment < 0 || alignment > 2)
         return false;
-    const float leftX = m_Settings.alignToGlyphBounds ? Quad(left)[0].position.x : m_CursorPositions[left].x;
-    const float rightX = m_Settings.alignToGlyphBounds ? Quad(right)[1].position.x : m_CursorPositions[right].x + m_Advances[right];
+    const float leftX = m_Settings.alignToGlyphBounds ? m_Corners[static_cast<size_t>(left)].x0 : m_CursorPositions[left].x;
+    const float rightX =
+        m_Settings.alignToGlyphBounds ? m_Corners[static_cast<size_t>(right)].x1 : m_CursorPositions[right].x + m_Advances[right];
     if (alignment == 0)
         dx = -Snap(leftX);
     else if (alignment == 1)
@@ -630,12 +674,11 @@ void TextMeshGenerator::Move(int32_t first, int32_t end, float dx, float dy)
 {
     for (int32_t c = first; c < end; ++c)
     {
-        UIVertex* quad = Quad(c);
-        for (int32_t v = 0; v < 4; ++v)
-        {
-            quad[v].position.x += dx;
-            quad[v].position.y += dy;
-        }
+        QuadCorners& q = m_Corners[static_cast<size_t>(c)];
+        q.x0 += dx;
+        q.x1 += dx;
+        q.y0 += dy;
+        q.y1 += dy;
         m_CursorPositions[c].x += dx;
         m_CursorPositions[c].y += dy;
     }

@@ -89,7 +89,14 @@ private:
     float Scaled(float metric, float size) const;
     float CurrentSize() const { return static_cast<float>(m_Formats.Top().size); }
     UIVertex* Quad(int32_t index) { return &m_Output[static_cast<size_t>(index) * 4]; }
+    // A quad's corners: vertices 0 and 3 at x0, 1 and 2 at x1, 0 and 1 at y0,
+    // 2 and 3 at y1, which every move keeps. Written to the output once its
+    // line is placed (or the layout stops), not at each move.
+    void SetCorners(int32_t index, float x0, float x1, float y0, float y1);
     void WriteEmptyQuad(int32_t index, float x0, float x1);
+    // Writes the positions of the quads from the first not yet written to end.
+    void WritePositions(int32_t end);
+    bool LayoutAll(uint32_t* errorFlags);
     void AppendIndices(int32_t index, int32_t material);
     // Applies the tags starting at or before index, moving it past their text.
     bool ApplyTags(int32_t& index);
@@ -126,6 +133,17 @@ private:
     float m_TexelU = 0.0f;
     float m_TexelV = 0.0f;
 
+    struct QuadCorners
+    {
+        float x0;
+        float x1;
+        float y0;
+        float y1;
+    };
+    dynamic_array<QuadCorners> m_Corners{MemLabel::DynamicArray};
+    // The quads set so far, and the first whose positions are not written.
+    int32_t m_CornersEnd = 0;
+    int32_t m_PositionsWritten = 0;
     dynamic_array<Vector2f> m_CursorPositions{MemLabel::DynamicArray};
     dynamic_array<float> m_Advances{MemLabel::DynamicArray};
     dynamic_array<float> m_Sizes{MemLabel::DynamicArray};

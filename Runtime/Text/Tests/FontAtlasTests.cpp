@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Text/FontAtlas.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Text/Tests/FontTestSupport.h"
 #include "tools/TestSupport/LogCapture.h"
 
@@ -306,6 +307,87 @@ TEST_F(FontTest, ACellLargerThanTheBlocksIsRefusedOnTheLastBlock)
     padded.GetContent().m_CharacterPadding = 0x40000000;
     EXPECT_FALSE(TextRendering::AddCharacterToTexture(padded.GetContent(), 'W', 16, 0, 1.0f));
     EXPECT_TRUE(padded.GetContent().m_OccupiedCells.empty());
+}
+
+// The texture a font's uploads leave, replayed from the recording.
+std::vector<uint8_t> ReplayedAtlas(const std::vector<font_testing::RecordedSubUpload>& uploads, const Font& font)
+{
+    const FontContent& content = font.GetContent();
+    const auto* texture = dynamic_cast<const Texture2D*>(Object::IDToPointer(font.GetTexture()));
+    const auto width = static_cast<int32_t>(content.m_TexWidth), height = static_cast<int32_t>(content.m_TexHeight);
+    std::vector<uint8_t> texels(static_cast<size_t>(width) * height, 0xAB);
+    for (const font_testing::RecordedSubUpload& upload : uploads)
+    {
+        if (texture == nullptr || upload.texture != texture->GetTextureID())
+            continue;
+        EXPECT_LE(upload.x + upload.width, width);
+        EXPECT_LE(upload.y + upload.height, height);
+        for (int32_t v = 0; v < upload.height && upload.y + v < height; ++v)
+            for (int32_t u = 0; u < upload.width && upload.x + u < width; ++u)
+                texels[static_cast<size_t>(upload.y + v) * width + upload.x + u] = upload.data[static_cast<size_t>(v) * upload.width + u];
+    }
+    return texels;
+}
+
+size_t UploadsTo(const std::vector<font_testing::RecordedSubUpload>& uploads, const Font& font)
+{
+    const auto* texture = dynamic_cast<const Texture2D*>(Object::IDToPointer(font.GetTexture()));
+    return static_cast<size_t>(std::count_if(uploads.begin(), uploads.end(),
+                                             [&](const font_testing::RecordedSubUpload& upload)
+                                             { return texture != nullptr && upload.texture == texture->GetTextureID(); }));
+}
+
+// A request's glyphs go up in rectangles that take in the free texels between
+// them; later requests into the same block, around the cells already there,
+// and the next block, must leave every texel as one upload a glyph does.
+TEST_F(FontTest, RequestsUploadedInRectanglesLeaveTheTexelsOfOneUploadAGlyph)
+{
+    const auto range = [](char16_t from, char16_t to)
+    {
+        std::u16string text;
+        for (char16_t c = from; c <= to; ++c)
+            text.push_back(c);
+        return text;
+    };
+    const std::u16string requests[] = {range(u'A', u'Z'),
+                                       u"Wi",
+                                       range(u'a', u'z') + range(u'0', u'9'),
+                                       u"!#$%&()*+,-./:;<=>?@[]{}|~",
+                                       range(u'\u0410', u'\u044f'),
+                                       range(u'\u0391', u'\u03a9') + range(u'\u03b1', u'\u03c9')};
+    for (const int32_t padding : {0, 1})
+    {
+        Font& gathered = MakeDynamicFont(16);
+        Font& single = MakeDynamicFont(16);
+        // Room for all of them, so that neither rebuilds (whose repacking
+        // order is a request's own).
+        for (Font* font : {&gathered, &single})
+        {
+            font->GetContent().m_CharacterPadding = padding;
+            TextRendering::GrowDynamicFontTexture(font->GetContent(), 16);
+            TextRendering::GrowDynamicFontTexture(font->GetContent(), 16);
+            ASSERT_TRUE(font->UpdateDynamicFontTexture());
+        }
+        const size_t before = UploadsTo(m_Device->uploads, gathered);
+        for (const std::u16string& request : requests)
+        {
+            ASSERT_TRUE(Ensure(gathered, request));
+            if (&request == &requests[0])
+                EXPECT_EQ(UploadsTo(m_Device->uploads, gathered), before + 1) << "a fresh block's glyphs in one rectangle";
+            // In the order a request places its characters.
+            std::u16string sorted = request;
+            std::sort(sorted.begin(), sorted.end());
+            for (const char16_t c : sorted)
+                ASSERT_TRUE(Ensure(single, std::u16string(1, c)));
+        }
+        const FontContent& content = gathered.GetContent();
+        ASSERT_EQ(content.m_TexWidth, single.GetContent().m_TexWidth) << "neither grew";
+        ASSERT_EQ(content.m_TexHeight, single.GetContent().m_TexHeight);
+        EXPECT_GT(content.m_BlockIndex, 0u) << "the requests reached the next block";
+        EXPECT_EQ(content.m_BlockIndex, single.GetContent().m_BlockIndex);
+        EXPECT_LT(UploadsTo(m_Device->uploads, gathered), UploadsTo(m_Device->uploads, single)) << padding;
+        EXPECT_EQ(ReplayedAtlas(m_Device->uploads, gathered), ReplayedAtlas(m_Device->uploads, single)) << padding;
+    }
 }
 
 TEST_F(FontTest, ACachedRequestUploadsNothing)
