@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -34,6 +35,21 @@ void RegisterWWWConnectionClasses()
         return true;
     }();
     (void)s_Registered;
+}
+
+// How long a blocking wait stays awake before it sleeps: a small loopback or
+// cached transfer ends within it, and its end then costs no wake-up.
+constexpr std::chrono::microseconds kWaitAwakeTime{200};
+
+// The transfer the calling queue thread runs as its operation.
+thread_local const KorvaWWWConnectionDelegate* t_QueuedTransfer = nullptr;
+
+// The transfer's last message has run: its queue thread takes the next
+// operation, which a woken waiter may add at once, without a wake-up.
+void EndQueuedTransfer(const KorvaWWWConnectionDelegate* delegate)
+{
+    if (t_QueuedTransfer == delegate)
+        OperationQueue::CurrentOperationEnding();
 }
 
 std::string WWWOneLine(const std::string& text)
@@ -185,6 +201,8 @@ void KorvaWWWConnectionDelegate::Wait() const
     }
     if (condition == nullptr)
         return;
+    if (SpinBriefly([this] { return IsDone(); }, kWaitAwakeTime))
+        return;
     std::unique_lock<std::mutex> lock(condition->mutex);
     condition->variable.wait(lock, [this] { return IsDone(); });
 }
@@ -223,7 +241,12 @@ void KorvaWWWConnectionDelegate::Start(const void* body, uint32_t length, bool m
                 }
             }
             if (connection != nullptr)
+            {
+                const KorvaWWWConnectionDelegate* outer = t_QueuedTransfer;
+                t_QueuedTransfer = this;
                 connection->Run();
+                t_QueuedTransfer = outer;
+            }
             Release();
         });
     if (manualRedirect)
@@ -356,6 +379,7 @@ void KorvaWWWConnectionDelegate::DidFailWithError(URLConnection&, const URLError
         callbacks->OnWebConnectionError(m_UData, error.code, error.description.c_str());
         callbacks->OnWebConnectionFinished(m_UData);
     }
+    EndQueuedTransfer(this);
     MarkFinished();
 }
 
@@ -363,6 +387,7 @@ void KorvaWWWConnectionDelegate::DidFinishLoading(URLConnection&)
 {
     if (WebConnectionCallbacks* callbacks = WWWCallbacks())
         callbacks->OnWebConnectionFinished(m_UData);
+    EndQueuedTransfer(this);
     MarkFinished();
 }
 

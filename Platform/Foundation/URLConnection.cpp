@@ -660,6 +660,17 @@ void URLConnection::Run()
     }
 }
 
+namespace
+{
+// How long a queue thread out of work stays awake: a caller's next request
+// after a finished one (a sequence of small requests) comes within it.
+constexpr std::chrono::microseconds kOperationQueueAwakeTime{50};
+
+// The queue and worker of the calling thread, when it is a queue thread.
+thread_local OperationQueue* t_OperationQueue = nullptr;
+thread_local void* t_OperationWorker = nullptr;
+} // namespace
+
 OperationQueue::OperationQueue(std::string name, int maxConcurrentOperations)
     : m_Name(std::move(name)), m_MaxConcurrent(std::max(1, maxConcurrentOperations))
 {
@@ -670,48 +681,117 @@ OperationQueue::~OperationQueue()
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Stopping = true;
+        m_StoppingFlag.store(true, std::memory_order_release);
     }
-    m_Wake.notify_all();
+    for (auto& worker : m_Workers)
+        worker->wake.notify_all();
     for (auto& thread : m_Threads)
         thread.join();
 }
 
 void OperationQueue::AddOperation(std::function<void()> operation)
 {
-    bool wake = false;
+    Worker* wake = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Pending.push_back(std::move(operation));
-        // Wake an idle thread for each operation it can take; else add one.
-        if (m_Idle >= static_cast<int>(m_Pending.size()))
-            wake = true;
-        else if (static_cast<int>(m_Threads.size()) < m_MaxConcurrent)
-            m_Threads.emplace_back([this] { Work(); });
+        m_PendingCount.store(m_Pending.size(), std::memory_order_release);
+        // A thread that looks at the queue before it sleeps takes the
+        // operation without a wake-up; else the last to sleep is woken, else
+        // a thread is added.
+        if (m_Available < static_cast<int>(m_Pending.size()))
+        {
+            if (!m_Sleeping.empty())
+            {
+                wake = m_Sleeping.back();
+                m_Sleeping.pop_back();
+                wake->woken = true;
+                m_Available++;
+            }
+            else if (static_cast<int>(m_Threads.size()) < m_MaxConcurrent)
+            {
+                m_Workers.push_back(std::make_unique<Worker>());
+                Worker* worker = m_Workers.back().get();
+                m_Threads.emplace_back([this, worker] { Work(*worker); });
+                m_Available++;
+            }
+        }
     }
     // After the lock is let go, so the woken thread does not meet it held.
-    if (wake)
-        m_Wake.notify_one();
+    if (wake != nullptr)
+        wake->wake.notify_one();
 }
 
-void OperationQueue::Work()
+void OperationQueue::CurrentOperationEnding()
 {
+    OperationQueue* queue = t_OperationQueue;
+    if (queue == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(queue->m_Mutex);
+    queue->MarkAvailable(*static_cast<Worker*>(t_OperationWorker));
+}
+
+void OperationQueue::MarkAvailable(Worker& worker)
+{
+    if (!worker.available)
+    {
+        worker.available = true;
+        m_Available++;
+    }
+}
+
+void OperationQueue::Work(Worker& worker)
+{
+    t_OperationQueue = this;
+    t_OperationWorker = &worker;
     std::unique_lock<std::mutex> lock(m_Mutex);
+    // Counted as available by the operation that made this thread.
+    worker.available = true;
+    bool stayedAwake = false;
     for (;;)
     {
-        while (m_Pending.empty() && !m_Stopping)
+        if (!m_Pending.empty())
         {
-            m_Idle++;
-            m_Wake.wait(lock);
-            m_Idle--;
+            std::function<void()> operation = std::move(m_Pending.front());
+            m_Pending.pop_front();
+            m_PendingCount.store(m_Pending.size(), std::memory_order_release);
+            worker.available = false;
+            m_Available--;
+            lock.unlock();
+            operation();
+            operation = nullptr;
+            lock.lock();
+            MarkAvailable(worker);
+            stayedAwake = false;
+            continue;
         }
-        if (m_Pending.empty())
-            return;
-        std::function<void()> operation = std::move(m_Pending.front());
-        m_Pending.pop_front();
-        lock.unlock();
-        operation();
-        lock.lock();
+        if (m_Stopping)
+            break;
+        if (!stayedAwake)
+        {
+            stayedAwake = true;
+            lock.unlock();
+            SpinBriefly([this] { return m_PendingCount.load(std::memory_order_acquire) != 0 || m_StoppingFlag.load(std::memory_order_acquire); },
+                        kOperationQueueAwakeTime);
+            lock.lock();
+            continue;
+        }
+        worker.available = false;
+        m_Available--;
+        worker.woken = false;
+        m_Sleeping.push_back(&worker);
+        worker.wake.wait(lock, [this, &worker] { return worker.woken || m_Stopping; });
+        if (!worker.woken)
+        {
+            m_Sleeping.erase(std::find(m_Sleeping.begin(), m_Sleeping.end(), &worker));
+            MarkAvailable(worker);
+        }
+        else
+            worker.available = true;
     }
+    if (worker.available)
+        m_Available--;
+    worker.available = false;
 }
 
 int ActiveProcessorCount()
