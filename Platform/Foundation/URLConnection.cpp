@@ -53,44 +53,6 @@ std::string URLConnectionResolve(const std::string& base, const std::string& loc
     return result;
 }
 
-// One transfer handle kept per thread and reset between transfers: making a
-// handle for each costs its setup and drops the name and connection caches.
-// A transfer takes the handle out while it runs, so a nested one makes its own.
-class URLConnectionHandleCache
-{
-public:
-    ~URLConnectionHandleCache()
-    {
-        if (m_Handle != nullptr)
-            curl_easy_cleanup(m_Handle);
-    }
-    CURL* Take()
-    {
-        CURL* handle = m_Handle;
-        m_Handle = nullptr;
-        if (handle == nullptr)
-            return curl_easy_init();
-        curl_easy_reset(handle);
-        return handle;
-    }
-    void Give(CURL* handle)
-    {
-        if (m_Handle == nullptr)
-            m_Handle = handle;
-        else
-            curl_easy_cleanup(handle);
-    }
-
-private:
-    CURL* m_Handle = nullptr;
-};
-
-URLConnectionHandleCache& ThreadHandleCache()
-{
-    thread_local URLConnectionHandleCache s_Cache;
-    return s_Cache;
-}
-
 URLError URLConnectionErrorFor(CURLcode code, const char* detail)
 {
     URLError error;
@@ -490,6 +452,77 @@ struct URLConnectionCallbacks
     }
 };
 
+namespace
+{
+// The options every transfer sets to the same values.
+void URLConnectionSetSharedOptions(CURL* curl)
+{
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &URLConnectionCallbacks::Header);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &URLConnectionCallbacks::Write);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &URLConnectionCallbacks::Progress);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
+}
+
+// One transfer handle kept per thread between transfers: making a handle for
+// each costs its setup and drops the name and connection caches. The shared
+// options stay set on it; a handle that carried any other (credentials, a
+// body, a method) is reset first, which costs more than the transfer's own
+// options. A transfer takes the handle out while it runs, so a nested one
+// makes its own.
+class URLConnectionHandleCache
+{
+public:
+    ~URLConnectionHandleCache()
+    {
+        if (m_Handle != nullptr)
+            curl_easy_cleanup(m_Handle);
+    }
+    CURL* Take()
+    {
+        CURL* handle = m_Handle;
+        m_Handle = nullptr;
+        if (handle == nullptr)
+            handle = curl_easy_init();
+        else if (m_Plain)
+            return handle;
+        else
+            curl_easy_reset(handle);
+        if (handle != nullptr)
+            URLConnectionSetSharedOptions(handle);
+        return handle;
+    }
+    // `plain`: the transfer set nothing besides the shared options and the
+    // ones every transfer sets for itself.
+    void Give(CURL* handle, bool plain)
+    {
+        if (m_Handle == nullptr)
+        {
+            m_Handle = handle;
+            m_Plain = plain;
+        }
+        else
+            curl_easy_cleanup(handle);
+    }
+
+private:
+    CURL* m_Handle = nullptr;
+    bool m_Plain = false;
+};
+
+URLConnectionHandleCache& ThreadHandleCache()
+{
+    thread_local URLConnectionHandleCache s_Cache;
+    return s_Cache;
+}
+
+} // namespace
+
 URLConnection::URLConnection(URLRequest request, URLConnectionDelegate* delegate) : m_Request(std::move(request)), m_Delegate(delegate)
 {
     URLConnectionGlobalInit();
@@ -565,24 +598,15 @@ void URLConnection::Run()
                 headerList = curl_slist_append(headerList, (std::string(field) + ":").c_str());
 
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &URLConnectionCallbacks::Header);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &attempt);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &URLConnectionCallbacks::Write);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &attempt);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &URLConnectionCallbacks::Progress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &attempt);
         const long timeout = std::max(1L, m_Request.timeoutSeconds);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeout);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
+        const bool plain = user.empty() && method == "GET" && body.empty();
         if (!user.empty())
         {
             curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
@@ -605,7 +629,7 @@ void URLConnection::Run()
         // Options pointing into this attempt are cleared before the next use.
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         curl_slist_free_all(headerList);
-        ThreadHandleCache().Give(curl);
+        ThreadHandleCache().Give(curl, plain);
         challenges = attempt.challenges;
 
         if (IsCancelled())
