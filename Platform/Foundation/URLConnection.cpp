@@ -795,7 +795,8 @@ void OperationQueue::Work(Worker& worker)
         {
             stayedAwake = true;
             lock.unlock();
-            SpinBriefly([this] { return m_PendingCount.load(std::memory_order_acquire) != 0 || m_StoppingFlag.load(std::memory_order_acquire); },
+            SpinBriefly([this]
+                        { return m_PendingCount.load(std::memory_order_acquire) != 0 || m_StoppingFlag.load(std::memory_order_acquire); },
                         kOperationQueueAwakeTime);
             lock.lock();
             continue;
