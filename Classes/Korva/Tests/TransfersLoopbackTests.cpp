@@ -381,13 +381,17 @@ TEST_F(TransfersLoopbackTests, ParallelTransfersStayWithinTheWebQueue)
         EXPECT_EQ(m_Recorder.Events(&tokens[i]).back(), "finished");
 }
 
-// Only the failure and whether a response came, for a request run on its own.
+// The failure, the body and whether a response came, for a request run on
+// its own.
 class FailureRecorder final : public URLConnectionDelegate
 {
 public:
     bool WillSendRequest(URLConnection&, const std::string&, const URLResponse&) override { return true; }
     void DidReceiveResponse(URLConnection&, const URLResponse&) override { responded = true; }
-    void DidReceiveData(URLConnection&, const uint8_t*, size_t) override {}
+    void DidReceiveData(URLConnection&, const uint8_t* bytes, size_t length) override
+    {
+        body.append(reinterpret_cast<const char*>(bytes), length);
+    }
     void DidSendBodyData(URLConnection&, int64_t, int64_t, int64_t) override {}
     void DidFailWithError(URLConnection&, const URLError& error) override { code = error.code; }
     void DidFinishLoading(URLConnection&) override { finished = true; }
@@ -399,6 +403,7 @@ public:
     bool responded = false;
     bool finished = false;
     int code = 0;
+    std::string body;
 };
 
 // A transfer that makes no progress fails timed out: waiting for the head and
@@ -447,30 +452,6 @@ TEST_F(TransfersLoopbackTests, NoProgressForTheTimeoutFailsTimedOut)
     }
 }
 
-// The body and the end of a request run on the calling thread.
-class BodyRecorder final : public URLConnectionDelegate
-{
-public:
-    bool WillSendRequest(URLConnection&, const std::string&, const URLResponse&) override { return true; }
-    void DidReceiveResponse(URLConnection&, const URLResponse& response) override { status = response.statusCode; }
-    void DidReceiveData(URLConnection&, const uint8_t* bytes, size_t length) override
-    {
-        body.append(reinterpret_cast<const char*>(bytes), length);
-    }
-    void DidSendBodyData(URLConnection&, int64_t, int64_t, int64_t) override {}
-    void DidFailWithError(URLConnection&, const URLError& error) override { code = error.code; }
-    void DidFinishLoading(URLConnection&) override { finished = true; }
-    void WillSendRequestForAuthenticationChallenge(URLConnection&, AuthenticationChallenge& challenge) override
-    {
-        challenge.PerformDefaultHandling();
-    }
-
-    int64_t status = 0;
-    std::string body;
-    bool finished = false;
-    int code = 0;
-};
-
 // A thread keeps its transfer handle between transfers with the options all
 // of them share: what one request set (a body, a method, no body for a HEAD)
 // does not reach the plain GET after it on the same thread.
@@ -496,13 +477,13 @@ TEST_F(TransfersLoopbackTests, APlainGetAfterOtherRequestsOnOneThreadSendsOnlyIt
         first.url = m_Server.URL("/first");
         first.method = before.method;
         first.body.assign(before.body, before.body + std::strlen(before.body));
-        BodyRecorder firstRecorder;
+        FailureRecorder firstRecorder;
         URLConnection(first, &firstRecorder).Run();
         EXPECT_TRUE(firstRecorder.finished);
 
         URLRequest plain;
         plain.url = m_Server.URL("/plain");
-        BodyRecorder plainRecorder;
+        FailureRecorder plainRecorder;
         URLConnection(plain, &plainRecorder).Run();
         EXPECT_TRUE(plainRecorder.finished);
         EXPECT_EQ(plainRecorder.body, "GET /plain");
