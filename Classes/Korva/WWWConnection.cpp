@@ -39,7 +39,7 @@ void RegisterWWWConnectionClasses()
 
 // How long a blocking wait stays awake before it sleeps: a small loopback or
 // cached transfer ends within it, and its end then costs no wake-up.
-constexpr std::chrono::microseconds kWaitAwakeTime{200};
+constexpr std::chrono::microseconds kWaitAwakeTime{1000};
 
 // The transfer the calling queue thread runs as its operation.
 thread_local const KorvaWWWConnectionDelegate* t_QueuedTransfer = nullptr;

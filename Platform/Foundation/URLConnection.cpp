@@ -688,7 +688,7 @@ namespace
 {
 // How long a queue thread out of work stays awake: a caller's next request
 // after a finished one (a sequence of small requests) comes within it.
-constexpr std::chrono::microseconds kOperationQueueAwakeTime{50};
+constexpr std::chrono::microseconds kOperationQueueAwakeTime{100};
 
 // The queue and worker of the calling thread, when it is a queue thread.
 thread_local OperationQueue* t_OperationQueue = nullptr;
