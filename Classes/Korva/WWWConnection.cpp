@@ -4,7 +4,6 @@
 
 #include <strings.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -36,10 +35,6 @@ void RegisterWWWConnectionClasses()
     }();
     (void)s_Registered;
 }
-
-// How long a blocking wait stays awake before it sleeps: a small loopback or
-// cached transfer ends within it, and its end then costs no wake-up.
-constexpr std::chrono::microseconds kWaitAwakeTime{1000};
 
 // The transfer the calling queue thread runs as its operation.
 thread_local const KorvaWWWConnectionDelegate* t_QueuedTransfer = nullptr;
@@ -200,8 +195,6 @@ void KorvaWWWConnectionDelegate::Wait() const
         condition = m_Condition;
     }
     if (condition == nullptr)
-        return;
-    if (SpinBriefly([this] { return IsDone(); }, kWaitAwakeTime))
         return;
     std::unique_lock<std::mutex> lock(condition->mutex);
     condition->variable.wait(lock, [this] { return IsDone(); });
