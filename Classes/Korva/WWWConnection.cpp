@@ -36,6 +36,17 @@ void RegisterWWWConnectionClasses()
     (void)s_Registered;
 }
 
+// The transfer the calling queue thread runs as its operation.
+thread_local const KorvaWWWConnectionDelegate* t_QueuedTransfer = nullptr;
+
+// The transfer's last message has run: its queue thread takes the next
+// operation, which a woken waiter may add at once, without a wake-up.
+void EndQueuedTransfer(const KorvaWWWConnectionDelegate* delegate)
+{
+    if (t_QueuedTransfer == delegate)
+        OperationQueue::CurrentOperationEnding();
+}
+
 std::string WWWOneLine(const std::string& text)
 {
     std::string line;
@@ -223,7 +234,12 @@ void KorvaWWWConnectionDelegate::Start(const void* body, uint32_t length, bool m
                 }
             }
             if (connection != nullptr)
+            {
+                const KorvaWWWConnectionDelegate* outer = t_QueuedTransfer;
+                t_QueuedTransfer = this;
                 connection->Run();
+                t_QueuedTransfer = outer;
+            }
             Release();
         });
     if (manualRedirect)
@@ -356,6 +372,7 @@ void KorvaWWWConnectionDelegate::DidFailWithError(URLConnection&, const URLError
         callbacks->OnWebConnectionError(m_UData, error.code, error.description.c_str());
         callbacks->OnWebConnectionFinished(m_UData);
     }
+    EndQueuedTransfer(this);
     MarkFinished();
 }
 
@@ -363,6 +380,7 @@ void KorvaWWWConnectionDelegate::DidFinishLoading(URLConnection&)
 {
     if (WebConnectionCallbacks* callbacks = WWWCallbacks())
         callbacks->OnWebConnectionFinished(m_UData);
+    EndQueuedTransfer(this);
     MarkFinished();
 }
 

@@ -53,44 +53,6 @@ std::string URLConnectionResolve(const std::string& base, const std::string& loc
     return result;
 }
 
-// One transfer handle kept per thread and reset between transfers: making a
-// handle for each costs its setup and drops the name and connection caches.
-// A transfer takes the handle out while it runs, so a nested one makes its own.
-class URLConnectionHandleCache
-{
-public:
-    ~URLConnectionHandleCache()
-    {
-        if (m_Handle != nullptr)
-            curl_easy_cleanup(m_Handle);
-    }
-    CURL* Take()
-    {
-        CURL* handle = m_Handle;
-        m_Handle = nullptr;
-        if (handle == nullptr)
-            return curl_easy_init();
-        curl_easy_reset(handle);
-        return handle;
-    }
-    void Give(CURL* handle)
-    {
-        if (m_Handle == nullptr)
-            m_Handle = handle;
-        else
-            curl_easy_cleanup(handle);
-    }
-
-private:
-    CURL* m_Handle = nullptr;
-};
-
-URLConnectionHandleCache& ThreadHandleCache()
-{
-    thread_local URLConnectionHandleCache s_Cache;
-    return s_Cache;
-}
-
 URLError URLConnectionErrorFor(CURLcode code, const char* detail)
 {
     URLError error;
@@ -490,6 +452,77 @@ struct URLConnectionCallbacks
     }
 };
 
+namespace
+{
+// The options every transfer sets to the same values.
+void URLConnectionSetSharedOptions(CURL* curl)
+{
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &URLConnectionCallbacks::Header);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &URLConnectionCallbacks::Write);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &URLConnectionCallbacks::Progress);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
+}
+
+// One transfer handle kept per thread between transfers: making a handle for
+// each costs its setup and drops the name and connection caches. The shared
+// options stay set on it; a handle that carried any other (credentials, a
+// body, a method) is reset first, which costs more than the transfer's own
+// options. A transfer takes the handle out while it runs, so a nested one
+// makes its own.
+class URLConnectionHandleCache
+{
+public:
+    ~URLConnectionHandleCache()
+    {
+        if (m_Handle != nullptr)
+            curl_easy_cleanup(m_Handle);
+    }
+    CURL* Take()
+    {
+        CURL* handle = m_Handle;
+        m_Handle = nullptr;
+        if (handle == nullptr)
+            handle = curl_easy_init();
+        else if (m_Plain)
+            return handle;
+        else
+            curl_easy_reset(handle);
+        if (handle != nullptr)
+            URLConnectionSetSharedOptions(handle);
+        return handle;
+    }
+    // `plain`: the transfer set nothing besides the shared options and the
+    // ones every transfer sets for itself.
+    void Give(CURL* handle, bool plain)
+    {
+        if (m_Handle == nullptr)
+        {
+            m_Handle = handle;
+            m_Plain = plain;
+        }
+        else
+            curl_easy_cleanup(handle);
+    }
+
+private:
+    CURL* m_Handle = nullptr;
+    bool m_Plain = false;
+};
+
+URLConnectionHandleCache& ThreadHandleCache()
+{
+    thread_local URLConnectionHandleCache s_Cache;
+    return s_Cache;
+}
+
+} // namespace
+
 URLConnection::URLConnection(URLRequest request, URLConnectionDelegate* delegate) : m_Request(std::move(request)), m_Delegate(delegate)
 {
     URLConnectionGlobalInit();
@@ -565,24 +598,15 @@ void URLConnection::Run()
                 headerList = curl_slist_append(headerList, (std::string(field) + ":").c_str());
 
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &URLConnectionCallbacks::Header);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &attempt);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &URLConnectionCallbacks::Write);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &attempt);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &URLConnectionCallbacks::Progress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &attempt);
         const long timeout = std::max(1L, m_Request.timeoutSeconds);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeout);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
+        const bool plain = user.empty() && method == "GET" && body.empty();
         if (!user.empty())
         {
             curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
@@ -605,7 +629,7 @@ void URLConnection::Run()
         // Options pointing into this attempt are cleared before the next use.
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         curl_slist_free_all(headerList);
-        ThreadHandleCache().Give(curl);
+        ThreadHandleCache().Give(curl, plain);
         challenges = attempt.challenges;
 
         if (IsCancelled())
@@ -660,6 +684,17 @@ void URLConnection::Run()
     }
 }
 
+namespace
+{
+// How long a queue thread out of work stays awake: a caller's next request
+// after a finished one (a sequence of small requests) comes within it.
+constexpr std::chrono::microseconds kOperationQueueAwakeTime{100};
+
+// The queue and worker of the calling thread, when it is a queue thread.
+thread_local OperationQueue* t_OperationQueue = nullptr;
+thread_local void* t_OperationWorker = nullptr;
+} // namespace
+
 OperationQueue::OperationQueue(std::string name, int maxConcurrentOperations)
     : m_Name(std::move(name)), m_MaxConcurrent(std::max(1, maxConcurrentOperations))
 {
@@ -670,48 +705,118 @@ OperationQueue::~OperationQueue()
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Stopping = true;
+        m_StoppingFlag.store(true, std::memory_order_release);
     }
-    m_Wake.notify_all();
+    for (auto& worker : m_Workers)
+        worker->wake.notify_all();
     for (auto& thread : m_Threads)
         thread.join();
 }
 
 void OperationQueue::AddOperation(std::function<void()> operation)
 {
-    bool wake = false;
+    Worker* wake = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Pending.push_back(std::move(operation));
-        // Wake an idle thread for each operation it can take; else add one.
-        if (m_Idle >= static_cast<int>(m_Pending.size()))
-            wake = true;
-        else if (static_cast<int>(m_Threads.size()) < m_MaxConcurrent)
-            m_Threads.emplace_back([this] { Work(); });
+        m_PendingCount.store(m_Pending.size(), std::memory_order_release);
+        // A thread that looks at the queue before it sleeps takes the
+        // operation without a wake-up; else the last to sleep is woken, else
+        // a thread is added.
+        if (m_Available < static_cast<int>(m_Pending.size()))
+        {
+            if (!m_Sleeping.empty())
+            {
+                wake = m_Sleeping.back();
+                m_Sleeping.pop_back();
+                wake->woken = true;
+                m_Available++;
+            }
+            else if (static_cast<int>(m_Threads.size()) < m_MaxConcurrent)
+            {
+                m_Workers.push_back(std::make_unique<Worker>());
+                Worker* worker = m_Workers.back().get();
+                m_Threads.emplace_back([this, worker] { Work(*worker); });
+                m_Available++;
+            }
+        }
     }
     // After the lock is let go, so the woken thread does not meet it held.
-    if (wake)
-        m_Wake.notify_one();
+    if (wake != nullptr)
+        wake->wake.notify_one();
 }
 
-void OperationQueue::Work()
+void OperationQueue::CurrentOperationEnding()
 {
+    OperationQueue* queue = t_OperationQueue;
+    if (queue == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(queue->m_Mutex);
+    queue->MarkAvailable(*static_cast<Worker*>(t_OperationWorker));
+}
+
+void OperationQueue::MarkAvailable(Worker& worker)
+{
+    if (!worker.available)
+    {
+        worker.available = true;
+        m_Available++;
+    }
+}
+
+void OperationQueue::Work(Worker& worker)
+{
+    t_OperationQueue = this;
+    t_OperationWorker = &worker;
     std::unique_lock<std::mutex> lock(m_Mutex);
+    // Counted as available by the operation that made this thread.
+    worker.available = true;
+    bool stayedAwake = false;
     for (;;)
     {
-        while (m_Pending.empty() && !m_Stopping)
+        if (!m_Pending.empty())
         {
-            m_Idle++;
-            m_Wake.wait(lock);
-            m_Idle--;
+            std::function<void()> operation = std::move(m_Pending.front());
+            m_Pending.pop_front();
+            m_PendingCount.store(m_Pending.size(), std::memory_order_release);
+            worker.available = false;
+            m_Available--;
+            lock.unlock();
+            operation();
+            operation = nullptr;
+            lock.lock();
+            MarkAvailable(worker);
+            stayedAwake = false;
+            continue;
         }
-        if (m_Pending.empty())
-            return;
-        std::function<void()> operation = std::move(m_Pending.front());
-        m_Pending.pop_front();
-        lock.unlock();
-        operation();
-        lock.lock();
+        if (m_Stopping)
+            break;
+        if (!stayedAwake)
+        {
+            stayedAwake = true;
+            lock.unlock();
+            SpinBriefly([this]
+                        { return m_PendingCount.load(std::memory_order_acquire) != 0 || m_StoppingFlag.load(std::memory_order_acquire); },
+                        kOperationQueueAwakeTime);
+            lock.lock();
+            continue;
+        }
+        worker.available = false;
+        m_Available--;
+        worker.woken = false;
+        m_Sleeping.push_back(&worker);
+        worker.wake.wait(lock, [this, &worker] { return worker.woken || m_Stopping; });
+        if (!worker.woken)
+        {
+            m_Sleeping.erase(std::find(m_Sleeping.begin(), m_Sleeping.end(), &worker));
+            MarkAvailable(worker);
+        }
+        else
+            worker.available = true;
     }
+    if (worker.available)
+        m_Available--;
+    worker.available = false;
 }
 
 int ActiveProcessorCount()

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -167,8 +169,34 @@ private:
     std::recursive_mutex m_DelegateMutex;
 };
 
+// Tests until the test holds or the budget has run out, and answers the last
+// test: a hand-off due within a short budget is caught awake, cheaper than a
+// sleep and a wake-up. Between rounds of tests the thread yields, so on a
+// busy machine the thread it waits for can have its processor.
+template <class Test> bool SpinBriefly(Test&& test, std::chrono::microseconds budget)
+{
+    const auto end = std::chrono::steady_clock::now() + budget;
+    for (;;)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            if (test())
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return test();
+        std::this_thread::yield();
+    }
+}
+
 // Runs operations on up to a bound of threads, made as needed and kept. A
-// thread out of work stays awake a moment for the next operation.
+// thread out of work stays awake a moment for the next operation, and a new
+// operation goes to a thread that is awake before one is woken; of the
+// sleeping threads the last to sleep is woken, so a sequence of operations
+// keeps to one thread and its processor.
 class OperationQueue
 {
 public:
@@ -181,18 +209,40 @@ public:
     int GetMaxConcurrentOperationCount() const { return m_MaxConcurrent; }
     const std::string& GetName() const { return m_Name; }
 
+    // Called by an operation on its queue thread once its work is done and
+    // nothing it runs afterwards waits for another operation (its waiters are
+    // about to be woken): the thread counts as awake for the next operation
+    // from here on, so the next one a woken waiter adds is not handed to
+    // another thread. Does nothing on other threads.
+    static void CurrentOperationEnding();
+
 private:
-    void Work();
+    struct Worker
+    {
+        std::condition_variable wake;
+        // Set by the thread that wakes it, under the queue's lock.
+        bool woken = false;
+        // Counted in `m_Available`.
+        bool available = false;
+    };
+    void Work(Worker& worker);
+    void MarkAvailable(Worker& worker);
 
     std::string m_Name;
     int m_MaxConcurrent;
     std::mutex m_Mutex;
-    std::condition_variable m_Wake;
     std::deque<std::function<void()>> m_Pending;
     // m_Pending's size, read unlocked by threads staying awake.
+    std::atomic<size_t> m_PendingCount{0};
     std::vector<std::thread> m_Threads;
-    int m_Idle = 0;
+    std::vector<std::unique_ptr<Worker>> m_Workers;
+    // Sleeping threads, the last to sleep at the back.
+    std::vector<Worker*> m_Sleeping;
+    // Threads that will take a pending operation without a wake-up: awake
+    // between operations, ending one, just woken or just made.
+    int m_Available = 0;
     bool m_Stopping = false;
+    std::atomic<bool> m_StoppingFlag{false};
 };
 
 // The processors this process may run on.

@@ -4,7 +4,9 @@
 // interface. The web request's: 1,000 sequential 1 KiB GETs through WWW
 // against one reused easy handle; the header text parse of 20 fields against
 // a hand-written split into a case-folding std::map; 1 MiB into the download
-// buffer in 16 KiB chunks against vector inserts.
+// buffer in 16 KiB chunks against vector inserts. Run on two processors
+// (`taskset -c N,M`): the sequential rows' hand-offs between the caller, the
+// queue thread and the server's threads are what they measure.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>

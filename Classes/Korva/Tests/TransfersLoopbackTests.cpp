@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -380,13 +381,17 @@ TEST_F(TransfersLoopbackTests, ParallelTransfersStayWithinTheWebQueue)
         EXPECT_EQ(m_Recorder.Events(&tokens[i]).back(), "finished");
 }
 
-// Only the failure and whether a response came, for a request run on its own.
+// The failure, the body and whether a response came, for a request run on
+// its own.
 class FailureRecorder final : public URLConnectionDelegate
 {
 public:
     bool WillSendRequest(URLConnection&, const std::string&, const URLResponse&) override { return true; }
     void DidReceiveResponse(URLConnection&, const URLResponse&) override { responded = true; }
-    void DidReceiveData(URLConnection&, const uint8_t*, size_t) override {}
+    void DidReceiveData(URLConnection&, const uint8_t* bytes, size_t length) override
+    {
+        body.append(reinterpret_cast<const char*>(bytes), length);
+    }
     void DidSendBodyData(URLConnection&, int64_t, int64_t, int64_t) override {}
     void DidFailWithError(URLConnection&, const URLError& error) override { code = error.code; }
     void DidFinishLoading(URLConnection&) override { finished = true; }
@@ -398,6 +403,7 @@ public:
     bool responded = false;
     bool finished = false;
     int code = 0;
+    std::string body;
 };
 
 // A transfer that makes no progress fails timed out: waiting for the head and
@@ -444,6 +450,125 @@ TEST_F(TransfersLoopbackTests, NoProgressForTheTimeoutFailsTimedOut)
         EXPECT_EQ(recorders[i].responded, cases[i].responded);
         EXPECT_FALSE(recorders[i].finished);
     }
+}
+
+// A thread keeps its transfer handle between transfers with the options all
+// of them share: what one request set (a body, a method, no body for a HEAD)
+// does not reach the plain GET after it on the same thread.
+TEST_F(TransfersLoopbackTests, APlainGetAfterOtherRequestsOnOneThreadSendsOnlyItself)
+{
+    m_Server.RouteOthers(
+        [](const LoopbackRequest& request)
+        {
+            LoopbackResponse response;
+            response.body = request.method + " " + request.path;
+            return response;
+        });
+    const struct
+    {
+        const char* method;
+        const char* body;
+    } cases[] = {{"POST", "posted"}, {"PUT", "put body"}, {"DELETE", ""}, {"HEAD", ""}, {"GET", ""}};
+    for (const auto& before : cases)
+    {
+        SCOPED_TRACE(before.method);
+        m_Server.ClearRequests();
+        URLRequest first;
+        first.url = m_Server.URL("/first");
+        first.method = before.method;
+        first.body.assign(before.body, before.body + std::strlen(before.body));
+        FailureRecorder firstRecorder;
+        URLConnection(first, &firstRecorder).Run();
+        EXPECT_TRUE(firstRecorder.finished);
+
+        URLRequest plain;
+        plain.url = m_Server.URL("/plain");
+        FailureRecorder plainRecorder;
+        URLConnection(plain, &plainRecorder).Run();
+        EXPECT_TRUE(plainRecorder.finished);
+        EXPECT_EQ(plainRecorder.body, "GET /plain");
+
+        std::vector<LoopbackRequest> requests = m_Server.GetRequests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].method, before.method);
+        EXPECT_EQ(requests[0].body, before.body);
+        EXPECT_EQ(requests[1].method, "GET");
+        EXPECT_EQ(requests[1].body, "");
+        EXPECT_EQ(requests[1].Header("Content-Length"), "");
+        EXPECT_EQ(requests[1].Header("Content-Type"), "");
+    }
+}
+
+// Which thread each transfer's end ran on.
+class ThreadRecorder final : public WebConnectionCallbacks
+{
+public:
+    void OnWebConnectionResponse(void*, int64_t, uint64_t, const char*) override {}
+    void OnWebConnectionError(void*, int, const char*) override {}
+    void OnWebConnectionData(void*, const uint8_t*, size_t, uint32_t) override {}
+    void OnWebConnectionUploadProgress(void*, int64_t, int64_t) override {}
+    void OnWebConnectionFinished(void*) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Threads.push_back(std::this_thread::get_id());
+    }
+    std::vector<std::thread::id> Threads()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Threads;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<std::thread::id> m_Threads;
+};
+
+// One request after another keeps to one queue thread, however long the
+// caller takes between them: the thread that ran the last transfer takes the
+// next, awake or as the last to sleep, even with other threads of the queue
+// asleep.
+TEST_F(TransfersLoopbackTests, SequentialTransfersKeepToOneQueueThread)
+{
+    LoopbackResponse small;
+    small.body = "s";
+    m_Server.Route("/small", small);
+    // Several queue threads, all asleep afterwards.
+    std::vector<KorvaWebConnection> parallel;
+    static char tokens[8];
+    LoopbackResponse held;
+    held.body = "h";
+    held.holdMilliseconds = 20;
+    m_Server.Route("/held", held);
+    for (char& token : tokens)
+    {
+        parallel.push_back(KorvaCreateWebConnection(&token, "GET", nullptr, m_Server.URL("/held").c_str()));
+        KorvaStartWebConnection(parallel.back(), nullptr, 0, false);
+    }
+    for (KorvaWebConnection connection : parallel)
+    {
+        KorvaWaitForWebConnection(connection);
+        KorvaDestroyWebConnection(connection);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    ThreadRecorder recorder;
+    SetWebConnectionCallbacks(&recorder);
+    static char token;
+    for (int i = 0; i < 60; ++i)
+    {
+        KorvaWebConnection connection = KorvaCreateWebConnection(&token, "GET", nullptr, m_Server.URL("/small").c_str());
+        KorvaStartWebConnection(connection, nullptr, 0, false);
+        KorvaWaitForWebConnection(connection);
+        KorvaDestroyWebConnection(connection);
+        // Every third gap outlasts the thread's moment awake.
+        if (i % 3 == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    SetWebConnectionCallbacks(&m_Recorder);
+    const std::vector<std::thread::id> threads = recorder.Threads();
+    ASSERT_EQ(threads.size(), 60u);
+    for (size_t i = 1; i < threads.size(); ++i)
+        EXPECT_EQ(threads[i], threads[0]) << i;
 }
 
 TEST_F(TransfersLoopbackTests, HeaderDictionaryAndHeaderText)
