@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Math/Simd4.h"
 #include "Runtime/Renderers/LineParameters.h"
 
 namespace
@@ -105,21 +106,27 @@ Vector2f RotateStep(const Vector2f& p, int k, float step)
     return k == 0 && std::isfinite(step) ? RotateByZero(p) : Rotate(p, static_cast<float>(k) * step);
 }
 
-// Writes vertices through the world matrix, held by value so that stores to
-// the output need not reload it.
+// Writes vertices through the world matrix, its columns held in registers:
+// each row's multiplies and adds as TransformPoint's, a row to a lane.
 class StripWriter
 {
 public:
     StripWriter(LineVertex* output, const Matrix4x4f& worldSpace) : m_Output(output)
     {
-        for (int i = 0; i < 16; ++i)
-            m_M[i] = worldSpace[i];
+        const float* m = worldSpace.GetPtr();
+        for (int column = 0; column < 4; ++column)
+            m_Columns[column] = Simd4::Load(m + 4 * column);
     }
 
     Vector3f Transform(float x, float y, float z) const
     {
-        return Vector3f(m_M[0] * x + m_M[4] * y + m_M[8] * z + m_M[12], m_M[1] * x + m_M[5] * y + m_M[9] * z + m_M[13],
-                        m_M[2] * x + m_M[6] * y + m_M[10] * z + m_M[14]);
+        const Simd4::Float4 sum =
+            Simd4::Add(Simd4::Add(Simd4::Add(Simd4::Mul(m_Columns[0], Simd4::Splat(x)), Simd4::Mul(m_Columns[1], Simd4::Splat(y))),
+                                  Simd4::Mul(m_Columns[2], Simd4::Splat(z))),
+                       m_Columns[3]);
+        float lanes[4];
+        Simd4::Store(lanes, sum);
+        return Vector3f(lanes[0], lanes[1], lanes[2]);
     }
     Vector3f Transform(const Vector3f& q, const Vector2f& offset) const { return Transform(q.x + offset.x, q.y + offset.y, q.z); }
 
@@ -136,7 +143,7 @@ public:
 
 private:
     LineVertex* m_Output;
-    float m_M[16];
+    Simd4::Float4 m_Columns[4];
     size_t m_Count = 0;
 };
 
