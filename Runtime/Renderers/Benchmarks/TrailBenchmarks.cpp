@@ -8,17 +8,14 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/EngineClasses/EngineClasses.h"
-#include "Runtime/EngineClasses/EngineModules.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
-#include "Runtime/GfxDevice/Geometry/VertexFormat.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
+#include "Runtime/Renderers/Benchmarks/NullDeviceEngine.h"
 #include "Runtime/Renderers/LineGeometry.h"
 #include "Runtime/Renderers/TrailRenderer.h"
-#include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -32,12 +29,7 @@ struct TrailsForBenchmarks
 {
     TrailsForBenchmarks()
     {
-        InstallEngineModules();
-        InitializeEngineClasses();
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-        InstallGfxDeviceForTests(KORVA_NEW(NullGfxDevice, MemLabel::GfxDevice));
-        CreateVertexFormatCache();
-        StaticVertexFormat::InitializeAll();
+        InstallNullDeviceEngineForBenchmarks();
         for (int i = 0; i < kTrailCount; ++i)
         {
             GameObject& holder = *CreateGameObjectWithName("Trail");
