@@ -249,9 +249,9 @@ struct PreparedLineStrip
     float total = 0.0f;
 };
 
-// Lines up to this many points keep their thread's working state; longer
-// ones get their own.
-constexpr size_t kKeptScratchPoints = 16384;
+// Lines of up to this many points and corner sides together keep their
+// thread's working state (about 2 MB at most); larger ones get their own.
+constexpr size_t kKeptScratchElements = 32768;
 
 void PrepareLineStrip(PreparedLineStrip& strip, const LineParameters& parameters, const Matrix4x4f& lineSpace, const Vector3f* positions,
                       size_t n)
@@ -466,7 +466,8 @@ size_t BuildLineGeometry(LineVertex* output, const LineParameters& parameters, c
         return 0;
     thread_local PreparedLineStrip t_Strip;
     PreparedLineStrip ownStrip;
-    PreparedLineStrip& strip = pointCount <= kKeptScratchPoints ? t_Strip : ownStrip;
+    const size_t elements = pointCount * (1 + static_cast<size_t>(std::max(parameters.numCornerVertices, 0)));
+    PreparedLineStrip& strip = elements <= kKeptScratchElements ? t_Strip : ownStrip;
     PrepareLineStrip(strip, parameters, lineSpace, positions, pointCount);
     StripWriter writer(output, worldSpace);
     for (size_t i = 0; i < pointCount; ++i)
