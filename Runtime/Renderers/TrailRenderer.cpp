@@ -73,7 +73,10 @@ void TrailGeometryJob(DynamicGeometryJobSet* jobs, int32_t index)
         // The head, then the points from the newest back to the oldest.
         const dynamic_array<Vector4f>& ring = item.points->points;
         const int32_t capacity = static_cast<int32_t>(ring.size());
-        std::vector<Vector3f> positions(static_cast<size_t>(item.pointCount) + 1);
+        // Kept per worker: jobs allocating side by side take turns at the allocator.
+        thread_local std::vector<Vector3f> t_Positions;
+        std::vector<Vector3f>& positions = t_Positions;
+        positions.resize(static_cast<size_t>(item.pointCount) + 1);
         positions[0] = item.head;
         for (int32_t i = 0; i < item.pointCount; ++i)
         {

@@ -41,6 +41,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/Meshes/Sprite.h"
+#include "Runtime/Renderers/Benchmarks/NullDeviceEngine.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/SpriteNodeDraws.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -56,13 +57,8 @@ struct RendererEngineForBenchmarks
 {
     RendererEngineForBenchmarks()
     {
-        InstallEngineModules();
-        InitializeEngineClasses();
         // A null device uploads the mesh, so no preparation waits for it.
-        GraphicsCapsHolder::CreateIfMissing(GetGraphicsCapsHolder());
-        InstallGfxDeviceForTests(KORVA_NEW(NullGfxDevice, MemLabel::GfxDevice));
-        CreateVertexFormatCache();
-        StaticVertexFormat::InitializeAll();
+        InstallNullDeviceEngineForBenchmarks();
         mesh = static_cast<Mesh*>(Object::AllocateAndAssignInstanceID(ProduceObject<Mesh>(MemLabel::BaseObject, kCreateObjectDefault)));
         mesh->ResetToDefaults();
         mesh->AwakeAfterLoad(kInstantiateOrCreateFromCode);

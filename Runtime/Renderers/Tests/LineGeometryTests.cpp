@@ -2,6 +2,8 @@
 // coordinates in both modes, miters that keep straight lines and U-turns
 // plain, directions of coincident points, and the fast trigonometry.
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -156,5 +158,102 @@ TEST_F(LineGeometryTest, CapsSweepAroundTheEndPoints)
         EXPECT_NEAR(r, i % 2 == 0 ? 0.5f : 0.0f, 1e-5f) << i;
         EXPECT_FLOAT_EQ(vertices[i].v, i % 2 == 0 ? static_cast<float>(i / 2) / 4.0f : 0.5f) << i;
     }
+}
+
+// The builder's every byte for a table of styles over two lines with repeated
+// points and U-turns, as first recorded: its speed-ups must not move a bit.
+// A line of 24 points on a coarse grid: repeats, U-turns and sharp turns,
+// on both sides of z = 0.
+std::vector<Vector3f> TableLine(int variant)
+{
+    std::vector<Vector3f> points;
+    for (int i = 0; i < 24; ++i)
+    {
+        const int a = (i * 7 + variant * 3) % 11, b = (i * 5 + variant) % 9;
+        points.emplace_back(static_cast<float>(i) * 0.5f + static_cast<float>(a % 3) * 0.25f, static_cast<float>(b) * 0.375f - 1.5f,
+                            variant % 2 == 0 ? 4.0f : static_cast<float>(a) * 0.5f - 2.0f);
+        if (i % 7 == 3)
+            points.push_back(points.back());
+        if (i % 9 == 5 && i > 0)
+            points.push_back(points[points.size() - 2]);
+    }
+    return points;
+}
+
+uint64_t HashBytes(const void* data, size_t size)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+    return hash;
+}
+
+// Style: corner and cap vertices, alignment, texture mode, and whether the
+// width curve, the gradient (blended or fixed) and the matrices are plain.
+struct TableStyle
+{
+    int corner, cap, alignment, textureMode;
+    bool curve;
+    int gradient;
+    bool matrices;
+};
+
+uint64_t HashTableLine(const TableStyle& style, int variant)
+{
+    LineParameters* line = new LineParameters(MemLabel::Geometry);
+    line->ResetToDefaults();
+    line->numCornerVertices = style.corner;
+    line->numCapVertices = style.cap;
+    line->alignment = style.alignment;
+    line->textureMode = style.textureMode;
+    line->widthMultiplier = 0.75f;
+    if (style.curve)
+    {
+        const AnimationCurve::Keyframe keys[3] = {AnimationCurve::Keyframe(0.0f, 1.0f), AnimationCurve::Keyframe(0.4f, 0.25f),
+                                                  AnimationCurve::Keyframe(1.0f, 0.5f)};
+        line->widthCurve.Assign(keys, keys + 3);
+    }
+    if (style.gradient != 0)
+    {
+        const GradientColorKey colors[3] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0, 1), 0.5f}, {ColorRGBAf(0, 0, 1, 1), 1.0f}};
+        const GradientAlphaKey alphas[2] = {{1.0f, 0.0f}, {0.25f, 1.0f}};
+        line->colorGradient.SetColorKeys(colors, 3);
+        line->colorGradient.SetAlphaKeys(alphas, 2);
+        line->colorGradient.SetMode(style.gradient == 2 ? 1 : 0);
+    }
+    Matrix4x4f lineSpace, worldSpace;
+    lineSpace.SetIdentity();
+    worldSpace.SetIdentity();
+    if (style.matrices)
+    {
+        lineSpace.SetTranslate(Vector3f(0.5f, -0.25f, 6.0f));
+        lineSpace.Get(0, 1) = 0.25f;
+        InvertMatrix4x4_General3D(lineSpace, worldSpace);
+    }
+    const std::vector<Vector3f> points = TableLine(variant);
+    std::vector<LineVertex> vertices(LineGeometryVertexCount(points.size(), style.corner, style.cap));
+    const size_t written = BuildLineGeometry(vertices.data(), *line, lineSpace, worldSpace, points.data(), points.size());
+    line->Release();
+    return written == vertices.size() ? HashBytes(vertices.data(), vertices.size() * sizeof(LineVertex)) : 0;
+}
+
+const TableStyle kTableStyles[] = {
+    {0, 0, 0, 0, false, 0, false}, {0, 0, 1, 1, true, 1, true},  {2, 3, 0, 0, true, 1, false}, {2, 3, 1, 0, false, 2, true},
+    {1, 1, 0, 1, true, 2, true},   {5, 0, 1, 1, true, 1, false}, {0, 4, 0, 0, false, 1, true}, {3, 2, 0, 1, false, 0, true},
+};
+
+const uint64_t kTableHashes[][2] = {
+    {0x0c0d608eee04663full, 0x856cbb2db87d6e8bull}, {0xf5246f3d0dcf7df6ull, 0x2ac5c1908157c5c2ull},
+    {0xbf1de74bb04645e0ull, 0xd92cc77c7dc4a0e1ull}, {0xbb9c2856869429b4ull, 0x0ea144ddca0cb5e6ull},
+    {0xb63850106eeece03ull, 0xbc70f6d4ec13bb2dull}, {0xe050f0929e09ab4dull, 0xd8646b763bd781bfull},
+    {0x8f69c96757fe1bacull, 0x839e924363ea0af5ull}, {0x5b71c0f89fb72aa9ull, 0xfe9d7a173f40b90full},
+};
+
+TEST(LineGeometryBytesTest, ATableOfStylesKeepsItsRecordedBytes)
+{
+    static_assert(std::size(kTableStyles) == std::size(kTableHashes));
+    for (size_t row = 0; row < std::size(kTableStyles); ++row)
+        for (int variant = 0; variant < 2; ++variant)
+            EXPECT_EQ(HashTableLine(kTableStyles[row], variant), kTableHashes[row][variant]) << "style " << row << ", line " << variant;
 }
 } // namespace

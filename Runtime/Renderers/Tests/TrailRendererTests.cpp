@@ -2,6 +2,7 @@
 // the ring's growth by one in order, autodestruction, the geometry's vertex
 // count, the repairs of CheckConsistency and the version 1 stored form.
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GfxDevice/Geometry/DynamicVBO.h"
 #include "Runtime/GfxDevice/Geometry/Tests/GeometryTestDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
@@ -260,6 +262,59 @@ TEST_F(TrailRendererTest, TwoPassesOfOneCameraBuildOnce)
     view.SetTranslate(Vector3f(0.0f, 1.0f, -10.0f));
     TrailRenderer::PrepareForCamera(renderers, 1, camera, view);
     EXPECT_EQ(TrailRenderer::GetLastBuildCount(), 1) << "another view builds again";
+    DestroyObjectHighLevel(&cameraObject, false);
+}
+
+// The will-render callback's jobs on four workers, each building a trail with
+// its worker's own working state, write the bytes one thread writes.
+TEST_F(TrailRendererTest, FourWorkersBuildTheBytesOfOneThread)
+{
+    ScopedGeometryTestDevice device;
+    TrailRenderer& first = MakeTrail();
+    std::vector<TrailRenderer*> trails = {&first};
+    for (int i = 1; i < 12; ++i)
+    {
+        GameObject& holder = *CreateGameObjectWithName("trail");
+        trails.push_back(static_cast<TrailRenderer*>(AddComponentByName(holder, "TrailRenderer", nullptr)));
+        trails.back()->SetMaterialCount(0);
+    }
+    for (size_t i = 0; i < trails.size(); ++i)
+    {
+        trails[i]->GetWritableParameters().numCornerVertices = static_cast<int32_t>(i % 4);
+        trails[i]->GetWritableParameters().numCapVertices = static_cast<int32_t>(i % 3);
+    }
+    for (int frame = 0; frame < 10 + 7; ++frame)
+    {
+        for (size_t i = 1; i < trails.size(); ++i)
+            trails[i]->GetGameObject().GetTransform().SetPosition(
+                Vector3f(static_cast<float>(frame), static_cast<float>((frame * static_cast<int>(i)) % 5), static_cast<float>(i)));
+        Step(first, Vector3f(static_cast<float>(frame % 3), static_cast<float>(frame), 0.0f));
+    }
+    GameObject& cameraObject = *CreateGameObjectWithName("camera");
+    Camera& camera = *static_cast<Camera*>(AddComponentByName(cameraObject, "Camera", nullptr));
+    std::vector<BaseRenderer*> renderers(trails.begin(), trails.end());
+    size_t bytes = 0;
+    for (TrailRenderer* trail : trails)
+        bytes += TrailRenderer::GetVertexCount(trail->GetPointCount(), trail->GetParameters()) * sizeof(LineVertex);
+    Matrix4x4f view, otherView;
+    view.SetTranslate(Vector3f(0.0f, 0.0f, -10.0f));
+    otherView.SetTranslate(Vector3f(0.0f, 1.0f, -10.0f));
+    auto build = [&](const Matrix4x4f& cameraView)
+    {
+        TrailRenderer::PrepareForCamera(renderers.data(), static_cast<int32_t>(renderers.size()), camera, cameraView);
+        EXPECT_EQ(TrailRenderer::GetLastBuildCount(), static_cast<int32_t>(trails.size()));
+        const auto* start = static_cast<const uint8_t*>(first.GetGeometryChunk().vertexPointer);
+        return start != nullptr ? std::vector<uint8_t>(start, start + bytes) : std::vector<uint8_t>();
+    };
+    const std::vector<uint8_t> alone = build(view);
+    ASSERT_EQ(alone.size(), bytes);
+    CreateJobQueue("Korva Job System", "Worker Thread", 4);
+    build(otherView);
+    const std::vector<uint8_t> shared = build(view);
+    DestroyJobSystem();
+    EXPECT_TRUE(shared == alone) << "the strips built on workers differ";
+    for (size_t i = 1; i < trails.size(); ++i)
+        DestroyObjectHighLevel(&trails[i]->GetGameObject(), false);
     DestroyObjectHighLevel(&cameraObject, false);
 }
 } // namespace
