@@ -15,10 +15,14 @@
 // 1.09 / 1.11 / 1.12 with the sources' benchmarks.
 // Sources (targets at most 2x and 1.5x): 32 playing sources' channel updates
 // with the rolloff callback against the same values on 32 kit channels
-// 1.92 / 1.93 / 1.93; 100 one-shots of one source against 100 playSound
-// calls 18.4 / 18.8 / 19.2, missed: each one-shot applies every parameter to
-// every channel of its source (ApplyAllParameters), so a batch costs the
-// square of its size.
+// 1.92 / 1.93 / 1.93. 100 one-shots of one source against 100 playSound
+// calls, each batch's stopped channels ended outside the timing (without that
+// the kit's 512 voices ran out after five batches and both sides timed the
+// refusal, which gave the 18.8 once quoted here): 702 / 1120 / 1334, missed.
+// Each one-shot applies every parameter to every channel of its source, and
+// each channel update ends in a volume walk over all of them: a batch costs
+// the cube of its size, a kit isPlaying, the position, the curves and the dry
+// group's audibility per channel visit.
 
 #include <benchmark/benchmark.h>
 
@@ -363,6 +367,16 @@ void BM_KitValuesOn32Channels(benchmark::State& state)
 }
 BENCHMARK(BM_KitValuesOn32Channels)->Repetitions(9);
 
+// The kit frees a stopped channel only in its update: without one per batch
+// the voices run out after a few batches and the rest time the refusal.
+void EndStoppedChannels(benchmark::State& state)
+{
+    state.PauseTiming();
+    Engine().seconds += 0.02;
+    AudioModule().Update();
+    state.ResumeTiming();
+}
+
 void BM_HundredPlayOneShots(benchmark::State& state)
 {
     AudioEngineForBenchmarks& engine = Engine();
@@ -373,6 +387,7 @@ void BM_HundredPlayOneShots(benchmark::State& state)
         for (int i = 0; i < kOneShots; ++i)
             source.PlayOneShot(clip, 1.0f);
         source.Stop(true);
+        EndStoppedChannels(state);
     }
     DestroyObjectHighLevel(&source.GetGameObject(), false);
     engine.seconds += 0.02;
@@ -392,6 +407,7 @@ void BM_HundredKitPlaySounds(benchmark::State& state)
             system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel);
         for (FMOD::Channel* channel : channels)
             channel->stop();
+        EndStoppedChannels(state);
     }
     engine.seconds += 0.02;
     AudioModule().Update();
