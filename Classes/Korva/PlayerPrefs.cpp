@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "Classes/Korva/DeviceInfo.h"
 #include "Platform/Foundation/Bundle.h"
@@ -33,6 +34,12 @@ std::string ToStd(const EngineString& text)
     return std::string(text.data(), text.size());
 }
 
+// The key as the user defaults look it up, without a copy.
+std::string_view KeyView(const EngineString& key)
+{
+    return std::string_view(key.data(), key.size());
+}
+
 // A value that could not be written to the file is logged; it is still held
 // for this run, so storing never fails.
 bool ReportUnsaved(const UserDefaults& defaults, bool written, const EngineString& key)
@@ -46,7 +53,7 @@ bool ReportUnsaved(const UserDefaults& defaults, bool written, const EngineStrin
 EngineString PlayerPrefs::GetString(const EngineString& key, const EngineString& defaultValue)
 {
     std::string value;
-    if (!Defaults().GetString(ToStd(key), value))
+    if (!Defaults().GetString(KeyView(key), value))
         return defaultValue;
     return EngineString(value.data(), value.size());
 }
@@ -62,7 +69,7 @@ int32_t PlayerPrefs::GetInt(const EngineString& key, int32_t defaultValue)
     // Any integer kind answers with its low 32 bits; floats, strings and dates
     // read as the default.
     int64_t value = 0;
-    if (!Defaults().GetInteger(ToStd(key), value))
+    if (!Defaults().GetInteger(KeyView(key), value))
         return defaultValue;
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
