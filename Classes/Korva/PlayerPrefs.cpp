@@ -1,6 +1,5 @@
 #include "Classes/Korva/PlayerPrefs.h"
 
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -16,17 +15,16 @@ namespace
 // The standard user defaults; a file that could not be read is reported once.
 UserDefaults& Defaults()
 {
-    UserDefaults& defaults = UserDefaults::Standard();
-    static std::once_flag s_Reported;
-    std::call_once(
-        s_Reported,
-        [&defaults]
-        {
-            const UserDefaults::LoadStatus status = defaults.GetLoadStatus();
-            if (status == UserDefaults::LoadStatus::Corrupt || status == UserDefaults::LoadStatus::Unreadable)
-                ErrorString(Format("PlayerPrefs: the preferences %s; starting with empty preferences.", defaults.GetLoadError().c_str()));
-        });
-    return defaults;
+    // A static's guard is one inline check on every later call.
+    static UserDefaults& s_Defaults = []() -> UserDefaults&
+    {
+        UserDefaults& defaults = UserDefaults::Standard();
+        const UserDefaults::LoadStatus status = defaults.GetLoadStatus();
+        if (status == UserDefaults::LoadStatus::Corrupt || status == UserDefaults::LoadStatus::Unreadable)
+            ErrorString(Format("PlayerPrefs: the preferences %s; starting with empty preferences.", defaults.GetLoadError().c_str()));
+        return defaults;
+    }();
+    return s_Defaults;
 }
 
 std::string ToStd(const EngineString& text)

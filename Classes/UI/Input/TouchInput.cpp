@@ -48,8 +48,10 @@ RenderingSize CurrentRenderingSize()
     return RenderingSize{static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight())};
 }
 
-// A view point in the engine's rendering pixels, y growing upwards.
-void ScreenPosition(const RenderingSize& size, const UIView* view, const UIPoint& point, float& x, float& y)
+// A view point in the engine's rendering pixels, y growing upwards; `cache`
+// answers when it holds the same six values, bit for bit, and is refilled
+// otherwise.
+void ScreenPosition(const RenderingSize& size, const UIView* view, const UIPoint& point, float& x, float& y, KorvaPixelPoint& cache)
 {
     const float width = size.width;
     const float height = size.height;
@@ -57,12 +59,23 @@ void ScreenPosition(const RenderingSize& size, const UIView* view, const UIPoint
     const float boundsHeight = view != nullptr ? static_cast<float>(view->bounds.height) : 0.0f;
     const float px = static_cast<float>(point.x);
     const float py = static_cast<float>(point.y);
+    const float from[6] = {width, height, boundsWidth, boundsHeight, px, py};
+    if (cache.valid && std::memcmp(cache.from, from, sizeof(from)) == 0)
+    {
+        x = cache.x;
+        y = cache.y;
+        return;
+    }
     // W x (p.x / w) and H x (1 - p.y / h), each product taken before its
     // division: the same values, but a point on the pixel grid lands exactly
     // on its pixel (1 - p.y / h rounds first and misses it by up to 1e-4
     // pixels). A view without size maps everything to its origin, not to NaN.
     x = boundsWidth > 0.0f ? (width * px) / boundsWidth : 0.0f;
     y = boundsHeight > 0.0f ? height - (height * py) / boundsHeight : height;
+    std::memcpy(cache.from, from, sizeof(from));
+    cache.x = x;
+    cache.y = y;
+    cache.valid = true;
 }
 
 bool IsForceTouchCapable()
@@ -175,13 +188,12 @@ class ShellTouchPointer final : public TouchPointerServices
 {
 public:
     size_t GetActiveTouchCount() override { return ::GetActiveTouchCount(); }
-    size_t GetTouchCount() override { return ::GetTouchCount(); }
+    size_t GetTouchCount() override { return m_Table.publishedCount; }
     bool GetTouch(size_t index, TouchRecord& out) override
     {
-        const KorvaTouchTableRecord& table = KorvaTouchTable();
-        if (index >= table.publishedCount)
+        if (index >= m_Table.publishedCount)
             return false;
-        std::memcpy(static_cast<void*>(&out), &table.published[index], sizeof(out));
+        std::memcpy(static_cast<void*>(&out), &m_Table.published[index], sizeof(out));
         return true;
     }
     float GetScreenHeight() override
@@ -189,6 +201,10 @@ public:
         const ScreenManager* screen = GetScreenManagerPtr();
         return screen != nullptr ? static_cast<float>(screen->GetHeight()) : 0.0f;
     }
+
+private:
+    // Read once per touch by the simulated mouse each frame.
+    const KorvaTouchTableRecord& m_Table = KorvaTouchTable();
 };
 } // namespace
 
@@ -241,8 +257,10 @@ void KorvaProcessTouches(const KorvaTouchSet& touches, const UIEvent& event)
         float y = 0.0f;
         float previousX = 0.0f;
         float previousY = 0.0f;
-        ScreenPosition(size, view, location, x, y);
-        ScreenPosition(size, view, previous, previousX, previousY);
+        // The previous location first: it is usually the last event's
+        // location, which the cache holds; the location then refills it.
+        ScreenPosition(size, view, previous, previousX, previousY, slot.lastPixels);
+        ScreenPosition(size, view, location, x, y, slot.lastPixels);
         slot.record.positionX = x;
         slot.record.positionY = y;
         slot.record.rawPositionX = static_cast<float>(location.x);
