@@ -48,10 +48,8 @@ RenderingSize CurrentRenderingSize()
     return RenderingSize{static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight())};
 }
 
-// A view point in the engine's rendering pixels, y growing upwards; `cache`
-// answers when it holds the same six values, bit for bit, and is refilled
-// otherwise.
-void ScreenPosition(const RenderingSize& size, const UIView* view, const UIPoint& point, float& x, float& y, KorvaPixelPoint& cache)
+// A view point in the engine's rendering pixels, y growing upwards.
+void ScreenPosition(const RenderingSize& size, const UIView* view, const UIPoint& point, float& x, float& y)
 {
     const float width = size.width;
     const float height = size.height;
@@ -59,23 +57,12 @@ void ScreenPosition(const RenderingSize& size, const UIView* view, const UIPoint
     const float boundsHeight = view != nullptr ? static_cast<float>(view->bounds.height) : 0.0f;
     const float px = static_cast<float>(point.x);
     const float py = static_cast<float>(point.y);
-    const float from[6] = {width, height, boundsWidth, boundsHeight, px, py};
-    if (cache.valid && std::memcmp(cache.from, from, sizeof(from)) == 0)
-    {
-        x = cache.x;
-        y = cache.y;
-        return;
-    }
     // W x (p.x / w) and H x (1 - p.y / h), each product taken before its
     // division: the same values, but a point on the pixel grid lands exactly
     // on its pixel (1 - p.y / h rounds first and misses it by up to 1e-4
     // pixels). A view without size maps everything to its origin, not to NaN.
     x = boundsWidth > 0.0f ? (width * px) / boundsWidth : 0.0f;
     y = boundsHeight > 0.0f ? height - (height * py) / boundsHeight : height;
-    std::memcpy(cache.from, from, sizeof(from));
-    cache.x = x;
-    cache.y = y;
-    cache.valid = true;
 }
 
 bool IsForceTouchCapable()
@@ -257,10 +244,8 @@ void KorvaProcessTouches(const KorvaTouchSet& touches, const UIEvent& event)
         float y = 0.0f;
         float previousX = 0.0f;
         float previousY = 0.0f;
-        // The previous location first: it is usually the last event's
-        // location, which the cache holds; the location then refills it.
-        ScreenPosition(size, view, previous, previousX, previousY, slot.lastPixels);
-        ScreenPosition(size, view, location, x, y, slot.lastPixels);
+        ScreenPosition(size, view, location, x, y);
+        ScreenPosition(size, view, previous, previousX, previousY);
         slot.record.positionX = x;
         slot.record.positionY = y;
         slot.record.rawPositionX = static_cast<float>(location.x);

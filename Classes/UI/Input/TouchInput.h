@@ -52,16 +52,6 @@ struct KorvaTouch
 };
 static_assert(sizeof(KorvaTouch) == sizeof(TouchRecord), "the managed touch record");
 
-// A view point turned into rendering pixels, with the six values it was
-// turned from (rendering size, view bounds, point), compared bit for bit.
-struct KorvaPixelPoint
-{
-    float from[6];
-    float x;
-    float y;
-    bool valid;
-};
-
 struct KorvaTouchSlot
 {
     KorvaTouch record;
@@ -73,9 +63,6 @@ struct KorvaTouchSlot
     double timestamp;
     // 3 or 4 when an end waits for the next frame, else 0.
     int32_t pendingPhase;
-    // The last event's location in pixels: the next event's previous
-    // location is the same point, not turned again.
-    KorvaPixelPoint lastPixels;
 };
 
 constexpr uint32_t kKorvaTouchSlotCount = 128;
