@@ -340,45 +340,31 @@ void KorvaUpdateTouches()
     KorvaTouchTableRecord& table = KorvaTouchTable();
     const uint32_t frame = table.frameNumber;
     const uint32_t live = table.liveCount;
-    for (uint32_t i = 0; i < live; ++i)
-    {
-        KorvaTouchSlot& slot = table.slots[i];
-        if (slot.frameStamp >= frame || slot.touch == nullptr || IsEnd(slot.record.phase))
-            continue;
-        if (IsEnd(slot.pendingPhase))
-        {
-            slot.record.phase = slot.pendingPhase;
-            slot.pendingPhase = 0;
-            slot.record.deltaX = 0.0f;
-            slot.record.deltaY = 0.0f;
-        }
-        else
-        {
-            slot.record.phase = 2;
-            slot.record.deltaX = 0.0f;
-            slot.record.deltaY = 0.0f;
-        }
-        slot.frameStamp = frame;
-    }
-
+    // One pass, slot by slot (each step reads its own slot only): deferred
+    // ends and stationary touches, the publish, then the release of ends.
     uint32_t published = 0;
-    for (uint32_t i = 0; i < live; ++i)
-    {
-        if (table.slots[i].touch != nullptr)
-            table.published[published++] = table.slots[i].record;
-    }
-    table.publishedCount = published;
-    table.frameNumber = frame + 1;
-
     uint32_t highest = 0;
     for (uint32_t i = 0; i < live; ++i)
     {
         KorvaTouchSlot& slot = table.slots[i];
+        if (slot.touch == nullptr)
+            continue;
+        if (slot.frameStamp < frame && !IsEnd(slot.record.phase))
+        {
+            slot.record.phase = IsEnd(slot.pendingPhase) ? slot.pendingPhase : 2;
+            slot.pendingPhase = 0;
+            slot.record.deltaX = 0.0f;
+            slot.record.deltaY = 0.0f;
+            slot.frameStamp = frame;
+        }
+        table.published[published++] = slot.record;
         if (IsEnd(slot.record.phase))
             slot.touch.reset();
-        if (slot.touch != nullptr)
+        else
             highest = i + 1;
     }
+    table.publishedCount = published;
+    table.frameNumber = frame + 1;
     table.liveCount = highest;
 
     SimulateMouseWithTouches(0);
