@@ -1,7 +1,7 @@
 #include "Classes/Korva/PlayerPrefs.h"
 
-#include <mutex>
 #include <string>
+#include <string_view>
 
 #include "Classes/Korva/DeviceInfo.h"
 #include "Platform/Foundation/Bundle.h"
@@ -15,22 +15,27 @@ namespace
 // The standard user defaults; a file that could not be read is reported once.
 UserDefaults& Defaults()
 {
-    UserDefaults& defaults = UserDefaults::Standard();
-    static std::once_flag s_Reported;
-    std::call_once(
-        s_Reported,
-        [&defaults]
-        {
-            const UserDefaults::LoadStatus status = defaults.GetLoadStatus();
-            if (status == UserDefaults::LoadStatus::Corrupt || status == UserDefaults::LoadStatus::Unreadable)
-                ErrorString(Format("PlayerPrefs: the preferences %s; starting with empty preferences.", defaults.GetLoadError().c_str()));
-        });
-    return defaults;
+    // A static's guard is one inline check on every later call.
+    static UserDefaults& s_Defaults = []() -> UserDefaults&
+    {
+        UserDefaults& defaults = UserDefaults::Standard();
+        const UserDefaults::LoadStatus status = defaults.GetLoadStatus();
+        if (status == UserDefaults::LoadStatus::Corrupt || status == UserDefaults::LoadStatus::Unreadable)
+            ErrorString(Format("PlayerPrefs: the preferences %s; starting with empty preferences.", defaults.GetLoadError().c_str()));
+        return defaults;
+    }();
+    return s_Defaults;
 }
 
 std::string ToStd(const EngineString& text)
 {
     return std::string(text.data(), text.size());
+}
+
+// The key as the user defaults look it up, without a copy.
+std::string_view KeyView(const EngineString& key)
+{
+    return std::string_view(key.data(), key.size());
 }
 
 // A value that could not be written to the file is logged; it is still held
@@ -46,7 +51,7 @@ bool ReportUnsaved(const UserDefaults& defaults, bool written, const EngineStrin
 EngineString PlayerPrefs::GetString(const EngineString& key, const EngineString& defaultValue)
 {
     std::string value;
-    if (!Defaults().GetString(ToStd(key), value))
+    if (!Defaults().GetString(KeyView(key), value))
         return defaultValue;
     return EngineString(value.data(), value.size());
 }
@@ -62,7 +67,7 @@ int32_t PlayerPrefs::GetInt(const EngineString& key, int32_t defaultValue)
     // Any integer kind answers with its low 32 bits; floats, strings and dates
     // read as the default.
     int64_t value = 0;
-    if (!Defaults().GetInteger(ToStd(key), value))
+    if (!Defaults().GetInteger(KeyView(key), value))
         return defaultValue;
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }

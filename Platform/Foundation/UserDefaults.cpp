@@ -318,7 +318,7 @@ void UserDefaults::Load()
     case ReadResult::Read:
         break;
     }
-    std::map<std::string, Value> values;
+    ValueMap values;
     std::string error;
     if (contents.size() > static_cast<size_t>(kMaximumFileSize))
         error = "larger than " + std::to_string(kMaximumFileSize) + " bytes";
@@ -336,7 +336,7 @@ void UserDefaults::Load()
         m_LoadError += "; moved to '" + aside + "'";
 }
 
-bool UserDefaults::Parse(const std::string& contents, std::map<std::string, Value>& values, std::string& error) const
+bool UserDefaults::Parse(const std::string& contents, ValueMap& values, std::string& error) const
 {
     const size_t headerLength = sizeof(kHeader) - 1;
     static_assert(sizeof(kHeader) == sizeof(kHeaderVersion1), "both headers are as long");
@@ -411,45 +411,50 @@ bool UserDefaults::IsIntegerCode(char code)
     return code != '\0' && strchr("cCiIsSlLqQ", code) != nullptr;
 }
 
-bool UserDefaults::GetString(const std::string& key, std::string& value) const
+const UserDefaults::Value* UserDefaults::FindLocked(std::string_view key) const
+{
+    const auto found = key.find('@') == std::string_view::npos ? m_Values.find(key) : m_Values.find(StoredKey(std::string(key)));
+    return found != m_Values.end() ? &found->second : nullptr;
+}
+
+bool UserDefaults::GetString(std::string_view key, std::string& value) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    auto found = m_Values.find(StoredKey(key));
-    if (found == m_Values.end() || found->second.code != kStringCode)
+    const Value* found = FindLocked(key);
+    if (found == nullptr || found->code != kStringCode)
         return false;
-    value = found->second.text;
+    value = found->text;
     return true;
 }
 
-bool UserDefaults::GetInteger(const std::string& key, int64_t& value) const
+bool UserDefaults::GetInteger(std::string_view key, int64_t& value) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    auto found = m_Values.find(StoredKey(key));
-    return found != m_Values.end() && IsIntegerCode(found->second.code) &&
-           ParseIntegerOfKind(found->second.code, found->second.text, value);
+    const Value* found = FindLocked(key);
+    return found != nullptr && IsIntegerCode(found->code) && ParseIntegerOfKind(found->code, found->text, value);
 }
 
-bool UserDefaults::GetFloat(const std::string& key, double& value) const
+bool UserDefaults::GetFloat(std::string_view key, double& value) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    auto found = m_Values.find(StoredKey(key));
-    return found != m_Values.end() && (found->second.code == 'f' || found->second.code == 'd') && ParseFloat(found->second.text, value);
+    const Value* found = FindLocked(key);
+    return found != nullptr && (found->code == 'f' || found->code == 'd') && ParseFloat(found->text, value);
 }
 
-bool UserDefaults::GetDate(const std::string& key, double& secondsSince1970) const
+bool UserDefaults::GetDate(std::string_view key, double& secondsSince1970) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    auto found = m_Values.find(StoredKey(key));
-    return found != m_Values.end() && found->second.code == kDateCode && ParseFloat(found->second.text, secondsSince1970);
+    const Value* found = FindLocked(key);
+    return found != nullptr && found->code == kDateCode && ParseFloat(found->text, secondsSince1970);
 }
 
-bool UserDefaults::GetTypeCode(const std::string& key, char& code) const
+bool UserDefaults::GetTypeCode(std::string_view key, char& code) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    auto found = m_Values.find(StoredKey(key));
-    if (found == m_Values.end())
+    const Value* found = FindLocked(key);
+    if (found == nullptr)
         return false;
-    code = found->second.code;
+    code = found->code;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 // The user defaults: a persistent store of typed values by key, kept in one file.
 // Every change is written through to the file at once (a complete new temporary
@@ -55,12 +56,13 @@ public:
     // False when the key is missing or holds another type. GetInteger answers
     // for every integer kind (an unsigned 64-bit value as its two's
     // complement), GetFloat for "f" and "d", GetDate for "D".
-    bool GetString(const std::string& key, std::string& value) const;
-    bool GetInteger(const std::string& key, int64_t& value) const;
-    bool GetFloat(const std::string& key, double& value) const;
-    bool GetDate(const std::string& key, double& secondsSince1970) const;
+    // A key without "@" is looked up as it is, without a copy.
+    bool GetString(std::string_view key, std::string& value) const;
+    bool GetInteger(std::string_view key, int64_t& value) const;
+    bool GetFloat(std::string_view key, double& value) const;
+    bool GetDate(std::string_view key, double& secondsSince1970) const;
     // The stored value's type code; false when the key is missing.
-    bool GetTypeCode(const std::string& key, char& code) const;
+    bool GetTypeCode(std::string_view key, char& code) const;
 
     // Store the value in memory and write the file; false when the file could not
     // be written (the value is still held for this run).
@@ -84,15 +86,20 @@ private:
         std::string text; // the string, or the number in its stored form
     };
 
+    // Ordered by key; looked up by views.
+    using ValueMap = std::map<std::string, Value, std::less<>>;
+
     bool Set(const std::string& key, char code, std::string text);
+    // The value under the key, escaped; null when there is none. Locked.
+    const Value* FindLocked(std::string_view key) const;
     void Load();
-    bool Parse(const std::string& contents, std::map<std::string, Value>& values, std::string& error) const;
+    bool Parse(const std::string& contents, ValueMap& values, std::string& error) const;
     bool WriteLocked();
 
     // Lock order: a leaf; nothing else is locked while it is held.
     mutable std::mutex m_Mutex;
     std::string m_FilePath;
-    std::map<std::string, Value> m_Values;
+    ValueMap m_Values;
     LoadStatus m_LoadStatus = LoadStatus::Missing;
     std::string m_LoadError;
     std::string m_WriteError;

@@ -15,9 +15,9 @@ uint64_t s_PrevLiveTouchCount = 0;
 Vector2f s_PrevPointerPosition;
 bool s_PrevButtonDown[2] = {false, false};
 
-// A pointer event at the pointer, y counted from the top, with the largest tap
-// count among the live touches (at least 1).
-InputEvent MakePointerEvent(int32_t displayIndex, const InputManager& input)
+// A pointer event at the pointer, y counted from the top, with the click count
+// the frame's touches give.
+InputEvent MakePointerEvent(int32_t displayIndex, const InputManager& input, int32_t clickCount)
 {
     TouchPointerServices& services = GetTouchPointerServices();
     InputEvent event(displayIndex);
@@ -25,21 +25,14 @@ InputEvent MakePointerEvent(int32_t displayIndex, const InputManager& input)
     event.mousePosition = Vector2f(position.x, services.GetScreenHeight() - position.y);
     event.delta = input.GetMouseDelta();
     event.pressure = 1.0f;
-    event.clickCount = 1;
-    const size_t liveCount = services.GetActiveTouchCount();
-    for (size_t i = 0; i < liveCount; ++i)
-    {
-        TouchRecord touch{};
-        if (services.GetTouch(i, touch) && touch.tapCount > event.clickCount)
-            event.clickCount = touch.tapCount;
-    }
+    event.clickCount = clickCount;
     return event;
 }
 
-void SendPointerButtonEvent(int32_t displayIndex, const InputManager& input, int32_t button, bool pressed)
+void SendPointerButtonEvent(int32_t displayIndex, const InputManager& input, int32_t clickCount, int32_t button, bool pressed)
 {
     GUIEventManager& queue = GetGUIEventManager();
-    InputEvent event = MakePointerEvent(displayIndex, input);
+    InputEvent event = MakePointerEvent(displayIndex, input, clickCount);
     event.button = button;
     event.type = pressed ? InputEvent::kPointerDown : InputEvent::kPointerUp;
     queue.QueueEvent(event);
@@ -54,13 +47,13 @@ void SendPointerButtonEvent(int32_t displayIndex, const InputManager& input, int
     }
 }
 
-void SendPointerGUIEvents(int32_t displayIndex, const InputManager& input, const bool live[3])
+void SendPointerGUIEvents(int32_t displayIndex, const InputManager& input, int32_t clickCount, const bool live[3])
 {
     const Vector2f& delta = input.GetMouseDelta();
     const Vector2f& scroll = input.GetScrollDelta();
     if (delta.x * delta.x + delta.y * delta.y + scroll.x * scroll.x + scroll.y * scroll.y > 0.000001f)
     {
-        InputEvent event = MakePointerEvent(displayIndex, input);
+        InputEvent event = MakePointerEvent(displayIndex, input, clickCount);
         event.type = InputEvent::kPointerMove;
         event.button = 0;
         if (live[0] && s_PrevButtonDown[0])
@@ -77,7 +70,7 @@ void SendPointerGUIEvents(int32_t displayIndex, const InputManager& input, const
     {
         if (live[button] != s_PrevButtonDown[button])
         {
-            SendPointerButtonEvent(displayIndex, input, button, live[button]);
+            SendPointerButtonEvent(displayIndex, input, clickCount, button, live[button]);
             s_PrevButtonDown[button] = live[button];
         }
     }
@@ -135,14 +128,21 @@ void SimulateMouseWithTouches(int32_t displayIndex)
     s_PrevLiveTouchCount = liveCount;
 
     // The pointer is the mean of the direct touches: indirect ones take no part
-    // in the position, neither in the sum nor in the count.
+    // in the position, neither in the sum nor in the count. The pointer events'
+    // click count, the largest tap count of the first live-count records (at
+    // least 1), is taken in the same pass.
     const size_t total = services.GetTouchCount();
     Vector2f sum;
     size_t direct = 0;
+    int32_t clickCount = 1;
     for (size_t i = 0; i < total; ++i)
     {
         TouchRecord touch{};
-        if (!services.GetTouch(i, touch) || touch.type == TouchRecord::kIndirect)
+        if (!services.GetTouch(i, touch))
+            continue;
+        if (i < liveCount && touch.tapCount > clickCount)
+            clickCount = touch.tapCount;
+        if (touch.type == TouchRecord::kIndirect)
             continue;
         sum.x += touch.position.x;
         sum.y += touch.position.y;
@@ -158,7 +158,7 @@ void SimulateMouseWithTouches(int32_t displayIndex)
         s_PrevPointerPosition = position;
     }
 
-    SendPointerGUIEvents(displayIndex, *input, live);
+    SendPointerGUIEvents(displayIndex, *input, clickCount, live);
 }
 
 void ResetSimulatedMouseState()

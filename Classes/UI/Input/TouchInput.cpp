@@ -83,20 +83,47 @@ bool IsStylusCapable()
     return s_Capable;
 }
 
-// The slot that already follows the touch in this frame or the last.
-int32_t FindSlot(KorvaTouchTableRecord& table, const UITouch* touch, uint32_t frame)
+bool FollowsTouch(const KorvaTouchSlot& slot, const UITouch* touch, uint32_t frame)
 {
+    if (slot.touch.get() != touch)
+        return false;
+    const bool earlier = slot.frameStamp < frame && !IsEnd(slot.pendingPhase);
+    const bool current = slot.frameStamp == frame && !IsEnd(slot.record.phase) && !IsEnd(slot.pendingPhase);
+    return earlier || current;
+}
+
+// The slot that already follows the touch in this frame or the last. At most
+// one slot does (a new slot is taken only when none follows the touch, and a
+// slot that stopped following it is released), so the hint, the slot after
+// the previous touch's as the system keeps its order, is tried first.
+int32_t FindSlot(KorvaTouchTableRecord& table, const UITouch* touch, uint32_t frame, uint32_t hint)
+{
+    if (hint < table.liveCount && FollowsTouch(table.slots[hint], touch, frame))
+        return static_cast<int32_t>(hint);
     for (uint32_t i = 0; i < table.liveCount; ++i)
     {
-        const KorvaTouchSlot& slot = table.slots[i];
-        if (slot.touch.get() != touch)
-            continue;
-        const bool earlier = slot.frameStamp < frame && !IsEnd(slot.pendingPhase);
-        const bool current = slot.frameStamp == frame && !IsEnd(slot.record.phase) && !IsEnd(slot.pendingPhase);
-        if (earlier || current)
+        if (FollowsTouch(table.slots[i], touch, frame))
             return static_cast<int32_t>(i);
     }
     return -1;
+}
+
+// Whether the event holds the touch; the cursor, the place after the last
+// one found, is tried first, as the slots and the event keep the system's
+// order.
+bool EventHolds(const UIEvent& event, const UITouch* touch, size_t& cursor)
+{
+    const std::vector<UITouch*>& all = event.allTouches;
+    if (cursor < all.size() && all[cursor] == touch)
+    {
+        ++cursor;
+        return true;
+    }
+    const auto found = std::find(all.begin(), all.end(), touch);
+    if (found == all.end())
+        return false;
+    cursor = static_cast<size_t>(found - all.begin()) + 1;
+    return true;
 }
 
 int32_t TakeFreeSlot(KorvaTouchTableRecord& table, UITouch* touch)
@@ -116,18 +143,21 @@ int32_t TakeFreeSlot(KorvaTouchTableRecord& table, UITouch* touch)
     return -1;
 }
 
-void MergePhase(KorvaTouchSlot& slot, int32_t phase, double timestamp, uint32_t frame)
+// True when the slot's frame fields start again.
+bool MergePhase(KorvaTouchSlot& slot, int32_t phase, double timestamp, uint32_t frame)
 {
     if (phase == 0)
     {
         slot.timestamp = timestamp;
         ResetFrameFields(slot, 0);
+        return true;
     }
-    else if (slot.frameStamp < frame)
+    if (slot.frameStamp < frame)
     {
         ResetFrameFields(slot, phase);
+        return true;
     }
-    else if (IsEnd(phase))
+    if (IsEnd(phase))
     {
         if (slot.record.phase == 0)
             slot.pendingPhase = phase;
@@ -138,19 +168,19 @@ void MergePhase(KorvaTouchSlot& slot, int32_t phase, double timestamp, uint32_t 
     {
         slot.record.phase = 1;
     }
+    return false;
 }
 
 class ShellTouchPointer final : public TouchPointerServices
 {
 public:
     size_t GetActiveTouchCount() override { return ::GetActiveTouchCount(); }
-    size_t GetTouchCount() override { return ::GetTouchCount(); }
+    size_t GetTouchCount() override { return m_Table.publishedCount; }
     bool GetTouch(size_t index, TouchRecord& out) override
     {
-        KorvaTouch touch;
-        if (!::GetTouch(index, touch))
+        if (index >= m_Table.publishedCount)
             return false;
-        std::memcpy(static_cast<void*>(&out), &touch, sizeof(out));
+        std::memcpy(static_cast<void*>(&out), &m_Table.published[index], sizeof(out));
         return true;
     }
     float GetScreenHeight() override
@@ -158,6 +188,10 @@ public:
         const ScreenManager* screen = GetScreenManagerPtr();
         return screen != nullptr ? static_cast<float>(screen->GetHeight()) : 0.0f;
     }
+
+private:
+    // Read once per touch by the simulated mouse each frame.
+    const KorvaTouchTableRecord& m_Table = KorvaTouchTable();
 };
 } // namespace
 
@@ -182,11 +216,14 @@ void KorvaProcessTouches(const KorvaTouchSet& touches, const UIEvent& event)
     KorvaTouchTableRecord& table = KorvaTouchTable();
     const uint32_t frame = table.frameNumber;
     const RenderingSize size = CurrentRenderingSize();
+    const bool anyIgnored = !table.ignoredViews.empty();
+    const bool anyMapped = !table.gameViewMappedViews.empty();
+    uint32_t hint = 0;
     for (UITouch* touch : touches)
     {
-        if (touch == nullptr || table.ignoredViews.count(touch->view) != 0)
+        if (touch == nullptr || (anyIgnored && table.ignoredViews.count(touch->view) != 0))
             continue;
-        int32_t index = FindSlot(table, touch, frame);
+        int32_t index = FindSlot(table, touch, frame, hint);
         if (index < 0)
             index = TakeFreeSlot(table, touch);
         if (index < 0)
@@ -194,10 +231,11 @@ void KorvaProcessTouches(const KorvaTouchSet& touches, const UIEvent& event)
             ErrorString("Out of free touches!");
             continue;
         }
+        hint = static_cast<uint32_t>(index) + 1;
         KorvaTouchSlot& slot = table.slots[index];
-        MergePhase(slot, static_cast<int32_t>(touch->phase), touch->timestamp, frame);
+        const bool fresh = MergePhase(slot, static_cast<int32_t>(touch->phase), touch->timestamp, frame);
 
-        const UIView* view = table.gameViewMappedViews.count(touch->view) != 0 ? s_TouchContext.gameView : touch->view;
+        const UIView* view = anyMapped && table.gameViewMappedViews.count(touch->view) != 0 ? s_TouchContext.gameView : touch->view;
         if (s_TouchContext.atLeast90)
             slot.record.type = touch->type;
         const UIPoint location = touch->LocationInView(view);
@@ -212,8 +250,12 @@ void KorvaProcessTouches(const KorvaTouchSet& touches, const UIEvent& event)
         slot.record.positionY = y;
         slot.record.rawPositionX = static_cast<float>(location.x);
         slot.record.rawPositionY = static_cast<float>(location.y);
-        slot.record.deltaX += x - previousX;
-        slot.record.deltaY += y - previousY;
+        // A fresh sum starts from the zeros just stored without reading them
+        // back (a wide load of two narrow stores stalls).
+        const float startX = fresh ? 0.0f : slot.record.deltaX;
+        const float startY = fresh ? 0.0f : slot.record.deltaY;
+        slot.record.deltaX = startX + (x - previousX);
+        slot.record.deltaY = startY + (y - previousY);
         if (s_TouchContext.atLeast80)
         {
             slot.record.radius = static_cast<float>(touch->majorRadius);
@@ -235,12 +277,13 @@ void KorvaProcessTouches(const KorvaTouchSet& touches, const UIEvent& event)
     }
 
     // A touch the system no longer tracks will never end by itself.
+    size_t cursor = 0;
     for (uint32_t i = 0; i < table.liveCount; ++i)
     {
         KorvaTouchSlot& slot = table.slots[i];
         if (slot.touch == nullptr || IsEnd(slot.record.phase) || IsEnd(slot.pendingPhase))
             continue;
-        if (!event.Contains(slot.touch.get()))
+        if (!EventHolds(event, slot.touch.get(), cursor))
         {
             slot.record.phase = 4;
             ErrorString("Stale touch detected!");
@@ -280,7 +323,6 @@ void KorvaClearTouchSlots()
         slot.touch.reset();
         slot.frameStamp = 0;
         slot.pendingPhase = 0;
-        table.published[i].touch.reset();
     }
     table.liveCount = 0;
     table.publishedCount = 0;
@@ -298,48 +340,31 @@ void KorvaUpdateTouches()
     KorvaTouchTableRecord& table = KorvaTouchTable();
     const uint32_t frame = table.frameNumber;
     const uint32_t live = table.liveCount;
-    for (uint32_t i = 0; i < live; ++i)
-    {
-        KorvaTouchSlot& slot = table.slots[i];
-        if (slot.frameStamp >= frame || slot.touch == nullptr || IsEnd(slot.record.phase))
-            continue;
-        if (IsEnd(slot.pendingPhase))
-        {
-            slot.record.phase = slot.pendingPhase;
-            slot.pendingPhase = 0;
-            slot.record.deltaX = 0.0f;
-            slot.record.deltaY = 0.0f;
-        }
-        else
-        {
-            slot.record.phase = 2;
-            slot.record.deltaX = 0.0f;
-            slot.record.deltaY = 0.0f;
-        }
-        slot.frameStamp = frame;
-    }
-
+    // One pass, slot by slot (each step reads its own slot only): deferred
+    // ends and stationary touches, the publish, then the release of ends.
     uint32_t published = 0;
-    for (uint32_t i = 0; i < live; ++i)
-    {
-        if (table.slots[i].touch != nullptr)
-            table.published[published++] = table.slots[i];
-    }
-    // Copies past the count hold no touch: the table's records own them.
-    for (uint32_t i = published; i < table.publishedCount; ++i)
-        table.published[i].touch.reset();
-    table.publishedCount = published;
-    table.frameNumber = frame + 1;
-
     uint32_t highest = 0;
     for (uint32_t i = 0; i < live; ++i)
     {
         KorvaTouchSlot& slot = table.slots[i];
+        if (slot.touch == nullptr)
+            continue;
+        if (slot.frameStamp < frame && !IsEnd(slot.record.phase))
+        {
+            slot.record.phase = IsEnd(slot.pendingPhase) ? slot.pendingPhase : 2;
+            slot.pendingPhase = 0;
+            slot.record.deltaX = 0.0f;
+            slot.record.deltaY = 0.0f;
+            slot.frameStamp = frame;
+        }
+        table.published[published++] = slot.record;
         if (IsEnd(slot.record.phase))
             slot.touch.reset();
-        if (slot.touch != nullptr)
+        else
             highest = i + 1;
     }
+    table.publishedCount = published;
+    table.frameNumber = frame + 1;
     table.liveCount = highest;
 
     SimulateMouseWithTouches(0);
@@ -363,7 +388,7 @@ bool GetTouch(size_t index, KorvaTouch& out)
     const KorvaTouchTableRecord& table = KorvaTouchTable();
     if (index >= table.publishedCount)
         return false;
-    out = table.published[index].record;
+    out = table.published[index];
     return true;
 }
 
@@ -373,8 +398,9 @@ size_t GetActiveTouchCount()
     size_t count = 0;
     for (uint32_t i = 0; i < table.publishedCount; ++i)
     {
-        const KorvaTouchSlot& slot = table.published[i];
-        if (slot.touch != nullptr && !IsEnd(slot.record.phase) && slot.record.type != 1)
+        // Every published record came from a slot that held a touch.
+        const KorvaTouch& touch = table.published[i];
+        if (!IsEnd(touch.phase) && touch.type != 1)
             ++count;
     }
     return count;

@@ -72,7 +72,9 @@ struct KorvaTouchTableRecord
     KorvaTouchSlot slots[kKorvaTouchSlotCount];
     // One more than the highest slot index in use (slots below may be free).
     uint32_t liveCount = 0;
-    KorvaTouchSlot published[kKorvaTouchSlotCount];
+    // The frame's records, copied from the held slots in slot order; they
+    // hold no touch (the slots do until the release after the publish).
+    KorvaTouch published[kKorvaTouchSlotCount];
     uint32_t publishedCount = 0;
     // 1 after KorvaResetTouches, one more after each KorvaUpdateTouches.
     uint32_t frameNumber = 0;

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,36 @@ TEST(UserDefaults, AnEmptyPathKeepsValuesInMemory)
     int64_t value = 0;
     EXPECT_TRUE(defaults.GetInteger("n", value));
     EXPECT_EQ(value, 3);
+}
+
+// Keys read as views: a part of a longer text finds only its own key, with
+// or without an "@" to read as "_".
+TEST(UserDefaults, KeysAreLookedUpAsViewsOfTheirText)
+{
+    UserDefaults defaults("");
+    EXPECT_TRUE(defaults.SetInteger("a_b", 7));
+    EXPECT_TRUE(defaults.SetString("best", "x"));
+    const std::string text = "a@b@c bestest";
+    const struct
+    {
+        std::string_view key;
+        bool integer;
+        bool string;
+    } rows[] = {
+        {std::string_view(text).substr(0, 3), true, false},  // "a@b"
+        {std::string_view(text).substr(0, 2), false, false}, // "a@"
+        {std::string_view(text).substr(6, 4), false, true},  // "best"
+        {std::string_view(text).substr(6, 5), false, false}, // "beste"
+        {std::string_view(), false, false},
+    };
+    for (const auto& row : rows)
+    {
+        int64_t value = 0;
+        std::string string;
+        EXPECT_EQ(defaults.GetInteger(row.key, value), row.integer) << row.key;
+        EXPECT_EQ(value, row.integer ? 7 : 0) << row.key;
+        EXPECT_EQ(defaults.GetString(row.key, string), row.string) << row.key;
+    }
 }
 
 TEST_F(UserDefaultsTest, IntegerKindsKeepTheirCodeAndRange)

@@ -14,9 +14,12 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Touch.h"
+#include "Runtime/EngineClasses/EngineClasses.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/ManagerTable/ManagerContext.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Player/ScreenManager.h"
 
@@ -26,8 +29,17 @@ constexpr int kTouches = 10;
 
 void BM_TouchTable_FrameOfTenMovingTouches(benchmark::State& state)
 {
+    // The input manager must be a registered class for the mouse simulation
+    // to find it in the manager table.
+    static const bool s_Started = []
+    {
+        InitializeEngineClasses();
+        return true;
+    }();
+    (void)s_Started;
     BuildKeyNameMap();
-    InputManager* input = static_cast<InputManager*>(ProduceObject<InputManager>(MemLabel::BaseObject, kCreateObjectFromNonMainThread));
+    InputManager* input = static_cast<InputManager*>(
+        CreateObjectFromClassRecord(FindClassByClassID(InputManager::kClassID), 0, MemLabel::BaseObject, kCreateObjectDefault));
     SetGameManagerInTable(ManagerContext::kInputManager, input);
     CreateScreenManager();
     UIView view;
@@ -37,6 +49,11 @@ void BM_TouchTable_FrameOfTenMovingTouches(benchmark::State& state)
     KorvaSetTouchShellContext(context);
     SetTouchPointerServices(&GetShellTouchPointerServices());
     KorvaResetTouches();
+    ResetSimulatedMouseState();
+    GUIEventManager& guiEvents = GetGUIEventManager();
+    guiEvents.Clear();
+    if (GetInputManagerPtr() == nullptr)
+        state.SkipWithError("no input manager: the mouse simulation would not run");
 
     std::vector<std::shared_ptr<UITouch>> touches;
     UIEvent event;
@@ -52,6 +69,7 @@ void BM_TouchTable_FrameOfTenMovingTouches(benchmark::State& state)
     for (const auto& touch : touches)
         KorvaProcessTouches({touch.get()}, event);
     KorvaUpdateTouches();
+    guiEvents.Clear();
     // The system hands the frame's moved touches over as one set.
     KorvaTouchSet moved;
     for (const auto& touch : touches)
@@ -71,13 +89,18 @@ void BM_TouchTable_FrameOfTenMovingTouches(benchmark::State& state)
         KorvaTouchesMoved(moved, event);
         KorvaUpdateTouches();
         benchmark::DoNotOptimize(KorvaTouchTable().publishedCount);
+        // The frame's GUI pass takes the pointer events the simulation queued.
+        InputEvent taken;
+        while (guiEvents.PopEvent(taken))
+            benchmark::DoNotOptimize(taken);
     }
+    guiEvents.Clear();
     KorvaShutdownInput();
     SetTouchPointerServices(nullptr);
     KorvaSetTouchShellContext(KorvaTouchShellContext());
     DestroyScreenManager();
     SetGameManagerInTable(ManagerContext::kInputManager, nullptr);
-    DestructAndFreeObject(input);
+    DestroySingleObject(input);
 }
 BENCHMARK(BM_TouchTable_FrameOfTenMovingTouches);
 
