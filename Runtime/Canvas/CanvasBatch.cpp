@@ -624,13 +624,6 @@ ShaderPropertySheet* AcquirePropertySheet(CanvasBatchData& data)
     return sheet;
 }
 
-uint8_t CanvasFloatToByte(float value)
-{
-    if (!(value > 0.0f))
-        return 0;
-    return static_cast<uint8_t>(std::min(value, 1.0f) * 255.0f + 0.5f);
-}
-
 void CanvasBatchData::ScheduleBatchJobs(int32_t recordCount, const CanvasRendererRecord* records, int32_t vertexTotal, int32_t indexTotal,
                                         const CanvasBatchSettings& settings, float canvasAlpha)
 {
