@@ -197,12 +197,19 @@ void BuildBatchesJob(void* userData)
     FreeTempJob(params);
 }
 
+// What the grid keeps of an entered item: its depth and position.
 struct CanvasGridEntry
 {
-    CanvasSortKey key;
-    Vector4f overlapMin;
-    Vector4f overlapMax;
+    int32_t depth;
     int32_t item;
+};
+
+// One cell: the entries' overlap minima packed apart from the rest, since the
+// overlap test, the loop every lookup runs, reads only them.
+struct CanvasGridCell
+{
+    std::vector<Vector4f> overlapMins;
+    std::vector<int32_t> entries;
 };
 
 // The cells an item touches, clamped to the int32 range: clamping keeps every
@@ -242,6 +249,7 @@ public:
     void Clear(int32_t baseDepth)
     {
         m_Cells.clear();
+        m_Entries.clear();
         m_BaseDepth = baseDepth;
     }
 
@@ -259,32 +267,43 @@ public:
                     depth = std::max(depth, CellDepth(found->second, items, item));
             }
         }
-        CanvasGridEntry entry = {
-            {item.hierarchyIndex, depth, item.material, item.mainTexture, item.texelSize}, item.overlapMin, item.overlapMax, index};
+        const int32_t entry = static_cast<int32_t>(m_Entries.size());
+        m_Entries.push_back({depth, index});
         for (int64_t x = cells.x0; x <= cells.x1; ++x)
+        {
             for (int64_t y = cells.y0; y <= cells.y1; ++y)
-                m_Cells[CellKey(static_cast<int32_t>(x), static_cast<int32_t>(y))].push_back(entry);
+            {
+                CanvasGridCell& cell = m_Cells[CellKey(static_cast<int32_t>(x), static_cast<int32_t>(y))];
+                cell.overlapMins.push_back(item.overlapMin);
+                cell.entries.push_back(entry);
+            }
+        }
         return depth + m_BaseDepth;
     }
 
 private:
-    static int32_t CellDepth(const std::vector<CanvasGridEntry>& entries, const CanvasDrawItem* items, const CanvasDrawItem& item)
+    int32_t CellDepth(const CanvasGridCell& cell, const CanvasDrawItem* items, const CanvasDrawItem& item) const
     {
+        const Vector4f max = item.overlapMax;
+        const size_t count = cell.overlapMins.size();
+        const Vector4f* mins = cell.overlapMins.data();
         int32_t highest = -1;
         bool differs = false;
-        for (const CanvasGridEntry& entry : entries)
+        for (size_t k = 0; k < count; ++k)
         {
-            // Strict on every side, so rectangles that only touch do not overlap.
-            const bool overlaps = item.overlapMax.x > entry.overlapMin.x && item.overlapMax.y > entry.overlapMin.y &&
-                                  item.overlapMax.z > entry.overlapMin.z && item.overlapMax.w > entry.overlapMin.w;
+            // Strict on every side, so rectangles that only touch do not
+            // overlap; one branch for the four tests.
+            const Vector4f& min = mins[k];
+            const bool overlaps = (max.x > min.x) & (max.y > min.y) & (max.z > min.z) & (max.w > min.w);
             if (!overlaps)
                 continue;
-            if (entry.key.depth > highest)
+            const CanvasGridEntry& entry = m_Entries[static_cast<size_t>(cell.entries[k])];
+            if (entry.depth > highest)
             {
-                highest = entry.key.depth;
+                highest = entry.depth;
                 differs = false;
             }
-            if (entry.key.depth == highest && DrawItemsDiffer(item, items[entry.item]))
+            if (entry.depth == highest && DrawItemsDiffer(item, items[entry.item]))
                 differs = true;
         }
         if (highest < 0)
@@ -292,7 +311,8 @@ private:
         return differs ? highest + 1 : highest;
     }
 
-    std::unordered_map<uint64_t, std::vector<CanvasGridEntry>> m_Cells;
+    std::unordered_map<uint64_t, CanvasGridCell> m_Cells;
+    std::vector<CanvasGridEntry> m_Entries;
     int32_t m_BaseDepth = 0;
 };
 

@@ -114,7 +114,8 @@ struct CanvasVertexTransform
     }
 };
 
-template <bool Linear> void WriteColor(const float* source, const ColorRGBAf& tint, uint8_t* out)
+// Inlined: called once a vertex, it would otherwise stay a call.
+template <bool Linear> __attribute__((always_inline)) inline void WriteColor(const float* source, const ColorRGBAf& tint, uint8_t* out)
 {
     float c[4] = {source[0], source[1], source[2], source[3]};
     if constexpr (Linear)
