@@ -166,7 +166,7 @@ void BM_CanvasGeometryJob(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_CanvasChain)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_StableSortAndScalarWrite)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_CanvasGeometryJob)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_CanvasChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StableSortAndScalarWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasGeometryJob)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
