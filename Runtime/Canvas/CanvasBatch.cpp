@@ -539,7 +539,8 @@ void SortDrawItems(const CanvasDrawItem* items, int32_t count, CanvasDrawItem* s
         ++maxDepth;
         grid.Clear(maxDepth);
     }
-    std::sort(keys.begin(), keys.end(), CompareSortKeys);
+    // Through a lambda, so that the comparison is inlined into the sort.
+    std::sort(keys.begin(), keys.end(), [](const CanvasSortKey& a, const CanvasSortKey& b) { return CompareSortKeys(a, b); });
     for (int32_t i = 0; i < count; ++i)
     {
         sortedOut[i] = items[keys[static_cast<size_t>(i)].hierarchyIndex];
