@@ -95,6 +95,11 @@ bool SubMeshFitsMeshData(const MeshDataView& data, const MeshDataView::SubMeshRa
            subMesh.vertexCount <= static_cast<uint32_t>(kCanvasMaxBatchVertices);
 }
 
+// Defined below, beside the steps they serve.
+std::vector<CanvasSortKey> SortDrawItemKeys(const CanvasDrawItem* items, int32_t count, float bucketSize);
+template <class Sorted>
+void BuildBatchesOf(CanvasBatchData& data, Sorted sorted, CanvasGeometryEntry* entriesOut, int32_t count, const ColorRGBA32& tint);
+
 void GenerateDrawItems(void* userData, unsigned blockIndex)
 {
     auto& params = *static_cast<CanvasGenerateParams*>(userData);
@@ -178,11 +183,11 @@ void SortDrawItemsJob(void* userData)
 {
     auto* params = static_cast<CanvasSortParams*>(userData);
     CanvasItemList& list = *params->list;
-    list.sortedItems = AllocTempJobArray<CanvasDrawItem>(list.itemCount);
+    list.sortedOrder = AllocTempJobArray<int32_t>(list.itemCount);
     const float bucket = ComputeSortBucketSize(list.items, list.itemCount, list.bounds, params->normalizedBucketSize, params->bucketPixels);
-    SortDrawItems(list.items, list.itemCount, list.sortedItems, bucket, nullptr);
-    FreeTempJob(list.items);
-    list.items = nullptr;
+    const std::vector<CanvasSortKey> keys = SortDrawItemKeys(list.items, list.itemCount, bucket);
+    for (int32_t i = 0; i < list.itemCount; ++i)
+        list.sortedOrder[i] = keys[static_cast<size_t>(i)].hierarchyIndex;
     FreeTempJob(params);
 }
 
@@ -191,9 +196,15 @@ void BuildBatchesJob(void* userData)
     auto* params = static_cast<CanvasBuildParams*>(userData);
     CanvasItemList& list = *params->list;
     list.entries = AllocTempJobArray<CanvasGeometryEntry>(list.itemCount);
-    BuildBatches(*params->data, list.sortedItems, list.entries, list.itemCount, params->tint);
-    FreeTempJob(list.sortedItems);
-    list.sortedItems = nullptr;
+    const CanvasDrawItem* items = list.items;
+    const int32_t* order = list.sortedOrder;
+    BuildBatchesOf(
+        *params->data, [items, order](int32_t i) -> const CanvasDrawItem& { return items[order[i]]; }, list.entries, list.itemCount,
+        params->tint);
+    FreeTempJob(list.sortedOrder);
+    list.sortedOrder = nullptr;
+    FreeTempJob(list.items);
+    list.items = nullptr;
     FreeTempJob(params);
 }
 
@@ -510,7 +521,11 @@ bool DrawItemsDiffer(const CanvasDrawItem& a, const CanvasDrawItem& b)
     return a.rectClipping && !SameClip(a, b);
 }
 
-void SortDrawItems(const CanvasDrawItem* items, int32_t count, CanvasDrawItem* sortedOut, float bucketSize, CanvasSortKey* keysOut)
+namespace
+{
+// The depth-sorted keys of the items; each key's hierarchy index is the
+// item's position.
+std::vector<CanvasSortKey> SortDrawItemKeys(const CanvasDrawItem* items, int32_t count, float bucketSize)
 {
     std::vector<CanvasSortKey> keys(static_cast<size_t>(std::max(count, 0)));
     CanvasOverlapGrid grid;
@@ -541,6 +556,13 @@ void SortDrawItems(const CanvasDrawItem* items, int32_t count, CanvasDrawItem* s
     }
     // Through a lambda, so that the comparison is inlined into the sort.
     std::sort(keys.begin(), keys.end(), [](const CanvasSortKey& a, const CanvasSortKey& b) { return CompareSortKeys(a, b); });
+    return keys;
+}
+} // namespace
+
+void SortDrawItems(const CanvasDrawItem* items, int32_t count, CanvasDrawItem* sortedOut, float bucketSize, CanvasSortKey* keysOut)
+{
+    const std::vector<CanvasSortKey> keys = SortDrawItemKeys(items, count, bucketSize);
     for (int32_t i = 0; i < count; ++i)
     {
         sortedOut[i] = items[keys[static_cast<size_t>(i)].hierarchyIndex];
@@ -549,8 +571,12 @@ void SortDrawItems(const CanvasDrawItem* items, int32_t count, CanvasDrawItem* s
     }
 }
 
-void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeometryEntry* entriesOut, int32_t count,
-                  const ColorRGBA32& tint)
+namespace
+{
+// The batching walk over the items in sorted order, sorted(i) giving the
+// i-th.
+template <class Sorted>
+void BuildBatchesOf(CanvasBatchData& data, Sorted sorted, CanvasGeometryEntry* entriesOut, int32_t count, const ColorRGBA32& tint)
 {
     int32_t vertices = 0;
     int32_t indices = 0;
@@ -560,7 +586,7 @@ void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeo
     int32_t p = 0;
     while (p < count)
     {
-        const CanvasDrawItem& first = sorted[p];
+        const CanvasDrawItem& first = sorted(p);
         if (first.nestedCanvas)
         {
             data.instructions.push_back({kCanvasDrawNested, 0, data.batchesInUse, 0});
@@ -577,9 +603,9 @@ void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeo
         data.instructions.push_back({kCanvasDrawBatches, first.material, data.batchesInUse, 0});
         int32_t q = p;
         int32_t formed = 0;
-        while (q < count && !sorted[q].nestedCanvas && sorted[q].material == first.material)
+        while (q < count && !sorted(q).nestedCanvas && sorted(q).material == first.material)
         {
-            const CanvasDrawItem& head = sorted[q];
+            const CanvasDrawItem& head = sorted(q);
             if (data.batchesInUse == static_cast<int32_t>(data.batches.size()))
                 data.batches.push_back({nullptr, {}});
             CanvasBatch& batch = data.batches[static_cast<size_t>(data.batchesInUse)];
@@ -596,7 +622,7 @@ void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeo
             int32_t r = q;
             while (r < count)
             {
-                const CanvasDrawItem& next = sorted[r];
+                const CanvasDrawItem& next = sorted(r);
                 // The head always joins its batch: a clip rectangle with a NaN
                 // is not within 0.000001 of itself, and an empty batch would
                 // never move on.
@@ -633,6 +659,14 @@ void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeo
         p = q;
     }
     data.bounds = bounds;
+}
+} // namespace
+
+void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeometryEntry* entriesOut, int32_t count,
+                  const ColorRGBA32& tint)
+{
+    BuildBatchesOf(
+        data, [sorted](int32_t i) -> const CanvasDrawItem& { return sorted[i]; }, entriesOut, count, tint);
 }
 
 ShaderPropertySheet* AcquirePropertySheet(CanvasBatchData& data)

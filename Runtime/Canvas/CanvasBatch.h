@@ -112,7 +112,9 @@ struct CanvasItemList
     int32_t indexTotal;
     int32_t itemCount;
     CanvasDrawItem* items;
-    CanvasDrawItem* sortedItems;
+    // The sorted order as positions in items: the batches read the items
+    // where they are instead of from a sorted copy.
+    int32_t* sortedOrder;
     CanvasGeometryEntry* entries;
     MinMaxAABB bounds;
 };
