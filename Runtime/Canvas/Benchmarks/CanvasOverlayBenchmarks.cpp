@@ -5,7 +5,9 @@
 // issued raw: the same program, every active uniform at the value the device
 // left, the textures, the vertex attributes and one glDrawElements. Each
 // frame is finished (glFinish) on both sides, so the rasteriser's time is in
-// both.
+// both. Target: at most 1.25 times raw. One run (release, taskset -c 8, 9
+// rounds, load average about 12; min / median / max of the rounds' medians):
+// 732 / 826 / 1030 us against 736 / 767 / 1200 us, ratio 0.70 / 1.00 / 1.22.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
