@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Simd4.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 
@@ -298,14 +299,21 @@ private:
         const Vector4f max = item.overlapMax;
         const size_t count = cell.overlapMins.size();
         const Vector4f* mins = cell.overlapMins.data();
+#if KORVA_SIMD_HAS_SSE
+        const __m128 max4 = _mm_loadu_ps(&max.x);
+#endif
         int32_t highest = -1;
         bool differs = false;
         for (size_t k = 0; k < count; ++k)
         {
             // Strict on every side, so rectangles that only touch do not
-            // overlap; one branch for the four tests.
+            // overlap (NaN overlaps nothing); the four tests in one compare.
             const Vector4f& min = mins[k];
+#if KORVA_SIMD_HAS_SSE
+            const bool overlaps = _mm_movemask_ps(_mm_cmpgt_ps(max4, _mm_loadu_ps(&min.x))) == 0xF;
+#else
             const bool overlaps = (max.x > min.x) & (max.y > min.y) & (max.z > min.z) & (max.w > min.w);
+#endif
             if (!overlaps)
                 continue;
             const CanvasGridEntry& entry = m_Entries[static_cast<size_t>(cell.entries[k])];
