@@ -6,10 +6,10 @@
 // 1.5 times the peer, the job at least 30 million vertices a second.
 // One run (release, taskset -c 8, 9 rounds interleaved with the previous
 // build's program, load average about 12; min / median / max of the rounds'
-// medians): chain 5.75 / 6.61 / 7.97 ms (previous 6.24 / 6.70 / 8.95)
-// against the peer's 1.21 / 1.59 / 2.60, ratio 2.60 / 4.02 / 5.72 (previous
-// 2.77 / 3.67 / 4.75: the peer's own spread decides it); the job
-// 24.5 / 36.3 / 39.6 million vertices a second (previous 20.6 / 26.4 / 27.5).
+// medians): chain 5.28 / 6.55 / 8.08 ms (previous 6.02 / 6.72 / 8.31)
+// against the peer's 1.27 / 2.27 / 2.83, ratio 2.62 / 3.02 / 4.15 (previous
+// 2.26 / 2.80 / 5.14: the peer's own spread decides it); the job
+// 24.1 / 33.0 / 38.9 million vertices a second (previous 21.8 / 24.1 / 25.8).
 // In the chain the job waits on each entry's mesh data, an allocation of its
 // own that the sorted order reaches four meshes apart.
 

@@ -7,7 +7,7 @@
 // frame is finished (glFinish) on both sides, so the rasteriser's time is in
 // both. Target: at most 1.25 times raw. One run (release, taskset -c 8, 9
 // rounds, load average about 12; min / median / max of the rounds' medians):
-// 732 / 826 / 1030 us against 736 / 767 / 1200 us, ratio 0.70 / 1.00 / 1.22.
+// 724 / 847 / 1030 us against 737 / 761 / 1020 us, ratio 0.86 / 1.00 / 1.35.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
