@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Jobs/BlockRange.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Simd4.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/ShaderPropertySheet.h"
 
@@ -94,6 +95,11 @@ bool SubMeshFitsMeshData(const MeshDataView& data, const MeshDataView::SubMeshRa
     return lastVertex <= data.vertexCount && lastIndex <= data.indexCount && (subMesh.firstByte & 1u) == 0 &&
            subMesh.vertexCount <= static_cast<uint32_t>(kCanvasMaxBatchVertices);
 }
+
+// Defined below, beside the steps they serve.
+std::vector<CanvasSortKey> SortDrawItemKeys(const CanvasDrawItem* items, int32_t count, float bucketSize);
+template <class Sorted>
+void BuildBatchesOf(CanvasBatchData& data, Sorted sorted, CanvasGeometryEntry* entriesOut, int32_t count, const ColorRGBA32& tint);
 
 void GenerateDrawItems(void* userData, unsigned blockIndex)
 {
@@ -178,11 +184,11 @@ void SortDrawItemsJob(void* userData)
 {
     auto* params = static_cast<CanvasSortParams*>(userData);
     CanvasItemList& list = *params->list;
-    list.sortedItems = AllocTempJobArray<CanvasDrawItem>(list.itemCount);
+    list.sortedOrder = AllocTempJobArray<int32_t>(list.itemCount);
     const float bucket = ComputeSortBucketSize(list.items, list.itemCount, list.bounds, params->normalizedBucketSize, params->bucketPixels);
-    SortDrawItems(list.items, list.itemCount, list.sortedItems, bucket, nullptr);
-    FreeTempJob(list.items);
-    list.items = nullptr;
+    const std::vector<CanvasSortKey> keys = SortDrawItemKeys(list.items, list.itemCount, bucket);
+    for (int32_t i = 0; i < list.itemCount; ++i)
+        list.sortedOrder[i] = keys[static_cast<size_t>(i)].hierarchyIndex;
     FreeTempJob(params);
 }
 
@@ -191,18 +197,31 @@ void BuildBatchesJob(void* userData)
     auto* params = static_cast<CanvasBuildParams*>(userData);
     CanvasItemList& list = *params->list;
     list.entries = AllocTempJobArray<CanvasGeometryEntry>(list.itemCount);
-    BuildBatches(*params->data, list.sortedItems, list.entries, list.itemCount, params->tint);
-    FreeTempJob(list.sortedItems);
-    list.sortedItems = nullptr;
+    const CanvasDrawItem* items = list.items;
+    const int32_t* order = list.sortedOrder;
+    BuildBatchesOf(
+        *params->data, [items, order](int32_t i) -> const CanvasDrawItem& { return items[order[i]]; }, list.entries, list.itemCount,
+        params->tint);
+    FreeTempJob(list.sortedOrder);
+    list.sortedOrder = nullptr;
+    FreeTempJob(list.items);
+    list.items = nullptr;
     FreeTempJob(params);
 }
 
+// What the grid keeps of an entered item: its depth and position.
 struct CanvasGridEntry
 {
-    CanvasSortKey key;
-    Vector4f overlapMin;
-    Vector4f overlapMax;
+    int32_t depth;
     int32_t item;
+};
+
+// One cell: the entries' overlap minima packed apart from the rest, since the
+// overlap test, the loop every lookup runs, reads only them.
+struct CanvasGridCell
+{
+    std::vector<Vector4f> overlapMins;
+    std::vector<int32_t> entries;
 };
 
 // The cells an item touches, clamped to the int32 range: clamping keeps every
@@ -242,6 +261,7 @@ public:
     void Clear(int32_t baseDepth)
     {
         m_Cells.clear();
+        m_Entries.clear();
         m_BaseDepth = baseDepth;
     }
 
@@ -259,32 +279,50 @@ public:
                     depth = std::max(depth, CellDepth(found->second, items, item));
             }
         }
-        CanvasGridEntry entry = {
-            {item.hierarchyIndex, depth, item.material, item.mainTexture, item.texelSize}, item.overlapMin, item.overlapMax, index};
+        const int32_t entry = static_cast<int32_t>(m_Entries.size());
+        m_Entries.push_back({depth, index});
         for (int64_t x = cells.x0; x <= cells.x1; ++x)
+        {
             for (int64_t y = cells.y0; y <= cells.y1; ++y)
-                m_Cells[CellKey(static_cast<int32_t>(x), static_cast<int32_t>(y))].push_back(entry);
+            {
+                CanvasGridCell& cell = m_Cells[CellKey(static_cast<int32_t>(x), static_cast<int32_t>(y))];
+                cell.overlapMins.push_back(item.overlapMin);
+                cell.entries.push_back(entry);
+            }
+        }
         return depth + m_BaseDepth;
     }
 
 private:
-    static int32_t CellDepth(const std::vector<CanvasGridEntry>& entries, const CanvasDrawItem* items, const CanvasDrawItem& item)
+    int32_t CellDepth(const CanvasGridCell& cell, const CanvasDrawItem* items, const CanvasDrawItem& item) const
     {
+        const Vector4f max = item.overlapMax;
+        const size_t count = cell.overlapMins.size();
+        const Vector4f* mins = cell.overlapMins.data();
+#if KORVA_SIMD_HAS_SSE
+        const __m128 max4 = _mm_loadu_ps(&max.x);
+#endif
         int32_t highest = -1;
         bool differs = false;
-        for (const CanvasGridEntry& entry : entries)
+        for (size_t k = 0; k < count; ++k)
         {
-            // Strict on every side, so rectangles that only touch do not overlap.
-            const bool overlaps = item.overlapMax.x > entry.overlapMin.x && item.overlapMax.y > entry.overlapMin.y &&
-                                  item.overlapMax.z > entry.overlapMin.z && item.overlapMax.w > entry.overlapMin.w;
+            // Strict on every side, so rectangles that only touch do not
+            // overlap (NaN overlaps nothing); the four tests in one compare.
+            const Vector4f& min = mins[k];
+#if KORVA_SIMD_HAS_SSE
+            const bool overlaps = _mm_movemask_ps(_mm_cmpgt_ps(max4, _mm_loadu_ps(&min.x))) == 0xF;
+#else
+            const bool overlaps = (max.x > min.x) & (max.y > min.y) & (max.z > min.z) & (max.w > min.w);
+#endif
             if (!overlaps)
                 continue;
-            if (entry.key.depth > highest)
+            const CanvasGridEntry& entry = m_Entries[static_cast<size_t>(cell.entries[k])];
+            if (entry.depth > highest)
             {
-                highest = entry.key.depth;
+                highest = entry.depth;
                 differs = false;
             }
-            if (entry.key.depth == highest && DrawItemsDiffer(item, items[entry.item]))
+            if (entry.depth == highest && DrawItemsDiffer(item, items[entry.item]))
                 differs = true;
         }
         if (highest < 0)
@@ -292,7 +330,8 @@ private:
         return differs ? highest + 1 : highest;
     }
 
-    std::unordered_map<uint64_t, std::vector<CanvasGridEntry>> m_Cells;
+    std::unordered_map<uint64_t, CanvasGridCell> m_Cells;
+    std::vector<CanvasGridEntry> m_Entries;
     int32_t m_BaseDepth = 0;
 };
 
@@ -490,7 +529,11 @@ bool DrawItemsDiffer(const CanvasDrawItem& a, const CanvasDrawItem& b)
     return a.rectClipping && !SameClip(a, b);
 }
 
-void SortDrawItems(const CanvasDrawItem* items, int32_t count, CanvasDrawItem* sortedOut, float bucketSize, CanvasSortKey* keysOut)
+namespace
+{
+// The depth-sorted keys of the items; each key's hierarchy index is the
+// item's position.
+std::vector<CanvasSortKey> SortDrawItemKeys(const CanvasDrawItem* items, int32_t count, float bucketSize)
 {
     std::vector<CanvasSortKey> keys(static_cast<size_t>(std::max(count, 0)));
     CanvasOverlapGrid grid;
@@ -519,7 +562,15 @@ void SortDrawItems(const CanvasDrawItem* items, int32_t count, CanvasDrawItem* s
         ++maxDepth;
         grid.Clear(maxDepth);
     }
-    std::sort(keys.begin(), keys.end(), CompareSortKeys);
+    // Through a lambda, so that the comparison is inlined into the sort.
+    std::sort(keys.begin(), keys.end(), [](const CanvasSortKey& a, const CanvasSortKey& b) { return CompareSortKeys(a, b); });
+    return keys;
+}
+} // namespace
+
+void SortDrawItems(const CanvasDrawItem* items, int32_t count, CanvasDrawItem* sortedOut, float bucketSize, CanvasSortKey* keysOut)
+{
+    const std::vector<CanvasSortKey> keys = SortDrawItemKeys(items, count, bucketSize);
     for (int32_t i = 0; i < count; ++i)
     {
         sortedOut[i] = items[keys[static_cast<size_t>(i)].hierarchyIndex];
@@ -528,8 +579,12 @@ void SortDrawItems(const CanvasDrawItem* items, int32_t count, CanvasDrawItem* s
     }
 }
 
-void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeometryEntry* entriesOut, int32_t count,
-                  const ColorRGBA32& tint)
+namespace
+{
+// The batching walk over the items in sorted order, sorted(i) giving the
+// i-th.
+template <class Sorted>
+void BuildBatchesOf(CanvasBatchData& data, Sorted sorted, CanvasGeometryEntry* entriesOut, int32_t count, const ColorRGBA32& tint)
 {
     int32_t vertices = 0;
     int32_t indices = 0;
@@ -539,7 +594,7 @@ void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeo
     int32_t p = 0;
     while (p < count)
     {
-        const CanvasDrawItem& first = sorted[p];
+        const CanvasDrawItem& first = sorted(p);
         if (first.nestedCanvas)
         {
             data.instructions.push_back({kCanvasDrawNested, 0, data.batchesInUse, 0});
@@ -556,9 +611,9 @@ void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeo
         data.instructions.push_back({kCanvasDrawBatches, first.material, data.batchesInUse, 0});
         int32_t q = p;
         int32_t formed = 0;
-        while (q < count && !sorted[q].nestedCanvas && sorted[q].material == first.material)
+        while (q < count && !sorted(q).nestedCanvas && sorted(q).material == first.material)
         {
-            const CanvasDrawItem& head = sorted[q];
+            const CanvasDrawItem& head = sorted(q);
             if (data.batchesInUse == static_cast<int32_t>(data.batches.size()))
                 data.batches.push_back({nullptr, {}});
             CanvasBatch& batch = data.batches[static_cast<size_t>(data.batchesInUse)];
@@ -575,7 +630,7 @@ void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeo
             int32_t r = q;
             while (r < count)
             {
-                const CanvasDrawItem& next = sorted[r];
+                const CanvasDrawItem& next = sorted(r);
                 // The head always joins its batch: a clip rectangle with a NaN
                 // is not within 0.000001 of itself, and an empty batch would
                 // never move on.
@@ -613,6 +668,14 @@ void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeo
     }
     data.bounds = bounds;
 }
+} // namespace
+
+void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeometryEntry* entriesOut, int32_t count,
+                  const ColorRGBA32& tint)
+{
+    BuildBatchesOf(
+        data, [sorted](int32_t i) -> const CanvasDrawItem& { return sorted[i]; }, entriesOut, count, tint);
+}
 
 ShaderPropertySheet* AcquirePropertySheet(CanvasBatchData& data)
 {
@@ -622,13 +685,6 @@ ShaderPropertySheet* AcquirePropertySheet(CanvasBatchData& data)
     auto* sheet = new ShaderPropertySheet(MemLabel::Shader);
     data.sheetPool.push_back(sheet);
     return sheet;
-}
-
-uint8_t CanvasFloatToByte(float value)
-{
-    if (!(value > 0.0f))
-        return 0;
-    return static_cast<uint8_t>(std::min(value, 1.0f) * 255.0f + 0.5f);
 }
 
 void CanvasBatchData::ScheduleBatchJobs(int32_t recordCount, const CanvasRendererRecord* records, int32_t vertexTotal, int32_t indexTotal,

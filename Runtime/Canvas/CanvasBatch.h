@@ -112,7 +112,9 @@ struct CanvasItemList
     int32_t indexTotal;
     int32_t itemCount;
     CanvasDrawItem* items;
-    CanvasDrawItem* sortedItems;
+    // The sorted order as positions in items: the batches read the items
+    // where they are instead of from a sorted copy.
+    int32_t* sortedOrder;
     CanvasGeometryEntry* entries;
     MinMaxAABB bounds;
 };
@@ -207,8 +209,13 @@ bool DrawItemsDiffer(const CanvasDrawItem& a, const CanvasDrawItem& b);
 void BuildBatches(CanvasBatchData& data, const CanvasDrawItem* sorted, CanvasGeometryEntry* entriesOut, int32_t count,
                   const ColorRGBA32& tint);
 // A float channel to a byte: clamped to [0, 1], times 255 plus 0.5,
-// truncated; NaN gives 0.
-uint8_t CanvasFloatToByte(float value);
+// truncated; NaN gives 0. Inline: the geometry job calls it four times a vertex.
+inline uint8_t CanvasFloatToByte(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return static_cast<uint8_t>((value < 1.0f ? value : 1.0f) * 255.0f + 0.5f);
+}
 
 // The shader property identifiers the batch sheets use, taken again from the
 // name registry when there is one; the canvas module's start-up calls it.

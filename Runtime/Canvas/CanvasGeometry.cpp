@@ -59,22 +59,196 @@ CanvasSourceChannel SourceOf(const MeshDataView::Channel& channel, int32_t first
     return {channel.data + static_cast<size_t>(firstVertex) * channel.stride, channel.stride, std::min<int32_t>(channel.dimension, count)};
 }
 
-void ReadFloats(const CanvasSourceChannel& channel, int32_t vertex, float* out)
+// The channel's values of each vertex in turn, N of them read (N known when
+// compiled, so that each read is one fixed-size load) over the defaults.
+template <int D, int N, class Body>
+void LoopReading(const CanvasSourceChannel& channel, int32_t vertexCount, const float (&defaults)[D], Body& body)
 {
-    if (channel.data != nullptr)
-        std::memcpy(out, channel.data + static_cast<size_t>(vertex) * channel.stride, sizeof(float) * static_cast<size_t>(channel.count));
+    const uint8_t* source = channel.data;
+    for (int32_t i = 0; i < vertexCount; ++i, source += channel.stride)
+    {
+        float value[D];
+        for (int k = 0; k < D; ++k)
+            value[k] = defaults[k];
+        if constexpr (N > 0)
+            std::memcpy(value, source, sizeof(float) * N);
+        body(i, value);
+    }
 }
 
+// Picks the loop of the channel's count once per entry, not per vertex.
+template <int D, int N = D, class Body>
+void ForEachChannelValue(const CanvasSourceChannel& channel, int32_t vertexCount, const float (&defaults)[D], Body&& body)
+{
+    if (channel.count == N)
+        LoopReading<D, N>(channel, vertexCount, defaults, body);
+    else if constexpr (N > 0)
+        ForEachChannelValue<D, N - 1>(channel, vertexCount, defaults, body);
+}
+
+struct CanvasVertexTransform
+{
+    const float* m;
+    // The normal matrix: the upper 3 x 3 divided by the first column's length.
+    float n00, n01, n02, n10, n11, n12, n20, n21, n22;
+
+    explicit CanvasVertexTransform(const Matrix4x4f& matrix) : m(matrix.GetPtr())
+    {
+        const float columnLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+        const float scale = columnLength > 0.000001f ? 1.0f / columnLength : 1.0f;
+        n00 = m[0] * scale, n01 = m[4] * scale, n02 = m[8] * scale;
+        n10 = m[1] * scale, n11 = m[5] * scale, n12 = m[9] * scale;
+        n20 = m[2] * scale, n21 = m[6] * scale, n22 = m[10] * scale;
+    }
+    void Point(const float* p, float* out) const
+    {
+        out[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+        out[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+        out[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+    }
+    void Direction(const float* d, float* out) const
+    {
+        out[0] = n00 * d[0] + n01 * d[1] + n02 * d[2];
+        out[1] = n10 * d[0] + n11 * d[1] + n12 * d[2];
+        out[2] = n20 * d[0] + n21 * d[1] + n22 * d[2];
+    }
+};
+
+// Inlined: called once a vertex, it would otherwise stay a call.
+template <bool Linear> __attribute__((always_inline)) inline void WriteColor(const float* source, const ColorRGBAf& tint, uint8_t* out)
+{
+    float c[4] = {source[0], source[1], source[2], source[3]};
+    if constexpr (Linear)
+        for (int k = 0; k < 3; ++k)
+            c[k] = ShaderGammaToLinear(c[k]);
+    out[0] = CanvasFloatToByte(c[0] * tint.r);
+    out[1] = CanvasFloatToByte(c[1] * tint.g);
+    out[2] = CanvasFloatToByte(c[2] * tint.b);
+    out[3] = CanvasFloatToByte(c[3] * tint.a);
+}
+
+template <bool Linear>
+void WriteByteColors(const uint8_t* bytes, uint32_t stride, int32_t vertexCount, const ColorRGBAf& tint, CanvasVertex* vertices)
+{
+    for (int32_t i = 0; i < vertexCount; ++i, bytes += stride)
+    {
+        const float c[4] = {bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f};
+        WriteColor<Linear>(c, tint, vertices[i].color);
+    }
+}
+
+template <bool Linear>
+void WriteFloatColors(const CanvasSourceChannel& channel, int32_t vertexCount, const ColorRGBAf& tint, CanvasVertex* vertices)
+{
+    ForEachChannelValue(channel, vertexCount, {1.0f, 1.0f, 1.0f, 1.0f},
+                        [&](int32_t i, const float* c) { WriteColor<Linear>(c, tint, vertices[i].color); });
+}
+
+constexpr float kNoPosition[3] = {0.0f, 0.0f, 0.0f};
+constexpr float kNoNormal[3] = {0.0f, 0.0f, -1.0f};
+constexpr float kNoTangent[4] = {1.0f, 0.0f, 0.0f, -1.0f};
+constexpr float kNoUv[2] = {0.0f, 0.0f};
+
+// Where each value of a vertex comes from when every float channel holds all
+// the components the vertex takes: an absent channel reads its default with
+// stride 0, so the loop has no branch on which channels are there.
+struct CanvasFullSources
+{
+    const uint8_t* data[5];
+    uint32_t stride[5];
+    const uint8_t* color;
+    uint32_t colorStride;
+
+    enum
+    {
+        kPosition,
+        kNormal,
+        kTangent,
+        kUv0,
+        kUv1
+    };
+
+    // False when a present float channel holds fewer components.
+    bool Add(int slot, const CanvasSourceChannel& channel, int32_t components, const float* defaults)
+    {
+        if (channel.data == nullptr)
+        {
+            data[slot] = reinterpret_cast<const uint8_t*>(defaults);
+            stride[slot] = 0;
+            return true;
+        }
+        data[slot] = channel.data;
+        stride[slot] = channel.stride;
+        return channel.count == components;
+    }
+};
+
+enum class CanvasColorSource
+{
+    kWhite,
+    kBytes,
+    kFloats
+};
+
+// One pass, each vertex assembled and stored as one record.
+template <CanvasColorSource Colors, bool Linear>
+void WriteFullVertices(CanvasFullSources s, const CanvasVertexTransform& transform, const ColorRGBAf& tint, const uint8_t* white,
+                       int32_t count, CanvasVertex* vertices)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        float p[3], n[3], t[4], uv0[2], uv1[2];
+        std::memcpy(p, s.data[CanvasFullSources::kPosition], sizeof(p));
+        std::memcpy(n, s.data[CanvasFullSources::kNormal], sizeof(n));
+        std::memcpy(t, s.data[CanvasFullSources::kTangent], sizeof(t));
+        std::memcpy(uv0, s.data[CanvasFullSources::kUv0], sizeof(uv0));
+        std::memcpy(uv1, s.data[CanvasFullSources::kUv1], sizeof(uv1));
+        for (int k = 0; k < 5; ++k)
+            s.data[k] += s.stride[k];
+        CanvasVertex out;
+        transform.Point(p, out.position);
+        transform.Direction(n, out.normal);
+        transform.Direction(t, out.tangent);
+        out.tangent[3] = t[3];
+        std::memcpy(out.uv0, uv0, sizeof(uv0));
+        std::memcpy(out.uv1, uv1, sizeof(uv1));
+        if constexpr (Colors == CanvasColorSource::kWhite)
+        {
+            std::memcpy(out.color, white, 4);
+        }
+        else if constexpr (Colors == CanvasColorSource::kBytes)
+        {
+            const float c[4] = {s.color[0] / 255.0f, s.color[1] / 255.0f, s.color[2] / 255.0f, s.color[3] / 255.0f};
+            WriteColor<Linear>(c, tint, out.color);
+        }
+        else
+        {
+            float c[4];
+            std::memcpy(c, s.color, sizeof(c));
+            WriteColor<Linear>(c, tint, out.color);
+        }
+        s.color += s.colorStride;
+        vertices[i] = out;
+    }
+}
+
+template <CanvasColorSource Colors>
+void WriteFullVertices(const CanvasFullSources& s, const CanvasVertexTransform& transform, const ColorRGBAf& tint, const uint8_t* white,
+                       int32_t count, CanvasVertex* vertices, bool linear)
+{
+    if (linear)
+        WriteFullVertices<Colors, true>(s, transform, tint, white, count, vertices);
+    else
+        WriteFullVertices<Colors, false>(s, transform, tint, white, count, vertices);
+}
+
+// The entry's vertices and indices. What is known per entry (the transform,
+// which channels there are, the colour space) is decided before the loops.
 void WriteEntry(const CanvasGeometryEntry& entry, CanvasVertex* vertices, uint16_t* indices, int32_t relativeBase, bool linear)
 {
     const MeshDataView& mesh = *entry.meshData;
-    const float* m = entry.matrix.GetPtr();
-    const float columnLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-    const float scale = columnLength > 0.000001f ? 1.0f / columnLength : 1.0f;
-    // The normal matrix: the upper 3 x 3 divided by the first column's length.
-    const float n00 = m[0] * scale, n01 = m[4] * scale, n02 = m[8] * scale;
-    const float n10 = m[1] * scale, n11 = m[5] * scale, n12 = m[9] * scale;
-    const float n20 = m[2] * scale, n21 = m[6] * scale, n22 = m[10] * scale;
+    const CanvasVertexTransform transform(entry.matrix);
+    const int32_t count = entry.vertexCount;
     const CanvasSourceChannel positions = SourceOf(mesh.channels[kShaderChannelVertex], entry.firstVertex, 3);
     const CanvasSourceChannel normals = SourceOf(mesh.channels[kShaderChannelNormal], entry.firstVertex, 3);
     const CanvasSourceChannel tangents = SourceOf(mesh.channels[kShaderChannelTangent], entry.firstVertex, 4);
@@ -85,74 +259,83 @@ void WriteEntry(const CanvasGeometryEntry& entry, CanvasVertex* vertices, uint16
     const uint8_t* byteColors = colors.data != nullptr && colors.format == kChannelFormatColor
                                     ? colors.data + static_cast<size_t>(entry.firstVertex) * colors.stride
                                     : nullptr;
+    CanvasVertex empty = {};
+    transform.Point(kNoPosition, empty.position);
+    transform.Direction(kNoNormal, empty.normal);
+    transform.Direction(kNoTangent, empty.tangent);
+    empty.tangent[3] = kNoTangent[3];
     // Opaque white, as bytes when the mesh has no colours.
-    uint8_t white[4];
     {
         const float c[3] = {linear ? ShaderGammaToLinear(1.0f) : 1.0f, 1.0f, 1.0f};
-        white[0] = CanvasFloatToByte(c[0] * entry.color.r);
-        white[1] = CanvasFloatToByte(c[1] * entry.color.g);
-        white[2] = CanvasFloatToByte(c[2] * entry.color.b);
-        white[3] = CanvasFloatToByte(entry.color.a);
+        empty.color[0] = CanvasFloatToByte(c[0] * entry.color.r);
+        empty.color[1] = CanvasFloatToByte(c[1] * entry.color.g);
+        empty.color[2] = CanvasFloatToByte(c[2] * entry.color.b);
+        empty.color[3] = CanvasFloatToByte(entry.color.a);
     }
-    for (int32_t i = 0; i < entry.vertexCount; ++i)
+    CanvasFullSources full;
+    const bool allComponents = full.Add(CanvasFullSources::kPosition, positions, 3, kNoPosition) &&
+                               full.Add(CanvasFullSources::kNormal, normals, 3, kNoNormal) &&
+                               full.Add(CanvasFullSources::kTangent, tangents, 4, kNoTangent) &&
+                               full.Add(CanvasFullSources::kUv0, uv0s, 2, kNoUv) && full.Add(CanvasFullSources::kUv1, uv1s, 2, kNoUv);
+    if (allComponents && byteColors != nullptr)
     {
-        CanvasVertex& out = vertices[i];
-        float p[3] = {0.0f, 0.0f, 0.0f};
-        float n[3] = {0.0f, 0.0f, -1.0f};
-        float t[4] = {1.0f, 0.0f, 0.0f, -1.0f};
-        float uv[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        ReadFloats(positions, i, p);
-        ReadFloats(normals, i, n);
-        ReadFloats(tangents, i, t);
-        ReadFloats(uv0s, i, uv);
-        ReadFloats(uv1s, i, uv + 2);
-        out.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
-        out.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
-        out.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
-        out.normal[0] = n00 * n[0] + n01 * n[1] + n02 * n[2];
-        out.normal[1] = n10 * n[0] + n11 * n[1] + n12 * n[2];
-        out.normal[2] = n20 * n[0] + n21 * n[1] + n22 * n[2];
-        out.tangent[0] = n00 * t[0] + n01 * t[1] + n02 * t[2];
-        out.tangent[1] = n10 * t[0] + n11 * t[1] + n12 * t[2];
-        out.tangent[2] = n20 * t[0] + n21 * t[1] + n22 * t[2];
-        out.tangent[3] = t[3];
-        out.uv0[0] = uv[0];
-        out.uv0[1] = uv[1];
-        out.uv1[0] = uv[2];
-        out.uv1[1] = uv[3];
-        if (byteColors == nullptr && floatColors.data == nullptr)
-        {
-            std::memcpy(out.color, white, 4);
-            continue;
-        }
-        float c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        full.color = byteColors;
+        full.colorStride = colors.stride;
+        WriteFullVertices<CanvasColorSource::kBytes>(full, transform, entry.color, empty.color, count, vertices, linear);
+    }
+    else if (allComponents && floatColors.data != nullptr && floatColors.count == 4)
+    {
+        full.color = floatColors.data;
+        full.colorStride = floatColors.stride;
+        WriteFullVertices<CanvasColorSource::kFloats>(full, transform, entry.color, empty.color, count, vertices, linear);
+    }
+    else if (allComponents && floatColors.data == nullptr)
+    {
+        full.color = empty.color;
+        full.colorStride = 0;
+        WriteFullVertices<CanvasColorSource::kWhite>(full, transform, entry.color, empty.color, count, vertices, linear);
+    }
+    else
+    {
+        // Channels with fewer components: the defaults, then each channel over them.
+        for (int32_t i = 0; i < count; ++i)
+            vertices[i] = empty;
+        if (positions.data != nullptr)
+            ForEachChannelValue(positions, count, kNoPosition,
+                                [&](int32_t i, const float* p) { transform.Point(p, vertices[i].position); });
+        if (normals.data != nullptr)
+            ForEachChannelValue(normals, count, kNoNormal, [&](int32_t i, const float* n) { transform.Direction(n, vertices[i].normal); });
+        if (tangents.data != nullptr)
+            ForEachChannelValue(tangents, count, kNoTangent,
+                                [&](int32_t i, const float* t)
+                                {
+                                    transform.Direction(t, vertices[i].tangent);
+                                    vertices[i].tangent[3] = t[3];
+                                });
+        if (uv0s.data != nullptr)
+            ForEachChannelValue(uv0s, count, kNoUv,
+                                [&](int32_t i, const float* uv) { std::memcpy(vertices[i].uv0, uv, sizeof(float) * 2); });
+        if (uv1s.data != nullptr)
+            ForEachChannelValue(uv1s, count, kNoUv,
+                                [&](int32_t i, const float* uv) { std::memcpy(vertices[i].uv1, uv, sizeof(float) * 2); });
         if (byteColors != nullptr)
-        {
-            const uint8_t* bytes = byteColors + static_cast<size_t>(i) * colors.stride;
-            for (int k = 0; k < 4; ++k)
-                c[k] = bytes[k] / 255.0f;
-        }
-        else
-        {
-            ReadFloats(floatColors, i, c);
-        }
-        if (linear)
-            for (int k = 0; k < 3; ++k)
-                c[k] = ShaderGammaToLinear(c[k]);
-        out.color[0] = CanvasFloatToByte(c[0] * entry.color.r);
-        out.color[1] = CanvasFloatToByte(c[1] * entry.color.g);
-        out.color[2] = CanvasFloatToByte(c[2] * entry.color.b);
-        out.color[3] = CanvasFloatToByte(c[3] * entry.color.a);
+            linear ? WriteByteColors<true>(byteColors, colors.stride, count, entry.color, vertices)
+                   : WriteByteColors<false>(byteColors, colors.stride, count, entry.color, vertices);
+        else if (floatColors.data != nullptr)
+            linear ? WriteFloatColors<true>(floatColors, count, entry.color, vertices)
+                   : WriteFloatColors<false>(floatColors, count, entry.color, vertices);
     }
     const uint16_t* sourceIndices = mesh.indices + entry.firstIndexByte / 2;
+    const uint32_t first = static_cast<uint32_t>(entry.firstVertex);
+    const uint32_t range = static_cast<uint32_t>(entry.vertexCount);
     for (int32_t i = 0; i < entry.indexCount; ++i)
     {
-        int32_t local = static_cast<int32_t>(sourceIndices[i]) - entry.firstVertex;
         // An index outside its submesh would reach outside the batch: it is
         // pinned to the submesh's first vertex.
-        if (local < 0 || local >= entry.vertexCount)
+        uint32_t local = static_cast<uint32_t>(sourceIndices[i]) - first;
+        if (local >= range)
             local = 0;
-        indices[i] = static_cast<uint16_t>(local + relativeBase);
+        indices[i] = static_cast<uint16_t>(static_cast<int32_t>(local) + relativeBase);
     }
 }
 } // namespace

@@ -2,7 +2,16 @@
 // materials through generation, the depth sort, batching and the geometry job
 // on the calling thread, against std::stable_sort of the same keys plus a
 // scalar loop writing the same 60-byte vertices; and the geometry job alone,
-// whose vertices per second the counter reports.
+// whose vertices per second the counter reports. Targets: the chain at most
+// 1.5 times the peer, the job at least 30 million vertices a second.
+// One run (release, taskset -c 8, 9 rounds interleaved with the previous
+// build's program, load average about 12; min / median / max of the rounds'
+// medians): chain 5.28 / 6.55 / 8.08 ms (previous 6.02 / 6.72 / 8.31)
+// against the peer's 1.27 / 2.27 / 2.83, ratio 2.62 / 3.02 / 4.15 (previous
+// 2.26 / 2.80 / 5.14: the peer's own spread decides it); the job
+// 24.1 / 33.0 / 38.9 million vertices a second (previous 21.8 / 24.1 / 25.8).
+// In the chain the job waits on each entry's mesh data, an allocation of its
+// own that the sorted order reaches four meshes apart.
 
 #include <benchmark/benchmark.h>
 
@@ -166,7 +175,7 @@ void BM_CanvasGeometryJob(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_CanvasChain)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_StableSortAndScalarWrite)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_CanvasGeometryJob)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_CanvasChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StableSortAndScalarWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasGeometryJob)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include "Runtime/Canvas/Tests/Common/CanvasTestMeshes.h"
 #include "Runtime/GfxDevice/Geometry/SharedGfxBuffer.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/Geometry/VertexChannels.h"
 #include "Runtime/GfxDevice/Geometry/Tests/GeometryTestDevice.h"
 
 namespace
@@ -68,6 +69,36 @@ TEST(CanvasGeometryTest, MissingChannelsGetTheirDefaults)
     }
     EXPECT_EQ(out[2].position[0], 10.0f);
     EXPECT_EQ(mesh->GetRefCount(), 1);
+    mesh->Release();
+}
+
+// Float channels of fewer components than the vertex takes read what they
+// have and keep the defaults for the rest; colours may be floats.
+TEST(CanvasGeometryTest, ShortChannelsKeepTheDefaultsForTheRest)
+{
+    MeshDataView* mesh = MakeTestQuads({Rectf(0, 0, 10, 10)});
+    MeshDataView::Channel* channels = mesh->channels;
+    const MeshDataView::Channel position = channels[kShaderChannelVertex];
+    const MeshDataView::Channel normal = channels[kShaderChannelNormal];
+    const MeshDataView::Channel uv0 = channels[kShaderChannelTexCoord0];
+    channels[kShaderChannelVertex].dimension = 1;
+    channels[kShaderChannelTangent] = normal;
+    channels[kShaderChannelColor] = {uv0.data, uv0.stride, kChannelFormatFloat, 2};
+    channels[kShaderChannelTexCoord1] = {position.data, position.stride, kChannelFormatFloat, 1};
+    Matrix4x4f moved = Matrix4x4f::identity;
+    moved[13] = 5.0f;
+    const std::vector<WrittenVertex> out = WriteOne(mesh, moved);
+    // Vertex 2 is the corner (10, 10) with uv (1, 1); vertex 1 is (0, 10), uv (0, 1).
+    EXPECT_EQ(out[2].position[0], 10.0f);
+    EXPECT_EQ(out[2].position[1], 5.0f) << "y is not read";
+    EXPECT_EQ(out[2].tangent[2], -1.0f);
+    EXPECT_EQ(out[2].tangent[3], -1.0f);
+    EXPECT_EQ(out[2].uv1[0], 10.0f);
+    EXPECT_EQ(out[2].uv1[1], 0.0f);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    const uint8_t cyan[4] = {0, 255, 255, 255};
+    EXPECT_EQ(std::memcmp(out[2].color, white, 4), 0);
+    EXPECT_EQ(std::memcmp(out[1].color, cyan, 4), 0);
     mesh->Release();
 }
 
