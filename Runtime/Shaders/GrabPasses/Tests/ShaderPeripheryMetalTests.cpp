@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,23 +77,14 @@ std::vector<Frame> DrawMetalFrames()
     return frames;
 }
 
-// Byte for byte; a failure writes the two frames and the difference: red
-// where they differ, the OpenGL ES frame darkened elsewhere.
+// Byte for byte; a failure writes the two frames and the difference image.
 void ExpectSameFrame(const Frame& gles, const Frame& metal, size_t index)
 {
     ASSERT_EQ(gles.size(), size_t(kSide) * kSide * 4) << "frame " << index;
     ASSERT_EQ(metal.size(), gles.size()) << "frame " << index;
     const EAGL::Image want = TopDownImage(gles, kSide, kSide), got = TopDownImage(metal, kSide, kSide);
-    EAGL::Image difference = want;
-    int32_t differing = 0;
-    for (size_t at = 0; at < want.pixels.size(); at += 4)
-    {
-        const bool differs = std::memcmp(&want.pixels[at], &got.pixels[at], 4) != 0;
-        differing += differs ? 1 : 0;
-        for (size_t c = 0; c < 3; ++c)
-            difference.pixels[at + c] = differs ? (c == 0 ? 255 : 0) : uint8_t(want.pixels[at + c] / 4);
-        difference.pixels[at + 3] = 255;
-    }
+    const ExactComparison comparison = CompareExactly(got, want);
+    const int32_t differing = comparison.differing;
     EXPECT_EQ(differing, 0) << "frame " << index;
     if (differing == 0)
         return;
@@ -104,7 +94,7 @@ void ExpectSameFrame(const Frame& gles, const Frame& metal, size_t index)
     std::string error;
     EAGL::WritePNGFile(stem + "-gles.png", want, {}, error);
     EAGL::WritePNGFile(stem + "-metal.png", got, {}, error);
-    EAGL::WritePNGFile(stem + "-difference.png", difference, {}, error);
+    EAGL::WritePNGFile(stem + "-difference.png", comparison.difference, {}, error);
     ADD_FAILURE() << differing << " pixels differ, written to " << stem << "-gles.png, -metal.png and -difference.png";
 }
 
