@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/EAGL/PNGImage.h"
@@ -35,16 +36,17 @@ const ::testing::Environment* const s_PeripheryEnvironment = KORVA_TEST_ENVIRONM
 template <class World> std::vector<Frame> DrawFrames(const std::function<bool(World&)>& start)
 {
     std::vector<Frame> frames;
-    for (int32_t drawing = 0; drawing < 2; ++drawing)
     {
         World world;
         if (!start(world))
             return frames;
-        if (drawing == 0)
-            frames.push_back(grab_testing::DrawNamedGrabFeedingAnInvertingPass(world));
-        for (Frame& frame : drawing == 1 ? grab_testing::DrawCopiesPerLoopAndPerDirectGrab(world) : std::vector<Frame>{})
-            frames.push_back(std::move(frame));
+        frames.push_back(grab_testing::DrawNamedGrabFeedingAnInvertingPass(world));
     }
+    World world;
+    if (!start(world))
+        return frames;
+    for (Frame& frame : grab_testing::DrawCopiesPerLoopAndPerDirectGrab(world))
+        frames.push_back(std::move(frame));
     return frames;
 }
 
