@@ -78,3 +78,27 @@ inline InteriorRuleResult CompareByInteriorRule(const EAGL::Image& image, const 
         }
     return result;
 }
+
+// The exact comparison, for scenes any correct rasteriser draws alike: the
+// pixels that differ at all, and the difference image: red where they
+// differ, the expected frame darkened elsewhere. The images have one size.
+struct ExactComparison
+{
+    int32_t differing = 0;
+    EAGL::Image difference;
+};
+
+inline ExactComparison CompareExactly(const EAGL::Image& image, const EAGL::Image& expected)
+{
+    ExactComparison result;
+    result.difference = expected;
+    for (size_t at = 0; at + 4 <= expected.pixels.size(); at += 4)
+    {
+        const bool differs = std::memcmp(&expected.pixels[at], &image.pixels[at], 4) != 0;
+        result.differing += differs ? 1 : 0;
+        for (size_t c = 0; c < 3; ++c)
+            result.difference.pixels[at + c] = differs ? (c == 0 ? 255 : 0) : uint8_t(expected.pixels[at + c] / 4);
+        result.difference.pixels[at + 3] = 255;
+    }
+    return result;
+}

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/Tests/GfxParityScene.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetalDisplay.h"
+#include "Runtime/GfxDevice/metal/Tests/InteriorRule.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalScenePrograms.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalStandInShell.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestDevice.h"
@@ -193,16 +194,9 @@ void ExpectSameFrames(const Frames& expected, const Frames& actual, const std::s
     for (size_t frame = 0; frame < expected.size(); ++frame)
     {
         const EAGL::Image want = TopDown(expected[frame]), got = TopDown(actual[frame]);
-        EAGL::Image difference = want;
-        int32_t differing = 0;
-        for (size_t at = 0; at < want.pixels.size(); at += 4)
-        {
-            const bool differs = std::memcmp(&want.pixels[at], &got.pixels[at], 4) != 0;
-            differing += differs ? 1 : 0;
-            for (size_t c = 0; c < 3; ++c)
-                difference.pixels[at + c] = differs ? (c == 0 ? 255 : 0) : uint8_t(want.pixels[at + c] / 4);
-            difference.pixels[at + 3] = 255;
-        }
+        const ExactComparison comparison = CompareExactly(got, want);
+        const int32_t differing = comparison.differing;
+        const EAGL::Image& difference = comparison.difference;
         EXPECT_EQ(differing, 0) << name << ", frame " << frame;
         if (differing == 0)
             continue;
