@@ -61,22 +61,32 @@ public:
     static uint64_t HashName(std::string_view name)
     {
         const char* bytes = name.data();
-        size_t size = name.size();
+        const size_t size = name.size();
         uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
         uint64_t word = 0;
-        for (; size >= 8; size -= 8, bytes += 8)
+        if (size >= 8)
         {
-            std::memcpy(&word, bytes, 8);
-            hash = Mix(hash ^ word);
+            // Whole words, then the last eight bytes, overlapping the previous
+            // word when the size is not a multiple of eight.
+            const char* last = bytes + size - 8;
+            for (; bytes < last; bytes += 8)
+            {
+                std::memcpy(&word, bytes, 8);
+                hash = Mix(hash ^ word);
+            }
+            std::memcpy(&word, last, 8);
         }
-        if (size != 0)
+        else
         {
-            word = 0;
             for (size_t i = 0; i < size; ++i)
                 word |= uint64_t(uint8_t(bytes[i])) << (8 * i);
-            hash = Mix(hash ^ word);
         }
-        return hash ^ (hash >> 31);
+        hash = Mix(hash ^ word);
+        // Names often differ only in their last bytes, the high bytes of the
+        // last word: spread every bit into the low bits the table uses.
+        hash ^= hash >> 33;
+        hash *= 0xC4CEB9FE1A85EC53ull;
+        return hash ^ (hash >> 33);
     }
 
 private:
@@ -91,7 +101,7 @@ private:
     static uint64_t Mix(uint64_t value)
     {
         value *= 0xFF51AFD7ED558CCDull;
-        return value ^ (value >> 29);
+        return value ^ (value >> 32);
     }
     // The slot holding the name, else the free slot that ends its probe.
     size_t Probe(std::string_view name, uint64_t hash) const
