@@ -197,7 +197,8 @@ const char* FindLegacyShaderRename(const char* name)
     if (name == nullptr)
         return nullptr;
     // Asked for every name the map lacks, so indexed rather than scanned.
-    static const ExactNameIndex<const char*> s_Renames = [] {
+    static const ExactNameIndex<const char*> s_Renames = []
+    {
         ExactNameIndex<const char*> renames;
         renames.Reset(std::size(kLegacyRenames));
         for (const LegacyRename& rename : kLegacyRenames)

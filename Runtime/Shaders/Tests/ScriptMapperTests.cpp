@@ -198,8 +198,17 @@ TEST_F(ScriptMapperTest, EntriesWhoseShaderIsGoneAreSkipped)
 // probes collide; each is found only by its exact bytes.
 TEST_F(ScriptMapperTest, OnlyExactNamesAreFound)
 {
-    std::vector<std::string> names = {"", "A", "Unlit/Co", "Unlit/Col", "Unlit/Colo", "Unlit/Color", "Unlit/Color Unlit",
-                                      "Unlit/Color Unli", "Unlit/Color Unlit/", "Unlit/Color Unlix", "\xC3\xA9"};
+    std::vector<std::string> names = {"",
+                                      "A",
+                                      "Unlit/Co",
+                                      "Unlit/Col",
+                                      "Unlit/Colo",
+                                      "Unlit/Color",
+                                      "Unlit/Color Unlit",
+                                      "Unlit/Color Unli",
+                                      "Unlit/Color Unlit/",
+                                      "Unlit/Color Unlix",
+                                      "\xC3\xA9"};
     for (int i = 0; i < 100; ++i)
         names.push_back("Generated/" + std::to_string(i));
     std::vector<Shader*> shaders;
@@ -210,8 +219,8 @@ TEST_F(ScriptMapperTest, OnlyExactNamesAreFound)
     }
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(m_Mapper->FindShader(names[i].c_str()), shaders[i]) << "'" << names[i] << "'";
-    for (const char* missing : {"Unlit/C", "Unlit/Color ", "Unlit/Color Unlit/x", "Unlit/Color Unliy", "\xC3", "a", "Generated/100",
-                                "Generated/0 "})
+    for (const char* missing :
+         {"Unlit/C", "Unlit/Color ", "Unlit/Color Unlit/x", "Unlit/Color Unliy", "\xC3", "a", "Generated/100", "Generated/0 "})
         EXPECT_EQ(m_Mapper->FindShader(missing), nullptr) << "'" << missing << "'";
 }
 
