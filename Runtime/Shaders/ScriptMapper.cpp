@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 
-#include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "Runtime/ManagerTable/ManagerContext.h"
@@ -23,7 +23,7 @@ struct LegacyRename
     const char* newName;
 };
 
-// Searched in order; the old names are unique, so the order changes no result.
+// The old names are unique; were one repeated, its first entry would decide.
 constexpr LegacyRename kLegacyRenames[] = {
     {"Diffuse", "Legacy Shaders/Diffuse"},
     {"Bumped Specular", "Legacy Shaders/Bumped Specular"},
@@ -109,21 +109,30 @@ static_assert(sizeof(kLegacyRenames) / sizeof(kLegacyRenames[0]) == 78);
 
 void NameToObjectMap::RebuildNameIndex()
 {
-    m_Runs.clear();
     m_NameToObject.clear();
     // Walking in ascending identifier order and appending each name after its
     // equals keeps every run of one name in identifier order.
     for (const auto& [shader, name] : m_ObjectToName)
         m_NameToObject.insert(m_NameToObject.upper_bound(name), {name, shader});
-    m_Runs.reserve(m_NameToObject.size());
-    for (auto entry = m_NameToObject.cbegin(); entry != m_NameToObject.cend(); ++entry)
-        ++m_Runs.try_emplace(std::string_view(entry->first), Run{entry, 0}).first->second.count;
+    m_RunShaders.clear();
+    m_RunShaders.reserve(m_NameToObject.size());
+    for (const auto& entry : m_NameToObject)
+        m_RunShaders.push_back(entry.second);
+    // Equal names are adjacent, so each run is one stretch of the array.
+    m_Runs.Reset(m_NameToObject.size());
+    size_t index = 0;
+    for (auto entry = m_NameToObject.cbegin(); entry != m_NameToObject.cend(); ++entry, ++index)
+    {
+        Run& run = m_Runs.FindOrAdd(std::string_view(entry->first));
+        if (run.count++ == 0)
+            run.first = m_RunShaders.data() + index;
+    }
 }
 
 NameToObjectMap::Run NameToObjectMap::FindRun(std::string_view name) const
 {
-    const auto run = m_Runs.find(name);
-    return run != m_Runs.end() ? run->second : Run{m_NameToObject.cend(), 0};
+    const Run* run = m_Runs.Find(name);
+    return run != nullptr ? *run : Run{nullptr, 0};
 }
 
 ScriptMapper::ScriptMapper(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
@@ -157,10 +166,9 @@ Shader* ScriptMapper::FindShaderExactly(const char* name) const
 {
     Shader* result = nullptr;
     const NameToObjectMap::Run run = m_Shaders.FindRun(name);
-    auto entry = run.first;
-    for (size_t i = 0; i < run.count; ++i, ++entry)
+    for (size_t i = 0; i < run.count; ++i)
     {
-        Shader* shader = entry->second;
+        Shader* shader = run.first[i];
         if (shader == nullptr)
             continue;
         if (result == nullptr || (shader->GetHideFlags() & kBuiltinHideFlags) != kBuiltinHideFlags)
@@ -188,10 +196,19 @@ const char* FindLegacyShaderRename(const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    for (const LegacyRename& rename : kLegacyRenames)
+    // Asked for every name the map lacks, so indexed rather than scanned.
+    static const ExactNameIndex<const char*> s_Renames = []
     {
-        if (std::strcmp(rename.oldName, name) == 0)
-            return rename.newName;
-    }
-    return nullptr;
+        ExactNameIndex<const char*> renames;
+        renames.Reset(std::size(kLegacyRenames));
+        for (const LegacyRename& rename : kLegacyRenames)
+        {
+            const char*& renamed = renames.FindOrAdd(rename.oldName);
+            if (renamed == nullptr)
+                renamed = rename.newName;
+        }
+        return renames;
+    }();
+    const char* const* renamed = s_Renames.Find(name);
+    return renamed != nullptr ? *renamed : nullptr;
 }

@@ -5,13 +5,15 @@
 // machine): loading is 113 / 120 / 141 times reading the bytes (min / median /
 // max; building the passes, programs and state objects dominates); the chain
 // costs 1.06 / 1.08 / 1.20 times the build without it (a copy is a reference
-// per pass). ScriptMapper::FindShader over 200 names is 1.48 / 1.95 / 2.39
-// times a hash map of names to shaders on a quieter machine (2.01 / 2.44 /
-// 3.69 under heavy load; the name's run is found by one hash, and each
-// entry's shader is then looked up by identifier, a probe of the process-wide
-// object table that a 200-entry map does not pay; a flat run table instead
-// of the hash map of runs measured the same); SetGlobalShaderTime is 0.88 /
-// 1.20 / 1.60 times computing and storing the five vectors by hand.
+// per pass). ScriptMapper::FindShader over 200 names is 1.40 / 1.60 / 1.71
+// times a hash map of names to shaders (9 interleaved repetitions, one pinned
+// core of a machine loaded to all its cores; 1.72 / 2.45 / 2.76 with the
+// standard hash map of runs and the tree walk it replaced). The name's run is
+// found by one word-at-a-time hash and a probe of a flat table, its references
+// lie in one array, and each entry's shader is then looked up by identifier, a
+// probe of the process-wide object table (no lock: main thread) that a
+// 200-entry map does not pay. SetGlobalShaderTime is 0.85 / 1.14 / 1.71 times
+// computing and storing the five vectors by hand.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

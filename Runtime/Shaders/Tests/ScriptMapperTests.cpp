@@ -193,6 +193,37 @@ TEST_F(ScriptMapperTest, EntriesWhoseShaderIsGoneAreSkipped)
     EXPECT_EQ(m_Mapper->FindShader("X"), kept) << "a hidden shader is the first that exists";
 }
 
+// The index hashes names a word at a time: names ending at, before and after a
+// word's end, names sharing every word but one byte, and enough names that
+// probes collide; each is found only by its exact bytes.
+TEST_F(ScriptMapperTest, OnlyExactNamesAreFound)
+{
+    std::vector<std::string> names = {"",
+                                      "A",
+                                      "Unlit/Co",
+                                      "Unlit/Col",
+                                      "Unlit/Colo",
+                                      "Unlit/Color",
+                                      "Unlit/Color Unlit",
+                                      "Unlit/Color Unli",
+                                      "Unlit/Color Unlit/",
+                                      "Unlit/Color Unlix",
+                                      "\xC3\xA9"};
+    for (int i = 0; i < 100; ++i)
+        names.push_back("Generated/" + std::to_string(i));
+    std::vector<Shader*> shaders;
+    for (const std::string& name : names)
+    {
+        shaders.push_back(MakeShader(name.c_str()));
+        Map(shaders.back(), name.c_str());
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(m_Mapper->FindShader(names[i].c_str()), shaders[i]) << "'" << names[i] << "'";
+    for (const char* missing :
+         {"Unlit/C", "Unlit/Color ", "Unlit/Color Unlit/x", "Unlit/Color Unliy", "\xC3", "a", "Generated/100", "Generated/0 "})
+        EXPECT_EQ(m_Mapper->FindShader(missing), nullptr) << "'" << missing << "'";
+}
+
 TEST_F(ScriptMapperTest, StoredFormRoundTripsThroughEveryKind)
 {
     const auto [a, b] = MakeOrderedPair("Shared");
