@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/IMGUIManager.h"
 
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -21,6 +22,13 @@ struct IMGUIManager::CallNode
     CallNode* previous = nullptr;
     CallNode* next = nullptr;
     GUICallEntry entry;
+};
+
+struct IMGUIManager::DeferredCall
+{
+    InstanceID object = 0;
+    GUICallFunction call = nullptr;
+    GUIOwnerStateFunction ownerState = nullptr;
 };
 
 namespace
@@ -61,13 +69,6 @@ bool UsesGUILayout(Behaviour* object)
     MonoBehaviour* behaviour = AsScriptBehaviour(object);
     return behaviour == nullptr || behaviour->GetUseGUILayout();
 }
-
-struct DeferredGUICall
-{
-    InstanceID object = 0;
-    GUICallFunction call = nullptr;
-    GUIOwnerStateFunction ownerState = nullptr;
-};
 } // namespace
 
 IMGUIManager::IMGUIManager()
@@ -241,7 +242,8 @@ void IMGUIManager::DoGUIEvent(InputEvent& event, bool inputPass)
         tabDirection = (e.modifiers & 1) != 0 ? -1 : 1;
 
     bool used = false;
-    std::vector<DeferredGUICall> deferred;
+    std::vector<DeferredCall> deferred = std::move(m_SpareDeferred);
+    deferred.clear();
     if (dialog != nullptr)
         deferred.push_back({dialog->GetInstanceID(), &CallBehaviourDoGUI, &GetBehaviourGUIOwnerState});
     else
@@ -270,7 +272,7 @@ void IMGUIManager::DoGUIEvent(InputEvent& event, bool inputPass)
     {
         e.type = kGUILayout;
         DispatchEventToWindows(S, true, hasModal);
-        for (const DeferredGUICall& call : deferred)
+        for (const DeferredCall& call : deferred)
         {
             auto* object = static_cast<Behaviour*>(Object::IDToPointer(call.object));
             if (object == nullptr)
@@ -374,6 +376,8 @@ void IMGUIManager::DoGUIEvent(InputEvent& event, bool inputPass)
         }
     }
     event.type = e.type;
+    if (deferred.capacity() > m_SpareDeferred.capacity())
+        m_SpareDeferred = std::move(deferred);
     PopGUIDisplay();
 }
 

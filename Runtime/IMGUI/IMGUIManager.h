@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Behaviours/BehaviourListNode.h"
 #include "Runtime/InputEvent/InputEvent.h"
@@ -64,6 +65,7 @@ public:
 
 private:
     struct CallNode;
+    struct DeferredCall;
     void ClearCallList();
     void AppendCall(const GUICallEntry& entry);
     void SortCallList();
@@ -75,6 +77,10 @@ private:
     int32_t m_CallCount = 0;
     InputEvent m_LastEvent[kGUIDisplayStateCount];
     DisplayGUIRecord m_DisplayRecords[kGUIDisplayStateCount];
+    // The layout calls' buffer, lent to the outermost dispatch and given back
+    // after it, so an event allocates nothing; a nested dispatch takes an
+    // empty one.
+    std::vector<DeferredCall> m_SpareDeferred;
 };
 
 // The dispatch's two frame entries: frame slot 46 and the per-display GUI

@@ -36,6 +36,8 @@ TextMeshSettings& s_LastRequest = TextMeshCacheDetail::g_LastRequest.settings;
 InstanceID& s_LastRequestFont = TextMeshCacheDetail::g_LastRequest.font;
 bool& s_LastRequestDynamic = TextMeshCacheDetail::g_LastRequest.dynamic;
 InstanceID s_BuiltinFont = 0;
+// Where the last hit sat in the list; trusted only while it still holds it.
+size_t s_LastHitIndex = 0;
 
 void DestroyEntries()
 {
@@ -326,22 +328,31 @@ TextMeshGeneratorCacheEntry& FindOrBuildTextMeshGenerator(const UTF16String& tex
         settings.alignment = AnchorColumn(settings.anchor);
     const InstanceID fontID = font != nullptr ? font->GetInstanceID() : 0;
 
-    const auto hit = [&](TextMeshGeneratorCacheEntry& entry) -> TextMeshGeneratorCacheEntry&
+    const auto hit = [&](TextMeshGeneratorCacheEntry& entry, size_t index) -> TextMeshGeneratorCacheEntry&
     {
         entry.m_LastUsedFrame = CurrentFrame();
         s_LastHit = &entry;
+        s_LastHitIndex = index;
         std::memcpy(&s_LastRequest, &request, sizeof(request));
         s_LastRequestFont = requestFont;
         s_LastRequestDynamic = dynamicFont;
         return entry;
     };
-    if (s_LastHit != nullptr && s_LastHit->Matches(text, fontID, settings))
-        return hit(*s_LastHit);
     EntryList& entries = Entries();
-    for (TextMeshGeneratorCacheEntry* entry : entries)
+    const bool lastIndexHolds = s_LastHit != nullptr && s_LastHitIndex < entries.size() && entries[s_LastHitIndex] == s_LastHit;
+    if (s_LastHit != nullptr && s_LastHit->Matches(text, fontID, settings))
+        return hit(*s_LastHit, lastIndexHolds ? s_LastHitIndex : 0);
+    // A repaint asks for its texts in the order it made them, so the walk
+    // starts past the last hit. Only one entry can match a request with a
+    // placement; one without takes the first match in list order.
+    const size_t count = entries.size();
+    const size_t start = settings.anchor != 9 && lastIndexHolds ? s_LastHitIndex + 1 : 0;
+    for (size_t k = 0; k < count; ++k)
     {
+        const size_t i = (start + k) % count;
+        TextMeshGeneratorCacheEntry* entry = entries[i];
         if (entry != s_LastHit && entry->Matches(text, fontID, settings))
-            return hit(*entry);
+            return hit(*entry, i);
     }
     if (overrides && font != nullptr && !dynamicFont)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
@@ -350,7 +361,7 @@ TextMeshGeneratorCacheEntry& FindOrBuildTextMeshGenerator(const UTF16String& tex
     TextMeshGeneratorCacheEntry* entry = KORVA_NEW(TextMeshGeneratorCacheEntry, MemLabel::Font, text, fontID, settings);
     entry->Build();
     entries.push_back(entry);
-    return hit(*entry);
+    return hit(*entry, entries.size() - 1);
 }
 
 } // namespace TextMeshCacheDetail

@@ -413,6 +413,43 @@ TEST_F(TextCacheTest, TheLastHitAnswersOnlyItsOwnRequestAndGoesWithItsEntry)
     EXPECT_EQ(TextRendering::GetTextMeshGeneratorCount(), 1u);
 }
 
+// The walk starts past the last hit; its remembered place goes stale when
+// earlier entries expire, and a request without placement still takes the
+// first match in list order.
+TEST_F(TextCacheTest, RequestsFindTheirEntriesPastTheLastHitAndAfterEarlierOnesExpire)
+{
+    Font& font = MakeTestFont();
+    Get("gone", &font);
+    const char* const kept[] = {"B", "C", "D", "E"};
+    TextRendering::TextMeshGeneratorCacheEntry* entries[4] = {};
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        NextFrame();
+        for (int i = 0; i < 4; ++i)
+            entries[i] = &Get(kept[i], &font);
+        // The last hit sits third, so its place names another entry once "gone" expires.
+        Get("D", &font);
+    }
+    TextRendering::GarbageCollectTextMeshGenerators();
+    ASSERT_EQ(TextRendering::GetTextMeshGeneratorCount(), 4u);
+    for (int round = 0; round < 2; ++round)
+        for (int i : {1, 0, 3, 2, 0})
+            EXPECT_EQ(&Get(kept[i], &font), entries[i]) << kept[i];
+
+    TextRendering::TextMeshSettings placed;
+    placed.anchor = 2;
+    auto& right = Get("X", &font, placed);
+    Get("between", &font);
+    placed.anchor = 0;
+    auto& left = Get("X", &font, placed);
+    Get("between", &font);
+    TextRendering::TextMeshSettings anyPlacement;
+    anyPlacement.anchor = 9;
+    EXPECT_EQ(&Get("X", &font, anyPlacement), &right) << "the first in list order, not the one past the last hit";
+    EXPECT_NE(&left, &right);
+    EXPECT_EQ(TextRendering::GetTextMeshGeneratorCount(), 7u);
+}
+
 TEST_F(TextCacheTest, EntriesExpireAfterFiveIdleFramesAndFlushesEmptyTheCache)
 {
     Font& font = MakeTestFont();
