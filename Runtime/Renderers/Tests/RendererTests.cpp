@@ -682,10 +682,12 @@ TEST_F(MeshPreparationTest, TheFillsWriteEveryByteOfTheirNodes)
     batched.SetMaterialCount(1);
     batched.SetStaticBatchInfo(StaticBatchInfo{1, 1});
     MakeRenderer(MakeGameObject("Empty", Vector3f(0.0f, 2.0f, 10.0f)));
-    ExpectFillsWriteWholeNodes([&] {
-        litMesh.UploadMeshData();
-        dirtyMesh.SetVertices(std::vector<Vector3f>(4, Vector3f(0, 0, 0)).data(), 4);
-    });
+    ExpectFillsWriteWholeNodes(
+        [&]
+        {
+            litMesh.UploadMeshData();
+            dirtyMesh.SetVertices(std::vector<Vector3f>(4, Vector3f(0, 0, 0)).data(), 4);
+        });
 }
 
 TEST_F(MeshPreparationTest, ADestroyedMeshIsSkipped)
