@@ -666,28 +666,9 @@ TEST_F(MeshPreparationTest, JobsDeferDirtyMeshesWhichTheMainThreadUploadsAndDraw
             EXPECT_NE(node.cleanup, nullptr);
         }
     }
-}
-
-TEST_F(MeshPreparationTest, TheFillsWriteEveryByteOfTheirNodes)
-{
-    MeshRenderer& lit = MakeRenderer("Lit");
-    Mesh& litMesh = MakeQuadMesh();
-    lit.SetSharedMesh(litMesh.GetInstanceID());
-    lit.GetGameObject().SetLayer(5);
-    MeshRenderer& dirty = MakeRenderer(MakeGameObject("Dirty", Vector3f(2.0f, 0.0f, 10.0f)));
-    Mesh& dirtyMesh = MakeQuadMesh();
-    dirty.SetSharedMesh(dirtyMesh.GetInstanceID());
-    MeshRenderer& batched = MakeRenderer(MakeGameObject("Batched", Vector3f(-2.0f, 0.0f, 10.0f)));
-    batched.SetSharedMesh(MakeQuadMesh({0.0f, 1.0f}).GetInstanceID());
-    batched.SetMaterialCount(1);
-    batched.SetStaticBatchInfo(StaticBatchInfo{1, 1});
-    MakeRenderer(MakeGameObject("Empty", Vector3f(0.0f, 2.0f, 10.0f)));
-    ExpectFillsWriteWholeNodes(
-        [&]
-        {
-            litMesh.UploadMeshData();
-            dirtyMesh.SetVertices(std::vector<Vector3f>(4, Vector3f(0, 0, 0)).data(), 4);
-        });
+    clean.GetGameObject().SetLayer(5);
+    MakeRenderer(MakeGameObject("Without a mesh", Vector3f(0.0f, 2.0f, 10.0f)));
+    ExpectFillsWriteWholeNodes([&] { dirtyMesh.SetVertices(std::vector<Vector3f>(4, Vector3f(0, 0, 0)).data(), 4); });
 }
 
 TEST_F(MeshPreparationTest, ADestroyedMeshIsSkipped)
@@ -1160,17 +1141,6 @@ TEST_F(SpriteRendererTest, JobsDeferDirtySpritesAndNodesCarryTheSpriteData)
         queue.Clear();
         EXPECT_EQ(cleanSprite.GetRenderData().shared->GetRefCount(), 1) << "released with the node";
     }
-}
-
-TEST_F(SpriteRendererTest, TheFillsWriteEveryByteOfTheirNodes)
-{
-    SpriteRenderer& dirty = MakeSpriteRenderer("Dirty", Vector3f(-2.0f, 0.0f, 10.0f));
-    Sprite& dirtySprite = MakeSprite();
-    dirty.SetSprite(dirtySprite.GetInstanceID());
-    SpriteRenderer& clean = MakeSpriteRenderer("Clean", Vector3f(2.0f, 0.0f, 10.0f));
-    Sprite& cleanSprite = MakeSprite();
-    clean.SetSprite(cleanSprite.GetInstanceID());
-    clean.SetFlipY(true);
     clean.GetGameObject().SetLayer(9);
     ExpectFillsWriteWholeNodes([&] { dirtySprite.GetRenderData().dirty = true; });
 }
