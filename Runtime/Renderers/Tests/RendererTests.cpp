@@ -608,7 +608,9 @@ protected:
                     DestroyJobSystem();
                 ASSERT_EQ(cleared.size(), scribbled.size());
                 if (flags == 0)
+                {
                     EXPECT_GT(cleared.size(), 0u);
+                }
                 for (size_t n = 0; n < cleared.size(); ++n)
                 {
                     const RenderNode& expected = cleared.GetNode(n);
