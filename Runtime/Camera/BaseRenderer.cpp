@@ -1,7 +1,9 @@
 #include "Runtime/Camera/BaseRenderer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Callbacks/GlobalCallbacks.h"
@@ -93,6 +95,18 @@ GameObject* BaseRenderer::GetOwnerGameObject() const
 
 void BaseRenderer::FillRenderNodeBase(BaseRenderer& renderer, RenderNode& node, float lodFade)
 {
+    FillRenderNodeBase(renderer, node, lodFade, renderer.GetLayer());
+}
+
+void BaseRenderer::FillRenderNodeBase(BaseRenderer& renderer, RenderNode& node, float lodFade, int32_t layer)
+{
+    // New node slots are not cleared before the fills: what a class fill may
+    // leave of the lighting (with the padding before the probe sample) starts
+    // empty here, so a node's bytes never depend on what the slot held.
+    static_assert(std::is_standard_layout_v<RenderNode>);
+    constexpr size_t kLightingFirst = offsetof(RenderNode, anchorImportance);
+    constexpr size_t kLightingEnd = offsetof(RenderNode, materials);
+    std::memset(reinterpret_cast<unsigned char*>(&node) + kLightingFirst, 0, kLightingEnd - kLightingFirst);
     node.perClassValue = 0;
     node.canvasBatchOrder = 0;
     node.sortBias = 0.0f;
@@ -118,7 +132,7 @@ void BaseRenderer::FillRenderNodeBase(BaseRenderer& renderer, RenderNode& node, 
     }
     node.nodeKind = 0;
     node.lodFade = lodFade;
-    node.layer = renderer.GetLayer();
+    node.layer = layer;
     node.rendererInstanceID = renderer.GetOwnerInstanceID();
     node.renderer = &renderer;
 }

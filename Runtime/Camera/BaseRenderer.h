@@ -177,6 +177,9 @@ public:
     virtual void UpdateTransformInfo() = 0;
 
     static void FillRenderNodeBase(BaseRenderer& renderer, RenderNode& node, float lodFade);
+    // With the layer the renderer's scene node holds: no call through the
+    // renderer to its game object.
+    static void FillRenderNodeBase(BaseRenderer& renderer, RenderNode& node, float lodFade, int32_t layer);
     static void FillNodeLightProbes(BaseRenderer& renderer, const LightProbeSnapshot& snapshot, RenderNode& node);
     static bool FillNodeMaterials(BaseRenderer& renderer, PageAllocatorChunk& chunk, RenderNode& node);
     // Never loads nor builds: false sends the node to the main thread.

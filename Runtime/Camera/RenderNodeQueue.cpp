@@ -32,6 +32,21 @@ RenderNodeTypeCallbacks s_RenderNodeTypeCallbacks[kRenderNodeTypeCallbackCount];
 
 void DeferRenderNodeRun(RenderNodeFillContext& context, void* /*typeData*/);
 void FillRenderNodeRun(RenderNodeFillContext& context, void* typeData);
+
+// The workers and the main thread, which helps while it waits, take equal
+// shares: with one block per thread and two more the last of them idled
+// while one finished its second block. As many blocks as fit, a multiple of
+// the thread count, none under the minimum.
+int32_t RenderNodeJobCount(int32_t total)
+{
+    const int32_t workers = GetJobQueueThreadCount();
+    if (workers <= 0)
+        return 1;
+    const int32_t threads = workers + 1;
+    const int32_t byMinimum = (total + kRenderNodeMinIndicesPerJob - 1) / kRenderNodeMinIndicesPerJob;
+    const int32_t byThreads = threads >= kRenderNodeMaxBlocks ? kRenderNodeMaxBlocks : kRenderNodeMaxBlocks / threads * threads;
+    return std::max(1, std::min(byMinimum, byThreads));
+}
 } // namespace
 
 // What one job writes node after node (its positions, its chunk's offset,
@@ -49,9 +64,6 @@ struct RenderNodeJobHeader
 {
     RenderNodeQueue* queue;
     int32_t startRendererNodeCount;
-    // Slots below it held nodes before this preparation; each job constructs
-    // the slots of its block from here on.
-    uint32_t firstNewSlot;
     CullingNodeListView lists[kCullingNodeListCount];
     IndexList visible[kCullingNodeListCount];
     const LODVisibilityArray* lodVisibility;
@@ -160,20 +172,10 @@ void FillNodesJob(void* userData, unsigned blockIndex)
     uint32_t listStart = 0;
     const uint32_t first = block.startIndex;
     const uint32_t last = block.startIndex + block.rangeSize;
-    // Copies of one empty node: its constructor zeroed each node with a
-    // string store, whose start-up cost per node came to a third of a
-    // preparation. The block's first copy is copied onward in doubling runs,
-    // a few long copies in place of a short one per node.
-    static_assert(std::is_trivially_copyable_v<RenderNode>);
-    static const RenderNode s_EmptyNode{};
-    const uint32_t firstEmpty = std::max(first, header.firstNewSlot);
-    if (firstEmpty < last)
-    {
-        RenderNode* empty = &context.nodes[firstEmpty];
-        std::memcpy(static_cast<void*>(empty), &s_EmptyNode, sizeof(RenderNode));
-        for (uint32_t done = 1; done < last - firstEmpty; done *= 2)
-            std::memcpy(static_cast<void*>(empty + done), empty, size_t(std::min(done, last - firstEmpty - done)) * sizeof(RenderNode));
-    }
+    // New slots are not cleared first: every fill writes the whole node
+    // (the base fill clears what a class fill may leave), and a slot no fill
+    // keeps is dropped or written over before the queue is read. The jobs are
+    // the first to touch the array's new pages, each those of its own block.
     for (int32_t l = 0; l < kCullingNodeListCount; ++l)
     {
         const uint32_t listEnd = listStart + uint32_t(header.visible[l].size);
@@ -190,6 +192,7 @@ void FillNodesJob(void* userData, unsigned blockIndex)
 
 void CombineNodesJob(void* userData)
 {
+    static_assert(std::is_trivially_copyable_v<RenderNode>);
     RenderNodeJobHeader& header = *static_cast<RenderNodeJobHeader*>(userData);
     int32_t written[kRenderNodeMaxBlocks];
     for (int32_t b = 0; b < header.blockCount; ++b)
@@ -256,7 +259,6 @@ RenderNodeJobHeader* RenderNodeQueue::PrepareJobs(RenderNodeQueue& queue, const 
     if (total == 0)
         return nullptr;
     // The projector nodes' slots are added once the renderer nodes are known.
-    const size_t firstNewSlot = queue.m_Nodes.size();
     if (!queue.m_Nodes.resize_for_overwrite(size_t(total)))
         return nullptr;
     RefreshFrameLightProbeSnapshot();
@@ -264,7 +266,6 @@ RenderNodeJobHeader* RenderNodeQueue::PrepareJobs(RenderNodeQueue& queue, const 
     RenderNodeJobHeader* header = new (memory) RenderNodeJobHeader();
     header->queue = &queue;
     header->startRendererNodeCount = queue.m_RendererNodeCount;
-    header->firstNewSlot = uint32_t(firstNewSlot);
     for (int32_t l = 0; l < kCullingNodeListCount; ++l)
     {
         header->lists[l] = lists[l];
@@ -274,7 +275,7 @@ RenderNodeJobHeader* RenderNodeQueue::PrepareJobs(RenderNodeQueue& queue, const 
     header->flags = flags;
     for (int32_t t = 0; t < kRenderNodeTypeCallbackCount; ++t)
         header->typeData[t] = s_RenderNodeTypeCallbacks[t].createData != nullptr ? s_RenderNodeTypeCallbacks[t].createData() : nullptr;
-    header->blockCount = ConfigureBlockRangesWithMinIndicesPerJob(header->blocks, total, kRenderNodeMinIndicesPerJob);
+    header->blockCount = SplitRangeIntoBlocks(header->blocks, total, RenderNodeJobCount(total));
     for (int32_t b = 0; b < header->blockCount; ++b)
     {
         // An implicit-lifetime record: set up without its constructor, which

@@ -245,7 +245,7 @@ template <bool kMainThread> void MeshRenderer::Prepare(RenderNodeFillContext& co
         }
         RenderNode& node = context.nodes[context.outputIndex];
         const SceneNode& sceneNode = context.list.nodes[context.visibleIndices[context.position]];
-        BaseRenderer::FillRenderNodeBase(renderer, node, GetRenderNodeLODFade(context, sceneNode));
+        BaseRenderer::FillRenderNodeBase(renderer, node, GetRenderNodeLODFade(context, sceneNode), sceneNode.layer);
         if (lighting)
             BaseRenderer::FillNodeLightProbes(renderer, GetFrameLightProbeSnapshot(), node);
         if (!FillPreparedNodeMaterials(renderer, context, node, kMainThread))

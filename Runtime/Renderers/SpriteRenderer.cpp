@@ -344,7 +344,7 @@ template <bool kMainThread> void SpriteRenderer::Prepare(RenderNodeFillContext& 
             }
         }
         RenderNode& node = context.nodes[context.outputIndex];
-        BaseRenderer::FillRenderNodeBase(renderer, node, GetRenderNodeLODFade(context, sceneNode));
+        BaseRenderer::FillRenderNodeBase(renderer, node, GetRenderNodeLODFade(context, sceneNode), sceneNode.layer);
         RenderNode::ResetLighting(node);
         if (!FillPreparedNodeMaterials(renderer, context, node, kMainThread))
             continue;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -574,6 +575,62 @@ protected:
         if (workers > 0)
             DestroyJobSystem();
     }
+    // Prepares the visible nodes into slots holding empty nodes and into
+    // slots holding garbage: equal bytes show the fills write whole nodes.
+    // The pointers into each queue's node data differ; the entries are compared.
+    void ExpectFillsWriteWholeNodes(const std::function<void()>& beforeEach)
+    {
+        if (m_Camera == nullptr)
+            m_Camera = &MakeCamera();
+        for (int32_t workers : {0, 3})
+        {
+            for (uint32_t flags : {0u, uint32_t(kRenderNodeFillLighting), uint32_t(kRenderNodeShadowCastersOnly)})
+            {
+                SCOPED_TRACE(testing::Message() << workers << " workers, flags " << flags);
+                if (workers > 0)
+                    CreateJobQueue("Korva Job System", "Worker Thread", workers);
+                RenderNodeQueue cleared;
+                RenderNodeQueue scribbled;
+                for (RenderNodeQueue* queue : {&cleared, &scribbled})
+                {
+                    beforeEach();
+                    CullResults results;
+                    m_Camera->Cull(results, 0);
+                    int32_t total = 0;
+                    for (const IndexList& list : results.visible)
+                        total += list.size;
+                    queue->ReserveNodes(uint32_t(total));
+                    if (queue == &scribbled)
+                        std::memset(static_cast<void*>(queue->GetNodes()), 0xA5, size_t(total) * sizeof(RenderNode));
+                    queue->Prepare(results, flags);
+                }
+                if (workers > 0)
+                    DestroyJobSystem();
+                ASSERT_EQ(cleared.size(), scribbled.size());
+                if (flags == 0)
+                {
+                    EXPECT_GT(cleared.size(), 0u);
+                }
+                for (size_t n = 0; n < cleared.size(); ++n)
+                {
+                    const RenderNode& expected = cleared.GetNode(n);
+                    RenderNode actual = scribbled.GetNode(n);
+                    ASSERT_EQ(actual.materialCount, expected.materialCount) << n;
+                    for (int32_t m = 0; m < expected.materialCount; ++m)
+                    {
+                        // A material without a shader builds its shared data anew per acquire.
+                        EXPECT_EQ(actual.materials[m].sharedData == nullptr, expected.materials[m].sharedData == nullptr) << n;
+                        EXPECT_EQ(actual.materials[m].renderQueue, expected.materials[m].renderQueue) << n;
+                    }
+                    EXPECT_EQ(actual.perClassData == nullptr, expected.perClassData == nullptr) << n;
+                    actual.materials = expected.materials;
+                    actual.perClassData = expected.perClassData;
+                    EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(RenderNode)), 0) << "node " << n;
+                    EXPECT_EQ(expected.layer, static_cast<int32_t>(expected.renderer->GetOwnerGameObject()->GetLayer())) << n;
+                }
+            }
+        }
+    }
     Camera* m_Camera = nullptr;
 };
 
@@ -611,6 +668,9 @@ TEST_F(MeshPreparationTest, JobsDeferDirtyMeshesWhichTheMainThreadUploadsAndDraw
             EXPECT_NE(node.cleanup, nullptr);
         }
     }
+    clean.GetGameObject().SetLayer(5);
+    MakeRenderer(MakeGameObject("Without a mesh", Vector3f(0.0f, 2.0f, 10.0f)));
+    ExpectFillsWriteWholeNodes([&] { dirtyMesh.SetVertices(std::vector<Vector3f>(4, Vector3f(0, 0, 0)).data(), 4); });
 }
 
 TEST_F(MeshPreparationTest, ADestroyedMeshIsSkipped)
@@ -1083,6 +1143,8 @@ TEST_F(SpriteRendererTest, JobsDeferDirtySpritesAndNodesCarryTheSpriteData)
         queue.Clear();
         EXPECT_EQ(cleanSprite.GetRenderData().shared->GetRefCount(), 1) << "released with the node";
     }
+    clean.GetGameObject().SetLayer(9);
+    ExpectFillsWriteWholeNodes([&] { dirtySprite.GetRenderData().dirty = true; });
 }
 
 TEST_F(SpriteRendererTest, NodesOfRenderersSharingSpritesEachHoldOneReference)
