@@ -62,7 +62,7 @@ TEST_F(BuiltinTextureTest, TheBuiltinTexturesAreMadeBoundAndKept)
     EXPECT_EQ(state[2], 0x6C078966u);
     EXPECT_EQ(state[3], 0x714ACB3Fu);
 
-    // The specular table's rows are made on two workers, as in the player.
+    // Made with two job workers running, as in the player.
     SetJobSystemWorkerCount(2);
     CreateJobSystem();
     CreateBuiltinTextures();
