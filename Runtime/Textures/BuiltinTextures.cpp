@@ -11,13 +11,13 @@
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Image/TextureFormat.h"
-#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/LightAttenuation.h"
 #include "Runtime/Objects/ObjectFactory.h"
 #include "Runtime/Shaders/Core/FastPropertyName.h"
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/CubemapArray.h"
+#include "Runtime/Textures/SpecularTable.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture2DArray.h"
 #include "Runtime/Textures/Texture3D.h"
@@ -97,106 +97,9 @@ void HaloPixel(Texture2D&, uint8_t* pixel, int32_t x, int32_t y, int32_t, int32_
     pixel[0] = static_cast<uint8_t>((1.0f - std::min(u * u + v * v, 1.0f)) * 255.0f);
 }
 
-// Writes a value of a table texture in its format: 16 bits in R16, else 8.
-void WriteTableValue(int32_t format, uint8_t* pixel, float value)
-{
-    if (format == kTexFormatR16)
-    {
-        const auto stored = static_cast<uint16_t>(value * 65535.0f + 0.5f);
-        std::memcpy(pixel, &stored, 2);
-    }
-    else
-    {
-        pixel[0] = static_cast<uint8_t>(value * 255.0f + 0.5f);
-    }
-}
-
 void AttenuationPixel(Texture2D& texture, uint8_t* pixel, int32_t x, int32_t, int32_t, int32_t)
 {
     WriteTableValue(texture.GetTextureFormat(), pixel, LightAttenuateNormalized(static_cast<float>(x) / 1024.0f));
-}
-
-// The specular table's value at a column's n and a row's roughness r and
-// exponent p.
-float SpecularTableValue(float n, float r, float p, bool lastColumn)
-{
-    float s = std::clamp(std::pow(n, p) * (p + 2.0f) / 6.2831855f / 445.72195f, 0.0f, 1.0f);
-    if (s > 0.0f && s <= 0.0031308f)
-        s *= 12.92f;
-    else if (s > 0.0031308f && s < 1.0f)
-        s = 1.055f * std::pow(s, 0.4166667f) - 0.055f;
-    if (lastColumn && r <= 0.05f)
-        s *= r / 0.05f;
-    return s;
-}
-
-bool StoresAsZero(int32_t format, float value)
-{
-    uint8_t stored[2] = {1, 1};
-    WriteTableValue(format, stored, value);
-    return stored[0] == 0 && (format != kTexFormatR16 || stored[1] == 0);
-}
-
-// The specular table's values, made on the job system while the other
-// built-ins are created: its 10,000 or so non-zero pixels take one or two
-// exponentials each, most of the generators' time. Two jobs, each making
-// every second row so that the rows of few non-zero pixels spread evenly: the
-// rest of the creation takes longer than half the table, and more jobs would
-// only take processors from the main thread where few are free.
-// The value only grows with n along a row (the last column aside), so once a
-// column stores as 0 every column left of it does too and its exponentials
-// are skipped; the stored bytes are those of the value above. The main thread
-// schedules the jobs and reads the values after syncing their fence.
-constexpr int32_t kSpecularWidth = 256;
-constexpr int32_t kSpecularHeight = 64;
-constexpr int32_t kSpecularJobs = 2;
-
-struct SpecularTable
-{
-    float columnN[kSpecularWidth] = {};
-    float values[kSpecularHeight][kSpecularWidth] = {};
-    int32_t format = 0;
-    JobFence fence;
-};
-SpecularTable s_SpecularTable;
-
-void MakeSpecularRow(const SpecularTable& table, int32_t y, float* values)
-{
-    const float r = static_cast<float>(y) / 63.5f;
-    const float e = std::log2((1.0f - r) * 0.968f + 0.03f);
-    const float p = (10.0f / e) * (10.0f / e) * 0.25f;
-    values[kSpecularWidth - 1] = SpecularTableValue(table.columnN[kSpecularWidth - 1], r, p, true);
-    int32_t column = kSpecularWidth - 2;
-    for (; column >= 0; --column)
-    {
-        values[column] = SpecularTableValue(table.columnN[column], r, p, false);
-        if (StoresAsZero(table.format, values[column]))
-            break;
-    }
-    for (--column; column >= 0; --column)
-        values[column] = 0.0f;
-}
-
-void MakeSpecularRowsJob(void* userData, unsigned index)
-{
-    auto& table = *static_cast<SpecularTable*>(userData);
-    for (auto y = static_cast<int32_t>(index); y < kSpecularHeight; y += kSpecularJobs)
-        MakeSpecularRow(table, y, table.values[y]);
-}
-
-void ScheduleSpecularTable(int32_t format)
-{
-    SpecularTable& table = s_SpecularTable;
-    table.format = format;
-    for (int32_t column = 0; column < kSpecularWidth; ++column)
-        table.columnN[column] = std::pow(static_cast<float>(column) / 255.0f, 0.25f);
-    ScheduleJobForEach(table.fence, &MakeSpecularRowsJob, &table, kSpecularJobs);
-}
-
-void SpecularTablePixel(Texture2D& texture, uint8_t* pixel, int32_t x, int32_t y, int32_t, int32_t)
-{
-    WriteTableValue(texture.GetTextureFormat(), pixel,
-                    s_SpecularTable.values[std::clamp(y, 0, kSpecularHeight - 1)][std::clamp(x, 0, kSpecularWidth - 1)]);
 }
 
 } // namespace
@@ -216,7 +119,7 @@ Texture2D* CreateTexture2DFromCode(uint32_t hideFlags)
 namespace
 {
 Texture2D* CreateBuiltin(const char* name, int32_t width, int32_t height, int32_t format, BuiltinPixelGenerator generator,
-                         int32_t colorSpace, bool withMipMaps, int32_t step)
+                         int32_t colorSpace, bool withMipMaps, int32_t step, const uint8_t* bytes = nullptr)
 {
     Texture2D* texture = CreateTexture2DFromCode(kBuiltinTexture2DHideFlags);
     if (texture == nullptr)
@@ -228,7 +131,9 @@ Texture2D* CreateBuiltin(const char* name, int32_t width, int32_t height, int32_
         texture->SetName(name);
     texture->GetSettings().m_Aniso = 0;
     uint8_t* pixel = texture->GetTextureData()->GetData();
-    for (int32_t y = 0; y < height; ++y)
+    if (bytes != nullptr)
+        std::memcpy(pixel, bytes, static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(step));
+    for (int32_t y = 0; generator != nullptr && y < height; ++y)
     {
         for (int32_t x = 0; x < width; ++x, pixel += step)
             generator(*texture, pixel, x, y, width, height);
@@ -411,7 +316,6 @@ void CreateBuiltinTextures()
     s_BuiltinTexturesCreated = true;
     const GraphicsCaps* caps = GetGraphicsCaps();
     const int32_t tableFormat = TableFormat();
-    ScheduleSpecularTable(tableFormat);
     BuiltinTextureSet& b = s_Builtin;
     b.normalMap = CreateBuiltinTexture2D("KorvaNormalMap", 4, 4, kTexFormatRGBA32, &SolidPixel<127, 127, 255, 127>, 0, false);
     b.white = CreateBuiltinTexture2D("KorvaWhite", 4, 4, kTexFormatRGBA32, &SolidPixel<255, 255, 255, 255>, 1, false);
@@ -466,10 +370,11 @@ void CreateBuiltinTextures()
         BuiltinTextureParam::Set(s_DefaultTexEnvs[dimension], static_cast<int32_t>(s_DefaultTextureIDs[dimension]), dimension, 0,
                                  defaultName.index);
     CreateDitherMaskTextures();
-    SyncFence(s_SpecularTable.fence);
-    b.nhxRoughness = tableFormat == kTexFormatR16
-                         ? CreateBuiltinTexture2D16("KorvaNHxRoughness", 256, 64, tableFormat, &SpecularTablePixel, 0, false)
-                         : CreateBuiltinTexture2D("KorvaNHxRoughness", 256, 64, tableFormat, &SpecularTablePixel, 0, false);
+    // The specular table's bytes were made at build time.
+    b.nhxRoughness = tableFormat == kTexFormatR16 ? CreateBuiltin("KorvaNHxRoughness", kSpecularTableWidth, kSpecularTableHeight,
+                                                                  tableFormat, nullptr, 0, false, 2, kSpecularTableR16Bytes)
+                                                  : CreateBuiltin("KorvaNHxRoughness", kSpecularTableWidth, kSpecularTableHeight,
+                                                                  tableFormat, nullptr, 0, false, 1, kSpecularTableAlpha8Bytes);
     ClampAndApply(b.nhxRoughness);
     s_DefaultTextureIDs[1] = s_DefaultTextureIDs[2];
     BindBuiltinTextureParams();

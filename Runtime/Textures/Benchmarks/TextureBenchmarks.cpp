@@ -614,14 +614,15 @@ BENCHMARK(BM_SynchronousUpload64x512)->Unit(benchmark::kMillisecond);
 // peers: mutable level-0 images (the first one), and the GL work the device's
 // path must do (immutable storage, every level, the swizzle of the
 // one-channel formats, the parameters, the labels). Nine processes each on two
-// cores of the busy machine (`taskset -c 9,10`, the three randomly
-// interleaved, load average 10), min / median / max: 448 / 567 / 1052 us,
-// against 156 / 174 / 278 and 175 / 187 / 327 us: per process 2.8 / 3.5 /
-// 4.3 and 2.3 / 3.1 / 5.7 times. The device now leaves out the parameter sets the
-// texture already has (about four GL calls a texture), which measured no
-// faster here. A timeline of one call: the first texture about 125 us, each
-// later one 6 to 25, the specular table's second job run by the main thread
-// from its fence for about 250 us, the table's texture about 120 us.
+// cores of the busy machine (`taskset -c 9,10`, the three in each process,
+// load average 9 to 17), min / median / max: with the specular table computed
+// in the call on two jobs, 690 / 1007 / 1159 us against 166 / 203 / 241 and
+// 181 / 211 / 243 us, per process 2.95 / 5.32 / 6.69 and 3.27 / 4.62 / 6.39
+// times; with the table's bytes written at build time and copied, 412 / 546 /
+// 658 us against 119 / 168 / 207 and 134 / 213 / 281 us, per process 2.67 /
+// 3.47 / 4.11 and 2.03 / 2.50 / 3.99 times, old and new processes interleaved.
+// An earlier timeline of one call: the first texture about 125 us, each later
+// one 6 to 25, the table's texture about 120 us.
 void BM_CreateBuiltinTextures(benchmark::State& state)
 {
     QuenlarTesting::QuenlarGlesEnvironment gles;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Runtime/Curves/ColorSpace.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/SpecularTable.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "Runtime/Textures/Texture3D.h"
 
@@ -60,7 +62,7 @@ TEST_F(BuiltinTextureTest, TheBuiltinTexturesAreMadeBoundAndKept)
     EXPECT_EQ(state[2], 0x6C078966u);
     EXPECT_EQ(state[3], 0x714ACB3Fu);
 
-    // The specular table's rows are made on two workers, as in the player.
+    // Made with two job workers running, as in the player.
     SetJobSystemWorkerCount(2);
     CreateJobSystem();
     CreateBuiltinTextures();
@@ -201,6 +203,36 @@ TEST_F(BuiltinTextureTest, TheBuiltinTexturesAreMadeBoundAndKept)
     EXPECT_EQ(m_Device->uploads.size() + m_Device->shapeUploads.size(), uploadsAfterFirst);
     // The built-ins outlive the test's device.
     m_Made.clear();
+}
+
+// The bytes the build wrote are those the computation makes in this program,
+// in both formats, and each stored value is that of its pixel computed alone.
+TEST(SpecularTable, TheGeneratedBytesAreTheComputation)
+{
+    struct Case
+    {
+        int32_t format, step;
+        const uint8_t* generated;
+    };
+    const Case cases[] = {{kTexFormatR16, 2, kSpecularTableR16Bytes}, {kTexFormatAlpha8, 1, kSpecularTableAlpha8Bytes}};
+    for (const Case& c : cases)
+    {
+        const size_t size = static_cast<size_t>(kSpecularTableWidth * kSpecularTableHeight * c.step);
+        std::vector<uint8_t> made(size);
+        MakeSpecularTableBytes(c.format, made.data());
+        EXPECT_EQ(std::memcmp(made.data(), c.generated, size), 0) << c.format;
+        int32_t mismatches = 0;
+        for (int32_t at = 0; at < kSpecularTableWidth * kSpecularTableHeight; ++at)
+        {
+            uint8_t expected[2] = {};
+            WriteTableValue(c.format, expected, SpecularTablePixelValue(at % kSpecularTableWidth, at / kSpecularTableWidth));
+            mismatches += std::memcmp(expected, c.generated + at * c.step, static_cast<size_t>(c.step)) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(mismatches, 0) << c.format;
+        // Row 0 (roughness 0) is dark but for its last columns; the last row is lit across.
+        EXPECT_EQ(c.generated[0], 0) << c.format;
+        EXPECT_NE(c.generated[(kSpecularTableWidth * kSpecularTableHeight - 2) * c.step], 0) << c.format;
+    }
 }
 
 TEST(LightAttenuation, TheFalloffAndItsFade)

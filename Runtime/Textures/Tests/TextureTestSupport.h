@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/PlainTexture.h"
+#include "Runtime/Textures/SpecularTable.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -38,31 +40,20 @@ namespace texture_testing
 {
 // The pixels of the specular table that differ from the direct computation of
 // each one (16 bits in R16, else 8): the table's generator skips work, never
-// a stored byte.
+// a stored byte. Needs SpecularTable.cpp in the test program.
 inline int32_t CountSpecularTableMismatches(const Texture2D& table)
 {
-    const bool wide = table.GetTextureFormat() == kTexFormatR16;
+    const int32_t format = table.GetTextureFormat();
+    const int32_t step = format == kTexFormatR16 ? 2 : 1;
     const uint8_t* bytes = table.GetTextureData()->GetData();
     int32_t mismatches = 0;
-    for (int32_t y = 0; y < 64; ++y)
+    for (int32_t y = 0; y < kSpecularTableHeight; ++y)
     {
-        for (int32_t x = 0; x < 256; ++x)
+        for (int32_t x = 0; x < kSpecularTableWidth; ++x, bytes += step)
         {
-            const float n = std::pow(static_cast<float>(x) / 255.0f, 0.25f);
-            const float r = static_cast<float>(y) / 63.5f;
-            const float e = std::log2((1.0f - r) * 0.968f + 0.03f);
-            const float p = (10.0f / e) * (10.0f / e) * 0.25f;
-            float s = std::clamp(std::pow(n, p) * (p + 2.0f) / 6.2831855f / 445.72195f, 0.0f, 1.0f);
-            if (s > 0.0f && s <= 0.0031308f)
-                s *= 12.92f;
-            else if (s > 0.0031308f && s < 1.0f)
-                s = 1.055f * std::pow(s, 0.4166667f) - 0.055f;
-            if (x == 255 && r <= 0.05f)
-                s *= r / 0.05f;
-            const int32_t at = y * 256 + x;
-            const uint32_t stored = wide ? static_cast<uint32_t>(bytes[2 * at] | (bytes[2 * at + 1] << 8)) : bytes[at];
-            const uint32_t expected = wide ? static_cast<uint16_t>(s * 65535.0f + 0.5f) : static_cast<uint8_t>(s * 255.0f + 0.5f);
-            mismatches += stored != expected ? 1 : 0;
+            uint8_t expected[2] = {};
+            WriteTableValue(format, expected, SpecularTablePixelValue(x, y));
+            mismatches += std::memcmp(bytes, expected, static_cast<size_t>(step)) != 0 ? 1 : 0;
         }
     }
     return mismatches;
