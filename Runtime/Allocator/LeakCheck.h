@@ -27,7 +27,8 @@ inline void KeepForProcessLife(const void* p)
 }
 
 // Every block this thread allocates while the scope lives counts as reachable.
-class ScopedKeepForProcessLife
+// Without the sanitizer the scope does nothing, so its variables look unused.
+class [[gnu::unused]] ScopedKeepForProcessLife
 {
 public:
 #if defined(KORVA_HEAP_POISONING)

@@ -325,7 +325,9 @@ TEST_F(LightCullingTest, RectanglesOfManyLightsMatchTheRule)
             EXPECT_EQ(output.eyeMasks[size_t(i)], aloneMask);
             EXPECT_TRUE(SameBytes(culled[0], alone[0]));
             if (row.stereo)
+            {
                 EXPECT_TRUE(SameBytes(culled[1], alone[1]));
+            }
             Rectf expected[2];
             uint32_t expectedMask = 0;
             ReferenceScreenRects(view.data, light, expected, expectedMask);

@@ -391,7 +391,9 @@ TEST_F(GfxDeviceClientTest, TheBackBufferRecordFollowsTheSurfaceTheDeviceTakes)
         device->TakeDisplay();
         client.ReleaseThreadOwnership();
         if (threaded)
+        {
             EXPECT_EQ(client.GetRealRenderSurface(record), &remade);
+        }
         nextFrame();
         EXPECT_EQ(client.GetRealRenderSurface(record), &remade);
         EXPECT_EQ(record->width, 40);
