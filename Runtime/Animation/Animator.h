@@ -122,6 +122,10 @@ public:
     const dynamic_array<AnimationClip*>& GetAnimationClips() const { return m_AnimationClips; }
     // The object event its listeners receive when the bindings are cleared.
     static constexpr int32_t kBindingsClearedEvent = 3;
+    // The assets the Animator is a user of while bound: the avatar asset
+    // (watched for its destruction) and the controller (in its user list).
+    const Object* GetAvatarUserLink() const { return m_AvatarUser; }
+    const RuntimeAnimatorController* GetControllerUserLink() const { return m_ControllerUser; }
 
     const PlayableHandle& GetBoundPlayable() const { return m_BoundPlayable; }
 
@@ -260,6 +264,11 @@ protected:
 
 private:
     void StopWatchingRenderers();
+    void LinkAvatarUser();
+    void UnlinkUsers();
+    static void OnAvatarEvent(void* userData, Object* sender, int32_t eventType);
+    Object* m_AvatarUser = nullptr;
+    RuntimeAnimatorController* m_ControllerUser = nullptr;
     bool AnyWatchedRendererVisible() const;
 
     void BuildControllerPlayable();
