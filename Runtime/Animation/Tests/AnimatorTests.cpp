@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Fuzz/AnimatorVersion2.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tools/TestSupport/TransferTestSupport.h"
@@ -108,6 +112,27 @@ TEST_F(AnimatorTest, StoredFormVersion3)
     MemoryStream again;
     again.Write(copy, kTransferSkipGameObjectReference);
     EXPECT_EQ(bytes, again.Bytes()) << "written back byte for byte";
+}
+
+// The engine-class fuzz entry's version-2 form converts as the Animator's own.
+TEST_F(AnimatorTest, TheFuzzSeedsVersion2FormConverts)
+{
+    TypeTree tree;
+    MakeAnimatorVersion2Tree(tree);
+    for (const bool animatePhysics : {true, false})
+    {
+        std::vector<uint8_t> bytes = WriteAnimatorVersion2(animatePhysics);
+        uint8_t* block = bytes.data();
+        MemoryCacherReadBlocks source(&block, bytes.size(), bytes.size());
+        Animator& animator = MakeAnimator();
+        ConvertingReadTransfer transfer;
+        transfer.SetupRead(tree, source, 0, bytes.size(), kTransferSkipGameObjectReference, MemLabel::BaseObject);
+        FindObjectTransferFunctions(ClassID::kAnimator)->convertingRead(animator, transfer);
+        transfer.EndRead();
+        EXPECT_EQ(animatePhysics ? 1 : 0, animator.m_UpdateMode) << animatePhysics;
+        EXPECT_EQ(1, animator.m_CullingMode);
+        EXPECT_TRUE(animator.m_ApplyRootMotion);
+    }
 }
 
 TEST_F(AnimatorTest, Version2ReadsThePhysicsFlagAsTheUpdateMode)

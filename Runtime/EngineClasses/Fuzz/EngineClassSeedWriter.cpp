@@ -3,8 +3,8 @@
 // a trail with its line style, a curve, the audio settings, a clip, a source, a camera, the graphics settings, the tag manager,
 // every manager, 2D textures of every CPU format and a few compressed ones, a
 // multisampled render texture), written by their own write transfers, in each
-// read the entry knows; 2D textures in the stored form's version 1, audio
-// sources in versions 1 and 2; sprites packed and not in every packing
+// read the entry knows; 2D textures in the stored form's version 1, Animators
+// in version 2, audio sources in versions 1 and 2; sprites packed and not in every packing
 // rotation, and in the version 1 layout whose vertices keep their "uv";
 // compressed meshes whose zero-bit vectors claim billions of items; render
 // settings in their older versions; the quality settings of versions 1 to 4
@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Runtime/Animation/Fuzz/AnimatorVersion2.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -485,6 +486,31 @@ SeedCorpus MakeSeeds()
                 input.insert(input.end(), payload.begin(), payload.end());
                 seeds.push_back(input);
             }
+        }
+    }
+    // The Animator's version 2, with the physics flag set and clear, read
+    // through its own tree.
+    size_t animatorIndex = 0;
+    while (animatorIndex < classes.size() && classes[animatorIndex]->classID != ClassID::kAnimator)
+        ++animatorIndex;
+    for (const bool animatePhysics : {true, false})
+    {
+        if (animatorIndex == classes.size())
+            break;
+        TypeTree older(MemLabel::TypeTree);
+        MakeAnimatorVersion2Tree(older);
+        const std::vector<uint8_t> bytes = WriteAnimatorVersion2(animatePhysics);
+        std::vector<uint8_t> swapped = bytes;
+        const bool canSwap = SwapObjectBytes(older, swapped, true);
+        for (EngineClassFuzzRead read : {kEngineClassFuzzConverting, kEngineClassFuzzConvertingSwapped})
+        {
+            if (read == kEngineClassFuzzConvertingSwapped && !canSwap)
+                continue;
+            SeedInput input = EngineClassFuzzSelector(animatorIndex, read);
+            input[0] |= kEngineClassFuzzOlderLayout;
+            const std::vector<uint8_t>& payload = read == kEngineClassFuzzConvertingSwapped ? swapped : bytes;
+            input.insert(input.end(), payload.begin(), payload.end());
+            seeds.push_back(input);
         }
     }
     // AudioSource's versions 1 (the legacy rolloff) and 2 (curves in world
