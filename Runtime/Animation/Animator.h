@@ -238,6 +238,8 @@ public:
     // avatar in messages); null for an Animator without avatar.
     void SetAvatarConstant(const vorbelt::AvatarConstant* constant, Object* avatar);
     const vorbelt::AvatarConstant* GetAvatarConstant() const { return m_AvatarConstant; }
+    // The avatar memory with the root pose m_AvatarX; null without avatar records.
+    const vorbelt::AvatarState* GetAvatarMemory() const { return m_AvatarState; }
     // The skeleton index of each bone path hash; see IAnimation.
     bool GetSkeletonBoneIndices(const uint32_t* hashes, int32_t count, uint16_t* out);
     // The evaluated global skeleton pose, one entry per skeleton node; the
@@ -333,6 +335,8 @@ private:
     bool m_IKActive = false;
     Vector3f m_RootPosition = Vector3f(0, 0, 0);
     Quaternionf m_RootRotation = Quaternionf::identity();
+    // The Animator's lossy scale when the avatar was bound: the avatar root's scale.
+    Vector3f m_RootScale = Vector3f(1, 1, 1);
 
     const vorbelt::AvatarConstant* m_AvatarConstant = nullptr;
     dynamic_array<vorbelt::TRS> m_SkeletonGlobalPose{MemLabel::Animation};
