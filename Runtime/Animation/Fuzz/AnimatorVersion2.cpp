@@ -16,6 +16,13 @@ struct StoredAnimatorVersion2
     bool applyRootMotion = true;
     bool linearVelocityBlending = false;
     bool animatePhysics = false;
+    bool writesPhysicsFlag = true;
+
+    explicit StoredAnimatorVersion2(const AnimatorVersion2Form& form)
+        : cullingMode(form.cullingMode), updateMode(form.updateMode), animatePhysics(form.animatePhysics),
+          writesPhysicsFlag(form.writesPhysicsFlag)
+    {
+    }
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
@@ -30,21 +37,21 @@ struct StoredAnimatorVersion2
         transfer.Transfer(updateMode, "m_UpdateMode");
         transfer.Transfer(applyRootMotion, "m_ApplyRootMotion");
         transfer.Transfer(linearVelocityBlending, "m_LinearVelocityBlending");
-        transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+        if (writesPhysicsFlag)
+            transfer.Transfer(animatePhysics, "m_AnimatePhysics");
         transfer.Align();
     }
 };
 } // namespace
 
-void MakeAnimatorVersion2Tree(TypeTree& tree)
+void MakeAnimatorVersion2Tree(const AnimatorVersion2Form& form, TypeTree& tree)
 {
-    StoredAnimatorVersion2 stored;
+    StoredAnimatorVersion2 stored(form);
     BuildStoredFormTree(stored, Animator::GetTypeString(), tree);
 }
 
-std::vector<uint8_t> WriteAnimatorVersion2(bool animatePhysics)
+std::vector<uint8_t> WriteAnimatorVersion2(const AnimatorVersion2Form& form)
 {
-    StoredAnimatorVersion2 stored;
-    stored.animatePhysics = animatePhysics;
+    StoredAnimatorVersion2 stored(form);
     return WriteStoredFormBytes(stored);
 }

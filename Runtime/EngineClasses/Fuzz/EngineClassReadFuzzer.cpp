@@ -81,7 +81,7 @@ KORVA_FUZZ_ENTRY(EngineClassReadFuzzer)(const uint8_t* data, size_t size)
         if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kTexture2D)
             MakeTexture2DVersion1Tree(tree);
         else if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kAnimator)
-            MakeAnimatorVersion2Tree(tree);
+            MakeAnimatorVersion2Tree({}, tree);
         else if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kAudioSource)
             MakeAudioSourceOlderTree((selector & 1) != 0 ? 2 : 1, tree);
         else if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kSprite)

@@ -498,8 +498,10 @@ SeedCorpus MakeSeeds()
         if (animatorIndex == classes.size())
             break;
         TypeTree older(MemLabel::TypeTree);
-        MakeAnimatorVersion2Tree(older);
-        const std::vector<uint8_t> bytes = WriteAnimatorVersion2(animatePhysics);
+        AnimatorVersion2Form form;
+        form.animatePhysics = animatePhysics;
+        MakeAnimatorVersion2Tree(form, older);
+        const std::vector<uint8_t> bytes = WriteAnimatorVersion2(form);
         std::vector<uint8_t> swapped = bytes;
         const bool canSwap = SwapObjectBytes(older, swapped, true);
         for (EngineClassFuzzRead read : {kEngineClassFuzzConverting, kEngineClassFuzzConvertingSwapped})
