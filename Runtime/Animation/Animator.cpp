@@ -125,6 +125,8 @@ void Animator::BindAvatar(const vorbelt::AvatarConstant* avatar)
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
+    if (avatar != nullptr)
+        LinkAvatarUser();
     m_AvatarBindings = CreateAvatarBindings(gameObject->GetTransform(), avatar, m_HasTransformHierarchy, m_BindingAllocator);
     m_AvatarDataSetReady = m_AvatarBindings != nullptr;
 }
@@ -179,6 +181,7 @@ void Animator::ResetToDefaults()
 
 void Animator::CleanupBeforeDestroy()
 {
+    UnlinkUsers();
     ClearBindings();
     DestroyControllerPlayable();
     StopWatchingRenderers();
@@ -271,6 +274,13 @@ void Animator::BuildControllerPlayable()
         m_HasStateMachineBehaviours = root != nullptr && root->HasStateMachineBehaviours(this);
         return;
     }
+    if (m_ControllerUser != controller)
+    {
+        if (m_ControllerUser != nullptr)
+            m_ControllerUser->RemoveUser(*this);
+        controller->AddUser(*this);
+        m_ControllerUser = controller;
+    }
     if (m_ControllerPlayable == nullptr)
         m_ControllerPlayable = AnimatorControllerPlayable::Create(
             m_PlayableAllocator.Allocate(sizeof(AnimatorControllerPlayable), alignof(AnimatorControllerPlayable)));
@@ -334,6 +344,42 @@ void Animator::ClearBindings()
     m_HasStateMachineBehaviours = false;
     if (!IsAddedToManager())
         DirectorPlayer::Stop();
+    UnlinkUsers();
+}
+
+void Animator::LinkAvatarUser()
+{
+    Object* avatar = Object::IDToPointer(m_Avatar.GetInstanceID());
+    if (avatar == m_AvatarUser)
+        return;
+    if (m_AvatarUser != nullptr)
+        EventManager::RemoveEvent(*m_AvatarUser, &Animator::OnAvatarEvent, this);
+    m_AvatarUser = avatar;
+    if (avatar != nullptr)
+        EventManager::AddEvent(*avatar, &Animator::OnAvatarEvent, this);
+}
+
+void Animator::UnlinkUsers()
+{
+    if (m_ControllerUser != nullptr)
+        m_ControllerUser->RemoveUser(*this);
+    m_ControllerUser = nullptr;
+    if (m_AvatarUser != nullptr)
+        EventManager::RemoveEvent(*m_AvatarUser, &Animator::OnAvatarEvent, this);
+    m_AvatarUser = nullptr;
+}
+
+// The avatar's constant lives in the asset: once the asset goes, nothing may
+// still point into it.
+void Animator::OnAvatarEvent(void* userData, Object* sender, int32_t eventType)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    if (eventType != kWillDestroyEvent || sender != animator.m_AvatarUser)
+        return;
+    // The manager drops the asset's listeners itself after this call.
+    animator.m_AvatarUser = nullptr;
+    animator.ClearBindings();
+    animator.SetAvatarConstant(nullptr, nullptr);
 }
 
 void Animator::Rebind(bool)

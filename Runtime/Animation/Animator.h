@@ -122,6 +122,10 @@ public:
     const dynamic_array<AnimationClip*>& GetAnimationClips() const { return m_AnimationClips; }
     // The object event its listeners receive when the bindings are cleared.
     static constexpr int32_t kBindingsClearedEvent = 3;
+    // The assets the Animator is a user of while bound: the avatar asset
+    // (watched for its destruction) and the controller (in its user list).
+    const Object* GetAvatarUserLink() const { return m_AvatarUser; }
+    const RuntimeAnimatorController* GetControllerUserLink() const { return m_ControllerUser; }
 
     const PlayableHandle& GetBoundPlayable() const { return m_BoundPlayable; }
 
@@ -234,6 +238,8 @@ public:
     // avatar in messages); null for an Animator without avatar.
     void SetAvatarConstant(const vorbelt::AvatarConstant* constant, Object* avatar);
     const vorbelt::AvatarConstant* GetAvatarConstant() const { return m_AvatarConstant; }
+    // The avatar memory with the root pose m_AvatarX; null without avatar records.
+    const vorbelt::AvatarState* GetAvatarMemory() const { return m_AvatarState; }
     // The skeleton index of each bone path hash; see IAnimation.
     bool GetSkeletonBoneIndices(const uint32_t* hashes, int32_t count, uint16_t* out);
     // The evaluated global skeleton pose, one entry per skeleton node; the
@@ -260,6 +266,11 @@ protected:
 
 private:
     void StopWatchingRenderers();
+    void LinkAvatarUser();
+    void UnlinkUsers();
+    static void OnAvatarEvent(void* userData, Object* sender, int32_t eventType);
+    Object* m_AvatarUser = nullptr;
+    RuntimeAnimatorController* m_ControllerUser = nullptr;
     bool AnyWatchedRendererVisible() const;
 
     void BuildControllerPlayable();
@@ -324,6 +335,8 @@ private:
     bool m_IKActive = false;
     Vector3f m_RootPosition = Vector3f(0, 0, 0);
     Quaternionf m_RootRotation = Quaternionf::identity();
+    // The Animator's lossy scale when the avatar was bound: the avatar root's scale.
+    Vector3f m_RootScale = Vector3f(1, 1, 1);
 
     const vorbelt::AvatarConstant* m_AvatarConstant = nullptr;
     dynamic_array<vorbelt::TRS> m_SkeletonGlobalPose{MemLabel::Animation};

@@ -280,6 +280,7 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
     {
         m_RootPosition = gameObject->GetTransform().GetPosition();
         m_RootRotation = gameObject->GetTransform().GetRotation();
+        m_RootScale = gameObject->GetTransform().GetLossyScale();
     }
     StoreAvatarRoot();
     m_FirstEval = true;
@@ -323,7 +324,7 @@ void Animator::FreeAvatarRecords()
     m_IKActive = m_GoalsFromPose = false;
 }
 
-// The avatar root is the Animator's world pose, unscaled.
+// The avatar root is the Animator's world pose, with the scale it was bound at.
 void Animator::StoreAvatarRoot()
 {
     if (m_AvatarState == nullptr)
@@ -331,7 +332,7 @@ void Animator::StoreAvatarRoot()
     const Quaternionf q = NormalizedOrIdentity(m_RootRotation);
     m_AvatarState->m_AvatarX.t = {m_RootPosition.x, m_RootPosition.y, m_RootPosition.z, 0.0f};
     m_AvatarState->m_AvatarX.q = {q.x, q.y, q.z, q.w};
-    m_AvatarState->m_AvatarX.s = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_AvatarState->m_AvatarX.s = {m_RootScale.x, m_RootScale.y, m_RootScale.z, 1.0f};
 }
 
 void Animator::ReleaseEvaluationState()

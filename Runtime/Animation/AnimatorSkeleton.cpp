@@ -7,22 +7,31 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Objects/EventManager.h"
 #include "Runtime/Strings/Format.h"
 #include "Runtime/Vorbelt/Avatar.h"
 #include "Runtime/Vorbelt/Skeleton.h"
 
 void Animator::SetAvatarConstant(const vorbelt::AvatarConstant* constant, Object* avatar)
 {
-    // The avatar's transforms are bound again before the next evaluation.
-    if (constant != m_AvatarConstant && m_AvatarBindings != nullptr)
+    // The avatar's transforms are bound again before the next evaluation, and
+    // the Animator becomes a user of the new asset then.
+    const InstanceID avatarID = avatar != nullptr ? avatar->GetInstanceID() : 0;
+    const bool replaced = constant != m_AvatarConstant || avatarID != m_Avatar.GetInstanceID();
+    if (replaced && m_AvatarBindings != nullptr)
     {
         ReleaseEvaluationState();
         DestroyAvatarBindings(m_AvatarBindings, m_BindingAllocator);
         m_AvatarBindings = nullptr;
         m_AvatarDataSetReady = false;
     }
+    if (replaced && m_AvatarUser != nullptr)
+    {
+        EventManager::RemoveEvent(*m_AvatarUser, &Animator::OnAvatarEvent, this);
+        m_AvatarUser = nullptr;
+    }
     m_AvatarConstant = constant;
-    m_Avatar = PPtr<Object>(avatar != nullptr ? avatar->GetInstanceID() : 0);
+    m_Avatar = PPtr<Object>(avatarID);
     m_SkeletonGlobalPose.clear();
     m_SkeletonPoseOutputReady = false;
 }

@@ -1,5 +1,9 @@
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifier.h"
+
 KORVA_IMPLEMENT_OBJECT_CLASS(RuntimeAnimatorController)
 
 RuntimeAnimatorController::RuntimeAnimatorController(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
@@ -71,4 +75,29 @@ void RuntimeAnimatorController::RemoveUser(Object& user)
         m_Users.pop_back();
         return;
     }
+}
+
+void RuntimeAnimatorController::NotifyUsers()
+{
+    // A user unlinks itself while it handles the message: walk a copy.
+    dynamic_array<Object*> users(MemLabel::TempAlloc);
+    for (Object* user : m_Users)
+        users.push_back(user);
+    const MessageHandler& handler = GetMessageHandler();
+    const int32_t messageIndex = kOnDidModifyAnimatorController.messageIndex;
+    for (Object* user : users)
+    {
+        const uint32_t classIndex = user->GetRuntimeTypeIndex();
+        if (!handler.IsSupported(classIndex, static_cast<uint32_t>(messageIndex)))
+            continue;
+        MessageData data;
+        handler.HandleMessage(user, static_cast<int32_t>(classIndex), messageIndex, data);
+    }
+}
+
+void RuntimeAnimatorController::CleanupBeforeDestroy()
+{
+    NotifyUsers();
+    m_Users.clear();
+    NamedObject::CleanupBeforeDestroy();
 }

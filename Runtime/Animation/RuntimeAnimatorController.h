@@ -55,6 +55,11 @@ public:
     void AddUser(Object& user);
     void RemoveUser(Object& user);
     const dynamic_array<Object*>& GetUsers() const { return m_Users; }
+    // Tells every user that the controller changed ("OnDidModifyAnimatorController");
+    // each user drops its bindings and unlinks, rebinding on its next use.
+    void NotifyUsers();
+    // A destroyed controller tells its users first, so none keeps a link to it.
+    void CleanupBeforeDestroy() override;
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 

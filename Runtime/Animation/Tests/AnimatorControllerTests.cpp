@@ -26,6 +26,8 @@
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/MessageData.h"
+#include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Services/Animation.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/Avatar.h"
@@ -123,7 +125,8 @@ protected:
         }
         if (m_Root != nullptr)
             DestroyObjectHighLevel(m_Root, true);
-        DestroySingleObject(m_Controller);
+        if (m_Controller != nullptr)
+            DestroySingleObject(m_Controller);
         m_Clips.clear();
         m_World.reset();
     }
@@ -441,6 +444,77 @@ TEST_F(AnimatorControllerTest, BoundToAnotherSourceTheAnimatorDropsItsController
     DestroyObjectHighLevel(m_Root, true);
     m_Root = nullptr;
     clip->Release(m_Allocator);
+}
+
+// ---- Users of the assets ----
+
+TEST_F(AnimatorControllerTest, ChangingOrDestroyingTheControllerReachesItsAnimator)
+{
+    m_Controller->SetDescription(GoController());
+    Animator& animator = MakeAnimator();
+    ASSERT_TRUE(animator.IsInitialized());
+    ASSERT_EQ(1u, m_Controller->GetUsers().size());
+    EXPECT_EQ(&animator, m_Controller->GetUsers()[0]);
+    EXPECT_EQ(m_Controller, animator.GetControllerUserLink());
+
+    // A change drops the bindings and the link; the next use binds and links again.
+    m_Controller->NotifyUsers();
+    EXPECT_EQ(nullptr, animator.GetBindingOutput());
+    EXPECT_TRUE(m_Controller->GetUsers().empty());
+    EXPECT_EQ(nullptr, animator.GetControllerUserLink());
+    ASSERT_TRUE(animator.IsInitialized());
+    EXPECT_EQ(1u, m_Controller->GetUsers().size());
+    animator.Rebind(false);
+    EXPECT_EQ(1u, m_Controller->GetUsers().size()) << "a rebind links once";
+
+    // Destroyed, the controller leaves no Animator bound to it.
+    DestroySingleObject(m_Controller);
+    m_Controller = nullptr;
+    EXPECT_EQ(nullptr, animator.GetControllerUserLink());
+    EXPECT_EQ(nullptr, animator.GetBindingOutput());
+    EXPECT_EQ(nullptr, animator.GetRuntimeAnimatorController());
+    animator.IsInitialized();
+    EXPECT_EQ(nullptr, animator.GetControllerUserLink()) << "nothing links to the destroyed controller";
+    AnimatorFrame(animator, kStep);
+}
+
+TEST_F(AnimatorControllerTest, ChangingOrDestroyingTheAvatarReachesItsAnimator)
+{
+    m_Controller->SetDescription(GoController());
+    Animator& animator = MakeAnimator();
+    vorbelt::memory::VorbeltAllocator allocator{MemLabel::Animation};
+    vorbelt::AvatarConstant* constant = vorbelt::NewDefaultAvatarConstant(allocator);
+    // Any asset stands for the avatar: the link only needs its lifetime.
+    auto* avatar = NewTestObject<AnimationClip>();
+    animator.SetAvatarConstant(constant, avatar);
+    ASSERT_TRUE(animator.IsInitialized());
+    EXPECT_EQ(avatar, animator.GetAvatarUserLink());
+
+    // "OnDidModifyAvatar" drops the bindings and the link until the next use.
+    MessageData data;
+    animator.SendMessageToSelf(kOnDidModifyAvatar, data);
+    EXPECT_EQ(nullptr, animator.GetBindingOutput());
+    EXPECT_EQ(nullptr, animator.GetAvatarUserLink());
+    ASSERT_TRUE(animator.IsInitialized());
+    EXPECT_EQ(avatar, animator.GetAvatarUserLink());
+
+    // Replaced, the old asset is no longer watched.
+    auto* other = NewTestObject<AnimationClip>();
+    animator.SetAvatarConstant(constant, other);
+    EXPECT_EQ(nullptr, animator.GetAvatarUserLink());
+    ASSERT_TRUE(animator.IsInitialized());
+    EXPECT_EQ(other, animator.GetAvatarUserLink());
+    DestroySingleObject(avatar);
+    EXPECT_NE(nullptr, animator.GetBindingOutput()) << "the old asset's end does not reach the Animator";
+
+    // Destroyed, the avatar takes its constant along: the Animator forgets it.
+    DestroySingleObject(other);
+    EXPECT_EQ(nullptr, animator.GetAvatarUserLink());
+    EXPECT_EQ(nullptr, animator.GetAvatarConstant());
+    EXPECT_EQ(nullptr, animator.GetBindingOutput());
+    vorbelt::FreeAvatarConstant(constant, allocator);
+    ASSERT_TRUE(animator.IsInitialized()) << "it binds again with a default avatar";
+    AnimatorFrame(animator, kStep);
 }
 
 TEST_F(AnimatorControllerTest, TriggerByNameReportsAMismatchOrAMissingParameterOnce)

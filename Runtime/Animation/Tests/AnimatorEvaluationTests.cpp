@@ -878,6 +878,25 @@ TEST_P(AnimatorHumanoidTest, TheHumanPassesPoseTheExposedTransforms)
     EXPECT_EQ(0u, m_Animator->GetRuntimeFlags());
 }
 
+TEST_P(AnimatorHumanoidTest, TheAvatarRootTakesTheAnimatorsLossyScale)
+{
+    m_Root->GetTransform().SetLocalScale(Vector3f(2.0f, 3.0f, 0.5f));
+    MuscleClip clip;
+    AnimationClipPlayable* playable = MakeClip(clip.clip);
+    Play(*playable);
+    ASSERT_TRUE(m_Animator->IsInitialized());
+    const vorbelt::AvatarState* memory = m_Animator->GetAvatarMemory();
+    ASSERT_NE(nullptr, memory);
+    const Vector3f lossy = m_Root->GetTransform().GetLossyScale();
+    for (int32_t frame = 0; frame <= 2; ++frame)
+    {
+        EXPECT_EQ(lossy.x, memory->m_AvatarX.s.x) << frame;
+        EXPECT_EQ(lossy.y, memory->m_AvatarX.s.y) << frame;
+        EXPECT_EQ(lossy.z, memory->m_AvatarX.s.z) << frame;
+        Frame(*playable, {playable}, frame == 0 ? 0.0f : kFrameStep);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, AnimatorHumanoidTest, ::testing::Values(1, 4));
 
 // With a hierarchy: every node of the humanoid is a transform below the

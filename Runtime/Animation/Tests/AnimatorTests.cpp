@@ -6,45 +6,22 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Fuzz/AnimatorVersion2.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/ObjectTransfers.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tools/TestSupport/TransferTestSupport.h"
 
 namespace
 {
-// The stored form of version 2: the physics flag in place of the update mode's
-// meaning, after the velocity blending.
-class LegacyAnimator : public Animator
-{
-public:
-    using Animator::Animator;
-    bool m_AnimatePhysics = false;
-    bool m_WritePhysicsFlag = true;
-
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        DirectorPlayer::Transfer(transfer);
-        transfer.SetVersion(2);
-        AnimatorReference<&kAvatarReferenceType> avatar{&m_Avatar};
-        AnimatorReference<&kControllerReferenceType> controller{&m_Controller};
-        transfer.Transfer(avatar, "m_Avatar");
-        transfer.Transfer(controller, "m_Controller");
-        transfer.Transfer(m_CullingMode, "m_CullingMode");
-        transfer.Transfer(m_UpdateMode, "m_UpdateMode");
-        transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion");
-        transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending");
-        if (m_WritePhysicsFlag)
-            transfer.Transfer(m_AnimatePhysics, "m_AnimatePhysics");
-        transfer.Align();
-    }
-};
-
 class AnimatorTest : public ::testing::Test
 {
 protected:
@@ -110,6 +87,7 @@ TEST_F(AnimatorTest, StoredFormVersion3)
     EXPECT_EQ(bytes, again.Bytes()) << "written back byte for byte";
 }
 
+// The form the engine-class fuzz entry seeds with.
 TEST_F(AnimatorTest, Version2ReadsThePhysicsFlagAsTheUpdateMode)
 {
     struct Row
@@ -121,21 +99,26 @@ TEST_F(AnimatorTest, Version2ReadsThePhysicsFlagAsTheUpdateMode)
     };
     for (const Row& row : {Row{true, true, 2, 1}, Row{true, false, 1, 0}, Row{false, false, 2, 0}})
     {
-        LegacyAnimator legacy(MemLabel::BaseObject, kCreateObjectDefault);
-        legacy.m_WritePhysicsFlag = row.written;
-        legacy.m_AnimatePhysics = row.animatePhysics;
-        legacy.m_UpdateMode = row.storedMode;
-        legacy.m_CullingMode = 2;
+        AnimatorVersion2Form form;
+        form.writesPhysicsFlag = row.written;
+        form.animatePhysics = row.animatePhysics;
+        form.updateMode = row.storedMode;
+        form.cullingMode = 2;
         TypeTree tree;
-        ObjectTransfersOf<LegacyAnimator>::Generate(legacy, tree, kTransferSkipGameObjectReference);
-        MemoryStream stream;
-        stream.Write(legacy, kTransferSkipGameObjectReference);
+        MakeAnimatorVersion2Tree(form, tree);
+        std::vector<uint8_t> bytes = WriteAnimatorVersion2(form);
+        uint8_t* block = bytes.data();
+        MemoryCacherReadBlocks source(&block, bytes.size(), bytes.size());
 
         Animator& animator = MakeAnimator();
         animator.m_UpdateMode = 2;
-        stream.ConvertingRead(animator, tree, kTransferSkipGameObjectReference);
+        ConvertingReadTransfer transfer;
+        transfer.SetupRead(tree, source, 0, bytes.size(), kTransferSkipGameObjectReference, MemLabel::BaseObject);
+        FindObjectTransferFunctions(ClassID::kAnimator)->convertingRead(animator, transfer);
+        transfer.EndRead();
         EXPECT_EQ(row.mode, animator.m_UpdateMode) << row.written << row.animatePhysics;
         EXPECT_EQ(2, animator.m_CullingMode);
+        EXPECT_TRUE(animator.m_ApplyRootMotion);
         EXPECT_TRUE(animator.m_HasTransformHierarchy) << "absent fields keep their values";
     }
 }

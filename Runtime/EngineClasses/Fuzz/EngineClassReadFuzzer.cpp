@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Animation/Fuzz/AnimatorVersion2.h"
 #include "Runtime/Audio/Fuzz/AudioSourceOlderForms.h"
 #include "Runtime/Camera/Tests/Common/OlderStoredForms.h"
 #include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
@@ -79,6 +80,8 @@ KORVA_FUZZ_ENTRY(EngineClassReadFuzzer)(const uint8_t* data, size_t size)
         TypeTree tree(MemLabel::TypeTree);
         if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kTexture2D)
             MakeTexture2DVersion1Tree(tree);
+        else if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kAnimator)
+            MakeAnimatorVersion2Tree({}, tree);
         else if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kAudioSource)
             MakeAudioSourceOlderTree((selector & 1) != 0 ? 2 : 1, tree);
         else if ((selector & kEngineClassFuzzOlderLayout) != 0 && record->classID == ClassID::kSprite)

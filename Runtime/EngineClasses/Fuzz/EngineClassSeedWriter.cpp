@@ -3,8 +3,8 @@
 // a trail with its line style, a curve, the audio settings, a clip, a source, a camera, the graphics settings, the tag manager,
 // every manager, 2D textures of every CPU format and a few compressed ones, a
 // multisampled render texture), written by their own write transfers, in each
-// read the entry knows; 2D textures in the stored form's version 1, audio
-// sources in versions 1 and 2; sprites packed and not in every packing
+// read the entry knows; 2D textures in the stored form's version 1, Animators
+// in version 2, audio sources in versions 1 and 2; sprites packed and not in every packing
 // rotation, and in the version 1 layout whose vertices keep their "uv";
 // compressed meshes whose zero-bit vectors claim billions of items; render
 // settings in their older versions; the quality settings of versions 1 to 4
@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Runtime/Animation/Fuzz/AnimatorVersion2.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -379,6 +380,24 @@ std::vector<uint8_t> WriteCubemapArraySeed()
     return bytes;
 }
 
+// An older layout's bytes read converting through its own tree, also
+// byte-swapped where the tree allows; formBits pick the form in the selector.
+void AddOlderLayoutSeeds(SeedCorpus& seeds, size_t classIndex, const TypeTree& older, const std::vector<uint8_t>& bytes, uint8_t formBits)
+{
+    std::vector<uint8_t> swapped = bytes;
+    const bool canSwap = SwapObjectBytes(older, swapped, true);
+    for (EngineClassFuzzRead read : {kEngineClassFuzzConverting, kEngineClassFuzzConvertingSwapped})
+    {
+        if (read == kEngineClassFuzzConvertingSwapped && !canSwap)
+            continue;
+        SeedInput input = EngineClassFuzzSelector(classIndex, read);
+        input[0] |= kEngineClassFuzzOlderLayout | formBits;
+        const std::vector<uint8_t>& payload = read == kEngineClassFuzzConvertingSwapped ? swapped : bytes;
+        input.insert(input.end(), payload.begin(), payload.end());
+        seeds.push_back(input);
+    }
+}
+
 SeedCorpus MakeSeeds()
 {
     StartEngineClassFuzzing();
@@ -441,18 +460,7 @@ SeedCorpus MakeSeeds()
              {std::tuple{100, 60, int32_t(kTexFormatRGBA32), true}, std::tuple{8, 8, int32_t(kTexFormatRGB24), false}})
         {
             const std::vector<uint8_t> bytes = WriteTexture2DVersion1(width, height, format, mipMap);
-            std::vector<uint8_t> swapped = bytes;
-            const bool canSwap = SwapObjectBytes(older, swapped, true);
-            for (EngineClassFuzzRead read : {kEngineClassFuzzConverting, kEngineClassFuzzConvertingSwapped})
-            {
-                if (read == kEngineClassFuzzConvertingSwapped && !canSwap)
-                    continue;
-                SeedInput input = EngineClassFuzzSelector(textureIndex, read);
-                input[0] |= kEngineClassFuzzOlderLayout;
-                const std::vector<uint8_t>& payload = read == kEngineClassFuzzConvertingSwapped ? swapped : bytes;
-                input.insert(input.end(), payload.begin(), payload.end());
-                seeds.push_back(input);
-            }
+            AddOlderLayoutSeeds(seeds, textureIndex, older, bytes, 0);
         }
     }
     const std::vector<uint8_t> cubemapArray = WriteCubemapArraySeed();
@@ -473,19 +481,24 @@ SeedCorpus MakeSeeds()
         for (const auto& [rotation, packed] : {std::tuple{0u, false}, std::tuple{4u, true}})
         {
             const std::vector<uint8_t> bytes = WriteSpriteVersion1(rotation, packed);
-            std::vector<uint8_t> swapped = bytes;
-            const bool canSwap = SwapObjectBytes(older, swapped, true);
-            for (EngineClassFuzzRead read : {kEngineClassFuzzConverting, kEngineClassFuzzConvertingSwapped})
-            {
-                if (read == kEngineClassFuzzConvertingSwapped && !canSwap)
-                    continue;
-                SeedInput input = EngineClassFuzzSelector(spriteIndex, read);
-                input[0] |= kEngineClassFuzzOlderLayout;
-                const std::vector<uint8_t>& payload = read == kEngineClassFuzzConvertingSwapped ? swapped : bytes;
-                input.insert(input.end(), payload.begin(), payload.end());
-                seeds.push_back(input);
-            }
+            AddOlderLayoutSeeds(seeds, spriteIndex, older, bytes, 0);
         }
+    }
+    // The Animator's version 2, with the physics flag set and clear, read
+    // through its own tree.
+    size_t animatorIndex = 0;
+    while (animatorIndex < classes.size() && classes[animatorIndex]->classID != ClassID::kAnimator)
+        ++animatorIndex;
+    for (const bool animatePhysics : {true, false})
+    {
+        if (animatorIndex == classes.size())
+            break;
+        TypeTree older(MemLabel::TypeTree);
+        AnimatorVersion2Form form;
+        form.animatePhysics = animatePhysics;
+        MakeAnimatorVersion2Tree(form, older);
+        const std::vector<uint8_t> bytes = WriteAnimatorVersion2(form);
+        AddOlderLayoutSeeds(seeds, animatorIndex, older, bytes, 0);
     }
     // AudioSource's versions 1 (the legacy rolloff) and 2 (curves in world
     // units), read through their own trees; bit 0 selects version 2.
@@ -497,18 +510,7 @@ SeedCorpus MakeSeeds()
         TypeTree older(MemLabel::TypeTree);
         MakeAudioSourceOlderTree(version, older);
         const std::vector<uint8_t> bytes = WriteAudioSourceOlder(version);
-        std::vector<uint8_t> swapped = bytes;
-        const bool canSwap = SwapObjectBytes(older, swapped, true);
-        for (EngineClassFuzzRead read : {kEngineClassFuzzConverting, kEngineClassFuzzConvertingSwapped})
-        {
-            if (read == kEngineClassFuzzConvertingSwapped && !canSwap)
-                continue;
-            SeedInput input = EngineClassFuzzSelector(sourceIndex, read);
-            input[0] |= kEngineClassFuzzOlderLayout | (version == 2 ? 1 : 0);
-            const std::vector<uint8_t>& payload = read == kEngineClassFuzzConvertingSwapped ? swapped : bytes;
-            input.insert(input.end(), payload.begin(), payload.end());
-            seeds.push_back(input);
-        }
+        AddOlderLayoutSeeds(seeds, sourceIndex, older, bytes, version == 2 ? 1 : 0);
     }
     // RenderSettings' versions 1, 4, 5 and 6 and a version 7 missing half its
     // fields, read through their own trees; bits 0-2 select the form.
@@ -521,18 +523,7 @@ SeedCorpus MakeSeeds()
         TypeTree older(MemLabel::TypeTree);
         BuildStoredFormTree(stored, "RenderSettings", older);
         const std::vector<uint8_t> bytes = WriteStoredFormBytes(stored);
-        std::vector<uint8_t> swapped = bytes;
-        const bool canSwap = SwapObjectBytes(older, swapped, true);
-        for (EngineClassFuzzRead read : {kEngineClassFuzzConverting, kEngineClassFuzzConvertingSwapped})
-        {
-            if (read == kEngineClassFuzzConvertingSwapped && !canSwap)
-                continue;
-            SeedInput input = EngineClassFuzzSelector(settingsIndex, read);
-            input[0] |= kEngineClassFuzzOlderLayout | uint8_t(form);
-            const std::vector<uint8_t>& payload = read == kEngineClassFuzzConvertingSwapped ? swapped : bytes;
-            input.insert(input.end(), payload.begin(), payload.end());
-            seeds.push_back(input);
-        }
+        AddOlderLayoutSeeds(seeds, settingsIndex, older, bytes, uint8_t(form));
     }
     // QualitySettings' versions 1 to 4 (bits 0 and 1 give the version less
     // one) and LightmapSettings with GISettings version 1, through their own trees.
