@@ -472,8 +472,12 @@ TEST_F(AnimatorBindingsTest, AHumanBoneTakesNoTransformCurve)
                                                                   vorbelt::TRS::Identity(), m_Allocator);
     bindings = CreateGenericBindings(m_Root->GetTransform(), *set, true, m_Allocator, generic);
     for (uint64_t i = 0; i < bindings->transformCount; ++i)
+    {
         if (set->transformBindings[i].path == ids[hand])
+        {
             EXPECT_EQ(nodes[hand], bindings->transforms[i].targetObject) << "a generic avatar leaves the curve its target";
+        }
+    }
     DestroyGenericBindings(bindings, m_Allocator);
     avatarBindings = CreateAvatarBindings(m_Root->GetTransform(), generic, true, m_Allocator);
     EXPECT_EQ(0u, avatarBindings->skeletonNodeCount) << "a generic avatar binds no skeleton transform";

@@ -114,11 +114,12 @@ TEST_F(LightCullingTest, UsabilityRules)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        LightData light;
-        light.type = row.type, light.intensity = row.intensity, light.range = row.range, light.spotAngle = row.angle;
-        light.bakedIndex = row.bakedIndex, light.lightmappingMode = row.lightmapping, light.cullingMask = row.mask;
-        EXPECT_EQ(IsLightUsable(light, 1u), row.usable);
-        light.Release();
+        // Made with new: the last Release deletes the record.
+        auto* light = new LightData();
+        light->type = row.type, light->intensity = row.intensity, light->range = row.range, light->spotAngle = row.angle;
+        light->bakedIndex = row.bakedIndex, light->lightmappingMode = row.lightmapping, light->cullingMask = row.mask;
+        EXPECT_EQ(IsLightUsable(*light, 1u), row.usable);
+        light->Release();
     }
 }
 

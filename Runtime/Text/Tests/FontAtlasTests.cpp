@@ -373,7 +373,9 @@ TEST_F(FontTest, RequestsUploadedInRectanglesLeaveTheTexelsOfOneUploadAGlyph)
         {
             ASSERT_TRUE(Ensure(gathered, request));
             if (&request == &requests[0])
+            {
                 EXPECT_EQ(UploadsTo(m_Device->uploads, gathered), before + 1) << "a fresh block's glyphs in one rectangle";
+            }
             // In the order a request places its characters.
             std::u16string sorted = request;
             std::sort(sorted.begin(), sorted.end());
