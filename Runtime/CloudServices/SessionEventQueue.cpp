@@ -436,7 +436,10 @@ bool SessionEventQueue::StartSession(const EngineString& sessionHeader, int32_t 
         return false;
     if (state == kRunning)
         return true;
-    m_SessionHeader = sessionHeader;
+    {
+        std::lock_guard<std::mutex> lock(m_AllocationMutex);
+        m_SessionHeader = sessionHeader;
+    }
     m_MaxEventsPerContainer = maxEventsPerContainer;
     m_ContainerTimeout = timeoutSeconds;
     m_TimerActive.store(0);

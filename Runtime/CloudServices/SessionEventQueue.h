@@ -169,8 +169,10 @@ private:
     void ScheduleArchiveCurrent();
 
     std::atomic<uint32_t> m_State{kOff};
-    int32_t m_MaxEventsPerContainer = 0;
-    int32_t m_ContainerTimeout = 0;
+    // Set by the main thread's session start, read by the add jobs.
+    std::atomic<int32_t> m_MaxEventsPerContainer{0};
+    std::atomic<int32_t> m_ContainerTimeout{0};
+    // Under the allocation mutex: the add jobs copy it into new containers.
     EngineString m_SessionHeader;
     std::mutex m_AllocationMutex;
     ICloudJobScheduler* m_Scheduler = nullptr;
