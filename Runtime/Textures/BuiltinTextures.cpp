@@ -17,7 +17,7 @@
 #include "Runtime/Shaders/Core/GraphicsCaps.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/CubemapArray.h"
-#include "Runtime/Textures/SpecularTable.h"
+#include "Runtime/Textures/RoughnessTable.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture2DArray.h"
 #include "Runtime/Textures/Texture3D.h"

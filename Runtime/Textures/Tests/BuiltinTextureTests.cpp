@@ -15,7 +15,7 @@
 #include "Runtime/Shaders/Core/ShaderTextureQueries.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/SpecularTable.h"
+#include "Runtime/Textures/RoughnessTable.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "Runtime/Textures/Texture3D.h"
 

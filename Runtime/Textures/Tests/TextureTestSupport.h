@@ -30,7 +30,7 @@
 #include "Runtime/Tags/NamedObject.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/PlainTexture.h"
-#include "Runtime/Textures/SpecularTable.h"
+#include "Runtime/Textures/RoughnessTable.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TexturePage.h"
 #include "cmake/TestMain/TestEnvironment.h"
@@ -40,7 +40,7 @@ namespace texture_testing
 {
 // The pixels of the specular table that differ from the direct computation of
 // each one (16 bits in R16, else 8): the table's generator skips work, never
-// a stored byte. Needs SpecularTable.cpp in the test program.
+// a stored byte. Needs RoughnessTable.cpp in the test program.
 inline int32_t CountSpecularTableMismatches(const Texture2D& table)
 {
     const int32_t format = table.GetTextureFormat();

@@ -1,9 +1,9 @@
-// korva-speculartablegen OUTPUT: writes the specular table's stored bytes in
+// korva-roughnesstablegen OUTPUT: writes the specular table's stored bytes in
 // R16 and Alpha8 as a C++ source of two arrays, for the runtime to copy.
 #include <cstdio>
 #include <vector>
 
-#include "Runtime/Textures/SpecularTable.h"
+#include "Runtime/Textures/RoughnessTable.h"
 
 namespace
 {
@@ -26,23 +26,23 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: korva-speculartablegen OUTPUT\n");
+        std::fprintf(stderr, "usage: korva-roughnesstablegen OUTPUT\n");
         return 2;
     }
     std::FILE* out = std::fopen(argv[1], "w");
     if (out == nullptr)
     {
-        std::fprintf(stderr, "korva-speculartablegen: cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "korva-roughnesstablegen: cannot write %s\n", argv[1]);
         return 1;
     }
     constexpr size_t kPixels = static_cast<size_t>(kSpecularTableWidth) * kSpecularTableHeight;
-    const bool written = std::fprintf(out, "// Written by korva-speculartablegen; do not edit.\n"
-                                           "#include \"Runtime/Textures/SpecularTable.h\"\n\n") >= 0 &&
+    const bool written = std::fprintf(out, "// Written by korva-roughnesstablegen; do not edit.\n"
+                                           "#include \"Runtime/Textures/RoughnessTable.h\"\n\n") >= 0 &&
                          WriteArray(out, "kSpecularTableR16Bytes", kTexFormatR16, kPixels * 2) &&
                          WriteArray(out, "kSpecularTableAlpha8Bytes", kTexFormatAlpha8, kPixels);
     if (std::fclose(out) != 0 || !written)
     {
-        std::fprintf(stderr, "korva-speculartablegen: cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "korva-roughnesstablegen: cannot write %s\n", argv[1]);
         std::remove(argv[1]);
         return 1;
     }

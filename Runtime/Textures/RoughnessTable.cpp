@@ -1,4 +1,4 @@
-#include "Runtime/Textures/SpecularTable.h"
+#include "Runtime/Textures/RoughnessTable.h"
 
 #include <algorithm>
 #include <cmath>
