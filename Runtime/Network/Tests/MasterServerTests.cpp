@@ -2,7 +2,11 @@
 // server on loopback, the replies it reads itself (host lists, identifiers,
 // redirection, texts) and its timing rules on a stepped clock.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +42,37 @@ template <class T> T* NewManager()
 }
 
 const RakNet::SystemAddress kMaster = Address("127.0.0.1|23466");
+
+// A master server that takes connections in the kernel's backlog and never
+// answers them, so a query stays pending for as long as a test needs.
+class SilentMaster
+{
+public:
+    SilentMaster()
+    {
+        m_Fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        if (m_Fd < 0 || bind(m_Fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(m_Fd, 4) != 0 ||
+            getsockname(m_Fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            ADD_FAILURE() << "no listening socket on loopback";
+        m_Port = ntohs(address.sin_port);
+    }
+    ~SilentMaster()
+    {
+        if (m_Fd >= 0)
+            close(m_Fd);
+    }
+    SilentMaster(const SilentMaster&) = delete;
+    SilentMaster& operator=(const SilentMaster&) = delete;
+    RakNet::SystemAddress GetAddress() const { return Address(("127.0.0.1|" + std::to_string(m_Port)).c_str()); }
+
+private:
+    int m_Fd = -1;
+    uint16_t m_Port = 0;
+};
 
 class MasterServer : public ::testing::Test
 {
@@ -199,8 +234,10 @@ TEST_F(MasterServer, RegistrationRefusalsAndTiming)
 
 TEST_F(MasterServer, AnIdleQueryPeerShutsDownAndAPendingQueryOnlyRefreshesTheActivity)
 {
-    FakeKitService fake(FakeMasterServer());
-    m_Master->SetMasterServerAddress(fake.GetAddress());
+    // A master that answered would requery on the accept and refresh the
+    // activity whenever its reply beat the test's frames.
+    SilentMaster master;
+    m_Master->SetMasterServerAddress(master.GetAddress());
     m_Master->QueryHostList("Type");
     EXPECT_TRUE(m_Master->IsQueryPending());
     EXPECT_TRUE(m_Master->GetQueryPeer().IsActive());
