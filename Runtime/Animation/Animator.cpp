@@ -105,29 +105,42 @@ void Animator::OnWorldUnloading()
 
 void Animator::ReleaseBindingOutput()
 {
-    ReleaseEvaluationState();
+    ReleaseAvatarDataSet();
     m_AnimationClips.clear();
-    // The avatar bindings first, then the generic ones.
-    DestroyAvatarBindings(m_AvatarBindings, m_BindingAllocator);
-    m_AvatarBindings = nullptr;
     DestroyGenericBindings(m_BindingOutput, m_BindingAllocator);
     m_BindingOutput = nullptr;
     DestroyAnimationSetBindings(m_OwnedSetBindings, m_BindingAllocator);
     m_OwnedSetBindings = nullptr;
 }
 
-void Animator::BindAvatar(const vorbelt::AvatarConstant* avatar)
+void Animator::ReleaseAvatarDataSet()
 {
     ReleaseEvaluationState();
+    FreeAvatarRecords();
     DestroyAvatarBindings(m_AvatarBindings, m_BindingAllocator);
     m_AvatarBindings = nullptr;
     m_AvatarDataSetReady = false;
+}
+
+void Animator::BindAvatar(const vorbelt::AvatarConstant* avatar)
+{
+    ReleaseAvatarDataSet();
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
     if (avatar != nullptr)
         LinkAvatarUser();
-    m_AvatarBindings = CreateAvatarBindings(gameObject->GetTransform(), avatar, m_HasTransformHierarchy, m_BindingAllocator);
+    // Without a hierarchy an Animator without avatar has nothing to bind.
+    if (avatar == nullptr && !m_HasTransformHierarchy)
+        return;
+    if (avatar != nullptr)
+        CreateAvatarRecords(*avatar);
+    Transform& own = gameObject->GetTransform();
+    m_AvatarBindings = CreateAvatarBindings(own, avatar, m_HasTransformHierarchy, m_BindingAllocator);
+    m_RootPosition = own.GetPosition();
+    m_RootRotation = own.GetRotation();
+    m_RootScale = own.GetLossyScale();
+    StoreAvatarRoot();
     m_AvatarDataSetReady = m_AvatarBindings != nullptr;
 }
 

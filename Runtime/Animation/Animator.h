@@ -320,11 +320,14 @@ private:
     float m_PassDeltaTime = 0.0f;
     bool m_FirstEval = true;
     bool m_WriteBackPending = false;
-    // The avatar's per-frame records, with an avatar skeleton; made with the
-    // evaluation state. The result borrows the evaluation output's values
-    // and root motion record.
-    void CreateAvatarRecords();
+    // The avatar's per-frame records, with an avatar skeleton; made when the
+    // avatar is bound. While the evaluation state exists the result borrows
+    // its output's values and root motion record.
+    void CreateAvatarRecords(const vorbelt::AvatarConstant& avatar);
     void FreeAvatarRecords();
+    // The evaluation state, the avatar records and the avatar bindings, in
+    // that order.
+    void ReleaseAvatarDataSet();
     void StoreAvatarRoot();
     vorbelt::AvatarFrameInput* m_AvatarInput = nullptr;
     vorbelt::AvatarState* m_AvatarState = nullptr;
