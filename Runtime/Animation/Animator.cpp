@@ -116,10 +116,19 @@ void Animator::ReleaseBindingOutput()
 void Animator::ReleaseAvatarDataSet()
 {
     ReleaseEvaluationState();
+    vorbelt::FreeAvatarConstant(m_OwnedAvatarConstant, m_AvatarAllocator);
+    m_OwnedAvatarConstant = nullptr;
     FreeAvatarRecords();
     DestroyAvatarBindings(m_AvatarBindings, m_BindingAllocator);
     m_AvatarBindings = nullptr;
     m_AvatarDataSetReady = false;
+}
+
+const vorbelt::AvatarConstant* Animator::GetBoundAvatarConstant() const
+{
+    if (!m_AvatarDataSetReady)
+        return nullptr;
+    return m_OwnedAvatarConstant != nullptr ? m_OwnedAvatarConstant : m_AvatarConstant;
 }
 
 void Animator::BindAvatar(const vorbelt::AvatarConstant* avatar)
@@ -130,11 +139,12 @@ void Animator::BindAvatar(const vorbelt::AvatarConstant* avatar)
         return;
     if (avatar != nullptr)
         LinkAvatarUser();
+    else if (m_HasTransformHierarchy)
+        avatar = m_OwnedAvatarConstant = vorbelt::NewDefaultAvatarConstant(m_AvatarAllocator);
     // Without a hierarchy an Animator without avatar has nothing to bind.
-    if (avatar == nullptr && !m_HasTransformHierarchy)
+    if (avatar == nullptr)
         return;
-    if (avatar != nullptr)
-        CreateAvatarRecords(*avatar);
+    CreateAvatarRecords(*avatar);
     Transform& own = gameObject->GetTransform();
     m_AvatarBindings = CreateAvatarBindings(own, avatar, m_HasTransformHierarchy, m_BindingAllocator);
     m_RootPosition = own.GetPosition();
@@ -154,7 +164,7 @@ void Animator::BindGenericCurves(const AnimationSetBindings& set)
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || !m_AvatarDataSetReady)
         return;
-    const vorbelt::AvatarConstant* avatar = m_AvatarConstant;
+    const vorbelt::AvatarConstant* avatar = GetBoundAvatarConstant();
     if (!m_HasTransformHierarchy)
     {
         // Without a hierarchy only an avatar skeleton gives the curves a

@@ -238,6 +238,9 @@ public:
     // avatar in messages); null for an Animator without avatar.
     void SetAvatarConstant(const vorbelt::AvatarConstant* constant, Object* avatar);
     const vorbelt::AvatarConstant* GetAvatarConstant() const { return m_AvatarConstant; }
+    // The constant the avatar data set was bound with: the avatar's, or the
+    // owned default one; null while the set is not ready.
+    const vorbelt::AvatarConstant* GetBoundAvatarConstant() const;
     // The avatar memory with the root pose m_AvatarX; null without avatar records.
     const vorbelt::AvatarState* GetAvatarMemory() const { return m_AvatarState; }
     // The skeleton index of each bone path hash; see IAnimation.
@@ -325,8 +328,8 @@ private:
     // its output's values and root motion record.
     void CreateAvatarRecords(const vorbelt::AvatarConstant& avatar);
     void FreeAvatarRecords();
-    // The evaluation state, the avatar records and the avatar bindings, in
-    // that order.
+    // The evaluation state, the owned default avatar constant, the avatar
+    // records and the avatar bindings, in that order.
     void ReleaseAvatarDataSet();
     void StoreAvatarRoot();
     vorbelt::AvatarFrameInput* m_AvatarInput = nullptr;
@@ -342,6 +345,9 @@ private:
     Vector3f m_RootScale = Vector3f(1, 1, 1);
 
     const vorbelt::AvatarConstant* m_AvatarConstant = nullptr;
+    // With a hierarchy and no avatar constant: the default one the avatar
+    // data set is bound with.
+    vorbelt::AvatarConstant* m_OwnedAvatarConstant = nullptr;
     dynamic_array<vorbelt::TRS> m_SkeletonGlobalPose{MemLabel::Animation};
     bool m_SkeletonPoseOutputReady = false;
 

@@ -317,7 +317,8 @@ TEST_F(AnimatorBindingsTest, AnAnimatorWithBindingsIsInitialisedUntilTheyAreClea
 TEST_F(AnimatorBindingsTest, BindingTheAvatarMakesItsDataBeforeAnyCurve)
 {
     // One skeleton node: the avatar records come with the avatar, rooted at
-    // the Animator's world pose, and go with the bindings.
+    // the Animator's world pose, and go with the bindings. A hierarchy
+    // without avatar is bound with a default constant of its own.
     const vorbelt_test::VorbeltBlob skeleton = vorbelt_test::WriteSkeleton({-1}, {0});
     vorbelt::TRS rest = vorbelt::TRS::Identity();
     vorbelt::SkeletonPose restPose{1, {}};
@@ -349,6 +350,18 @@ TEST_F(AnimatorBindingsTest, BindingTheAvatarMakesItsDataBeforeAnyCurve)
         animator->SetAvatarConstant(row.withAvatar ? avatar : nullptr, nullptr);
         animator->BindAvatar(animator->GetAvatarConstant());
         EXPECT_EQ(row.ready, animator->GetAvatarBindings() != nullptr) << row.name;
+        const vorbelt::AvatarConstant* bound = animator->GetBoundAvatarConstant();
+        if (row.withAvatar || !row.ready)
+        {
+            EXPECT_EQ(row.ready ? avatar : nullptr, bound) << row.name;
+        }
+        else
+        {
+            // Owned by the Animator: without skeleton or human.
+            ASSERT_NE(nullptr, bound) << row.name;
+            EXPECT_TRUE(bound->m_AvatarSkeleton.IsNull()) << row.name;
+            EXPECT_TRUE(bound->m_HumanData.IsNull()) << row.name;
+        }
         const vorbelt::AvatarState* memory = animator->GetAvatarMemory();
         ASSERT_EQ(row.records, memory != nullptr) << row.name;
         if (memory != nullptr)
@@ -360,6 +373,7 @@ TEST_F(AnimatorBindingsTest, BindingTheAvatarMakesItsDataBeforeAnyCurve)
         animator->ClearBindings();
         EXPECT_EQ(nullptr, animator->GetAvatarMemory()) << row.name;
         EXPECT_EQ(nullptr, animator->GetAvatarBindings()) << row.name;
+        EXPECT_EQ(nullptr, animator->GetBoundAvatarConstant()) << row.name;
     }
     animator->SetAvatarConstant(nullptr, nullptr);
     vorbelt::FreeAvatarConstant(avatar, m_Allocator);
