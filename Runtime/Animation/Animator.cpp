@@ -424,6 +424,10 @@ void Animator::BuildBindings()
         return;
     ClearBindings();
     BindAvatar(m_AvatarConstant);
+    // Without avatar data (no hierarchy and no avatar) nothing plays: no
+    // controller playable either.
+    if (!m_AvatarDataSetReady)
+        return;
     BuildControllerPlayable();
     // The bound graph (the own controller playable's, or one a script
     // plays) names the clips.

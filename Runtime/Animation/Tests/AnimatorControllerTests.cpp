@@ -446,6 +446,23 @@ TEST_F(AnimatorControllerTest, BoundToAnotherSourceTheAnimatorDropsItsController
     clip->Release(m_Allocator);
 }
 
+TEST_F(AnimatorControllerTest, WithoutAvatarDataTheAnimatorBuildsNoControllerPlayable)
+{
+    m_Controller->SetDescription(GoController());
+    m_Root = CreateGameObjectWithComponents("Root", "Transform", "Animator", nullptr);
+    auto& animator = *static_cast<Animator*>(m_Root->GetComponentAtIndex(1));
+    animator.m_Controller = PPtr<Object>(m_Controller);
+    animator.m_HasTransformHierarchy = false;
+    animator.Rebind(false);
+    EXPECT_EQ(nullptr, animator.GetControllerPlayable()) << "no hierarchy and no avatar";
+    EXPECT_FALSE(animator.GetBoundPlayable().IsValid());
+    EXPECT_EQ(nullptr, animator.GetControllerUserLink());
+    EXPECT_FALSE(animator.IsInitialized());
+    animator.m_HasTransformHierarchy = true;
+    animator.Rebind(false);
+    EXPECT_NE(nullptr, animator.GetControllerPlayable()) << "with a hierarchy the default avatar makes the data ready";
+}
+
 // ---- Users of the assets ----
 
 TEST_F(AnimatorControllerTest, ChangingOrDestroyingTheControllerReachesItsAnimator)
