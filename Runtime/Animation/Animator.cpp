@@ -1,5 +1,8 @@
 #include "Runtime/Animation/Animator.h"
 
+#include <algorithm>
+
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -65,6 +68,7 @@ Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : DirectorPlayer(
 
 Animator::~Animator()
 {
+    UnlinkUsers();
     ReleaseBindingOutput();
     DestroyControllerPlayable();
 }
@@ -382,8 +386,22 @@ void Animator::LinkAvatarUser()
         EventManager::AddEvent(*avatar, &Animator::OnAvatarEvent, this);
 }
 
+void Animator::LinkClipUsers()
+{
+    for (AnimationClip* clip : m_AnimationClips)
+    {
+        if (clip == nullptr || std::find(m_ClipUsers.begin(), m_ClipUsers.end(), clip) != m_ClipUsers.end())
+            continue;
+        clip->AddUser(*this);
+        m_ClipUsers.push_back(clip);
+    }
+}
+
 void Animator::UnlinkUsers()
 {
+    for (AnimationClip* clip : m_ClipUsers)
+        clip->RemoveUser(*this);
+    m_ClipUsers.clear();
     if (m_ControllerUser != nullptr)
         m_ControllerUser->RemoveUser(*this);
     m_ControllerUser = nullptr;
@@ -429,15 +447,33 @@ void Animator::BuildBindings()
     if (!m_AvatarDataSetReady)
         return;
     BuildControllerPlayable();
-    // The bound graph (the own controller playable's, or one a script
-    // plays) names the clips.
     AnimationPlayable* root = GetRootAnimationPlayable();
     if (root == nullptr)
         return;
-    root->CollectAnimationClips(m_AnimationClips);
-    m_OwnedSetBindings = CreateAnimationSetBindings(m_AnimationClips, m_BindingAllocator);
-    if (m_OwnedSetBindings != nullptr)
-        BindGenericCurves(*m_OwnedSetBindings);
+    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    const AnimationSetBindings* controllerSet = controller != nullptr ? controller->GetAnimationSetBindings() : nullptr;
+    if (controllerSet != nullptr && controllerSet->layout != nullptr)
+    {
+        // The controller's set, shared by its Animators.
+        for (InstanceID id : controller->GetAnimationClipIDs())
+        {
+            Object* clip = Object::IDToPointer(id);
+            m_AnimationClips.push_back(clip != nullptr && clip->IsDerivedFrom(AnimationClip::GetClassRecordStatic())
+                                           ? static_cast<AnimationClip*>(clip)
+                                           : nullptr);
+        }
+        BindGenericCurves(*controllerSet);
+    }
+    else
+    {
+        // A set of its own over the clips the bound graph plays (the own
+        // controller playable's, or one a script plays).
+        root->CollectAnimationClips(m_AnimationClips);
+        m_OwnedSetBindings = CreateAnimationSetBindings(m_AnimationClips, m_BindingAllocator);
+        if (m_OwnedSetBindings != nullptr)
+            BindGenericCurves(*m_OwnedSetBindings);
+    }
+    LinkClipUsers();
     if (m_ControllerPlayables.empty())
     {
         AnimationPlayableList found(MemLabel::TempAlloc);

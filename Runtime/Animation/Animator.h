@@ -270,10 +270,14 @@ protected:
 private:
     void StopWatchingRenderers();
     void LinkAvatarUser();
+    // A user of every clip it binds, so that their change or destruction
+    // drops its bindings.
+    void LinkClipUsers();
     void UnlinkUsers();
     static void OnAvatarEvent(void* userData, Object* sender, int32_t eventType);
     Object* m_AvatarUser = nullptr;
     RuntimeAnimatorController* m_ControllerUser = nullptr;
+    dynamic_array<AnimationClip*> m_ClipUsers{MemLabel::DynamicArray};
     bool AnyWatchedRendererVisible() const;
 
     void BuildControllerPlayable();
