@@ -3,6 +3,7 @@
 #include <bit>
 #include <limits>
 
+#include "Runtime/Objects/MessageIdentifier.h"
 #include "Runtime/Vorbelt/Clip.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(AnimationClip)
@@ -42,7 +43,18 @@ AnimationClip::AnimationClip(MemoryLabel label, ObjectCreationMode mode) : Named
 {
 }
 
-AnimationClip::~AnimationClip() = default;
+// A clip that goes without its clean-up still releases its users.
+AnimationClip::~AnimationClip()
+{
+    m_Users.Notify(kOnDidDeleteMotion);
+}
+
+void AnimationClip::CleanupBeforeDestroy()
+{
+    m_Users.Notify(kOnDidDeleteMotion);
+    m_Users.Clear();
+    NamedObject::CleanupBeforeDestroy();
+}
 
 void AnimationClip::InvalidateRange()
 {
@@ -55,6 +67,8 @@ void AnimationClip::SetRuntimeClip(const vorbelt::ClipConstant* clip, size_t siz
     m_RuntimeClipSize = size;
     m_ClipBindings = std::move(bindings);
     InvalidateRange();
+    // Their bindings point into the clip's old data.
+    m_Users.Notify(kOnDidModifyMotion);
 }
 
 const vorbelt::ClipConstant* AnimationClip::GetRuntimeClip() const

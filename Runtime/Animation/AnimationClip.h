@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Animation/AnimationUserList.h"
 #include "Runtime/Curves/AnimationCurve.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Services/Animation.h"
@@ -74,6 +75,13 @@ public:
     static void InitializeClass() {}
     static void CleanupClass() {}
     static void PostInitializeClass() {}
+    void CleanupBeforeDestroy() override;
+
+    // The objects that play the clip: each hears "OnDidModifyMotion" when
+    // the runtime clip changes and "OnDidDeleteMotion" when the clip goes.
+    void AddUser(Object& user) { m_Users.Add(user); }
+    void RemoveUser(Object& user) { m_Users.Remove(user); }
+    const dynamic_array<Object*>& GetUsers() const { return m_Users.Get(); }
 
     // (start, stop), computed once and cached.
     std::pair<float, float> GetRange();
@@ -107,4 +115,5 @@ private:
     size_t m_RuntimeClipSize = 0;
     dynamic_array<GenericBinding> m_ClipBindings{MemLabel::Animation};
     std::pair<float, float> m_CachedRange;
+    AnimationUserList m_Users;
 };

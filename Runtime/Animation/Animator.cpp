@@ -1,5 +1,8 @@
 #include "Runtime/Animation/Animator.h"
 
+#include <algorithm>
+
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -65,6 +68,7 @@ Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : DirectorPlayer(
 
 Animator::~Animator()
 {
+    UnlinkUsers();
     ReleaseBindingOutput();
     DestroyControllerPlayable();
 }
@@ -105,29 +109,52 @@ void Animator::OnWorldUnloading()
 
 void Animator::ReleaseBindingOutput()
 {
-    ReleaseEvaluationState();
+    ReleaseAvatarDataSet();
     m_AnimationClips.clear();
-    // The avatar bindings first, then the generic ones.
-    DestroyAvatarBindings(m_AvatarBindings, m_BindingAllocator);
-    m_AvatarBindings = nullptr;
     DestroyGenericBindings(m_BindingOutput, m_BindingAllocator);
     m_BindingOutput = nullptr;
     DestroyAnimationSetBindings(m_OwnedSetBindings, m_BindingAllocator);
     m_OwnedSetBindings = nullptr;
 }
 
-void Animator::BindAvatar(const vorbelt::AvatarConstant* avatar)
+void Animator::ReleaseAvatarDataSet()
 {
     ReleaseEvaluationState();
+    vorbelt::FreeAvatarConstant(m_OwnedAvatarConstant, m_AvatarAllocator);
+    m_OwnedAvatarConstant = nullptr;
+    FreeAvatarRecords();
     DestroyAvatarBindings(m_AvatarBindings, m_BindingAllocator);
     m_AvatarBindings = nullptr;
     m_AvatarDataSetReady = false;
+}
+
+const vorbelt::AvatarConstant* Animator::GetBoundAvatarConstant() const
+{
+    if (!m_AvatarDataSetReady)
+        return nullptr;
+    return m_OwnedAvatarConstant != nullptr ? m_OwnedAvatarConstant : m_AvatarConstant;
+}
+
+void Animator::BindAvatar(const vorbelt::AvatarConstant* avatar)
+{
+    ReleaseAvatarDataSet();
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
     if (avatar != nullptr)
         LinkAvatarUser();
-    m_AvatarBindings = CreateAvatarBindings(gameObject->GetTransform(), avatar, m_HasTransformHierarchy, m_BindingAllocator);
+    else if (m_HasTransformHierarchy)
+        avatar = m_OwnedAvatarConstant = vorbelt::NewDefaultAvatarConstant(m_AvatarAllocator);
+    // Without a hierarchy an Animator without avatar has nothing to bind.
+    if (avatar == nullptr)
+        return;
+    CreateAvatarRecords(*avatar);
+    Transform& own = gameObject->GetTransform();
+    m_AvatarBindings = CreateAvatarBindings(own, avatar, m_HasTransformHierarchy, m_BindingAllocator);
+    m_RootPosition = own.GetPosition();
+    m_RootRotation = own.GetRotation();
+    m_RootScale = own.GetLossyScale();
+    StoreAvatarRoot();
     m_AvatarDataSetReady = m_AvatarBindings != nullptr;
 }
 
@@ -141,7 +168,7 @@ void Animator::BindGenericCurves(const AnimationSetBindings& set)
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || !m_AvatarDataSetReady)
         return;
-    const vorbelt::AvatarConstant* avatar = m_AvatarConstant;
+    const vorbelt::AvatarConstant* avatar = GetBoundAvatarConstant();
     if (!m_HasTransformHierarchy)
     {
         // Without a hierarchy only an avatar skeleton gives the curves a
@@ -359,8 +386,22 @@ void Animator::LinkAvatarUser()
         EventManager::AddEvent(*avatar, &Animator::OnAvatarEvent, this);
 }
 
+void Animator::LinkClipUsers()
+{
+    for (AnimationClip* clip : m_AnimationClips)
+    {
+        if (clip == nullptr || std::find(m_ClipUsers.begin(), m_ClipUsers.end(), clip) != m_ClipUsers.end())
+            continue;
+        clip->AddUser(*this);
+        m_ClipUsers.push_back(clip);
+    }
+}
+
 void Animator::UnlinkUsers()
 {
+    for (AnimationClip* clip : m_ClipUsers)
+        clip->RemoveUser(*this);
+    m_ClipUsers.clear();
     if (m_ControllerUser != nullptr)
         m_ControllerUser->RemoveUser(*this);
     m_ControllerUser = nullptr;
@@ -401,16 +442,38 @@ void Animator::BuildBindings()
         return;
     ClearBindings();
     BindAvatar(m_AvatarConstant);
+    // Without avatar data (no hierarchy and no avatar) nothing plays: no
+    // controller playable either.
+    if (!m_AvatarDataSetReady)
+        return;
     BuildControllerPlayable();
-    // The bound graph (the own controller playable's, or one a script
-    // plays) names the clips.
     AnimationPlayable* root = GetRootAnimationPlayable();
     if (root == nullptr)
         return;
-    root->CollectAnimationClips(m_AnimationClips);
-    m_OwnedSetBindings = CreateAnimationSetBindings(m_AnimationClips, m_BindingAllocator);
-    if (m_OwnedSetBindings != nullptr)
-        BindGenericCurves(*m_OwnedSetBindings);
+    RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
+    const AnimationSetBindings* controllerSet = controller != nullptr ? controller->GetAnimationSetBindings() : nullptr;
+    if (controllerSet != nullptr && controllerSet->layout != nullptr)
+    {
+        // The controller's set, shared by its Animators.
+        for (InstanceID id : controller->GetAnimationClipIDs())
+        {
+            Object* clip = Object::IDToPointer(id);
+            m_AnimationClips.push_back(clip != nullptr && clip->IsDerivedFrom(AnimationClip::GetClassRecordStatic())
+                                           ? static_cast<AnimationClip*>(clip)
+                                           : nullptr);
+        }
+        BindGenericCurves(*controllerSet);
+    }
+    else
+    {
+        // A set of its own over the clips the bound graph plays (the own
+        // controller playable's, or one a script plays).
+        root->CollectAnimationClips(m_AnimationClips);
+        m_OwnedSetBindings = CreateAnimationSetBindings(m_AnimationClips, m_BindingAllocator);
+        if (m_OwnedSetBindings != nullptr)
+            BindGenericCurves(*m_OwnedSetBindings);
+    }
+    LinkClipUsers();
     if (m_ControllerPlayables.empty())
     {
         AnimationPlayableList found(MemLabel::TempAlloc);

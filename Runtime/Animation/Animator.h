@@ -238,6 +238,9 @@ public:
     // avatar in messages); null for an Animator without avatar.
     void SetAvatarConstant(const vorbelt::AvatarConstant* constant, Object* avatar);
     const vorbelt::AvatarConstant* GetAvatarConstant() const { return m_AvatarConstant; }
+    // The constant the avatar data set was bound with: the avatar's, or the
+    // owned default one; null while the set is not ready.
+    const vorbelt::AvatarConstant* GetBoundAvatarConstant() const;
     // The avatar memory with the root pose m_AvatarX; null without avatar records.
     const vorbelt::AvatarState* GetAvatarMemory() const { return m_AvatarState; }
     // The skeleton index of each bone path hash; see IAnimation.
@@ -267,10 +270,14 @@ protected:
 private:
     void StopWatchingRenderers();
     void LinkAvatarUser();
+    // A user of every clip it binds, so that their change or destruction
+    // drops its bindings.
+    void LinkClipUsers();
     void UnlinkUsers();
     static void OnAvatarEvent(void* userData, Object* sender, int32_t eventType);
     Object* m_AvatarUser = nullptr;
     RuntimeAnimatorController* m_ControllerUser = nullptr;
+    dynamic_array<AnimationClip*> m_ClipUsers{MemLabel::DynamicArray};
     bool AnyWatchedRendererVisible() const;
 
     void BuildControllerPlayable();
@@ -320,11 +327,14 @@ private:
     float m_PassDeltaTime = 0.0f;
     bool m_FirstEval = true;
     bool m_WriteBackPending = false;
-    // The avatar's per-frame records, with an avatar skeleton; made with the
-    // evaluation state. The result borrows the evaluation output's values
-    // and root motion record.
-    void CreateAvatarRecords();
+    // The avatar's per-frame records, with an avatar skeleton; made when the
+    // avatar is bound. While the evaluation state exists the result borrows
+    // its output's values and root motion record.
+    void CreateAvatarRecords(const vorbelt::AvatarConstant& avatar);
     void FreeAvatarRecords();
+    // The evaluation state, the owned default avatar constant, the avatar
+    // records and the avatar bindings, in that order.
+    void ReleaseAvatarDataSet();
     void StoreAvatarRoot();
     vorbelt::AvatarFrameInput* m_AvatarInput = nullptr;
     vorbelt::AvatarState* m_AvatarState = nullptr;
@@ -339,6 +349,9 @@ private:
     Vector3f m_RootScale = Vector3f(1, 1, 1);
 
     const vorbelt::AvatarConstant* m_AvatarConstant = nullptr;
+    // With a hierarchy and no avatar constant: the default one the avatar
+    // data set is bound with.
+    vorbelt::AvatarConstant* m_OwnedAvatarConstant = nullptr;
     dynamic_array<vorbelt::TRS> m_SkeletonGlobalPose{MemLabel::Animation};
     bool m_SkeletonPoseOutputReady = false;
 

@@ -270,7 +270,12 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
                                                         true, m_AvatarAllocator);
     if (m_EvaluationOutput != nullptr)
         vorbelt::CopyValueArray(*memory.defaults, *m_EvaluationOutput->m_Values);
-    CreateAvatarRecords();
+    if (m_AvatarResult != nullptr && m_EvaluationOutput != nullptr)
+    {
+        m_AvatarResult->m_Values = m_EvaluationOutput->m_Values;
+        m_AvatarResult->m_ValueMask = m_EvaluationOutput->m_ValueMask;
+        m_AvatarResult->m_RootMotion = m_EvaluationOutput->m_RootMotion;
+    }
     if (AnimationPlayable* root = GetRootAnimationPlayable())
     {
         AnimationPlayable::AllocateBindingsRecursive(*root, m_EvaluationConstants);
@@ -286,33 +291,24 @@ void Animator::BuildEvaluationState(const AnimationSetBindings& set)
     m_FirstEval = true;
 }
 
-void Animator::CreateAvatarRecords()
+void Animator::CreateAvatarRecords(const vorbelt::AvatarConstant& avatar)
 {
-    const vorbelt::AvatarConstant* avatar = m_AvatarConstant;
-    if (avatar == nullptr || avatar->m_AvatarSkeleton.IsNull() || avatar->m_AvatarSkeleton->m_NodeCount == 0 ||
-        m_EvaluationOutput == nullptr)
+    if (avatar.m_AvatarSkeleton.IsNull() || avatar.m_AvatarSkeleton->m_NodeCount == 0)
         return;
     m_AvatarInput = vorbelt::NewAvatarFrameInput(m_AvatarAllocator);
     m_AvatarState = vorbelt::NewAvatarState(m_AvatarAllocator);
-    m_AvatarScratch = vorbelt::NewAvatarScratch(*avatar, m_AvatarAllocator);
-    m_AvatarResult = vorbelt::NewAvatarResult(*avatar, true, m_AvatarAllocator);
-    if (m_AvatarResult != nullptr)
-    {
-        m_AvatarResult->m_Values = m_EvaluationOutput->m_Values;
-        m_AvatarResult->m_ValueMask = m_EvaluationOutput->m_ValueMask;
-        m_AvatarResult->m_RootMotion = m_EvaluationOutput->m_RootMotion;
-    }
+    m_AvatarScratch = vorbelt::NewAvatarScratch(avatar, m_AvatarAllocator);
+    m_AvatarResult = vorbelt::NewAvatarResult(avatar, true, m_AvatarAllocator);
     // Sized here: the write-back job only fills them.
-    const uint32_t count = avatar->m_AvatarSkeleton->m_NodeCount;
+    const uint32_t count = avatar.m_AvatarSkeleton->m_NodeCount;
     m_SkeletonLocalPose.resize_initialized(count, vorbelt::TRS::Identity());
     m_SkeletonGlobalPose.resize_initialized(count, vorbelt::TRS::Identity());
     m_SkeletonPoseOutputReady = false;
 }
 
+// After the evaluation state released what the result borrowed.
 void Animator::FreeAvatarRecords()
 {
-    if (m_AvatarResult != nullptr)
-        m_AvatarResult->m_Values = nullptr, m_AvatarResult->m_ValueMask = nullptr, m_AvatarResult->m_RootMotion = nullptr;
     vorbelt::FreeAvatarResult(m_AvatarResult, m_AvatarAllocator);
     vorbelt::FreeAvatarScratch(m_AvatarScratch, m_AvatarAllocator);
     vorbelt::FreeAvatarState(m_AvatarState, m_AvatarAllocator);
@@ -321,7 +317,6 @@ void Animator::FreeAvatarRecords()
     m_AvatarScratch = nullptr;
     m_AvatarState = nullptr;
     m_AvatarInput = nullptr;
-    m_IKActive = m_GoalsFromPose = false;
 }
 
 // The avatar root is the Animator's world pose, with the scale it was bound at.
@@ -340,7 +335,9 @@ void Animator::ReleaseEvaluationState()
     SyncFence(m_EvaluationFence);
     if (AnimationPlayable* root = GetRootAnimationPlayable())
         AnimationPlayable::ReleaseBindingsRecursive(*root);
-    FreeAvatarRecords();
+    if (m_AvatarResult != nullptr)
+        m_AvatarResult->m_Values = nullptr, m_AvatarResult->m_ValueMask = nullptr, m_AvatarResult->m_RootMotion = nullptr;
+    m_IKActive = m_GoalsFromPose = false;
     vorbelt::FreePlayableEvalOutput(m_EvaluationOutput, m_AvatarAllocator);
     m_EvaluationOutput = nullptr;
     m_ClipBindingEntries.clear();

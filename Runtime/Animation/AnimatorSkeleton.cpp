@@ -18,13 +18,8 @@ void Animator::SetAvatarConstant(const vorbelt::AvatarConstant* constant, Object
     // the Animator becomes a user of the new asset then.
     const InstanceID avatarID = avatar != nullptr ? avatar->GetInstanceID() : 0;
     const bool replaced = constant != m_AvatarConstant || avatarID != m_Avatar.GetInstanceID();
-    if (replaced && m_AvatarBindings != nullptr)
-    {
-        ReleaseEvaluationState();
-        DestroyAvatarBindings(m_AvatarBindings, m_BindingAllocator);
-        m_AvatarBindings = nullptr;
-        m_AvatarDataSetReady = false;
-    }
+    if (replaced && m_AvatarDataSetReady)
+        ReleaseAvatarDataSet();
     if (replaced && m_AvatarUser != nullptr)
     {
         EventManager::RemoveEvent(*m_AvatarUser, &Animator::OnAvatarEvent, this);

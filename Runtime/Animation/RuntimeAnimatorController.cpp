@@ -1,7 +1,5 @@
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 
-#include "Runtime/Objects/MessageData.h"
-#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifier.h"
 
 KORVA_IMPLEMENT_OBJECT_CLASS(RuntimeAnimatorController)
@@ -59,45 +57,22 @@ const InstanceID* RuntimeAnimatorController::GetClipOverrides(uint32_t& pairCoun
 
 void RuntimeAnimatorController::AddUser(Object& user)
 {
-    for (Object* existing : m_Users)
-        if (existing == &user)
-            return;
-    m_Users.push_back(&user);
+    m_Users.Add(user);
 }
 
 void RuntimeAnimatorController::RemoveUser(Object& user)
 {
-    for (size_t i = 0; i < m_Users.size(); ++i)
-    {
-        if (m_Users[i] != &user)
-            continue;
-        m_Users[i] = m_Users.back();
-        m_Users.pop_back();
-        return;
-    }
+    m_Users.Remove(user);
 }
 
 void RuntimeAnimatorController::NotifyUsers()
 {
-    // A user unlinks itself while it handles the message: walk a copy.
-    dynamic_array<Object*> users(MemLabel::TempAlloc);
-    for (Object* user : m_Users)
-        users.push_back(user);
-    const MessageHandler& handler = GetMessageHandler();
-    const int32_t messageIndex = kOnDidModifyAnimatorController.messageIndex;
-    for (Object* user : users)
-    {
-        const uint32_t classIndex = user->GetRuntimeTypeIndex();
-        if (!handler.IsSupported(classIndex, static_cast<uint32_t>(messageIndex)))
-            continue;
-        MessageData data;
-        handler.HandleMessage(user, static_cast<int32_t>(classIndex), messageIndex, data);
-    }
+    m_Users.Notify(kOnDidModifyAnimatorController);
 }
 
 void RuntimeAnimatorController::CleanupBeforeDestroy()
 {
     NotifyUsers();
-    m_Users.clear();
+    m_Users.Clear();
     NamedObject::CleanupBeforeDestroy();
 }

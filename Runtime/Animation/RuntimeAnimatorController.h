@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/DynamicArray.h"
+#include "Runtime/Animation/AnimationUserList.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Tags/NamedObject.h"
 
@@ -34,7 +35,10 @@ public:
 
     // The runtime's constant of the controller; the Animator passes true.
     virtual vorbelt::ControllerConstant* GetControllerConstant(bool forEvaluation);
-    // Owned by the controller and shared by every Animator that plays it.
+    // Owned by the controller and shared by every Animator that plays it;
+    // built from the clips of GetAnimationClipIDs in that order. An Animator
+    // builds a set of its own while the controller answers none with a
+    // layout.
     virtual AnimationSetBindings* GetAnimationSetBindings();
 
     // What the controller playable asks of a concrete controller beyond the
@@ -54,7 +58,7 @@ public:
     // user links itself when it binds and unlinks when it tears down.
     void AddUser(Object& user);
     void RemoveUser(Object& user);
-    const dynamic_array<Object*>& GetUsers() const { return m_Users; }
+    const dynamic_array<Object*>& GetUsers() const { return m_Users.Get(); }
     // Tells every user that the controller changed ("OnDidModifyAnimatorController");
     // each user drops its bindings and unlinks, rebinding on its next use.
     void NotifyUsers();
@@ -64,5 +68,5 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
 private:
-    dynamic_array<Object*> m_Users{MemLabel::DynamicArray};
+    AnimationUserList m_Users;
 };

@@ -11,8 +11,8 @@
 // one on the child, bit 2 a leaf below the child, bit 3 a sibling named like
 // the child), a count byte of bindings (at most 32), the bindings as 16-byte
 // records, then one byte per value written. A path or attribute word with bit
-// 31 clear picks a name of the small hierarchy, so mutations reach the bound
-// paths; with it set the word is taken as it is.
+// 31 clear picks a name of the small hierarchy or of the root's script, so
+// mutations reach the bound paths; with it set the word is taken as it is.
 namespace animation_fuzz
 {
 constexpr size_t kMaxBindings = 32;
@@ -37,8 +37,20 @@ inline const std::vector<uint32_t>& KnownAttributes()
                                                        Crc("m_BackGroundColor.r"),
                                                        Crc("recorded"),
                                                        Crc("m_TargetTexture"),
-                                                       Crc("m_CullingMask.m_Bits")};
+                                                       Crc("m_CullingMask.m_Bits"),
+                                                       Crc("speed"),
+                                                       Crc("flag"),
+                                                       Crc("count"),
+                                                       Crc("target"),
+                                                       Crc("gauge.deep")};
     return s_Attributes;
+}
+
+// A script word with bit 31 clear names no script (even) or the root's
+// script (odd), whose identifier differs from run to run.
+inline int32_t ResolveScript(int32_t word, int32_t known)
+{
+    return (static_cast<uint32_t>(word) & 0x80000000u) != 0 ? word : (word % 2 != 0 ? known : 0);
 }
 
 inline uint32_t Resolve(uint32_t word, const std::vector<uint32_t>& known)

@@ -1,17 +1,23 @@
-// Curve bindings from hostile bytes (paths, attributes, classes, custom
-// indices, object flags) bound on a small hierarchy, read and written: no
-// crash, nothing outside a table or a target, every unbound curve all zero.
+// Curve bindings from hostile bytes (paths, attributes, classes, scripts,
+// custom indices, object flags) bound on a small hierarchy whose root holds a
+// script of the fixture class Test.AnimatedFields, read and written: no crash,
+// nothing outside a table or a target, every unbound curve all zero.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/Fuzz/AnimationBindingFuzzInput.h"
-#include "Runtime/EngineClasses/Fuzz/EngineClassFuzzSupport.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Lifecycle/AddComponent.h"
 #include "Runtime/Lifecycle/Destroy.h"
+#include "Runtime/Mono/Fuzz/ScriptFieldFuzzRuntime.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Scripting/ScriptingLayer.h"
+#include "Runtime/Strings/EngineString.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vorbelt/ValueArray.h"
 #include "tools/FuzzSupport/FuzzCheck.h"
@@ -21,6 +27,8 @@
 namespace
 {
 animation_test::RecordingBinding s_Recording;
+ScriptingClassPtr s_FieldsClass = nullptr;
+InstanceID s_FieldsScript = 0;
 
 void Start()
 {
@@ -28,9 +36,15 @@ void Start()
     if (s_Started)
         return;
     s_Started = true;
-    StartEngineClassFuzzing();
+    static const char* const kArguments[] = {"AnimationBindingFuzzer"};
+    ScriptFieldFuzz::StartRuntime(kArguments, nullptr);
     CreateAnimationBindingCache();
     GetAnimationBindingCache()->RegisterCustomBinding(20, 27, &s_Recording);
+    s_FieldsClass = ScriptFieldFuzz::FixtureClass("AnimatedFields");
+    MonoScript* script = CreateMonoScriptForClass(s_FieldsClass);
+    if (script == nullptr)
+        abort();
+    s_FieldsScript = script->GetInstanceID();
 }
 
 GameObject* Make(const char* name, GameObject* parent, bool camera)
@@ -52,8 +66,12 @@ void CheckCurve(const BoundCurve& curve)
     KORVA_FUZZ_CHECK(curve.targetObject != nullptr, "a bound curve has a target");
     if (curve.targetType == kBindFloat || curve.targetType == kBindBool)
     {
-        const int32_t size = curve.targetObject->GetClassRecord().size;
-        const auto* begin = reinterpret_cast<const uint8_t*>(curve.targetObject);
+        // A script field lies in the behaviour's managed instance.
+        const auto* behaviour = dynamic_cast<const MonoBehaviour*>(curve.targetObject);
+        const int32_t size = behaviour != nullptr ? static_cast<int32_t>(scripting_class_instance_size(behaviour->GetClass()))
+                                                  : curve.targetObject->GetClassRecord().size;
+        const auto* begin = behaviour != nullptr ? reinterpret_cast<const uint8_t*>(behaviour->GetInstance())
+                                                 : reinterpret_cast<const uint8_t*>(curve.targetObject);
         const auto* field = static_cast<const uint8_t*>(curve.targetPtr);
         KORVA_FUZZ_CHECK(size > 0 && field >= begin && field + (curve.targetType == kBindFloat ? 4 : 1) <= begin + size,
                          "a field lies inside its target");
@@ -71,12 +89,16 @@ KORVA_FUZZ_ENTRY(AnimationBindingFuzzer)(const uint8_t* data, size_t size)
         Make("Leaf", child, false);
     if ((input.shape & 8) != 0)
         Make("Child", root, true);
+    EngineString message;
+    if (AddComponentWithRequirements(*root, MonoBehaviour::kClassID, reinterpret_cast<ScriptingClass*>(s_FieldsClass), &message) == nullptr)
+        abort();
 
     // Every curve dense, so that none is constant, then a clip of constants only.
     uint32_t valueCount = 0;
     dynamic_array<GenericBinding> list(MemLabel::Animation);
-    for (const GenericBinding& binding : input.bindings)
+    for (GenericBinding binding : input.bindings)
     {
+        binding.script = animation_fuzz::ResolveScript(binding.script, s_FieldsScript);
         list.push_back(binding);
         valueCount += binding.classID == 4 && binding.attribute == 2                             ? 4
                       : binding.classID == 4 && binding.attribute >= 1 && binding.attribute <= 4 ? 3

@@ -314,6 +314,71 @@ TEST_F(AnimatorBindingsTest, AnAnimatorWithBindingsIsInitialisedUntilTheyAreClea
     DestroyAnimationSetBindings(set, m_Allocator);
 }
 
+TEST_F(AnimatorBindingsTest, BindingTheAvatarMakesItsDataBeforeAnyCurve)
+{
+    // One skeleton node: the avatar records come with the avatar, rooted at
+    // the Animator's world pose, and go with the bindings. A hierarchy
+    // without avatar is bound with a default constant of its own.
+    const vorbelt_test::VorbeltBlob skeleton = vorbelt_test::WriteSkeleton({-1}, {0});
+    vorbelt::TRS rest = vorbelt::TRS::Identity();
+    vorbelt::SkeletonPose restPose{1, {}};
+    restPose.m_X.Set(&rest);
+    vorbelt::AvatarConstant* avatar = vorbelt::NewAvatarConstant(&skeleton.Root<vorbelt::SkeletonConstant>(), &restPose, nullptr, nullptr,
+                                                                 nullptr, -1, vorbelt::TRS::Identity(), m_Allocator);
+    m_Root->GetTransform().SetPosition(Vector3f(2, 3, 4));
+    m_Root->GetTransform().SetLocalScale(Vector3f(2, 2, 2));
+    AddComponentByName(*m_Root, "Animator", nullptr);
+    auto* animator = static_cast<Animator*>(m_Root->QueryComponentByType(Animator::GetClassRecordStatic()));
+    ASSERT_NE(nullptr, animator);
+    struct Row
+    {
+        const char* name;
+        bool hierarchy;
+        bool withAvatar;
+        bool ready;
+        bool records;
+    };
+    const Row rows[] = {
+        {"a hierarchy without avatar", true, false, true, false},
+        {"no hierarchy and no avatar", false, false, false, false},
+        {"no hierarchy over a skeleton", false, true, true, true},
+        {"a hierarchy over a skeleton", true, true, true, true},
+    };
+    for (const Row& row : rows)
+    {
+        animator->m_HasTransformHierarchy = row.hierarchy;
+        animator->SetAvatarConstant(row.withAvatar ? avatar : nullptr, nullptr);
+        animator->BindAvatar(animator->GetAvatarConstant());
+        EXPECT_EQ(row.ready, animator->GetAvatarBindings() != nullptr) << row.name;
+        const vorbelt::AvatarConstant* bound = animator->GetBoundAvatarConstant();
+        if (row.withAvatar || !row.ready)
+        {
+            EXPECT_EQ(row.ready ? avatar : nullptr, bound) << row.name;
+        }
+        else
+        {
+            // Owned by the Animator: without skeleton or human.
+            ASSERT_NE(nullptr, bound) << row.name;
+            EXPECT_TRUE(bound->m_AvatarSkeleton.IsNull()) << row.name;
+            EXPECT_TRUE(bound->m_HumanData.IsNull()) << row.name;
+        }
+        const vorbelt::AvatarState* memory = animator->GetAvatarMemory();
+        ASSERT_EQ(row.records, memory != nullptr) << row.name;
+        if (memory != nullptr)
+        {
+            EXPECT_EQ(2.0f, memory->m_AvatarX.t.x) << row.name;
+            EXPECT_EQ(4.0f, memory->m_AvatarX.t.z) << row.name;
+            EXPECT_EQ(2.0f, memory->m_AvatarX.s.y) << row.name << ": the lossy scale";
+        }
+        animator->ClearBindings();
+        EXPECT_EQ(nullptr, animator->GetAvatarMemory()) << row.name;
+        EXPECT_EQ(nullptr, animator->GetAvatarBindings()) << row.name;
+        EXPECT_EQ(nullptr, animator->GetBoundAvatarConstant()) << row.name;
+    }
+    animator->SetAvatarConstant(nullptr, nullptr);
+    vorbelt::FreeAvatarConstant(avatar, m_Allocator);
+}
+
 TEST_F(AnimatorBindingsTest, PathsAreRelativeToTheAvatarRootTheSkeletonPicks)
 {
     // Root/{Props, Armature/Hips/Spine}: the skeleton matches below Armature.

@@ -446,6 +446,78 @@ TEST_F(AnimatorControllerTest, BoundToAnotherSourceTheAnimatorDropsItsController
     clip->Release(m_Allocator);
 }
 
+TEST_F(AnimatorControllerTest, WithoutAvatarDataTheAnimatorBuildsNoControllerPlayable)
+{
+    m_Controller->SetDescription(GoController());
+    m_Root = CreateGameObjectWithComponents("Root", "Transform", "Animator", nullptr);
+    auto& animator = *static_cast<Animator*>(m_Root->GetComponentAtIndex(1));
+    animator.m_Controller = PPtr<Object>(m_Controller);
+    animator.m_HasTransformHierarchy = false;
+    animator.Rebind(false);
+    EXPECT_EQ(nullptr, animator.GetControllerPlayable()) << "no hierarchy and no avatar";
+    EXPECT_FALSE(animator.GetBoundPlayable().IsValid());
+    EXPECT_EQ(nullptr, animator.GetControllerUserLink());
+    EXPECT_FALSE(animator.IsInitialized());
+    animator.m_HasTransformHierarchy = true;
+    animator.Rebind(false);
+    EXPECT_NE(nullptr, animator.GetControllerPlayable()) << "with a hierarchy the default avatar makes the data ready";
+}
+
+TEST_F(AnimatorControllerTest, AControllersBuiltSetBindsItsAnimatorsCurves)
+{
+    m_Controller->SetDescription(GoController());
+    dynamic_array<AnimationClip*> clips(MemLabel::TempAlloc);
+    for (auto& clip : m_Clips)
+        clips.push_back(clip->clip);
+    AnimationSetBindings* built = CreateAnimationSetBindings(clips, m_Allocator);
+    m_Controller->builtSet = built;
+    Animator& animator = MakeAnimator();
+    ASSERT_TRUE(animator.IsInitialized());
+    EXPECT_EQ(built, animator.GetBindingOutput()->memory->set) << "the controller's set, not one of the Animator's";
+    ASSERT_EQ(3u, animator.GetAnimationClips().size()) << "the controller's clips in clip order";
+    EXPECT_EQ(m_Clips[2]->clip, animator.GetAnimationClips()[2]);
+    for (int32_t frame = 0; frame < 10; ++frame)
+        AnimatorFrame(animator, kStep);
+    EXPECT_GT(m_Child->GetLocalPosition().x, 0.0f) << "state A's clip moves the child";
+    DestroyObjectHighLevel(m_Root, true);
+    m_Root = nullptr;
+    EXPECT_TRUE(m_Clips[0]->clip->GetUsers().empty()) << "a destroyed Animator leaves its clips";
+    m_Controller->builtSet = nullptr;
+    DestroyAnimationSetBindings(built, m_Allocator);
+}
+
+TEST_F(AnimatorControllerTest, AClipsChangeOrDestructionReachesItsAnimator)
+{
+    // No controller: a graph of one clip.
+    m_Root = CreateGameObjectWithComponents("Root", "Transform", "Animator", nullptr);
+    GameObject* child = CreateGameObjectWithComponents("Child", "Transform", nullptr);
+    child->GetTransform().SetParent(&m_Root->GetTransform());
+    auto& animator = *static_cast<Animator*>(m_Root->GetComponentAtIndex(1));
+    AnimationClipPlayable* playable = AnimationClipPlayable::Create(m_Allocator, 16);
+    ChildClip& clip = *m_Clips[0];
+    playable->SetClip(clip.clip);
+    animator.Play(playable->GetHandle(), nullptr);
+    ASSERT_TRUE(animator.IsInitialized());
+    ASSERT_EQ(1u, clip.clip->GetUsers().size());
+    EXPECT_EQ(&animator, clip.clip->GetUsers()[0]);
+
+    dynamic_array<GenericBinding> bindings(MemLabel::Animation);
+    bindings.push_back(Binding(Crc("Child"), kBindTransformPosition, 4));
+    clip.clip->SetRuntimeClip(&clip.blob.Root<vorbelt::ClipConstant>(), clip.blob.bytes.size(), std::move(bindings));
+    EXPECT_EQ(nullptr, animator.GetBindingOutput()) << "the bindings pointed into the old runtime clip";
+    EXPECT_TRUE(clip.clip->GetUsers().empty());
+    ASSERT_TRUE(animator.IsInitialized());
+    EXPECT_EQ(1u, clip.clip->GetUsers().size());
+
+    m_Clips[0].reset();
+    EXPECT_EQ(nullptr, animator.GetBindingOutput());
+    EXPECT_TRUE(animator.GetAnimationClips().empty());
+    playable->SetClip(nullptr);
+    DestroyObjectHighLevel(m_Root, true);
+    m_Root = nullptr;
+    playable->Release(m_Allocator);
+}
+
 // ---- Users of the assets ----
 
 TEST_F(AnimatorControllerTest, ChangingOrDestroyingTheControllerReachesItsAnimator)

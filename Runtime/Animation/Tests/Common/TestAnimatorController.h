@@ -49,7 +49,7 @@ public:
     {
         return answersConstant ? static_cast<vorbelt::ControllerConstant*>(m_Constant) : nullptr;
     }
-    AnimationSetBindings* GetAnimationSetBindings() override { return &set; }
+    AnimationSetBindings* GetAnimationSetBindings() override { return builtSet != nullptr ? builtSet : &set; }
     const dynamic_array<InstanceID>& GetAnimationClipIDs() const override { return clips; }
     const dynamic_array<InstanceID>& GetStateMachineBehaviourIDs() const override { return behaviours; }
     bool CanRunInJobs() const override { return jobs; }
@@ -68,6 +68,8 @@ public:
     dynamic_array<InstanceID> clips{MemLabel::DynamicArray};
     dynamic_array<InstanceID> behaviours{MemLabel::DynamicArray};
     AnimationSetBindings set;
+    // A set built from the clips, answered in place of set; owned by the test.
+    AnimationSetBindings* builtSet = nullptr;
     bool answersConstant = true;
     bool jobs = true;
 
