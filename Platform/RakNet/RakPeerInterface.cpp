@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +17,12 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
+#include <new>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -89,25 +94,95 @@ bool Resolve(const char* host, uint16_t port, SystemAddress& address)
     return true;
 }
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t size)
+// A frame's head and body in one call, so that a message is neither copied into
+// a frame nor split over two sends.
+bool SendParts(Connection& connection, const uint8_t* head, size_t headSize, const uint8_t* body, size_t bodySize)
 {
-    while (size > 0)
+    std::lock_guard lock(connection.sendMutex);
+    if (connection.fd < 0)
+        return false;
+    iovec parts[2] = {{const_cast<uint8_t*>(head), headSize}, {const_cast<uint8_t*>(body), bodySize}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = bodySize > 0 ? 2 : 1;
+    while (message.msg_iovlen > 0)
     {
-        const ssize_t written = send(fd, bytes, size, MSG_NOSIGNAL);
+        ssize_t written = sendmsg(connection.fd, &message, MSG_NOSIGNAL);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return false;
-        bytes += written;
-        size -= static_cast<size_t>(written);
+        while (message.msg_iovlen > 0 && static_cast<size_t>(written) >= message.msg_iov->iov_len)
+        {
+            written -= static_cast<ssize_t>(message.msg_iov->iov_len);
+            ++message.msg_iov;
+            --message.msg_iovlen;
+        }
+        if (message.msg_iovlen > 0)
+        {
+            message.msg_iov->iov_base = static_cast<uint8_t*>(message.msg_iov->iov_base) + written;
+            message.msg_iov->iov_len -= static_cast<size_t>(written);
+        }
     }
     return true;
 }
 
 bool SendFrame(Connection& connection, const std::vector<uint8_t>& frame)
 {
-    std::lock_guard lock(connection.sendMutex);
-    return connection.fd >= 0 && WriteAll(connection.fd, frame.data(), frame.size());
+    return SendParts(connection, frame.data(), frame.size(), nullptr, 0);
+}
+
+// A packet and its bytes in one block. Blocks of the common size go back to the
+// peer's pool when returned, so a steady stream of messages allocates nothing.
+struct PacketBlock
+{
+    Packet packet;
+    size_t capacity = 0;
+};
+constexpr size_t kPooledCapacity = 240;
+constexpr size_t kPoolLimit = 4096;
+
+void FreeBlock(PacketBlock* block)
+{
+    block->~PacketBlock();
+    ::operator delete(block);
+}
+
+// A packet of the size from the pool, or new when the pool is empty or the size
+// is uncommon.
+Packet* TakePacket(std::vector<PacketBlock*>& pool, size_t size)
+{
+    PacketBlock* block = nullptr;
+    if (size <= kPooledCapacity && !pool.empty())
+    {
+        block = pool.back();
+        pool.pop_back();
+        block->packet = Packet{};
+    }
+    else
+    {
+        const size_t capacity = std::max(size, kPooledCapacity);
+        block = new (::operator new(sizeof(PacketBlock) + capacity)) PacketBlock;
+        block->capacity = capacity;
+    }
+    block->packet.data = reinterpret_cast<uint8_t*>(block + 1);
+    block->packet.length = static_cast<uint32_t>(size);
+    block->packet.bitSize = static_cast<uint32_t>(size * 8);
+    return &block->packet;
+}
+
+// Keeps a block for reuse, or frees it when it is uncommon or the pool is full.
+void GiveBack(std::vector<PacketBlock*>& pool, PacketBlock* block)
+{
+    if (block->capacity == kPooledCapacity && pool.size() < kPoolLimit)
+        pool.push_back(block);
+    else
+        FreeBlock(block);
+}
+
+PacketBlock* BlockOf(Packet* packet)
+{
+    return reinterpret_cast<PacketBlock*>(packet);
 }
 
 uint64_t RandomGuid()
@@ -136,10 +211,27 @@ struct RakPeerInterface::State
     RakNetGUID guid{RandomGuid()};
     SystemAddress bound;
     std::vector<ConnectionPtr> connections;
-    std::deque<Packet*> packets;
     std::map<std::string, RPCFunction> calls;
-    std::vector<PluginInterface*> plugins;
     std::vector<uint32_t> banned;
+
+    // The received packets, the plug-ins that see them and the returned blocks
+    // have a lock of their own (taken after the peer's): the application's polls
+    // and returns never wait on the network thread's reads.
+    std::mutex queueMutex;
+    std::deque<Packet*> packets;
+    std::vector<PluginInterface*> plugins;
+    std::vector<PacketBlock*> returned;
+    // The queue's length, so that a poll of an empty queue takes no lock.
+    std::atomic<size_t> queued{0};
+
+    // The network thread's own: its read buffer, the blocks it fills without
+    // a lock, the packets of one read, and its poll lists.
+    std::vector<uint8_t> readBuffer = std::vector<uint8_t>(65536);
+    std::vector<PacketBlock*> spare;
+    std::vector<Packet*> batch;
+    std::vector<pollfd> polls;
+    std::vector<ConnectionPtr> polled;
+    std::vector<ConnectionPtr> snapshot;
 
     void Wake()
     {
@@ -148,27 +240,123 @@ struct RakPeerInterface::State
             (void)!write(wakeFds[1], &byte, 1);
     }
 
+    // Caller holds both locks: the packets, filled, join the queue from the sender.
+    void QueueLocked(std::span<Packet* const> received, const Connection& from)
+    {
+        SystemAddress address = from.address;
+        const auto slot = std::find_if(connections.begin(), connections.end(), [&](const ConnectionPtr& c) { return c.get() == &from; });
+        address.systemIndex = static_cast<uint16_t>(slot - connections.begin());
+        for (Packet* packet : received)
+        {
+            packet->systemAddress = address;
+            packet->guid = from.guid;
+            packets.push_back(packet);
+        }
+        queued.store(packets.size(), std::memory_order_release);
+    }
+
     // Caller holds the mutex.
     void Push(uint8_t identifier, const Connection& from, const uint8_t* body = nullptr, size_t bodySize = 0)
     {
-        std::vector<uint8_t> bytes;
-        bytes.push_back(identifier);
-        bytes.insert(bytes.end(), body, body + bodySize);
-        PushBytes(bytes, static_cast<uint32_t>(bytes.size() * 8), from);
+        std::lock_guard queueLock(queueMutex);
+        Packet* packet = TakePacket(returned, 1 + bodySize);
+        packet->data[0] = identifier;
+        if (bodySize > 0)
+            std::memcpy(packet->data + 1, body, bodySize);
+        QueueLocked({&packet, 1}, from);
     }
 
+    // Caller holds the mutex.
     void PushBytes(const std::vector<uint8_t>& bytes, uint32_t bitCount, const Connection& from)
     {
-        auto* packet = new Packet;
-        packet->systemAddress = from.address;
-        const auto slot = std::find_if(connections.begin(), connections.end(), [&](const ConnectionPtr& c) { return c.get() == &from; });
-        packet->systemAddress.systemIndex = static_cast<uint16_t>(slot - connections.begin());
-        packet->guid = from.guid;
-        packet->length = static_cast<uint32_t>(bytes.size());
-        packet->bitSize = bitCount;
-        packet->data = new uint8_t[std::max<size_t>(bytes.size(), 1)];
+        std::lock_guard queueLock(queueMutex);
+        Packet* packet = TakePacket(returned, bytes.size());
         std::memcpy(packet->data, bytes.data(), bytes.size());
-        packets.push_back(packet);
+        packet->bitSize = bitCount;
+        QueueLocked({&packet, 1}, from);
+    }
+
+    // Caller holds the mutex: the packets of one read join the queue under one
+    // lock, and the network thread takes back the returned blocks.
+    void FlushBatch(const Connection& from)
+    {
+        if (batch.empty())
+            return;
+        std::lock_guard queueLock(queueMutex);
+        QueueLocked(batch, from);
+        batch.clear();
+        while (!returned.empty() && spare.size() < kPoolLimit)
+        {
+            spare.push_back(returned.back());
+            returned.pop_back();
+        }
+    }
+
+    void DiscardBatch()
+    {
+        for (Packet* packet : batch)
+            GiveBack(spare, BlockOf(packet));
+        batch.clear();
+    }
+
+    // A connected stream's bytes, read and cut into packets without the peer's
+    // lock; the lock is taken once per read, to queue them in order and to
+    // handle whatever is not a message. Caller holds the lock.
+    void ReadConnected(const ConnectionPtr& connection, std::unique_lock<std::mutex>& lock)
+    {
+        // A bounded share per wake-up, so that one busy stream cannot starve the rest.
+        for (int round = 0; round < 16; ++round)
+        {
+            lock.unlock();
+            ssize_t received = 0;
+            do
+                received = recv(connection->fd, readBuffer.data(), readBuffer.size(), MSG_DONTWAIT);
+            while (received < 0 && errno == EINTR);
+            const bool wouldBlock = received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            // A frame that is not a well-formed message ends the fast path.
+            std::optional<std::span<const uint8_t>> other;
+            if (received > 0)
+            {
+                connection->decoder.Append(readBuffer.data(), static_cast<size_t>(received));
+                while ((other = connection->decoder.NextView()))
+                {
+                    const std::span<const uint8_t> frame = *other;
+                    const std::optional<uint32_t> bitCount = static_cast<Frames::Kind>(frame[0]) == Frames::Kind::Data
+                                                                 ? Frames::DecodeDataBitCount(frame.data() + 1, frame.size() - 1)
+                                                                 : std::nullopt;
+                    if (!bitCount)
+                        break;
+                    const size_t size = frame.size() - 5;
+                    Packet* packet = TakePacket(spare, size);
+                    std::memcpy(packet->data, frame.data() + 5, size);
+                    packet->bitSize = *bitCount;
+                    batch.push_back(packet);
+                }
+            }
+            lock.lock();
+            if (connection->phase != Phase::Connected || connection->dropRequested)
+            {
+                // Closed from this side meanwhile: what came after is not delivered.
+                DiscardBatch();
+                if (!wouldBlock && received <= 0 && !connection->dropRequested)
+                    OnEndOfStream(connection);
+                return;
+            }
+            FlushBatch(*connection);
+            if (other)
+            {
+                // A close or a foreign frame: either ends the connection.
+                OnFrame(connection, std::vector<uint8_t>(other->begin(), other->end()));
+                return;
+            }
+            if (wouldBlock)
+                return;
+            if (received <= 0 || connection->decoder.Failed())
+            {
+                OnEndOfStream(connection);
+                return;
+            }
+        }
     }
 
     // Caller holds the mutex; the network thread alone closes descriptors.
@@ -405,11 +593,12 @@ struct RakPeerInterface::State
         std::unique_lock lock(mutex);
         while (!stopping)
         {
-            std::vector<pollfd> polls{{wakeFds[0], POLLIN, 0}, {listenFd, POLLIN, 0}};
-            std::vector<ConnectionPtr> polled;
+            polls.assign({{wakeFds[0], POLLIN, 0}, {listenFd, POLLIN, 0}});
+            polled.clear();
             const uint64_t now = GetTime();
             int timeout = 1000;
-            for (const ConnectionPtr& connection : std::vector<ConnectionPtr>(connections))
+            snapshot = connections;
+            for (const ConnectionPtr& connection : snapshot)
             {
                 if (connection->dropRequested)
                 {
@@ -449,9 +638,15 @@ struct RakPeerInterface::State
                 Accept();
             for (size_t i = 0; i < polled.size(); ++i)
             {
-                if (polls[i + 2].revents != 0 && polled[i]->fd >= 0 && !polled[i]->dropRequested)
+                if (polls[i + 2].revents == 0 || polled[i]->fd < 0 || polled[i]->dropRequested)
+                    continue;
+                if (polled[i]->phase == Phase::Connected)
+                    ReadConnected(polled[i], lock);
+                else
                     Service(polled[i], polls[i + 2].revents);
             }
+            snapshot.clear();
+            polled.clear();
         }
     }
 
@@ -460,17 +655,33 @@ struct RakPeerInterface::State
     {
         if (bitCount == 0 || bitCount > size_t{Frames::kMaximumFrame - 5} * 8)
             return false;
-        const std::vector<uint8_t> frame = Frames::EncodeData(data, static_cast<uint32_t>(bitCount));
+        uint8_t header[Frames::kDataHeaderSize];
+        Frames::WriteDataHeader(header, static_cast<uint32_t>(bitCount));
+        const size_t byteCount = (bitCount + 7) / 8;
+        if (!broadcast)
+        {
+            // One stream per address: its connection alone, without a list.
+            ConnectionPtr receiver;
+            {
+                std::lock_guard lock(mutex);
+                const auto found =
+                    std::find_if(connections.begin(), connections.end(),
+                                 [&](const ConnectionPtr& c) { return c->phase == Phase::Connected && c->address == target; });
+                if (found != connections.end())
+                    receiver = *found;
+            }
+            return receiver != nullptr && SendParts(*receiver, header, sizeof(header), data, byteCount);
+        }
         std::vector<ConnectionPtr> receivers;
         {
             std::lock_guard lock(mutex);
             for (const ConnectionPtr& connection : connections)
-                if (connection->phase == Phase::Connected && (connection->address == target) != broadcast)
+                if (connection->phase == Phase::Connected && !(connection->address == target))
                     receivers.push_back(connection);
         }
         bool sent = false;
         for (const ConnectionPtr& connection : receivers)
-            sent = SendFrame(*connection, frame) || sent;
+            sent = SendParts(*connection, header, sizeof(header), data, byteCount) || sent;
         return sent;
     }
 
@@ -491,8 +702,13 @@ RakPeerInterface::RakPeerInterface() : m_State(std::make_unique<State>())
 RakPeerInterface::~RakPeerInterface()
 {
     Shutdown(0);
-    for (Packet* packet : m_State->packets)
-        DeallocatePacket(packet);
+    State& state = *m_State;
+    for (Packet* packet : state.packets)
+        FreeBlock(BlockOf(packet));
+    for (PacketBlock* block : state.returned)
+        FreeBlock(block);
+    for (PacketBlock* block : state.spare)
+        FreeBlock(block);
 }
 
 bool RakPeerInterface::Startup(uint16_t maximumConnections, int, const SocketDescriptor& socketDescriptor)
@@ -667,13 +883,18 @@ Packet* RakPeerInterface::ReceiveIgnoreRPC()
 {
     Packet* packet = nullptr;
     std::vector<PluginInterface*> plugins;
+    State& state = *m_State;
+    if (state.queued.load(std::memory_order_acquire) == 0)
+        return nullptr;
     {
-        std::lock_guard lock(m_State->mutex);
-        if (m_State->packets.empty())
+        std::lock_guard lock(state.queueMutex);
+        if (state.packets.empty())
             return nullptr;
-        packet = m_State->packets.front();
-        m_State->packets.pop_front();
-        plugins = m_State->plugins;
+        packet = state.packets.front();
+        state.packets.pop_front();
+        state.queued.store(state.packets.size(), std::memory_order_release);
+        if (!state.plugins.empty())
+            plugins = state.plugins;
     }
     for (PluginInterface* plugin : plugins)
         plugin->OnReceive(*packet);
@@ -684,8 +905,8 @@ void RakPeerInterface::DeallocatePacket(Packet* packet)
 {
     if (packet == nullptr)
         return;
-    delete[] packet->data;
-    delete packet;
+    std::lock_guard lock(m_State->queueMutex);
+    GiveBack(m_State->returned, BlockOf(packet));
 }
 
 void RakPeerInterface::SetMaximumIncomingConnections(uint16_t count)
@@ -798,7 +1019,7 @@ RakNetGUID RakPeerInterface::GetMyGUID() const
 void RakPeerInterface::AttachPlugin(PluginInterface* plugin)
 {
     {
-        std::lock_guard lock(m_State->mutex);
+        std::lock_guard lock(m_State->queueMutex);
         if (plugin == nullptr || std::find(m_State->plugins.begin(), m_State->plugins.end(), plugin) != m_State->plugins.end())
             return;
         m_State->plugins.push_back(plugin);
@@ -809,7 +1030,7 @@ void RakPeerInterface::AttachPlugin(PluginInterface* plugin)
 void RakPeerInterface::DetachPlugin(PluginInterface* plugin)
 {
     {
-        std::lock_guard lock(m_State->mutex);
+        std::lock_guard lock(m_State->queueMutex);
         const auto found = std::find(m_State->plugins.begin(), m_State->plugins.end(), plugin);
         if (found == m_State->plugins.end())
             return;
