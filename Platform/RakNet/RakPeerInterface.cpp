@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -54,8 +55,12 @@ struct Connection
     unsigned attemptInterval = 0;
     uint64_t nextAttempt = 0;
     Frames::FrameDecoder decoder;
-    // Guards fd against closing while a writer is in it.
+    // Guards fd against closing while a writer is in it, and the queue below.
     std::mutex sendMutex;
+    // A burst's messages after its first, waiting for the network thread to
+    // write them in one call.
+    std::vector<uint8_t> pending;
+    uint64_t lastWrite = 0; // microseconds of the steady clock
     std::atomic<bool> dropRequested{false};
     bool incoming = false;
 };
@@ -94,24 +99,38 @@ bool Resolve(const char* host, uint16_t port, SystemAddress& address)
     return true;
 }
 
-// A frame's head and body in one call, so that a message is neither copied into
-// a frame nor split over two sends.
-bool SendParts(Connection& connection, const uint8_t* head, size_t headSize, const uint8_t* body, size_t bodySize)
+// Messages closer together than this are a burst: the first goes straight out,
+// the rest queue for one write by the network thread, woken once.
+constexpr uint64_t kBurstMicroseconds = 50;
+// Beyond this much queued the sender writes the queue itself, waiting for room
+// as a direct write does.
+constexpr size_t kPendingLimit = size_t{1} << 20;
+
+uint64_t NowMicroseconds()
 {
-    std::lock_guard lock(connection.sendMutex);
-    if (connection.fd < 0)
-        return false;
-    iovec parts[2] = {{const_cast<uint8_t*>(head), headSize}, {const_cast<uint8_t*>(body), bodySize}};
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+// Writes the parts in order, in as few calls as the socket allows; without
+// waiting, it stops where the socket is full. The bytes written, or nothing
+// when the connection failed.
+std::optional<size_t> WriteParts(int fd, std::span<iovec> parts, bool wait)
+{
     msghdr message{};
-    message.msg_iov = parts;
-    message.msg_iovlen = bodySize > 0 ? 2 : 1;
+    message.msg_iov = parts.data();
+    message.msg_iovlen = parts.size();
+    size_t total = 0;
     while (message.msg_iovlen > 0)
     {
-        ssize_t written = sendmsg(connection.fd, &message, MSG_NOSIGNAL);
+        ssize_t written = sendmsg(fd, &message, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && !wait && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return total;
         if (written <= 0)
-            return false;
+            return std::nullopt;
+        total += static_cast<size_t>(written);
         while (message.msg_iovlen > 0 && static_cast<size_t>(written) >= message.msg_iov->iov_len)
         {
             written -= static_cast<ssize_t>(message.msg_iov->iov_len);
@@ -124,12 +143,28 @@ bool SendParts(Connection& connection, const uint8_t* head, size_t headSize, con
             message.msg_iov->iov_len -= static_cast<size_t>(written);
         }
     }
-    return true;
+    return total;
 }
 
-bool SendFrame(Connection& connection, const std::vector<uint8_t>& frame)
+// Network thread: what the senders queued, as far as the socket takes it
+// without waiting. True when some remains. A sender holding the lock either
+// writes the queue itself or signals again after queueing.
+bool FlushPending(Connection& connection)
 {
-    return SendParts(connection, frame.data(), frame.size(), nullptr, 0);
+    std::unique_lock lock(connection.sendMutex, std::try_to_lock);
+    if (!lock.owns_lock() || connection.fd < 0 || connection.pending.empty())
+        return false;
+    iovec part{connection.pending.data(), connection.pending.size()};
+    const std::optional<size_t> written = WriteParts(connection.fd, {&part, 1}, false);
+    connection.lastWrite = NowMicroseconds();
+    if (!written)
+    {
+        // The reader sees the broken stream and reports it.
+        connection.pending.clear();
+        return false;
+    }
+    connection.pending.erase(connection.pending.begin(), connection.pending.begin() + static_cast<std::ptrdiff_t>(*written));
+    return !connection.pending.empty();
 }
 
 // A packet and its bytes in one block. Blocks of the common size go back to the
@@ -224,6 +259,11 @@ struct RakPeerInterface::State
     // The queue's length, so that a poll of an empty queue takes no lock.
     std::atomic<size_t> queued{0};
 
+    // A sender that queued sets the first and wakes the network thread only
+    // when the second says it sleeps (or is about to: it reads the first after).
+    std::atomic<bool> flushWanted{false};
+    std::atomic<bool> polling{false};
+
     // The network thread's own: its read buffer, the blocks it fills without
     // a lock, the packets of one read, and its poll lists.
     std::vector<uint8_t> readBuffer = std::vector<uint8_t>(65536);
@@ -232,6 +272,39 @@ struct RakPeerInterface::State
     std::vector<pollfd> polls;
     std::vector<ConnectionPtr> polled;
     std::vector<ConnectionPtr> snapshot;
+
+    // A message to the connection: written at once, or queued behind the
+    // burst it belongs to (a frame of the handshake or a close always goes
+    // out at once, after what is queued).
+    bool SendParts(Connection& connection, const uint8_t* head, size_t headSize, const uint8_t* body, size_t bodySize, bool mayQueue)
+    {
+        std::lock_guard lock(connection.sendMutex);
+        if (connection.fd < 0)
+            return false;
+        const uint64_t now = NowMicroseconds();
+        if (mayQueue && (!connection.pending.empty() || now - connection.lastWrite < kBurstMicroseconds) &&
+            connection.pending.size() + headSize + bodySize <= kPendingLimit)
+        {
+            connection.pending.insert(connection.pending.end(), head, head + headSize);
+            connection.pending.insert(connection.pending.end(), body, body + bodySize);
+            // Only the first of a burst wakes the thread; the rest find it awake.
+            if (!flushWanted.exchange(true) && polling.load())
+                Wake();
+            return true;
+        }
+        iovec parts[3] = {{connection.pending.data(), connection.pending.size()},
+                          {const_cast<uint8_t*>(head), headSize},
+                          {const_cast<uint8_t*>(body), bodySize}};
+        const bool written = WriteParts(connection.fd, parts, true).has_value();
+        connection.pending.clear();
+        connection.lastWrite = NowMicroseconds();
+        return written;
+    }
+
+    bool SendFrame(Connection& connection, const std::vector<uint8_t>& frame)
+    {
+        return SendParts(connection, frame.data(), frame.size(), nullptr, 0, false);
+    }
 
     void Wake()
     {
@@ -365,7 +438,14 @@ struct RakPeerInterface::State
         {
             std::lock_guard lock(connection->sendMutex);
             if (connection->fd >= 0)
+            {
+                // What a burst left queued goes as far as it can without waiting.
+                iovec part{connection->pending.data(), connection->pending.size()};
+                if (!connection->pending.empty())
+                    WriteParts(connection->fd, {&part, 1}, false);
                 close(connection->fd);
+            }
+            connection->pending.clear();
             connection->fd = -2;
         }
         std::erase(connections, connection);
@@ -593,6 +673,7 @@ struct RakPeerInterface::State
         std::unique_lock lock(mutex);
         while (!stopping)
         {
+            flushWanted.store(false);
             polls.assign({{wakeFds[0], POLLIN, 0}, {listenFd, POLLIN, 0}});
             polled.clear();
             const uint64_t now = GetTime();
@@ -625,7 +706,15 @@ struct RakPeerInterface::State
                 polled.push_back(connection);
             }
             lock.unlock();
-            poll(polls.data(), polls.size(), timeout);
+            // The descriptors are this thread's to close: the queues are written
+            // without the peer's lock.
+            for (size_t i = 0; i < polled.size(); ++i)
+                if (FlushPending(*polled[i]))
+                    polls[i + 2].events |= POLLOUT;
+            polling.store(true);
+            if (!flushWanted.load())
+                poll(polls.data(), polls.size(), timeout);
+            polling.store(false);
             lock.lock();
             if ((polls[0].revents & POLLIN) != 0)
             {
@@ -641,7 +730,10 @@ struct RakPeerInterface::State
                 if (polls[i + 2].revents == 0 || polled[i]->fd < 0 || polled[i]->dropRequested)
                     continue;
                 if (polled[i]->phase == Phase::Connected)
-                    ReadConnected(polled[i], lock);
+                {
+                    if ((polls[i + 2].revents & ~POLLOUT) != 0)
+                        ReadConnected(polled[i], lock);
+                }
                 else
                     Service(polled[i], polls[i + 2].revents);
             }
@@ -670,7 +762,7 @@ struct RakPeerInterface::State
                 if (found != connections.end())
                     receiver = *found;
             }
-            return receiver != nullptr && SendParts(*receiver, header, sizeof(header), data, byteCount);
+            return receiver != nullptr && SendParts(*receiver, header, sizeof(header), data, byteCount, true);
         }
         std::vector<ConnectionPtr> receivers;
         {
@@ -681,7 +773,7 @@ struct RakPeerInterface::State
         }
         bool sent = false;
         for (const ConnectionPtr& connection : receivers)
-            sent = SendParts(*connection, header, sizeof(header), data, byteCount) || sent;
+            sent = SendParts(*connection, header, sizeof(header), data, byteCount, true) || sent;
         return sent;
     }
 
@@ -756,7 +848,7 @@ void RakPeerInterface::Shutdown(unsigned blockDurationMilliseconds, uint8_t, Pac
         {
             if (connection->phase != Phase::Connected)
                 continue;
-            SendFrame(*connection, Frames::EncodeClose());
+            state.SendFrame(*connection, Frames::EncodeClose());
             std::lock_guard sendLock(connection->sendMutex);
             if (connection->fd >= 0)
                 shutdown(connection->fd, SHUT_WR);
@@ -853,7 +945,7 @@ void RakPeerInterface::CloseConnection(const SystemAddress& target, bool sendNot
         return;
     if (sendNotice && connection->phase == Phase::Connected)
     {
-        SendFrame(*connection, Frames::EncodeClose());
+        state.SendFrame(*connection, Frames::EncodeClose());
         std::lock_guard sendLock(connection->sendMutex);
         if (connection->fd >= 0)
             shutdown(connection->fd, SHUT_WR);
