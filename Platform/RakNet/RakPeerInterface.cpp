@@ -237,6 +237,9 @@ struct RakPeerInterface::State
     bool stopping = false;
     int listenFd = -1;
     int wakeFds[2] = {-1, -1};
+    // A sender wakes the thread without the peer's lock; the write end closes
+    // only between wakes.
+    std::mutex wakeMutex;
     std::thread thread;
     std::condition_variable drained;
 
@@ -278,20 +281,28 @@ struct RakPeerInterface::State
     // out at once, after what is queued).
     bool SendParts(Connection& connection, const uint8_t* head, size_t headSize, const uint8_t* body, size_t bodySize, bool mayQueue)
     {
-        std::lock_guard lock(connection.sendMutex);
-        if (connection.fd < 0)
-            return false;
-        const uint64_t now = NowMicroseconds();
-        if (mayQueue && (!connection.pending.empty() || now - connection.lastWrite < kBurstMicroseconds) &&
-            connection.pending.size() + headSize + bodySize <= kPendingLimit)
         {
+            std::lock_guard lock(connection.sendMutex);
+            if (connection.fd < 0)
+                return false;
+            const uint64_t now = NowMicroseconds();
+            if (!mayQueue || (connection.pending.empty() && now - connection.lastWrite >= kBurstMicroseconds) ||
+                connection.pending.size() + headSize + bodySize > kPendingLimit)
+                return WriteNowLocked(connection, head, headSize, body, bodySize);
             connection.pending.insert(connection.pending.end(), head, head + headSize);
             connection.pending.insert(connection.pending.end(), body, body + bodySize);
-            // Only the first of a burst wakes the thread; the rest find it awake.
-            if (!flushWanted.exchange(true) && polling.load())
-                Wake();
-            return true;
         }
+        // Signalled once the queue is visible: a flush that found the lock held
+        // then either sees the flag before it sleeps or is woken. Only the first
+        // of a burst wakes the thread; the rest find it awake.
+        if (!flushWanted.exchange(true) && polling.load())
+            Wake();
+        return true;
+    }
+
+    // Caller holds the connection's send lock: the queue, then the message.
+    static bool WriteNowLocked(Connection& connection, const uint8_t* head, size_t headSize, const uint8_t* body, size_t bodySize)
+    {
         iovec parts[3] = {{connection.pending.data(), connection.pending.size()},
                           {const_cast<uint8_t*>(head), headSize},
                           {const_cast<uint8_t*>(body), bodySize}};
@@ -309,6 +320,7 @@ struct RakPeerInterface::State
     void Wake()
     {
         const uint8_t byte = 0;
+        std::lock_guard lock(wakeMutex);
         if (wakeFds[1] >= 0)
             (void)!write(wakeFds[1], &byte, 1);
     }
@@ -821,11 +833,17 @@ bool RakPeerInterface::Startup(uint16_t maximumConnections, int, const SocketDes
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     sockaddr_in address = ToSockaddr(local);
     socklen_t length = sizeof(address);
+    int wake[2] = {-1, -1};
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 64) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe2(state.wakeFds, O_NONBLOCK | O_CLOEXEC) != 0)
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0)
     {
         close(fd);
         return false;
+    }
+    {
+        std::lock_guard wakeLock(state.wakeMutex);
+        state.wakeFds[0] = wake[0];
+        state.wakeFds[1] = wake[1];
     }
     state.listenFd = fd;
     state.bound = FromSockaddr(address);
@@ -869,9 +887,13 @@ void RakPeerInterface::Shutdown(unsigned blockDurationMilliseconds, uint8_t, Pac
     for (const ConnectionPtr& connection : std::vector<ConnectionPtr>(state.connections))
         state.Drop(connection);
     close(state.listenFd);
-    close(state.wakeFds[0]);
-    close(state.wakeFds[1]);
-    state.listenFd = state.wakeFds[0] = state.wakeFds[1] = -1;
+    {
+        std::lock_guard wakeLock(state.wakeMutex);
+        close(state.wakeFds[0]);
+        close(state.wakeFds[1]);
+        state.wakeFds[0] = state.wakeFds[1] = -1;
+    }
+    state.listenFd = -1;
     state.active = false;
 }
 

@@ -348,6 +348,55 @@ TEST(NetworkKitLoopback, BurstsArriveWholeAndBeforeTheClose)
         return count;
     };
 
+    // Pairs answered at once, back and forth (the second of a pair queues
+    // behind the first): none waits for the network thread's poll time-out
+    // (a second) to go out.
+    auto take = [](const Peer& peer)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (Packet* packet = peer->ReceiveIgnoreRPC())
+                return packet;
+            std::this_thread::yield();
+        }
+        return static_cast<Packet*>(nullptr);
+    };
+    auto answer = [&](const Peer& peer)
+    {
+        Packet* pair[2] = {take(peer), nullptr};
+        pair[1] = pair[0] != nullptr ? take(peer) : nullptr;
+        bool sent = pair[1] != nullptr;
+        for (Packet* packet : pair)
+        {
+            if (packet != nullptr)
+                sent = peer->Send(packet->data, packet->length, HIGH_PRIORITY, RELIABLE_ORDERED, 0, packet->systemAddress, false) && sent;
+            peer->DeallocatePacket(packet);
+        }
+        return sent;
+    };
+    constexpr int kTurns = 50;
+    std::thread echo(
+        [&]
+        {
+            for (int i = 0; i < kTurns && answer(server); ++i)
+            {
+            }
+        });
+    const std::vector<uint8_t> question = message(0);
+    int answered = 0;
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE(client->Send(question.data(), static_cast<uint32_t>(question.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                                 ServerAddress(server), false));
+    }
+    while (answered < kTurns - 1 && answer(client))
+        ++answered;
+    echo.join();
+    ASSERT_EQ(answered, kTurns - 1);
+    EXPECT_EQ(Next(client).bytes, question);
+    EXPECT_EQ(Next(client).bytes, question);
+
     constexpr int kBurst = 2000;
     int refusedDown = 0;
     std::thread down([&] { refusedDown = burst(server, clientAddress, kBurst); });
