@@ -50,12 +50,26 @@ std::vector<uint8_t> EncodeAnswer(const Answer& answer)
     return frame;
 }
 
+void WriteDataHeader(uint8_t (&header)[kDataHeaderSize], uint32_t bitCount)
+{
+    const auto length = static_cast<uint32_t>(1 + 4 + (size_t{bitCount} + 7) / 8);
+    for (int i = 0; i < 4; ++i)
+    {
+        header[i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+        header[5 + i] = static_cast<uint8_t>(bitCount >> (24 - 8 * i));
+    }
+    header[4] = static_cast<uint8_t>(Kind::Data);
+}
+
 std::vector<uint8_t> EncodeData(const uint8_t* bytes, uint32_t bitCount)
 {
+    uint8_t header[kDataHeaderSize];
+    WriteDataHeader(header, bitCount);
     const size_t byteCount = (size_t{bitCount} + 7) / 8;
-    std::vector<uint8_t> frame = StartFrame(Kind::Data, 4 + byteCount);
-    PutUInt(frame, bitCount, 4);
-    frame.insert(frame.end(), bytes, bytes + byteCount);
+    std::vector<uint8_t> frame(kDataHeaderSize + byteCount);
+    std::memcpy(frame.data(), header, kDataHeaderSize);
+    if (byteCount > 0)
+        std::memcpy(frame.data() + kDataHeaderSize, bytes, byteCount);
     return frame;
 }
 
@@ -92,16 +106,22 @@ std::optional<Answer> DecodeAnswer(const uint8_t* payload, size_t size)
     return Answer{payload[0], GetUInt(payload + 1, 8)};
 }
 
-std::optional<DataMessage> DecodeData(const uint8_t* payload, size_t size)
+std::optional<uint32_t> DecodeDataBitCount(const uint8_t* payload, size_t size)
 {
     if (size < 4)
         return std::nullopt;
-    DataMessage message;
-    message.bitCount = static_cast<uint32_t>(GetUInt(payload, 4));
-    if ((size_t{message.bitCount} + 7) / 8 != size - 4 || message.bitCount == 0)
+    const auto bitCount = static_cast<uint32_t>(GetUInt(payload, 4));
+    if ((size_t{bitCount} + 7) / 8 != size - 4 || bitCount == 0)
         return std::nullopt;
-    message.bytes.assign(payload + 4, payload + size);
-    return message;
+    return bitCount;
+}
+
+std::optional<DataMessage> DecodeData(const uint8_t* payload, size_t size)
+{
+    const std::optional<uint32_t> bitCount = DecodeDataBitCount(payload, size);
+    if (!bitCount)
+        return std::nullopt;
+    return DataMessage{*bitCount, std::vector<uint8_t>(payload + 4, payload + size)};
 }
 
 std::optional<uint64_t> DecodePong(const uint8_t* payload, size_t size)
@@ -118,10 +138,16 @@ void FrameDecoder::Append(const uint8_t* bytes, size_t size)
         m_Buffer.clear();
         m_Start = 0;
     }
+    // Drop consumed bytes once they dominate, so a long connection stays small.
+    else if (m_Start > 65536 && m_Start * 2 > m_Buffer.size())
+    {
+        m_Buffer.erase(m_Buffer.begin(), m_Buffer.begin() + static_cast<std::ptrdiff_t>(m_Start));
+        m_Start = 0;
+    }
     m_Buffer.insert(m_Buffer.end(), bytes, bytes + size);
 }
 
-std::optional<std::vector<uint8_t>> FrameDecoder::Next()
+std::optional<std::span<const uint8_t>> FrameDecoder::NextView()
 {
     if (m_Failed || m_Buffer.size() - m_Start < 4)
         return std::nullopt;
@@ -133,15 +159,16 @@ std::optional<std::vector<uint8_t>> FrameDecoder::Next()
     }
     if (m_Buffer.size() - m_Start - 4 < length)
         return std::nullopt;
-    const auto first = m_Buffer.begin() + static_cast<std::ptrdiff_t>(m_Start + 4);
-    std::vector<uint8_t> frame(first, first + static_cast<std::ptrdiff_t>(length));
+    const std::span<const uint8_t> frame(m_Buffer.data() + m_Start + 4, static_cast<size_t>(length));
     m_Start += 4 + static_cast<size_t>(length);
-    // Drop consumed bytes once they dominate, so a long connection stays small.
-    if (m_Start > 65536 && m_Start * 2 > m_Buffer.size())
-    {
-        m_Buffer.erase(m_Buffer.begin(), m_Buffer.begin() + static_cast<std::ptrdiff_t>(m_Start));
-        m_Start = 0;
-    }
     return frame;
+}
+
+std::optional<std::vector<uint8_t>> FrameDecoder::Next()
+{
+    const std::optional<std::span<const uint8_t>> frame = NextView();
+    if (!frame)
+        return std::nullopt;
+    return std::vector<uint8_t>(frame->begin(), frame->end());
 }
 } // namespace RakNet::Frames

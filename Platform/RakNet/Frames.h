@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct DataMessage
 std::vector<uint8_t> EncodeHello(const Hello& hello);
 std::vector<uint8_t> EncodeAnswer(const Answer& answer);
 std::vector<uint8_t> EncodeData(const uint8_t* bytes, uint32_t bitCount);
+// A data frame's length, kind and bit count, for sending the message's bytes
+// after it without copying them into a frame.
+inline constexpr size_t kDataHeaderSize = 9;
+void WriteDataHeader(uint8_t (&header)[kDataHeaderSize], uint32_t bitCount);
 std::vector<uint8_t> EncodeClose();
 std::vector<uint8_t> EncodePong(uint64_t time);
 
@@ -63,6 +68,8 @@ std::vector<uint8_t> EncodePong(uint64_t time);
 std::optional<Hello> DecodeHello(const uint8_t* payload, size_t size);
 std::optional<Answer> DecodeAnswer(const uint8_t* payload, size_t size);
 std::optional<DataMessage> DecodeData(const uint8_t* payload, size_t size);
+// The data payload's bit count when it is consistent; the bytes follow it.
+std::optional<uint32_t> DecodeDataBitCount(const uint8_t* payload, size_t size);
 std::optional<uint64_t> DecodePong(const uint8_t* payload, size_t size);
 
 // Cuts frames out of the bytes received so far.
@@ -73,6 +80,8 @@ public:
     // The next whole frame (kind first); nothing while incomplete. A length of 0
     // or over kMaximumFrame is a broken stream: Failed() stays true after.
     std::optional<std::vector<uint8_t>> Next();
+    // The same frame in place: valid until the next Append.
+    std::optional<std::span<const uint8_t>> NextView();
     bool Failed() const { return m_Failed; }
 
 private:

@@ -7,17 +7,23 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
+#include <new>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -49,8 +55,12 @@ struct Connection
     unsigned attemptInterval = 0;
     uint64_t nextAttempt = 0;
     Frames::FrameDecoder decoder;
-    // Guards fd against closing while a writer is in it.
+    // Guards fd against closing while a writer is in it, and the queue below.
     std::mutex sendMutex;
+    // A burst's messages after its first, waiting for the network thread to
+    // write them in one call.
+    std::vector<uint8_t> pending;
+    uint64_t lastWrite = 0; // microseconds of the steady clock
     std::atomic<bool> dropRequested{false};
     bool incoming = false;
 };
@@ -89,25 +99,125 @@ bool Resolve(const char* host, uint16_t port, SystemAddress& address)
     return true;
 }
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t size)
+// Messages closer together than this are a burst: the first goes straight out,
+// the rest queue for one write by the network thread, woken once.
+constexpr uint64_t kBurstMicroseconds = 50;
+// Beyond this much queued the sender writes the queue itself, waiting for room
+// as a direct write does.
+constexpr size_t kPendingLimit = size_t{1} << 20;
+
+uint64_t NowMicroseconds()
 {
-    while (size > 0)
-    {
-        const ssize_t written = send(fd, bytes, size, MSG_NOSIGNAL);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-bool SendFrame(Connection& connection, const std::vector<uint8_t>& frame)
+// Writes the parts in order, in as few calls as the socket allows; without
+// waiting, it stops where the socket is full. The bytes written, or nothing
+// when the connection failed.
+std::optional<size_t> WriteParts(int fd, std::span<iovec> parts, bool wait)
 {
-    std::lock_guard lock(connection.sendMutex);
-    return connection.fd >= 0 && WriteAll(connection.fd, frame.data(), frame.size());
+    msghdr message{};
+    message.msg_iov = parts.data();
+    message.msg_iovlen = parts.size();
+    size_t total = 0;
+    while (message.msg_iovlen > 0)
+    {
+        ssize_t written = sendmsg(fd, &message, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && !wait && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return total;
+        if (written <= 0)
+            return std::nullopt;
+        total += static_cast<size_t>(written);
+        while (message.msg_iovlen > 0 && static_cast<size_t>(written) >= message.msg_iov->iov_len)
+        {
+            written -= static_cast<ssize_t>(message.msg_iov->iov_len);
+            ++message.msg_iov;
+            --message.msg_iovlen;
+        }
+        if (message.msg_iovlen > 0)
+        {
+            message.msg_iov->iov_base = static_cast<uint8_t*>(message.msg_iov->iov_base) + written;
+            message.msg_iov->iov_len -= static_cast<size_t>(written);
+        }
+    }
+    return total;
+}
+
+// Network thread: what the senders queued, as far as the socket takes it
+// without waiting. True when some remains. A sender holding the lock either
+// writes the queue itself or signals again after queueing.
+bool FlushPending(Connection& connection)
+{
+    std::unique_lock lock(connection.sendMutex, std::try_to_lock);
+    if (!lock.owns_lock() || connection.fd < 0 || connection.pending.empty())
+        return false;
+    iovec part{connection.pending.data(), connection.pending.size()};
+    const std::optional<size_t> written = WriteParts(connection.fd, {&part, 1}, false);
+    connection.lastWrite = NowMicroseconds();
+    if (!written)
+    {
+        // The reader sees the broken stream and reports it.
+        connection.pending.clear();
+        return false;
+    }
+    connection.pending.erase(connection.pending.begin(), connection.pending.begin() + static_cast<std::ptrdiff_t>(*written));
+    return !connection.pending.empty();
+}
+
+// A packet and its bytes in one block. Blocks of the common size go back to the
+// peer's pool when returned, so a steady stream of messages allocates nothing.
+struct PacketBlock
+{
+    Packet packet;
+    size_t capacity = 0;
+};
+constexpr size_t kPooledCapacity = 240;
+constexpr size_t kPoolLimit = 4096;
+
+void FreeBlock(PacketBlock* block)
+{
+    block->~PacketBlock();
+    ::operator delete(block);
+}
+
+// A packet of the size from the pool, or new when the pool is empty or the size
+// is uncommon.
+Packet* TakePacket(std::vector<PacketBlock*>& pool, size_t size)
+{
+    PacketBlock* block = nullptr;
+    if (size <= kPooledCapacity && !pool.empty())
+    {
+        block = pool.back();
+        pool.pop_back();
+        block->packet = Packet{};
+    }
+    else
+    {
+        const size_t capacity = std::max(size, kPooledCapacity);
+        block = new (::operator new(sizeof(PacketBlock) + capacity)) PacketBlock;
+        block->capacity = capacity;
+    }
+    block->packet.data = reinterpret_cast<uint8_t*>(block + 1);
+    block->packet.length = static_cast<uint32_t>(size);
+    block->packet.bitSize = static_cast<uint32_t>(size * 8);
+    return &block->packet;
+}
+
+// Keeps a block for reuse, or frees it when it is uncommon or the pool is full.
+void GiveBack(std::vector<PacketBlock*>& pool, PacketBlock* block)
+{
+    if (block->capacity == kPooledCapacity && pool.size() < kPoolLimit)
+        pool.push_back(block);
+    else
+        FreeBlock(block);
+}
+
+PacketBlock* BlockOf(Packet* packet)
+{
+    return reinterpret_cast<PacketBlock*>(packet);
 }
 
 uint64_t RandomGuid()
@@ -127,6 +237,9 @@ struct RakPeerInterface::State
     bool stopping = false;
     int listenFd = -1;
     int wakeFds[2] = {-1, -1};
+    // A sender wakes the thread without the peer's lock; the write end closes
+    // only between wakes.
+    std::mutex wakeMutex;
     std::thread thread;
     std::condition_variable drained;
 
@@ -136,39 +249,199 @@ struct RakPeerInterface::State
     RakNetGUID guid{RandomGuid()};
     SystemAddress bound;
     std::vector<ConnectionPtr> connections;
-    std::deque<Packet*> packets;
     std::map<std::string, RPCFunction> calls;
-    std::vector<PluginInterface*> plugins;
     std::vector<uint32_t> banned;
+
+    // The received packets, the plug-ins that see them and the returned blocks
+    // have a lock of their own (taken after the peer's): the application's polls
+    // and returns never wait on the network thread's reads.
+    std::mutex queueMutex;
+    std::deque<Packet*> packets;
+    std::vector<PluginInterface*> plugins;
+    std::vector<PacketBlock*> returned;
+    // The queue's length, so that a poll of an empty queue takes no lock.
+    std::atomic<size_t> queued{0};
+
+    // A sender that queued sets the first and wakes the network thread only
+    // when the second says it sleeps (or is about to: it reads the first after).
+    std::atomic<bool> flushWanted{false};
+    std::atomic<bool> polling{false};
+
+    // The network thread's own: its read buffer, the blocks it fills without
+    // a lock, the packets of one read, and its poll lists.
+    std::vector<uint8_t> readBuffer = std::vector<uint8_t>(65536);
+    std::vector<PacketBlock*> spare;
+    std::vector<Packet*> batch;
+    std::vector<pollfd> polls;
+    std::vector<ConnectionPtr> polled;
+    std::vector<ConnectionPtr> snapshot;
+
+    // A message to the connection: written at once, or queued behind the
+    // burst it belongs to (a frame of the handshake or a close always goes
+    // out at once, after what is queued).
+    bool SendParts(Connection& connection, const uint8_t* head, size_t headSize, const uint8_t* body, size_t bodySize, bool mayQueue)
+    {
+        {
+            std::lock_guard lock(connection.sendMutex);
+            if (connection.fd < 0)
+                return false;
+            const uint64_t now = NowMicroseconds();
+            if (!mayQueue || (connection.pending.empty() && now - connection.lastWrite >= kBurstMicroseconds) ||
+                connection.pending.size() + headSize + bodySize > kPendingLimit)
+                return WriteNowLocked(connection, head, headSize, body, bodySize);
+            connection.pending.insert(connection.pending.end(), head, head + headSize);
+            connection.pending.insert(connection.pending.end(), body, body + bodySize);
+        }
+        // Signalled once the queue is visible: a flush that found the lock held
+        // then either sees the flag before it sleeps or is woken. Only the first
+        // of a burst wakes the thread; the rest find it awake.
+        if (!flushWanted.exchange(true) && polling.load())
+            Wake();
+        return true;
+    }
+
+    // Caller holds the connection's send lock: the queue, then the message.
+    static bool WriteNowLocked(Connection& connection, const uint8_t* head, size_t headSize, const uint8_t* body, size_t bodySize)
+    {
+        iovec parts[3] = {{connection.pending.data(), connection.pending.size()},
+                          {const_cast<uint8_t*>(head), headSize},
+                          {const_cast<uint8_t*>(body), bodySize}};
+        const bool written = WriteParts(connection.fd, parts, true).has_value();
+        connection.pending.clear();
+        connection.lastWrite = NowMicroseconds();
+        return written;
+    }
+
+    bool SendFrame(Connection& connection, const std::vector<uint8_t>& frame)
+    {
+        return SendParts(connection, frame.data(), frame.size(), nullptr, 0, false);
+    }
 
     void Wake()
     {
         const uint8_t byte = 0;
+        std::lock_guard lock(wakeMutex);
         if (wakeFds[1] >= 0)
             (void)!write(wakeFds[1], &byte, 1);
+    }
+
+    // Caller holds both locks: the packets, filled, join the queue from the sender.
+    void QueueLocked(std::span<Packet* const> received, const Connection& from)
+    {
+        SystemAddress address = from.address;
+        const auto slot = std::find_if(connections.begin(), connections.end(), [&](const ConnectionPtr& c) { return c.get() == &from; });
+        address.systemIndex = static_cast<uint16_t>(slot - connections.begin());
+        for (Packet* packet : received)
+        {
+            packet->systemAddress = address;
+            packet->guid = from.guid;
+            packets.push_back(packet);
+        }
+        queued.store(packets.size(), std::memory_order_release);
     }
 
     // Caller holds the mutex.
     void Push(uint8_t identifier, const Connection& from, const uint8_t* body = nullptr, size_t bodySize = 0)
     {
-        std::vector<uint8_t> bytes;
-        bytes.push_back(identifier);
-        bytes.insert(bytes.end(), body, body + bodySize);
-        PushBytes(bytes, static_cast<uint32_t>(bytes.size() * 8), from);
+        std::lock_guard queueLock(queueMutex);
+        Packet* packet = TakePacket(returned, 1 + bodySize);
+        packet->data[0] = identifier;
+        if (bodySize > 0)
+            std::memcpy(packet->data + 1, body, bodySize);
+        QueueLocked({&packet, 1}, from);
     }
 
+    // Caller holds the mutex.
     void PushBytes(const std::vector<uint8_t>& bytes, uint32_t bitCount, const Connection& from)
     {
-        auto* packet = new Packet;
-        packet->systemAddress = from.address;
-        const auto slot = std::find_if(connections.begin(), connections.end(), [&](const ConnectionPtr& c) { return c.get() == &from; });
-        packet->systemAddress.systemIndex = static_cast<uint16_t>(slot - connections.begin());
-        packet->guid = from.guid;
-        packet->length = static_cast<uint32_t>(bytes.size());
-        packet->bitSize = bitCount;
-        packet->data = new uint8_t[std::max<size_t>(bytes.size(), 1)];
+        std::lock_guard queueLock(queueMutex);
+        Packet* packet = TakePacket(returned, bytes.size());
         std::memcpy(packet->data, bytes.data(), bytes.size());
-        packets.push_back(packet);
+        packet->bitSize = bitCount;
+        QueueLocked({&packet, 1}, from);
+    }
+
+    // Caller holds the mutex: the packets of one read join the queue under one
+    // lock, and the network thread takes back the returned blocks.
+    void FlushBatch(const Connection& from)
+    {
+        if (batch.empty())
+            return;
+        std::lock_guard queueLock(queueMutex);
+        QueueLocked(batch, from);
+        batch.clear();
+        while (!returned.empty() && spare.size() < kPoolLimit)
+        {
+            spare.push_back(returned.back());
+            returned.pop_back();
+        }
+    }
+
+    void DiscardBatch()
+    {
+        for (Packet* packet : batch)
+            GiveBack(spare, BlockOf(packet));
+        batch.clear();
+    }
+
+    // A connected stream's bytes, read and cut into packets without the peer's
+    // lock; the lock is taken once per read, to queue them in order and to
+    // handle whatever is not a message. Caller holds the lock.
+    void ReadConnected(const ConnectionPtr& connection, std::unique_lock<std::mutex>& lock)
+    {
+        // A bounded share per wake-up, so that one busy stream cannot starve the rest.
+        for (int round = 0; round < 16; ++round)
+        {
+            lock.unlock();
+            ssize_t received = 0;
+            do
+                received = recv(connection->fd, readBuffer.data(), readBuffer.size(), MSG_DONTWAIT);
+            while (received < 0 && errno == EINTR);
+            const bool wouldBlock = received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            // A frame that is not a well-formed message ends the fast path.
+            std::optional<std::span<const uint8_t>> other;
+            if (received > 0)
+            {
+                connection->decoder.Append(readBuffer.data(), static_cast<size_t>(received));
+                while ((other = connection->decoder.NextView()))
+                {
+                    const std::span<const uint8_t> frame = *other;
+                    const std::optional<uint32_t> bitCount = static_cast<Frames::Kind>(frame[0]) == Frames::Kind::Data
+                                                                 ? Frames::DecodeDataBitCount(frame.data() + 1, frame.size() - 1)
+                                                                 : std::nullopt;
+                    if (!bitCount)
+                        break;
+                    const size_t size = frame.size() - 5;
+                    Packet* packet = TakePacket(spare, size);
+                    std::memcpy(packet->data, frame.data() + 5, size);
+                    packet->bitSize = *bitCount;
+                    batch.push_back(packet);
+                }
+            }
+            lock.lock();
+            if (connection->phase != Phase::Connected || connection->dropRequested)
+            {
+                // Closed from this side meanwhile: what came after is not delivered.
+                DiscardBatch();
+                if (!wouldBlock && received <= 0 && !connection->dropRequested)
+                    OnEndOfStream(connection);
+                return;
+            }
+            FlushBatch(*connection);
+            if (other)
+            {
+                // A close or a foreign frame: either ends the connection.
+                OnFrame(connection, std::vector<uint8_t>(other->begin(), other->end()));
+                return;
+            }
+            if (wouldBlock)
+                return;
+            if (received <= 0 || connection->decoder.Failed())
+            {
+                OnEndOfStream(connection);
+                return;
+            }
+        }
     }
 
     // Caller holds the mutex; the network thread alone closes descriptors.
@@ -177,7 +450,14 @@ struct RakPeerInterface::State
         {
             std::lock_guard lock(connection->sendMutex);
             if (connection->fd >= 0)
+            {
+                // What a burst left queued goes as far as it can without waiting.
+                iovec part{connection->pending.data(), connection->pending.size()};
+                if (!connection->pending.empty())
+                    WriteParts(connection->fd, {&part, 1}, false);
                 close(connection->fd);
+            }
+            connection->pending.clear();
             connection->fd = -2;
         }
         std::erase(connections, connection);
@@ -405,11 +685,13 @@ struct RakPeerInterface::State
         std::unique_lock lock(mutex);
         while (!stopping)
         {
-            std::vector<pollfd> polls{{wakeFds[0], POLLIN, 0}, {listenFd, POLLIN, 0}};
-            std::vector<ConnectionPtr> polled;
+            flushWanted.store(false);
+            polls.assign({{wakeFds[0], POLLIN, 0}, {listenFd, POLLIN, 0}});
+            polled.clear();
             const uint64_t now = GetTime();
             int timeout = 1000;
-            for (const ConnectionPtr& connection : std::vector<ConnectionPtr>(connections))
+            snapshot = connections;
+            for (const ConnectionPtr& connection : snapshot)
             {
                 if (connection->dropRequested)
                 {
@@ -436,7 +718,15 @@ struct RakPeerInterface::State
                 polled.push_back(connection);
             }
             lock.unlock();
-            poll(polls.data(), polls.size(), timeout);
+            // The descriptors are this thread's to close: the queues are written
+            // without the peer's lock.
+            for (size_t i = 0; i < polled.size(); ++i)
+                if (FlushPending(*polled[i]))
+                    polls[i + 2].events |= POLLOUT;
+            polling.store(true);
+            if (!flushWanted.load())
+                poll(polls.data(), polls.size(), timeout);
+            polling.store(false);
             lock.lock();
             if ((polls[0].revents & POLLIN) != 0)
             {
@@ -449,9 +739,18 @@ struct RakPeerInterface::State
                 Accept();
             for (size_t i = 0; i < polled.size(); ++i)
             {
-                if (polls[i + 2].revents != 0 && polled[i]->fd >= 0 && !polled[i]->dropRequested)
+                if (polls[i + 2].revents == 0 || polled[i]->fd < 0 || polled[i]->dropRequested)
+                    continue;
+                if (polled[i]->phase == Phase::Connected)
+                {
+                    if ((polls[i + 2].revents & ~POLLOUT) != 0)
+                        ReadConnected(polled[i], lock);
+                }
+                else
                     Service(polled[i], polls[i + 2].revents);
             }
+            snapshot.clear();
+            polled.clear();
         }
     }
 
@@ -460,17 +759,33 @@ struct RakPeerInterface::State
     {
         if (bitCount == 0 || bitCount > size_t{Frames::kMaximumFrame - 5} * 8)
             return false;
-        const std::vector<uint8_t> frame = Frames::EncodeData(data, static_cast<uint32_t>(bitCount));
+        uint8_t header[Frames::kDataHeaderSize];
+        Frames::WriteDataHeader(header, static_cast<uint32_t>(bitCount));
+        const size_t byteCount = (bitCount + 7) / 8;
+        if (!broadcast)
+        {
+            // One stream per address: its connection alone, without a list.
+            ConnectionPtr receiver;
+            {
+                std::lock_guard lock(mutex);
+                const auto found =
+                    std::find_if(connections.begin(), connections.end(),
+                                 [&](const ConnectionPtr& c) { return c->phase == Phase::Connected && c->address == target; });
+                if (found != connections.end())
+                    receiver = *found;
+            }
+            return receiver != nullptr && SendParts(*receiver, header, sizeof(header), data, byteCount, true);
+        }
         std::vector<ConnectionPtr> receivers;
         {
             std::lock_guard lock(mutex);
             for (const ConnectionPtr& connection : connections)
-                if (connection->phase == Phase::Connected && (connection->address == target) != broadcast)
+                if (connection->phase == Phase::Connected && !(connection->address == target))
                     receivers.push_back(connection);
         }
         bool sent = false;
         for (const ConnectionPtr& connection : receivers)
-            sent = SendFrame(*connection, frame) || sent;
+            sent = SendParts(*connection, header, sizeof(header), data, byteCount, true) || sent;
         return sent;
     }
 
@@ -491,8 +806,13 @@ RakPeerInterface::RakPeerInterface() : m_State(std::make_unique<State>())
 RakPeerInterface::~RakPeerInterface()
 {
     Shutdown(0);
-    for (Packet* packet : m_State->packets)
-        DeallocatePacket(packet);
+    State& state = *m_State;
+    for (Packet* packet : state.packets)
+        FreeBlock(BlockOf(packet));
+    for (PacketBlock* block : state.returned)
+        FreeBlock(block);
+    for (PacketBlock* block : state.spare)
+        FreeBlock(block);
 }
 
 bool RakPeerInterface::Startup(uint16_t maximumConnections, int, const SocketDescriptor& socketDescriptor)
@@ -513,11 +833,17 @@ bool RakPeerInterface::Startup(uint16_t maximumConnections, int, const SocketDes
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     sockaddr_in address = ToSockaddr(local);
     socklen_t length = sizeof(address);
+    int wake[2] = {-1, -1};
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 64) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe2(state.wakeFds, O_NONBLOCK | O_CLOEXEC) != 0)
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0)
     {
         close(fd);
         return false;
+    }
+    {
+        std::lock_guard wakeLock(state.wakeMutex);
+        state.wakeFds[0] = wake[0];
+        state.wakeFds[1] = wake[1];
     }
     state.listenFd = fd;
     state.bound = FromSockaddr(address);
@@ -540,7 +866,7 @@ void RakPeerInterface::Shutdown(unsigned blockDurationMilliseconds, uint8_t, Pac
         {
             if (connection->phase != Phase::Connected)
                 continue;
-            SendFrame(*connection, Frames::EncodeClose());
+            state.SendFrame(*connection, Frames::EncodeClose());
             std::lock_guard sendLock(connection->sendMutex);
             if (connection->fd >= 0)
                 shutdown(connection->fd, SHUT_WR);
@@ -561,9 +887,13 @@ void RakPeerInterface::Shutdown(unsigned blockDurationMilliseconds, uint8_t, Pac
     for (const ConnectionPtr& connection : std::vector<ConnectionPtr>(state.connections))
         state.Drop(connection);
     close(state.listenFd);
-    close(state.wakeFds[0]);
-    close(state.wakeFds[1]);
-    state.listenFd = state.wakeFds[0] = state.wakeFds[1] = -1;
+    {
+        std::lock_guard wakeLock(state.wakeMutex);
+        close(state.wakeFds[0]);
+        close(state.wakeFds[1]);
+        state.wakeFds[0] = state.wakeFds[1] = -1;
+    }
+    state.listenFd = -1;
     state.active = false;
 }
 
@@ -637,7 +967,7 @@ void RakPeerInterface::CloseConnection(const SystemAddress& target, bool sendNot
         return;
     if (sendNotice && connection->phase == Phase::Connected)
     {
-        SendFrame(*connection, Frames::EncodeClose());
+        state.SendFrame(*connection, Frames::EncodeClose());
         std::lock_guard sendLock(connection->sendMutex);
         if (connection->fd >= 0)
             shutdown(connection->fd, SHUT_WR);
@@ -667,13 +997,18 @@ Packet* RakPeerInterface::ReceiveIgnoreRPC()
 {
     Packet* packet = nullptr;
     std::vector<PluginInterface*> plugins;
+    State& state = *m_State;
+    if (state.queued.load(std::memory_order_acquire) == 0)
+        return nullptr;
     {
-        std::lock_guard lock(m_State->mutex);
-        if (m_State->packets.empty())
+        std::lock_guard lock(state.queueMutex);
+        if (state.packets.empty())
             return nullptr;
-        packet = m_State->packets.front();
-        m_State->packets.pop_front();
-        plugins = m_State->plugins;
+        packet = state.packets.front();
+        state.packets.pop_front();
+        state.queued.store(state.packets.size(), std::memory_order_release);
+        if (!state.plugins.empty())
+            plugins = state.plugins;
     }
     for (PluginInterface* plugin : plugins)
         plugin->OnReceive(*packet);
@@ -684,8 +1019,8 @@ void RakPeerInterface::DeallocatePacket(Packet* packet)
 {
     if (packet == nullptr)
         return;
-    delete[] packet->data;
-    delete packet;
+    std::lock_guard lock(m_State->queueMutex);
+    GiveBack(m_State->returned, BlockOf(packet));
 }
 
 void RakPeerInterface::SetMaximumIncomingConnections(uint16_t count)
@@ -798,7 +1133,7 @@ RakNetGUID RakPeerInterface::GetMyGUID() const
 void RakPeerInterface::AttachPlugin(PluginInterface* plugin)
 {
     {
-        std::lock_guard lock(m_State->mutex);
+        std::lock_guard lock(m_State->queueMutex);
         if (plugin == nullptr || std::find(m_State->plugins.begin(), m_State->plugins.end(), plugin) != m_State->plugins.end())
             return;
         m_State->plugins.push_back(plugin);
@@ -809,7 +1144,7 @@ void RakPeerInterface::AttachPlugin(PluginInterface* plugin)
 void RakPeerInterface::DetachPlugin(PluginInterface* plugin)
 {
     {
-        std::lock_guard lock(m_State->mutex);
+        std::lock_guard lock(m_State->queueMutex);
         const auto found = std::find(m_State->plugins.begin(), m_State->plugins.end(), plugin);
         if (found == m_State->plugins.end())
             return;

@@ -1,11 +1,11 @@
 // The kit's loopback echo against the same echo over two plain stream sockets,
 // measured in one run so the ratio holds: 10,000 reliable 100-byte messages
 // from a client to an echoing server and back. Target: at most 1.3x.
-// Measured (release, a shared machine under a load of 4 to 9, kit over plain,
-// min / median / max of interleaved repetitions): 0.81 / 1.67 / 2.56 and
-// 0.54 / 1.98 / 4.49; on a lighter load the medians were near 1.0. The kit's
-// two network threads and its polling readers make it the more sensitive to
-// the load; the target is not shown to hold.
+// Measured (release, pinned to 4 processors, 27 interleaved repetitions over
+// three runs, kit over plain, min / median / max; a load of 12 to 15 on 15
+// cores): 0.04 / 0.07 / 0.14 (9 against 132 ms at the medians). The plain
+// echo makes a call per message at each end; the kit's reads take whole
+// chunks, and a burst's messages after its first leave in one write.
 
 #include <benchmark/benchmark.h>
 

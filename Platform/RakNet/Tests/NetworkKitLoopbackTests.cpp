@@ -311,6 +311,114 @@ TEST(NetworkKitLoopback, ClosesGiveTheirNotices)
     EXPECT_EQ(server->NumberOfConnections(), 0u);
 }
 
+// Messages sent back to back from both ends at once, small ones between ones
+// that fill the sockets' buffers, arrive whole and in order; a close with
+// notice right after a burst comes after all of it.
+TEST(NetworkKitLoopback, BurstsArriveWholeAndBeforeTheClose)
+{
+    const Peer server = StartPeer(4);
+    const Peer client = StartPeer(0);
+    ConnectPair(server, client);
+    const SystemAddress clientAddress = server->GetSystemAddressFromGuid(client->GetMyGUID());
+    // Message i: 200, i in two bytes, then bytes of i; every 64th is 64 KiB.
+    auto message = [](int i)
+    {
+        std::vector<uint8_t> bytes(i % 64 == 63 ? 65536 : 3 + i % 200, static_cast<uint8_t>(i * 13));
+        bytes[0] = 200;
+        bytes[1] = static_cast<uint8_t>(i >> 8);
+        bytes[2] = static_cast<uint8_t>(i);
+        return bytes;
+    };
+    auto burst = [&](const Peer& from, const SystemAddress& to, int count)
+    {
+        int refused = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const std::vector<uint8_t> bytes = message(i);
+            refused += from->Send(bytes.data(), static_cast<uint32_t>(bytes.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, to, false) ? 0 : 1;
+        }
+        return refused;
+    };
+    // The index of the first message out of place, or count when all came.
+    auto firstWrong = [&](const Peer& at, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (Next(at).bytes != message(i))
+                return i;
+        return count;
+    };
+
+    // Pairs answered at once, back and forth (the second of a pair queues
+    // behind the first): none waits for the network thread's poll time-out
+    // (a second) to go out.
+    auto take = [](const Peer& peer)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (Packet* packet = peer->ReceiveIgnoreRPC())
+                return packet;
+            std::this_thread::yield();
+        }
+        return static_cast<Packet*>(nullptr);
+    };
+    auto answer = [&](const Peer& peer)
+    {
+        Packet* pair[2] = {take(peer), nullptr};
+        pair[1] = pair[0] != nullptr ? take(peer) : nullptr;
+        bool sent = pair[1] != nullptr;
+        for (Packet* packet : pair)
+        {
+            if (packet != nullptr)
+                sent = peer->Send(packet->data, packet->length, HIGH_PRIORITY, RELIABLE_ORDERED, 0, packet->systemAddress, false) && sent;
+            peer->DeallocatePacket(packet);
+        }
+        return sent;
+    };
+    constexpr int kTurns = 50;
+    std::thread echo(
+        [&]
+        {
+            for (int i = 0; i < kTurns && answer(server); ++i)
+            {
+            }
+        });
+    const std::vector<uint8_t> question = message(0);
+    int answered = 0;
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE(client->Send(question.data(), static_cast<uint32_t>(question.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                                 ServerAddress(server), false));
+    }
+    while (answered < kTurns - 1 && answer(client))
+        ++answered;
+    echo.join();
+    ASSERT_EQ(answered, kTurns - 1);
+    EXPECT_EQ(Next(client).bytes, question);
+    EXPECT_EQ(Next(client).bytes, question);
+
+    constexpr int kBurst = 2000;
+    int refusedDown = 0;
+    std::thread down([&] { refusedDown = burst(server, clientAddress, kBurst); });
+    EXPECT_EQ(burst(client, ServerAddress(server), kBurst), 0);
+    down.join();
+    EXPECT_EQ(refusedDown, 0);
+    EXPECT_EQ(firstWrong(server, kBurst), kBurst);
+    EXPECT_EQ(firstWrong(client, kBurst), kBurst);
+
+    // Large enough that the last of it is usually still queued at the close.
+    const std::vector<uint8_t> large(8192, 200);
+    for (int i = 0; i < 100; ++i)
+    {
+        EXPECT_TRUE(client->Send(large.data(), static_cast<uint32_t>(large.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                                 ServerAddress(server), false));
+    }
+    client->CloseConnection(ServerAddress(server), true);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(Next(server).bytes, large) << i;
+    EXPECT_EQ(NextId(server), ID_DISCONNECTION_NOTIFICATION);
+}
+
 TEST(NetworkKitLoopback, PingsAnswerWithAPong)
 {
     const Peer server = StartPeer(1);
