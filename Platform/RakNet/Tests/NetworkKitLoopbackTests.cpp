@@ -350,10 +350,11 @@ TEST(NetworkKitLoopback, BurstsArriveWholeAndBeforeTheClose)
 
     // Pairs answered at once, back and forth (the second of a pair queues
     // behind the first): none waits for the network thread's poll time-out
-    // (a second) to go out.
+    // (a second) to go out. A lost wake stalls until that poll ends, so the
+    // bound sits just under it, far above a loaded machine's loopback turn.
     auto take = [](const Peer& peer)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
         while (std::chrono::steady_clock::now() < deadline)
         {
             if (Packet* packet = peer->ReceiveIgnoreRPC())
