@@ -68,11 +68,10 @@ void UploadToFontAtlas(Object& texture, const uint8_t* data, int32_t x, int32_t 
                                           height, kFontAtlasFormat, textures.TextureGetUploadColorSpace(texture));
 }
 
-struct NeededCharacterLess
-{
-    bool operator()(const CharacterInfo& a, const CharacterInfo& b) const { return CharacterInfoLess(a, b); }
-};
-using NeededCharacterSet = std::set<CharacterInfo, NeededCharacterLess, stl_allocator<CharacterInfo, MemLabel::TempAlloc>>;
+// A request's distinct keys in the character table's order, each kept as
+// first added: a sorted array, one allocation a request instead of a node
+// a character.
+using NeededCharacterSet = std::vector<CharacterInfo, stl_allocator<CharacterInfo, MemLabel::TempAlloc>>;
 
 struct NeededCharacterTotals
 {
@@ -83,8 +82,13 @@ struct NeededCharacterTotals
 
 void AddNeededCharacter(NeededCharacterSet& needed, NeededCharacterTotals& totals, const CharacterInfo& key)
 {
-    if (!needed.insert(key).second)
+    // Texts mostly come in runs of new keys above the last one.
+    auto at = needed.empty() || CharacterInfoLess(needed.back(), key)
+                  ? needed.end()
+                  : std::lower_bound(needed.begin(), needed.end(), key, CharacterInfoLess);
+    if (at != needed.end() && !CharacterInfoLess(key, *at))
         return;
+    needed.insert(at, key);
     totals.maxSize = std::max(totals.maxSize, key.size);
     totals.sumOfSquares += static_cast<int64_t>(key.size) * key.size;
 }
@@ -284,6 +288,32 @@ bool IsAtlasRectFree(const FontContent& content, const AtlasRect& r)
     return !OverlapsCellBefore(content, r, content.m_OccupiedCells.size());
 }
 
+namespace
+{
+// A glyph's texels in rows of the stored width: a rotated one (stored width
+// and height its rows and width) turned so that its last column is the first
+// row, any other copied row by row (FreeType's rows may be padded or run
+// bottom-up: the row after `bitmap` lies `pitch` bytes on).
+void CopyGlyphTexels(const uint8_t* bitmap, ptrdiff_t pitch, bool rotated, int32_t width, int32_t height, uint8_t* to)
+{
+    if (!rotated)
+    {
+        for (int32_t v = 0; v < height; ++v)
+            std::copy_n(bitmap + v * pitch, width, to + static_cast<size_t>(v) * width);
+        return;
+    }
+    // Stored row r is the glyph's column height - 1 - r read upwards, so the
+    // writes run in order.
+    for (int32_t r = 0; r < height; ++r)
+    {
+        const uint8_t* column = bitmap + (height - 1 - r) + (width - 1) * pitch;
+        uint8_t* row = to + static_cast<size_t>(r) * width;
+        for (int32_t c = 0; c < width; ++c)
+            row[c] = column[-c * pitch];
+    }
+}
+} // namespace
+
 // The bitmaps one request places in a block, uploaded as the rectangle around
 // them when the request ends: the device's cost is in each sub-image call,
 // not in the texels. The texels of the rectangle no bitmap covers go up as
@@ -300,7 +330,9 @@ public:
 
     // The bitmap's texels at (x, y) of the current block, whose corner in the
     // texture is (originX, originY); its cell is the last one placed.
-    void Add(const uint8_t* bitmap, int32_t x, int32_t y, int32_t width, int32_t height, int32_t originX, int32_t originY)
+    // Its texels are copied as CopyGlyphTexels stores them.
+    void Add(const uint8_t* bitmap, ptrdiff_t pitch, bool rotated, int32_t x, int32_t y, int32_t width, int32_t height, int32_t originX,
+             int32_t originY)
     {
         const AtlasRect piece{x, y, width, height};
         if (!Joins(piece))
@@ -316,7 +348,9 @@ public:
         m_Bounds = Around(m_Bounds, piece);
         m_Area += static_cast<int64_t>(width) * height;
         m_Pieces.push_back(piece);
-        m_Texels.insert(m_Texels.end(), bitmap, bitmap + static_cast<size_t>(width) * height);
+        const size_t end = m_Texels.size();
+        m_Texels.resize(end + static_cast<size_t>(width) * height);
+        CopyGlyphTexels(bitmap, pitch, rotated, width, height, m_Texels.data() + end);
     }
 
     // Room for the texels of that many glyphs of the size, so that gathering
@@ -495,35 +529,10 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
         width = rows = 0, advance = 0.0f;
 
     // Wide glyphs are stored rotated, so that cells stay taller than wide and
-    // pack into columns; any other bitmap is copied to rows of its width
-    // (FreeType's rows may be padded or run bottom-up).
-    bool flipped = false;
-    std::vector<uint8_t, stl_allocator<uint8_t, MemLabel::TempAlloc>> copy;
-    if (bitmap != nullptr && width > rows)
-    {
-        copy.resize(static_cast<size_t>(width) * rows);
-        // Locals: the sizes' addresses went to the rasteriser, and a byte
-        // store could otherwise change them, so each would be read again.
-        const int32_t w = width, h = rows;
-        const ptrdiff_t stride = pitch;
-        uint8_t* to = copy.data();
-        for (int32_t v = 0; v < h; ++v)
-        {
-            const uint8_t* row = bitmap + static_cast<ptrdiff_t>(v) * stride;
-            for (int32_t u = 0; u < w; ++u)
-                to[static_cast<size_t>(w - 1 - u) * h + (h - 1 - v)] = row[u];
-        }
+    // pack into columns; width and rows are the stored ones from here.
+    const bool flipped = bitmap != nullptr && width > rows;
+    if (flipped)
         std::swap(width, rows);
-        flipped = true;
-        bitmap = copy.data();
-    }
-    else if (bitmap != nullptr && pitch != width)
-    {
-        copy.resize(static_cast<size_t>(width) * rows);
-        for (int32_t v = 0; v < rows; ++v)
-            std::copy_n(bitmap + static_cast<ptrdiff_t>(v) * pitch, width, copy.data() + static_cast<size_t>(v) * width);
-        bitmap = copy.data();
-    }
 
     const int32_t padding = content.m_CharacterPadding;
     const float g = static_cast<float>(padding) / scale;
@@ -609,9 +618,16 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     const int32_t texX = x + static_cast<int32_t>(first % content.m_TexWidth);
     const int32_t texY = y + static_cast<int32_t>(content.m_BlockSize * (first / content.m_TexWidth));
     if (bitmap != nullptr && uploads != nullptr)
-        uploads->Add(bitmap, x + padding, y + padding, width, rows, texX - x, texY - y);
+        uploads->Add(bitmap, pitch, flipped, x + padding, y + padding, width, rows, texX - x, texY - y);
     else if (bitmap != nullptr)
     {
+        std::vector<uint8_t, stl_allocator<uint8_t, MemLabel::TempAlloc>> copy;
+        if (flipped || pitch != width)
+        {
+            copy.resize(static_cast<size_t>(width) * rows);
+            CopyGlyphTexels(bitmap, pitch, flipped, width, rows, copy.data());
+            bitmap = copy.data();
+        }
         if (Object* texture = FontAtlasTexture(*content.m_Owner))
             UploadToFontAtlas(*texture, bitmap, texX + padding, texY + padding, width, rows);
     }
@@ -638,6 +654,7 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
         return true;
 
     NeededCharacterSet needed;
+    needed.reserve(static_cast<size_t>(std::clamp(length, 0, 1024)));
     NeededCharacterTotals totals;
     TextFormatStack formats(ColorRGBA32(255, 255, 255, 255), size, style);
     size_t nextTag = 0;
@@ -665,13 +682,14 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
     FontAtlasUploads uploads(content);
     uploads.Reserve(needed.size(), totals.maxSize);
     bool grown = false;
-    for (auto it = needed.begin(); it != needed.end();)
+    for (size_t i = 0; i < needed.size();)
     {
-        const uint32_t code = (it->index + static_cast<uint32_t>(content.m_AsciiStartOffset)) % 65536u;
-        if (code < 32 || font.HasCharacterInTexture(code, it->size, static_cast<uint32_t>(it->style), nullptr, it->scale) ||
-            AddCharacterToTexture(content, code, it->size, it->style, it->scale, &search, &uploads))
+        const CharacterInfo& key = needed[i];
+        const uint32_t code = (key.index + static_cast<uint32_t>(content.m_AsciiStartOffset)) % 65536u;
+        if (code < 32 || font.HasCharacterInTexture(code, key.size, static_cast<uint32_t>(key.style), nullptr, key.scale) ||
+            AddCharacterToTexture(content, code, key.size, key.style, key.scale, &search, &uploads))
         {
-            ++it;
+            ++i;
             continue;
         }
         // The bitmaps placed so far go to the texture that is about to be
@@ -685,7 +703,7 @@ bool EnsureCharactersInAtlas(FontContent& content, const char16_t* text, int32_t
         if (!font.UpdateDynamicFontTexture())
             return false;
         grown = true;
-        it = needed.begin();
+        i = 0;
     }
     uploads.Flush();
     if (grown)
