@@ -1,11 +1,14 @@
 #include "Runtime/Text/FontAtlas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <vector>
 
+#include "Runtime/Allocator/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -164,11 +167,15 @@ void AddCellToGrid(FontContent& content, uint32_t index)
 
 // At most 64 squares a side: a block of tiny glyphs holds tens of thousands
 // of cells, and a test against all of them at every candidate made filling
-// a block quadratic.
-void RebuildCellGrid(FontContent& content)
+// a block quadratic. Squares about as large as the cell that starts the
+// block (up to four times the finest side): a test then looks at a few
+// squares, not at the dozens a large glyph covers on the finest grid.
+void RebuildCellGrid(FontContent& content, int64_t cellSide)
 {
     content.m_GridBlockSize = content.m_BlockSize;
-    content.m_GridSide = std::max<uint32_t>(8, (content.m_BlockSize + 63) / 64);
+    const uint32_t finest = std::max<uint32_t>(8, (content.m_BlockSize + 63) / 64);
+    const uint64_t fitting = std::bit_ceil(static_cast<uint64_t>(std::clamp<int64_t>(cellSide, 1, 4 * int64_t(finest))));
+    content.m_GridSide = std::clamp(static_cast<uint32_t>(fitting), finest, 4 * finest);
     content.m_GridColumns = std::max<uint32_t>(1, (content.m_BlockSize + content.m_GridSide - 1) / content.m_GridSide);
     content.m_GridHeads.assign(static_cast<size_t>(content.m_GridColumns) * content.m_GridColumns, FontContent::kNoGridNode);
     content.m_GridNodes.clear();
@@ -303,8 +310,25 @@ void CopyGlyphTexels(const uint8_t* bitmap, ptrdiff_t pitch, bool rotated, int32
         return;
     }
     // Stored row r is the glyph's column height - 1 - r read upwards, so the
-    // writes run in order.
-    for (int32_t r = 0; r < height; ++r)
+    // writes run in order; four rows at a time take their four columns from
+    // one read of each glyph row.
+    int32_t r = 0;
+    for (; r + 4 <= height; r += 4)
+    {
+        const uint8_t* columns = bitmap + (height - 4 - r) + (width - 1) * pitch;
+        uint8_t* row = to + static_cast<size_t>(r) * width;
+        for (int32_t c = 0; c < width; ++c)
+        {
+            uint32_t four;
+            std::memcpy(&four, columns - c * pitch, 4);
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&four);
+            row[c] = bytes[3];
+            row[width + c] = bytes[2];
+            row[2 * width + c] = bytes[1];
+            row[3 * width + c] = bytes[0];
+        }
+    }
+    for (; r < height; ++r)
     {
         const uint8_t* column = bitmap + (height - 1 - r) + (width - 1) * pitch;
         uint8_t* row = to + static_cast<size_t>(r) * width;
@@ -328,16 +352,23 @@ public:
     FontAtlasUploads(const FontAtlasUploads&) = delete;
     FontAtlasUploads& operator=(const FontAtlasUploads&) = delete;
 
-    // The bitmap's texels at (x, y) of the current block, whose corner in the
-    // texture is (originX, originY); its cell is the last one placed.
-    // Its texels are copied as CopyGlyphTexels stores them.
-    void Add(const uint8_t* bitmap, ptrdiff_t pitch, bool rotated, int32_t x, int32_t y, int32_t width, int32_t height, int32_t originX,
+    // The bitmap's texels, copied as CopyGlyphTexels stores them, at (x, y) of
+    // the current block, whose corner in the texture is (originX, originY);
+    // its cell is the last one placed. False, with nothing taken, when there
+    // is no memory for them.
+    bool Add(const uint8_t* bitmap, ptrdiff_t pitch, bool rotated, int32_t x, int32_t y, int32_t width, int32_t height, int32_t originX,
              int32_t originY)
     {
         const AtlasRect piece{x, y, width, height};
-        if (!Joins(piece))
-        {
+        const bool joins = Joins(piece);
+        if (!joins)
             Flush();
+        const size_t end = m_Texels.size();
+        if (!m_Texels.resize_uninitialized(end + static_cast<size_t>(width) * height))
+            return false;
+        CopyGlyphTexels(bitmap, pitch, rotated, width, height, m_Texels.data() + end);
+        if (!joins)
+        {
             m_Block = m_Content.m_BlockIndex;
             m_FirstCell = m_Content.m_OccupiedCells.size() - 1;
             m_OriginX = originX;
@@ -348,9 +379,7 @@ public:
         m_Bounds = Around(m_Bounds, piece);
         m_Area += static_cast<int64_t>(width) * height;
         m_Pieces.push_back(piece);
-        const size_t end = m_Texels.size();
-        m_Texels.resize(end + static_cast<size_t>(width) * height);
-        CopyGlyphTexels(bitmap, pitch, rotated, width, height, m_Texels.data() + end);
+        return true;
     }
 
     // Room for the texels of that many glyphs of the size, so that gathering
@@ -441,7 +470,7 @@ private:
     AtlasRect m_Bounds;
     int64_t m_Area = 0;
     std::vector<AtlasRect, stl_allocator<AtlasRect, MemLabel::TempAlloc>> m_Pieces;
-    std::vector<uint8_t, stl_allocator<uint8_t, MemLabel::TempAlloc>> m_Texels;
+    dynamic_array<uint8_t> m_Texels{MemLabel::TempAlloc};
     std::vector<uint8_t, stl_allocator<uint8_t, MemLabel::TempAlloc>> m_Rectangle;
 };
 
@@ -549,8 +578,9 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     const int32_t cellWidth = static_cast<int32_t>(wideWidth);
     const int32_t cellHeight = static_cast<int32_t>(wideHeight);
 
+    const int64_t cellSide = std::max(cellWidth, cellHeight);
     if (!CellGridIsCurrent(content))
-        RebuildCellGrid(content);
+        RebuildCellGrid(content, cellSide);
     FontContent::CandidateSet::iterator taken = content.m_Candidates.end();
     for (;;)
     {
@@ -596,7 +626,7 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     // above it: one pass over the cells instead of one per pixel slid.
     int32_t x = taken->first, y = taken->second;
     if (!CellGridIsCurrent(content))
-        RebuildCellGrid(content);
+        RebuildCellGrid(content, cellSide);
     x = SlideStop(content, true, x, y, cellHeight);
     y = SlideStop(content, false, y, x, cellWidth);
     content.m_OccupiedCells.push_back({x, y, cellWidth, cellHeight});
@@ -617,9 +647,8 @@ bool AddCharacterToTexture(FontContent& content, uint32_t ch, int32_t size, int3
     const uint64_t first = static_cast<uint64_t>(content.m_BlockSize) * content.m_BlockIndex;
     const int32_t texX = x + static_cast<int32_t>(first % content.m_TexWidth);
     const int32_t texY = y + static_cast<int32_t>(content.m_BlockSize * (first / content.m_TexWidth));
-    if (bitmap != nullptr && uploads != nullptr)
-        uploads->Add(bitmap, pitch, flipped, x + padding, y + padding, width, rows, texX - x, texY - y);
-    else if (bitmap != nullptr)
+    if (bitmap != nullptr &&
+        (uploads == nullptr || !uploads->Add(bitmap, pitch, flipped, x + padding, y + padding, width, rows, texX - x, texY - y)))
     {
         std::vector<uint8_t, stl_allocator<uint8_t, MemLabel::TempAlloc>> copy;
         if (flipped || pitch != width)
